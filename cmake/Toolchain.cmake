@@ -1,0 +1,31 @@
+# Compiler launcher, linker, warnings and sanitizers for every target.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# Linking large sanitized test executables dominates the build with the default linker.
+find_program(MOLD_PROGRAM mold)
+find_program(LLD_PROGRAM ld.lld)
+if(MOLD_PROGRAM)
+    add_link_options(-fuse-ld=mold)
+elseif(LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(PANDRIK_WERROR)
+    add_compile_options(-Werror)
+endif()
+
+# Object files must not depend on the folder the clone lives in, so ccache hits survive a fresh
+# clone elsewhere (together with CCACHE_BASEDIR and CCACHE_NOHASHDIR set by the scripts).
+add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
+
+if(PANDRIK_SANITIZE)
+    set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_compile_options(${sanitizers} -O1 -g1)
+    add_link_options(${sanitizers})
+endif()

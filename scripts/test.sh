@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole test
+# suite. Installs missing Debian packages first.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+build="$root/build/test"
+werror=OFF
+if [ "${CI:-}" = "true" ]; then
+    werror=ON
+fi
+
+ccache --zero-stats >/dev/null 2>&1 || true
+timed configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DPANDRIK_SANITIZE=ON -DPANDRIK_WERROR=$werror -DPANDRIK_TESTS=ON -DPANDRIK_BENCH=ON >/dev/null
+timed build cmake --build "$build" -j "$jobs"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_error=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+status=0
+timed test ctest --test-dir "$build" -j "$jobs" --timeout 300 --output-on-failure "$@" || status=$?
+echo "== ccache: $(ccache --show-stats 2>/dev/null | grep -E 'Hits:' | head -n 1 | tr -s ' ')"
+exit $status

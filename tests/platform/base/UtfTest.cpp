@@ -1,0 +1,44 @@
+#include "platform/base/Utf.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct UtfCase {
+    const char* what;
+    std::string utf8;
+    std::u16string wide;
+};
+
+TEST(Utf, ConvertsBothWays)
+{
+    const UtfCase cases[] = {
+        {"ascii", "abc", u"abc"},
+        {"two bytes", "\xC3\xA9", u"\u00E9"},
+        {"three bytes", "\xE2\x82\xAC", u"\u20AC"},
+        {"surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"empty", "", u""},
+    };
+    for (const UtfCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Utf8ToWide(c.utf8), c.wide);
+        EXPECT_EQ(WideToUtf8(c.wide), c.utf8);
+    }
+}
+
+TEST(Utf, ReplacesBrokenSequences)
+{
+    const UtfCase cases[] = {
+        {"cut three-byte sequence", "a\xE2\x82", u"a\uFFFD"},
+        {"stray continuation", "\x80x", u"\uFFFDx"},
+        {"overlong slash", "\xC0\xAF", u"\uFFFD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+    };
+    for (const UtfCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Utf8ToWide(c.utf8), c.wide);
+    }
+    EXPECT_EQ(WideToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
+}
+
+} // namespace
