@@ -1,0 +1,26 @@
+# Each layer is one library made of every .cpp file under its folder (its areas are subfolders),
+# so a new file or area joins the build without editing a list that others edit too.
+
+# pdk_layer_library(name kind [dependency...]): the library of the current folder, or nothing
+# while the folder has no sources yet.
+function(pdk_layer_library name kind)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_library(${name} ${kind} ${sources})
+    foreach(dependency ${ARGN})
+        if(TARGET ${dependency})
+            target_link_libraries(${name} PUBLIC ${dependency})
+        endif()
+    endforeach()
+endfunction()
+
+# pdk_add_areas(folder...): adds each listed subfolder that has a CMakeLists.txt, in order.
+macro(pdk_add_areas)
+    foreach(area ${ARGN})
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/CMakeLists.txt)
+            add_subdirectory(${area})
+        endif()
+    endforeach()
+endmacro()
