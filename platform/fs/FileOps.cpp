@@ -55,7 +55,10 @@ std::string ParentOf(const std::string& path)
 struct Descriptor {
     int value = -1;
     Descriptor() = default;
-    explicit Descriptor(int descriptor) : value(descriptor) {}
+    explicit Descriptor(int descriptor)
+        : value(descriptor)
+    {
+    }
     ~Descriptor()
     {
         if (value >= 0)
@@ -68,7 +71,7 @@ struct Descriptor {
 // A name beside `target` that no other copy uses at the same time.
 std::string TemporaryNameBeside(const std::string& target)
 {
-    static std::atomic<unsigned> counter{0};
+    static std::atomic<unsigned> counter {0};
     return target + ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
@@ -80,7 +83,7 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
     if (FaultFires(FsOperation::Open, source))
         return false;
     Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat sourceStatus {};
+    struct stat sourceStatus { };
     if (input.value < 0 || ::fstat(input.value, &sourceStatus) != 0) {
         SetLastErrorFromErrno(errno, source);
         return false;
@@ -89,14 +92,15 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    struct stat targetStatus {};
+    struct stat targetStatus { };
     if (::stat(target.c_str(), &targetStatus) == 0) {
         if (!replace) {
             SetLastError(ERROR_FILE_EXISTS);
             return false;
         }
-        if (targetStatus.st_dev == sourceStatus.st_dev && targetStatus.st_ino == sourceStatus.st_ino) {
-            SetLastError(ERROR_SHARING_VIOLATION);  // a file copied onto itself would be emptied
+        if (targetStatus.st_dev == sourceStatus.st_dev
+            && targetStatus.st_ino == sourceStatus.st_ino) {
+            SetLastError(ERROR_SHARING_VIOLATION); // a file copied onto itself would be emptied
             return false;
         }
     }
@@ -140,10 +144,13 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
             return fail(hit->error == NO_ERROR ? ERROR_WRITE_FAULT : hit->error);
     }
     const timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
-    if (::fchmod(output.value, sourceStatus.st_mode & 07777) != 0 || ::futimens(output.value, times) != 0)
+    if (::fchmod(output.value, sourceStatus.st_mode & 07777) != 0
+        || ::futimens(output.value, times) != 0)
         return fail(fsinternal::ErrorFromErrno(errno));
     const int flags = replace ? 0 : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), static_cast<unsigned>(flags)) != 0)
+    if (::renameat2(
+            AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), static_cast<unsigned>(flags))
+        != 0)
         return fail(errno == EEXIST ? ERROR_FILE_EXISTS : fsinternal::ErrorFromErrno(errno));
     return true;
 }
@@ -155,7 +162,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName)
     const std::optional<std::string> path = ResolveArgument(fileName);
     if (!path)
         return INVALID_FILE_ATTRIBUTES;
-    struct stat status {};
+    struct stat status { };
     if (!StatPath(*path, status)) {
         SetLastErrorFromErrno(errno, *path);
         return INVALID_FILE_ATTRIBUTES;
@@ -163,8 +170,8 @@ DWORD GetFileAttributesW(LPCWSTR fileName)
     return fsinternal::AttributesFromMode(status.st_mode);
 }
 
-BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel,
-                          LPVOID fileInformation)
+BOOL GetFileAttributesExW(
+    LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation)
 {
     if (infoLevel != GetFileExInfoStandard || !fileInformation) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -173,17 +180,19 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel,
     const std::optional<std::string> path = ResolveArgument(fileName);
     if (!path)
         return FALSE;
-    struct stat status {};
+    struct stat status { };
     if (!StatPath(*path, status)) {
         SetLastErrorFromErrno(errno, *path);
         return FALSE;
     }
     auto& data = *static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(fileInformation);
-    data = WIN32_FILE_ATTRIBUTE_DATA{};
+    data = WIN32_FILE_ATTRIBUTE_DATA {};
     data.dwFileAttributes = fsinternal::AttributesFromMode(status.st_mode);
-    data.ftLastWriteTime = fsinternal::FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+    data.ftLastWriteTime
+        = fsinternal::FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
     data.ftCreationTime = data.ftLastWriteTime;
-    data.ftLastAccessTime = fsinternal::FileTimeFromUnix(status.st_atim.tv_sec, status.st_atim.tv_nsec);
+    data.ftLastAccessTime
+        = fsinternal::FileTimeFromUnix(status.st_atim.tv_sec, status.st_atim.tv_nsec);
     if (!S_ISDIR(status.st_mode)) {
         const auto size = static_cast<std::uint64_t>(status.st_size);
         data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -197,16 +206,16 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes)
     const std::optional<std::string> path = ResolveArgument(fileName);
     if (!path)
         return FALSE;
-    struct stat status {};
+    struct stat status { };
     if (::stat(path->c_str(), &status) != 0) {
         SetLastErrorFromErrno(errno, *path);
         return FALSE;
     }
     if (S_ISDIR(status.st_mode))
-        return TRUE;  // read-only has no meaning for folders here
+        return TRUE; // read-only has no meaning for folders here
     const mode_t mode = (fileAttributes & FILE_ATTRIBUTE_READONLY)
-                            ? (status.st_mode & 07777 & ~mode_t{0222})
-                            : ((status.st_mode & 07777) | S_IWUSR);
+        ? (status.st_mode & 07777 & ~mode_t {0222})
+        : ((status.st_mode & 07777) | S_IWUSR);
     if (::chmod(path->c_str(), mode) != 0) {
         SetLastErrorFromErrno(errno, *path);
         return FALSE;
@@ -251,7 +260,7 @@ BOOL DeleteFileW(LPCWSTR fileName)
     const std::optional<std::string> path = ResolveArgument(fileName);
     if (!path || FaultFires(FsOperation::Delete, *path))
         return FALSE;
-    struct stat status {};
+    struct stat status { };
     if (::lstat(path->c_str(), &status) != 0) {
         SetLastErrorFromErrno(errno, *path);
         return FALSE;
@@ -276,7 +285,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
     std::optional<std::string> target = ResolveArgument(newFileName);
     if (!target)
         return FALSE;
-    struct stat sourceStatus {};
+    struct stat sourceStatus { };
     if (::lstat(source->c_str(), &sourceStatus) != 0) {
         SetLastErrorFromErrno(errno, *source);
         return FALSE;
@@ -288,20 +297,21 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
     if (FaultFires(FsOperation::Rename, *source) || FaultFires(FsOperation::Rename, *target))
         return FALSE;
     const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
-    struct stat targetStatus {};
+    struct stat targetStatus { };
     const bool targetExists = ::lstat(target->c_str(), &targetStatus) == 0;
     if (targetExists && *target != *source && !replace) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
     }
-    if (targetExists && replace && (S_ISDIR(targetStatus.st_mode) || S_ISDIR(sourceStatus.st_mode))) {
-        SetLastError(ERROR_ACCESS_DENIED);  // only files are replaced
+    if (targetExists && replace
+        && (S_ISDIR(targetStatus.st_mode) || S_ISDIR(sourceStatus.st_mode))) {
+        SetLastError(ERROR_ACCESS_DENIED); // only files are replaced
         return FALSE;
     }
     // Without replace, the check above and the rename are made one step by RENAME_NOREPLACE;
     // file systems without it fall back to the plain rename after the check.
     int result = ::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(),
-                             replace ? 0u : static_cast<unsigned>(RENAME_NOREPLACE));
+        replace ? 0u : static_cast<unsigned>(RENAME_NOREPLACE));
     if (result != 0 && !replace && errno == EINVAL)
         result = ::rename(source->c_str(), target->c_str());
     if (result != 0 && errno == EXDEV) {
