@@ -87,24 +87,43 @@ int ReadNumber(const char16_t*& cursor)
     return value;
 }
 
-// Reads the modifier letters before a conversion; the "h" and "l"/"w" forms also choose narrow
-// or wide text for %c and %s.
+bool StartsWith(const char16_t* text, std::u16string_view prefix)
+{
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (text[i] != prefix[i])
+            return false; // stops at the terminator too, which no prefix holds
+    }
+    return true;
+}
+
+struct SizeModifier {
+    std::u16string_view letters;
+    ArgSize size;
+    bool narrow; // "h" also chooses narrow text for %c and %s
+};
+
+// Longer forms first, so "hh" is not read as "h".
+constexpr SizeModifier kSizeModifiers[] = {
+    {u"hh", ArgSize::Byte, false},
+    {u"h", ArgSize::Short, true},
+    {u"ll", ArgSize::Word64, false},
+    {u"l", ArgSize::Word32, false},
+    {u"w", ArgSize::Word32, false},
+    {u"I64", ArgSize::Word64, false},
+    {u"I32", ArgSize::Word32, false},
+    {u"I", ArgSize::Pointer, false},
+    {u"z", ArgSize::Pointer, false},
+};
+
 void ReadSize(const char16_t*& cursor, Spec& spec)
 {
-    if (cursor[0] == u'h' && cursor[1] == u'h') {
-        spec.size = ArgSize::Byte, cursor += 2;
-    } else if (cursor[0] == u'h') {
-        spec.size = ArgSize::Short, spec.narrow = true, ++cursor;
-    } else if (cursor[0] == u'l' && cursor[1] == u'l') {
-        spec.size = ArgSize::Word64, cursor += 2;
-    } else if (cursor[0] == u'l' || cursor[0] == u'w') {
-        spec.size = ArgSize::Word32, ++cursor;
-    } else if (cursor[0] == u'I' && cursor[1] == u'6' && cursor[2] == u'4') {
-        spec.size = ArgSize::Word64, cursor += 3;
-    } else if (cursor[0] == u'I' && cursor[1] == u'3' && cursor[2] == u'2') {
-        spec.size = ArgSize::Word32, cursor += 3;
-    } else if (cursor[0] == u'I' || cursor[0] == u'z') {
-        spec.size = ArgSize::Pointer, ++cursor;
+    for (const SizeModifier& modifier : kSizeModifiers) {
+        if (StartsWith(cursor, modifier.letters)) {
+            spec.size = modifier.size;
+            spec.narrow = modifier.narrow;
+            cursor += modifier.letters.size();
+            return;
+        }
     }
 }
 
@@ -125,14 +144,16 @@ bool ParseSpec(const char16_t*& cursor, Spec& spec)
         else
             break;
     }
-    if (*cursor == u'*')
-        spec.widthFromArg = true, ++cursor;
+    spec.widthFromArg = *cursor == u'*';
+    if (spec.widthFromArg)
+        ++cursor;
     else
         spec.width = ReadNumber(cursor);
     if (*cursor == u'.') {
         ++cursor;
-        if (*cursor == u'*')
-            spec.precisionFromArg = true, ++cursor;
+        spec.precisionFromArg = *cursor == u'*';
+        if (spec.precisionFromArg)
+            ++cursor;
         else
             spec.precision = ReadNumber(cursor);
     }
@@ -512,7 +533,10 @@ int Scan(const char16_t* input, const char16_t* format, va_list& args)
         Spec spec;
         spec.width = ReadNumber(cursor);
         ReadSize(cursor, spec);
-        const char16_t conversion = *cursor++;
+        const char16_t conversion = *cursor;
+        if (conversion == 0)
+            return stored; // the format ends in the middle of a conversion
+        ++cursor;
         if (conversion != u'c')
             SkipSpaces(input);
         if (*input == 0)
@@ -556,8 +580,10 @@ int Scan(const char16_t* input, const char16_t* format, va_list& args)
                 if (target)
                     target[taken] = *input;
             }
-            if (target)
-                target[taken] = 0, ++stored;
+            if (target) {
+                target[taken] = 0;
+                ++stored;
+            }
             break;
         }
         default:

@@ -56,6 +56,7 @@ TEST(WideFormat, FormatsTheConversionsInUse)
         {"zero with zero precision", Format(u"[%.0d]", 0), u"[]"},
         {"smallest int", Format(u"%d", INT32_MIN), u"-2147483648"},
         {"unknown conversion kept", Format(u"%f %q %d", 5), u"%f %q 5"},
+        {"format ending in a percent sign", Format(u"100%"), u"100%"},
         {"version", Format(u"%d.%d.%d.%d", 5, 0, 12, 3), u"5.0.12.3"},
     };
     for (const FormatCase& c : cases) {
@@ -124,25 +125,19 @@ TEST(WideFormat, ScansTheFormatsInUse)
         std::vector<int> values;
     };
     const Case cases[] = {
-        {u"100,50", u"%d,%d", 2, {100, 50}},
-        {u"640x-1", u"%dx%d", 2, {640, -1}},
+        {u"100,50", u"%d,%d", 2, {100, 50}}, {u"640x-1", u"%dx%d", 2, {640, -1}},
         {u"10, 20 ,-30,40", u"%ld,%ld,%ld,%ld", 2, {10, 20}}, // a space in the text before ','
         {u"10,20,30,40", u"%ld,%ld,%ld,%ld", 4, {10, 20, 30, 40}},
         {u"#ff0A7", u"#%2x%2x%2x", 3, {255, 10, 7}},
         {u"#FF000A", u"#%02X%02X%02X", 3, {255, 0, 10}},
         {u"a0-ff-1", u"%x-%x-%x", 3, {0xA0, 0xFF, 1}},
         {u"0x1F 0x", u"%x %x", 2, {0x1F, 0}}, // "0x" alone reads as the number 0
-        {u"  42", u"%d", 1, {42}},
-        {u"42", u"%*d%d", -1, {}},
-        {u"12 13", u"%*d%d", 1, {13}},
-        {u"x5", u"%d", 0, {}},
-        {u"", u"%d", -1, {}},
-        {u"   ", u"%d", -1, {}},
-        {u"7", u"%d,%d", 1, {7}},
-        {u"0x10 010 10", u"%i %i %i", 3, {16, 8, 10}},
+        {u"  42", u"%d", 1, {42}}, {u"42", u"%*d%d", -1, {}}, {u"12 13", u"%*d%d", 1, {13}},
+        {u"x5", u"%d", 0, {}}, {u"", u"%d", -1, {}}, {u"   ", u"%d", -1, {}},
+        {u"7", u"%d,%d", 1, {7}}, {u"0x10 010 10", u"%i %i %i", 3, {16, 8, 10}},
         {u"99999999999 -99999999999", u"%d %d", 2, {INT32_MAX, INT32_MIN}}, // clamped
         {u"-1 99999999999", u"%x %u", 2, {-1, -1}}, // unsigned: wraps, then clamps at the top
-        {u"5%", u"%d%%", 1, {5}},
+        {u"5%", u"%d%%", 1, {5}}, {u"5 6", u"%d %", 1, {5}}, // the format ends inside a conversion
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << WideToUtf8(c.text) << " by " << WideToUtf8(c.format));
