@@ -7,6 +7,7 @@
 #include "platform/fs/FsInternal.h"
 #include "platform/fs/NativePath.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
