@@ -131,6 +131,25 @@ void Blit(DrawTarget& target, const RECT& destRect, bool destMirrorX, bool destM
             else
                 source.surface->ReadSpan(0, sourceY, source.surface->Width(), sourceRow.data());
             surface.ReadSpan(rect.left, y, width, destination.data());
+            if (operation.kind == BlendKind::Rop) {
+                // Convert the source span once, then combine it in one pass where every
+                // destination pixel has a source pixel.
+                bool complete = true;
+                for (int i = 0; i < width; ++i) {
+                    const int sourceX = columns[std::size_t(rect.left - destRect.left + i)];
+                    if (sourceX < 0) {
+                        complete = false;
+                        break;
+                    }
+                    converted[std::size_t(i)] = Convert(source, sourceRow[std::size_t(sourceX)]);
+                }
+                if (complete) {
+                    ApplyRop3Span(operation.code, operation.pattern, converted.data(),
+                                  destination.data(), width);
+                    surface.WriteSpan(rect.left, y, width, destination.data());
+                    continue;
+                }
+            }
             for (int i = 0; i < width; ++i) {
                 const int sourceX = columns[std::size_t(rect.left - destRect.left + i)];
                 if (sourceX < 0)

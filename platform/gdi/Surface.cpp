@@ -3,8 +3,12 @@
 #include "platform/gdi/Rect.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+
+// 32-bit pixels are copied as words; their byte order is B, G, R, X only on little-endian hosts.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -84,10 +88,10 @@ void Surface::ReadSpan(int x, int y, int count, std::uint32_t* out) const
     const std::uint8_t* row = Row(y);
     switch (m_format) {
     case PixelFormat::Xrgb32:
-        for (int i = 0; i < count; ++i) {
-            const std::uint8_t* p = row + std::size_t(x + i) * 4;
-            out[i] = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
-        }
+        // Words in memory are B, G, R, X: 0x00RRGGBB once the fourth byte is masked off.
+        std::memcpy(out, row + std::size_t(x) * 4, std::size_t(count) * 4);
+        for (int i = 0; i < count; ++i)
+            out[i] &= 0xFFFFFF;
         return;
     case PixelFormat::Rgb24:
         for (int i = 0; i < count; ++i) {
@@ -113,10 +117,7 @@ void Surface::ReadArgbSpan(int x, int y, int count, std::uint32_t* out) const
             out[i] |= 0xFF000000u;
         return;
     }
-    const std::uint8_t* row = Row(y) + std::size_t(x) * 4;
-    for (int i = 0; i < count; ++i, row += 4)
-        out[i] = std::uint32_t(row[0]) | (std::uint32_t(row[1]) << 8) |
-                 (std::uint32_t(row[2]) << 16) | (std::uint32_t(row[3]) << 24);
+    std::memcpy(out, Row(y) + std::size_t(x) * 4, std::size_t(count) * 4);
 }
 
 void Surface::WriteSpan(int x, int y, int count, const std::uint32_t* pixels)
@@ -125,15 +126,14 @@ void Surface::WriteSpan(int x, int y, int count, const std::uint32_t* pixels)
         return;
     std::uint8_t* row = Row(y);
     switch (m_format) {
-    case PixelFormat::Xrgb32:
-        for (int i = 0; i < count; ++i) {
-            std::uint8_t* p = row + std::size_t(x + i) * 4;
-            p[0] = std::uint8_t(pixels[i]);
-            p[1] = std::uint8_t(pixels[i] >> 8);
-            p[2] = std::uint8_t(pixels[i] >> 16);
-            p[3] = 0;
+    case PixelFormat::Xrgb32: {
+        std::uint8_t* p = row + std::size_t(x) * 4;
+        for (int i = 0; i < count; ++i, p += 4) {
+            const std::uint32_t word = pixels[i] & 0xFFFFFF;
+            std::memcpy(p, &word, 4);
         }
         break;
+    }
     case PixelFormat::Rgb24:
         for (int i = 0; i < count; ++i) {
             std::uint8_t* p = row + std::size_t(x + i) * 3;
