@@ -52,9 +52,52 @@ void CopyName(std::u16string_view name, WCHAR* out, std::size_t capacity)
     out[count] = 0;
 }
 
+bool SameFamily(std::u16string_view a, std::u16string_view b)
+{
+    const auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+}
+
+// The character sets of a face file, probed through its character maps.
+std::vector<BYTE> ProbeCharsets(const FaceChoice& face)
+{
+    std::vector<BYTE> charsets;
+    std::lock_guard lock(FreeTypeLock());
+    FT_Face opened = nullptr;
+    if (FT_New_Face(FreeTypeLibrary(), face.path.c_str(), face.index, &opened) != 0)
+        return charsets;
+    const bool hasUnicode = FT_Select_Charmap(opened, FT_ENCODING_UNICODE) == 0;
+    for (const CharsetProbe& probe : kCharsets) {
+        if (probe.charset == SYMBOL_CHARSET) {
+            if (FT_Select_Charmap(opened, FT_ENCODING_MS_SYMBOL) == 0)
+                charsets.push_back(SYMBOL_CHARSET);
+            continue;
+        }
+        if (hasUnicode && FT_Select_Charmap(opened, FT_ENCODING_UNICODE) == 0 &&
+            FT_Get_Char_Index(opened, probe.probe) != 0)
+            charsets.push_back(probe.charset);
+    }
+    FT_Done_Face(opened);
+    return charsets;
+}
+
 std::vector<FaceEntry> ListFaces(std::u16string_view family)
 {
     std::vector<FaceEntry> faces;
+    // Private fonts come first, as they do when fonts are made.
+    for (const FaceChoice& face : PrivateFaces()) {
+        if (!family.empty() && !SameFamily(face.family, family))
+            continue;
+        FaceEntry entry;
+        entry.choice = face;
+        entry.style = face.italic ? (face.weight >= FW_BOLD ? u"Bold Italic" : u"Italic")
+                                  : (face.weight >= FW_BOLD ? u"Bold" : u"Regular");
+        entry.charsets = ProbeCharsets(face);
+        faces.push_back(std::move(entry));
+    }
+    const std::size_t privateCount = faces.size();
     FcPattern* pattern = FcPatternCreate();
     if (!family.empty()) {
         const std::string name = WideToUtf8(family);
@@ -72,15 +115,7 @@ std::vector<FaceEntry> ListFaces(std::u16string_view family)
         FcChar8* value = nullptr;
         for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &value) == FcResultMatch; ++n) {
             const std::u16string name = Utf8ToWide(reinterpret_cast<const char*>(value));
-            if (!family.empty() && name.size() != family.size())
-                continue;
-            if (!family.empty() &&
-                !std::equal(name.begin(), name.end(), family.begin(), [](char16_t a, char16_t b) {
-                    const auto fold = [](char16_t c) {
-                        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-                    };
-                    return fold(a) == fold(b);
-                }))
+            if (!family.empty() && !SameFamily(name, family))
                 continue;
             FaceEntry entry;
             FcChar8* file = nullptr;
@@ -111,7 +146,8 @@ std::vector<FaceEntry> ListFaces(std::u16string_view family)
     }
     if (fonts)
         FcFontSetDestroy(fonts);
-    std::sort(faces.begin(), faces.end(), [](const FaceEntry& a, const FaceEntry& b) {
+    std::sort(faces.begin() + std::ptrdiff_t(privateCount), faces.end(),
+              [](const FaceEntry& a, const FaceEntry& b) {
         return std::tie(a.choice.family, a.style, a.choice.path) <
                std::tie(b.choice.family, b.style, b.choice.path);
     });

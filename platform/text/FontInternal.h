@@ -33,6 +33,9 @@ struct FaceChoice {
 std::optional<FaceChoice> FindFace(std::u16string_view family, int weight, bool italic,
                                    BYTE pitchAndFamily, bool substitute);
 
+// The faces of the private font files added so far, in the order they were added.
+std::vector<FaceChoice> PrivateFaces();
+
 struct Glyph {
     int advance = 0;
     int left = 0; // ink origin relative to the pen position

@@ -224,6 +224,16 @@ std::optional<FaceChoice> FindFace(std::u16string_view family, int weight, bool 
     return FindSubstitute(WideToUtf8(family).c_str(), weight, italic);
 }
 
+std::vector<FaceChoice> PrivateFaces()
+{
+    FontRegistry& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    std::vector<FaceChoice> faces;
+    for (const PrivateFont& font : registry.privateFonts)
+        faces.insert(faces.end(), font.faces.begin(), font.faces.end());
+    return faces;
+}
+
 void SetFontMatchPolicy(FontMatchPolicy policy)
 {
     FontRegistry& registry = Registry();
