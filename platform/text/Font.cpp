@@ -1,6 +1,7 @@
 // Font handles, face instances with Windows-style metrics, and text measuring.
 #include "platform/text/Text.h"
 
+#include "platform/base/Platform.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
 #include "platform/gdi/Gdi.h"
@@ -41,6 +42,19 @@ InstanceCache& Instances()
     static InstanceCache* cache = new InstanceCache;
     return *cache;
 }
+
+// Fonts made before a reset keep their instances; later ones start from a cold cache.
+void ResetInstances()
+{
+    InstanceCache& cache = Instances();
+    std::lock_guard lock(cache.mutex);
+    cache.instances.clear();
+}
+
+const bool kResetRegistered = [] {
+    PlatformRegisterReset(&ResetInstances);
+    return true;
+}();
 
 std::u16string FaceName(const LOGFONTW& font)
 {

@@ -216,6 +216,44 @@ TEST(Font, TextIsDrawnInsideItsCellWithTheDcColours)
     EXPECT_EQ(canvas.At(font.Extent(u"H").cx, 0), kWhite);
 }
 
+TEST(Font, SyntheticObliqueUnderlineAndStrikeOut)
+{
+    SetTextAntialiasing(false);
+    const auto inkOf = [](const LOGFONTW& request) {
+        Canvas canvas(40, 40);
+        canvas.Fill(kWhite);
+        const FontDc font(request, canvas.Dc());
+        SetBkMode(canvas.Dc(), TRANSPARENT);
+        TextOutW(canvas.Dc(), 10, 5, u"l", 1);
+        return std::pair{InkBox(canvas, kWhite), font.Metrics()};
+    };
+    // DejaVu Sans Light has no italic: the upright glyph is slanted, its top leaning right.
+    LOGFONTW upright = Request(u"DejaVu Sans Light", -24);
+    LOGFONTW slanted = upright;
+    slanted.lfItalic = TRUE;
+    const auto [uprightInk, uprightMetrics] = inkOf(upright);
+    const auto [slantedInk, slantedMetrics] = inkOf(slanted);
+    EXPECT_GT(slantedInk.right - slantedInk.left, uprightInk.right - uprightInk.left);
+    EXPECT_EQ(slantedMetrics.tmItalic, 1);
+
+    LOGFONTW underlined = upright;
+    underlined.lfUnderline = TRUE;
+    const auto [underlineInk, metrics] = inkOf(underlined);
+    EXPECT_GT(underlineInk.bottom, 5 + metrics.tmAscent) << "a line below the baseline";
+    EXPECT_LE(underlineInk.bottom, 5 + metrics.tmHeight);
+
+    LOGFONTW struck = Request(u"DejaVu Sans", -24);
+    struck.lfStrikeOut = TRUE;
+    Canvas canvas(40, 40);
+    canvas.Fill(kWhite);
+    const FontDc font(struck, canvas.Dc());
+    SetBkMode(canvas.Dc(), TRANSPARENT);
+    TextOutW(canvas.Dc(), 0, 0, u"  ", 2);
+    const RECT strike = InkBox(canvas, kWhite);
+    EXPECT_FALSE(IsRectEmpty(&strike)) << "spaces struck out leave a line";
+    EXPECT_LT(strike.bottom, font.Metrics().tmAscent);
+}
+
 TEST(Font, ExtTextOutClipsAndFillsItsRectangle)
 {
     SetTextAntialiasing(false);
