@@ -38,9 +38,8 @@ int BitmapBitCount(const BitmapObject& bitmap)
 
 std::size_t BitmapBitsStride(const BitmapObject& bitmap)
 {
-    return ((std::size_t(bitmap.surface->Width()) * std::size_t(BitmapBitCount(bitmap)) + 15) /
-            16) *
-           2;
+    return ((std::size_t(bitmap.surface->Width()) * std::size_t(BitmapBitCount(bitmap)) + 15) / 16)
+        * 2;
 }
 
 // The bitmap may be read or written by a DC other than `dc` only when no DC holds it.
@@ -62,7 +61,8 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
         return StockMonoBitmap();
     const Surface* surface = object->SurfaceDrawn();
     const bool mono = surface && surface->Format() == PixelFormat::Mono1;
-    return MakeBitmap(Surface::Create(width, height, mono ? PixelFormat::Mono1 : PixelFormat::Xrgb32));
+    return MakeBitmap(
+        Surface::Create(width, height, mono ? PixelFormat::Mono1 : PixelFormat::Xrgb32));
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
@@ -74,8 +74,8 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
         return nullptr;
     }
     const bool mono = bitsPerPixel == 1;
-    const HBITMAP bitmap =
-        MakeBitmap(Surface::Create(width, height, mono ? PixelFormat::Mono1 : PixelFormat::Xrgb32));
+    const HBITMAP bitmap = MakeBitmap(
+        Surface::Create(width, height, mono ? PixelFormat::Mono1 : PixelFormat::Xrgb32));
     if (bitmap && bits) {
         const BitmapObject* object = FindBitmap(bitmap);
         SetBitmapBits(bitmap, DWORD(BitmapBitsStride(*object) * std::size_t(height)), bits);
@@ -88,13 +88,13 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
     if (bits)
         *bits = nullptr;
     DibLayout layout;
-    if (!info || !DescribeDib(*info, layout) || (layout.bitCount != 24 && layout.bitCount != 32) ||
-        layout.redMask != (layout.bitCount == 32 ? 0xFF0000u : 0u) ||
-        (layout.bitCount == 32 && (layout.greenMask != 0xFF00 || layout.blueMask != 0xFF))) {
+    if (!info || !DescribeDib(*info, layout) || (layout.bitCount != 24 && layout.bitCount != 32)
+        || layout.redMask != (layout.bitCount == 32 ? 0xFF0000u : 0u)
+        || (layout.bitCount == 32 && (layout.greenMask != 0xFF00 || layout.blueMask != 0xFF))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (layout.stride * std::size_t(layout.height) > (std::size_t{1} << 30)) {
+    if (layout.stride * std::size_t(layout.height) > (std::size_t {1} << 30)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -107,9 +107,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
         firstRow += layout.stride * std::size_t(layout.height - 1);
         stride = -stride;
     }
-    object->surface =
-        Surface::Wrap(firstRow, layout.width, layout.height, stride,
-                      layout.bitCount == 32 ? PixelFormat::Xrgb32 : PixelFormat::Rgb24);
+    object->surface = Surface::Wrap(firstRow, layout.width, layout.height, stride,
+        layout.bitCount == 32 ? PixelFormat::Xrgb32 : PixelFormat::Rgb24);
     if (!object->surface) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -131,8 +130,8 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG bufferSize, void* bits)
     const std::size_t total = stride * std::size_t(surface.Height());
     if (!bits)
         return LONG(total);
-    const std::size_t rows = std::min<std::size_t>(std::size_t(bufferSize) / stride,
-                                                   std::size_t(surface.Height()));
+    const std::size_t rows
+        = std::min<std::size_t>(std::size_t(bufferSize) / stride, std::size_t(surface.Height()));
     auto* out = static_cast<std::uint8_t*>(bits);
     const std::size_t used = std::size_t(surface.Width()) * std::size_t(BitmapBitCount(*object));
     for (std::size_t y = 0; y < rows; ++y) {
@@ -152,22 +151,21 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD bufferSize, const void* bits)
     }
     Surface& surface = *object->surface;
     const std::size_t stride = BitmapBitsStride(*object);
-    const std::size_t rows =
-        std::min<std::size_t>(bufferSize / stride, std::size_t(surface.Height()));
+    const std::size_t rows
+        = std::min<std::size_t>(bufferSize / stride, std::size_t(surface.Height()));
     const auto* in = static_cast<const std::uint8_t*>(bits);
     const std::size_t used = std::size_t(surface.Width()) * std::size_t(BitmapBitCount(*object));
     for (std::size_t y = 0; y < rows; ++y)
         std::memcpy(surface.Row(int(y)), in + y * stride, (used + 7) / 8);
-    surface.AddDamage(RECT{0, 0, surface.Width(), int(rows)});
+    surface.AddDamage(RECT {0, 0, surface.Width(), int(rows)});
     return LONG(rows * stride);
 }
 
-int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
-              UINT)
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT)
 {
     const BitmapObject* object = FindBitmap(bitmap);
-    if (!FindDc(dc) || !object || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) ||
-        !UsableWith(*object, dc)) {
+    if (!FindDc(dc) || !object || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)
+        || !UsableWith(*object, dc)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -180,8 +178,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
         header.biPlanes = 1;
         header.biBitCount = WORD(BitmapBitCount(*object));
         header.biCompression = BI_RGB;
-        header.biSizeImage =
-            DWORD(DibStride(surface.Width(), header.biBitCount) * std::size_t(surface.Height()));
+        header.biSizeImage
+            = DWORD(DibStride(surface.Width(), header.biBitCount) * std::size_t(surface.Height()));
         header.biClrUsed = 0;
         header.biClrImportant = 0;
         return surface.Height();
@@ -198,8 +196,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
     const std::span<const std::uint32_t> palette = StandardPalette(layout.bitCount);
     header.biSizeImage = DWORD(layout.stride * std::size_t(surface.Height()));
     for (std::size_t i = 0; i < palette.size(); ++i)
-        info->bmiColors[i] = RGBQUAD{BYTE(palette[i]), BYTE(palette[i] >> 8),
-                                     BYTE(palette[i] >> 16), 0};
+        info->bmiColors[i]
+            = RGBQUAD {BYTE(palette[i]), BYTE(palette[i] >> 8), BYTE(palette[i] >> 16), 0};
     if (!bits)
         return surface.Height();
     if (start >= UINT(surface.Height()))
@@ -210,7 +208,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
     auto* out = static_cast<std::uint8_t*>(bits);
     for (UINT line = 0; line < count; ++line) {
         // Scan line numbers count from the bottom in a bottom-up DIB.
-        const int y = layout.bottomUp ? surface.Height() - 1 - int(start + line) : int(start + line);
+        const int y
+            = layout.bottomUp ? surface.Height() - 1 - int(start + line) : int(start + line);
         std::uint8_t* row = out + std::size_t(line) * layout.stride;
         if (keepsAlpha) {
             surface.ReadArgbSpan(0, y, surface.Width(), pixels.data());
@@ -226,13 +225,13 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
     return int(count);
 }
 
-int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
-              const BITMAPINFO* info, UINT usage)
+int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
+    UINT usage)
 {
     BitmapObject* object = FindBitmap(bitmap);
     DibLayout layout;
-    if (!object || object->isStock || !bits || !info || usage != DIB_RGB_COLORS ||
-        !DescribeDib(*info, layout) || layout.width != object->surface->Width()) {
+    if (!object || object->isStock || !bits || !info || usage != DIB_RGB_COLORS
+        || !DescribeDib(*info, layout) || layout.width != object->surface->Width()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -240,13 +239,12 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
     std::vector<std::uint32_t> palette;
     if (layout.bitCount <= 8) {
         const std::size_t entries = info->bmiHeader.biClrUsed != 0
-                                        ? std::min<std::size_t>(info->bmiHeader.biClrUsed,
-                                                                std::size_t{1} << layout.bitCount)
-                                        : std::size_t{1} << layout.bitCount;
+            ? std::min<std::size_t>(info->bmiHeader.biClrUsed, std::size_t {1} << layout.bitCount)
+            : std::size_t {1} << layout.bitCount;
         for (std::size_t i = 0; i < entries; ++i) {
             const RGBQUAD& entry = info->bmiColors[i];
-            palette.push_back((std::uint32_t(entry.rgbRed) << 16) |
-                              (std::uint32_t(entry.rgbGreen) << 8) | entry.rgbBlue);
+            palette.push_back((std::uint32_t(entry.rgbRed) << 16)
+                | (std::uint32_t(entry.rgbGreen) << 8) | entry.rgbBlue);
         }
     }
     if (start >= UINT(layout.height))
@@ -273,7 +271,7 @@ BOOL SetBitmapDimensionEx(HBITMAP bitmap, int width, int height, SIZE* previous)
         return FALSE;
     if (previous)
         *previous = object->dimension;
-    object->dimension = SIZE{width, height};
+    object->dimension = SIZE {width, height};
     return TRUE;
 }
 

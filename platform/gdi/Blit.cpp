@@ -17,11 +17,11 @@ enum class Conversion { None, MonoToColour, ColourToMono };
 
 struct BlitSource {
     const Surface* surface = nullptr;
-    RECT rect{}; // source surface coordinates, normalised
+    RECT rect {}; // source surface coordinates, normalised
     bool mirrorX = false;
     bool mirrorY = false;
     Conversion conversion = Conversion::None;
-    std::uint32_t oneColour = 0;  // mono -> colour: what a 1 bit becomes
+    std::uint32_t oneColour = 0; // mono -> colour: what a 1 bit becomes
     std::uint32_t zeroColour = 0; // mono -> colour: what a 0 bit becomes
     std::uint32_t sourceBack = 0; // colour -> mono: the source colour that becomes 1
 };
@@ -33,7 +33,7 @@ struct BlitOperation {
     std::uint8_t code = 0xCC;
     std::uint32_t pattern = 0;
     std::uint32_t key = 0; // ColourKey: the source colour left out
-    BLENDFUNCTION blend{};
+    BLENDFUNCTION blend {};
 };
 
 // Normalises a rectangle given by origin and signed size; answers whether it was mirrored.
@@ -46,10 +46,10 @@ bool Normalise(int x, int y, int width, int height, RECT& rect, bool& mirrorX, b
     const long long absWidth = std::llabs((long long)width);
     const long long absHeight = std::llabs((long long)height);
     constexpr long long kLimit = 1 << 27;
-    if (absWidth == 0 || absHeight == 0 || absWidth > kLimit || absHeight > kLimit ||
-        std::llabs(left) > kLimit || std::llabs(top) > kLimit)
+    if (absWidth == 0 || absHeight == 0 || absWidth > kLimit || absHeight > kLimit
+        || std::llabs(left) > kLimit || std::llabs(top) > kLimit)
         return false;
-    rect = RECT{int(left), int(top), int(left + absWidth), int(top + absHeight)};
+    rect = RECT {int(left), int(top), int(left + absWidth), int(top + absHeight)};
     return true;
 }
 
@@ -86,7 +86,7 @@ std::uint32_t Scale(std::uint32_t channel, std::uint32_t factor)
 }
 
 void Blit(DrawTarget& target, const RECT& destRect, bool destMirrorX, bool destMirrorY,
-          const BlitSource& source, const BlitOperation& operation)
+    const BlitSource& source, const BlitOperation& operation)
 {
     Surface& surface = *target.surface;
     PixelRegion area = target.clip;
@@ -122,8 +122,8 @@ void Blit(DrawTarget& target, const RECT& destRect, bool destMirrorX, bool destM
         converted.resize(std::size_t(width));
         for (int step = 0; step < rect.bottom - rect.top; ++step) {
             const int y = bottomUp ? rect.bottom - 1 - step : rect.top + step;
-            const int sourceY =
-                source.rect.top + MapIndex(y - destRect.top, destHeight, sourceHeight, mirrorY);
+            const int sourceY
+                = source.rect.top + MapIndex(y - destRect.top, destHeight, sourceHeight, mirrorY);
             if (sourceY < 0 || sourceY >= source.surface->Height())
                 continue;
             if (operation.kind == BlendKind::Alpha)
@@ -145,7 +145,7 @@ void Blit(DrawTarget& target, const RECT& destRect, bool destMirrorX, bool destM
                 }
                 if (complete) {
                     ApplyRop3Span(operation.code, operation.pattern, converted.data(),
-                                  destination.data(), width);
+                        destination.data(), width);
                     surface.WriteSpan(rect.left, y, width, destination.data());
                     continue;
                 }
@@ -167,8 +167,7 @@ void Blit(DrawTarget& target, const RECT& destRect, bool destMirrorX, bool destM
                 case BlendKind::Alpha: {
                     const std::uint32_t constant = operation.blend.SourceConstantAlpha;
                     const bool perPixel = operation.blend.AlphaFormat & AC_SRC_ALPHA;
-                    const std::uint32_t sourceAlpha =
-                        Scale(perPixel ? (raw >> 24) : 255, constant);
+                    const std::uint32_t sourceAlpha = Scale(perPixel ? (raw >> 24) : 255, constant);
                     std::uint32_t result = 0;
                     for (int shift = 0; shift <= 16; shift += 8) {
                         const std::uint32_t s = Scale((raw >> shift) & 0xFF, constant);
@@ -187,7 +186,7 @@ void Blit(DrawTarget& target, const RECT& destRect, bool destMirrorX, bool destM
 
 // Resolves a source DC for a blit into the target.
 bool PrepareSource(const DrawTarget& target, HDC sourceDc, int xSrc, int ySrc, int srcWidth,
-                   int srcHeight, BlitSource& source)
+    int srcHeight, BlitSource& source)
 {
     const DcObject* dc = FindDc(sourceDc);
     if (!dc)
@@ -197,8 +196,8 @@ bool PrepareSource(const DrawTarget& target, HDC sourceDc, int xSrc, int ySrc, i
         return false;
     const int dx = dc->state.viewport.x + dc->origin.x;
     const int dy = dc->state.viewport.y + dc->origin.y;
-    if (!Normalise(xSrc + dx, ySrc + dy, srcWidth, srcHeight, source.rect, source.mirrorX,
-                   source.mirrorY))
+    if (!Normalise(
+            xSrc + dx, ySrc + dy, srcWidth, srcHeight, source.rect, source.mirrorX, source.mirrorY))
         return false;
     const bool sourceMono = source.surface->Format() == PixelFormat::Mono1;
     const bool destMono = target.surface->Format() == PixelFormat::Mono1;
@@ -223,8 +222,8 @@ bool BrushPattern(const DrawTarget& target, std::uint32_t& pattern)
     return true;
 }
 
-BOOL StretchWithRop(HDC dest, int x, int y, int width, int height, HDC sourceDc, int xSrc,
-                    int ySrc, int srcWidth, int srcHeight, DWORD rop)
+BOOL StretchWithRop(HDC dest, int x, int y, int width, int height, HDC sourceDc, int xSrc, int ySrc,
+    int srcWidth, int srcHeight, DWORD rop)
 {
     const std::uint8_t code = Rop3Code(rop);
     if (!RopUsesSource(code))
@@ -272,20 +271,20 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
     return TRUE;
 }
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
-            DWORD rop)
+BOOL BitBlt(
+    HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop)
 {
     return StretchWithRop(dest, x, y, width, height, source, xSrc, ySrc, width, height, rop);
 }
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
-                int srcWidth, int srcHeight, DWORD rop)
+    int srcWidth, int srcHeight, DWORD rop)
 {
     return StretchWithRop(dest, x, y, width, height, source, xSrc, ySrc, srcWidth, srcHeight, rop);
 }
 
-BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC sourceDc, int xSrc,
-                    int ySrc, int srcWidth, int srcHeight, UINT transparent)
+BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC sourceDc, int xSrc, int ySrc,
+    int srcWidth, int srcHeight, UINT transparent)
 {
     if (width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0)
         return FALSE;
@@ -310,7 +309,7 @@ BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC sourceDc,
 }
 
 BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC sourceDc, int xSrc, int ySrc,
-                int srcWidth, int srcHeight, BLENDFUNCTION blend)
+    int srcWidth, int srcHeight, BLENDFUNCTION blend)
 {
     if (blend.BlendOp != AC_SRC_OVER || width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0)
         return FALSE;
@@ -320,12 +319,12 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC sourceDc, int
     BlitSource source;
     if (!PrepareSource(target, sourceDc, xSrc, ySrc, srcWidth, srcHeight, source))
         return FALSE;
-    if (source.conversion != Conversion::None ||
-        ((blend.AlphaFormat & AC_SRC_ALPHA) && source.surface->Format() != PixelFormat::Xrgb32))
+    if (source.conversion != Conversion::None
+        || ((blend.AlphaFormat & AC_SRC_ALPHA) && source.surface->Format() != PixelFormat::Xrgb32))
         return FALSE;
     // The source rectangle must lie inside the source, as under Win32.
-    if (source.rect.left < 0 || source.rect.top < 0 || source.rect.right > source.surface->Width() ||
-        source.rect.bottom > source.surface->Height())
+    if (source.rect.left < 0 || source.rect.top < 0 || source.rect.right > source.surface->Width()
+        || source.rect.bottom > source.surface->Height())
         return FALSE;
     BlitOperation operation;
     operation.kind = BlendKind::Alpha;
@@ -340,26 +339,24 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC sourceDc, int
 }
 
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
-                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info,
-                  UINT usage, DWORD rop)
+    int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
     DibLayout layout;
     if (!bits || !info || usage != DIB_RGB_COLORS || !DescribeDib(*info, layout))
         return 0;
-    std::unique_ptr<Surface> image =
-        Surface::Create(layout.width, layout.height, PixelFormat::Xrgb32);
+    std::unique_ptr<Surface> image
+        = Surface::Create(layout.width, layout.height, PixelFormat::Xrgb32);
     if (!image)
         return 0;
     std::vector<std::uint32_t> palette;
     if (layout.bitCount <= 8) {
         const std::size_t entries = info->bmiHeader.biClrUsed != 0
-                                        ? std::min<std::size_t>(info->bmiHeader.biClrUsed,
-                                                                std::size_t{1} << layout.bitCount)
-                                        : std::size_t{1} << layout.bitCount;
+            ? std::min<std::size_t>(info->bmiHeader.biClrUsed, std::size_t {1} << layout.bitCount)
+            : std::size_t {1} << layout.bitCount;
         for (std::size_t i = 0; i < entries; ++i) {
             const RGBQUAD& entry = info->bmiColors[i];
-            palette.push_back((std::uint32_t(entry.rgbRed) << 16) |
-                              (std::uint32_t(entry.rgbGreen) << 8) | entry.rgbBlue);
+            palette.push_back((std::uint32_t(entry.rgbRed) << 16)
+                | (std::uint32_t(entry.rgbGreen) << 8) | entry.rgbBlue);
         }
     }
     std::vector<std::uint32_t> pixels(std::size_t(layout.width));
@@ -393,7 +390,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     bool mirrorX = false;
     bool mirrorY = false;
     if (!Normalise(xDest + target.dx, yDest + target.dy, destWidth, destHeight, destRect, mirrorX,
-                   mirrorY))
+            mirrorY))
         return 0;
     Blit(target, destRect, mirrorX, mirrorY, source, operation);
     return layout.height;

@@ -78,8 +78,8 @@ bool IsDisplayDriver(LPCWSTR driver)
         return false;
     std::u16string_view name(driver);
     constexpr std::u16string_view kDisplay = u"DISPLAY";
-    return name.size() == kDisplay.size() &&
-           std::equal(name.begin(), name.end(), kDisplay.begin(), [](char16_t a, char16_t b) {
+    return name.size() == kDisplay.size()
+        && std::equal(name.begin(), name.end(), kDisplay.begin(), [](char16_t a, char16_t b) {
                const char16_t upper = (a >= u'a' && a <= u'z') ? char16_t(a - 32) : a;
                return upper == b;
            });
@@ -89,9 +89,9 @@ bool IsDisplayDriver(LPCWSTR driver)
 RECT ToDevice(const DcObject& dc, int left, int top, int right, int bottom)
 {
     const POINT view = dc.state.viewport;
-    return RECT{ClampCoordinate(left + (long long)view.x), ClampCoordinate(top + (long long)view.y),
-                ClampCoordinate(right + (long long)view.x),
-                ClampCoordinate(bottom + (long long)view.y)};
+    return RECT {ClampCoordinate(left + (long long)view.x),
+        ClampCoordinate(top + (long long)view.y), ClampCoordinate(right + (long long)view.x),
+        ClampCoordinate(bottom + (long long)view.y)};
 }
 
 // Everything the DC could draw, in device coordinates, before the application clip.
@@ -105,7 +105,7 @@ PixelRegion DeviceArea(const DcObject& dc)
         area.Translate(-dc.origin.x, -dc.origin.y);
     } else {
         const ScreenConfig screen = GetScreenConfig();
-        area = PixelRegion(RECT{0, 0, screen.width, screen.height});
+        area = PixelRegion(RECT {0, 0, screen.width, screen.height});
     }
     return area;
 }
@@ -368,7 +368,7 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous)
         return FALSE;
     if (previous)
         *previous = object->state.viewport;
-    object->state.viewport = POINT{ClampCoordinate(x), ClampCoordinate(y)};
+    object->state.viewport = POINT {ClampCoordinate(x), ClampCoordinate(y)};
     return TRUE;
 }
 
@@ -388,7 +388,7 @@ BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous)
         return FALSE;
     const POINT current = object->state.viewport;
     return SetViewportOrgEx(dc, ClampCoordinate((long long)current.x + dx),
-                            ClampCoordinate((long long)current.y + dy), previous);
+        ClampCoordinate((long long)current.y + dy), previous);
 }
 
 int SetBkMode(HDC dc, int mode)

@@ -55,8 +55,8 @@ std::uint32_t LoadLe16(const std::uint8_t* p)
 
 std::uint32_t LoadLe32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+        | (std::uint32_t(p[3]) << 24);
 }
 
 } // namespace
@@ -71,15 +71,15 @@ std::size_t DibStride(int width, int bitCount)
 bool DescribeDib(const BITMAPINFO& info, DibLayout& layout)
 {
     const BITMAPINFOHEADER& header = info.bmiHeader;
-    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biWidth <= 0 || header.biHeight == 0 ||
-        header.biHeight == INT32_MIN)
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biWidth <= 0 || header.biHeight == 0
+        || header.biHeight == INT32_MIN)
         return false;
     const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
     if (header.biWidth > kMaxDibSide || height > kMaxDibSide)
         return false;
     const int bitCount = header.biBitCount;
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
-        bitCount != 32)
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24
+        && bitCount != 32)
         return false;
     layout.width = header.biWidth;
     layout.height = height;
@@ -120,7 +120,7 @@ bool DescribeDib(const BITMAPINFO& info, DibLayout& layout)
 }
 
 void UnpackDibRow(const DibLayout& layout, const std::uint8_t* row,
-                  std::span<const std::uint32_t> palette, std::uint32_t* out)
+    std::span<const std::uint32_t> palette, std::uint32_t* out)
 {
     const auto lookup = [&](std::size_t index) -> std::uint32_t {
         return index < palette.size() ? palette[index] : 0;
@@ -141,9 +141,9 @@ void UnpackDibRow(const DibLayout& layout, const std::uint8_t* row,
     case 16:
         for (int x = 0; x < layout.width; ++x) {
             const std::uint32_t value = LoadLe16(row + 2 * std::size_t(x));
-            out[x] = (ScaleFromMask(value, layout.redMask) << 16) |
-                     (ScaleFromMask(value, layout.greenMask) << 8) |
-                     ScaleFromMask(value, layout.blueMask);
+            out[x] = (ScaleFromMask(value, layout.redMask) << 16)
+                | (ScaleFromMask(value, layout.greenMask) << 8)
+                | ScaleFromMask(value, layout.blueMask);
         }
         return;
     case 24:
@@ -155,9 +155,9 @@ void UnpackDibRow(const DibLayout& layout, const std::uint8_t* row,
     case 32:
         for (int x = 0; x < layout.width; ++x) {
             const std::uint32_t value = LoadLe32(row + 4 * std::size_t(x));
-            out[x] = (ScaleFromMask(value, layout.redMask) << 16) |
-                     (ScaleFromMask(value, layout.greenMask) << 8) |
-                     ScaleFromMask(value, layout.blueMask);
+            out[x] = (ScaleFromMask(value, layout.redMask) << 16)
+                | (ScaleFromMask(value, layout.greenMask) << 8)
+                | ScaleFromMask(value, layout.blueMask);
         }
         return;
     default:
@@ -166,7 +166,7 @@ void UnpackDibRow(const DibLayout& layout, const std::uint8_t* row,
 }
 
 void PackDibRow(const DibLayout& layout, const std::uint32_t* pixels,
-                std::span<const std::uint32_t> palette, std::uint8_t* row)
+    std::span<const std::uint32_t> palette, std::uint8_t* row)
 {
     std::memset(row, 0, layout.stride);
     switch (layout.bitCount) {
@@ -187,9 +187,9 @@ void PackDibRow(const DibLayout& layout, const std::uint32_t* pixels,
     case 32:
         for (int x = 0; x < layout.width; ++x) {
             const std::uint32_t rgb = pixels[x];
-            const std::uint32_t value = ScaleToMask((rgb >> 16) & 0xFF, layout.redMask) |
-                                        ScaleToMask((rgb >> 8) & 0xFF, layout.greenMask) |
-                                        ScaleToMask(rgb & 0xFF, layout.blueMask);
+            const std::uint32_t value = ScaleToMask((rgb >> 16) & 0xFF, layout.redMask)
+                | ScaleToMask((rgb >> 8) & 0xFF, layout.greenMask)
+                | ScaleToMask(rgb & 0xFF, layout.blueMask);
             std::uint8_t* p = row + std::size_t(x) * std::size_t(layout.bitCount / 8);
             for (int byte = 0; byte < layout.bitCount / 8; ++byte)
                 p[byte] = std::uint8_t(value >> (8 * byte));
@@ -210,12 +210,12 @@ void PackDibRow(const DibLayout& layout, const std::uint32_t* pixels,
 
 std::span<const std::uint32_t> StandardPalette(int bitCount)
 {
-    static const std::array<std::uint32_t, 2> kMono{0x000000, 0xFFFFFF};
-    static const std::array<std::uint32_t, 16> kVga{
-        0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    static const std::array<std::uint32_t, 2> kMono {0x000000, 0xFFFFFF};
+    static const std::array<std::uint32_t, 16> kVga {0x000000, 0x800000, 0x008000, 0x808000,
+        0x000080, 0x800080, 0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF,
+        0xFF00FF, 0x00FFFF, 0xFFFFFF};
     static const std::array<std::uint32_t, 256> kCube = [] {
-        std::array<std::uint32_t, 256> table{};
+        std::array<std::uint32_t, 256> table {};
         std::size_t next = 0;
         for (std::uint32_t red = 0; red < 6; ++red)
             for (std::uint32_t green = 0; green < 6; ++green)

@@ -28,10 +28,10 @@ std::size_t DibStride(int width, int bitCount);
 
 // Unpacks a row; `palette` holds 0x00RRGGBB entries for <= 8 bpp (indices past it read black).
 void UnpackDibRow(const DibLayout& layout, const std::uint8_t* row,
-                  std::span<const std::uint32_t> palette, std::uint32_t* out);
+    std::span<const std::uint32_t> palette, std::uint32_t* out);
 // Packs a row; for <= 8 bpp each pixel takes the nearest palette entry.
 void PackDibRow(const DibLayout& layout, const std::uint32_t* pixels,
-                std::span<const std::uint32_t> palette, std::uint8_t* row);
+    std::span<const std::uint32_t> palette, std::uint8_t* row);
 
 // The colour table GetDIBits reports for <= 8 bpp: black and white for 1 bpp, the 16 VGA colours
 // for 4 bpp, a 6x6x6 colour cube followed by a grey ramp for 8 bpp.

@@ -15,8 +15,8 @@ constexpr std::uint8_t kDstInvert = 0x55;
 
 RECT ToSurface(const DrawTarget& target, const RECT& rect)
 {
-    return RECT{rect.left + target.dx, rect.top + target.dy, rect.right + target.dx,
-                rect.bottom + target.dy};
+    return RECT {rect.left + target.dx, rect.top + target.dy, rect.right + target.dx,
+        rect.bottom + target.dy};
 }
 
 bool FillShape(HDC dc, PixelRegion shape, HBRUSH brushHandle, std::uint8_t code)
@@ -107,7 +107,7 @@ void DrawLine(DrawTarget& target, const PenObject& pen, int x0, int y0, int x1, 
                 surface.WriteSpan(x, y, 1, &pixel);
             }
         } else if (on || fillGaps) {
-            const RECT dot{x - half, y - half, x - half + pen.width, y - half + pen.width};
+            const RECT dot {x - half, y - half, x - half + pen.width, y - half + pen.width};
             PixelRegion area(dot);
             area.Intersect(target.clip);
             FillArea(surface, area, on ? colour : gapColour, on ? code : kPatCopy);
@@ -178,8 +178,8 @@ BOOL FrameRgn(HDC dc, HRGN region, HBRUSH brush, int width, int height)
         return FALSE;
     // The eroded region keeps the pixels whose neighbours within (width, height) all belong.
     PixelRegion eroded = shape->region;
-    for (const auto& [offsetX, offsetY] :
-         {std::pair{-width, 0}, std::pair{width, 0}, std::pair{0, -height}, std::pair{0, height}}) {
+    for (const auto& [offsetX, offsetY] : {std::pair {-width, 0}, std::pair {width, 0},
+             std::pair {0, -height}, std::pair {0, height}}) {
         PixelRegion shifted = shape->region;
         shifted.Translate(offsetX, offsetY);
         eroded.Intersect(shifted);
@@ -222,7 +222,7 @@ BOOL MoveToEx(HDC dc, int x, int y, POINT* previous)
         return FALSE;
     if (previous)
         *previous = object->state.position;
-    object->state.position = POINT{x, y};
+    object->state.position = POINT {x, y};
     return TRUE;
 }
 
@@ -232,7 +232,7 @@ BOOL LineTo(HDC dc, int x, int y)
     if (!object)
         return FALSE;
     const POINT from = object->state.position;
-    object->state.position = POINT{x, y};
+    object->state.position = POINT {x, y};
     DrawTarget target;
     if (!BeginDraw(dc, target))
         return TRUE;
@@ -240,9 +240,11 @@ BOOL LineTo(HDC dc, int x, int y)
     if (!pen || pen->style == PS_NULL)
         return TRUE;
     constexpr int kLimit = 1 << 20; // farther points are clipped away anyway
-    const auto clamp = [](long long value) { return int(std::clamp<long long>(value, -kLimit, kLimit)); };
-    DrawLine(target, *pen, clamp((long long)from.x + target.dx), clamp((long long)from.y + target.dy),
-             clamp((long long)x + target.dx), clamp((long long)y + target.dy));
+    const auto clamp
+        = [](long long value) { return int(std::clamp<long long>(value, -kLimit, kLimit)); };
+    DrawLine(target, *pen, clamp((long long)from.x + target.dx),
+        clamp((long long)from.y + target.dy), clamp((long long)x + target.dx),
+        clamp((long long)y + target.dy));
     return TRUE;
 }
 
@@ -264,8 +266,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
     DcObject* object = FindDc(dc);
     if (!object)
         return FALSE;
-    RECT rect{std::min(left, right), std::min(top, bottom), std::max(left, right),
-              std::max(top, bottom)};
+    RECT rect {
+        std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
     const PenObject* pen = FindGdiObjectOf<PenObject>(object->state.pen);
     const bool hasPen = pen && pen->style != PS_NULL;
     if (!hasPen) {
@@ -284,15 +286,12 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
             PixelRegion border = Border(ToSurface(target, rect), pen->width, pen->width);
             border.Intersect(target.clip);
             FillArea(*target.surface, border, target.Colour(pen->colour),
-                     Rop2ToRop3(object->state.rop2));
+                Rop2ToRop3(object->state.rop2));
         }
         return TRUE;
     }
-    const POINT corners[] = {{rect.left, rect.top},
-                             {rect.right - 1, rect.top},
-                             {rect.right - 1, rect.bottom - 1},
-                             {rect.left, rect.bottom - 1},
-                             {rect.left, rect.top}};
+    const POINT corners[] = {{rect.left, rect.top}, {rect.right - 1, rect.top},
+        {rect.right - 1, rect.bottom - 1}, {rect.left, rect.bottom - 1}, {rect.left, rect.top}};
     Polyline(dc, corners, 5);
     return TRUE;
 }

@@ -78,8 +78,8 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 // 24 or 32 bpp BI_RGB (or 32 bpp BI_BITFIELDS with the standard masks); *bits receives the pixels,
 // rows 4-byte aligned, bottom-up unless biHeight is negative. `section` and `offset` are ignored.
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                         DWORD offset);
+HBITMAP CreateDIBSection(
+    HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 // Rows top-down, each padded to an even byte count; answers the bytes copied.
 LONG GetBitmapBits(HBITMAP bitmap, LONG bufferSize, void* bits);
 LONG SetBitmapBits(HBITMAP bitmap, DWORD bufferSize, const void* bits);
@@ -87,15 +87,14 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD bufferSize, const void* bits);
 // 16 (5-5-5, or BI_BITFIELDS 5-6-5/5-5-5), 24 or 32 bpp, filling the colour table for <= 8 bpp.
 // With null `bits`, fills in the header (size, image size) only. The bitmap must not be selected
 // into a DC other than `dc`.
-int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info,
-              UINT usage);
+int GetDIBits(
+    HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
 // Writes rows given in a DIB format into the bitmap.
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
-              const BITMAPINFO* info, UINT usage);
+    const BITMAPINFO* info, UINT usage);
 // Draws a DIB held in memory, stretched (nearest) into the destination rectangle.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
-                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage,
-                  DWORD rop);
+    int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 // The physical dimension in 0.1 mm, kept apart from the size; nothing uses it to draw.
 BOOL SetBitmapDimensionEx(HBITMAP bitmap, int width, int height, SIZE* previous);
 BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* dimension);
@@ -105,19 +104,19 @@ BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* dimension);
 // others 0. Monochrome to colour: 1 becomes the destination DC's background colour, 0 its text
 // colour. Every ternary ROP is evaluated bitwise over the pattern (the selected brush), the source
 // and the destination.
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
-            DWORD rop);
+BOOL BitBlt(
+    HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
 // Nearest-neighbour in every stretch mode; negative sizes mirror.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
-                int srcWidth, int srcHeight, DWORD rop);
+    int srcWidth, int srcHeight, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 // Copies (stretched, nearest) every source pixel except those equal to `transparent` (a COLORREF).
 BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
-                    int srcWidth, int srcHeight, UINT transparent);
+    int srcWidth, int srcHeight, UINT transparent);
 // Source over destination with the constant alpha, and with per-pixel premultiplied alpha when
 // AlphaFormat is AC_SRC_ALPHA (32-bit sources only). Integer arithmetic, results rounded.
 BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc,
-                int srcWidth, int srcHeight, BLENDFUNCTION blend);
+    int srcWidth, int srcHeight, BLENDFUNCTION blend);
 // CLR_INVALID outside the clip or the surface.
 COLORREF GetPixel(HDC dc, int x, int y);
 // Answers the colour set (the nearest the surface holds), CLR_INVALID when clipped away.
@@ -147,8 +146,8 @@ BOOL GdiFlush();
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
 // A rectangle with corners rounded by an ellipse of ellipseWidth x ellipseHeight.
-HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth,
-                        int ellipseHeight);
+HRGN CreateRoundRectRgn(
+    int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
 // destination = first (mode) second; answers the kind of the result. RGN_COPY ignores `second`.
 int CombineRgn(HRGN destination, HRGN first, HRGN second, int mode);

@@ -20,8 +20,7 @@ ObjectTable& Table()
     return *table;
 }
 
-template <typename T>
-int DescribeAs(const T& value, int size, void* buffer)
+template <typename T> int DescribeAs(const T& value, int size, void* buffer)
 {
     if (!buffer)
         return int(sizeof(T));
@@ -87,7 +86,7 @@ bool DestroyGdiObject(const void* handle)
 
 int BitmapObject::Describe(int size, void* buffer) const
 {
-    BITMAP bitmap{};
+    BITMAP bitmap {};
     bitmap.bmType = 0;
     bitmap.bmWidth = surface->Width();
     bitmap.bmHeight = surface->Height();
@@ -101,7 +100,7 @@ int BitmapObject::Describe(int size, void* buffer) const
         bitmap.bmWidthBytes = ((surface->Width() * bitmap.bmBitsPixel + 15) / 16) * 2;
     }
     if (dibBitCount != 0 && (!buffer || size >= int(sizeof(DIBSECTION)))) {
-        DIBSECTION section{};
+        DIBSECTION section {};
         section.dsBm = bitmap;
         section.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
         section.dsBmih.biWidth = bitmap.bmWidth;
@@ -119,12 +118,12 @@ int BitmapObject::Describe(int size, void* buffer) const
 
 int BrushObject::Describe(int size, void* buffer) const
 {
-    return DescribeAs(LOGBRUSH{style, colour, 0}, size, buffer);
+    return DescribeAs(LOGBRUSH {style, colour, 0}, size, buffer);
 }
 
 int PenObject::Describe(int size, void* buffer) const
 {
-    return DescribeAs(LOGPEN{UINT(style), POINT{width, 0}, colour}, size, buffer);
+    return DescribeAs(LOGPEN {UINT(style), POINT {width, 0}, colour}, size, buffer);
 }
 
 HGDIOBJ StockObject(int index)
@@ -142,7 +141,7 @@ HGDIOBJ StockObject(int index)
         objects[BLACK_PEN] = MakeStockPen(PS_SOLID, RGB(0, 0, 0));
         objects[NULL_PEN] = MakeStockPen(PS_NULL, 0);
         for (int font : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT,
-                         DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT}) {
+                 DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT}) {
             objects[font] = MakeStockFont(font);
             if (GdiObject* object = FindGdiObject(objects[font]))
                 object->isStock = true;

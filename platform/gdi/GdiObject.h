@@ -14,7 +14,10 @@ enum class GdiKind { Dc, Bitmap, Brush, Pen, Font, Region, Icon };
 
 class GdiObject {
 public:
-    explicit GdiObject(GdiKind kind) : m_kind(kind) {}
+    explicit GdiObject(GdiKind kind)
+        : m_kind(kind)
+    {
+    }
     virtual ~GdiObject() = default;
     GdiObject(const GdiObject&) = delete;
     GdiObject& operator=(const GdiObject&) = delete;
@@ -39,8 +42,7 @@ GdiObject* FindGdiObject(const void* handle);
 // Removes and destroys it; false when the handle is not live.
 bool DestroyGdiObject(const void* handle);
 
-template <typename T>
-T* FindGdiObjectOf(const void* handle)
+template <typename T> T* FindGdiObjectOf(const void* handle)
 {
     GdiObject* object = FindGdiObject(handle);
     if (!object || object->Kind() != T::kKind)
@@ -48,8 +50,7 @@ T* FindGdiObjectOf(const void* handle)
     return static_cast<T*>(object);
 }
 
-template <typename Handle, typename T>
-Handle RegisterAs(std::unique_ptr<T> object)
+template <typename Handle, typename T> Handle RegisterAs(std::unique_ptr<T> object)
 {
     return static_cast<Handle>(RegisterGdiObject(std::move(object)));
 }
@@ -57,21 +58,27 @@ Handle RegisterAs(std::unique_ptr<T> object)
 class BitmapObject final : public GdiObject {
 public:
     static constexpr GdiKind kKind = GdiKind::Bitmap;
-    BitmapObject() : GdiObject(kKind) {}
+    BitmapObject()
+        : GdiObject(kKind)
+    {
+    }
     int Describe(int size, void* buffer) const override;
 
     std::unique_ptr<Surface> surface;
     // A DIB section's pixels (the surface wraps them); empty for other bitmaps.
     std::vector<std::uint8_t> dibBits;
     int dibBitCount = 0; // 24 or 32 for DIB sections, else 0
-    SIZE dimension{0, 0};
+    SIZE dimension {0, 0};
     HDC selectedInto = nullptr;
 };
 
 class BrushObject final : public GdiObject {
 public:
     static constexpr GdiKind kKind = GdiKind::Brush;
-    BrushObject() : GdiObject(kKind) {}
+    BrushObject()
+        : GdiObject(kKind)
+    {
+    }
     int Describe(int size, void* buffer) const override;
 
     UINT style = BS_SOLID;
@@ -81,7 +88,10 @@ public:
 class PenObject final : public GdiObject {
 public:
     static constexpr GdiKind kKind = GdiKind::Pen;
-    PenObject() : GdiObject(kKind) {}
+    PenObject()
+        : GdiObject(kKind)
+    {
+    }
     int Describe(int size, void* buffer) const override;
 
     int style = PS_SOLID;
@@ -92,7 +102,10 @@ public:
 class RegionObject final : public GdiObject {
 public:
     static constexpr GdiKind kKind = GdiKind::Region;
-    RegionObject() : GdiObject(kKind) {}
+    RegionObject()
+        : GdiObject(kKind)
+    {
+    }
     int Describe(int, void*) const override { return 0; }
 
     PixelRegion region;
@@ -102,7 +115,10 @@ public:
 class FontObjectBase : public GdiObject {
 public:
     static constexpr GdiKind kKind = GdiKind::Font;
-    FontObjectBase() : GdiObject(kKind) {}
+    FontObjectBase()
+        : GdiObject(kKind)
+    {
+    }
 };
 
 enum class DcKind { Memory, Surface, Screen, Information, Printer };
@@ -118,8 +134,8 @@ struct DcState {
     UINT textAlign = TA_LEFT | TA_TOP;
     int stretchMode = BLACKONWHITE;
     int rop2 = R2_COPYPEN;
-    POINT viewport{0, 0};
-    POINT position{0, 0};
+    POINT viewport {0, 0};
+    POINT position {0, 0};
     // The application clip, in device coordinates; none = everything.
     std::optional<PixelRegion> clip;
 };
@@ -127,7 +143,10 @@ struct DcState {
 class DcObject final : public GdiObject {
 public:
     static constexpr GdiKind kKind = GdiKind::Dc;
-    DcObject() : GdiObject(kKind) {}
+    DcObject()
+        : GdiObject(kKind)
+    {
+    }
     int Describe(int, void*) const override { return 0; }
 
     // The surface drawn into: borrowed from the selected bitmap, the window core or the screen;
@@ -140,7 +159,7 @@ public:
     int dpi = 96;
     // Where device (0,0) lies on the surface, and the part of the surface the DC may touch
     // (surface coordinates; none = all of it).
-    POINT origin{0, 0};
+    POINT origin {0, 0};
     std::optional<PixelRegion> visible;
     DcState state;
     std::vector<DcState> saved;

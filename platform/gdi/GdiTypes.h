@@ -45,9 +45,18 @@ constexpr COLORREF RGB(unsigned red, unsigned green, unsigned blue)
 {
     return static_cast<COLORREF>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
-constexpr BYTE GetRValue(COLORREF colour) { return static_cast<BYTE>(colour & 0xFF); }
-constexpr BYTE GetGValue(COLORREF colour) { return static_cast<BYTE>((colour >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF colour) { return static_cast<BYTE>((colour >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF colour)
+{
+    return static_cast<BYTE>(colour & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF colour)
+{
+    return static_cast<BYTE>((colour >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF colour)
+{
+    return static_cast<BYTE>((colour >> 16) & 0xFF);
+}
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 // ---- Raster operations (ternary ROP codes; bits 16-23 are the truth table) --------------------
@@ -245,7 +254,7 @@ inline constexpr DWORD RDH_RECTANGLES = 1;
 
 struct RGNDATAHEADER {
     DWORD dwSize; // sizeof(RGNDATAHEADER)
-    DWORD iType;  // RDH_RECTANGLES
+    DWORD iType; // RDH_RECTANGLES
     DWORD nCount;
     DWORD nRgnSize;
     RECT rcBound;
@@ -262,7 +271,7 @@ struct ICONINFO {
     BOOL fIcon; // TRUE: an icon (hotspot at the centre); FALSE: a cursor
     DWORD xHotspot;
     DWORD yHotspot;
-    HBITMAP hbmMask;  // AND mask; for a monochrome icon twice as high, the XOR image below it
+    HBITMAP hbmMask; // AND mask; for a monochrome icon twice as high, the XOR image below it
     HBITMAP hbmColor; // may be null for a monochrome icon
 };
 

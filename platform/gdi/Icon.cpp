@@ -13,7 +13,10 @@ namespace {
 class IconObject final : public GdiObject {
 public:
     static constexpr GdiKind kKind = GdiKind::Icon;
-    IconObject() : GdiObject(kKind) {}
+    IconObject()
+        : GdiObject(kKind)
+    {
+    }
     int Describe(int, void*) const override { return 0; }
 
     IconImage image;
@@ -36,7 +39,7 @@ std::uint32_t Unpremultiply(std::uint32_t argb)
     std::uint32_t result = alpha << 24;
     for (int shift = 0; shift <= 16; shift += 8)
         result |= std::min<std::uint32_t>(255, (((argb >> shift) & 0xFF) * 255 + alpha / 2) / alpha)
-                  << shift;
+            << shift;
     return result;
 }
 
@@ -57,8 +60,8 @@ std::vector<std::uint32_t> Rows(const Surface& surface, int top, int height, boo
 
 HICON CreateIconFromImage(IconImage image)
 {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.argb.size() != std::size_t(image.width) * std::size_t(image.height))
+    if (image.width <= 0 || image.height <= 0
+        || image.argb.size() != std::size_t(image.width) * std::size_t(image.height))
         return nullptr;
     auto icon = std::make_unique<IconObject>();
     icon->image = std::move(image);
@@ -77,21 +80,22 @@ HICON CreateIconIndirect(const ICONINFO* info)
     IconImage image;
     image.width = maskSurface.Width();
     image.height = colour ? maskSurface.Height() : maskSurface.Height() / 2;
-    if (image.height <= 0 ||
-        (colour && (colour->surface->Width() != image.width ||
-                    colour->surface->Height() != image.height))) {
+    if (image.height <= 0
+        || (colour
+            && (colour->surface->Width() != image.width
+                || colour->surface->Height() != image.height))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     image.isIcon = info->fIcon != FALSE;
-    image.hotspot = image.isIcon ? POINT{image.width / 2, image.height / 2}
-                                 : POINT{LONG(info->xHotspot), LONG(info->yHotspot)};
+    image.hotspot = image.isIcon ? POINT {image.width / 2, image.height / 2}
+                                 : POINT {LONG(info->xHotspot), LONG(info->yHotspot)};
     const std::vector<std::uint32_t> andMask = Rows(maskSurface, 0, image.height, false);
     image.argb.resize(andMask.size());
     if (colour) {
         const bool hasAlphaChannel = colour->dibBitCount == 32;
-        const std::vector<std::uint32_t> pixels =
-            Rows(*colour->surface, 0, image.height, hasAlphaChannel);
+        const std::vector<std::uint32_t> pixels
+            = Rows(*colour->surface, 0, image.height, hasAlphaChannel);
         bool anyAlpha = false;
         for (std::uint32_t pixel : pixels)
             anyAlpha = anyAlpha || (pixel >> 24) != 0;
@@ -104,7 +108,8 @@ HICON CreateIconIndirect(const ICONINFO* info)
     } else {
         // A monochrome icon: the AND mask above the XOR image. Pixels that would invert the
         // screen have no ARGB form; they are drawn black.
-        const std::vector<std::uint32_t> xorImage = Rows(maskSurface, image.height, image.height, false);
+        const std::vector<std::uint32_t> xorImage
+            = Rows(maskSurface, image.height, image.height, false);
         for (std::size_t i = 0; i < andMask.size(); ++i) {
             if (!andMask[i])
                 image.argb[i] = 0xFF000000u | xorImage[i];
@@ -135,7 +140,7 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     const IconImage* image = GetIconImage(icon);
     if (!image || !info)
         return FALSE;
-    BITMAPINFO header{};
+    BITMAPINFO header {};
     header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     header.bmiHeader.biWidth = image->width;
     header.bmiHeader.biHeight = -image->height;

@@ -17,7 +17,7 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info);
 struct IconImage {
     int width = 0;
     int height = 0;
-    POINT hotspot{0, 0};
+    POINT hotspot {0, 0};
     bool isIcon = true;
     std::vector<std::uint32_t> argb; // 0xAARRGGBB, premultiplied
 };

@@ -6,7 +6,7 @@ namespace {
 
 RECT ToRect(const pixman_box32_t& box)
 {
-    return RECT{box.x1, box.y1, box.x2, box.y2};
+    return RECT {box.x1, box.y1, box.x2, box.y2};
 }
 
 } // namespace
@@ -23,8 +23,7 @@ PixelRegion::PixelRegion(const RECT& rect)
         return;
     }
     pixman_region32_init_rect(&m_region, rect.left, rect.top,
-                              unsigned(rect.right) - unsigned(rect.left),
-                              unsigned(rect.bottom) - unsigned(rect.top));
+        unsigned(rect.right) - unsigned(rect.left), unsigned(rect.bottom) - unsigned(rect.top));
 }
 
 PixelRegion::PixelRegion(const PixelRegion& other)
@@ -33,7 +32,8 @@ PixelRegion::PixelRegion(const PixelRegion& other)
     pixman_region32_copy(&m_region, const_cast<pixman_region32_t*>(&other.m_region));
 }
 
-PixelRegion::PixelRegion(PixelRegion&& other) noexcept : PixelRegion()
+PixelRegion::PixelRegion(PixelRegion&& other) noexcept
+    : PixelRegion()
 {
     std::swap(m_region, other.m_region);
 }
@@ -62,7 +62,7 @@ PixelRegion PixelRegion::FromRects(std::span<const RECT> rects)
     boxes.reserve(rects.size());
     for (const RECT& rect : rects) {
         if (rect.right > rect.left && rect.bottom > rect.top)
-            boxes.push_back(pixman_box32_t{rect.left, rect.top, rect.right, rect.bottom});
+            boxes.push_back(pixman_box32_t {rect.left, rect.top, rect.right, rect.bottom});
     }
     PixelRegion region;
     if (!boxes.empty()) {
@@ -88,15 +88,15 @@ int PixelRegion::Kind() const
 RECT PixelRegion::Bounds() const
 {
     if (IsEmpty())
-        return RECT{0, 0, 0, 0};
+        return RECT {0, 0, 0, 0};
     return ToRect(*pixman_region32_extents(const_cast<pixman_region32_t*>(&m_region)));
 }
 
 std::vector<RECT> PixelRegion::Rects() const
 {
     int count = 0;
-    const pixman_box32_t* boxes =
-        pixman_region32_rectangles(const_cast<pixman_region32_t*>(&m_region), &count);
+    const pixman_box32_t* boxes
+        = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&m_region), &count);
     std::vector<RECT> rects;
     rects.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
@@ -106,23 +106,24 @@ std::vector<RECT> PixelRegion::Rects() const
 
 bool PixelRegion::Contains(int x, int y) const
 {
-    return pixman_region32_contains_point(const_cast<pixman_region32_t*>(&m_region), x, y,
-                                          nullptr) != 0;
+    return pixman_region32_contains_point(const_cast<pixman_region32_t*>(&m_region), x, y, nullptr)
+        != 0;
 }
 
 bool PixelRegion::Overlaps(const RECT& rect) const
 {
     if (rect.right <= rect.left || rect.bottom <= rect.top)
         return false;
-    pixman_box32_t box{rect.left, rect.top, rect.right, rect.bottom};
-    return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(&m_region), &box) !=
-           PIXMAN_REGION_OUT;
+    pixman_box32_t box {rect.left, rect.top, rect.right, rect.bottom};
+    return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(&m_region), &box)
+        != PIXMAN_REGION_OUT;
 }
 
 bool PixelRegion::Equals(const PixelRegion& other) const
 {
     return pixman_region32_equal(const_cast<pixman_region32_t*>(&m_region),
-                                 const_cast<pixman_region32_t*>(&other.m_region)) != 0;
+               const_cast<pixman_region32_t*>(&other.m_region))
+        != 0;
 }
 
 void PixelRegion::Translate(int dx, int dy)
@@ -132,8 +133,8 @@ void PixelRegion::Translate(int dx, int dy)
 
 void PixelRegion::Intersect(const PixelRegion& other)
 {
-    pixman_region32_intersect(&m_region, &m_region,
-                              const_cast<pixman_region32_t*>(&other.m_region));
+    pixman_region32_intersect(
+        &m_region, &m_region, const_cast<pixman_region32_t*>(&other.m_region));
 }
 
 void PixelRegion::Intersect(const RECT& rect)
@@ -148,8 +149,7 @@ void PixelRegion::Unite(const PixelRegion& other)
 
 void PixelRegion::Subtract(const PixelRegion& other)
 {
-    pixman_region32_subtract(&m_region, &m_region,
-                             const_cast<pixman_region32_t*>(&other.m_region));
+    pixman_region32_subtract(&m_region, &m_region, const_cast<pixman_region32_t*>(&other.m_region));
 }
 
 void PixelRegion::Xor(const PixelRegion& other)

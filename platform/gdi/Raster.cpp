@@ -34,8 +34,8 @@ bool RopUsesDestination(std::uint8_t code)
     return ((code >> 1) & 0x55) != (code & 0x55);
 }
 
-std::uint32_t ApplyRop3(std::uint8_t code, std::uint32_t pattern, std::uint32_t source,
-                        std::uint32_t destination)
+std::uint32_t ApplyRop3(
+    std::uint8_t code, std::uint32_t pattern, std::uint32_t source, std::uint32_t destination)
 {
     std::uint32_t result = 0;
     for (unsigned index = 0; index < 8; ++index) {
@@ -50,7 +50,7 @@ std::uint32_t ApplyRop3(std::uint8_t code, std::uint32_t pattern, std::uint32_t 
 }
 
 void ApplyRop3Span(std::uint8_t code, std::uint32_t pattern, const std::uint32_t* source,
-                   std::uint32_t* destination, int count)
+    std::uint32_t* destination, int count)
 {
     switch (code) {
     case 0xCC: // SRCCOPY

@@ -15,7 +15,7 @@ BOOL SetRect(RECT* rect, int left, int top, int right, int bottom)
 {
     if (!rect)
         return FALSE;
-    *rect = RECT{left, top, right, bottom};
+    *rect = RECT {left, top, right, bottom};
     return TRUE;
 }
 
@@ -41,8 +41,8 @@ BOOL EqualRect(const RECT* first, const RECT* second)
 {
     if (!first || !second)
         return FALSE;
-    return first->left == second->left && first->top == second->top &&
-           first->right == second->right && first->bottom == second->bottom;
+    return first->left == second->left && first->top == second->top && first->right == second->right
+        && first->bottom == second->bottom;
 }
 
 BOOL OffsetRect(RECT* rect, int dx, int dy)
@@ -71,11 +71,10 @@ BOOL IntersectRect(RECT* destination, const RECT* first, const RECT* second)
 {
     if (!destination || !first || !second)
         return FALSE;
-    const RECT overlap{std::max(first->left, second->left), std::max(first->top, second->top),
-                       std::min(first->right, second->right),
-                       std::min(first->bottom, second->bottom)};
+    const RECT overlap {std::max(first->left, second->left), std::max(first->top, second->top),
+        std::min(first->right, second->right), std::min(first->bottom, second->bottom)};
     if (IsEmpty(*first) || IsEmpty(*second) || IsEmpty(overlap)) {
-        *destination = RECT{0, 0, 0, 0};
+        *destination = RECT {0, 0, 0, 0};
         return FALSE;
     }
     *destination = overlap;
@@ -89,7 +88,7 @@ BOOL UnionRect(RECT* destination, const RECT* first, const RECT* second)
     const bool firstEmpty = IsEmpty(*first);
     const bool secondEmpty = IsEmpty(*second);
     if (firstEmpty && secondEmpty) {
-        *destination = RECT{0, 0, 0, 0};
+        *destination = RECT {0, 0, 0, 0};
         return FALSE;
     }
     if (firstEmpty) {
@@ -100,9 +99,8 @@ BOOL UnionRect(RECT* destination, const RECT* first, const RECT* second)
         *destination = *first;
         return TRUE;
     }
-    *destination = RECT{std::min(first->left, second->left), std::min(first->top, second->top),
-                        std::max(first->right, second->right),
-                        std::max(first->bottom, second->bottom)};
+    *destination = RECT {std::min(first->left, second->left), std::min(first->top, second->top),
+        std::max(first->right, second->right), std::max(first->bottom, second->bottom)};
     return TRUE;
 }
 
@@ -116,7 +114,7 @@ BOOL SubtractRect(RECT* destination, const RECT* first, const RECT* second)
         const bool spansWidth = overlap.left == first->left && overlap.right == first->right;
         const bool spansHeight = overlap.top == first->top && overlap.bottom == first->bottom;
         if (spansWidth && spansHeight) {
-            *destination = RECT{0, 0, 0, 0};
+            *destination = RECT {0, 0, 0, 0};
             return FALSE;
         }
         if (spansWidth && overlap.top == first->top)
@@ -136,6 +134,6 @@ BOOL PtInRect(const RECT* rect, POINT point)
 {
     if (!rect)
         return FALSE;
-    return point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
-           point.y < rect->bottom;
+    return point.x >= rect->left && point.x < rect->right && point.y >= rect->top
+        && point.y < rect->bottom;
 }

@@ -19,8 +19,8 @@ int Clamp(long long value)
 
 RECT Normalised(int left, int top, int right, int bottom)
 {
-    RECT rect{Clamp(std::min(left, right)), Clamp(std::min(top, bottom)),
-              Clamp(std::max(left, right)), Clamp(std::max(top, bottom))};
+    RECT rect {Clamp(std::min(left, right)), Clamp(std::min(top, bottom)),
+        Clamp(std::max(left, right)), Clamp(std::max(top, bottom))};
     return rect;
 }
 
@@ -48,7 +48,7 @@ PixelRegion RoundRectShape(RECT box, int ellipseWidth, int ellipseHeight)
     ellipseWidth = std::clamp(std::abs(ellipseWidth), 0, width);
     ellipseHeight = std::clamp(std::abs(ellipseHeight), 0, height);
     if (ellipseWidth < 2 || ellipseHeight < 2)
-        return PixelRegion(RECT{box.left, box.top, box.left + width, box.top + height});
+        return PixelRegion(RECT {box.left, box.top, box.left + width, box.top + height});
     const double radiusX = ellipseWidth / 2.0;
     const double radiusY = ellipseHeight / 2.0;
     std::vector<RECT> rows;
@@ -65,9 +65,9 @@ PixelRegion RoundRectShape(RECT box, int ellipseWidth, int ellipseHeight)
             const double ratio = std::min(1.0, fromCorner / radiusY);
             inset = int(std::lround(radiusX - radiusX * std::sqrt(1.0 - ratio * ratio)));
         }
-        const RECT row{box.left + inset, box.top + y, box.left + width - inset, box.top + y + 1};
-        if (!rows.empty() && rows.back().left == row.left && rows.back().right == row.right &&
-            rows.back().bottom == row.top)
+        const RECT row {box.left + inset, box.top + y, box.left + width - inset, box.top + y + 1};
+        if (!rows.empty() && rows.back().left == row.left && rows.back().right == row.right
+            && rows.back().bottom == row.top)
             rows.back().bottom = row.bottom;
         else
             rows.push_back(row);
@@ -91,8 +91,8 @@ HRGN CreateRectRgnIndirect(const RECT* rect)
     return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
 }
 
-HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth,
-                        int ellipseHeight)
+HRGN CreateRoundRectRgn(
+    int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
 {
     return MakeRegion(
         RoundRectShape(Normalised(left, top, right, bottom), ellipseWidth, ellipseHeight));
@@ -142,9 +142,9 @@ int OffsetRgn(HRGN region, int dx, int dy)
     const RECT bounds = object->region.Bounds();
     // Keep every coordinate inside the limits, as the region's makers do.
     dx = int(std::clamp<long long>(dx, -kCoordinateLimit - (long long)bounds.left,
-                                   kCoordinateLimit - (long long)bounds.right));
+        kCoordinateLimit - (long long)bounds.right));
     dy = int(std::clamp<long long>(dy, -kCoordinateLimit - (long long)bounds.top,
-                                   kCoordinateLimit - (long long)bounds.bottom));
+        kCoordinateLimit - (long long)bounds.bottom));
     object->region.Translate(dx, dy);
     return object->region.Kind();
 }
@@ -190,9 +190,9 @@ BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom)
 
 HRGN ExtCreateRegion(const void* transform, DWORD size, const RGNDATA* data)
 {
-    if (transform || !data || size < sizeof(RGNDATAHEADER) ||
-        data->rdh.dwSize < sizeof(RGNDATAHEADER) || data->rdh.iType != RDH_RECTANGLES ||
-        data->rdh.dwSize > size) {
+    if (transform || !data || size < sizeof(RGNDATAHEADER)
+        || data->rdh.dwSize < sizeof(RGNDATAHEADER) || data->rdh.iType != RDH_RECTANGLES
+        || data->rdh.dwSize > size) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -232,6 +232,6 @@ DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data)
     data->rdh.rcBound = object->region.Bounds();
     if (!rects.empty())
         std::memcpy(reinterpret_cast<std::uint8_t*>(data) + sizeof(RGNDATAHEADER), rects.data(),
-                    rects.size() * sizeof(RECT));
+            rects.size() * sizeof(RECT));
     return needed;
 }

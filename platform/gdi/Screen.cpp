@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr ScreenConfig kDefaultScreen{1024, 768, 96};
+constexpr ScreenConfig kDefaultScreen {1024, 768, 96};
 
 int DpiFromEnvironment()
 {
@@ -78,7 +78,7 @@ Surface& ScreenSurface()
     ScreenState& screen = Screen();
     std::lock_guard lock(screen.mutex);
     if (!screen.surface)
-        screen.surface =
-            Surface::Create(screen.config.width, screen.config.height, PixelFormat::Xrgb32);
+        screen.surface
+            = Surface::Create(screen.config.width, screen.config.height, PixelFormat::Xrgb32);
     return *screen.surface;
 }

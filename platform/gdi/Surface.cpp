@@ -14,7 +14,7 @@ namespace {
 
 // Rows of at most this many bytes and at most this many in all keep every offset within int and
 // every allocation sane, whatever size a caller or a file asks for.
-constexpr std::size_t kMaxSurfaceBytes = std::size_t{1} << 30;
+constexpr std::size_t kMaxSurfaceBytes = std::size_t {1} << 30;
 constexpr int kMaxSide = 1 << 16;
 
 std::size_t RowBytes(int width, PixelFormat format)
@@ -23,7 +23,7 @@ std::size_t RowBytes(int width, PixelFormat format)
     case PixelFormat::Xrgb32:
         return std::size_t(width) * 4;
     case PixelFormat::Rgb24:
-        return (std::size_t(width) * 3 + 3) & ~std::size_t{3};
+        return (std::size_t(width) * 3 + 3) & ~std::size_t {3};
     case PixelFormat::Mono1:
         return ((std::size_t(width) + 31) / 32) * 4;
     }
@@ -40,9 +40,13 @@ bool IsLightColour(std::uint32_t rgb)
     return red * 30 + green * 59 + blue * 11 >= 128 * 100;
 }
 
-Surface::Surface(std::uint8_t* firstRow, int width, int height, std::ptrdiff_t stride,
-                 PixelFormat format)
-    : m_firstRow(firstRow), m_width(width), m_height(height), m_stride(stride), m_format(format)
+Surface::Surface(
+    std::uint8_t* firstRow, int width, int height, std::ptrdiff_t stride, PixelFormat format)
+    : m_firstRow(firstRow)
+    , m_width(width)
+    , m_height(height)
+    , m_stride(stride)
+    , m_format(format)
 {
 }
 
@@ -60,8 +64,8 @@ std::unique_ptr<Surface> Surface::Create(int width, int height, PixelFormat form
     return surface;
 }
 
-std::unique_ptr<Surface> Surface::Wrap(std::uint8_t* firstRow, int width, int height,
-                                       std::ptrdiff_t stride, PixelFormat format)
+std::unique_ptr<Surface> Surface::Wrap(
+    std::uint8_t* firstRow, int width, int height, std::ptrdiff_t stride, PixelFormat format)
 {
     if (!firstRow || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return nullptr;
@@ -153,14 +157,14 @@ void Surface::WriteSpan(int x, int y, int count, const std::uint32_t* pixels)
         }
         break;
     }
-    const RECT written{x, y, x + count, y + 1};
+    const RECT written {x, y, x + count, y + 1};
     UnionRect(&m_damage, &m_damage, &written);
 }
 
 RECT Surface::TakeDamage()
 {
     const RECT damage = m_damage;
-    m_damage = RECT{0, 0, 0, 0};
+    m_damage = RECT {0, 0, 0, 0};
     return damage;
 }
 

@@ -12,8 +12,8 @@
 
 enum class PixelFormat {
     Xrgb32, // one 32-bit word per pixel, 0x00RRGGBB (bytes B, G, R, X in memory)
-    Rgb24,  // three bytes per pixel, B, G, R (24-bit DIB sections)
-    Mono1,  // one bit per pixel, most significant bit first; 1 = white, 0 = black
+    Rgb24, // three bytes per pixel, B, G, R (24-bit DIB sections)
+    Mono1, // one bit per pixel, most significant bit first; 1 = white, 0 = black
 };
 
 class Surface {
@@ -24,8 +24,8 @@ public:
     // A surface over memory the caller owns and keeps alive (a DIB section's bits). `firstRow` is
     // the top row; `stride` is the distance in bytes to the next row down, negative for memory
     // that holds its rows bottom-up.
-    static std::unique_ptr<Surface> Wrap(std::uint8_t* firstRow, int width, int height,
-                                         std::ptrdiff_t stride, PixelFormat format);
+    static std::unique_ptr<Surface> Wrap(
+        std::uint8_t* firstRow, int width, int height, std::ptrdiff_t stride, PixelFormat format);
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -33,7 +33,7 @@ public:
     std::ptrdiff_t Stride() const { return m_stride; }
     std::uint8_t* Row(int y) { return m_firstRow + y * m_stride; }
     const std::uint8_t* Row(int y) const { return m_firstRow + y * m_stride; }
-    RECT Bounds() const { return RECT{0, 0, m_width, m_height}; }
+    RECT Bounds() const { return RECT {0, 0, m_width, m_height}; }
 
     // A pixel as 0x00RRGGBB (a mono pixel reads 0x000000 or 0xFFFFFF); the point must lie inside.
     std::uint32_t Pixel(int x, int y) const;
@@ -53,8 +53,8 @@ public:
     void AddDamage(const RECT& area);
 
 private:
-    Surface(std::uint8_t* firstRow, int width, int height, std::ptrdiff_t stride,
-            PixelFormat format);
+    Surface(
+        std::uint8_t* firstRow, int width, int height, std::ptrdiff_t stride, PixelFormat format);
 
     std::vector<std::uint8_t> m_owned;
     std::uint8_t* m_firstRow;
@@ -62,7 +62,7 @@ private:
     int m_height;
     std::ptrdiff_t m_stride;
     PixelFormat m_format;
-    RECT m_damage{0, 0, 0, 0};
+    RECT m_damage {0, 0, 0, 0};
 };
 
 // What a colour becomes on a monochrome surface: white when at least half bright.

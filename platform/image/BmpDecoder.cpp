@@ -23,8 +23,8 @@ std::uint32_t Le16(std::span<const std::uint8_t> bytes, std::size_t at)
 
 std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at)
 {
-    return std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) |
-           (std::uint32_t(bytes[at + 2]) << 16) | (std::uint32_t(bytes[at + 3]) << 24);
+    return std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8)
+        | (std::uint32_t(bytes[at + 2]) << 16) | (std::uint32_t(bytes[at + 3]) << 24);
 }
 
 // Whether `count` bytes lie at `at` (without overflow).
@@ -46,8 +46,8 @@ struct DibHeader {
     std::size_t paletteAt = 0; // absolute offset of the colour table
 };
 
-std::optional<DibHeader> ReadDibHeader(std::span<const std::uint8_t> bytes, std::size_t at,
-                                       bool isIcon)
+std::optional<DibHeader> ReadDibHeader(
+    std::span<const std::uint8_t> bytes, std::size_t at, bool isIcon)
 {
     if (!Has(bytes, at, 4))
         return std::nullopt;
@@ -62,9 +62,8 @@ std::optional<DibHeader> ReadDibHeader(std::span<const std::uint8_t> bytes, std:
         height = Le16(bytes, at + kBmpCoreHeightField);
         header.bitCount = int(Le16(bytes, at + kBmpCoreBitCountField));
         header.paletteEntrySize = 3;
-    } else if (header.headerSize == kBmpInfoHeaderSize || header.headerSize == 52 ||
-               header.headerSize == 56 || header.headerSize == 108 ||
-               header.headerSize == 124) {
+    } else if (header.headerSize == kBmpInfoHeaderSize || header.headerSize == 52
+        || header.headerSize == 56 || header.headerSize == 108 || header.headerSize == 124) {
         width = std::int32_t(Le32(bytes, at + kBmpWidthField));
         height = std::int32_t(Le32(bytes, at + kBmpHeightField));
         header.bitCount = int(Le16(bytes, at + kBmpBitCountField));
@@ -87,8 +86,9 @@ std::optional<DibHeader> ReadDibHeader(std::span<const std::uint8_t> bytes, std:
     case 1:
     case 4:
     case 8:
-        if (header.paletteEntries == 0 || header.paletteEntries > (std::size_t{1} << header.bitCount))
-            header.paletteEntries = std::size_t{1} << header.bitCount;
+        if (header.paletteEntries == 0
+            || header.paletteEntries > (std::size_t {1} << header.bitCount))
+            header.paletteEntries = std::size_t {1} << header.bitCount;
         break;
     case 16:
         header.masks[0] = 0x7C00;
@@ -123,7 +123,8 @@ std::optional<DibHeader> ReadDibHeader(std::span<const std::uint8_t> bytes, std:
         }
         for (int i = 0; i < 3; ++i)
             header.masks[i] = Le32(bytes, masksAt + 4 * std::size_t(i));
-        header.masks[3] = header.headerSize > kBmpAlphaMaskField ? Le32(bytes, at + kBmpAlphaMaskField) : 0;
+        header.masks[3]
+            = header.headerSize > kBmpAlphaMaskField ? Le32(bytes, at + kBmpAlphaMaskField) : 0;
         for (std::uint32_t mask : header.masks) {
             if (mask == 0)
                 continue;
@@ -156,8 +157,8 @@ std::uint32_t Channel(std::uint32_t value, std::uint32_t mask)
     return (((value & mask) >> shift) * 255 + maximum / 2) / maximum;
 }
 
-std::optional<std::vector<std::uint32_t>> ReadPalette(std::span<const std::uint8_t> bytes,
-                                                      const DibHeader& header)
+std::optional<std::vector<std::uint32_t>> ReadPalette(
+    std::span<const std::uint8_t> bytes, const DibHeader& header)
 {
     std::vector<std::uint32_t> palette;
     if (header.paletteEntries == 0)
@@ -166,8 +167,8 @@ std::optional<std::vector<std::uint32_t>> ReadPalette(std::span<const std::uint8
         return std::nullopt;
     for (std::size_t i = 0; i < header.paletteEntries; ++i) {
         const std::size_t at = header.paletteAt + i * header.paletteEntrySize;
-        palette.push_back(std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) |
-                          (std::uint32_t(bytes[at + 2]) << 16));
+        palette.push_back(std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8)
+            | (std::uint32_t(bytes[at + 2]) << 16));
     }
     return palette;
 }
@@ -179,7 +180,7 @@ std::uint32_t Lookup(const std::vector<std::uint32_t>& palette, std::size_t inde
 
 // Run-length rows (always bottom-up); pixels the stream skips keep palette entry 0.
 bool DecodeRle(std::span<const std::uint8_t> bytes, std::size_t at, const DibHeader& header,
-               const std::vector<std::uint32_t>& palette, DecodedImage& image)
+    const std::vector<std::uint32_t>& palette, DecodedImage& image)
 {
     const bool four = header.compression == BI_RLE4;
     std::fill(image.argb.begin(), image.argb.end(), Lookup(palette, 0));
@@ -187,8 +188,9 @@ bool DecodeRle(std::span<const std::uint8_t> bytes, std::size_t at, const DibHea
     int row = 0; // counted from the bottom
     const auto put = [&](std::size_t index) {
         if (x < header.width && row < header.height)
-            image.argb[std::size_t(header.height - 1 - row) * std::size_t(header.width) +
-                       std::size_t(x)] = Lookup(palette, index);
+            image.argb[std::size_t(header.height - 1 - row) * std::size_t(header.width)
+                + std::size_t(x)]
+                = Lookup(palette, index);
         ++x;
     };
     // Each step consumes at least two bytes, so the walk ends.
@@ -217,7 +219,7 @@ bool DecodeRle(std::span<const std::uint8_t> bytes, std::size_t at, const DibHea
             break;
         default: {
             const std::size_t dataBytes = four ? (std::size_t(value) + 1) / 2 : value;
-            const std::size_t padded = (dataBytes + 1) & ~std::size_t{1};
+            const std::size_t padded = (dataBytes + 1) & ~std::size_t {1};
             if (!Has(bytes, at, padded))
                 return false;
             for (int i = 0; i < value; ++i) {
@@ -235,9 +237,8 @@ bool DecodeRle(std::span<const std::uint8_t> bytes, std::size_t at, const DibHea
 }
 
 // Decodes the colour rows at `pixelsAt`; for icons also applies the AND mask that follows.
-Expected<DecodedImage, ImageError> DecodeDib(std::span<const std::uint8_t> bytes,
-                                             const DibHeader& header, std::size_t pixelsAt,
-                                             bool isIcon)
+Expected<DecodedImage, ImageError> DecodeDib(
+    std::span<const std::uint8_t> bytes, const DibHeader& header, std::size_t pixelsAt, bool isIcon)
 {
     const std::optional<std::vector<std::uint32_t>> palette = ReadPalette(bytes, header);
     if (!palette)
@@ -274,10 +275,9 @@ Expected<DecodedImage, ImageError> DecodeDib(std::span<const std::uint8_t> bytes
         for (int x = 0; x < header.width; ++x) {
             std::uint32_t alpha = 0xFF;
             if (header.masks[3] != 0) {
-                const std::uint32_t value =
-                    header.bitCount == 32
-                        ? Le32(bytes, pixelsAt + std::size_t(fileRow) * stride + 4 * std::size_t(x))
-                        : Le16(bytes, pixelsAt + std::size_t(fileRow) * stride + 2 * std::size_t(x));
+                const std::uint32_t value = header.bitCount == 32
+                    ? Le32(bytes, pixelsAt + std::size_t(fileRow) * stride + 4 * std::size_t(x))
+                    : Le16(bytes, pixelsAt + std::size_t(fileRow) * stride + 2 * std::size_t(x));
                 alpha = Channel(value, header.masks[3]);
                 anyAlpha = anyAlpha || alpha != 0;
             }
@@ -302,7 +302,7 @@ Expected<DecodedImage, ImageError> DecodeDib(std::span<const std::uint8_t> bytes
         }
     }
     image.hasAlpha = std::any_of(image.argb.begin(), image.argb.end(),
-                                 [](std::uint32_t pixel) { return (pixel >> 24) != 0xFF; });
+        [](std::uint32_t pixel) { return (pixel >> 24) != 0xFF; });
     return image;
 }
 
@@ -324,16 +324,18 @@ Expected<DecodedImage, ImageError> DecodeIco(std::span<const std::uint8_t> bytes
         return Corrupt();
     const std::uint32_t type = Le16(bytes, kIcoTypeField);
     const std::size_t count = Le16(bytes, kIcoCountField);
-    if ((type != kIcoTypeIcon && type != kIcoTypeCursor) || count == 0 ||
-        !Has(bytes, kIcoHeaderSize, count * kIcoEntrySize))
+    if ((type != kIcoTypeIcon && type != kIcoTypeCursor) || count == 0
+        || !Has(bytes, kIcoHeaderSize, count * kIcoEntrySize))
         return Corrupt();
     // The largest image, then the deepest.
     std::size_t best = 0;
     long bestScore = -1;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t entry = kIcoHeaderSize + i * kIcoEntrySize;
-        const long width = bytes[entry + kIcoEntryWidthField] == 0 ? 256 : bytes[entry + kIcoEntryWidthField];
-        const long depth = type == kIcoTypeIcon ? long(Le16(bytes, entry + kIcoEntryBitCountField)) : 0;
+        const long width
+            = bytes[entry + kIcoEntryWidthField] == 0 ? 256 : bytes[entry + kIcoEntryWidthField];
+        const long depth
+            = type == kIcoTypeIcon ? long(Le16(bytes, entry + kIcoEntryBitCountField)) : 0;
         const long score = width * 64 + std::min(depth, 63L);
         if (score > bestScore) {
             bestScore = score;
@@ -353,17 +355,17 @@ Expected<DecodedImage, ImageError> DecodeIco(std::span<const std::uint8_t> bytes
         const std::optional<DibHeader> header = ReadDibHeader(data, 0, true);
         if (!header)
             return Corrupt();
-        const std::size_t pixelsAt =
-            header->paletteAt + header->paletteEntries * header->paletteEntrySize;
+        const std::size_t pixelsAt
+            = header->paletteAt + header->paletteEntries * header->paletteEntrySize;
         image = DecodeDib(data, *header, pixelsAt, true);
     }
     if (!image)
         return image;
     if (type == kIcoTypeCursor) {
-        image->hotspot = POINT{LONG(Le16(bytes, best + kIcoEntryHotspotXField)),
-                               LONG(Le16(bytes, best + kIcoEntryHotspotYField))};
+        image->hotspot = POINT {LONG(Le16(bytes, best + kIcoEntryHotspotXField)),
+            LONG(Le16(bytes, best + kIcoEntryHotspotYField))};
     } else {
-        image->hotspot = POINT{image->width / 2, image->height / 2};
+        image->hotspot = POINT {image->width / 2, image->height / 2};
     }
     return image;
 }

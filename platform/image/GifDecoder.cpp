@@ -58,7 +58,7 @@ std::vector<int> RowOrder(int height, bool interlaced)
 
 Expected<DecodedImage, ImageError> DecodeGif(std::span<const std::uint8_t> bytes)
 {
-    Reader reader{bytes, 0};
+    Reader reader {bytes, 0};
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, ReadBytes, &error));
     if (!gif)
@@ -96,8 +96,8 @@ Expected<DecodedImage, ImageError> DecodeGif(std::span<const std::uint8_t> bytes
             return Unexpected(ImageError::Corrupt);
         const GifImageDesc& frame = gif->Image;
         const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-        if (!colours || frame.Width <= 0 || frame.Height <= 0 ||
-            std::uint64_t(frame.Width) * std::uint64_t(frame.Height) > kMaxImagePixels)
+        if (!colours || frame.Width <= 0 || frame.Height <= 0
+            || std::uint64_t(frame.Width) * std::uint64_t(frame.Height) > kMaxImagePixels)
             return Unexpected(ImageError::Corrupt);
         DecodedImage image;
         image.width = screenWidth;
@@ -113,18 +113,18 @@ Expected<DecodedImage, ImageError> DecodeGif(std::span<const std::uint8_t> bytes
             for (int x = 0; x < frame.Width; ++x) {
                 const int column = frame.Left + x;
                 const int index = line[std::size_t(x)];
-                if (column < 0 || column >= screenWidth || index == transparent ||
-                    index >= colours->ColorCount)
+                if (column < 0 || column >= screenWidth || index == transparent
+                    || index >= colours->ColorCount)
                     continue;
                 const GifColorType& colour = colours->Colors[index];
-                image.argb[std::size_t(y) * std::size_t(screenWidth) + std::size_t(column)] =
-                    0xFF000000u | (std::uint32_t(colour.Red) << 16) |
-                    (std::uint32_t(colour.Green) << 8) | colour.Blue;
+                image.argb[std::size_t(y) * std::size_t(screenWidth) + std::size_t(column)]
+                    = 0xFF000000u | (std::uint32_t(colour.Red) << 16)
+                    | (std::uint32_t(colour.Green) << 8) | colour.Blue;
             }
         }
         image.hasAlpha = std::any_of(image.argb.begin(), image.argb.end(),
-                                     [](std::uint32_t pixel) { return (pixel >> 24) != 0xFF; });
-        image.hotspot = POINT{screenWidth / 2, screenHeight / 2};
+            [](std::uint32_t pixel) { return (pixel >> 24) != 0xFF; });
+        image.hotspot = POINT {screenWidth / 2, screenHeight / 2};
         return image;
     }
 }

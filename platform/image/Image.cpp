@@ -5,8 +5,8 @@
 Expected<DecodedImage, ImageError> DecodeImage(std::span<const std::uint8_t> bytes)
 {
     const auto startsWith = [&](std::initializer_list<std::uint8_t> signature) {
-        return bytes.size() >= signature.size() &&
-               std::equal(signature.begin(), signature.end(), bytes.begin());
+        return bytes.size() >= signature.size()
+            && std::equal(signature.begin(), signature.end(), bytes.begin());
     };
     if (startsWith({'B', 'M'}))
         return DecodeBmp(bytes);

@@ -13,8 +13,8 @@
 
 enum class ImageError {
     UnknownFormat, // the bytes start like no format we read
-    Corrupt,       // a damaged, truncated or unsupported file of a known format
-    TooLarge,      // more pixels than the decoder accepts
+    Corrupt, // a damaged, truncated or unsupported file of a known format
+    TooLarge, // more pixels than the decoder accepts
 };
 
 struct DecodedImage {
@@ -25,11 +25,11 @@ struct DecodedImage {
     // Whether some pixel is not fully opaque.
     bool hasAlpha = false;
     // Cursors: the hotspot; icons: the centre.
-    POINT hotspot{0, 0};
+    POINT hotspot {0, 0};
 };
 
 // The largest image decoded: width x height at most this many pixels.
-inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 26;
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t {1} << 26;
 
 Expected<DecodedImage, ImageError> DecodeImage(std::span<const std::uint8_t> bytes);
 Expected<DecodedImage, ImageError> DecodeBmp(std::span<const std::uint8_t> bytes);

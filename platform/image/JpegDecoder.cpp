@@ -26,8 +26,8 @@ void OnMessage(j_common_ptr, int)
 }
 
 // Decodes into `pixels` (allocated here with new[], 0xAARRGGBB); false on any error.
-bool Decode(const std::uint8_t* data, std::size_t size, std::uint32_t*& pixels, int& width,
-            int& height)
+bool Decode(
+    const std::uint8_t* data, std::size_t size, std::uint32_t*& pixels, int& width, int& height)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
@@ -49,8 +49,8 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::uint32_t*& pixels, 
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    if (info.output_width == 0 || info.output_height == 0 || info.output_components != 3 ||
-        std::uint64_t(info.output_width) * info.output_height > kMaxImagePixels) {
+    if (info.output_width == 0 || info.output_height == 0 || info.output_components != 3
+        || std::uint64_t(info.output_width) * info.output_height > kMaxImagePixels) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -65,8 +65,8 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::uint32_t*& pixels, 
             break;
         std::uint32_t* out = pixels + std::size_t(y) * std::size_t(width);
         for (int x = 0; x < width; ++x)
-            out[x] = 0xFF000000u | (std::uint32_t(row[3 * x]) << 16) |
-                     (std::uint32_t(row[3 * x + 1]) << 8) | row[3 * x + 2];
+            out[x] = 0xFF000000u | (std::uint32_t(row[3 * x]) << 16)
+                | (std::uint32_t(row[3 * x + 1]) << 8) | row[3 * x + 2];
     }
     const bool complete = info.output_scanline == info.output_height;
     delete[] row;
@@ -95,6 +95,6 @@ Expected<DecodedImage, ImageError> DecodeJpeg(std::span<const std::uint8_t> byte
     image.height = height;
     image.argb.assign(pixels, pixels + std::size_t(width) * std::size_t(height));
     delete[] pixels;
-    image.hotspot = POINT{width / 2, height / 2};
+    image.hotspot = POINT {width / 2, height / 2};
     return image;
 }

@@ -16,7 +16,10 @@ int ToHimetric(int pixels)
 
 } // namespace
 
-IPicture::IPicture(DecodedImage image) : m_image(std::move(image)) {}
+IPicture::IPicture(DecodedImage image)
+    : m_image(std::move(image))
+{
+}
 
 HRESULT IPicture::get_Width(OLE_XSIZE_HIMETRIC* width) const
 {
@@ -35,8 +38,8 @@ HRESULT IPicture::get_Height(OLE_YSIZE_HIMETRIC* height) const
 }
 
 HRESULT IPicture::Render(HDC dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc,
-                         OLE_YPOS_HIMETRIC ySrc, OLE_XSIZE_HIMETRIC cxSrc,
-                         OLE_YSIZE_HIMETRIC cySrc, const RECT* bounds) const
+    OLE_YPOS_HIMETRIC ySrc, OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc,
+    const RECT* bounds) const
 {
     if (bounds || cx == 0 || cy == 0 || cxSrc == 0 || cySrc == 0)
         return E_INVALIDARG;
@@ -51,7 +54,7 @@ HRESULT IPicture::Render(HDC dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIME
     const int height = -MulDiv(cySrc, m_image.height, himetricHeight);
 
     // The picture as a 32-bit DIB section with premultiplied alpha.
-    BITMAPINFO info{};
+    BITMAPINFO info {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = m_image.width;
     info.bmiHeader.biHeight = -m_image.height;
@@ -76,7 +79,7 @@ HRESULT IPicture::Render(HDC dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIME
     BOOL drawn = FALSE;
     if (m_image.hasAlpha) {
         drawn = AlphaBlend(dc, x, y, cx, cy, memory, left, top, width, height,
-                           BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+            BLENDFUNCTION {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
         // Mirrored source rectangles are beyond AlphaBlend; draw them opaque.
         if (!drawn)
             drawn = StretchBlt(dc, x, y, cx, cy, memory, left, top, width, height, SRCCOPY);

@@ -28,8 +28,8 @@ public:
     // (0, height, width, -height) for the whole picture upright. Transparent pixels (GIF
     // transparency, icon masks, PNG alpha) are blended; `bounds` must be null (metafiles only).
     HRESULT Render(HDC dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc,
-                   OLE_YPOS_HIMETRIC ySrc, OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc,
-                   const RECT* bounds) const;
+        OLE_YPOS_HIMETRIC ySrc, OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc,
+        const RECT* bounds) const;
 
     const DecodedImage& Image() const { return m_image; }
 

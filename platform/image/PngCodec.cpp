@@ -16,8 +16,8 @@ Expected<DecodedImage, ImageError> DecodePng(std::span<const std::uint8_t> bytes
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
         return Unexpected(ImageError::Corrupt);
-    if (png.width == 0 || png.height == 0 ||
-        std::uint64_t(png.width) * std::uint64_t(png.height) > kMaxImagePixels) {
+    if (png.width == 0 || png.height == 0
+        || std::uint64_t(png.width) * std::uint64_t(png.height) > kMaxImagePixels) {
         png_image_free(&png);
         return Unexpected(ImageError::TooLarge);
     }
@@ -37,14 +37,14 @@ Expected<DecodedImage, ImageError> DecodePng(std::span<const std::uint8_t> bytes
             break;
         }
     }
-    image.hotspot = POINT{image.width / 2, image.height / 2};
+    image.hotspot = POINT {image.width / 2, image.height / 2};
     return image;
 }
 
 Expected<std::vector<std::uint8_t>, ImageError> EncodePng(const DecodedImage& image)
 {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.argb.size() != std::size_t(image.width) * std::size_t(image.height))
+    if (image.width <= 0 || image.height <= 0
+        || image.argb.size() != std::size_t(image.width) * std::size_t(image.height))
         return Unexpected(ImageError::Corrupt);
     png_image png;
     std::memset(&png, 0, sizeof(png));
@@ -73,7 +73,8 @@ bool WritePngFile(const Surface& surface, const std::string& nativePath)
     image.height = surface.Height();
     image.argb.resize(std::size_t(image.width) * std::size_t(image.height));
     for (int y = 0; y < image.height; ++y)
-        surface.ReadSpan(0, y, image.width, image.argb.data() + std::size_t(y) * std::size_t(image.width));
+        surface.ReadSpan(
+            0, y, image.width, image.argb.data() + std::size_t(y) * std::size_t(image.width));
     const Expected<std::vector<std::uint8_t>, ImageError> bytes = EncodePng(image);
     if (!bytes)
         return false;

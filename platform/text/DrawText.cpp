@@ -20,7 +20,11 @@ struct Line {
 
 class Measurer {
 public:
-    Measurer(FontInstance& font, bool expandTabs) : m_font(font), m_expandTabs(expandTabs) {}
+    Measurer(FontInstance& font, bool expandTabs)
+        : m_font(font)
+        , m_expandTabs(expandTabs)
+    {
+    }
 
     int Width(std::u16string_view text) const
     {
@@ -97,8 +101,8 @@ std::vector<Line> WrapLine(const Line& line, int width, const Measurer& measure)
             std::size_t wordEnd = end;
             while (wordEnd < text.size() && text[wordEnd] != u' ')
                 ++wordEnd;
-            if (measure.Width(std::u16string_view(text).substr(start, wordEnd - start)) > width &&
-                lastBreak != std::u16string::npos)
+            if (measure.Width(std::u16string_view(text).substr(start, wordEnd - start)) > width
+                && lastBreak != std::u16string::npos)
                 break;
             lastBreak = wordEnd;
             end = wordEnd;
@@ -118,13 +122,13 @@ std::vector<Line> WrapLine(const Line& line, int width, const Measurer& measure)
             ++start;
     }
     if (pieces.empty())
-        pieces.push_back(Line{});
+        pieces.push_back(Line {});
     return pieces;
 }
 
 // Shortens the text at its end until it and the ellipsis fit.
-std::u16string EndEllipsis(std::u16string_view text, int width, const Measurer& measure,
-                           bool atWords)
+std::u16string EndEllipsis(
+    std::u16string_view text, int width, const Measurer& measure, bool atWords)
 {
     std::size_t keep = text.size();
     while (keep > 0) {
@@ -174,8 +178,8 @@ int DrawTextLines(HDC dc, std::u16string_view text, RECT* rect, UINT format)
         return 0;
     const Measurer measure(*font, (format & DT_EXPANDTABS) != 0);
     const TEXTMETRICW& metrics = font->Metrics();
-    const int lineHeight =
-        metrics.tmHeight + ((format & DT_EXTERNALLEADING) ? metrics.tmExternalLeading : 0);
+    const int lineHeight
+        = metrics.tmHeight + ((format & DT_EXTERNALLEADING) ? metrics.tmExternalLeading : 0);
     const int width = rect->right - rect->left;
     const bool singleLine = (format & DT_SINGLELINE) != 0;
 
@@ -235,21 +239,23 @@ int DrawTextLines(HDC dc, std::u16string_view text, RECT* rect, UINT format)
         for (std::size_t i = 0; i <= line.text.size(); ++i) {
             if (i < line.text.size() && !(line.text[i] == u'\t' && (format & DT_EXPANDTABS)))
                 continue;
-            const std::u16string_view piece =
-                std::u16string_view(line.text).substr(pieceStart, i - pieceStart);
+            const std::u16string_view piece
+                = std::u16string_view(line.text).substr(pieceStart, i - pieceStart);
             ExtTextOutW(dc, pieceX, y, 0, nullptr, piece.data(), UINT(piece.size()), nullptr);
             pieceX = x + measure.Width(std::u16string_view(line.text).substr(0, i + 1));
             pieceStart = i + 1;
         }
         if (line.prefixIndex >= 0 && line.prefixIndex < int(line.text.size())) {
-            const std::u16string_view before = std::u16string_view(line.text).substr(0, std::size_t(line.prefixIndex));
+            const std::u16string_view before
+                = std::u16string_view(line.text).substr(0, std::size_t(line.prefixIndex));
             const int underlineLeft = x + measure.Width(before);
-            const int underlineRight =
-                x + measure.Width(std::u16string_view(line.text).substr(0, std::size_t(line.prefixIndex) + 1));
+            const int underlineRight = x
+                + measure.Width(
+                    std::u16string_view(line.text).substr(0, std::size_t(line.prefixIndex) + 1));
             const int underlineTop = y + metrics.tmAscent + font->UnderlinePosition();
             const HBRUSH brush = CreateSolidBrush(object->state.textColour);
-            const RECT underline{underlineLeft, underlineTop, underlineRight,
-                                 underlineTop + font->UnderlineThickness()};
+            const RECT underline {underlineLeft, underlineTop, underlineRight,
+                underlineTop + font->UnderlineThickness()};
             FillRect(dc, &underline, brush);
             DeleteObject(brush);
         }
@@ -260,10 +266,10 @@ int DrawTextLines(HDC dc, std::u16string_view text, RECT* rect, UINT format)
 }
 
 // Windows-1252: the bytes 0x80..0x9F that are not Latin-1 controls.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32]
+    = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 } // namespace
 
@@ -271,8 +277,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, RECT* rect, UINT format)
 {
     if (!text)
         return 0;
-    std::u16string_view view = length < 0 ? std::u16string_view(text)
-                                          : std::u16string_view(text, std::size_t(length));
+    std::u16string_view view
+        = length < 0 ? std::u16string_view(text) : std::u16string_view(text, std::size_t(length));
     return DrawTextLines(dc, view, rect, format);
 }
 
@@ -280,8 +286,8 @@ int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format)
 {
     if (!text)
         return 0;
-    const std::string_view bytes = length < 0 ? std::string_view(text)
-                                              : std::string_view(text, std::size_t(length));
+    const std::string_view bytes
+        = length < 0 ? std::string_view(text) : std::string_view(text, std::size_t(length));
     std::u16string wide;
     wide.reserve(bytes.size());
     for (const char byte : bytes) {

@@ -72,14 +72,10 @@ bool WantsAntialiasing(const LOGFONTW& font)
 std::shared_ptr<FontInstance> InstanceFor(const FaceChoice& face, const LOGFONTW& request)
 {
     // The instance depends on the face, the size, the synthetic styles and the rendering.
-    const InstanceKey key{face.path,
-                          face.index,
-                          request.lfHeight,
-                          request.lfWidth,
-                          request.lfWeight >= FW_SEMIBOLD && face.weight < FW_SEMIBOLD,
-                          request.lfItalic != 0 && !face.italic,
-                          request.lfCharSet == SYMBOL_CHARSET,
-                          WantsAntialiasing(request)};
+    const InstanceKey key {face.path, face.index, request.lfHeight, request.lfWidth,
+        request.lfWeight >= FW_SEMIBOLD && face.weight < FW_SEMIBOLD,
+        request.lfItalic != 0 && !face.italic, request.lfCharSet == SYMBOL_CHARSET,
+        WantsAntialiasing(request)};
     InstanceCache& cache = Instances();
     std::lock_guard lock(cache.mutex);
     if (std::shared_ptr<FontInstance> existing = cache.instances[key].lock())
@@ -137,8 +133,8 @@ std::shared_ptr<FontInstance> FontInstance::Open(const FaceChoice& choice, const
     // Symbol faces map their codes through the (3,0) cmap; a face with nothing else uses it
     // whatever the request says.
     const bool wantsSymbol = request.lfCharSet == SYMBOL_CHARSET;
-    if ((wantsSymbol || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) &&
-        FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0)
+    if ((wantsSymbol || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+        && FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0)
         instance->m_symbolMap = true;
     else
         FT_Select_Charmap(face, FT_ENCODING_UNICODE);
@@ -159,16 +155,15 @@ std::shared_ptr<FontInstance> FontInstance::Open(const FaceChoice& choice, const
 
     const int requestedHeight = request.lfHeight == 0 ? kDefaultCellHeight : request.lfHeight;
     // A negative height is the em; a positive one the cell (ascent + descent).
-    const double em = requestedHeight < 0
-                          ? -double(requestedHeight)
-                          : requestedHeight * unitsPerEm / (winAscent + winDescent);
+    const double em = requestedHeight < 0 ? -double(requestedHeight)
+                                          : requestedHeight * unitsPerEm / (winAscent + winDescent);
     double emWidth = em;
     if (request.lfWidth > 0 && os2 && os2->xAvgCharWidth > 0)
         emWidth = request.lfWidth * unitsPerEm / os2->xAvgCharWidth;
-    FT_Size_RequestRec size{FT_SIZE_REQUEST_TYPE_NOMINAL, FT_Long(std::lround(emWidth * 64)),
-                            FT_Long(std::lround(em * 64)), 0, 0};
-    if (size.width <= 0 || size.height <= 0 || em > 4096 || emWidth > 4096 ||
-        FT_Request_Size(face, &size) != 0)
+    FT_Size_RequestRec size {FT_SIZE_REQUEST_TYPE_NOMINAL, FT_Long(std::lround(emWidth * 64)),
+        FT_Long(std::lround(em * 64)), 0, 0};
+    if (size.width <= 0 || size.height <= 0 || em > 4096 || emWidth > 4096
+        || FT_Request_Size(face, &size) != 0)
         return nullptr;
     const double scale = em / unitsPerEm;
     const double scaleX = emWidth / unitsPerEm;
@@ -180,14 +175,14 @@ std::shared_ptr<FontInstance> FontInstance::Open(const FaceChoice& choice, const
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
     tm.tmInternalLeading = std::max(0, tm.tmHeight - Round(em));
     if (hhea) {
-        const double gap = hhea->Line_Gap - ((winAscent + winDescent) -
-                                             (double(hhea->Ascender) - double(hhea->Descender)));
+        const double gap = hhea->Line_Gap
+            - ((winAscent + winDescent) - (double(hhea->Ascender) - double(hhea->Descender)));
         tm.tmExternalLeading = std::max(0, Round(gap * scale));
         tm.tmMaxCharWidth = Round(hhea->advance_Width_Max * scaleX) + instance->m_boldExtra;
     }
     tm.tmAveCharWidth = os2 && os2->xAvgCharWidth > 0
-                            ? Round(os2->xAvgCharWidth * scaleX) + instance->m_boldExtra
-                            : instance->Advance(U'x');
+        ? Round(os2->xAvgCharWidth * scaleX) + instance->m_boldExtra
+        : instance->Advance(U'x');
     tm.tmWeight = instance->m_syntheticBold ? FW_BOLD : choice.weight;
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = GetScreenConfig().dpi;
@@ -202,11 +197,11 @@ std::shared_ptr<FontInstance> FontInstance::Open(const FaceChoice& choice, const
     BYTE family = request.lfPitchAndFamily & 0xF0;
     if (family == FF_DONTCARE)
         family = FT_IS_FIXED_WIDTH(face) ? FF_MODERN : FF_SWISS;
-    tm.tmPitchAndFamily = BYTE(family | TMPF_VECTOR | TMPF_TRUETYPE |
-                               (FT_IS_FIXED_WIDTH(face) ? 0 : TMPF_FIXED_PITCH));
-    tm.tmCharSet = instance->m_symbolMap ? SYMBOL_CHARSET
-                   : request.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET
-                                                          : request.lfCharSet;
+    tm.tmPitchAndFamily = BYTE(
+        family | TMPF_VECTOR | TMPF_TRUETYPE | (FT_IS_FIXED_WIDTH(face) ? 0 : TMPF_FIXED_PITCH));
+    tm.tmCharSet = instance->m_symbolMap       ? SYMBOL_CHARSET
+        : request.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET
+                                               : request.lfCharSet;
 
     const double underlinePosition = post ? post->underlinePosition : -unitsPerEm / 10;
     const double underlineThickness = post ? post->underlineThickness : unitsPerEm / 20;
@@ -228,17 +223,17 @@ std::shared_ptr<FontInstance> FontInstance::Open(const FaceChoice& choice, const
         otm.otmLineGap = UINT(std::max(0, Round(os2->sTypoLineGap * scale)));
         otm.otmsCapEmHeight = UINT(std::max(0, Round(os2->sCapHeight * scale)));
         otm.otmsXHeight = UINT(std::max(0, Round(os2->sxHeight * scale)));
-        otm.otmptSubscriptSize = POINT{Round(os2->ySubscriptXSize * scaleX),
-                                       Round(os2->ySubscriptYSize * scale)};
-        otm.otmptSubscriptOffset = POINT{Round(os2->ySubscriptXOffset * scaleX),
-                                         Round(os2->ySubscriptYOffset * scale)};
-        otm.otmptSuperscriptSize = POINT{Round(os2->ySuperscriptXSize * scaleX),
-                                         Round(os2->ySuperscriptYSize * scale)};
-        otm.otmptSuperscriptOffset = POINT{Round(os2->ySuperscriptXOffset * scaleX),
-                                           Round(os2->ySuperscriptYOffset * scale)};
+        otm.otmptSubscriptSize
+            = POINT {Round(os2->ySubscriptXSize * scaleX), Round(os2->ySubscriptYSize * scale)};
+        otm.otmptSubscriptOffset
+            = POINT {Round(os2->ySubscriptXOffset * scaleX), Round(os2->ySubscriptYOffset * scale)};
+        otm.otmptSuperscriptSize
+            = POINT {Round(os2->ySuperscriptXSize * scaleX), Round(os2->ySuperscriptYSize * scale)};
+        otm.otmptSuperscriptOffset = POINT {
+            Round(os2->ySuperscriptXOffset * scaleX), Round(os2->ySuperscriptYOffset * scale)};
     }
-    otm.otmfsSelection = (request.lfItalic ? 0x01u : 0u) | (request.lfUnderline ? 0x02u : 0u) |
-                         (request.lfStrikeOut ? 0x10u : 0u) | (tm.tmWeight >= FW_BOLD ? 0x20u : 0u);
+    otm.otmfsSelection = (request.lfItalic ? 0x01u : 0u) | (request.lfUnderline ? 0x02u : 0u)
+        | (request.lfStrikeOut ? 0x10u : 0u) | (tm.tmWeight >= FW_BOLD ? 0x20u : 0u);
     otm.otmsCharSlopeRise = 1;
     otm.otmsCharSlopeRun = 0;
     otm.otmItalicAngle = post ? int(post->italicAngle / 6554) : 0; // 16.16 degrees to tenths
@@ -248,8 +243,8 @@ std::shared_ptr<FontInstance> FontInstance::Open(const FaceChoice& choice, const
         otm.otmMacDescent = Round(hhea->Descender * scale);
         otm.otmMacLineGap = UINT(std::max(0, Round(hhea->Line_Gap * scale)));
     }
-    otm.otmrcFontBox = RECT{Round(face->bbox.xMin * scaleX), Round(face->bbox.yMax * scale),
-                            Round(face->bbox.xMax * scaleX), Round(face->bbox.yMin * scale)};
+    otm.otmrcFontBox = RECT {Round(face->bbox.xMin * scaleX), Round(face->bbox.yMax * scale),
+        Round(face->bbox.xMax * scaleX), Round(face->bbox.yMin * scale)};
     otm.otmusMinimumPPEM = head ? head->Lowest_Rec_PPEM : 0;
     otm.otmsStrikeoutSize = UINT(instance->m_strikeoutThickness);
     otm.otmsStrikeoutPosition = instance->m_strikeoutPosition;
@@ -291,8 +286,8 @@ const Glyph& FontInstance::GlyphOf(char32_t code)
         return found->second;
     Glyph& glyph = m_glyphs[code];
     glyph.advance = Advance(code);
-    const FT_Int32 flags =
-        FT_LOAD_NO_BITMAP | (m_antialias ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO);
+    const FT_Int32 flags
+        = FT_LOAD_NO_BITMAP | (m_antialias ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO);
     if (FT_Load_Glyph(m_face, GlyphIndex(code), flags) != 0)
         return glyph;
     FT_GlyphSlot slot = m_face->glyph;
@@ -300,7 +295,7 @@ const Glyph& FontInstance::GlyphOf(char32_t code)
         if (m_syntheticBold)
             FT_Outline_EmboldenXY(&slot->outline, m_boldExtra * 64, 0);
         if (m_syntheticItalic) {
-            FT_Matrix shear{0x10000, kObliqueShear, 0, 0x10000};
+            FT_Matrix shear {0x10000, kObliqueShear, 0, 0x10000};
             FT_Outline_Transform(&slot->outline, &shear);
         }
     }
@@ -343,7 +338,7 @@ FontInstance* DcFontInstance(const DcObject& dc)
         return nullptr;
     if (!font->face) {
         font->face = FindFace(FaceName(font->logFont), font->logFont.lfWeight,
-                              font->logFont.lfItalic != 0, font->logFont.lfPitchAndFamily, true);
+            font->logFont.lfItalic != 0, font->logFont.lfPitchAndFamily, true);
         if (!font->face)
             return nullptr;
     }
@@ -359,9 +354,8 @@ HFONT CreateFontIndirectW(const LOGFONTW* request)
         return nullptr;
     }
     const std::u16string name = FaceName(*request);
-    std::optional<FaceChoice> face =
-        FindFace(name, request->lfWeight, request->lfItalic != 0, request->lfPitchAndFamily,
-                 GetFontMatchPolicy() == FontMatchPolicy::Substitute);
+    std::optional<FaceChoice> face = FindFace(name, request->lfWeight, request->lfItalic != 0,
+        request->lfPitchAndFamily, GetFontMatchPolicy() == FontMatchPolicy::Substitute);
     if (!face) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
@@ -379,12 +373,11 @@ HFONT CreateFontIndirectW(const LOGFONTW* request)
     return RegisterAs<HFONT>(std::move(font));
 }
 
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  LPCWSTR faceName)
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+    DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+    DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName)
 {
-    LOGFONTW font{};
+    LOGFONTW font {};
     font.lfHeight = height;
     font.lfWidth = width;
     font.lfEscapement = escapement;
@@ -409,7 +402,7 @@ void GetIconTitleLogFont(LOGFONTW* font)
 {
     if (!font)
         return;
-    *font = LOGFONTW{};
+    *font = LOGFONTW {};
     font->lfHeight = -MulDiv(9, GetScreenConfig().dpi, 72);
     font->lfWeight = FW_NORMAL;
     font->lfCharSet = DEFAULT_CHARSET;
@@ -425,10 +418,10 @@ HFONT MakeStockFont(int index)
     font->logFont.lfHeight = -MulDiv(8, GetScreenConfig().dpi, 72);
     font->logFont.lfWeight = index == SYSTEM_FONT ? FW_BOLD : FW_NORMAL;
     font->logFont.lfCharSet = DEFAULT_CHARSET;
-    const bool fixed = index == OEM_FIXED_FONT || index == ANSI_FIXED_FONT ||
-                       index == SYSTEM_FIXED_FONT;
-    font->logFont.lfPitchAndFamily = fixed ? BYTE(FIXED_PITCH | FF_MODERN)
-                                           : BYTE(VARIABLE_PITCH | FF_SWISS);
+    const bool fixed
+        = index == OEM_FIXED_FONT || index == ANSI_FIXED_FONT || index == SYSTEM_FIXED_FONT;
+    font->logFont.lfPitchAndFamily
+        = fixed ? BYTE(FIXED_PITCH | FF_MODERN) : BYTE(VARIABLE_PITCH | FF_SWISS);
     return RegisterAs<HFONT>(std::move(font));
 }
 

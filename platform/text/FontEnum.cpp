@@ -55,9 +55,9 @@ void CopyName(std::u16string_view name, WCHAR* out, std::size_t capacity)
 bool SameFamily(std::u16string_view a, std::u16string_view b)
 {
     const auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(),
+            [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
 }
 
 // The character sets of a face file, probed through its character maps.
@@ -75,8 +75,8 @@ std::vector<BYTE> ProbeCharsets(const FaceChoice& face)
                 charsets.push_back(SYMBOL_CHARSET);
             continue;
         }
-        if (hasUnicode && FT_Select_Charmap(opened, FT_ENCODING_UNICODE) == 0 &&
-            FT_Get_Char_Index(opened, probe.probe) != 0)
+        if (hasUnicode && FT_Select_Charmap(opened, FT_ENCODING_UNICODE) == 0
+            && FT_Get_Char_Index(opened, probe.probe) != 0)
             charsets.push_back(probe.charset);
     }
     FT_Done_Face(opened);
@@ -104,8 +104,8 @@ std::vector<FaceEntry> ListFaces(std::u16string_view family)
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     }
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, FC_WEIGHT,
-                                            FC_SLANT, FC_CHARSET, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(
+        FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_CHARSET, nullptr);
     FcInit();
     FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
     FcObjectSetDestroy(objects);
@@ -147,10 +147,10 @@ std::vector<FaceEntry> ListFaces(std::u16string_view family)
     if (fonts)
         FcFontSetDestroy(fonts);
     std::sort(faces.begin() + std::ptrdiff_t(privateCount), faces.end(),
-              [](const FaceEntry& a, const FaceEntry& b) {
-        return std::tie(a.choice.family, a.style, a.choice.path) <
-               std::tie(b.choice.family, b.style, b.choice.path);
-    });
+        [](const FaceEntry& a, const FaceEntry& b) {
+            return std::tie(a.choice.family, a.style, a.choice.path)
+                < std::tie(b.choice.family, b.style, b.choice.path);
+        });
     return faces;
 }
 
@@ -165,7 +165,7 @@ const char16_t* ScriptName(BYTE charset)
 // Describes a face to a callback; false when the face cannot be opened.
 bool Describe(const FaceEntry& face, BYTE charset, ENUMLOGFONTEXW& font, NEWTEXTMETRICEXW& metrics)
 {
-    font = ENUMLOGFONTEXW{};
+    font = ENUMLOGFONTEXW {};
     LOGFONTW& logFont = font.elfLogFont;
     logFont.lfHeight = -kEnumEmHeight;
     logFont.lfWeight = face.choice.weight;
@@ -178,14 +178,13 @@ bool Describe(const FaceEntry& face, BYTE charset, ENUMLOGFONTEXW& font, NEWTEXT
     const TEXTMETRICW& tm = instance->Metrics();
     logFont.lfHeight = tm.tmHeight;
     logFont.lfWidth = tm.tmAveCharWidth;
-    logFont.lfPitchAndFamily = BYTE((tm.tmPitchAndFamily & 0xF0) |
-                                    ((tm.tmPitchAndFamily & TMPF_FIXED_PITCH) ? VARIABLE_PITCH
-                                                                              : FIXED_PITCH));
+    logFont.lfPitchAndFamily = BYTE((tm.tmPitchAndFamily & 0xF0)
+        | ((tm.tmPitchAndFamily & TMPF_FIXED_PITCH) ? VARIABLE_PITCH : FIXED_PITCH));
     logFont.lfOutPrecision = OUT_TT_PRECIS;
     CopyName(face.choice.family + u" " + face.style, font.elfFullName, LF_FULLFACESIZE);
     CopyName(face.style, font.elfStyle, LF_FACESIZE);
     CopyName(ScriptName(charset), font.elfScript, LF_FACESIZE);
-    metrics = NEWTEXTMETRICEXW{};
+    metrics = NEWTEXTMETRICEXW {};
     NEWTEXTMETRICW& ntm = metrics.ntmTm;
     std::memcpy(&ntm, &tm, sizeof(TEXTMETRICW));
     ntm.tmCharSet = charset;
@@ -210,7 +209,7 @@ int EnumFontsW(HDC, LPCWSTR faceName, FONTENUMPROCW callback, LPARAM data)
         if (!Describe(face, charset, font, metrics))
             continue;
         answer = callback(&font.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&metrics),
-                          TRUETYPE_FONTTYPE, data);
+            TRUETYPE_FONTTYPE, data);
         if (answer == 0)
             break;
     }
@@ -239,8 +238,7 @@ int EnumFontFamiliesExW(HDC, LOGFONTW* request, FONTENUMPROCW callback, LPARAM d
             if (!Describe(face, charset, font, metrics))
                 break;
             answer = callback(reinterpret_cast<const LOGFONTW*>(&font),
-                              reinterpret_cast<const TEXTMETRICW*>(&metrics), TRUETYPE_FONTTYPE,
-                              data);
+                reinterpret_cast<const TEXTMETRICW*>(&metrics), TRUETYPE_FONTTYPE, data);
             if (answer == 0)
                 return answer;
         }

@@ -30,8 +30,8 @@ struct FaceChoice {
 // Finds the face of `family` (exact name, ignoring case) closest to the weight and slant; private
 // fonts first. With `substitute`, fontconfig's closest face when the family is missing. Generic
 // requests (empty family) always take fontconfig's default for the pitch and family bits.
-std::optional<FaceChoice> FindFace(std::u16string_view family, int weight, bool italic,
-                                   BYTE pitchAndFamily, bool substitute);
+std::optional<FaceChoice> FindFace(
+    std::u16string_view family, int weight, bool italic, BYTE pitchAndFamily, bool substitute);
 
 // The faces of the private font files added so far, in the order they were added.
 std::vector<FaceChoice> PrivateFaces();
@@ -39,7 +39,7 @@ std::vector<FaceChoice> PrivateFaces();
 struct Glyph {
     int advance = 0;
     int left = 0; // ink origin relative to the pen position
-    int top = 0;  // rows above the baseline
+    int top = 0; // rows above the baseline
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> coverage; // width * height, 0..255
@@ -78,8 +78,8 @@ private:
     bool m_symbolMap = false;
     bool m_antialias = true;
     int m_boldExtra = 0;
-    TEXTMETRICW m_metrics{};
-    OUTLINETEXTMETRICW m_outline{};
+    TEXTMETRICW m_metrics {};
+    OUTLINETEXTMETRICW m_outline {};
     int m_underlinePosition = 0;
     int m_underlineThickness = 1;
     int m_strikeoutPosition = 0;
@@ -92,7 +92,7 @@ class FontObject final : public FontObjectBase {
 public:
     int Describe(int size, void* buffer) const override;
 
-    LOGFONTW logFont{};
+    LOGFONTW logFont {};
     // Made when the font is first measured or drawn with (stock fonts are made lazily).
     std::shared_ptr<FontInstance> instance;
     std::optional<FaceChoice> face;

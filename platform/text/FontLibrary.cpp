@@ -33,7 +33,7 @@ FontRegistry& Registry()
     return *registry;
 }
 
-std::atomic<bool> g_antialias{true};
+std::atomic<bool> g_antialias {true};
 
 void ResetFonts()
 {
@@ -58,9 +58,9 @@ char16_t FoldCase(char16_t c)
 
 bool SameName(std::u16string_view a, std::u16string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(),
+            [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
 }
 
 // OpenType weight (100..900) of a fontconfig weight.
@@ -81,8 +81,8 @@ FcConfig* Config()
 // How far a face is from the request: width first (normal), then slant, then weight.
 int Distance(int width, int weight, bool italic, int wantedWeight, bool wantedItalic)
 {
-    return std::abs(width - FC_WIDTH_NORMAL) * 100 + (italic != wantedItalic ? 10000 : 0) +
-           std::abs(weight - wantedWeight);
+    return std::abs(width - FC_WIDTH_NORMAL) * 100 + (italic != wantedItalic ? 10000 : 0)
+        + std::abs(weight - wantedWeight);
 }
 
 std::optional<FaceChoice> ChoiceFromPattern(FcPattern* font)
@@ -113,8 +113,8 @@ std::optional<FaceChoice> FindInstalled(std::u16string_view family, int weight, 
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT,
-                                            FC_WIDTH, nullptr);
+    FcObjectSet* objects
+        = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
     FcFontSet* fonts = FcFontList(Config(), pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
@@ -135,7 +135,8 @@ std::optional<FaceChoice> FindInstalled(std::u16string_view family, int weight, 
         int width = FC_WIDTH_NORMAL;
         FcPatternGetInteger(font, FC_WIDTH, 0, &width);
         const int distance = Distance(width, choice->weight, choice->italic, weight, italic);
-        if (!best || distance < bestDistance || (distance == bestDistance && choice->path < best->path)) {
+        if (!best || distance < bestDistance
+            || (distance == bestDistance && choice->path < best->path)) {
             best = std::move(choice);
             bestDistance = distance;
         }
@@ -184,8 +185,8 @@ FT_Library FreeTypeLibrary()
     return library;
 }
 
-std::optional<FaceChoice> FindFace(std::u16string_view family, int weight, bool italic,
-                                   BYTE pitchAndFamily, bool substitute)
+std::optional<FaceChoice> FindFace(
+    std::u16string_view family, int weight, bool italic, BYTE pitchAndFamily, bool substitute)
 {
     if (weight == FW_DONTCARE)
         weight = FW_NORMAL;
@@ -207,7 +208,8 @@ std::optional<FaceChoice> FindFace(std::u16string_view family, int weight, bool 
             for (const FaceChoice& face : font.faces) {
                 if (!SameName(face.family, family))
                     continue;
-                const int distance = Distance(FC_WIDTH_NORMAL, face.weight, face.italic, weight, italic);
+                const int distance
+                    = Distance(FC_WIDTH_NORMAL, face.weight, face.italic, weight, italic);
                 if (!best || distance < bestDistance) {
                     best = &face;
                     bestDistance = distance;
@@ -339,10 +341,10 @@ std::u32string CodePoints(std::u16string_view text)
     points.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            points.push_back(0x10000 + ((char32_t(unit) - 0xD800) << 10) +
-                             (char32_t(text[i + 1]) - 0xDC00));
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+            && text[i + 1] <= 0xDFFF) {
+            points.push_back(
+                0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
             points.push_back(0xFFFD);

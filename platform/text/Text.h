@@ -8,10 +8,9 @@
 #include "platform/gdi/GdiTypes.h"
 
 HFONT CreateFontIndirectW(const LOGFONTW* font);
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  LPCWSTR faceName);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+    DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+    DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName);
 
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
@@ -26,8 +25,8 @@ int GetTextFaceW(HDC dc, int count, LPWSTR faceName);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length);
 // ETO_OPAQUE fills `rect` with the background colour; ETO_CLIPPED clips to it. `dx`, when given,
 // holds the advance of each character.
-BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length,
-                 const int* dx);
+BOOL ExtTextOutW(
+    HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const int* dx);
 // Answers the height of the text drawn (or measured with DT_CALCRECT, which sets the rectangle's
 // right and bottom). `length` -1 means null-terminated. DT_PATH_ELLIPSIS and DT_END_ELLIPSIS
 // shorten lines that do not fit; DT_MODIFYSTRING is not supported.
@@ -39,11 +38,10 @@ int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format);
 // EnumFontFamiliesExW: one call per family and character set it supports (lfCharSet
 // DEFAULT_CHARSET asks for all), the ENUMLOGFONTEXW carrying the script name. A callback answering
 // 0 stops; the last answer is returned.
-using FONTENUMPROCW = int (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType,
-                              LPARAM data);
+using FONTENUMPROCW
+    = int (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM data);
 int EnumFontsW(HDC dc, LPCWSTR faceName, FONTENUMPROCW callback, LPARAM data);
-int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW callback, LPARAM data,
-                        DWORD flags);
+int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW callback, LPARAM data, DWORD flags);
 
 // Private font files, found before the system's fonts. Answers the number of faces added (0 on
 // failure); each AddFontResourceW is undone by one RemoveFontResourceW.

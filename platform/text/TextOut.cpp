@@ -23,12 +23,12 @@ std::uint32_t Blend(std::uint32_t destination, std::uint32_t colour, std::uint32
 }
 
 void DrawGlyph(Surface& surface, const PixelRegion& clip, const Glyph& glyph, int originX,
-               int baseline, std::uint32_t colour)
+    int baseline, std::uint32_t colour)
 {
     if (glyph.width == 0 || glyph.height == 0)
         return;
-    const RECT box{originX + glyph.left, baseline - glyph.top, originX + glyph.left + glyph.width,
-                   baseline - glyph.top + glyph.height};
+    const RECT box {originX + glyph.left, baseline - glyph.top, originX + glyph.left + glyph.width,
+        baseline - glyph.top + glyph.height};
     if (!clip.Overlaps(box))
         return;
     PixelRegion area = clip;
@@ -40,9 +40,9 @@ void DrawGlyph(Surface& surface, const PixelRegion& clip, const Glyph& glyph, in
         span.resize(std::size_t(width));
         for (int y = rect.top; y < rect.bottom; ++y) {
             surface.ReadSpan(rect.left, y, width, span.data());
-            const std::uint8_t* coverage =
-                glyph.coverage.data() + std::size_t(y - box.top) * std::size_t(glyph.width) +
-                std::size_t(rect.left - box.left);
+            const std::uint8_t* coverage = glyph.coverage.data()
+                + std::size_t(y - box.top) * std::size_t(glyph.width)
+                + std::size_t(rect.left - box.left);
             for (int i = 0; i < width; ++i) {
                 if (coverage[i] == 0)
                     continue;
@@ -65,8 +65,8 @@ void FillSolid(Surface& surface, const PixelRegion& clip, const RECT& rect, std:
 
 } // namespace
 
-BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length,
-                 const int* dx)
+BOOL ExtTextOutW(
+    HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const int* dx)
 {
     DcObject* object = FindDc(dc);
     if (!object || (length > 0 && !text))
@@ -116,38 +116,39 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
         return TRUE;
     const std::uint32_t backColour = target.Colour(state.backColour);
     if (rect && (options & ETO_OPAQUE)) {
-        const RECT opaque{rect->left + target.dx, rect->top + target.dy, rect->right + target.dx,
-                          rect->bottom + target.dy};
+        const RECT opaque {rect->left + target.dx, rect->top + target.dy, rect->right + target.dx,
+            rect->bottom + target.dy};
         FillSolid(*target.surface, target.clip, opaque, backColour);
     }
     PixelRegion clip = target.clip;
     if (rect && (options & ETO_CLIPPED))
-        clip.Intersect(RECT{rect->left + target.dx, rect->top + target.dy,
-                            rect->right + target.dx, rect->bottom + target.dy});
+        clip.Intersect(RECT {rect->left + target.dx, rect->top + target.dy, rect->right + target.dx,
+            rect->bottom + target.dy});
     const int originX = left + target.dx;
     const int surfaceBaseline = baseline + target.dy;
     if (state.backMode == OPAQUE) {
-        const RECT cell{originX, surfaceBaseline - metrics.tmAscent, originX + int(width),
-                        surfaceBaseline + metrics.tmDescent};
+        const RECT cell {originX, surfaceBaseline - metrics.tmAscent, originX + int(width),
+            surfaceBaseline + metrics.tmDescent};
         FillSolid(*target.surface, clip, cell, backColour);
     }
     const std::uint32_t colour = target.Colour(state.textColour);
     int penX = originX;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         if (codes[i] >= 0x20)
-            DrawGlyph(*target.surface, clip, font->GlyphOf(codes[i]), penX, surfaceBaseline,
-                      colour);
+            DrawGlyph(
+                *target.surface, clip, font->GlyphOf(codes[i]), penX, surfaceBaseline, colour);
         penX += advances[i];
     }
     if (metrics.tmUnderlined) {
-        const int top = surfaceBaseline + font->UnderlinePosition() - font->UnderlineThickness() / 2;
+        const int top
+            = surfaceBaseline + font->UnderlinePosition() - font->UnderlineThickness() / 2;
         FillSolid(*target.surface, clip,
-                  RECT{originX, top, originX + int(width), top + font->UnderlineThickness()}, colour);
+            RECT {originX, top, originX + int(width), top + font->UnderlineThickness()}, colour);
     }
     if (metrics.tmStruckOut) {
         const int top = surfaceBaseline - font->StrikeoutPosition();
         FillSolid(*target.surface, clip,
-                  RECT{originX, top, originX + int(width), top + font->StrikeoutThickness()}, colour);
+            RECT {originX, top, originX + int(width), top + font->StrikeoutThickness()}, colour);
     }
     return TRUE;
 }

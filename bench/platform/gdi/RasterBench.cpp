@@ -18,7 +18,7 @@ struct Screen {
 
     explicit Screen(int bitsPerPixel)
     {
-        BITMAPINFO info{};
+        BITMAPINFO info {};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = kWidth;
         info.bmiHeader.biHeight = kHeight;
@@ -42,7 +42,7 @@ void BM_FillRect(benchmark::State& state)
 {
     Screen screen(int(state.range(0)));
     const HBRUSH brush = CreateSolidBrush(RGB(10, 120, 200));
-    const RECT all{0, 0, kWidth, kHeight};
+    const RECT all {0, 0, kWidth, kHeight};
     for (auto _ : state)
         FillRect(screen.dc, &all, brush);
     DeleteObject(brush);
@@ -63,7 +63,7 @@ BENCHMARK(BM_BitBltCopy)->Arg(32)->Arg(24);
 void BM_TextLine(benchmark::State& state)
 {
     Screen screen(32);
-    LOGFONTW request{};
+    LOGFONTW request {};
     request.lfHeight = -13;
     request.lfWeight = FW_NORMAL;
     const std::u16string face = u"DejaVu Sans";
@@ -86,7 +86,7 @@ BENCHMARK(BM_TextLine);
 void BM_MeasureLine(benchmark::State& state)
 {
     const HDC dc = CreateCompatibleDC(nullptr);
-    LOGFONTW request{};
+    LOGFONTW request {};
     request.lfHeight = -13;
     const std::u16string face = u"DejaVu Sans";
     std::copy(face.begin(), face.end(), request.lfFaceName);
@@ -98,7 +98,7 @@ void BM_MeasureLine(benchmark::State& state)
     }
     const HGDIOBJ previous = SelectObject(dc, font);
     const std::u16string line = u"The quick brown fox jumps over the lazy dog, 0123456789 times.";
-    SIZE size{};
+    SIZE size {};
     for (auto _ : state)
         GetTextExtentPoint32W(dc, line.c_str(), int(line.size()), &size);
     SelectObject(dc, previous);

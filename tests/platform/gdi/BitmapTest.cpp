@@ -13,7 +13,7 @@ namespace {
 
 BITMAPINFO Header(int width, int height, int bitCount, DWORD compression = BI_RGB)
 {
-    BITMAPINFO info{};
+    BITMAPINFO info {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = height;
@@ -35,7 +35,7 @@ TEST(Bitmap, DibSectionRowsAreBottomUpAndAligned)
         EXPECT_EQ(bytes[stride + 0], 3);
         EXPECT_EQ(bytes[stride + 1], 2);
         EXPECT_EQ(bytes[stride + 2], 1);
-        BITMAP description{};
+        BITMAP description {};
         ASSERT_EQ(GetObjectW(canvas.Bitmap(), sizeof(BITMAP), &description), int(sizeof(BITMAP)));
         EXPECT_EQ(description.bmWidth, 3);
         EXPECT_EQ(description.bmHeight, 2);
@@ -55,7 +55,7 @@ TEST(Bitmap, CompatibleBitmapsFollowTheDcFormat)
 {
     const HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
     const HDC memory = CreateCompatibleDC(screen);
-    BITMAP description{};
+    BITMAP description {};
     const HBITMAP colour = CreateCompatibleBitmap(screen, 5, 3);
     GetObjectW(colour, sizeof(description), &description);
     EXPECT_EQ(description.bmBitsPixel, 32);
@@ -103,7 +103,7 @@ TEST(Bitmap, GetDIBitsConvertsToTheAskedFormat)
     canvas.Set(1, 1, RGB(255, 255, 255));
     const HDC dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
     // Readable only through the DC that holds it.
-    BITMAPINFO query{};
+    BITMAPINFO query {};
     query.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     EXPECT_EQ(GetDIBits(dc, canvas.Bitmap(), 0, 2, nullptr, &query, DIB_RGB_COLORS), 0);
     const HDC holder = canvas.Dc();
@@ -160,31 +160,31 @@ TEST(Bitmap, SetDIBitsAndStretchDIBitsReadPalettedRows)
     std::vector<std::uint8_t> storage(sizeof(BITMAPINFO) + 2 * sizeof(RGBQUAD));
     auto* info = reinterpret_cast<BITMAPINFO*>(storage.data());
     *info = Header(4, 2, 1);
-    info->bmiColors[0] = RGBQUAD{0, 0, 255, 0}; // red
-    reinterpret_cast<RGBQUAD*>(info->bmiColors)[1] = RGBQUAD{255, 0, 0, 0}; // blue
+    info->bmiColors[0] = RGBQUAD {0, 0, 255, 0}; // red
+    reinterpret_cast<RGBQUAD*>(info->bmiColors)[1] = RGBQUAD {255, 0, 0, 0}; // blue
     const std::uint8_t rows[8] = {0b10100000, 0, 0, 0, 0b01010000, 0, 0, 0}; // bottom row first
     Canvas canvas(4, 2);
     EXPECT_EQ(SetDIBits(canvas.Dc(), canvas.Bitmap(), 0, 2, rows, info, DIB_RGB_COLORS), 2);
     EXPECT_EQ(canvas.Picture({{kRed, 'r'}, {kBlue, 'b'}}), "rbrb\nbrbr\n");
 
     Canvas stretched(8, 2);
-    EXPECT_EQ(StretchDIBits(stretched.Dc(), 0, 0, 8, 2, 0, 0, 4, 2, rows, info, DIB_RGB_COLORS,
-                            SRCCOPY),
-              2);
+    EXPECT_EQ(
+        StretchDIBits(stretched.Dc(), 0, 0, 8, 2, 0, 0, 4, 2, rows, info, DIB_RGB_COLORS, SRCCOPY),
+        2);
     EXPECT_EQ(stretched.Picture({{kRed, 'r'}, {kBlue, 'b'}}), "rrbbrrbb\nbbrrbbrr\n");
 }
 
 TEST(Bitmap, DimensionIsKeptApartFromTheSize)
 {
     const HBITMAP bitmap = CreateBitmap(4, 4, 1, 32, nullptr);
-    SIZE dimension{-1, -1};
+    SIZE dimension {-1, -1};
     EXPECT_TRUE(GetBitmapDimensionEx(bitmap, &dimension));
     EXPECT_EQ(dimension.cx, 0);
     EXPECT_TRUE(SetBitmapDimensionEx(bitmap, 40, 50, &dimension));
     EXPECT_TRUE(SetBitmapDimensionEx(bitmap, 60, 70, &dimension));
     EXPECT_EQ(dimension.cx, 40);
     EXPECT_EQ(dimension.cy, 50);
-    BITMAP description{};
+    BITMAP description {};
     GetObjectW(bitmap, sizeof(description), &description);
     EXPECT_EQ(description.bmWidth, 4);
     DeleteObject(bitmap);

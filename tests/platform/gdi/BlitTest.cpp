@@ -46,7 +46,7 @@ TEST(Blit, EveryRopGivesTheBitwiseResult)
         SCOPED_TRACE(test.name);
         Canvas dest(4, 3);
         dest.Fill(kWhite);
-        const RECT inside{1, 1, 4, 3};
+        const RECT inside {1, 1, 4, 3};
         const HBRUSH fill = CreateSolidBrush(kDest);
         FillRect(dest.Dc(), &inside, fill);
         DeleteObject(fill);
@@ -128,8 +128,8 @@ TEST(Blit, ThreeBlitMaskPathEqualsAColourKeyBlit)
 
     Canvas direct(kSize, kSize);
     checkerboard(direct);
-    ASSERT_TRUE(TransparentBlt(direct.Dc(), 0, 0, kSize, kSize, image.Dc(), 0, 0, kSize, kSize,
-                               kMagenta));
+    ASSERT_TRUE(
+        TransparentBlt(direct.Dc(), 0, 0, kSize, kSize, image.Dc(), 0, 0, kSize, kSize, kMagenta));
 
     Canvas masked(kSize, kSize);
     checkerboard(masked);
@@ -156,7 +156,7 @@ TEST(Blit, StretchPicksNearestPixelsAndMirrors)
     source.Set(1, 0, kGreen);
     source.Set(0, 1, kBlue);
     source.Set(1, 1, kWhite);
-    const std::vector<std::pair<COLORREF, char>> legend{
+    const std::vector<std::pair<COLORREF, char>> legend {
         {kRed, 'r'}, {kGreen, 'g'}, {kBlue, 'b'}, {kWhite, '.'}, {kBlack, '#'}};
 
     Canvas grown(4, 4);
@@ -192,8 +192,8 @@ TEST(Blit, AlphaBlendWithConstantAndPerPixelAlpha)
     source.Fill(kBlack);
     Canvas dest(1, 1);
     dest.Fill(kWhite);
-    ASSERT_TRUE(AlphaBlend(dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, 1, 1,
-                           BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+    ASSERT_TRUE(AlphaBlend(
+        dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, 1, 1, BLENDFUNCTION {AC_SRC_OVER, 0, 128, 0}));
     EXPECT_EQ(dest.At(0, 0), RGB(127, 127, 127));
 
     // Premultiplied (alpha 128, red 64) over white.
@@ -204,11 +204,11 @@ TEST(Blit, AlphaBlendWithConstantAndPerPixelAlpha)
     bits[3] = 128;
     dest.Fill(kWhite);
     ASSERT_TRUE(AlphaBlend(dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, 1, 1,
-                           BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+        BLENDFUNCTION {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
     EXPECT_EQ(dest.At(0, 0), RGB(64 + 127, 127, 127));
 
-    EXPECT_FALSE(AlphaBlend(dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, 2, 2,
-                            BLENDFUNCTION{AC_SRC_OVER, 0, 255, 0}))
+    EXPECT_FALSE(AlphaBlend(
+        dest.Dc(), 0, 0, 1, 1, source.Dc(), 0, 0, 2, 2, BLENDFUNCTION {AC_SRC_OVER, 0, 255, 0}))
         << "a source rectangle outside the source fails";
 }
 
@@ -220,7 +220,7 @@ TEST(Blit, ClippingAndViewportOriginsMoveAndLimitDrawing)
     dest.Fill(kWhite);
     SetViewportOrgEx(dest.Dc(), 1, 1, nullptr);
     IntersectClipRect(dest.Dc(), 0, 0, 2, 2); // device (1,1)-(3,3)
-    SetViewportOrgEx(dest.Dc(), 2, 0, nullptr);   // the clip stays on the device
+    SetViewportOrgEx(dest.Dc(), 2, 0, nullptr); // the clip stays on the device
     BitBlt(dest.Dc(), -2, 0, 6, 4, source.Dc(), 0, 0, SRCCOPY);
     EXPECT_EQ(dest.Picture(Legend({{kRed, 'r'}})), "......\n.rr...\n.rr...\n......\n");
 

@@ -17,13 +17,20 @@ TEST(Dc, MulDivRoundsHalfAwayFromZero)
         int number, numerator, denominator, expected;
     };
     const Case cases[] = {
-        {8, 96, 72, 11},   {9, 96, 72, 12},   {10, 120, 72, 17}, {-8, 96, 72, -11},
-        {5, 1, 2, 3},      {-5, 1, 2, -3},    {5, -1, 2, -3},    {7, 1, 0, -1},
-        {0x40000000, 4, 1, -1}, {1, 1, -2, -1},
+        {8, 96, 72, 11},
+        {9, 96, 72, 12},
+        {10, 120, 72, 17},
+        {-8, 96, 72, -11},
+        {5, 1, 2, 3},
+        {-5, 1, 2, -3},
+        {5, -1, 2, -3},
+        {7, 1, 0, -1},
+        {0x40000000, 4, 1, -1},
+        {1, 1, -2, -1},
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(testing::Message() << test.number << "*" << test.numerator << "/"
-                                        << test.denominator);
+        SCOPED_TRACE(
+            testing::Message() << test.number << "*" << test.numerator << "/" << test.denominator);
         EXPECT_EQ(MulDiv(test.number, test.numerator, test.denominator), test.expected);
     }
 }
@@ -33,7 +40,7 @@ TEST(Dc, DeviceCapsOfScreenMemoryInformationAndPrinterDcs)
     const HDC screen = CreateScreenDC();
     const HDC memory = CreateCompatibleDC(nullptr);
     const HDC information = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
-    const HDC printer = CreatePrinterDC(SIZE{850, 1100}, 100);
+    const HDC printer = CreatePrinterDC(SIZE {850, 1100}, 100);
     ASSERT_NE(information, nullptr);
     for (HDC dc : {screen, memory, information}) {
         EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
@@ -59,7 +66,7 @@ TEST(Dc, DeviceCapsOfScreenMemoryInformationAndPrinterDcs)
 
 TEST(Dc, ScreenConfigurationSetsSizeAndDpi)
 {
-    SetScreenConfig(ScreenConfig{800, 600, 120});
+    SetScreenConfig(ScreenConfig {800, 600, 120});
     const HDC screen = CreateScreenDC();
     EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 120);
     EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 800);
@@ -126,7 +133,7 @@ TEST(Dc, ClipRegionsAreInDeviceCoordinates)
     const HRGN region = CreateRectRgn(0, 0, 3, 3);
     EXPECT_EQ(SelectClipRgn(dc, region), SIMPLEREGION);
     DeleteObject(region); // the DC keeps its own copy
-    const RECT all{-2, 0, 4, 3};
+    const RECT all {-2, 0, 4, 3};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     EXPECT_EQ(canvas.Picture(Legend()), "###...\n###...\n###...\n");
     const HRGN copy = CreateRectRgn(0, 0, 0, 0);
@@ -145,10 +152,10 @@ TEST(Dc, SurfaceDcDrawsAtItsOriginInsideItsVisibleRegion)
 {
     std::unique_ptr<Surface> surface = Surface::Create(8, 4, PixelFormat::Xrgb32);
     const HRGN visible = CreateRectRgn(2, 0, 6, 4);
-    const HDC dc = CreateSurfaceDC(*surface, POINT{3, 1}, visible);
+    const HDC dc = CreateSurfaceDC(*surface, POINT {3, 1}, visible);
     DeleteObject(visible);
     surface->TakeDamage();
-    const RECT all{-10, -10, 10, 10};
+    const RECT all {-10, -10, 10, 10};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(surface->Pixel(x, 2), (x >= 2 && x < 6) ? 0xFFFFFFu : 0u) << x;
@@ -163,7 +170,7 @@ TEST(Dc, SurfaceDcDrawsAtItsOriginInsideItsVisibleRegion)
     EXPECT_EQ(SetPixel(dc, 0, 0, RGB(1, 2, 3)), RGB(1, 2, 3));
     EXPECT_EQ(surface->Pixel(3, 1), 0x010203u);
 
-    ASSERT_TRUE(SetSurfaceDCArea(dc, POINT{0, 0}, nullptr));
+    ASSERT_TRUE(SetSurfaceDCArea(dc, POINT {0, 0}, nullptr));
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
     EXPECT_EQ(GetDCSurface(dc), surface.get());
     DeleteDC(dc);
@@ -177,7 +184,7 @@ TEST(Dc, StaleAndWrongHandlesFail)
     EXPECT_EQ(SelectObject(dc, GetStockObject(BLACK_BRUSH)), nullptr);
     EXPECT_EQ(SaveDC(dc), 0);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 0);
-    const RECT rect{0, 0, 1, 1};
+    const RECT rect {0, 0, 1, 1};
     EXPECT_EQ(FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
     EXPECT_FALSE(BitBlt(dc, 0, 0, 1, 1, dc, 0, 0, SRCCOPY));
 }

@@ -17,13 +17,13 @@ TEST(Draw, FillFrameAndInvertRectangles)
 {
     Canvas canvas(5, 4);
     canvas.Fill(kWhite);
-    const RECT rect{1, 0, 4, 3};
+    const RECT rect {1, 0, 4, 3};
     FrameRect(canvas.Dc(), &rect, Black());
     EXPECT_EQ(canvas.Picture(Legend()), ".###.\n.#.#.\n.###.\n.....\n");
-    const RECT band{0, 1, 5, 2};
+    const RECT band {0, 1, 5, 2};
     InvertRect(canvas.Dc(), &band);
     EXPECT_EQ(canvas.Picture(Legend()), ".###.\n#.#.#\n.###.\n.....\n");
-    const RECT corner{3, 2, 5, 4};
+    const RECT corner {3, 2, 5, 4};
     FillRect(canvas.Dc(), &corner, Black());
     EXPECT_EQ(canvas.Picture(Legend()), ".###.\n#.#.#\n.####\n...##\n");
 }
@@ -33,7 +33,7 @@ TEST(Draw, FocusRectangleIsDottedAndUndoesItself)
     Canvas canvas(6, 4);
     canvas.Fill(kWhite);
     canvas.Set(2, 2, kRed);
-    const RECT rect{0, 0, 6, 4};
+    const RECT rect {0, 0, 6, 4};
     ASSERT_TRUE(DrawFocusRect(canvas.Dc(), &rect));
     EXPECT_EQ(canvas.Picture(Legend({{kRed, 'r'}})), "#.#.#.\n.....#\n#.r...\n.#.#.#\n");
     DrawFocusRect(canvas.Dc(), &rect);
@@ -114,7 +114,7 @@ TEST(Draw, FillsOnMonochromeBitmapsTakeTheNearestOfBlackAndWhite)
     Canvas mono(3, 1, 1);
     mono.Fill(kBlack);
     const HBRUSH light = CreateSolidBrush(RGB(200, 220, 180));
-    const RECT rect{1, 0, 3, 1};
+    const RECT rect {1, 0, 3, 1};
     FillRect(mono.Dc(), &rect, light);
     DeleteObject(light);
     EXPECT_EQ(mono.Picture(Legend()), "#..\n");

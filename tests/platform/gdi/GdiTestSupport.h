@@ -13,13 +13,15 @@ namespace gditest {
 class Canvas {
 public:
     // bitsPerPixel 1 (monochrome), 24 or 32 (DIB sections).
-    Canvas(int width, int height, int bitsPerPixel = 32) : m_width(width), m_height(height)
+    Canvas(int width, int height, int bitsPerPixel = 32)
+        : m_width(width)
+        , m_height(height)
     {
         m_dc = CreateCompatibleDC(nullptr);
         if (bitsPerPixel == 1) {
             m_bitmap = CreateBitmap(width, height, 1, 1, nullptr);
         } else {
-            BITMAPINFO info{};
+            BITMAPINFO info {};
             info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
             info.bmiHeader.biWidth = width;
             info.bmiHeader.biHeight = height;
@@ -48,7 +50,7 @@ public:
     void Fill(COLORREF colour)
     {
         const HBRUSH brush = CreateSolidBrush(colour);
-        const RECT all{0, 0, m_width, m_height};
+        const RECT all {0, 0, m_width, m_height};
         POINT origin;
         SetViewportOrgEx(m_dc, 0, 0, &origin);
         const int saved = SaveDC(m_dc);

@@ -16,7 +16,7 @@ TEST(Icon, ColourAndMaskBecomeAnImageWithAHotspot)
     Canvas mask(2, 2, 1);
     mask.Fill(kBlack);
     mask.Set(1, 1, kWhite); // transparent
-    ICONINFO info{FALSE, 1, 0, mask.Bitmap(), colour.Bitmap()};
+    ICONINFO info {FALSE, 1, 0, mask.Bitmap(), colour.Bitmap()};
     const HICON cursor = CreateIconIndirect(&info);
     ASSERT_NE(cursor, nullptr);
     const IconImage* image = GetIconImage(cursor);
@@ -27,7 +27,7 @@ TEST(Icon, ColourAndMaskBecomeAnImageWithAHotspot)
     EXPECT_EQ(image->argb[0], 0xFFFF0000u);
     EXPECT_EQ(image->argb[3], 0u);
 
-    ICONINFO back{};
+    ICONINFO back {};
     ASSERT_TRUE(GetIconInfo(cursor, &back));
     EXPECT_EQ(back.xHotspot, 1u);
     const HDC dc = CreateCompatibleDC(nullptr);
@@ -52,7 +52,7 @@ TEST(Icon, MonochromeIconsAndMismatchedMasks)
     mask.Fill(kBlack);
     mask.Set(1, 0, kWhite);
     mask.Set(0, 1, kWhite);
-    ICONINFO info{TRUE, 0, 0, mask.Bitmap(), nullptr};
+    ICONINFO info {TRUE, 0, 0, mask.Bitmap(), nullptr};
     const HICON icon = CreateIconIndirect(&info);
     ASSERT_NE(icon, nullptr);
     const IconImage* image = GetIconImage(icon);
@@ -64,9 +64,9 @@ TEST(Icon, MonochromeIconsAndMismatchedMasks)
     DestroyIcon(icon);
 
     Canvas colour(3, 3);
-    ICONINFO mismatched{TRUE, 0, 0, mask.Bitmap(), colour.Bitmap()};
+    ICONINFO mismatched {TRUE, 0, 0, mask.Bitmap(), colour.Bitmap()};
     EXPECT_EQ(CreateIconIndirect(&mismatched), nullptr);
-    ICONINFO missing{TRUE, 0, 0, nullptr, colour.Bitmap()};
+    ICONINFO missing {TRUE, 0, 0, nullptr, colour.Bitmap()};
     EXPECT_EQ(CreateIconIndirect(&missing), nullptr);
 }
 

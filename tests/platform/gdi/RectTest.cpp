@@ -27,7 +27,7 @@ TEST(Rect, IntersectAndUnion)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        RECT result{1, 1, 1, 1};
+        RECT result {1, 1, 1, 1};
         EXPECT_EQ(IntersectRect(&result, &test.a, &test.b), test.overlaps);
         EXPECT_TRUE(EqualRect(&result, &test.overlap));
         EXPECT_TRUE(UnionRect(&result, &test.a, &test.b));
@@ -39,9 +39,9 @@ TEST(Rect, Helpers)
 {
     RECT rect;
     SetRect(&rect, 1, 2, 5, 6);
-    EXPECT_TRUE(PtInRect(&rect, POINT{1, 2}));
-    EXPECT_FALSE(PtInRect(&rect, POINT{5, 2})) << "right is exclusive";
-    EXPECT_FALSE(PtInRect(&rect, POINT{1, 6})) << "bottom is exclusive";
+    EXPECT_TRUE(PtInRect(&rect, POINT {1, 2}));
+    EXPECT_FALSE(PtInRect(&rect, POINT {5, 2})) << "right is exclusive";
+    EXPECT_FALSE(PtInRect(&rect, POINT {1, 6})) << "bottom is exclusive";
     OffsetRect(&rect, -1, 1);
     EXPECT_TRUE(Is(rect, 0, 3, 4, 7));
     InflateRect(&rect, 2, -1);
@@ -52,16 +52,16 @@ TEST(Rect, Helpers)
     EXPECT_FALSE(IsRectEmpty(&rect));
     SetRectEmpty(&rect);
     EXPECT_TRUE(IsRectEmpty(&rect));
-    const RECT inverted{5, 5, 1, 1};
+    const RECT inverted {5, 5, 1, 1};
     EXPECT_TRUE(IsRectEmpty(&inverted));
     EXPECT_FALSE(SetRect(nullptr, 0, 0, 1, 1));
 }
 
 TEST(Rect, Subtract)
 {
-    const RECT whole{0, 0, 10, 10};
-    const RECT top{0, 0, 10, 4};
-    const RECT middle{2, 2, 8, 8};
+    const RECT whole {0, 0, 10, 10};
+    const RECT top {0, 0, 10, 4};
+    const RECT middle {2, 2, 8, 8};
     RECT result;
     EXPECT_TRUE(SubtractRect(&result, &whole, &top));
     EXPECT_TRUE(Is(result, 0, 4, 10, 10));

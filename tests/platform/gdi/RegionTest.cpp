@@ -12,7 +12,7 @@ namespace {
 
 RECT Box(HRGN region)
 {
-    RECT box{};
+    RECT box {};
     GetRgnBox(region, &box);
     return box;
 }
@@ -37,9 +37,8 @@ TEST(Region, CombineTable)
     const CombineCase cases[] = {
         {"and", RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, {{5, 5}, {9, 9}}, {{4, 4}, {10, 10}}},
         {"or", RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, {{0, 0}, {14, 14}, {7, 7}},
-         {{14, 0}, {0, 14}}},
-        {"xor", RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, {{0, 0}, {14, 14}},
-         {{7, 7}, {14, 0}}},
+            {{14, 0}, {0, 14}}},
+        {"xor", RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, {{0, 0}, {14, 14}}, {{7, 7}, {14, 0}}},
         {"diff", RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, {{0, 0}, {9, 4}}, {{5, 5}, {9, 9}}},
         {"copy", RGN_COPY, SIMPLEREGION, {0, 0, 10, 10}, {{0, 0}, {9, 9}}, {{10, 10}}},
     };
@@ -71,7 +70,7 @@ TEST(Region, RoundRectangleLeavesOutRightAndBottomAndCutsCorners)
 {
     const HRGN round = CreateRoundRectRgn(0, 0, 100, 100, 5, 5);
     // The correction the toolkit measures: 100 - right = 1.
-    EXPECT_TRUE(Same(Box(round), RECT{0, 0, 99, 99}));
+    EXPECT_TRUE(Same(Box(round), RECT {0, 0, 99, 99}));
     EXPECT_FALSE(PtInRegion(round, 0, 0)) << "the corner is cut";
     EXPECT_FALSE(PtInRegion(round, 98, 98));
     EXPECT_TRUE(PtInRegion(round, 2, 0));
@@ -90,15 +89,15 @@ TEST(Region, RoundRectangleLeavesOutRightAndBottomAndCutsCorners)
 TEST(Region, OffsetSetAndRectTests)
 {
     const HRGN region = CreateRectRgn(10, 10, 0, 0); // corners in any order
-    EXPECT_TRUE(Same(Box(region), RECT{0, 0, 10, 10}));
+    EXPECT_TRUE(Same(Box(region), RECT {0, 0, 10, 10}));
     EXPECT_EQ(OffsetRgn(region, 5, -2), SIMPLEREGION);
-    EXPECT_TRUE(Same(Box(region), RECT{5, -2, 15, 8}));
-    const RECT touching{15, 0, 20, 5};
-    const RECT overlapping{14, 7, 20, 9};
+    EXPECT_TRUE(Same(Box(region), RECT {5, -2, 15, 8}));
+    const RECT touching {15, 0, 20, 5};
+    const RECT overlapping {14, 7, 20, 9};
     EXPECT_FALSE(RectInRegion(region, &touching));
     EXPECT_TRUE(RectInRegion(region, &overlapping));
     EXPECT_TRUE(SetRectRgn(region, 1, 2, 3, 4));
-    EXPECT_TRUE(Same(Box(region), RECT{1, 2, 3, 4}));
+    EXPECT_TRUE(Same(Box(region), RECT {1, 2, 3, 4}));
     const HRGN same = CreateRectRgn(1, 2, 3, 4);
     EXPECT_TRUE(EqualRgn(region, same));
     EXPECT_TRUE(SetRectRgn(region, 0, 0, 0, 0));
@@ -120,7 +119,7 @@ TEST(Region, DataRoundTripAndDamagedData)
     EXPECT_EQ(GetRegionData(a, size - 1, data), 0u) << "too small a buffer";
     ASSERT_EQ(GetRegionData(a, size, data), size);
     EXPECT_EQ(data->rdh.iType, RDH_RECTANGLES);
-    EXPECT_TRUE(Same(data->rdh.rcBound, RECT{0, 0, 30, 15}));
+    EXPECT_TRUE(Same(data->rdh.rcBound, RECT {0, 0, 30, 15}));
 
     const HRGN copy = ExtCreateRegion(nullptr, size, data);
     ASSERT_NE(copy, nullptr);

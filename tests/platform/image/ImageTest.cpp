@@ -19,6 +19,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// clang-format off
 // A JPEG of 16 x 8 pixels: the left half red, the right half blue (written by libjpeg, quality 95).
 const Bytes kJpeg = {
     0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01,
@@ -73,6 +74,8 @@ const Bytes kGif = {
     0x01, 0x05, 0x00, 0x3B, 
 };
 
+// clang-format on
+
 void Put16(Bytes& bytes, std::uint32_t value)
 {
     bytes.push_back(std::uint8_t(value));
@@ -88,8 +91,8 @@ void Put32(Bytes& bytes, std::uint32_t value)
 // An info header, colour table (B, G, R, 0 entries from 0x00RRGGBB) and rows, as BMPs and icons
 // hold them.
 Bytes Dib(int width, int height, int bitCount, std::uint32_t compression,
-          const std::vector<std::uint32_t>& palette, const Bytes& rows,
-          const std::vector<std::uint32_t>& masks = {})
+    const std::vector<std::uint32_t>& palette, const Bytes& rows,
+    const std::vector<std::uint32_t>& masks = {})
 {
     Bytes bytes;
     Put32(bytes, 40);
@@ -113,7 +116,7 @@ Bytes Dib(int width, int height, int bitCount, std::uint32_t compression,
 
 Bytes Bmp(const Bytes& dib, std::size_t paletteAndMaskBytes)
 {
-    Bytes bytes{'B', 'M'};
+    Bytes bytes {'B', 'M'};
     Put32(bytes, std::uint32_t(14 + dib.size()));
     Put32(bytes, 0);
     Put32(bytes, std::uint32_t(14 + 40 + paletteAndMaskBytes));
@@ -122,7 +125,7 @@ Bytes Bmp(const Bytes& dib, std::size_t paletteAndMaskBytes)
 }
 
 Bytes Ico(std::uint16_t type, int width, int height, std::uint16_t hotspotX, std::uint16_t hotspotY,
-          const Bytes& image)
+    const Bytes& image)
 {
     Bytes bytes;
     Put16(bytes, 0);
@@ -156,40 +159,47 @@ struct FormatCase {
 
 std::vector<FormatCase> FormatCases()
 {
-    const std::vector<std::uint32_t> palette{0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF};
+    const std::vector<std::uint32_t> palette {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF};
     std::vector<FormatCase> cases;
     // 24 bpp, bottom-up: the file's first row is the image's last.
-    cases.push_back({"24 bpp", Bmp(Dib(2, 2, 24, BI_RGB, {}, {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}), 0), 2, 2,
-                     {kOpaqueRed, kOpaqueGreen, kOpaqueBlue, kOpaqueWhite}});
-    cases.push_back({"32 bpp top-down", Bmp(Dib(2, -1, 32, BI_RGB, {}, {0, 0, 255, 0, 255, 0, 0, 0}), 0), 2, 1,
-                     {kOpaqueRed, kOpaqueBlue}});
-    cases.push_back({"1 bpp", Bmp(Dib(3, 1, 1, BI_RGB, {0x000000, 0xFFFFFF}, {0b10100000, 0, 0, 0}), 8), 3, 1,
-                     {kOpaqueWhite, kOpaqueBlack, kOpaqueWhite}});
+    cases.push_back({"24 bpp",
+        Bmp(Dib(2, 2, 24, BI_RGB, {}, {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}),
+            0),
+        2, 2, {kOpaqueRed, kOpaqueGreen, kOpaqueBlue, kOpaqueWhite}});
+    cases.push_back(
+        {"32 bpp top-down", Bmp(Dib(2, -1, 32, BI_RGB, {}, {0, 0, 255, 0, 255, 0, 0, 0}), 0), 2, 1,
+            {kOpaqueRed, kOpaqueBlue}});
+    cases.push_back(
+        {"1 bpp", Bmp(Dib(3, 1, 1, BI_RGB, {0x000000, 0xFFFFFF}, {0b10100000, 0, 0, 0}), 8), 3, 1,
+            {kOpaqueWhite, kOpaqueBlack, kOpaqueWhite}});
     cases.push_back({"4 bpp", Bmp(Dib(3, 1, 4, BI_RGB, palette, {0x12, 0x30, 0, 0}), 16), 3, 1,
-                     {kOpaqueRed, kOpaqueGreen, kOpaqueWhite}});
+        {kOpaqueRed, kOpaqueGreen, kOpaqueWhite}});
     cases.push_back({"8 bpp", Bmp(Dib(2, 1, 8, BI_RGB, palette, {3, 2, 0, 0}), 16), 2, 1,
-                     {kOpaqueWhite, kOpaqueGreen}});
-    cases.push_back({"16 bpp 5-5-5", Bmp(Dib(2, 1, 16, BI_RGB, {}, {0x00, 0x7C, 0x1F, 0x00}), 0), 2, 1,
-                     {kOpaqueRed, kOpaqueBlue}});
+        {kOpaqueWhite, kOpaqueGreen}});
+    cases.push_back({"16 bpp 5-5-5", Bmp(Dib(2, 1, 16, BI_RGB, {}, {0x00, 0x7C, 0x1F, 0x00}), 0), 2,
+        1, {kOpaqueRed, kOpaqueBlue}});
     cases.push_back({"16 bpp 5-6-5 bit fields",
-                     Bmp(Dib(2, 1, 16, BI_BITFIELDS, {}, {0x00, 0xF8, 0xE0, 0x07}, {0xF800, 0x07E0, 0x001F}), 12), 2, 1,
-                     {kOpaqueRed, kOpaqueGreen}});
+        Bmp(Dib(2, 1, 16, BI_BITFIELDS, {}, {0x00, 0xF8, 0xE0, 0x07}, {0xF800, 0x07E0, 0x001F}),
+            12),
+        2, 1, {kOpaqueRed, kOpaqueGreen}});
     // RLE8: a run of 2 of index 1, 3 literal pixels (3, 2, 1, padded to a word); end of line;
     // end of bitmap.
-    cases.push_back({"RLE8", Bmp(Dib(5, 1, 8, BI_RLE8, palette, {2, 1, 0, 3, 3, 2, 1, 0, 0, 0, 0, 1}), 16), 5, 1,
-                     {kOpaqueRed, kOpaqueRed, kOpaqueWhite, kOpaqueGreen, kOpaqueRed}});
+    cases.push_back(
+        {"RLE8", Bmp(Dib(5, 1, 8, BI_RLE8, palette, {2, 1, 0, 3, 3, 2, 1, 0, 0, 0, 0, 1}), 16), 5,
+            1, {kOpaqueRed, kOpaqueRed, kOpaqueWhite, kOpaqueGreen, kOpaqueRed}});
     // RLE4: a run of 3 alternating 1 and 2, a literal of one pixel 3; end of bitmap.
-    cases.push_back({"RLE4", Bmp(Dib(4, 1, 4, BI_RLE4, palette, {3, 0x12, 0, 3, 0x33, 0x30, 0, 1}), 16), 4, 1,
-                     {kOpaqueRed, kOpaqueGreen, kOpaqueRed, kOpaqueWhite}});
+    cases.push_back(
+        {"RLE4", Bmp(Dib(4, 1, 4, BI_RLE4, palette, {3, 0x12, 0, 3, 0x33, 0x30, 0, 1}), 16), 4, 1,
+            {kOpaqueRed, kOpaqueGreen, kOpaqueRed, kOpaqueWhite}});
     // An 8 bpp icon (height doubled in its header) whose AND mask cuts out the second pixel.
     cases.push_back({"ICO 8 bpp with mask",
-                     Ico(1, 2, 1, 1, 8, Dib(2, 2, 8, BI_RGB, palette, {1, 2, 0, 0, 0b01000000, 0, 0, 0})), 2, 1,
-                     {kOpaqueRed, 0x00000000}});
+        Ico(1, 2, 1, 1, 8, Dib(2, 2, 8, BI_RGB, palette, {1, 2, 0, 0, 0b01000000, 0, 0, 0})), 2, 1,
+        {kOpaqueRed, 0x00000000}});
     cases.push_back({"ICO 32 bpp with alpha",
-                     Ico(1, 1, 1, 1, 32, Dib(1, 2, 32, BI_RGB, {}, {0, 0, 255, 128, 0, 0, 0, 0})), 1, 1,
-                     {0x80FF0000}});
+        Ico(1, 1, 1, 1, 32, Dib(1, 2, 32, BI_RGB, {}, {0, 0, 255, 128, 0, 0, 0, 0})), 1, 1,
+        {0x80FF0000}});
     cases.push_back({"GIF", kGif, 4, 2,
-                     {kOpaqueBlack, kOpaqueRed, kOpaqueGreen, 0, 0, kOpaqueGreen, kOpaqueRed, kOpaqueBlack}});
+        {kOpaqueBlack, kOpaqueRed, kOpaqueGreen, 0, 0, kOpaqueGreen, kOpaqueRed, kOpaqueBlack}});
     DecodedImage png;
     png.width = 2;
     png.height = 1;
@@ -230,7 +240,8 @@ TEST(Image, JpegDecodesCloseToItsColours)
 
 TEST(Image, CursorsKeepTheirHotspot)
 {
-    const Bytes cursor = Ico(2, 2, 1, 1, 0, Dib(2, 2, 1, BI_RGB, {0, 0xFFFFFF}, {0, 0, 0, 0, 0, 0, 0, 0}));
+    const Bytes cursor
+        = Ico(2, 2, 1, 1, 0, Dib(2, 2, 1, BI_RGB, {0, 0xFFFFFF}, {0, 0, 0, 0, 0, 0, 0, 0}));
     const Expected<DecodedImage, ImageError> image = DecodeImage(cursor);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->hotspot.x, 1);
@@ -293,7 +304,7 @@ TEST(Image, DamagedFilesFailCleanly)
         const Expected<DecodedImage, ImageError> image = DecodeImage(bytes);
         EXPECT_FALSE(image);
     }
-    const Bytes unknown{'X', 'Y', 'Z', 0};
+    const Bytes unknown {'X', 'Y', 'Z', 0};
     const Expected<DecodedImage, ImageError> image = DecodeImage(unknown);
     ASSERT_FALSE(image);
     EXPECT_EQ(image.error(), ImageError::UnknownFormat);
@@ -313,16 +324,17 @@ TEST(Picture, SizesInHimetricAndRendersUpright)
     Canvas canvas(4, 4);
     canvas.Fill(kBlack);
     ASSERT_EQ(picture->Render(canvas.Dc(), 0, 0, 4, 4, 0, height, width, -height, nullptr), S_OK);
-    const std::vector<std::pair<COLORREF, char>> legend{
+    const std::vector<std::pair<COLORREF, char>> legend {
         {kRed, 'r'}, {kGreen, 'g'}, {kBlue, 'b'}, {kWhite, '.'}, {kBlack, '#'}};
     EXPECT_EQ(canvas.Picture(legend), "rrgg\nrrgg\nbb..\nbb..\n");
 
     // The lower-right quarter alone (HIMETRIC counts up from the bottom edge).
     canvas.Fill(kBlack);
-    picture->Render(canvas.Dc(), 0, 0, 2, 2, width / 2 + 1, height / 2, width / 2, -height / 2, nullptr);
+    picture->Render(
+        canvas.Dc(), 0, 0, 2, 2, width / 2 + 1, height / 2, width / 2, -height / 2, nullptr);
     EXPECT_EQ(canvas.Picture(legend), "..##\n..##\n####\n####\n");
 
-    EXPECT_EQ(OleLoadPicture(Bytes{'B', 'M', 0}, &picture), CTL_E_INVALIDPICTURE);
+    EXPECT_EQ(OleLoadPicture(Bytes {'B', 'M', 0}, &picture), CTL_E_INVALIDPICTURE);
     EXPECT_EQ(picture, nullptr);
 }
 
@@ -337,8 +349,8 @@ TEST(Picture, TransparentPixelsLeaveTheBackground)
     picture->get_Width(&width);
     picture->get_Height(&height);
     picture->Render(canvas.Dc(), 0, 0, 4, 2, 0, height, width, -height, nullptr);
-    EXPECT_EQ(canvas.Picture({{kBlack, '#'}, {kRed, 'r'}, {kGreen, 'g'}, {kBlue, 'b'}}),
-              "#rgb\nbgr#\n");
+    EXPECT_EQ(
+        canvas.Picture({{kBlack, '#'}, {kRed, 'r'}, {kGreen, 'g'}, {kBlue, 'b'}}), "#rgb\nbgr#\n");
 }
 
 TEST(Png, WrittenFilesReadBack)
@@ -350,7 +362,7 @@ TEST(Png, WrittenFilesReadBack)
     const std::string path = folder.File("shot.png");
     ASSERT_TRUE(WritePngFile(*surface, path));
     std::ifstream file(path, std::ios::binary);
-    const Bytes bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const Bytes bytes {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     const Expected<DecodedImage, ImageError> image = DecodePng(bytes);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width, 3);

@@ -19,7 +19,7 @@ namespace {
 
 LOGFONTW Request(std::u16string_view face, LONG height, LONG weight = FW_NORMAL)
 {
-    LOGFONTW font{};
+    LOGFONTW font {};
     font.lfHeight = height;
     font.lfWeight = weight;
     font.lfCharSet = DEFAULT_CHARSET;
@@ -30,7 +30,8 @@ LOGFONTW Request(std::u16string_view face, LONG height, LONG weight = FW_NORMAL)
 // A DC with a font selected; both deleted at the end.
 class FontDc {
 public:
-    explicit FontDc(const LOGFONTW& request, HDC dc = nullptr) : m_owned(dc == nullptr)
+    explicit FontDc(const LOGFONTW& request, HDC dc = nullptr)
+        : m_owned(dc == nullptr)
     {
         m_dc = dc ? dc : CreateCompatibleDC(nullptr);
         m_font = CreateFontIndirectW(&request);
@@ -50,13 +51,13 @@ public:
     HFONT Font() const { return m_font; }
     SIZE Extent(std::u16string_view text) const
     {
-        SIZE size{};
+        SIZE size {};
         GetTextExtentPoint32W(m_dc, text.data(), int(text.size()), &size);
         return size;
     }
     TEXTMETRICW Metrics() const
     {
-        TEXTMETRICW metrics{};
+        TEXTMETRICW metrics {};
         GetTextMetricsW(m_dc, &metrics);
         return metrics;
     }
@@ -71,12 +72,12 @@ private:
 // The bounding box of pixels that differ from `background`; empty when none do.
 RECT InkBox(const Canvas& canvas, COLORREF background)
 {
-    RECT box{0, 0, 0, 0};
+    RECT box {0, 0, 0, 0};
     for (int y = 0; y < canvas.Height(); ++y) {
         for (int x = 0; x < canvas.Width(); ++x) {
             if (canvas.At(x, y) == background)
                 continue;
-            const RECT pixel{x, y, x + 1, y + 1};
+            const RECT pixel {x, y, x + 1, y + 1};
             UnionRect(&box, &box, &pixel);
         }
     }
@@ -90,9 +91,14 @@ TEST(Font, MissingFacesFailAndPresentOnesMatchIgnoringCase)
         bool found;
     };
     const Case cases[] = {
-        {u"DejaVu Sans", true},        {u"dejavu sans", true},   {u"DEJAVU SERIF", true},
-        {u"Tahoma", true},             {u"courier new", true},   {u"SILDoulos ipa02", false},
-        {u"DejaVuSans", false},        {u"DejaVu", false},
+        {u"DejaVu Sans", true},
+        {u"dejavu sans", true},
+        {u"DEJAVU SERIF", true},
+        {u"Tahoma", true},
+        {u"courier new", true},
+        {u"SILDoulos ipa02", false},
+        {u"DejaVuSans", false},
+        {u"DejaVu", false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(WideToUtf8(test.face));
@@ -120,7 +126,7 @@ TEST(Font, HeightConventionsAndLogFontRoundTrip)
     const FontDc cell(Request(u"DejaVu Sans", 20));
     EXPECT_EQ(cell.Metrics().tmHeight, 20) << "positive: the cell height";
 
-    OUTLINETEXTMETRICW outline{};
+    OUTLINETEXTMETRICW outline {};
     ASSERT_EQ(GetOutlineTextMetricsW(em.Dc(), 0, nullptr), sizeof(OUTLINETEXTMETRICW));
     ASSERT_EQ(GetOutlineTextMetricsW(em.Dc(), sizeof(outline), &outline), sizeof(outline));
     EXPECT_EQ(outline.otmTextMetrics.tmDescent, emMetrics.tmDescent);
@@ -128,7 +134,7 @@ TEST(Font, HeightConventionsAndLogFontRoundTrip)
     EXPECT_GT(outline.otmAscent, 0);
     EXPECT_LT(outline.otmDescent, 0);
 
-    LOGFONTW back{};
+    LOGFONTW back {};
     EXPECT_EQ(GetObjectW(em.Font(), sizeof(back), &back), int(sizeof(LOGFONTW)));
     EXPECT_EQ(back.lfHeight, -16);
     EXPECT_EQ(std::u16string(back.lfFaceName), u"DejaVu Sans");
@@ -170,7 +176,7 @@ TEST(Font, CharacterWidthsAddUpToTheExtent)
     std::vector<int> widths(26);
     ASSERT_TRUE(GetCharWidthW(font.Dc(), u'a', u'z', widths.data()));
     EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0),
-              font.Extent(u"abcdefghijklmnopqrstuvwxyz").cx);
+        font.Extent(u"abcdefghijklmnopqrstuvwxyz").cx);
     EXPECT_FALSE(GetCharWidthW(font.Dc(), u'z', u'a', widths.data()));
 
     // Fixed pitch: every letter as wide as the next.
@@ -225,7 +231,7 @@ TEST(Font, SyntheticObliqueUnderlineAndStrikeOut)
         const FontDc font(request, canvas.Dc());
         SetBkMode(canvas.Dc(), TRANSPARENT);
         TextOutW(canvas.Dc(), 10, 5, u"l", 1);
-        return std::pair{InkBox(canvas, kWhite), font.Metrics()};
+        return std::pair {InkBox(canvas, kWhite), font.Metrics()};
     };
     // DejaVu Sans Light has no italic: the upright glyph is slanted, its top leaning right.
     LOGFONTW upright = Request(u"DejaVu Sans Light", -24);
@@ -262,8 +268,9 @@ TEST(Font, ExtTextOutClipsAndFillsItsRectangle)
     const FontDc font(Request(u"DejaVu Sans", -20), canvas.Dc());
     SetBkMode(canvas.Dc(), TRANSPARENT);
     SetBkColor(canvas.Dc(), kGreen);
-    const RECT clip{0, 0, 8, 30};
-    ASSERT_TRUE(ExtTextOutW(canvas.Dc(), 2, 2, ETO_CLIPPED | ETO_OPAQUE, &clip, u"WWW", 3, nullptr));
+    const RECT clip {0, 0, 8, 30};
+    ASSERT_TRUE(
+        ExtTextOutW(canvas.Dc(), 2, 2, ETO_CLIPPED | ETO_OPAQUE, &clip, u"WWW", 3, nullptr));
     EXPECT_EQ(canvas.At(0, 0), kGreen);
     EXPECT_EQ(canvas.At(7, 29), kGreen);
     const RECT ink = InkBox(canvas, kWhite);
@@ -284,27 +291,28 @@ TEST(Font, DrawTextWrapsAlignsAndEllipsises)
     const int lineHeight = font.Metrics().tmHeight;
     const HDC dc = canvas.Dc();
 
-    RECT measure{0, 0, 1000, 0};
-    EXPECT_EQ(DrawTextW(dc, u"one two three", -1, &measure, DT_CALCRECT | DT_SINGLELINE), lineHeight);
+    RECT measure {0, 0, 1000, 0};
+    EXPECT_EQ(
+        DrawTextW(dc, u"one two three", -1, &measure, DT_CALCRECT | DT_SINGLELINE), lineHeight);
     EXPECT_EQ(measure.right, font.Extent(u"one two three").cx);
 
     const int narrow = font.Extent(u"three").cx + 2;
-    RECT wrapped{0, 0, narrow, 0};
-    EXPECT_EQ(DrawTextW(dc, u"one two three", -1, &wrapped, DT_CALCRECT | DT_WORDBREAK),
-              3 * lineHeight);
+    RECT wrapped {0, 0, narrow, 0};
+    EXPECT_EQ(
+        DrawTextW(dc, u"one two three", -1, &wrapped, DT_CALCRECT | DT_WORDBREAK), 3 * lineHeight);
     EXPECT_LE(wrapped.right, narrow);
-    RECT lines{0, 0, 1000, 0};
+    RECT lines {0, 0, 1000, 0};
     EXPECT_EQ(DrawTextW(dc, u"a\r\nb\nc", -1, &lines, DT_CALCRECT), 3 * lineHeight);
-    RECT prefixed{0, 0, 1000, 0};
+    RECT prefixed {0, 0, 1000, 0};
     DrawTextW(dc, u"&File", -1, &prefixed, DT_CALCRECT | DT_SINGLELINE);
     EXPECT_EQ(prefixed.right, font.Extent(u"File").cx) << "the mnemonic marker takes no room";
 
     const int width = font.Extent(u"C:\\dictionaries\\").cx;
     for (UINT ellipsis : {DT_END_ELLIPSIS, DT_PATH_ELLIPSIS, DT_WORD_ELLIPSIS}) {
         SCOPED_TRACE(ellipsis);
-        RECT rect{0, 0, width, 0};
+        RECT rect {0, 0, width, 0};
         DrawTextW(dc, u"C:\\dictionaries\\english\\german.dic", -1, &rect,
-                  DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | ellipsis);
+            DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | ellipsis);
         EXPECT_LE(rect.right, width);
         EXPECT_GT(rect.right, 0);
     }
@@ -312,7 +320,7 @@ TEST(Font, DrawTextWrapsAlignsAndEllipsises)
     // Drawing: right and centre alignment, vertical centring, clipped to the rectangle.
     SetTextColor(dc, kBlack);
     SetBkMode(dc, TRANSPARENT);
-    const RECT box{20, 10, 180, 60};
+    const RECT box {20, 10, 180, 60};
     RECT target = box;
     const int offset = DrawTextW(dc, u"right", -1, &target, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     EXPECT_EQ(offset, (50 - lineHeight) / 2 + lineHeight);
@@ -321,7 +329,7 @@ TEST(Font, DrawTextWrapsAlignsAndEllipsises)
     EXPECT_GE(ink.left, 180 - font.Extent(u"right").cx);
     EXPECT_GE(ink.top, 10 + (50 - lineHeight) / 2);
     canvas.Fill(kWhite);
-    target = RECT{20, 10, 40, 60};
+    target = RECT {20, 10, 40, 60};
     DrawTextW(dc, u"much too long for the box", -1, &target, DT_LEFT);
     ink = InkBox(canvas, kWhite);
     EXPECT_GE(ink.left, 20);
@@ -339,7 +347,7 @@ TEST(Font, DrawTextWrapsAlignsAndEllipsises)
 TEST(Font, EnumeratesFamiliesWithTheirScripts)
 {
     const HDC dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
-    LOGFONTW request{};
+    LOGFONTW request {};
     request.lfCharSet = DEFAULT_CHARSET;
     const std::u16string face = u"DejaVu Sans";
     std::copy(face.begin(), face.end(), request.lfFaceName);
@@ -376,7 +384,7 @@ TEST(Font, EnumeratesFamiliesWithTheirScripts)
                       return 0;
                   },
                   reinterpret_cast<LPARAM>(&calls)),
-              0);
+        0);
     EXPECT_EQ(calls, 1) << "a callback answering 0 stops";
     DeleteDC(dc);
 }
@@ -406,7 +414,7 @@ TEST(Font, PrivateFontFilesAreCounted)
 
 TEST(Font, IconTitleFontFollowsTheScreenDpi)
 {
-    LOGFONTW font{};
+    LOGFONTW font {};
     GetIconTitleLogFont(&font);
     EXPECT_EQ(font.lfHeight, -12);
     const HFONT handle = CreateFontIndirectW(&font);
@@ -417,7 +425,7 @@ TEST(Font, IconTitleFontFollowsTheScreenDpi)
 TEST(Font, StockFontsMeasureText)
 {
     const HDC dc = CreateCompatibleDC(nullptr);
-    SIZE size{};
+    SIZE size {};
     EXPECT_TRUE(GetTextExtentPoint32W(dc, u"abc", 3, &size)) << "the DC's default font";
     EXPECT_GT(size.cx, 0);
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));

@@ -51,10 +51,10 @@ Bytes BuildSymbolFont()
         Be32(head, 0); // created, modified
     for (std::uint32_t value : {100u, 0u, 900u, 700u})
         Be16(head, value);
-    Be16(head, 0);  // mac style
-    Be16(head, 8);  // lowest readable size
-    Be16(head, 2);  // direction hint
-    Be16(head, 0);  // short loca offsets
+    Be16(head, 0); // mac style
+    Be16(head, 8); // lowest readable size
+    Be16(head, 2); // direction hint
+    Be16(head, 0); // short loca offsets
     Be16(head, 0);
 
     Bytes& hhea = tables["hhea"];
@@ -104,7 +104,7 @@ Bytes BuildSymbolFont()
         glyf.push_back(0);
 
     Bytes& loca = tables["loca"];
-    for (std::size_t offset : {std::size_t{0}, std::size_t{0}, glyf.size(), glyf.size()})
+    for (std::size_t offset : {std::size_t {0}, std::size_t {0}, glyf.size(), glyf.size()})
         Be16(loca, std::uint32_t(offset / 2));
 
     Bytes& cmap = tables["cmap"];
@@ -154,7 +154,7 @@ Bytes BuildSymbolFont()
         Be32(file, 0);
         Be32(file, std::uint32_t(offset));
         Be32(file, std::uint32_t(table.size()));
-        offset += (table.size() + 3) & ~std::size_t{3};
+        offset += (table.size() + 3) & ~std::size_t {3};
     }
     for (const auto& entry : tables) {
         file.insert(file.end(), entry.second.begin(), entry.second.end());
@@ -174,7 +174,7 @@ TEST(SymbolFont, MapsItsCodesThroughTheSymbolCharacterMap)
     const std::u16string widePath = Utf8ToWide(path);
     ASSERT_EQ(AddFontResourceW(widePath.c_str()), 1);
 
-    LOGFONTW request{};
+    LOGFONTW request {};
     request.lfHeight = -20;
     request.lfCharSet = SYMBOL_CHARSET;
     std::copy(std::begin(kFamily), std::end(kFamily), request.lfFaceName);
@@ -185,7 +185,7 @@ TEST(SymbolFont, MapsItsCodesThroughTheSymbolCharacterMap)
     Canvas canvas(60, 30);
     canvas.Fill(kWhite);
     const HGDIOBJ previous = SelectObject(canvas.Dc(), handle);
-    TEXTMETRICW metrics{};
+    TEXTMETRICW metrics {};
     GetTextMetricsW(canvas.Dc(), &metrics);
     EXPECT_EQ(metrics.tmCharSet, SYMBOL_CHARSET);
     int widths[3] = {};
@@ -203,7 +203,7 @@ TEST(SymbolFont, MapsItsCodesThroughTheSymbolCharacterMap)
 
     // The face reports the symbol character set to enumeration.
     std::vector<BYTE> charsets;
-    LOGFONTW query{};
+    LOGFONTW query {};
     query.lfCharSet = DEFAULT_CHARSET;
     std::copy(std::begin(kFamily), std::end(kFamily), query.lfFaceName);
     EnumFontFamiliesExW(
@@ -213,7 +213,7 @@ TEST(SymbolFont, MapsItsCodesThroughTheSymbolCharacterMap)
             return 1;
         },
         reinterpret_cast<LPARAM>(&charsets), 0);
-    EXPECT_EQ(charsets, std::vector<BYTE>{SYMBOL_CHARSET});
+    EXPECT_EQ(charsets, std::vector<BYTE> {SYMBOL_CHARSET});
 
     SelectObject(canvas.Dc(), previous);
     DeleteObject(handle);
