@@ -1,4 +1,6 @@
 #include "platform/gdi/Gdi.h"
+
+#include "platform/base/Platform.h"
 #include "platform/gdi/SurfaceDc.h"
 
 #include "tests/platform/gdi/GdiTestSupport.h"
@@ -76,6 +78,26 @@ TEST(Dc, ScreenConfigurationSetsSizeAndDpi)
     EXPECT_EQ(box.right, 800);
     EXPECT_EQ(box.bottom, 600);
     DeleteDC(screen);
+}
+
+TEST(Dc, TheEnvironmentOverridesTheDpiForScalingTests)
+{
+    struct Case {
+        const char* value;
+        int dpi;
+    };
+    const Case cases[] = {{"120", 120}, {"192", 192}, {"abc", 96}, {"12", 96}, {"", 96}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.value);
+        setenv("PANDRIK_SCREEN_DPI", test.value, 1);
+        PlatformResetForTests();
+        const HDC screen = CreateScreenDC();
+        EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), test.dpi);
+        DeleteDC(screen);
+    }
+    unsetenv("PANDRIK_SCREEN_DPI");
+    PlatformResetForTests();
+    EXPECT_EQ(GetScreenConfig().dpi, 96);
 }
 
 TEST(Dc, SaveAndRestoreBringBackObjectsColoursOriginAndClip)
