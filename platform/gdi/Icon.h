@@ -13,6 +13,12 @@ BOOL DestroyIcon(HICON icon);
 // Copies of the icon's bitmaps into *info (the caller deletes them).
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
 
+// The program's numbered icons: ICO files installed beside the program as
+// "<program folder>/icons/<number>.ico". `name` is a number made with MAKEINTRESOURCEW (a value
+// below 0x10000); `instance` is ignored, as every resource is the program's own. Answers an owned
+// icon (DestroyIcon), or null when there is no such file or it is not a readable icon.
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+
 // The icon as the window core and the backends use it: premultiplied ARGB, rows top-down.
 struct IconImage {
     int width = 0;

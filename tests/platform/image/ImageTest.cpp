@@ -2,6 +2,7 @@
 #include "platform/image/Picture.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Icon.h"
 #include "platform/gdi/Surface.h"
 #include "tests/platform/gdi/GdiTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -371,6 +373,34 @@ TEST(Png, WrittenFilesReadBack)
     EXPECT_EQ(image->argb[5], kOpaqueGreen);
     EXPECT_EQ(image->argb[1], kOpaqueBlack);
     EXPECT_FALSE(WritePngFile(*surface, folder.File("missing/shot.png")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(IconResource, NumberedIconsComeFromTheProgramsIconFolder)
+{
+    // The test program's own folder stands for the installed program's.
+    const std::filesystem::path folder
+        = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "icons";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "31007.ico";
+    const Bytes icon = FormatCases()[9].bytes; // the 8 bpp icon with a mask
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(icon.data()), std::streamsize(icon.size()));
+    const HICON loaded = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(ULONG_PTR {31007}));
+    std::filesystem::remove(file);
+    std::error_code error;
+    std::filesystem::remove(folder, error); // only when no one else keeps icons there
+    ASSERT_NE(loaded, nullptr);
+    const IconImage* image = GetIconImage(loaded);
+    EXPECT_EQ(image->width, 2);
+    EXPECT_EQ(image->argb[0], 0xFFFF0000u);
+    EXPECT_EQ(image->argb[1], 0u);
+    EXPECT_TRUE(DestroyIcon(loaded));
+    EXPECT_EQ(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(ULONG_PTR {31008})), nullptr);
+    EXPECT_EQ(LoadIconW(nullptr, u"named"), nullptr) << "only numbered icons";
 }
 
 } // namespace
