@@ -246,17 +246,16 @@ Expected<DecodedImage, ImageError> DecodeDib(
     DecodedImage image;
     image.width = header.width;
     image.height = header.height;
-    image.argb.assign(std::size_t(header.width) * std::size_t(header.height), 0);
     if (header.compression == BI_RLE8 || header.compression == BI_RLE4) {
+        image.argb.assign(std::size_t(header.width) * std::size_t(header.height), 0);
         if (isIcon || !DecodeRle(bytes, pixelsAt, header, *palette, image))
             return Corrupt();
         return image;
     }
     const std::size_t stride = DibStride(header.width, header.bitCount);
-    if (stride == 0 && header.width > 0)
-        return Corrupt();
-    if (!Has(bytes, pixelsAt, stride * std::size_t(header.height)))
-        return Corrupt();
+    if (stride == 0 || !Has(bytes, pixelsAt, stride * std::size_t(header.height)))
+        return Corrupt(); // checked before anything is allocated for the rows
+    image.argb.assign(std::size_t(header.width) * std::size_t(header.height), 0);
     DibLayout layout;
     layout.width = header.width;
     layout.height = header.height;

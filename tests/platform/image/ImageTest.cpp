@@ -312,6 +312,30 @@ TEST(Image, DamagedFilesFailCleanly)
     EXPECT_EQ(image.error(), ImageError::UnknownFormat);
 }
 
+TEST(Image, RandomlyDamagedFilesNeverCrash)
+{
+    std::vector<FormatCase> cases = FormatCases();
+    cases.push_back({"JPEG", kJpeg, 16, 8, {}});
+    std::uint32_t seed = 12345; // fixed, so a failure repeats
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const FormatCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (int round = 0; round < 100; ++round) {
+            Bytes bytes = test.bytes;
+            for (int flips = 1 + int(next() % 4); flips > 0; --flips)
+                bytes[next() % bytes.size()] = std::uint8_t(next());
+            const Expected<DecodedImage, ImageError> image = DecodeImage(bytes);
+            if (image) {
+                EXPECT_EQ(
+                    image->argb.size(), std::size_t(image->width) * std::size_t(image->height));
+            }
+        }
+    }
+}
+
 TEST(Picture, SizesInHimetricAndRendersUpright)
 {
     std::unique_ptr<IPicture> picture;
