@@ -29,7 +29,7 @@ struct DecodedImage {
 };
 
 // The largest image decoded: width x height at most this many pixels.
-inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t {1} << 26;
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t {1} << 24; // 16 megapixels, 64 MB
 
 Expected<DecodedImage, ImageError> DecodeImage(std::span<const std::uint8_t> bytes);
 Expected<DecodedImage, ImageError> DecodeBmp(std::span<const std::uint8_t> bytes);
