@@ -1,9 +1,11 @@
 #include "engine/text/Wildcard.h"
 
+#include "engine/text/TextEscape.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
-namespace engine {
 namespace {
 
 constexpr char kStar = '*';
@@ -242,16 +244,8 @@ char TextNextCharAdvance(std::string_view text, std::size_t& cursor)
     if (cursor >= text.size())
         return 0;
     const char byte = text[cursor];
-    std::size_t length = 1;
-    if (byte == '\\' && cursor + 1 < text.size()) {
-        switch (text[cursor + 1]) {
-        case '\\': length = 2; break;
-        case 'p': length = 4; break;
-        case 'u': length = 6; break;
-        default: length = 3; break;
-        }
-    }
-    cursor = text.size() - cursor < length ? text.size() : cursor + length;
+    const TextChar read = TextReadChar(text.data() + cursor, text.size() - cursor);
+    cursor += std::max<std::size_t>(read.length, 1);   // an embedded zero byte is one byte
     return byte;
 }
 
@@ -264,5 +258,3 @@ bool MatchFileMask(std::string_view name, std::string_view mask)
 {
     return Matcher(name, mask, ByteEnd).Run();
 }
-
-} // namespace engine

@@ -18,8 +18,6 @@
 
 #include <string_view>
 
-namespace engine {
-
 // True when the whole engine-text word matches the whole pattern.
 bool MatchWildcard(std::string_view word, std::string_view pattern);
 
@@ -28,7 +26,6 @@ bool MatchWildcard(std::string_view word, std::string_view pattern);
 bool MatchFileMask(std::string_view name, std::string_view mask);
 
 // Returns the byte at the cursor and moves the cursor behind that character with its escape,
-// never past the end of `text`. At the end it returns 0 and leaves the cursor there.
+// never past the end of `text` (a backslash without a complete escape is one character). At the
+// end it returns 0 and leaves the cursor there.
 char TextNextCharAdvance(std::string_view text, std::size_t& cursor);
-
-} // namespace engine

@@ -91,7 +91,7 @@ TEST(Wildcard, MatchesWordsAgainstPatterns)
 {
     for (const MatchCase& c : kWildcardCases) {
         SCOPED_TRACE(std::string("word \"") + c.word + "\" pattern \"" + c.pattern + "\"");
-        EXPECT_EQ(engine::MatchWildcard(c.word, c.pattern), c.matches);
+        EXPECT_EQ(MatchWildcard(c.word, c.pattern), c.matches);
     }
 }
 
@@ -115,7 +115,7 @@ TEST(Wildcard, MatchesFileNamesByteByByte)
 {
     for (const MatchCase& c : kFileMaskCases) {
         SCOPED_TRACE(std::string("name \"") + c.word + "\" mask \"" + c.pattern + "\"");
-        EXPECT_EQ(engine::MatchFileMask(c.word, c.pattern), c.matches);
+        EXPECT_EQ(MatchFileMask(c.word, c.pattern), c.matches);
     }
 }
 
@@ -127,18 +127,18 @@ TEST(Wildcard, NextCharAdvanceStopsAtTheEnd)
     };
     constexpr Case kCases[] = {
         {"a", 1}, {"\\\\", 2}, {"\\'e", 3}, {"\\pab", 4}, {"\\u00e9", 6},
-        {"\\u00", 4},   // a cut escape stops at the end of the text
+        {"\\u00", 1},   // a backslash without a complete escape is one character
         {"\\", 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
         std::size_t cursor = 0;
         const std::string_view text(c.text);
-        EXPECT_EQ(engine::TextNextCharAdvance(text, cursor), c.text[0]);
+        EXPECT_EQ(TextNextCharAdvance(text, cursor), c.text[0]);
         EXPECT_EQ(cursor, c.advance);
     }
     std::size_t cursor = 0;
-    EXPECT_EQ(engine::TextNextCharAdvance("", cursor), 0);
+    EXPECT_EQ(TextNextCharAdvance("", cursor), 0);
     EXPECT_EQ(cursor, 0u);
 }
 
@@ -147,10 +147,10 @@ TEST(Wildcard, NextCharAdvanceStopsAtTheEnd)
 TEST(Wildcard, PathologicalPatternsFinish)
 {
     const std::string longWord = std::string(4000, 'a');
-    EXPECT_FALSE(engine::MatchWildcard(longWord, "*a*a*a*a*a*a*a*a*b"));
-    EXPECT_TRUE(engine::MatchWildcard(longWord + "b", "*a*a*a*a*a*a*a*a*b"));
-    EXPECT_FALSE(engine::MatchWildcard(longWord, "*?*?*?*?*?*?*?*?*b"));
-    EXPECT_FALSE(engine::MatchFileMask(longWord, "*a*a*a*a*a*a*a*a*b"));
+    EXPECT_FALSE(MatchWildcard(longWord, "*a*a*a*a*a*a*a*a*b"));
+    EXPECT_TRUE(MatchWildcard(longWord + "b", "*a*a*a*a*a*a*a*a*b"));
+    EXPECT_FALSE(MatchWildcard(longWord, "*?*?*?*?*?*?*?*?*b"));
+    EXPECT_FALSE(MatchFileMask(longWord, "*a*a*a*a*a*a*a*a*b"));
 }
 
 } // namespace
