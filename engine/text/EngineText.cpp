@@ -791,8 +791,7 @@ std::size_t TextWordPart(const char* text, char* out)
         p += ch.length;
     }
     if (text[0] != '\'') {
-        while (length > 0 && out[length - 1] == '\''
-            && !(length >= 2 && out[length - 2] == '\\')) // "\'" ends an escape, not a quote
+        while (length > 0 && out[length - 1] == '\'') // escapes never end in an apostrophe
             --length;
     }
     out[length] = 0;
