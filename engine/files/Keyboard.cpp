@@ -6,6 +6,7 @@
 #include "engine/text/PackedText.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -84,14 +85,14 @@ char DeadKeyMark(const KeyboardLayout& layout, int deadKey)
 
 int LoadKeyboardBytes(KeyboardSet& set, std::span<const std::uint8_t> file)
 {
-    if (file.size() < kKeyboardHeaderSize)
+    if (file.size() < kDataFileHeaderSize)
         return -1;
     const std::uint32_t dataSize = LoadLe32(file.data() + kKeyboardDataSizeField);
     const std::uint16_t layoutCount = LoadLe16(file.data() + kKeyboardLayoutCountField);
     const std::uint16_t keyCount = LoadLe16(file.data() + kKeyboardKeyCountField);
-    if (dataSize > file.size() - kKeyboardHeaderSize)
+    if (dataSize > file.size() - kDataFileHeaderSize)
         return -1;
-    PackedFileCursor cursor(file.subspan(kKeyboardHeaderSize, dataSize));
+    PackedFileCursor cursor(file.subspan(kDataFileHeaderSize, dataSize));
 
     const std::size_t room = kKeyboardMaxLayouts - std::min<std::size_t>(set.layouts.size(),
                                                                          kKeyboardMaxLayouts);
@@ -106,6 +107,14 @@ int LoadKeyboardBytes(KeyboardSet& set, std::span<const std::uint8_t> file)
     for (auto& layout : loaded)
         set.layouts.push_back(std::move(layout));
     return 0;
+}
+
+int LoadKeyboardFile(KeyboardSet& set, const char* name)
+{
+    const auto file = ReadSmallDataFile(name, kTypeKeyboard, kKeyboardDataSizeField, SIZE_MAX);
+    if (!file)
+        return -1;
+    return LoadKeyboardBytes(set, *file);
 }
 
 void TextKbdFree(KeyboardSet& set)

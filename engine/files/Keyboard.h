@@ -27,6 +27,11 @@ struct KeyboardSet {
     std::uint8_t active = 0;                                 // the active layout's number
 };
 
+// Appends the layouts of the keyboard-layout file `name` (engine text) to `set`, as far as the
+// set has room. Returns 0, or -1 when the file does not open or its data are damaged (then
+// nothing is appended).
+int LoadKeyboardFile(KeyboardSet& set, const char* name);
+
 // Appends the layouts of a keyboard-layout file, given as the bytes of the whole file whose header
 // was already checked, to `set`, as far as the set has room. Returns 0, or -1 when the data are
 // damaged (then nothing is appended).

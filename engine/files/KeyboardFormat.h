@@ -15,12 +15,12 @@
 //   u8               table count
 //   per table:       u8 (shift state << 4 | dead key), then keys x u16 UTF-16 characters
 
+#include "engine/files/DataFileFormat.h"
+
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr std::uint16_t kKeyboardFileType = 0x4B4C;   // "LK"
-inline constexpr std::size_t kKeyboardHeaderSize = 256;
-inline constexpr std::size_t kKeyboardTypeField = 84;
+// The type code is kTypeKeyboard and the header kDataFileHeaderSize bytes (DataFileFormat.h).
 inline constexpr std::size_t kKeyboardDataSizeField = 128;
 inline constexpr std::size_t kKeyboardLayoutCountField = 132;
 inline constexpr std::size_t kKeyboardKeyCountField = 134;

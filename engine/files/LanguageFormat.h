@@ -20,12 +20,12 @@
 //   table 3 entries  u16 number, packed text                     ("part 1|part 2", variants)
 //   table 4 entries  u16 number, u16 length, length + 2 raw bytes (help pages)
 
+#include "engine/files/DataFileFormat.h"
+
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr std::uint16_t kLanguageFileType = 0x4C4C;   // "LL"
-inline constexpr std::size_t kLanguageHeaderSize = 256;
-inline constexpr std::size_t kLanguageTypeField = 84;
+// The type code is kTypeLanguage and the header kDataFileHeaderSize bytes (DataFileFormat.h).
 inline constexpr std::size_t kLanguageDataSizeField = 128;
 inline constexpr std::size_t kLanguageCountFields[4] = {134, 136, 138, 140};
 inline constexpr std::size_t kLanguageRawExtraBytes = 2;   // the raw bytes' terminator

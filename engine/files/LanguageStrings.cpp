@@ -11,6 +11,7 @@ namespace {
 constexpr std::size_t kTextChars = 1024;        // 1,023 characters and the terminator
 constexpr std::size_t kGroupTextChars = 1024;   // the 2,048-byte multi-string buffer
 constexpr std::size_t kTextBudgetFactor = 3;
+constexpr std::size_t kTitleBytes = 1024;   // of the data block, read for the title alone
 constexpr char kVariantStart = 0x02;
 constexpr char kVariantEnd = 0x05;
 constexpr char kPartSeparator = '|';
@@ -18,12 +19,12 @@ constexpr char kPartSeparator = '|';
 // Checks the data size against the file and sets `block` to the data block.
 bool DataBlock(std::span<const std::uint8_t> file, std::span<const std::uint8_t>& block)
 {
-    if (file.size() < kLanguageHeaderSize)
+    if (file.size() < kDataFileHeaderSize)
         return false;
     const std::uint32_t dataSize = LoadLe32(file.data() + kLanguageDataSizeField);
-    if (dataSize > file.size() - kLanguageHeaderSize)
+    if (dataSize > file.size() - kDataFileHeaderSize)
         return false;
-    block = file.subspan(kLanguageHeaderSize, dataSize);
+    block = file.subspan(kDataFileHeaderSize, dataSize);
     return true;
 }
 
@@ -116,6 +117,15 @@ int LoadLanguageBytes(LanguageStrings& record, std::span<const std::uint8_t> fil
     return 0;
 }
 
+int LoadLanguageFile(LanguageStrings& record, const char* name)
+{
+    TextLngFree(record);
+    const auto file = ReadSmallDataFile(name, kTypeLanguage, kLanguageDataSizeField, SIZE_MAX);
+    if (!file)
+        return -1;
+    return LoadLanguageBytes(record, *file);
+}
+
 void TextLngFree(LanguageStrings& record)
 {
     record = LanguageStrings{};
@@ -124,13 +134,28 @@ void TextLngFree(LanguageStrings& record)
 int LanguageTitleFromBytes(std::span<char16_t> out, std::span<const std::uint8_t> file)
 {
     Clear(out);
-    std::span<const std::uint8_t> block;
-    if (!DataBlock(file, block) || block.empty())
+    if (file.size() <= kDataFileHeaderSize)
+        return 0;
+    // The title stands at the start of the block, which may be given only in part.
+    const std::uint32_t dataSize = LoadLe32(file.data() + kLanguageDataSizeField);
+    const std::span<const std::uint8_t> block =
+        file.subspan(kDataFileHeaderSize, std::min<std::size_t>(dataSize, file.size() - kDataFileHeaderSize));
+    if (block.empty())
         return 0;
     PackedFileCursor cursor(block);
     TextBudget budget(block.size() * kTextBudgetFactor);
     ToWide(budget.Unpack(cursor), out, out.size());
     return 1;
+}
+
+int TextLanguageTitle(char16_t* out, std::size_t size, const char* name)
+{
+    const std::span<char16_t> text(out, out ? size : 0);
+    Clear(text);
+    const auto file = ReadSmallDataFile(name, kTypeLanguage, kLanguageDataSizeField, kTitleBytes);
+    if (!file)
+        return 0;
+    return LanguageTitleFromBytes(text, *file);
 }
 
 int TextLngGetText(std::span<char16_t> out, const LanguageStrings& record, int number)

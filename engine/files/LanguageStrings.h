@@ -21,6 +21,11 @@ struct LanguageStrings {
     std::vector<LanguageEntry> tables[kLanguageTables];
 };
 
+// Loads the title and the four tables of the language file `name` (engine text), replacing what
+// `record` held. Returns 0, or -1 when the file does not open or its data are damaged (then the
+// record is left empty).
+int LoadLanguageFile(LanguageStrings& record, const char* name);
+
 // Loads the title and the four tables from the bytes of a whole file whose header was already
 // checked, replacing what `record` held. Returns 0, or -1 when the data are damaged (then the
 // record is left empty). All texts together take at most three times the data block's size;
@@ -30,8 +35,13 @@ int LoadLanguageBytes(LanguageStrings& record, std::span<const std::uint8_t> fil
 // Frees the tables.
 void TextLngFree(LanguageStrings& record);
 
-// The title of a language file given as bytes from its start (only the header and the title are
-// read), as UTF-16 in `out` (at most out.size() - 1 characters, terminated). Returns 1, or 0 when
+// The title of the language file `name` (engine text), reading only its header and the start of
+// its data block, as UTF-16 (at most size - 1 characters, terminated). Returns 1, or 0 when the
+// file cannot be read (then the text is empty).
+int TextLanguageTitle(char16_t* out, std::size_t size, const char* name);
+
+// The title of a language file given as bytes from its start (the header and at least the start
+// of the data block; only the title is read), as UTF-16 in `out` (at most out.size() - 1 characters, terminated). Returns 1, or 0 when
 // it cannot be read (then the text is empty).
 int LanguageTitleFromBytes(std::span<char16_t> out, std::span<const std::uint8_t> file);
 

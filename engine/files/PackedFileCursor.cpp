@@ -1,6 +1,36 @@
 #include "engine/files/PackedFileCursor.h"
 
+#include "engine/files/DataFile.h"
 #include "engine/text/PackedText.h"
+#include "platform/base/Handle.h"
+#include "platform/fs/FileApi.h"
+
+#include <algorithm>
+
+std::optional<std::vector<std::uint8_t>> ReadSmallDataFile(const char* name, std::uint16_t type,
+                                                           std::size_t dataSizeField,
+                                                           std::size_t maxDataBytes)
+{
+    std::vector<std::uint8_t> file(kDataFileHeaderSize);
+    HANDLE handle = LdOpenFile(file.data(), name, type);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    DWORD sizeHigh = 0;
+    const DWORD sizeLow = GetFileSize(handle, &sizeHigh);
+    const std::uint64_t fileSize = (std::uint64_t{sizeHigh} << 32) | sizeLow;
+    const std::uint32_t dataSize = LoadLe32(file.data() + dataSizeField);
+    bool ok = sizeLow != INVALID_FILE_SIZE && fileSize >= kDataFileHeaderSize &&
+              dataSize <= fileSize - kDataFileHeaderSize;
+    if (ok) {
+        const std::size_t toRead = std::min<std::size_t>(dataSize, maxDataBytes);
+        file.resize(kDataFileHeaderSize + toRead);
+        ok = toRead == 0 || LdReadRecords(handle, file.data() + kDataFileHeaderSize, 1, toRead) == 1;
+    }
+    CloseHandle(handle);
+    if (!ok)
+        return std::nullopt;
+    return file;
+}
 
 bool PackedFileCursor::ReadU8(std::uint8_t& value)
 {

@@ -2,20 +2,21 @@
 // A cursor over the data block of a small typed data file (keyboard layouts, language strings):
 // every read checks that enough bytes remain, so a damaged block can never lead a read past it.
 
+#include "engine/files/DataFileFormat.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
-inline std::uint16_t LoadLe16(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-inline std::uint32_t LoadLe32(const std::uint8_t* bytes)
-{
-    return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
+// Opens the typed data file `name` (engine text) through the header reader and returns the whole
+// file, header and data block. `dataSizeField` is the header offset of the block's u32 size; at
+// most `maxDataBytes` of the block are read. Empty when the file does not open, its data size
+// points past its end, or the read fails.
+std::optional<std::vector<std::uint8_t>> ReadSmallDataFile(const char* name, std::uint16_t type,
+                                                           std::size_t dataSizeField,
+                                                           std::size_t maxDataBytes);
 
 class PackedFileCursor {
 public:

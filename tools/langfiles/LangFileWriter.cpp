@@ -3,6 +3,7 @@
 #include "engine/files/KeyboardFormat.h"
 #include "engine/files/LanguageFormat.h"
 #include "engine/text/PackedText.h"
+#include "tools/ldbuilder/DataFileWriter.h"
 
 #include <algorithm>
 
@@ -14,18 +15,6 @@ void PutLe16(std::vector<std::uint8_t>& out, std::uint16_t value)
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void StoreLe16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value)
-{
-    out[at] = static_cast<std::uint8_t>(value & 0xFF);
-    out[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void StoreLe32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 void PutPacked(std::vector<std::uint8_t>& out, const std::string& text)
 {
     std::vector<std::uint8_t> packed(text.size() * 6 + 16);
@@ -33,10 +22,14 @@ void PutPacked(std::vector<std::uint8_t>& out, const std::string& text)
     out.insert(out.end(), packed.cbegin(), packed.cbegin() + (end - packed.data()));
 }
 
+// Any flags word with a bit among 8-15 passes the header check; the stamp is free.
+constexpr std::uint16_t kHeaderFlags = 0x0100;
+constexpr std::uint32_t kHeaderStamp = 1;
+
 std::vector<std::uint8_t> Header(std::uint16_t type)
 {
-    std::vector<std::uint8_t> header(kKeyboardHeaderSize, 0);
-    StoreLe16(header, kKeyboardTypeField, type);
+    std::vector<std::uint8_t> header(kDataFileHeaderSize, 0);
+    WriteDataFileHeader(header.data(), type, kHeaderFlags, kHeaderStamp);
     return header;
 }
 
@@ -57,10 +50,10 @@ std::vector<std::uint8_t> BuildKeyboardFile(const std::vector<KeyboardLayoutSour
                 PutLe16(data, key < table.keys.size() ? table.keys[key] : 0);
         }
     }
-    std::vector<std::uint8_t> file = Header(kKeyboardFileType);
-    StoreLe32(file, kKeyboardDataSizeField, static_cast<std::uint32_t>(data.size()));
-    StoreLe16(file, kKeyboardLayoutCountField, static_cast<std::uint16_t>(layouts.size()));
-    StoreLe16(file, kKeyboardKeyCountField, keyCount);
+    std::vector<std::uint8_t> file = Header(kTypeKeyboard);
+    StoreLe32(file.data() + kKeyboardDataSizeField, static_cast<std::uint32_t>(data.size()));
+    StoreLe16(file.data() + kKeyboardLayoutCountField, static_cast<std::uint16_t>(layouts.size()));
+    StoreLe16(file.data() + kKeyboardKeyCountField, keyCount);
     file.insert(file.end(), data.begin(), data.end());
     return file;
 }
@@ -83,10 +76,10 @@ std::vector<std::uint8_t> BuildLanguageFile(const LanguageFileSource& source)
             data.insert(data.end(), kLanguageRawExtraBytes, 0);
         }
     }
-    std::vector<std::uint8_t> file = Header(kLanguageFileType);
-    StoreLe32(file, kLanguageDataSizeField, static_cast<std::uint32_t>(data.size()));
+    std::vector<std::uint8_t> file = Header(kTypeLanguage);
+    StoreLe32(file.data() + kLanguageDataSizeField, static_cast<std::uint32_t>(data.size()));
     for (int table = 0; table < kLanguageTables; ++table)
-        StoreLe16(file, kLanguageCountFields[table],
+        StoreLe16(file.data() + kLanguageCountFields[table],
                   static_cast<std::uint16_t>(source.tables[table].size()));
     file.insert(file.end(), data.begin(), data.end());
     return file;

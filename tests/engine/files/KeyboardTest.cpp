@@ -1,6 +1,8 @@
 #include "engine/files/Keyboard.h"
 
+#include "tests/support/TempDir.h"
 #include "tools/langfiles/LangFileWriter.h"
+#include "tools/ldbuilder/DataFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,32 @@ TEST(Keyboard, LoadsLayoutsAndNames)
     char16_t small[10];
     EXPECT_EQ(TextKbdGetLayoutNames(set, small), 2);
     EXPECT_EQ(std::u16string(small, 9), std::u16string(u"Deutsch\0\0", 9));
+}
+
+TEST(Keyboard, LoadsFiles)
+{
+    testsupport::TempDir dir;
+    ASSERT_TRUE(WriteWholeFile(dir.WideFile("de.kbd"), BuildKeyboardFile(SampleLayouts(), kKeys)));
+    KeyboardSet set;
+    EXPECT_EQ(LoadKeyboardFile(set, dir.File("de.kbd").c_str()), 0);
+    EXPECT_EQ(LoadKeyboardFile(set, dir.File("de.kbd").c_str()), 0);   // appended again
+    ASSERT_EQ(set.layouts.size(), 4u);
+    EXPECT_EQ(set.layouts[2]->name, "Deutsch");
+
+    EXPECT_EQ(LoadKeyboardFile(set, dir.File("missing.kbd").c_str()), -1);
+    EXPECT_EQ(LoadKeyboardFile(set, nullptr), -1);
+
+    // A language file is no keyboard file; a data size past the file's end is refused before
+    // anything is read.
+    std::vector<std::uint8_t> wrongType = BuildKeyboardFile(SampleLayouts(), kKeys);
+    WriteDataFileHeader(wrongType.data(), kTypeLanguage, 0x0100, 1);
+    ASSERT_TRUE(WriteWholeFile(dir.WideFile("wrong.kbd"), wrongType));
+    EXPECT_EQ(LoadKeyboardFile(set, dir.File("wrong.kbd").c_str()), -1);
+    std::vector<std::uint8_t> huge = BuildKeyboardFile(SampleLayouts(), kKeys);
+    StoreLe32(huge.data() + kKeyboardDataSizeField, 0xFFFFFFF0u);
+    ASSERT_TRUE(WriteWholeFile(dir.WideFile("huge.kbd"), huge));
+    EXPECT_EQ(LoadKeyboardFile(set, dir.File("huge.kbd").c_str()), -1);
+    EXPECT_EQ(set.layouts.size(), 4u);
 }
 
 TEST(Keyboard, MapsKeys)

@@ -1,6 +1,8 @@
 #include "engine/files/LanguageStrings.h"
 
+#include "tests/support/TempDir.h"
 #include "tools/langfiles/LangFileWriter.h"
+#include "tools/ldbuilder/DataFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,35 @@ TEST(LanguageStrings, LoadsAllFourTables)
     char16_t title[5];
     EXPECT_EQ(LanguageTitleFromBytes(title, BuildLanguageFile(SampleSource())), 1);
     EXPECT_EQ(Text(title), u"Deut");
+}
+
+TEST(LanguageStrings, LoadsFiles)
+{
+    testsupport::TempDir dir;
+    LanguageFileSource source = SampleSource();
+    source.tables[3].push_back({21, 0, std::string(5000, 'h')});   // a title far from the end
+    ASSERT_TRUE(WriteWholeFile(dir.WideFile("de.lng"), BuildLanguageFile(source)));
+    LanguageStrings record;
+    EXPECT_EQ(LoadLanguageFile(record, dir.File("de.lng").c_str()), 0);
+    EXPECT_EQ(record.tables[3].size(), 2u);
+    char16_t title[32];
+    EXPECT_EQ(TextLanguageTitle(title, std::size(title), dir.File("de.lng").c_str()), 1);
+    EXPECT_EQ(Text(title), u"Deutsch");
+
+    EXPECT_EQ(LoadLanguageFile(record, dir.File("missing.lng").c_str()), -1);
+    EXPECT_TRUE(record.tables[0].empty());
+    EXPECT_EQ(TextLanguageTitle(title, std::size(title), dir.File("missing.lng").c_str()), 0);
+    EXPECT_EQ(title[0], 0);
+
+    std::vector<std::uint8_t> wrongType = BuildLanguageFile(SampleSource());
+    WriteDataFileHeader(wrongType.data(), kTypeKeyboard, 0x0100, 1);
+    ASSERT_TRUE(WriteWholeFile(dir.WideFile("wrong.lng"), wrongType));
+    EXPECT_EQ(LoadLanguageFile(record, dir.File("wrong.lng").c_str()), -1);
+    std::vector<std::uint8_t> huge = BuildLanguageFile(SampleSource());
+    StoreLe32(huge.data() + kLanguageDataSizeField, 0xFFFFFFF0u);
+    ASSERT_TRUE(WriteWholeFile(dir.WideFile("huge.lng"), huge));
+    EXPECT_EQ(LoadLanguageFile(record, dir.File("huge.lng").c_str()), -1);
+    EXPECT_EQ(TextLanguageTitle(title, std::size(title), dir.File("huge.lng").c_str()), 0);
 }
 
 TEST(LanguageStrings, FindsTexts)
