@@ -195,16 +195,22 @@ int ByteWeight(std::uint8_t byte)
 }
 
 // A plain letter by its small letter's code: its place in the alphabet order, or its character.
-int PlainLetterWeight(char smallLetter)
+// The weight of a (small) byte by its place in the alphabet order, or 0 when it is not there.
+int AlphabetOrderWeight(char smallByte)
 {
     const std::string_view order = SetView(State().settings.alphabetOrder);
-    const std::size_t place = order.find(smallLetter);
-    if (place != std::string_view::npos) {
-        const std::size_t capitalA = order.find('A');
-        const bool raised = capitalA != std::string_view::npos && place > capitalA;
-        return (static_cast<int>(place) + 1 + (raised ? kAlphabetCapitalRaise : 0)) * kWeightStep;
-    }
-    return ByteWeight(static_cast<std::uint8_t>(smallLetter));
+    const std::size_t place = order.find(smallByte);
+    if (place == std::string_view::npos)
+        return 0;
+    const std::size_t capitalA = order.find('A');
+    const bool raised = capitalA != std::string_view::npos && place > capitalA;
+    return (static_cast<int>(place) + 1 + (raised ? kAlphabetCapitalRaise : 0)) * kWeightStep;
+}
+
+int PlainLetterWeight(char smallLetter)
+{
+    const int ordered = AlphabetOrderWeight(smallLetter);
+    return ordered != 0 ? ordered : ByteWeight(static_cast<std::uint8_t>(smallLetter));
 }
 
 bool IsVowel(char letter)
@@ -628,9 +634,15 @@ int TextNextCollationUnit(std::string_view text, std::size_t& cursor, unsigned o
     case TextCharKind::End:
     case TextCharKind::Byte: {
         const int accent = TextCharClass(read.byte);
-        if (IsLetterClass(accent))
-            return CharacterWeight(accent, TextCharValue(read.byte), options);
-        return ByteWeight(read.byte);
+        if (!IsLetterClass(accent))
+            return ByteWeight(read.byte);
+        // A letter of the code page listed in the alphabet order weighs by its place there.
+        const char folded = FoldEngineChar(static_cast<char>(read.byte));
+        if (const int ordered = AlphabetOrderWeight(folded); ordered != 0) {
+            const bool capital = folded != static_cast<char>(read.byte);
+            return ordered + ((options & kWeighCapitals) && capital ? 1 : 0);
+        }
+        return CharacterWeight(accent, TextCharValue(read.byte), options);
     }
     case TextCharKind::Backslash:
         return ByteWeight('\\');

@@ -324,6 +324,29 @@ TEST(Collation, ScriptsAndEscapes)
     EXPECT_EQ(cursor, 1u);
 }
 
+TEST(Collation, CodePageLetters)
+{
+    // A code page with e-acute (0xE9), its capital (0xC9), the ae-ligature (0xE6) and a with ring
+    // (0xE5).
+    TextInitCharTables("\xe9\xc9\xe6\xe5|eEaa|''@*");
+    TextSetLanguageRules(Settings("en"));
+    EXPECT_EQ(WeightOf("\xe9"), WeightOf("\\'e"));
+    EXPECT_EQ(WeightOf("\xc9"), WeightOf("\\'e"));
+    EXPECT_EQ(WeightOf("\xc9", kWeighCapitals), WeightOf("\\'e") + 1);
+    EXPECT_EQ(FoldEngineChar('\xc9'), '\xe9');
+    EXPECT_EQ(SortKey("\xe6ther"), "aether");
+
+    CollationSettings record = Settings("en");
+    CopySet(record.alphabetOrder, "\xe9");
+    TextSetLanguageRules(record);
+    EXPECT_EQ(WeightOf("\xe9"), 128);
+    EXPECT_EQ(WeightOf("\xc9"), 128);
+
+    TextSetLanguageRules(Settings("dk"));
+    EXPECT_EQ(SortKey("\xe6" "ble"), "\xe6" "ble");
+    ExpectOrder({"zz", "\xe6", "\\_o", "\xe5"});
+}
+
 TEST(Collation, CodeWeights)
 {
     TextSetLanguageRules(Settings("en"));
