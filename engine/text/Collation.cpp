@@ -7,7 +7,6 @@
 #include "engine/text/TextEscape.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -194,7 +193,6 @@ int ByteWeight(std::uint8_t byte)
     return (byte - kByteWeightOffset) * kWeightStep;
 }
 
-// A plain letter by its small letter's code: its place in the alphabet order, or its character.
 // The weight of a (small) byte by its place in the alphabet order, or 0 when it is not there.
 int AlphabetOrderWeight(char smallByte)
 {
@@ -207,6 +205,7 @@ int AlphabetOrderWeight(char smallByte)
     return (static_cast<int>(place) + 1 + (raised ? kAlphabetCapitalRaise : 0)) * kWeightStep;
 }
 
+// A plain letter by its small letter: its place in the alphabet order, or its character.
 int PlainLetterWeight(char smallLetter)
 {
     const int ordered = AlphabetOrderWeight(smallLetter);

@@ -1,5 +1,7 @@
 #include "engine/text/Wildcard.h"
 
+#include "engine/text/EngineText.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -140,6 +142,14 @@ TEST(Wildcard, NextCharAdvanceStopsAtTheEnd)
     std::size_t cursor = 0;
     EXPECT_EQ(TextNextCharAdvance("", cursor), 0);
     EXPECT_EQ(cursor, 0u);
+}
+
+TEST(Wildcard, RawEncodingTakesEveryByteAsACharacter)
+{
+    TextSetEncodingMode(kEncodingRaw);
+    EXPECT_FALSE(MatchWildcard("\\'e", "?"));
+    EXPECT_TRUE(MatchWildcard("\\'e", "???"));
+    EXPECT_TRUE(MatchWildcard("\\u00e9", "*u00e9"));
 }
 
 // Patterns that make a backtracking matcher try every split of the word: these words end in a
