@@ -47,7 +47,7 @@ std::shared_ptr<KernelObject> HandleTableLookup(HANDLE handle)
 
 bool HandleTableRemove(HANDLE handle)
 {
-    std::shared_ptr<KernelObject> removed;  // destroyed after the lock is released
+    std::shared_ptr<KernelObject> removed; // destroyed after the lock is released
     HandleTable& table = Table();
     {
         std::lock_guard lock(table.mutex);

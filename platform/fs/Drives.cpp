@@ -22,12 +22,12 @@ struct DriveTable {
 
 std::vector<DriveEntry> DefaultEntries()
 {
-    return {DriveEntry{u'Z', "/", DriveKind::Fixed, u"", u""}};
+    return {DriveEntry {u'Z', "/", DriveKind::Fixed, u"", u""}};
 }
 
 DriveTable& Table()
 {
-    static DriveTable table{{}, DefaultEntries()};
+    static DriveTable table {{}, DefaultEntries()};
     return table;
 }
 
@@ -79,8 +79,7 @@ bool SameSlot(const DriveEntry& a, const DriveEntry& b)
 
 bool SameShare(const DriveEntry& a, const DriveEntry& b)
 {
-    return !a.remoteName.empty()
-           && EqualsIgnoringAsciiCase<char16_t>(a.remoteName, b.remoteName);
+    return !a.remoteName.empty() && EqualsIgnoringAsciiCase<char16_t>(a.remoteName, b.remoteName);
 }
 
 void Sort(std::vector<DriveEntry>& entries)
@@ -97,7 +96,8 @@ void Sort(std::vector<DriveEntry>& entries)
 // The entry a root path names: "C:", "C:\", "\\server\share", "\\server\share\".
 std::optional<DriveEntry> FindRoot(std::u16string_view root)
 {
-    if (root.size() >= 2 && root[1] == u':' && (root.size() == 2 || (root.size() == 3 && IsPathSeparator(root[2]))))
+    if (root.size() >= 2 && root[1] == u':'
+        && (root.size() == 2 || (root.size() == 3 && IsPathSeparator(root[2]))))
         return DriveTableFindLetter(root[0]);
     if (root.size() > 2 && IsPathSeparator(root.back()))
         root.remove_suffix(1);
@@ -106,7 +106,7 @@ std::optional<DriveEntry> FindRoot(std::u16string_view root)
 
 bool IsFolder(const std::string& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -203,7 +203,7 @@ DWORD GetLogicalDrives()
     DWORD mask = 0;
     for (const DriveEntry& entry : DriveTableEntries()) {
         if (entry.letter != 0)
-            mask |= DWORD{1} << (entry.letter - u'A');
+            mask |= DWORD {1} << (entry.letter - u'A');
     }
     return mask;
 }
@@ -233,34 +233,37 @@ UINT GetDriveTypeW(LPCWSTR rootPathName)
     if (!entry)
         return DRIVE_NO_ROOT_DIR;
     switch (entry->kind) {
-    case DriveKind::Fixed: return DRIVE_FIXED;
-    case DriveKind::Removable: return DRIVE_REMOVABLE;
-    case DriveKind::Remote: return DRIVE_REMOTE;
-    case DriveKind::Optical: return DRIVE_CDROM;
+    case DriveKind::Fixed:
+        return DRIVE_FIXED;
+    case DriveKind::Removable:
+        return DRIVE_REMOVABLE;
+    case DriveKind::Remote:
+        return DRIVE_REMOTE;
+    case DriveKind::Optical:
+        return DRIVE_CDROM;
     }
     return DRIVE_UNKNOWN;
 }
 
 BOOL GetVolumeInformationW(LPCWSTR rootPathName, LPWSTR volumeNameBuffer, DWORD volumeNameSize,
-                           LPDWORD volumeSerialNumber, LPDWORD maximumComponentLength,
-                           LPDWORD fileSystemFlags, LPWSTR fileSystemNameBuffer,
-                           DWORD fileSystemNameSize)
+    LPDWORD volumeSerialNumber, LPDWORD maximumComponentLength, LPDWORD fileSystemFlags,
+    LPWSTR fileSystemNameBuffer, DWORD fileSystemNameSize)
 {
     const std::u16string_view root = rootPathName ? std::u16string_view(rootPathName) : u"";
     const std::optional<DriveEntry> entry = FindRoot(root);
     if (!entry) {
         SetLastError(root.size() >= 2 && IsPathSeparator(root[0]) && IsPathSeparator(root[1])
-                         ? ERROR_BAD_NETPATH
-                         : ERROR_PATH_NOT_FOUND);
+                ? ERROR_BAD_NETPATH
+                : ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
     if (!IsFolder(entry->root)) {
         SetLastError(ERROR_NOT_READY);
         return FALSE;
     }
-    const std::u16string_view fileSystem = entry->kind == DriveKind::Optical     ? u"CDFS"
-                                           : entry->kind == DriveKind::Removable ? u"FAT32"
-                                                                                 : u"NTFS";
+    const std::u16string_view fileSystem = entry->kind == DriveKind::Optical ? u"CDFS"
+        : entry->kind == DriveKind::Removable                                ? u"FAT32"
+                                                                             : u"NTFS";
     if (!CopyOut(entry->label, volumeNameBuffer, volumeNameSize)
         || !CopyOut(fileSystem, fileSystemNameBuffer, fileSystemNameSize)) {
         SetLastError(ERROR_MORE_DATA);
@@ -277,7 +280,7 @@ BOOL GetVolumeInformationW(LPCWSTR rootPathName, LPWSTR volumeNameBuffer, DWORD 
         *maximumComponentLength = 255;
     if (fileSystemFlags) {
         *fileSystemFlags = FILE_CASE_PRESERVED_NAMES | FILE_UNICODE_ON_DISK
-                           | (entry->kind == DriveKind::Optical ? FILE_READ_ONLY_VOLUME : 0);
+            | (entry->kind == DriveKind::Optical ? FILE_READ_ONLY_VOLUME : 0);
     }
     SetLastError(NO_ERROR);
     return TRUE;

@@ -23,7 +23,7 @@ FaultList& Faults()
 }
 
 // Read without the lock on every file call, so a run without faults pays one load.
-std::atomic<bool> g_anyFault{false};
+std::atomic<bool> g_anyFault {false};
 
 const bool kResetRegistered = (PlatformRegisterReset(&FsFaultClear), true);
 
@@ -67,7 +67,16 @@ std::optional<FsFaultHit> FsFaultCheck(FsOperation operation, std::string_view n
         if (fault.times > 0)
             --fault.times;
         ++list.firedCount;
-        return FsFaultHit{fault.error, fault.bytesWrittenFirst};
+        return FsFaultHit {fault.error, fault.bytesWrittenFirst};
     }
     return std::nullopt;
+}
+
+bool FsFaultFires(FsOperation operation, std::string_view nativePath)
+{
+    const std::optional<FsFaultHit> hit = FsFaultCheck(operation, nativePath);
+    if (!hit)
+        return false;
+    SetLastError(hit->error);
+    return true;
 }

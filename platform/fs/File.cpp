@@ -21,8 +21,10 @@ namespace {
 class FileObject final : public KernelObject {
 public:
     FileObject(int descriptor, std::string nativePath, bool canRead, bool canWrite)
-        : m_descriptor(descriptor), m_nativePath(std::move(nativePath)), m_canRead(canRead),
-          m_canWrite(canWrite)
+        : m_descriptor(descriptor)
+        , m_nativePath(std::move(nativePath))
+        , m_canRead(canRead)
+        , m_canWrite(canWrite)
     {
     }
     ~FileObject() override { ::close(m_descriptor); }
@@ -46,27 +48,16 @@ void SetLastErrorFromErrno(int error)
     SetLastError(fsinternal::ErrorFromErrno(error));
 }
 
-// The fault that fires for this call, applied: true (last error set) when the call must fail.
-bool FaultFires(FsOperation operation, const std::string& nativePath)
-{
-    const std::optional<FsFaultHit> hit = FsFaultCheck(operation, nativePath);
-    if (!hit)
-        return false;
-    SetLastError(hit->error);
-    return true;
-}
-
 // Reads until `size` bytes or the end of the file; at `offset` when it is given. The count read
 // goes to `done` also on failure.
 bool ReadAll(int descriptor, std::uint8_t* buffer, std::size_t size, const std::int64_t* offset,
-             std::size_t& done)
+    std::size_t& done)
 {
     done = 0;
     while (done < size) {
-        const ssize_t result = offset
-                                   ? ::pread(descriptor, buffer + done, size - done,
-                                             static_cast<off_t>(*offset + static_cast<std::int64_t>(done)))
-                                   : ::read(descriptor, buffer + done, size - done);
+        const ssize_t result = offset ? ::pread(descriptor, buffer + done, size - done,
+                                   static_cast<off_t>(*offset + static_cast<std::int64_t>(done)))
+                                      : ::read(descriptor, buffer + done, size - done);
         if (result < 0 && errno == EINTR)
             continue;
         if (result < 0) {
@@ -98,7 +89,7 @@ bool WriteAll(int descriptor, const std::uint8_t* data, std::size_t size, std::s
 
 bool FileSize(int descriptor, std::int64_t& size)
 {
-    struct stat status {};
+    struct stat status { };
     if (::fstat(descriptor, &status) != 0) {
         SetLastErrorFromErrno(errno);
         return false;
@@ -109,12 +100,13 @@ bool FileSize(int descriptor, std::int64_t& size)
 
 // The position base(method) + distance; false (last error set) when it would lie before the
 // start or the method is unknown.
-bool SeekTarget(const FileObject& file, std::int64_t distance, DWORD moveMethod,
-                std::int64_t& position)
+bool SeekTarget(
+    const FileObject& file, std::int64_t distance, DWORD moveMethod, std::int64_t& position)
 {
     std::int64_t base = 0;
     switch (moveMethod) {
-    case FILE_BEGIN: break;
+    case FILE_BEGIN:
+        break;
     case FILE_CURRENT:
         base = ::lseek(file.Descriptor(), 0, SEEK_CUR);
         if (base < 0) {
@@ -126,7 +118,9 @@ bool SeekTarget(const FileObject& file, std::int64_t distance, DWORD moveMethod,
         if (!FileSize(file.Descriptor(), base))
             return false;
         break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return false;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
     }
     if (__builtin_add_overflow(base, distance, &position)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -151,8 +145,8 @@ bool MoveTo(const FileObject& file, std::int64_t position)
 } // namespace
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
-                   LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD creationDisposition,
-                   DWORD flagsAndAttributes, HANDLE /*templateFile*/)
+    LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD creationDisposition,
+    DWORD flagsAndAttributes, HANDLE /*templateFile*/)
 {
     if (!fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -166,10 +160,17 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
 
     int flags = O_CLOEXEC;
     switch (creationDisposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
     case TRUNCATE_EXISTING:
         if (!canWrite) {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -177,24 +178,26 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
         }
         flags |= O_TRUNC;
         break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
     }
     if (canRead && canWrite)
         flags |= O_RDWR;
     else if (canWrite)
         flags |= O_WRONLY;
     else if (!canRead && creationDisposition == OPEN_EXISTING)
-        flags |= O_PATH;  // attributes and times only: needs no permission to read
+        flags |= O_PATH; // attributes and times only: needs no permission to read
     else
         flags |= O_RDONLY;
 
-    if (FaultFires(FsOperation::Open, *path))
+    if (FsFaultFires(FsOperation::Open, *path))
         return INVALID_HANDLE_VALUE;
 
-    struct stat status {};
+    struct stat status { };
     const bool existed = ::stat(path->c_str(), &status) == 0;
     if (existed && S_ISDIR(status.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED);  // folders are not opened as files
+        SetLastError(ERROR_ACCESS_DENIED); // folders are not opened as files
         return INVALID_HANDLE_VALUE;
     }
     const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
@@ -209,16 +212,16 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
             SetLastErrorFromErrno(errno, *path);
         return INVALID_HANDLE_VALUE;
     }
-    const HANDLE handle = HandleTableInsert(
-        std::make_shared<FileObject>(descriptor, *path, canRead, canWrite));
-    const bool reportsExisting = creationDisposition == CREATE_ALWAYS
-                                 || creationDisposition == OPEN_ALWAYS;
+    const HANDLE handle
+        = HandleTableInsert(std::make_shared<FileObject>(descriptor, *path, canRead, canWrite));
+    const bool reportsExisting
+        = creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
     SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : NO_ERROR);
     return handle;
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
-              LPOVERLAPPED overlapped)
+BOOL ReadFile(
+    HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)
 {
     if (bytesRead)
         *bytesRead = 0;
@@ -233,18 +236,17 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (FaultFires(FsOperation::Read, object->NativePath()))
+    if (FsFaultFires(FsOperation::Read, object->NativePath()))
         return FALSE;
     std::size_t done = 0;
-    const bool ok = ReadAll(object->Descriptor(), static_cast<std::uint8_t*>(buffer), bytesToRead,
-                            nullptr, done);
+    const bool ok = ReadAll(
+        object->Descriptor(), static_cast<std::uint8_t*>(buffer), bytesToRead, nullptr, done);
     if (bytesRead)
         *bytesRead = static_cast<DWORD>(done);
     return ok ? TRUE : FALSE;
 }
 
-BOOL ReadFileAt(HANDLE file, ULONGLONG offset, LPVOID buffer, DWORD bytesToRead,
-                LPDWORD bytesRead)
+BOOL ReadFileAt(HANDLE file, ULONGLONG offset, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)
 {
     if (bytesRead)
         *bytesRead = 0;
@@ -252,7 +254,8 @@ BOOL ReadFileAt(HANDLE file, ULONGLONG offset, LPVOID buffer, DWORD bytesToRead,
     if (!object)
         return FALSE;
     if ((!buffer && bytesToRead > 0)
-        || offset > static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max() - bytesToRead)) {
+        || offset
+            > static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max() - bytesToRead)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -260,19 +263,19 @@ BOOL ReadFileAt(HANDLE file, ULONGLONG offset, LPVOID buffer, DWORD bytesToRead,
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (FaultFires(FsOperation::Read, object->NativePath()))
+    if (FsFaultFires(FsOperation::Read, object->NativePath()))
         return FALSE;
     const auto start = static_cast<std::int64_t>(offset);
     std::size_t done = 0;
-    const bool ok = ReadAll(object->Descriptor(), static_cast<std::uint8_t*>(buffer), bytesToRead,
-                            &start, done);
+    const bool ok = ReadAll(
+        object->Descriptor(), static_cast<std::uint8_t*>(buffer), bytesToRead, &start, done);
     if (bytesRead)
         *bytesRead = static_cast<DWORD>(done);
     return ok ? TRUE : FALSE;
 }
 
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
-               LPOVERLAPPED overlapped)
+BOOL WriteFile(
+    HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped)
 {
     if (bytesWritten)
         *bytesWritten = 0;
@@ -289,8 +292,10 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     }
     const auto* data = static_cast<const std::uint8_t*>(buffer);
     std::size_t done = 0;
-    if (const std::optional<FsFaultHit> hit = FsFaultCheck(FsOperation::Write, object->NativePath())) {
-        const std::size_t first = std::min<std::size_t>(hit->bytesWrittenFirst.value_or(0), bytesToWrite);
+    if (const std::optional<FsFaultHit> hit
+        = FsFaultCheck(FsOperation::Write, object->NativePath())) {
+        const std::size_t first
+            = std::min<std::size_t>(hit->bytesWrittenFirst.value_or(0), bytesToWrite);
         const bool ok = WriteAll(object->Descriptor(), data, first, done);
         if (bytesWritten)
             *bytesWritten = static_cast<DWORD>(done);
@@ -305,22 +310,23 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     return ok ? TRUE : FALSE;
 }
 
-DWORD SetFilePointer(HANDLE file, LONG distanceToMove, LONG* distanceToMoveHigh,
-                     DWORD moveMethod)
+DWORD SetFilePointer(HANDLE file, LONG distanceToMove, LONG* distanceToMoveHigh, DWORD moveMethod)
 {
     const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
     if (!object)
         return INVALID_SET_FILE_POINTER;
     std::int64_t distance = distanceToMove;
     if (distanceToMoveHigh) {
-        const auto high = static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distanceToMoveHigh));
-        distance = static_cast<std::int64_t>((high << 32) | static_cast<std::uint32_t>(distanceToMove));
+        const auto high
+            = static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distanceToMoveHigh));
+        distance
+            = static_cast<std::int64_t>((high << 32) | static_cast<std::uint32_t>(distanceToMove));
     }
     std::int64_t position = 0;
     if (!SeekTarget(*object, distance, moveMethod, position))
         return INVALID_SET_FILE_POINTER;
-    if (!distanceToMoveHigh && position > std::int64_t{0xFFFFFFFF}) {
-        SetLastError(ERROR_INVALID_PARAMETER);  // the caller could not see the high half
+    if (!distanceToMoveHigh && position > std::int64_t {0xFFFFFFFF}) {
+        SetLastError(ERROR_INVALID_PARAMETER); // the caller could not see the high half
         return INVALID_SET_FILE_POINTER;
     }
     if (!MoveTo(*object, position))
@@ -331,8 +337,8 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, LONG* distanceToMoveHigh,
     return static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xFFFFFFFF);
 }
 
-BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distanceToMove, PLARGE_INTEGER newFilePointer,
-                      DWORD moveMethod)
+BOOL SetFilePointerEx(
+    HANDLE file, LARGE_INTEGER distanceToMove, PLARGE_INTEGER newFilePointer, DWORD moveMethod)
 {
     const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
     if (!object)
@@ -383,7 +389,7 @@ BOOL FlushFileBuffers(HANDLE file)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (FaultFires(FsOperation::Flush, object->NativePath()))
+    if (FsFaultFires(FsOperation::Flush, object->NativePath()))
         return FALSE;
     if (::fsync(object->Descriptor()) != 0) {
         SetLastErrorFromErrno(errno);
@@ -401,7 +407,7 @@ BOOL SetEndOfFile(HANDLE file)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (FaultFires(FsOperation::Write, object->NativePath()))
+    if (FsFaultFires(FsOperation::Write, object->NativePath()))
         return FALSE;
     const off_t position = ::lseek(object->Descriptor(), 0, SEEK_CUR);
     if (position < 0 || ::ftruncate(object->Descriptor(), position) != 0) {
@@ -411,13 +417,13 @@ BOOL SetEndOfFile(HANDLE file)
     return TRUE;
 }
 
-BOOL GetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime,
-                 FILETIME* lastWriteTime)
+BOOL GetFileTime(
+    HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime, FILETIME* lastWriteTime)
 {
     const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
     if (!object)
         return FALSE;
-    struct statx status {};
+    struct statx status { };
     if (::statx(object->Descriptor(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &status)
         != 0) {
         SetLastErrorFromErrno(errno);
@@ -427,7 +433,8 @@ BOOL GetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime,
         return fsinternal::FileTimeFromUnix(time.tv_sec, time.tv_nsec);
     };
     if (creationTime)
-        *creationTime = toFileTime((status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_mtime);
+        *creationTime
+            = toFileTime((status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_mtime);
     if (lastAccessTime)
         *lastAccessTime = toFileTime(status.stx_atime);
     if (lastWriteTime)
@@ -436,7 +443,7 @@ BOOL GetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime,
 }
 
 BOOL SetFileTime(HANDLE file, const FILETIME* /*creationTime*/, const FILETIME* lastAccessTime,
-                 const FILETIME* lastWriteTime)
+    const FILETIME* lastWriteTime)
 {
     const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
     if (!object)
@@ -471,7 +478,7 @@ BOOL FlushFolder(LPCWSTR folderName)
     const std::optional<std::string> path = NativePath(folderName);
     if (!path)
         return FALSE;
-    if (FaultFires(FsOperation::Flush, *path))
+    if (FsFaultFires(FsOperation::Flush, *path))
         return FALSE;
     const int descriptor = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {

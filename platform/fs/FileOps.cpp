@@ -7,6 +7,7 @@
 #include "platform/fs/FsInternal.h"
 #include "platform/fs/NativePath.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,15 +20,6 @@
 using fsinternal::SetLastErrorFromErrno;
 
 namespace {
-
-bool FaultFires(FsOperation operation, const std::string& nativePath)
-{
-    const std::optional<FsFaultHit> hit = FsFaultCheck(operation, nativePath);
-    if (!hit)
-        return false;
-    SetLastError(hit->error);
-    return true;
-}
 
 std::optional<std::string> ResolveArgument(LPCWSTR path)
 {
@@ -55,7 +47,10 @@ std::string ParentOf(const std::string& path)
 struct Descriptor {
     int value = -1;
     Descriptor() = default;
-    explicit Descriptor(int descriptor) : value(descriptor) {}
+    explicit Descriptor(int descriptor)
+        : value(descriptor)
+    {
+    }
     ~Descriptor()
     {
         if (value >= 0)
@@ -68,7 +63,7 @@ struct Descriptor {
 // A name beside `target` that no other copy uses at the same time.
 std::string TemporaryNameBeside(const std::string& target)
 {
-    static std::atomic<unsigned> counter{0};
+    static std::atomic<unsigned> counter {0};
     return target + ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
@@ -77,10 +72,10 @@ std::string TemporaryNameBeside(const std::string& target)
 // The target is never left half written: a failure removes the temporary file.
 bool CopyThroughTemporary(const std::string& source, const std::string& target, bool replace)
 {
-    if (FaultFires(FsOperation::Open, source))
+    if (FsFaultFires(FsOperation::Open, source))
         return false;
     Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat sourceStatus {};
+    struct stat sourceStatus { };
     if (input.value < 0 || ::fstat(input.value, &sourceStatus) != 0) {
         SetLastErrorFromErrno(errno, source);
         return false;
@@ -89,18 +84,19 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    struct stat targetStatus {};
+    struct stat targetStatus { };
     if (::stat(target.c_str(), &targetStatus) == 0) {
         if (!replace) {
             SetLastError(ERROR_FILE_EXISTS);
             return false;
         }
-        if (targetStatus.st_dev == sourceStatus.st_dev && targetStatus.st_ino == sourceStatus.st_ino) {
-            SetLastError(ERROR_SHARING_VIOLATION);  // a file copied onto itself would be emptied
+        if (targetStatus.st_dev == sourceStatus.st_dev
+            && targetStatus.st_ino == sourceStatus.st_ino) {
+            SetLastError(ERROR_SHARING_VIOLATION); // a file copied onto itself would be emptied
             return false;
         }
     }
-    if (FaultFires(FsOperation::Open, target))
+    if (FsFaultFires(FsOperation::Open, target))
         return false;
     const std::string temporary = TemporaryNameBeside(target);
     Descriptor output(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -115,7 +111,7 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
     };
     std::vector<std::uint8_t> buffer(64 * 1024);
     for (;;) {
-        if (FaultFires(FsOperation::Read, source))
+        if (FsFaultFires(FsOperation::Read, source))
             return fail(GetLastError());
         const ssize_t got = ::read(input.value, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
@@ -140,10 +136,13 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
             return fail(hit->error == NO_ERROR ? ERROR_WRITE_FAULT : hit->error);
     }
     const timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
-    if (::fchmod(output.value, sourceStatus.st_mode & 07777) != 0 || ::futimens(output.value, times) != 0)
+    if (::fchmod(output.value, sourceStatus.st_mode & 07777) != 0
+        || ::futimens(output.value, times) != 0)
         return fail(fsinternal::ErrorFromErrno(errno));
     const int flags = replace ? 0 : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), static_cast<unsigned>(flags)) != 0)
+    if (::renameat2(
+            AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), static_cast<unsigned>(flags))
+        != 0)
         return fail(errno == EEXIST ? ERROR_FILE_EXISTS : fsinternal::ErrorFromErrno(errno));
     return true;
 }
@@ -155,7 +154,7 @@ DWORD GetFileAttributesW(LPCWSTR fileName)
     const std::optional<std::string> path = ResolveArgument(fileName);
     if (!path)
         return INVALID_FILE_ATTRIBUTES;
-    struct stat status {};
+    struct stat status { };
     if (!StatPath(*path, status)) {
         SetLastErrorFromErrno(errno, *path);
         return INVALID_FILE_ATTRIBUTES;
@@ -163,8 +162,8 @@ DWORD GetFileAttributesW(LPCWSTR fileName)
     return fsinternal::AttributesFromMode(status.st_mode);
 }
 
-BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel,
-                          LPVOID fileInformation)
+BOOL GetFileAttributesExW(
+    LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation)
 {
     if (infoLevel != GetFileExInfoStandard || !fileInformation) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -173,17 +172,19 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel,
     const std::optional<std::string> path = ResolveArgument(fileName);
     if (!path)
         return FALSE;
-    struct stat status {};
+    struct stat status { };
     if (!StatPath(*path, status)) {
         SetLastErrorFromErrno(errno, *path);
         return FALSE;
     }
     auto& data = *static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(fileInformation);
-    data = WIN32_FILE_ATTRIBUTE_DATA{};
+    data = WIN32_FILE_ATTRIBUTE_DATA {};
     data.dwFileAttributes = fsinternal::AttributesFromMode(status.st_mode);
-    data.ftLastWriteTime = fsinternal::FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+    data.ftLastWriteTime
+        = fsinternal::FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
     data.ftCreationTime = data.ftLastWriteTime;
-    data.ftLastAccessTime = fsinternal::FileTimeFromUnix(status.st_atim.tv_sec, status.st_atim.tv_nsec);
+    data.ftLastAccessTime
+        = fsinternal::FileTimeFromUnix(status.st_atim.tv_sec, status.st_atim.tv_nsec);
     if (!S_ISDIR(status.st_mode)) {
         const auto size = static_cast<std::uint64_t>(status.st_size);
         data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -197,16 +198,16 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes)
     const std::optional<std::string> path = ResolveArgument(fileName);
     if (!path)
         return FALSE;
-    struct stat status {};
+    struct stat status { };
     if (::stat(path->c_str(), &status) != 0) {
         SetLastErrorFromErrno(errno, *path);
         return FALSE;
     }
     if (S_ISDIR(status.st_mode))
-        return TRUE;  // read-only has no meaning for folders here
+        return TRUE; // read-only has no meaning for folders here
     const mode_t mode = (fileAttributes & FILE_ATTRIBUTE_READONLY)
-                            ? (status.st_mode & 07777 & ~mode_t{0222})
-                            : ((status.st_mode & 07777) | S_IWUSR);
+        ? (status.st_mode & 07777 & ~mode_t {0222})
+        : ((status.st_mode & 07777) | S_IWUSR);
     if (::chmod(path->c_str(), mode) != 0) {
         SetLastErrorFromErrno(errno, *path);
         return FALSE;
@@ -217,7 +218,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes)
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES /*securityAttributes*/)
 {
     const std::optional<std::string> path = ResolveArgument(pathName);
-    if (!path || FaultFires(FsOperation::CreateFolder, *path))
+    if (!path || FsFaultFires(FsOperation::CreateFolder, *path))
         return FALSE;
     if (::mkdir(path->c_str(), 0777) != 0) {
         if (errno == ENOENT)
@@ -232,7 +233,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES /*securityAttribut
 BOOL RemoveDirectoryW(LPCWSTR pathName)
 {
     const std::optional<std::string> path = ResolveArgument(pathName);
-    if (!path || FaultFires(FsOperation::Delete, *path))
+    if (!path || FsFaultFires(FsOperation::Delete, *path))
         return FALSE;
     if (::rmdir(path->c_str()) != 0) {
         if (errno == ENOTDIR)
@@ -249,9 +250,9 @@ BOOL RemoveDirectoryW(LPCWSTR pathName)
 BOOL DeleteFileW(LPCWSTR fileName)
 {
     const std::optional<std::string> path = ResolveArgument(fileName);
-    if (!path || FaultFires(FsOperation::Delete, *path))
+    if (!path || FsFaultFires(FsOperation::Delete, *path))
         return FALSE;
-    struct stat status {};
+    struct stat status { };
     if (::lstat(path->c_str(), &status) != 0) {
         SetLastErrorFromErrno(errno, *path);
         return FALSE;
@@ -276,7 +277,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
     std::optional<std::string> target = ResolveArgument(newFileName);
     if (!target)
         return FALSE;
-    struct stat sourceStatus {};
+    struct stat sourceStatus { };
     if (::lstat(source->c_str(), &sourceStatus) != 0) {
         SetLastErrorFromErrno(errno, *source);
         return FALSE;
@@ -285,23 +286,24 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
         // The target named the source in another case: a rename that changes only the case.
         target = ParentOf(*source) + "/" + WideToUtf8(PathFileName(newFileName));
     }
-    if (FaultFires(FsOperation::Rename, *source) || FaultFires(FsOperation::Rename, *target))
+    if (FsFaultFires(FsOperation::Rename, *source) || FsFaultFires(FsOperation::Rename, *target))
         return FALSE;
     const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
-    struct stat targetStatus {};
+    struct stat targetStatus { };
     const bool targetExists = ::lstat(target->c_str(), &targetStatus) == 0;
     if (targetExists && *target != *source && !replace) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return FALSE;
     }
-    if (targetExists && replace && (S_ISDIR(targetStatus.st_mode) || S_ISDIR(sourceStatus.st_mode))) {
-        SetLastError(ERROR_ACCESS_DENIED);  // only files are replaced
+    if (targetExists && replace
+        && (S_ISDIR(targetStatus.st_mode) || S_ISDIR(sourceStatus.st_mode))) {
+        SetLastError(ERROR_ACCESS_DENIED); // only files are replaced
         return FALSE;
     }
     // Without replace, the check above and the rename are made one step by RENAME_NOREPLACE;
     // file systems without it fall back to the plain rename after the check.
     int result = ::renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, target->c_str(),
-                             replace ? 0u : static_cast<unsigned>(RENAME_NOREPLACE));
+        replace ? 0u : static_cast<unsigned>(RENAME_NOREPLACE));
     if (result != 0 && !replace && errno == EINVAL)
         result = ::rename(source->c_str(), target->c_str());
     if (result != 0 && errno == EXDEV) {

@@ -21,7 +21,8 @@ namespace {
 class FindObject final : public KernelObject {
 public:
     FindObject(std::string folder, std::vector<std::string> names)
-        : m_folder(std::move(folder)), m_names(std::move(names))
+        : m_folder(std::move(folder))
+        , m_names(std::move(names))
     {
     }
 
@@ -39,18 +40,20 @@ public:
 private:
     bool Fill(const std::string& name, WIN32_FIND_DATAW& data) const
     {
-        const std::string path = m_folder.empty() || m_folder.back() == '/' ? m_folder + name
-                                                                             : m_folder + "/" + name;
-        struct stat status {};
+        const std::string path
+            = m_folder.empty() || m_folder.back() == '/' ? m_folder + name : m_folder + "/" + name;
+        struct stat status { };
         if (::stat(path.c_str(), &status) != 0 && ::lstat(path.c_str(), &status) != 0)
-            return false;  // removed since the search started
+            return false; // removed since the search started
         const std::u16string wideName = Utf8ToWide(name);
         if (wideName.size() >= MAX_PATH)
-            return false;  // cannot be named through this interface
-        data = WIN32_FIND_DATAW{};
+            return false; // cannot be named through this interface
+        data = WIN32_FIND_DATAW {};
         data.dwFileAttributes = fsinternal::AttributesFromMode(status.st_mode);
-        data.ftCreationTime = fsinternal::FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
-        data.ftLastAccessTime = fsinternal::FileTimeFromUnix(status.st_atim.tv_sec, status.st_atim.tv_nsec);
+        data.ftCreationTime
+            = fsinternal::FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
+        data.ftLastAccessTime
+            = fsinternal::FileTimeFromUnix(status.st_atim.tv_sec, status.st_atim.tv_nsec);
         data.ftLastWriteTime = data.ftCreationTime;
         if (!S_ISDIR(status.st_mode)) {
             const auto size = static_cast<std::uint64_t>(status.st_size);
@@ -88,10 +91,10 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findFileData)
     std::size_t nameStart = FindLastPathSeparator(pattern);
     nameStart = nameStart == std::u16string_view::npos ? 0 : nameStart + 1;
     if (nameStart == 0 && pattern.size() >= 2 && pattern[1] == u':')
-        nameStart = 2;  // "C:*.txt": the drive's root
+        nameStart = 2; // "C:*.txt": the drive's root
     const std::u16string_view namePattern = pattern.substr(nameStart);
-    const std::u16string folderText(nameStart == 0 ? std::u16string_view(u".")
-                                                   : pattern.substr(0, nameStart));
+    const std::u16string folderText(
+        nameStart == 0 ? std::u16string_view(u".") : pattern.substr(0, nameStart));
     if (namePattern.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

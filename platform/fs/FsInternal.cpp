@@ -11,9 +11,9 @@ namespace fsinternal {
 namespace {
 
 // The Windows forms of the wildcards, as the listing turns a pattern into them.
-constexpr char16_t kDosStar = u'<';  // "*" before ".": any run that does not pass the last dot
-constexpr char16_t kDosQm = u'>';    // "?": one character, or none at a dot or at the end
-constexpr char16_t kDosDot = u'"';   // "." before a wildcard or at the end: a dot, or the end
+constexpr char16_t kDosStar = u'<'; // "*" before ".": any run that does not pass the last dot
+constexpr char16_t kDosQm = u'>'; // "?": one character, or none at a dot or at the end
+constexpr char16_t kDosDot = u'"'; // "." before a wildcard or at the end: a dot, or the end
 
 // The characters the pattern uses literally are wrapped so they never take a wildcard's meaning.
 struct PatternChar {
@@ -79,8 +79,7 @@ bool MatchConverted(const std::vector<PatternChar>& pattern, std::u16string_view
 
 bool NameLess(std::u16string_view a, std::u16string_view b)
 {
-    const bool foldedLess = std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
+    const bool foldedLess = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
         [](char16_t x, char16_t y) { return AsciiUpper(x) < AsciiUpper(y); });
     if (foldedLess)
         return true;
@@ -92,30 +91,48 @@ bool NameLess(std::u16string_view a, std::u16string_view b)
 DWORD ErrorFromErrno(int error)
 {
     switch (error) {
-    case 0: return NO_ERROR;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case 0:
+        return NO_ERROR;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EROFS: return ERROR_WRITE_PROTECT;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case EROFS:
+        return ERROR_WRITE_PROTECT;
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
+    case EDQUOT:
+        return ERROR_DISK_FULL;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
     case EBUSY:
-    case ETXTBSY: return ERROR_SHARING_VIOLATION;
-    case EXDEV: return ERROR_NOT_SAME_DEVICE;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EFBIG: return ERROR_DISK_FULL;
+    case ETXTBSY:
+        return ERROR_SHARING_VIOLATION;
+    case EXDEV:
+        return ERROR_NOT_SAME_DEVICE;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case ELOOP:
+        return ERROR_CANT_RESOLVE_FILENAME;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case EFBIG:
+        return ERROR_DISK_FULL;
     case EIO:
-    default: return ERROR_GEN_FAILURE;
+    default:
+        return ERROR_GEN_FAILURE;
     }
 }
 
@@ -126,9 +143,9 @@ void SetLastErrorFromErrno(int error, const std::string& nativePath)
         return;
     }
     const std::size_t separator = nativePath.rfind('/');
-    struct stat status {};
+    struct stat status { };
     const bool parentMissing = separator != std::string::npos && separator != 0
-                               && ::stat(nativePath.substr(0, separator).c_str(), &status) != 0;
+        && ::stat(nativePath.substr(0, separator).c_str(), &status) != 0;
     SetLastError(parentMissing ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
 }
 
@@ -152,12 +169,12 @@ FILETIME FileTimeFromUnix(std::int64_t seconds, long nanoseconds)
 {
     const std::int64_t ticks = kUnixEpochAsFileTime + seconds * kTicksPerSecond + nanoseconds / 100;
     const auto value = static_cast<std::uint64_t>(std::max<std::int64_t>(ticks, 0));
-    return FILETIME{static_cast<DWORD>(value & 0xFFFFFFFF), static_cast<DWORD>(value >> 32)};
+    return FILETIME {static_cast<DWORD>(value & 0xFFFFFFFF), static_cast<DWORD>(value >> 32)};
 }
 
 void UnixFromFileTime(const FILETIME& time, std::int64_t& seconds, long& nanoseconds)
 {
-    const std::uint64_t value = (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+    const std::uint64_t value = (std::uint64_t {time.dwHighDateTime} << 32) | time.dwLowDateTime;
     const std::int64_t ticks = static_cast<std::int64_t>(value) - kUnixEpochAsFileTime;
     seconds = ticks / kTicksPerSecond;
     std::int64_t rest = ticks % kTicksPerSecond;

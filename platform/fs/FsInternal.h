@@ -9,8 +9,7 @@
 
 namespace fsinternal {
 
-template <typename Char>
-constexpr Char AsciiUpper(Char c)
+template <typename Char> constexpr Char AsciiUpper(Char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<Char>(c - 'a' + 'A') : c;
 }
@@ -35,8 +34,8 @@ bool NameLess(std::u16string_view a, std::u16string_view b);
 enum class PathPrefix { Relative, NativeRoot, Drive, Share };
 struct ParsedPath {
     PathPrefix prefix = PathPrefix::Relative;
-    char16_t driveLetter = 0;       // Drive: upper case
-    std::u16string shareName;       // Share: "\\server\share" as written
+    char16_t driveLetter = 0; // Drive: upper case
+    std::u16string shareName; // Share: "\\server\share" as written
     std::vector<std::u16string> components;
     bool endsWithSeparator = false;
 };

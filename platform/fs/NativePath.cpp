@@ -18,7 +18,7 @@ namespace {
 
 bool Exists(const std::string& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::lstat(path.empty() ? "." : path.c_str(), &status) == 0;
 }
 
@@ -94,7 +94,7 @@ ParsedPath ParsePath(std::u16string_view path)
                 parsed.components.pop_back();
             else if (!rooted)
                 parsed.components.emplace_back(component);
-            continue;  // ".." at a root stays at the root
+            continue; // ".." at a root stays at the root
         }
         parsed.components.emplace_back(component);
     }
@@ -104,8 +104,12 @@ ParsedPath ParsePath(std::u16string_view path)
 bool PrefixRoot(const ParsedPath& parsed, std::string& root, std::string* message)
 {
     switch (parsed.prefix) {
-    case PathPrefix::Relative: root.clear(); return true;
-    case PathPrefix::NativeRoot: root = "/"; return true;
+    case PathPrefix::Relative:
+        root.clear();
+        return true;
+    case PathPrefix::NativeRoot:
+        root = "/";
+        return true;
     case PathPrefix::Drive: {
         const std::optional<DriveEntry> entry = DriveTableFindLetter(parsed.driveLetter);
         if (!entry) {
@@ -140,14 +144,14 @@ bool PrefixRoot(const ParsedPath& parsed, std::string& root, std::string* messag
 Expected<std::string, PathError> ToNativePath(std::u16string_view path)
 {
     if (path.empty())
-        return Unexpected(PathError{ERROR_PATH_NOT_FOUND, "the path is empty"});
+        return Unexpected(PathError {ERROR_PATH_NOT_FOUND, "the path is empty"});
     if (path.find(u'\0') != std::u16string_view::npos)
-        return Unexpected(PathError{ERROR_INVALID_NAME, "the path holds a null character"});
+        return Unexpected(PathError {ERROR_INVALID_NAME, "the path holds a null character"});
     const ParsedPath parsed = fsinternal::ParsePath(path);
     std::string root;
     std::string message;
     if (!fsinternal::PrefixRoot(parsed, root, &message))
-        return Unexpected(PathError{GetLastError(), std::move(message)});
+        return Unexpected(PathError {GetLastError(), std::move(message)});
 
     std::vector<std::string> components;
     components.reserve(parsed.components.size());

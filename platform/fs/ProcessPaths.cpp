@@ -47,7 +47,8 @@ void RestoreStartupDirectory()
         static_cast<void>(::chdir(StartupDirectory().c_str()));
 }
 
-const bool kResetRegistered = (StartupDirectory(), PlatformRegisterReset(&RestoreStartupDirectory), true);
+const bool kResetRegistered
+    = (StartupDirectory(), PlatformRegisterReset(&RestoreStartupDirectory), true);
 
 } // namespace
 
@@ -88,12 +89,12 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size)
 }
 
 BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
-                         PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes)
+    PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes)
 {
     const std::optional<std::string> path = NativePath(directoryName ? directoryName : u".");
     if (!path)
         return FALSE;
-    struct statvfs status {};
+    struct statvfs status { };
     if (::statvfs(path->c_str(), &status) != 0) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : fsinternal::ErrorFromErrno(errno));
         return FALSE;
@@ -137,7 +138,7 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
     switch (parsed.prefix) {
     case fsinternal::PathPrefix::Drive:
         separator = u'\\';
-        full = std::u16string{parsed.driveLetter, u':', u'\\'};
+        full = std::u16string {parsed.driveLetter, u':', u'\\'};
         break;
     case fsinternal::PathPrefix::Share:
         separator = u'\\';
@@ -145,7 +146,9 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
         if (!parsed.components.empty() || parsed.endsWithSeparator)
             full += u'\\';
         break;
-    default: full = u"/"; break;
+    default:
+        full = u"/";
+        break;
     }
     std::size_t lastStart = 0;
     for (std::size_t i = 0; i < parsed.components.size(); ++i) {
@@ -172,7 +175,7 @@ DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength)
     const std::optional<std::string> path = NativePath(longPath);
     if (!path)
         return 0;
-    struct stat status {};
+    struct stat status { };
     if (::lstat(path->c_str(), &status) != 0) {
         fsinternal::SetLastErrorFromErrno(errno, *path);
         return 0;
