@@ -747,6 +747,8 @@ int TextCompareCodes(std::span<const std::uint8_t> a, std::span<const std::uint8
 
 void TextSortLetters(char* text)
 {
+    if (!text)
+        return;
     const std::string_view whole(text);
     struct Letter {
         std::size_t begin;
