@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -150,6 +152,99 @@ TEST(Wildcard, RawEncodingTakesEveryByteAsACharacter)
     EXPECT_FALSE(MatchWildcard("\\'e", "?"));
     EXPECT_TRUE(MatchWildcard("\\'e", "???"));
     EXPECT_TRUE(MatchWildcard("\\u00e9", "*u00e9"));
+}
+
+// The matcher as first written: a recursion that tries every position a star allows. Patterns
+// are kept as tokens, so the oracle needs no parser of its own.
+struct Token {
+    enum Kind { Star, AnyChar, Literal, Set } kind;
+    char byte = 0;             // Literal
+    std::string members;       // Set
+    bool negated = false;      // Set
+    std::string text;          // the token as written in a pattern
+};
+
+std::size_t NextCharEnd(const std::string& word, std::size_t at)
+{
+    std::size_t cursor = at;
+    TextNextCharAdvance(word, cursor);
+    return cursor;
+}
+
+bool Oracle(const std::string& word, std::size_t w, const std::vector<Token>& pattern, std::size_t p)
+{
+    while (p < pattern.size()) {
+        const Token& token = pattern[p];
+        if (token.kind == Token::Star) {
+            while (p < pattern.size() && pattern[p].kind == Token::Star)
+                ++p;
+            if (p == pattern.size())
+                return true;
+            if (pattern[p].kind != Token::Literal) {
+                for (std::size_t q = w;; q = NextCharEnd(word, q)) {
+                    if (Oracle(word, q, pattern, p))
+                        return true;
+                    if (q >= word.size())
+                        return false;
+                }
+            }
+            for (std::size_t q = w; q < word.size(); q = NextCharEnd(word, q)) {
+                if (word[q] == pattern[p].byte && Oracle(word, q, pattern, p))
+                    return true;
+            }
+            return false;
+        }
+        if (w >= word.size())
+            return false;
+        if (token.kind == Token::AnyChar) {
+            w = NextCharEnd(word, w);
+        } else if (token.kind == Token::Set) {
+            const bool inSet = token.members.find(word[w]) != std::string::npos;
+            if (inSet == token.negated)
+                return false;
+            ++w;
+        } else {
+            if (word[w] != token.byte)
+                return false;
+            ++w;
+        }
+        ++p;
+    }
+    return w == word.size();
+}
+
+TEST(Wildcard, AgreesWithTheRecursiveMatcher)
+{
+    const std::vector<Token> tokens = {
+        {Token::Star, 0, "", false, "*"},          {Token::AnyChar, 0, "", false, "?"},
+        {Token::Literal, 'a', "", false, "a"},     {Token::Literal, 'b', "", false, "b"},
+        {Token::Literal, 'e', "", false, "e"},     {Token::Literal, '\\', "", false, "\\"},
+        {Token::Literal, '*', "", false, "|*"},    {Token::Set, 0, "ab", false, "[ab]"},
+        {Token::Set, 0, "a", true, "[!a]"},        {Token::Set, 0, "'e", false, "['e]"},
+    };
+    const char* const pieces[] = {"a", "b", "e", "\\'e", "*", "'"};
+    std::uint32_t seed = 7;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    int matches = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<Token> pattern;
+        std::string patternText;
+        for (std::uint32_t i = next(7); i > 0; --i) {
+            pattern.push_back(tokens[next(static_cast<std::uint32_t>(tokens.size()))]);
+            patternText += pattern.back().text;
+        }
+        std::string word;
+        for (std::uint32_t i = next(7); i > 0; --i)
+            word += pieces[next(6)];
+        SCOPED_TRACE("word \"" + word + "\" pattern \"" + patternText + "\"");
+        const bool expected = Oracle(word, 0, pattern, 0);
+        matches += expected ? 1 : 0;
+        ASSERT_EQ(MatchWildcard(word, patternText), expected);
+    }
+    EXPECT_GT(matches, 100);   // the cases are not all failures
 }
 
 // Patterns that make a backtracking matcher try every split of the word: these words end in a
