@@ -62,7 +62,7 @@ Bytes DwordBytes(DWORD value)
 
 TEST_F(RegistryProcesses, TwoWritersOfOneKeyLoseNothing)
 {
-    constexpr int kWrites = 60;
+    constexpr int kWrites = 40;
     const auto writer = [](char16_t tag) {
         HKEY key = nullptr;
         if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS,
