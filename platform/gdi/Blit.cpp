@@ -45,9 +45,9 @@ bool Normalise(int x, int y, int width, int height, RECT& rect, bool& mirrorX, b
     const long long top = mirrorY ? (long long)y + height + 1 : y;
     const long long absWidth = std::llabs((long long)width);
     const long long absHeight = std::llabs((long long)height);
-    constexpr long long kLimit = 1 << 27;
-    if (absWidth == 0 || absHeight == 0 || absWidth > kLimit || absHeight > kLimit
-        || std::llabs(left) > kLimit || std::llabs(top) > kLimit)
+    if (absWidth == 0 || absHeight == 0 || absWidth > kCoordinateLimit
+        || absHeight > kCoordinateLimit || std::llabs(left) > 2LL * kCoordinateLimit
+        || std::llabs(top) > 2LL * kCoordinateLimit)
         return false;
     rect = RECT {int(left), int(top), int(left + absWidth), int(top + absHeight)};
     return true;
@@ -194,10 +194,13 @@ bool PrepareSource(const DrawTarget& target, HDC sourceDc, int xSrc, int ySrc, i
     source.surface = dc->SurfaceDrawn();
     if (!source.surface)
         return false;
-    const int dx = dc->state.viewport.x + dc->origin.x;
-    const int dy = dc->state.viewport.y + dc->origin.y;
-    if (!Normalise(
-            xSrc + dx, ySrc + dy, srcWidth, srcHeight, source.rect, source.mirrorX, source.mirrorY))
+    const long long dx = (long long)dc->state.viewport.x + dc->origin.x;
+    const long long dy = (long long)dc->state.viewport.y + dc->origin.y;
+    const auto clamp = [](long long value) {
+        return int(std::clamp<long long>(value, -2LL * kCoordinateLimit, 2LL * kCoordinateLimit));
+    };
+    if (!Normalise(clamp(xSrc + dx), clamp(ySrc + dy), srcWidth, srcHeight, source.rect,
+            source.mirrorX, source.mirrorY))
         return false;
     const bool sourceMono = source.surface->Format() == PixelFormat::Mono1;
     const bool destMono = target.surface->Format() == PixelFormat::Mono1;
@@ -241,7 +244,7 @@ BOOL StretchWithRop(HDC dest, int x, int y, int width, int height, HDC sourceDc,
     RECT destRect;
     bool mirrorX = false;
     bool mirrorY = false;
-    if (!Normalise(x + target.dx, y + target.dy, width, height, destRect, mirrorX, mirrorY))
+    if (!Normalise(target.X(x), target.Y(y), width, height, destRect, mirrorX, mirrorY))
         return FALSE;
     Blit(target, destRect, mirrorX, mirrorY, source, operation);
     return TRUE;
@@ -263,7 +266,7 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
     RECT rect;
     bool mirrorX = false;
     bool mirrorY = false;
-    if (!Normalise(x + target.dx, y + target.dy, width, height, rect, mirrorX, mirrorY))
+    if (!Normalise(target.X(x), target.Y(y), width, height, rect, mirrorX, mirrorY))
         return FALSE;
     PixelRegion area = target.clip;
     area.Intersect(rect);
@@ -302,7 +305,7 @@ BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC sourceDc,
     RECT destRect;
     bool mirrorX = false;
     bool mirrorY = false;
-    if (!Normalise(x + target.dx, y + target.dy, width, height, destRect, mirrorX, mirrorY))
+    if (!Normalise(target.X(x), target.Y(y), width, height, destRect, mirrorX, mirrorY))
         return FALSE;
     Blit(target, destRect, mirrorX, mirrorY, source, operation);
     return TRUE;
@@ -332,7 +335,7 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC sourceDc, int
     RECT destRect;
     bool mirrorX = false;
     bool mirrorY = false;
-    if (!Normalise(x + target.dx, y + target.dy, width, height, destRect, mirrorX, mirrorY))
+    if (!Normalise(target.X(x), target.Y(y), width, height, destRect, mirrorX, mirrorY))
         return FALSE;
     Blit(target, destRect, mirrorX, mirrorY, source, operation);
     return TRUE;
@@ -389,8 +392,8 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     RECT destRect;
     bool mirrorX = false;
     bool mirrorY = false;
-    if (!Normalise(xDest + target.dx, yDest + target.dy, destWidth, destHeight, destRect, mirrorX,
-            mirrorY))
+    if (!Normalise(
+            target.X(xDest), target.Y(yDest), destWidth, destHeight, destRect, mirrorX, mirrorY))
         return 0;
     Blit(target, destRect, mirrorX, mirrorY, source, operation);
     return layout.height;
@@ -401,8 +404,8 @@ COLORREF GetPixel(HDC dc, int x, int y)
     DrawTarget target;
     if (!BeginDraw(dc, target))
         return CLR_INVALID;
-    const int sx = x + target.dx;
-    const int sy = y + target.dy;
+    const int sx = target.X(x);
+    const int sy = target.Y(y);
     if (!target.clip.Contains(sx, sy))
         return CLR_INVALID;
     return RgbToColorRef(target.surface->Pixel(sx, sy));
@@ -413,8 +416,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour)
     DrawTarget target;
     if (!BeginDraw(dc, target))
         return CLR_INVALID;
-    const int sx = x + target.dx;
-    const int sy = y + target.dy;
+    const int sx = target.X(x);
+    const int sy = target.Y(y);
     if (!target.clip.Contains(sx, sy))
         return CLR_INVALID;
     target.surface->SetPixel(sx, sy, target.Colour(colour));

@@ -13,12 +13,6 @@ constexpr std::uint8_t kPatCopy = 0xF0;
 constexpr std::uint8_t kPatInvert = 0x5A;
 constexpr std::uint8_t kDstInvert = 0x55;
 
-RECT ToSurface(const DrawTarget& target, const RECT& rect)
-{
-    return RECT {rect.left + target.dx, rect.top + target.dy, rect.right + target.dx,
-        rect.bottom + target.dy};
-}
-
 bool FillShape(HDC dc, PixelRegion shape, HBRUSH brushHandle, std::uint8_t code)
 {
     DrawTarget target;
@@ -37,6 +31,14 @@ bool FillShape(HDC dc, PixelRegion shape, HBRUSH brushHandle, std::uint8_t code)
     shape.Intersect(target.clip);
     FillArea(*target.surface, shape, pattern, code);
     return true;
+}
+
+// A logical rectangle clamped far outside any surface, so moving it to the surface cannot overflow.
+RECT Clamped(const RECT& rect)
+{
+    const auto clamp
+        = [](LONG value) { return std::clamp(value, -kCoordinateLimit, kCoordinateLimit); };
+    return RECT {clamp(rect.left), clamp(rect.top), clamp(rect.right), clamp(rect.bottom)};
 }
 
 // The rectangle's border of the given thickness, as a region.
@@ -130,21 +132,21 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
 {
     if (!rect)
         return 0;
-    return FillShape(dc, PixelRegion(*rect), brush, kPatCopy) ? 1 : 0;
+    return FillShape(dc, PixelRegion(Clamped(*rect)), brush, kPatCopy) ? 1 : 0;
 }
 
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush)
 {
     if (!rect)
         return 0;
-    return FillShape(dc, Border(*rect, 1, 1), brush, kPatCopy) ? 1 : 0;
+    return FillShape(dc, Border(Clamped(*rect), 1, 1), brush, kPatCopy) ? 1 : 0;
 }
 
 BOOL InvertRect(HDC dc, const RECT* rect)
 {
     if (!rect)
         return FALSE;
-    return FillShape(dc, PixelRegion(*rect), nullptr, kDstInvert);
+    return FillShape(dc, PixelRegion(Clamped(*rect)), nullptr, kDstInvert);
 }
 
 BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush)
@@ -196,7 +198,7 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect)
     DrawTarget target;
     if (!BeginDraw(dc, target))
         return FALSE;
-    PixelRegion area = Border(ToSurface(target, *rect), 1, 1);
+    PixelRegion area = Border(target.ToSurface(*rect), 1, 1);
     area.Intersect(target.clip);
     // Every other pixel, by the parity of its logical position, inverted.
     const int parity = (target.dx + target.dy) & 1;
@@ -266,8 +268,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
     DcObject* object = FindDc(dc);
     if (!object)
         return FALSE;
-    RECT rect {
-        std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    RECT rect = Clamped(RECT {std::min(left, right), std::min(top, bottom), std::max(left, right),
+        std::max(top, bottom)});
     const PenObject* pen = FindGdiObjectOf<PenObject>(object->state.pen);
     const bool hasPen = pen && pen->style != PS_NULL;
     if (!hasPen) {
@@ -283,7 +285,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
     if (pen->style == PS_SOLID || pen->style == PS_INSIDEFRAME) {
         DrawTarget target;
         if (BeginDraw(dc, target)) {
-            PixelRegion border = Border(ToSurface(target, rect), pen->width, pen->width);
+            PixelRegion border = Border(target.ToSurface(rect), pen->width, pen->width);
             border.Intersect(target.clip);
             FillArea(*target.surface, border, target.Colour(pen->colour),
                 Rop2ToRop3(object->state.rop2));

@@ -3,6 +3,7 @@
 #include "platform/base/WinError.h"
 #include "platform/gdi/Gdi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -237,13 +238,14 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* description)
 
 HPEN CreatePen(int style, int width, COLORREF colour)
 {
+    constexpr int kMaxPenWidth = 1 << 12; // wider than any surface a pen draws on
     if (style < PS_SOLID || style > PS_INSIDEFRAME) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto pen = std::make_unique<PenObject>();
     pen->style = style;
-    pen->width = width < 1 ? 1 : width;
+    pen->width = std::clamp(width, 1, kMaxPenWidth);
     // Styled lines exist for thin pens only; a wide styled pen draws solid.
     if (pen->width > 1 && style >= PS_DASH && style <= PS_DASHDOTDOT)
         pen->style = PS_SOLID;

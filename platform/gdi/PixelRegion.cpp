@@ -1,5 +1,6 @@
 #include "platform/gdi/PixelRegion.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -16,14 +17,19 @@ PixelRegion::PixelRegion()
     pixman_region32_init(&m_region);
 }
 
-PixelRegion::PixelRegion(const RECT& rect)
+PixelRegion::PixelRegion(const RECT& given)
 {
+    // pixman keeps x + width in 32 bits; no drawing reaches beyond these bounds anyway.
+    constexpr LONG kLimit = 1 << 30;
+    const RECT rect {std::clamp(given.left, -kLimit, kLimit),
+        std::clamp(given.top, -kLimit, kLimit), std::clamp(given.right, -kLimit, kLimit),
+        std::clamp(given.bottom, -kLimit, kLimit)};
     if (rect.right <= rect.left || rect.bottom <= rect.top) {
         pixman_region32_init(&m_region);
         return;
     }
-    pixman_region32_init_rect(&m_region, rect.left, rect.top,
-        unsigned(rect.right) - unsigned(rect.left), unsigned(rect.bottom) - unsigned(rect.top));
+    pixman_region32_init_rect(&m_region, rect.left, rect.top, unsigned(rect.right - rect.left),
+        unsigned(rect.bottom - rect.top));
 }
 
 PixelRegion::PixelRegion(const PixelRegion& other)

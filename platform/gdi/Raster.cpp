@@ -1,5 +1,6 @@
 #include "platform/gdi/Raster.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -93,6 +94,21 @@ std::uint32_t DrawTarget::Colour(COLORREF colour) const
     if (surface && surface->Format() == PixelFormat::Mono1)
         return IsLightColour(rgb) ? 0xFFFFFF : 0;
     return rgb;
+}
+
+int DrawTarget::X(long long x) const
+{
+    return int(std::clamp<long long>(x + dx, -2LL * kCoordinateLimit, 2LL * kCoordinateLimit));
+}
+
+int DrawTarget::Y(long long y) const
+{
+    return int(std::clamp<long long>(y + dy, -2LL * kCoordinateLimit, 2LL * kCoordinateLimit));
+}
+
+RECT DrawTarget::ToSurface(const RECT& rect) const
+{
+    return RECT {X(rect.left), Y(rect.top), X(rect.right), Y(rect.bottom)};
 }
 
 bool BeginDraw(HDC dc, DrawTarget& target)

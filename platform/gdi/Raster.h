@@ -35,7 +35,15 @@ struct DrawTarget {
 
     // A solid colour as this surface stores it (monochrome surfaces: black or white).
     std::uint32_t Colour(COLORREF colour) const;
+    // Logical to surface coordinates, clamped far outside any surface so that no later sum of
+    // coordinates overflows, whatever the caller passed.
+    int X(long long x) const;
+    int Y(long long y) const;
+    RECT ToSurface(const RECT& rect) const;
 };
+
+// Where logical coordinates are clamped: beyond any surface, with room for sums.
+inline constexpr int kCoordinateLimit = 1 << 27;
 // False when the handle is not a DC or the DC draws nowhere.
 bool BeginDraw(HDC dc, DrawTarget& target);
 

@@ -95,6 +95,10 @@ BOOL ExtTextOutW(
         x = state.position.x;
         y = state.position.y;
     }
+    // Text starting beyond any surface goes nowhere; clamping keeps the sums below in range.
+    x = std::clamp(x, -kCoordinateLimit, kCoordinateLimit);
+    y = std::clamp(y, -kCoordinateLimit, kCoordinateLimit);
+    width = std::min<long>(width, kCoordinateLimit);
     const TEXTMETRICW& metrics = font->Metrics();
     int left = x;
     if ((align & TA_CENTER) == TA_CENTER)
@@ -116,16 +120,14 @@ BOOL ExtTextOutW(
         return TRUE;
     const std::uint32_t backColour = target.Colour(state.backColour);
     if (rect && (options & ETO_OPAQUE)) {
-        const RECT opaque {rect->left + target.dx, rect->top + target.dy, rect->right + target.dx,
-            rect->bottom + target.dy};
+        const RECT opaque = target.ToSurface(*rect);
         FillSolid(*target.surface, target.clip, opaque, backColour);
     }
     PixelRegion clip = target.clip;
     if (rect && (options & ETO_CLIPPED))
-        clip.Intersect(RECT {rect->left + target.dx, rect->top + target.dy, rect->right + target.dx,
-            rect->bottom + target.dy});
-    const int originX = left + target.dx;
-    const int surfaceBaseline = baseline + target.dy;
+        clip.Intersect(target.ToSurface(*rect));
+    const int originX = target.X(left);
+    const int surfaceBaseline = target.Y(baseline);
     if (state.backMode == OPAQUE) {
         const RECT cell {originX, surfaceBaseline - metrics.tmAscent, originX + int(width),
             surfaceBaseline + metrics.tmDescent};

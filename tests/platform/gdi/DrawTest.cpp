@@ -1,8 +1,11 @@
 #include "platform/gdi/Gdi.h"
 
+#include "platform/text/Text.h"
 #include "tests/platform/gdi/GdiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 using namespace gditest;
 
@@ -118,6 +121,39 @@ TEST(Draw, FillsOnMonochromeBitmapsTakeTheNearestOfBlackAndWhite)
     FillRect(mono.Dc(), &rect, light);
     DeleteObject(light);
     EXPECT_EQ(mono.Picture(Legend()), "#..\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Draw, ExtremeCoordinatesAreClippedNotOverflowed)
+{
+    Canvas canvas(4, 4);
+    canvas.Fill(kWhite);
+    const HDC dc = canvas.Dc();
+    SetViewportOrgEx(dc, 1, 1, nullptr);
+    constexpr int kMin = INT32_MIN;
+    constexpr int kMax = INT32_MAX;
+    const RECT everything {kMin, kMin, kMax, kMax};
+    EXPECT_EQ(FillRect(dc, &everything, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 1);
+    EXPECT_EQ(canvas.At(0, 0), kBlack);
+    EXPECT_EQ(canvas.At(3, 3), kBlack);
+    FrameRect(dc, &everything, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawFocusRect(dc, &everything);
+    InvertRect(dc, &everything);
+    EXPECT_EQ(canvas.At(2, 2), kWhite);
+    Canvas source(2, 2);
+    BitBlt(dc, kMax, kMax, kMax, kMax, source.Dc(), kMin, kMin, SRCCOPY);
+    StretchBlt(dc, kMin, kMin, kMax, kMax, source.Dc(), 0, 0, kMin, kMin, SRCCOPY);
+    PatBlt(dc, kMin, kMin, kMax, kMax, PATCOPY);
+    MoveToEx(dc, kMin, kMin, nullptr);
+    LineTo(dc, kMax, kMax);
+    Rectangle(dc, kMin, kMin, kMax, kMax);
+    ExtTextOutW(dc, kMin, kMax, ETO_OPAQUE | ETO_CLIPPED, &everything, u"x", 1, nullptr);
+    OffsetViewportOrgEx(dc, kMax, kMax, nullptr);
+    IntersectClipRect(dc, kMin, kMin, kMax, kMax);
+    EXPECT_EQ(GetPixel(dc, kMax, kMin), CLR_INVALID);
 }
 
 } // namespace
