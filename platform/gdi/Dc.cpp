@@ -220,6 +220,15 @@ BOOL SetSurfaceDCArea(HDC dc, POINT origin, HRGN visible)
     return TRUE;
 }
 
+BOOL SetSurfaceDCSurface(HDC dc, Surface& surface)
+{
+    DcObject* object = FindDc(dc);
+    if (!object || object->kind != DcKind::Surface)
+        return FALSE;
+    object->external = &surface;
+    return TRUE;
+}
+
 Surface* GetDCSurface(HDC dc)
 {
     const DcObject* object = FindDc(dc);

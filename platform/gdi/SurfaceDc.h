@@ -14,6 +14,9 @@ HDC CreateSurfaceDC(Surface& surface, POINT origin, HRGN visible);
 // Moves a surface DC to a new origin and visible region (e.g. after its window moved); its state
 // (objects, colours, clip) is kept.
 BOOL SetSurfaceDCArea(HDC dc, POINT origin, HRGN visible);
+// Points a surface DC at another surface (its window's surface was reallocated at a new size);
+// origin, visible region and state are kept.
+BOOL SetSurfaceDCSurface(HDC dc, Surface& surface);
 // The surface a DC draws into (a memory DC: its selected bitmap's), or null.
 Surface* GetDCSurface(HDC dc);
 

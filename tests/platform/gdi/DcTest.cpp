@@ -195,6 +195,14 @@ TEST(Dc, SurfaceDcDrawsAtItsOriginInsideItsVisibleRegion)
     ASSERT_TRUE(SetSurfaceDCArea(dc, POINT {0, 0}, nullptr));
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
     EXPECT_EQ(GetDCSurface(dc), surface.get());
+
+    std::unique_ptr<Surface> larger = Surface::Create(16, 8, PixelFormat::Xrgb32);
+    ASSERT_TRUE(SetSurfaceDCSurface(dc, *larger));
+    EXPECT_EQ(SetPixel(dc, 12, 6, RGB(0, 0, 255)), RGB(0, 0, 255));
+    EXPECT_EQ(larger->Pixel(12, 6), 0x0000FFu);
+    const HDC memory = CreateCompatibleDC(nullptr);
+    EXPECT_FALSE(SetSurfaceDCSurface(memory, *larger)) << "only surface DCs";
+    DeleteDC(memory);
     DeleteDC(dc);
 }
 
