@@ -1,0 +1,13 @@
+// Puts the framework's process-wide state back before every test.
+
+#include "framework/base/CKvAppSI.h"
+#include "tests/support/TestMain.h"
+
+namespace {
+
+const bool kRegistered = [] {
+    testsupport::RegisterReset([] { CKvAppSI::Set(nullptr); });
+    return true;
+}();
+
+} // namespace
