@@ -1,0 +1,544 @@
+#include "platform/base/WideFormat.h"
+
+#include "platform/base/CodePage.h"
+
+#include <climits>
+#include <string>
+
+namespace {
+
+enum class ArgSize { Byte, Short, Word32, Word64, Pointer };
+
+struct Spec {
+    bool leftAlign = false;
+    bool plusSign = false;
+    bool spaceSign = false;
+    bool alternate = false;
+    bool zeroPad = false;
+    bool widthFromArg = false;
+    bool precisionFromArg = false;
+    int width = 0;
+    int precision = -1; // -1: none given
+    ArgSize size = ArgSize::Word32;
+    bool narrow = false; // "h" on %c and %s, or %S
+    char16_t conversion = 0;
+};
+
+// Text for %s: either UTF-16 or narrow in the ANSI code page; null prints "(null)".
+struct TextValue {
+    const char16_t* wide = nullptr;
+    std::size_t wideLength = 0;
+    const char* narrow = nullptr;
+    bool isNull = false;
+};
+
+// The output buffer: keeps count - 1 characters and notes when more were offered.
+class Writer {
+public:
+    Writer(char16_t* buffer, std::size_t count) : m_buffer(buffer), m_count(count) {}
+
+    void Put(char16_t unit)
+    {
+        if (m_length + 1 < m_count)
+            m_buffer[m_length++] = unit;
+        else
+            m_truncated = true;
+    }
+    void Repeat(char16_t unit, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            Put(unit);
+    }
+    int Finish()
+    {
+        if (m_count == 0)
+            return -1;
+        m_buffer[m_length] = 0;
+        return m_truncated ? -1 : static_cast<int>(m_length);
+    }
+
+private:
+    char16_t* m_buffer;
+    std::size_t m_count;
+    std::size_t m_length = 0;
+    bool m_truncated = false;
+};
+
+bool IsDigit(char16_t unit)
+{
+    return unit >= u'0' && unit <= u'9';
+}
+
+bool IsSpace(char16_t unit)
+{
+    return unit == u' ' || (unit >= u'\t' && unit <= u'\r');
+}
+
+int ReadNumber(const char16_t*& cursor)
+{
+    int value = 0;
+    for (; IsDigit(*cursor); ++cursor)
+        value = value > (INT_MAX - 9) / 10 ? INT_MAX : value * 10 + (*cursor - u'0');
+    return value;
+}
+
+// Reads the modifier letters before a conversion; the "h" and "l"/"w" forms also choose narrow
+// or wide text for %c and %s.
+void ReadSize(const char16_t*& cursor, Spec& spec)
+{
+    if (cursor[0] == u'h' && cursor[1] == u'h') {
+        spec.size = ArgSize::Byte, cursor += 2;
+    } else if (cursor[0] == u'h') {
+        spec.size = ArgSize::Short, spec.narrow = true, ++cursor;
+    } else if (cursor[0] == u'l' && cursor[1] == u'l') {
+        spec.size = ArgSize::Word64, cursor += 2;
+    } else if (cursor[0] == u'l' || cursor[0] == u'w') {
+        spec.size = ArgSize::Word32, ++cursor;
+    } else if (cursor[0] == u'I' && cursor[1] == u'6' && cursor[2] == u'4') {
+        spec.size = ArgSize::Word64, cursor += 3;
+    } else if (cursor[0] == u'I' && cursor[1] == u'3' && cursor[2] == u'2') {
+        spec.size = ArgSize::Word32, cursor += 3;
+    } else if (cursor[0] == u'I' || cursor[0] == u'z') {
+        spec.size = ArgSize::Pointer, ++cursor;
+    }
+}
+
+// Parses one conversion after its "%"; false when the conversion is not one of ours.
+bool ParseSpec(const char16_t*& cursor, Spec& spec)
+{
+    for (;; ++cursor) {
+        if (*cursor == u'-')
+            spec.leftAlign = true;
+        else if (*cursor == u'+')
+            spec.plusSign = true;
+        else if (*cursor == u' ')
+            spec.spaceSign = true;
+        else if (*cursor == u'#')
+            spec.alternate = true;
+        else if (*cursor == u'0')
+            spec.zeroPad = true;
+        else
+            break;
+    }
+    if (*cursor == u'*')
+        spec.widthFromArg = true, ++cursor;
+    else
+        spec.width = ReadNumber(cursor);
+    if (*cursor == u'.') {
+        ++cursor;
+        if (*cursor == u'*')
+            spec.precisionFromArg = true, ++cursor;
+        else
+            spec.precision = ReadNumber(cursor);
+    }
+    ReadSize(cursor, spec);
+    spec.conversion = *cursor;
+    if (spec.conversion == u'S')
+        spec.narrow = true;
+    switch (spec.conversion) {
+    case u'd': case u'i': case u'u': case u'x': case u'X': case u'c': case u's': case u'S':
+        ++cursor;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::uint64_t Truncate(std::uint64_t bits, ArgSize size, bool isSigned)
+{
+    switch (size) {
+    case ArgSize::Byte:
+        return isSigned ? static_cast<std::uint64_t>(static_cast<std::int8_t>(bits))
+                        : static_cast<std::uint8_t>(bits);
+    case ArgSize::Short:
+        return isSigned ? static_cast<std::uint64_t>(static_cast<std::int16_t>(bits))
+                        : static_cast<std::uint16_t>(bits);
+    case ArgSize::Word32:
+        return isSigned ? static_cast<std::uint64_t>(static_cast<std::int32_t>(bits))
+                        : static_cast<std::uint32_t>(bits);
+    case ArgSize::Word64:
+    case ArgSize::Pointer:
+        break;
+    }
+    return bits;
+}
+
+void PutPadded(Writer& out, const Spec& spec, int length, auto&& putBody)
+{
+    const int padding = spec.width > length ? spec.width - length : 0;
+    if (!spec.leftAlign)
+        out.Repeat(u' ', padding);
+    putBody();
+    if (spec.leftAlign)
+        out.Repeat(u' ', padding);
+}
+
+void FormatInteger(Writer& out, const Spec& spec, std::uint64_t bits)
+{
+    const bool isSigned = spec.conversion == u'd' || spec.conversion == u'i';
+    bits = Truncate(bits, spec.size, isSigned);
+    const bool negative = isSigned && static_cast<std::int64_t>(bits) < 0;
+    std::uint64_t magnitude = negative ? 0 - bits : bits;
+
+    const bool hex = spec.conversion == u'x' || spec.conversion == u'X';
+    const char16_t* digitSet = spec.conversion == u'X' ? u"0123456789ABCDEF" : u"0123456789abcdef";
+    char16_t digits[24];
+    int digitCount = 0;
+    while (magnitude != 0) {
+        digits[digitCount++] = digitSet[magnitude % (hex ? 16 : 10)];
+        magnitude /= hex ? 16 : 10;
+    }
+    if (digitCount == 0 && spec.precision != 0)
+        digits[digitCount++] = u'0'; // zero shows as "0" unless the precision is 0
+
+    std::u16string prefix;
+    if (negative)
+        prefix = u"-";
+    else if (isSigned && spec.plusSign)
+        prefix = u"+";
+    else if (isSigned && spec.spaceSign)
+        prefix = u" ";
+    else if (hex && spec.alternate && bits != 0)
+        prefix = spec.conversion == u'X' ? u"0X" : u"0x";
+
+    int zeros = spec.precision > digitCount ? spec.precision - digitCount : 0;
+    const int length = static_cast<int>(prefix.size()) + zeros + digitCount;
+    if (spec.zeroPad && !spec.leftAlign && spec.precision < 0 && spec.width > length)
+        zeros += spec.width - length; // zero padding goes between the sign and the digits
+    PutPadded(out, spec, static_cast<int>(prefix.size()) + zeros + digitCount, [&] {
+        for (char16_t unit : prefix)
+            out.Put(unit);
+        out.Repeat(u'0', zeros);
+        for (int i = digitCount; i-- > 0;)
+            out.Put(digits[i]);
+    });
+}
+
+void FormatText(Writer& out, const Spec& spec, const TextValue& value)
+{
+    std::u16string converted;
+    std::u16string_view text;
+    if (value.isNull) {
+        text = u"(null)";
+    } else if (value.narrow) {
+        const int size = value.narrow[0] == 0
+                             ? 0
+                             : MultiByteToWideChar(CP_ACP, 0, value.narrow, -1, nullptr, 0);
+        if (size > 1) {
+            converted.resize(static_cast<std::size_t>(size));
+            MultiByteToWideChar(CP_ACP, 0, value.narrow, -1, converted.data(), size);
+            converted.pop_back(); // the terminator
+        }
+        text = converted;
+    } else {
+        text = std::u16string_view(value.wide, value.wideLength);
+    }
+    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
+        text = text.substr(0, static_cast<std::size_t>(spec.precision));
+    const int length = text.size() > INT_MAX ? INT_MAX : static_cast<int>(text.size());
+    PutPadded(out, spec, length, [&] {
+        for (char16_t unit : text)
+            out.Put(unit);
+    });
+}
+
+void FormatCharacter(Writer& out, const Spec& spec, std::uint64_t bits)
+{
+    char16_t unit = static_cast<char16_t>(bits);
+    if (spec.narrow) {
+        const char byte = static_cast<char>(bits);
+        if (MultiByteToWideChar(CP_ACP, 0, &byte, 1, &unit, 1) != 1)
+            unit = u'?';
+    }
+    PutPadded(out, spec, 1, [&] { out.Put(unit); });
+}
+
+// The formatting loop, over any source of arguments (a va_list or a typed list).
+template <typename Source>
+int Format(char16_t* buffer, std::size_t count, const char16_t* format, Source& args)
+{
+    Writer out(buffer, count);
+    for (const char16_t* cursor = format; *cursor != 0;) {
+        if (*cursor != u'%') {
+            out.Put(*cursor++);
+            continue;
+        }
+        if (cursor[1] == u'%') {
+            out.Put(u'%');
+            cursor += 2;
+            continue;
+        }
+        const char16_t* start = cursor++;
+        Spec spec;
+        if (!ParseSpec(cursor, spec)) {
+            for (; start != cursor && *start != 0; ++start)
+                out.Put(*start); // not ours: shown as written, taking no argument
+            continue;
+        }
+        if (spec.widthFromArg) {
+            const int width = args.NextStar();
+            spec.leftAlign = spec.leftAlign || width < 0;
+            spec.width = width < 0 ? (width == INT_MIN ? INT_MAX : -width) : width;
+        }
+        if (spec.precisionFromArg) {
+            const int precision = args.NextStar();
+            spec.precision = precision < 0 ? -1 : precision;
+        }
+        if (spec.conversion == u's' || spec.conversion == u'S')
+            FormatText(out, spec, args.NextText(spec.narrow));
+        else if (spec.conversion == u'c')
+            FormatCharacter(out, spec, args.NextInteger(ArgSize::Word32));
+        else
+            FormatInteger(out, spec, args.NextInteger(spec.size));
+    }
+    return out.Finish();
+}
+
+class VaSource {
+public:
+    explicit VaSource(va_list args) { va_copy(m_args, args); }
+    ~VaSource() { va_end(m_args); }
+    VaSource(const VaSource&) = delete;
+    VaSource& operator=(const VaSource&) = delete;
+
+    int NextStar() { return va_arg(m_args, int); }
+    std::uint64_t NextInteger(ArgSize size)
+    {
+        switch (size) {
+        case ArgSize::Word64:
+            return static_cast<std::uint64_t>(va_arg(m_args, long long));
+        case ArgSize::Pointer:
+            return static_cast<std::uint64_t>(va_arg(m_args, std::uintptr_t));
+        default:
+            return static_cast<std::uint64_t>(va_arg(m_args, int)); // smaller ones arrive promoted
+        }
+    }
+    TextValue NextText(bool narrow)
+    {
+        TextValue value;
+        if (narrow) {
+            value.narrow = va_arg(m_args, const char*);
+            value.isNull = value.narrow == nullptr;
+        } else {
+            value.wide = va_arg(m_args, const char16_t*);
+            value.isNull = value.wide == nullptr;
+            value.wideLength = value.isNull ? 0 : std::char_traits<char16_t>::length(value.wide);
+        }
+        return value;
+    }
+
+private:
+    va_list m_args;
+};
+
+class ListSource {
+public:
+    explicit ListSource(std::span<const FormatArg> args) : m_args(args) {}
+
+    int NextStar()
+    {
+        const std::int64_t value = static_cast<std::int64_t>(NextInteger(ArgSize::Word64));
+        return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+    }
+    std::uint64_t NextInteger(ArgSize)
+    {
+        const FormatArg* arg = Next();
+        return arg && arg->kind == FormatArg::Kind::Integer
+                   ? static_cast<std::uint64_t>(arg->integer)
+                   : 0;
+    }
+    TextValue NextText(bool)
+    {
+        TextValue value;
+        const FormatArg* arg = Next();
+        if (arg && arg->kind == FormatArg::Kind::Text) {
+            value.wide = arg->text.data();
+            value.wideLength = arg->text.size();
+        }
+        return value;
+    }
+
+private:
+    const FormatArg* Next() { return m_next < m_args.size() ? &m_args[m_next++] : nullptr; }
+
+    std::span<const FormatArg> m_args;
+    std::size_t m_next = 0;
+};
+
+// --- Scanning ---
+
+int DigitValue(char16_t unit)
+{
+    if (unit >= u'0' && unit <= u'9')
+        return unit - u'0';
+    if (unit >= u'a' && unit <= u'f')
+        return unit - u'a' + 10;
+    if (unit >= u'A' && unit <= u'F')
+        return unit - u'A' + 10;
+    return 99;
+}
+
+// Reads an integer of at most `limit` characters; false when no digit was found.
+bool ScanInteger(const char16_t*& input, char16_t conversion, int limit, std::uint64_t& result)
+{
+    const char16_t* cursor = input;
+    const char16_t* end = cursor;
+    while (*end != 0 && end - cursor < limit)
+        ++end;
+    const bool negative = cursor < end && *cursor == u'-';
+    if (cursor < end && (*cursor == u'-' || *cursor == u'+'))
+        ++cursor;
+    int base = conversion == u'x' || conversion == u'X' ? 16 : 10;
+    const bool mayHavePrefix = base == 16 || conversion == u'i';
+    if (mayHavePrefix && end - cursor >= 3 && cursor[0] == u'0'
+        && (cursor[1] == u'x' || cursor[1] == u'X') && DigitValue(cursor[2]) < 16) {
+        base = 16;
+        cursor += 2;
+    } else if (conversion == u'i' && cursor < end && *cursor == u'0') {
+        base = 8;
+    }
+    std::uint64_t value = 0;
+    const char16_t* digitsStart = cursor;
+    for (; cursor < end && DigitValue(*cursor) < base; ++cursor) {
+        const std::uint64_t digit = static_cast<std::uint64_t>(DigitValue(*cursor));
+        value = value > (UINT64_MAX - digit) / static_cast<std::uint64_t>(base)
+                    ? UINT64_MAX
+                    : value * static_cast<std::uint64_t>(base) + digit;
+    }
+    if (cursor == digitsStart)
+        return false;
+    result = negative ? 0 - value : value;
+    input = cursor;
+    return true;
+}
+
+void StoreInteger(va_list& args, ArgSize size, std::uint64_t value)
+{
+    switch (size) {
+    case ArgSize::Byte:
+        *va_arg(args, std::uint8_t*) = static_cast<std::uint8_t>(value);
+        break;
+    case ArgSize::Short:
+        *va_arg(args, std::uint16_t*) = static_cast<std::uint16_t>(value);
+        break;
+    case ArgSize::Word32:
+        *va_arg(args, std::uint32_t*) = static_cast<std::uint32_t>(value);
+        break;
+    case ArgSize::Word64:
+    case ArgSize::Pointer:
+        *va_arg(args, std::uint64_t*) = value;
+        break;
+    }
+}
+
+void SkipSpaces(const char16_t*& cursor)
+{
+    while (IsSpace(*cursor))
+        ++cursor;
+}
+
+int Scan(const char16_t* input, const char16_t* format, va_list& args)
+{
+    int stored = 0;
+    for (const char16_t* cursor = format; *cursor != 0;) {
+        if (IsSpace(*cursor)) {
+            SkipSpaces(input);
+            ++cursor;
+            continue;
+        }
+        const bool isLiteral = *cursor != u'%' || cursor[1] == u'%';
+        if (isLiteral) {
+            const char16_t literal = *cursor;
+            cursor += literal == u'%' ? 2 : 1;
+            if (*input == 0)
+                return stored == 0 ? -1 : stored;
+            if (*input != literal)
+                return stored;
+            ++input;
+            continue;
+        }
+        ++cursor;
+        const bool suppress = *cursor == u'*';
+        if (suppress)
+            ++cursor;
+        Spec spec;
+        spec.width = ReadNumber(cursor);
+        ReadSize(cursor, spec);
+        const char16_t conversion = *cursor++;
+        if (conversion != u'c')
+            SkipSpaces(input);
+        if (*input == 0)
+            return stored == 0 ? -1 : stored;
+        const int limit = spec.width > 0 ? spec.width : INT_MAX;
+        switch (conversion) {
+        case u'd': case u'i': case u'u': case u'x': case u'X': {
+            std::uint64_t value = 0;
+            if (!ScanInteger(input, conversion, limit, value))
+                return stored;
+            if (!suppress)
+                StoreInteger(args, spec.size, value), ++stored;
+            break;
+        }
+        case u'c': {
+            const int wanted = spec.width > 0 ? spec.width : 1;
+            char16_t* target = suppress ? nullptr : va_arg(args, char16_t*);
+            for (int i = 0; i < wanted; ++i) {
+                if (*input == 0)
+                    return stored;
+                if (target)
+                    target[i] = *input;
+                ++input;
+            }
+            stored += suppress ? 0 : 1;
+            break;
+        }
+        case u's': {
+            char16_t* target = suppress ? nullptr : va_arg(args, char16_t*);
+            int taken = 0;
+            for (; *input != 0 && !IsSpace(*input) && taken < limit; ++input, ++taken) {
+                if (target)
+                    target[taken] = *input;
+            }
+            if (target)
+                target[taken] = 0, ++stored;
+            break;
+        }
+        default:
+            return stored; // a conversion we do not read ends the scan
+        }
+    }
+    return stored;
+}
+
+} // namespace
+
+int vswprintf(char16_t* buffer, std::size_t count, const char16_t* format, va_list args)
+{
+    VaSource source(args);
+    return Format(buffer, count, format, source);
+}
+
+int swprintf(char16_t* buffer, std::size_t count, const char16_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int result = vswprintf(buffer, count, format, args);
+    va_end(args);
+    return result;
+}
+
+int FormatWideArgs(char16_t* buffer, std::size_t count, const char16_t* format,
+                   std::span<const FormatArg> args)
+{
+    ListSource source(args);
+    return Format(buffer, count, format, source);
+}
+
+int swscanf(const char16_t* text, const char16_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int result = Scan(text, format, args);
+    va_end(args);
+    return result;
+}
