@@ -20,9 +20,6 @@ if(PANDRIK_WERROR)
     add_compile_options(-Werror)
 endif()
 
-# Object files must not depend on the folder the clone lives in, so ccache hits survive a fresh
-# clone elsewhere (together with CCACHE_BASEDIR and CCACHE_NOHASHDIR set by the scripts).
-add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 
 if(PANDRIK_SANITIZE)
     set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -5,14 +5,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$root/build/test"
-werror=OFF
-if [ "${CI:-}" = "true" ]; then
-    werror=ON
-fi
 
 ccache --zero-stats >/dev/null 2>&1 || true
 timed configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DPANDRIK_SANITIZE=ON -DPANDRIK_WERROR=$werror -DPANDRIK_TESTS=ON -DPANDRIK_BENCH=ON >/dev/null
+    -DPANDRIK_SANITIZE=ON -DPANDRIK_WERROR=ON -DPANDRIK_TESTS=ON -DPANDRIK_BENCH=ON >/dev/null
 timed build cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_error=0}"
