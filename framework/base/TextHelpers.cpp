@@ -4,7 +4,7 @@
 #include "framework/base/CKvMapStringToString.h"
 #include "framework/base/EngineHooks.h"
 #include "framework/base/KvAlloc.h"
-#include "platform/base/Utf.h"
+#include "platform/base/CodePage.h"
 
 #include <climits>
 #include <cstring>
@@ -16,13 +16,51 @@ namespace {
 // Longest engine-text form of one UTF-16 unit (a "\uXXXX" escape), with room to spare.
 constexpr std::size_t kMaxEngineCharBytes = 8;
 
-// Copies as many whole UTF-8 sequences of text as fit before the terminator.
-void CopyWholeUtf8(std::string_view text, char* destination, std::size_t size)
+UINT CodePageOf(INT encoding)
 {
+    return encoding == kEncodingUtf8 ? CP_UTF8 : CP_ACP;
+}
+
+std::string EncodeCodePage(std::u16string_view text, UINT codePage)
+{
+    std::string result;
+    if (text.empty() || text.size() > INT_MAX / 4)
+        return result;
+    const int length = static_cast<int>(text.size());
+    const int needed = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0)
+        return result;
+    result.resize(static_cast<std::size_t>(needed));
+    const int written =
+        WideCharToMultiByte(codePage, 0, text.data(), length, result.data(), needed, nullptr, nullptr);
+    result.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+    return result;
+}
+
+std::u16string DecodeCodePage(std::string_view text, UINT codePage)
+{
+    std::u16string result;
+    if (text.empty() || text.size() > INT_MAX)
+        return result;
+    const int length = static_cast<int>(text.size());
+    const int needed = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+    if (needed <= 0)
+        return result;
+    result.resize(static_cast<std::size_t>(needed));
+    const int written = MultiByteToWideChar(codePage, 0, text.data(), length, result.data(), needed);
+    result.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+    return result;
+}
+
+// Copies as many whole characters of text as fit before the terminator (a UTF-8 sequence is one
+// character; in a single-byte code page every byte is).
+void CopyWholeCharacters(std::string_view text, UINT codePage, char* destination, std::size_t size)
+{
+    const bool utf8 = codePage == CP_UTF8 || (codePage == CP_ACP && GetACP() == CP_UTF8);
     std::size_t used = 0;
     while (used < text.size()) {
         const auto lead = static_cast<unsigned char>(text[used]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        std::size_t length = !utf8 || lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
         if (length > text.size() - used)
             length = text.size() - used;
         if (used + length > size - 1)
@@ -36,7 +74,7 @@ void CopyWholeUtf8(std::string_view text, char* destination, std::size_t size)
 std::u16string DecodeNarrow(std::string_view text, INT encoding)
 {
     if (encoding != kEncodingEngine)
-        return Utf8ToWide(text);
+        return DecodeCodePage(text, CodePageOf(encoding));
     std::u16string result;
     const EngineHooks& hooks = GetEngineHooks();
     if (!hooks.toWide || text.empty())
@@ -176,7 +214,9 @@ char* WideToNarrow(const WCHAR* text, char* destination, INT size, INT encoding)
     destination[0] = 0;
     const std::u16string_view wide = WideView(text);
     if (encoding != kEncodingEngine) {
-        CopyWholeUtf8(WideToUtf8(wide), destination, static_cast<std::size_t>(size));
+        const UINT codePage = CodePageOf(encoding);
+        CopyWholeCharacters(EncodeCodePage(wide, codePage), codePage, destination,
+                            static_cast<std::size_t>(size));
         return destination;
     }
     const EngineHooks& hooks = GetEngineHooks();

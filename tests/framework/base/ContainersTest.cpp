@@ -1,6 +1,7 @@
 #include "framework/base/CKvMapLongToPtr.h"
 #include "framework/base/CKvMapStringToString.h"
 #include "framework/base/CKvPointerArray.h"
+#include "framework/base/CKvRect.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
 
@@ -266,6 +267,43 @@ TEST(CKvPointerArray, OwnedTextsAreFoundAndFreed)
     }
     EXPECT_EQ(indices, (std::vector<INT>{0, 1, 2}));
     // The destructor frees the three texts; the leak checker watches.
+}
+
+} // namespace
+
+namespace {
+
+TEST(CKvRect, FollowsThePlatformRectangle)
+{
+    CKvRect rect(10, 20, 30, 40);
+    struct Case {
+        LONG x, y;
+        bool inside;
+    };
+    const Case points[] = {{10, 20, true}, {29, 39, true}, {30, 20, false}, {10, 40, false}, {9, 25, false}};
+    for (const Case& c : points) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(rect.PtInRect(c.x, c.y), c.inside);
+        EXPECT_EQ(rect.Contains(c.x, c.y), c.inside);
+        EXPECT_EQ(rect.PtInRectPoint(POINT{c.x, c.y}), c.inside);
+    }
+    rect.Deflate(1, 2, 3, 4);
+    EXPECT_EQ(rect.Width(), 16);
+    EXPECT_EQ(rect.Height(), 14);
+    EXPECT_FALSE(CKvRect(0, 0, 0, 1).IsNull());
+    EXPECT_TRUE(CKvRect().IsNull());
+    EXPECT_EQ(CKvRect(10, 0, 4, 0).Width(), -6);
+
+    std::unique_ptr<CKvCloneable> clone(rect.Clone());
+    auto* copy = dynamic_cast<CKvRect*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->left, 11);
+    EXPECT_EQ(copy->bottom, 36);
+    CKvRect target;
+    target.CopyFrom(&rect, false, true);
+    EXPECT_TRUE(target.IsNull());
+    target.CopyFrom(&rect, false, false);
+    EXPECT_EQ(target.top, 22);
 }
 
 } // namespace

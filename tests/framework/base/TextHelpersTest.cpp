@@ -58,7 +58,8 @@ TEST(TextHelpers, ConvertsEachEncodingWithoutCuttingACharacter)
         {"engine escape does not fit", u"a\u00e9", kEncodingEngine, 6, "a"},
         {"utf-8", u"a\u20ac", kEncodingUtf8, 10, "a\xe2\x82\xac"},
         {"utf-8 sequence does not fit", u"a\u20ac", kEncodingUtf8, 3, "a"},
-        {"ansi", u"plain", kEncodingAnsi, 3, "pl"},
+        {"ansi", u"pl\u00e9", kEncodingAnsi, 10, "pl\xe9"},
+        {"ansi cut", u"plain", kEncodingAnsi, 3, "pl"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
