@@ -81,7 +81,7 @@ std::string SortKey(const char* word)
 {
     std::string key;
     for (; *word; ++word) {
-        if (g_ignoreSet.find(*word) == std::string::npos)
+        if (*word != '.' && g_ignoreSet.find(*word) == std::string::npos)
             key += *word;
     }
     return key;
