@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 // Frees a text or element handed out by the framework; nullptr is allowed.
@@ -25,3 +26,10 @@ std::u16string_view WideView(const WCHAR* text);
 WCHAR* KvDuplicateWide(std::u16string_view text);
 // A new terminated copy of the bytes of text, or nullptr when memory ran out.
 char* KvDuplicateNarrow(std::string_view text);
+
+// Owning pointers for texts allocated as above.
+struct KvFreeDeleter {
+    void operator()(void* block) const { KvFree(block); }
+};
+using KvWideText = std::unique_ptr<WCHAR, KvFreeDeleter>;
+using KvNarrowText = std::unique_ptr<char, KvFreeDeleter>;
