@@ -35,10 +35,9 @@ void ResetClock()
 
 std::int64_t ReadMilliseconds(clockid_t clock)
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(clock, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * kMillisecondsPerSecond
-           + now.tv_nsec / 1'000'000;
+    return static_cast<std::int64_t>(now.tv_sec) * kMillisecondsPerSecond + now.tv_nsec / 1'000'000;
 }
 
 std::int64_t UnixMilliseconds()
@@ -65,8 +64,8 @@ void CivilFromDays(std::int64_t days, SYSTEMTIME& out)
     days += 719468;
     const std::int64_t era = FloorDivide(days, 146097);
     const std::int64_t dayOfEra = days - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t yearOfEra
+        = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
     const std::int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
@@ -77,7 +76,7 @@ void CivilFromDays(std::int64_t days, SYSTEMTIME& out)
 
 SYSTEMTIME ToSystemTime(std::int64_t unixMilliseconds)
 {
-    SYSTEMTIME time{};
+    SYSTEMTIME time {};
     const std::int64_t days = FloorDivide(unixMilliseconds, kMillisecondsPerDay);
     const std::int64_t inDay = unixMilliseconds - days * kMillisecondsPerDay;
     CivilFromDays(days, time);
@@ -98,7 +97,7 @@ std::int64_t ZoneOffsetMilliseconds(std::int64_t unixMilliseconds)
             return static_cast<std::int64_t>(*state.zoneOffsetMinutes) * 60'000;
     }
     const time_t seconds = static_cast<time_t>(FloorDivide(unixMilliseconds, 1000));
-    tm local{};
+    tm local {};
     if (!localtime_r(&seconds, &local))
         return 0;
     return static_cast<std::int64_t>(local.tm_gmtoff) * kMillisecondsPerSecond;
@@ -134,8 +133,8 @@ void Sleep(DWORD milliseconds)
         ClockAdvance(milliseconds);
         return;
     }
-    timespec wait{static_cast<time_t>(milliseconds / 1000),
-                  static_cast<long>(milliseconds % 1000) * 1'000'000};
+    timespec wait {static_cast<time_t>(milliseconds / 1000),
+        static_cast<long>(milliseconds % 1000) * 1'000'000};
     while (nanosleep(&wait, &wait) != 0) {
         // interrupted by a signal: sleep on for what remains
     }

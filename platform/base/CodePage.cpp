@@ -16,7 +16,7 @@ constexpr UINT kDefaultAnsiCodePage = 1252;
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char kDefaultChar = '?';
 
-std::atomic<UINT> g_ansiCodePage{kDefaultAnsiCodePage};
+std::atomic<UINT> g_ansiCodePage {kDefaultAnsiCodePage};
 
 void ResetAnsiCodePage()
 {
@@ -37,10 +37,13 @@ UINT Resolve(UINT codePage)
 }
 
 // Counts every unit of the output and stores those that fit; a size of 0 only counts.
-template <typename Unit>
-class Output {
+template <typename Unit> class Output {
 public:
-    Output(Unit* destination, int size) : m_destination(destination), m_size(size) {}
+    Output(Unit* destination, int size)
+        : m_destination(destination)
+        , m_size(size)
+    {
+    }
 
     void Put(Unit unit)
     {
@@ -77,8 +80,8 @@ void PutUtf16(Output<WCHAR>& out, char32_t code)
 struct Utf8Lead {
     int continuationCount;
     std::uint8_t mask;
-    std::uint8_t firstLow;   // the legal range of the first continuation byte, which rules out
-    std::uint8_t firstHigh;  // overlong forms, surrogates and code points above U+10FFFF
+    std::uint8_t firstLow; // the legal range of the first continuation byte, which rules out
+    std::uint8_t firstHigh; // overlong forms, surrogates and code points above U+10FFFF
 };
 
 bool ClassifyUtf8Lead(std::uint8_t lead, Utf8Lead& info)
@@ -103,8 +106,8 @@ bool ClassifyUtf8Lead(std::uint8_t lead, Utf8Lead& info)
 }
 
 // Returns false on ill-formed input when it must fail rather than be replaced.
-bool DecodeUtf8(const std::uint8_t* bytes, std::size_t length, bool failOnInvalid,
-                Output<WCHAR>& out)
+bool DecodeUtf8(
+    const std::uint8_t* bytes, std::size_t length, bool failOnInvalid, Output<WCHAR>& out)
 {
     std::size_t i = 0;
     while (i < length) {
@@ -114,7 +117,7 @@ bool DecodeUtf8(const std::uint8_t* bytes, std::size_t length, bool failOnInvali
             ++i;
             continue;
         }
-        Utf8Lead info{};
+        Utf8Lead info {};
         std::size_t taken = 1;
         bool wellFormed = ClassifyUtf8Lead(lead, info);
         char32_t code = lead & info.mask;
@@ -198,16 +201,15 @@ int FindByte(const SingleByteCodePage& table, char32_t code)
     if (code < 0x80)
         return static_cast<int>(code);
     const CodePageReverseEntry* end = table.reverse + 128;
-    const CodePageReverseEntry* found = std::lower_bound(
-        table.reverse, end, code,
+    const CodePageReverseEntry* found = std::lower_bound(table.reverse, end, code,
         [](const CodePageReverseEntry& entry, char32_t wanted) { return entry.code < wanted; });
     return found != end && found->code == code ? found->byte : -1;
 }
 
 } // namespace
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength,
-                        LPWSTR wide, int wideSize)
+int MultiByteToWideChar(
+    UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength, LPWSTR wide, int wideSize)
 {
     if (!multiByte || multiByteLength == 0 || multiByteLength < -1 || wideSize < 0
         || (!wide && wideSize != 0))
@@ -240,9 +242,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
     return out.Finish();
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength,
-                        LPSTR multiByte, int multiByteSize, LPCSTR defaultChar,
-                        LPBOOL usedDefaultChar)
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR multiByte,
+    int multiByteSize, LPCSTR defaultChar, LPBOOL usedDefaultChar)
 {
     if (!wide || wideLength == 0 || wideLength < -1 || multiByteSize < 0
         || (!multiByte && multiByteSize != 0))

@@ -14,8 +14,8 @@ struct CodePageReverseEntry {
 
 struct SingleByteCodePage {
     UINT codePage;
-    const char16_t* upper;            // 128 code points for bytes 0x80-0xFF
-    const std::uint32_t* undefined;   // 128 bits: bytes the code page leaves undefined
+    const char16_t* upper; // 128 code points for bytes 0x80-0xFF
+    const std::uint32_t* undefined; // 128 bits: bytes the code page leaves undefined
     const CodePageReverseEntry* reverse; // 128 entries sorted by code, for the way back
 
     bool IsUndefined(std::uint8_t byte) const

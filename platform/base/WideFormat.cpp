@@ -2,6 +2,7 @@
 
 #include "platform/base/CodePage.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -35,7 +36,11 @@ struct TextValue {
 // The output buffer: keeps count - 1 characters and notes when more were offered.
 class Writer {
 public:
-    Writer(char16_t* buffer, std::size_t count) : m_buffer(buffer), m_count(count) {}
+    Writer(char16_t* buffer, std::size_t count)
+        : m_buffer(buffer)
+        , m_count(count)
+    {
+    }
 
     void Put(char16_t unit)
     {
@@ -82,24 +87,43 @@ int ReadNumber(const char16_t*& cursor)
     return value;
 }
 
-// Reads the modifier letters before a conversion; the "h" and "l"/"w" forms also choose narrow
-// or wide text for %c and %s.
+bool StartsWith(const char16_t* text, std::u16string_view prefix)
+{
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (text[i] != prefix[i])
+            return false; // stops at the terminator too, which no prefix holds
+    }
+    return true;
+}
+
+struct SizeModifier {
+    std::u16string_view letters;
+    ArgSize size;
+    bool narrow; // "h" also chooses narrow text for %c and %s
+};
+
+// Longer forms first, so "hh" is not read as "h".
+constexpr SizeModifier kSizeModifiers[] = {
+    {u"hh", ArgSize::Byte, false},
+    {u"h", ArgSize::Short, true},
+    {u"ll", ArgSize::Word64, false},
+    {u"l", ArgSize::Word32, false},
+    {u"w", ArgSize::Word32, false},
+    {u"I64", ArgSize::Word64, false},
+    {u"I32", ArgSize::Word32, false},
+    {u"I", ArgSize::Pointer, false},
+    {u"z", ArgSize::Pointer, false},
+};
+
 void ReadSize(const char16_t*& cursor, Spec& spec)
 {
-    if (cursor[0] == u'h' && cursor[1] == u'h') {
-        spec.size = ArgSize::Byte, cursor += 2;
-    } else if (cursor[0] == u'h') {
-        spec.size = ArgSize::Short, spec.narrow = true, ++cursor;
-    } else if (cursor[0] == u'l' && cursor[1] == u'l') {
-        spec.size = ArgSize::Word64, cursor += 2;
-    } else if (cursor[0] == u'l' || cursor[0] == u'w') {
-        spec.size = ArgSize::Word32, ++cursor;
-    } else if (cursor[0] == u'I' && cursor[1] == u'6' && cursor[2] == u'4') {
-        spec.size = ArgSize::Word64, cursor += 3;
-    } else if (cursor[0] == u'I' && cursor[1] == u'3' && cursor[2] == u'2') {
-        spec.size = ArgSize::Word32, cursor += 3;
-    } else if (cursor[0] == u'I' || cursor[0] == u'z') {
-        spec.size = ArgSize::Pointer, ++cursor;
+    for (const SizeModifier& modifier : kSizeModifiers) {
+        if (StartsWith(cursor, modifier.letters)) {
+            spec.size = modifier.size;
+            spec.narrow = modifier.narrow;
+            cursor += modifier.letters.size();
+            return;
+        }
     }
 }
 
@@ -120,14 +144,16 @@ bool ParseSpec(const char16_t*& cursor, Spec& spec)
         else
             break;
     }
-    if (*cursor == u'*')
-        spec.widthFromArg = true, ++cursor;
+    spec.widthFromArg = *cursor == u'*';
+    if (spec.widthFromArg)
+        ++cursor;
     else
         spec.width = ReadNumber(cursor);
     if (*cursor == u'.') {
         ++cursor;
-        if (*cursor == u'*')
-            spec.precisionFromArg = true, ++cursor;
+        spec.precisionFromArg = *cursor == u'*';
+        if (spec.precisionFromArg)
+            ++cursor;
         else
             spec.precision = ReadNumber(cursor);
     }
@@ -136,7 +162,14 @@ bool ParseSpec(const char16_t*& cursor, Spec& spec)
     if (spec.conversion == u'S')
         spec.narrow = true;
     switch (spec.conversion) {
-    case u'd': case u'i': case u'u': case u'x': case u'X': case u'c': case u's': case u'S':
+    case u'd':
+    case u'i':
+    case u'u':
+    case u'x':
+    case u'X':
+    case u'c':
+    case u's':
+    case u'S':
         ++cursor;
         return true;
     default:
@@ -222,8 +255,8 @@ void FormatText(Writer& out, const Spec& spec, const TextValue& value)
         text = u"(null)";
     } else if (value.narrow) {
         const int size = value.narrow[0] == 0
-                             ? 0
-                             : MultiByteToWideChar(CP_ACP, 0, value.narrow, -1, nullptr, 0);
+            ? 0
+            : MultiByteToWideChar(CP_ACP, 0, value.narrow, -1, nullptr, 0);
         if (size > 1) {
             converted.resize(static_cast<std::size_t>(size));
             MultiByteToWideChar(CP_ACP, 0, value.narrow, -1, converted.data(), size);
@@ -333,7 +366,10 @@ private:
 
 class ListSource {
 public:
-    explicit ListSource(std::span<const FormatArg> args) : m_args(args) {}
+    explicit ListSource(std::span<const FormatArg> args)
+        : m_args(args)
+    {
+    }
 
     int NextStar()
     {
@@ -344,8 +380,8 @@ public:
     {
         const FormatArg* arg = Next();
         return arg && arg->kind == FormatArg::Kind::Integer
-                   ? static_cast<std::uint64_t>(arg->integer)
-                   : 0;
+            ? static_cast<std::uint64_t>(arg->integer)
+            : 0;
     }
     TextValue NextText(bool)
     {
@@ -378,14 +414,16 @@ int DigitValue(char16_t unit)
     return 99;
 }
 
-// Reads an integer of at most `limit` characters; false when no digit was found.
-bool ScanInteger(const char16_t*& input, char16_t conversion, int limit, std::uint64_t& result)
+// Reads an integer of at most `limit` characters into its sign and magnitude (saturated at
+// 2^64 - 1); false when no digit was found.
+bool ScanInteger(const char16_t*& input, char16_t conversion, int limit, bool& negative,
+    std::uint64_t& magnitude)
 {
     const char16_t* cursor = input;
     const char16_t* end = cursor;
     while (*end != 0 && end - cursor < limit)
         ++end;
-    const bool negative = cursor < end && *cursor == u'-';
+    negative = cursor < end && *cursor == u'-';
     if (cursor < end && (*cursor == u'-' || *cursor == u'+'))
         ++cursor;
     int base = conversion == u'x' || conversion == u'X' ? 16 : 10;
@@ -397,19 +435,50 @@ bool ScanInteger(const char16_t*& input, char16_t conversion, int limit, std::ui
     } else if (conversion == u'i' && cursor < end && *cursor == u'0') {
         base = 8;
     }
-    std::uint64_t value = 0;
+    magnitude = 0;
     const char16_t* digitsStart = cursor;
     for (; cursor < end && DigitValue(*cursor) < base; ++cursor) {
         const std::uint64_t digit = static_cast<std::uint64_t>(DigitValue(*cursor));
-        value = value > (UINT64_MAX - digit) / static_cast<std::uint64_t>(base)
-                    ? UINT64_MAX
-                    : value * static_cast<std::uint64_t>(base) + digit;
+        magnitude = magnitude > (UINT64_MAX - digit) / static_cast<std::uint64_t>(base)
+            ? UINT64_MAX
+            : magnitude * static_cast<std::uint64_t>(base) + digit;
     }
     if (cursor == digitsStart)
         return false;
-    result = negative ? 0 - value : value;
     input = cursor;
     return true;
+}
+
+int BitsOf(ArgSize size)
+{
+    switch (size) {
+    case ArgSize::Byte:
+        return 8;
+    case ArgSize::Short:
+        return 16;
+    case ArgSize::Word32:
+        return 32;
+    case ArgSize::Word64:
+    case ArgSize::Pointer:
+        break;
+    }
+    return 64;
+}
+
+// The value a target of the given size receives: signed conversions clamp to the target's range;
+// unsigned ones clamp the magnitude at the target's maximum and then apply the sign, wrapping as
+// strtoul does ("-1" is all ones).
+std::uint64_t FitToTarget(bool isSigned, bool negative, std::uint64_t magnitude, ArgSize size)
+{
+    const int bits = BitsOf(size);
+    const std::uint64_t unsignedMax = bits == 64 ? UINT64_MAX : (std::uint64_t {1} << bits) - 1;
+    if (!isSigned) {
+        magnitude = std::min(magnitude, unsignedMax);
+        return (negative ? 0 - magnitude : magnitude) & unsignedMax;
+    }
+    const std::uint64_t positiveMax = unsignedMax >> 1;
+    magnitude = std::min(magnitude, negative ? positiveMax + 1 : positiveMax);
+    return negative ? 0 - magnitude : magnitude;
 }
 
 void StoreInteger(va_list& args, ArgSize size, std::uint64_t value)
@@ -464,19 +533,31 @@ int Scan(const char16_t* input, const char16_t* format, va_list& args)
         Spec spec;
         spec.width = ReadNumber(cursor);
         ReadSize(cursor, spec);
-        const char16_t conversion = *cursor++;
+        const char16_t conversion = *cursor;
+        if (conversion == 0)
+            return stored; // the format ends in the middle of a conversion
+        ++cursor;
         if (conversion != u'c')
             SkipSpaces(input);
         if (*input == 0)
             return stored == 0 ? -1 : stored;
         const int limit = spec.width > 0 ? spec.width : INT_MAX;
         switch (conversion) {
-        case u'd': case u'i': case u'u': case u'x': case u'X': {
-            std::uint64_t value = 0;
-            if (!ScanInteger(input, conversion, limit, value))
+        case u'd':
+        case u'i':
+        case u'u':
+        case u'x':
+        case u'X': {
+            bool negative = false;
+            std::uint64_t magnitude = 0;
+            if (!ScanInteger(input, conversion, limit, negative, magnitude))
                 return stored;
-            if (!suppress)
-                StoreInteger(args, spec.size, value), ++stored;
+            const bool isSigned = conversion == u'd' || conversion == u'i';
+            if (!suppress) {
+                StoreInteger(
+                    args, spec.size, FitToTarget(isSigned, negative, magnitude, spec.size));
+                ++stored;
+            }
             break;
         }
         case u'c': {
@@ -499,8 +580,10 @@ int Scan(const char16_t* input, const char16_t* format, va_list& args)
                 if (target)
                     target[taken] = *input;
             }
-            if (target)
-                target[taken] = 0, ++stored;
+            if (target) {
+                target[taken] = 0;
+                ++stored;
+            }
             break;
         }
         default:
@@ -527,8 +610,8 @@ int swprintf(char16_t* buffer, std::size_t count, const char16_t* format, ...)
     return result;
 }
 
-int FormatWideArgs(char16_t* buffer, std::size_t count, const char16_t* format,
-                   std::span<const FormatArg> args)
+int FormatWideArgs(
+    char16_t* buffer, std::size_t count, const char16_t* format, std::span<const FormatArg> args)
 {
     ListSource source(args);
     return Format(buffer, count, format, source);

@@ -39,13 +39,14 @@ struct FormatArg {
 };
 
 // As swprintf, with the arguments taken from the list; "*" takes an integer argument too.
-int FormatWideArgs(char16_t* buffer, std::size_t count, const char16_t* format,
-                   std::span<const FormatArg> args);
+int FormatWideArgs(
+    char16_t* buffer, std::size_t count, const char16_t* format, std::span<const FormatArg> args);
 
 // Reads text by a format: %d %i %u %x %X (optional "0x" for %x and %i, with a width limiting the
 // characters read), %c (width characters, default one, not terminated), %s (a run of non-space
 // characters, terminated), %% and "*" to read without storing; a space in the format matches any
 // run of white space. Modifiers size the target as above (%d into an int, %ld into a LONG, %hd
-// into a SHORT, %lld into a LONGLONG). Returns the number of targets stored, or -1 when the text
-// ended before the first conversion.
+// into a SHORT, %lld into a LONGLONG); a number too large for its target is clamped to the
+// target's range (for %u and %x a leading "-" wraps, as strtoul does, so "-1" is all ones).
+// Returns the number of targets stored, or -1 when the text ended before the first conversion.
 int swscanf(const char16_t* text, const char16_t* format, ...);

@@ -14,27 +14,27 @@ constexpr UINT kSingleByteCodePages[] = {1250, 1251, 1252, 1253, 1254, 1255, 125
 
 std::u16string ToWide(UINT codePage, const std::string& bytes, DWORD flags = 0)
 {
-    const int size = MultiByteToWideChar(codePage, flags, bytes.data(),
-                                         static_cast<int>(bytes.size()), nullptr, 0);
+    const int size = MultiByteToWideChar(
+        codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::u16string wide(static_cast<std::size_t>(size), u'\0');
     if (size > 0) {
         EXPECT_EQ(MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()),
-                                      wide.data(), size),
-                  size);
+                      wide.data(), size),
+            size);
     }
     return wide;
 }
 
 std::string ToBytes(UINT codePage, const std::u16string& wide, LPCSTR defaultChar = nullptr,
-                    BOOL* usedDefault = nullptr)
+    BOOL* usedDefault = nullptr)
 {
     const int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, defaultChar, usedDefault);
+        nullptr, 0, defaultChar, usedDefault);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (size > 0) {
         EXPECT_EQ(WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
-                                      bytes.data(), size, defaultChar, usedDefault),
-                  size);
+                      bytes.data(), size, defaultChar, usedDefault),
+            size);
     }
     return bytes;
 }
@@ -66,12 +66,18 @@ TEST(CodePage, MapsKnownCharactersAndUndefinedBytes)
         bool defined;
     };
     const Case cases[] = {
-        {1250, 0x8A, u'\u0160', true},  {1251, 0xC0, u'\u0410', true},
-        {1252, 0x80, u'\u20AC', true},  {1253, 0xC1, u'\u0391', true},
-        {1254, 0xD0, u'\u011E', true},  {1255, 0xE0, u'\u05D0', true},
-        {1256, 0xC7, u'\u0627', true},  {1257, 0xC0, u'\u0104', true},
-        {1252, 0x81, u'\u0081', false}, {1253, 0xAA, u'\u00AA', false},
-        {1250, 0x98, u'\u0098', false}, {1257, 0xA1, u'\u00A1', false},
+        {1250, 0x8A, u'\u0160', true},
+        {1251, 0xC0, u'\u0410', true},
+        {1252, 0x80, u'\u20AC', true},
+        {1253, 0xC1, u'\u0391', true},
+        {1254, 0xD0, u'\u011E', true},
+        {1255, 0xE0, u'\u05D0', true},
+        {1256, 0xC7, u'\u0627', true},
+        {1257, 0xC0, u'\u0104', true},
+        {1252, 0x81, u'\u0081', false},
+        {1253, 0xAA, u'\u00AA', false},
+        {1250, 0x98, u'\u0098', false},
+        {1257, 0xA1, u'\u00A1', false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.codePage << " byte " << int(c.byte));
@@ -80,8 +86,8 @@ TEST(CodePage, MapsKnownCharactersAndUndefinedBytes)
         EXPECT_EQ(ToBytes(c.codePage, std::u16string(1, c.code)), byte);
         WCHAR out = 0;
         SetLastError(ERROR_SUCCESS);
-        const int strict = MultiByteToWideChar(c.codePage, MB_ERR_INVALID_CHARS, byte.data(), 1,
-                                               &out, 1);
+        const int strict
+            = MultiByteToWideChar(c.codePage, MB_ERR_INVALID_CHARS, byte.data(), 1, &out, 1);
         EXPECT_EQ(strict, c.defined ? 1 : 0);
         EXPECT_EQ(GetLastError(), c.defined ? ERROR_SUCCESS : ERROR_NO_UNICODE_TRANSLATION);
     }
@@ -135,7 +141,7 @@ TEST(CodePage, Utf8ReplacesEachIllFormedPartOrFailsWhenAsked)
         const bool wellFormed = c.wide.find(u'\uFFFD') == std::u16string::npos;
         SetLastError(ERROR_SUCCESS);
         const int strict = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.utf8.data(),
-                                               static_cast<int>(c.utf8.size()), nullptr, 0);
+            static_cast<int>(c.utf8.size()), nullptr, 0);
         EXPECT_EQ(strict, wellFormed ? static_cast<int>(c.wide.size()) : 0);
         EXPECT_EQ(GetLastError(), wellFormed ? ERROR_SUCCESS : ERROR_NO_UNICODE_TRANSLATION);
         if (wellFormed) {
@@ -145,9 +151,9 @@ TEST(CodePage, Utf8ReplacesEachIllFormedPartOrFailsWhenAsked)
 
     const std::u16string lone(u"a\xDC00");
     EXPECT_EQ(ToBytes(CP_UTF8, lone), "a\xEF\xBF\xBD");
-    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone.data(), 2, nullptr, 0,
-                                  nullptr, nullptr),
-              0);
+    EXPECT_EQ(WideCharToMultiByte(
+                  CP_UTF8, WC_ERR_INVALID_CHARS, lone.data(), 2, nullptr, 0, nullptr, nullptr),
+        0);
     EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
 }
 
@@ -168,31 +174,32 @@ TEST(CodePage, TooSmallBufferFailsAndProbingGivesTheSize)
         const int byteCount = static_cast<int>(c.bytes.size());
         const int wideCount = static_cast<int>(c.wide.size());
         // -1: null-terminated, the terminator converted and counted.
-        EXPECT_EQ(MultiByteToWideChar(c.codePage, 0, c.bytes.c_str(), -1, nullptr, 0),
-                  wideCount + 1);
-        EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.c_str(), -1, nullptr, 0, nullptr,
-                                      nullptr),
-                  byteCount + 1);
+        EXPECT_EQ(
+            MultiByteToWideChar(c.codePage, 0, c.bytes.c_str(), -1, nullptr, 0), wideCount + 1);
+        EXPECT_EQ(
+            WideCharToMultiByte(c.codePage, 0, c.wide.c_str(), -1, nullptr, 0, nullptr, nullptr),
+            byteCount + 1);
 
         std::u16string wide(static_cast<std::size_t>(wideCount) + 1, u'#');
-        EXPECT_EQ(MultiByteToWideChar(c.codePage, 0, c.bytes.c_str(), -1, wide.data(),
-                                      wideCount + 1),
-                  wideCount + 1);
+        EXPECT_EQ(
+            MultiByteToWideChar(c.codePage, 0, c.bytes.c_str(), -1, wide.data(), wideCount + 1),
+            wideCount + 1);
         EXPECT_EQ(wide, c.wide + u'\0');
         SetLastError(ERROR_SUCCESS);
-        EXPECT_EQ(MultiByteToWideChar(c.codePage, 0, c.bytes.c_str(), -1, wide.data(), wideCount),
-                  0);
+        EXPECT_EQ(
+            MultiByteToWideChar(c.codePage, 0, c.bytes.c_str(), -1, wide.data(), wideCount), 0);
         EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+        EXPECT_EQ(wide.substr(0, c.wide.size()), c.wide) << "what fitted is written";
 
         std::string bytes(static_cast<std::size_t>(byteCount), '#');
         EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), wideCount, bytes.data(),
-                                      byteCount, nullptr, nullptr),
-                  byteCount);
+                      byteCount, nullptr, nullptr),
+            byteCount);
         EXPECT_EQ(bytes, c.bytes);
         SetLastError(ERROR_SUCCESS);
         EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, c.wide.data(), wideCount, bytes.data(),
-                                      byteCount - 1, nullptr, nullptr),
-                  0);
+                      byteCount - 1, nullptr, nullptr),
+            0);
         EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     }
 }
@@ -209,33 +216,33 @@ TEST(CodePage, RejectsBadArguments)
     };
     const Case cases[] = {
         {"null source", [&] { return MultiByteToWideChar(1252, 0, nullptr, 3, wide, 4); },
-         ERROR_INVALID_PARAMETER},
+            ERROR_INVALID_PARAMETER},
         {"zero length", [&] { return MultiByteToWideChar(1252, 0, bytes, 0, wide, 4); },
-         ERROR_INVALID_PARAMETER},
+            ERROR_INVALID_PARAMETER},
         {"length -2", [&] { return MultiByteToWideChar(1252, 0, bytes, -2, wide, 4); },
-         ERROR_INVALID_PARAMETER},
+            ERROR_INVALID_PARAMETER},
         {"null destination with a size",
-         [&] { return MultiByteToWideChar(1252, 0, bytes, 3, nullptr, 4); },
-         ERROR_INVALID_PARAMETER},
+            [&] { return MultiByteToWideChar(1252, 0, bytes, 3, nullptr, 4); },
+            ERROR_INVALID_PARAMETER},
         {"negative size",
-         [&] { return WideCharToMultiByte(1252, 0, wide, 3, bytes, -1, nullptr, nullptr); },
-         ERROR_INVALID_PARAMETER},
+            [&] { return WideCharToMultiByte(1252, 0, wide, 3, bytes, -1, nullptr, nullptr); },
+            ERROR_INVALID_PARAMETER},
         {"unknown code page", [&] { return MultiByteToWideChar(437, 0, bytes, 3, wide, 4); },
-         ERROR_INVALID_PARAMETER},
+            ERROR_INVALID_PARAMETER},
         {"unknown flag", [&] { return MultiByteToWideChar(1252, 0x100, bytes, 3, wide, 4); },
-         ERROR_INVALID_FLAGS},
+            ERROR_INVALID_FLAGS},
         {"utf-8 precomposed",
-         [&] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, bytes, 3, wide, 4); },
-         ERROR_INVALID_FLAGS},
+            [&] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, bytes, 3, wide, 4); },
+            ERROR_INVALID_FLAGS},
         {"utf-8 default char",
-         [&] { return WideCharToMultiByte(CP_UTF8, 0, wide, 3, bytes, 4, nullptr, &used); },
-         ERROR_INVALID_PARAMETER},
+            [&] { return WideCharToMultiByte(CP_UTF8, 0, wide, 3, bytes, 4, nullptr, &used); },
+            ERROR_INVALID_PARAMETER},
         {"single-byte strict flag",
-         [&] {
-             return WideCharToMultiByte(1252, WC_ERR_INVALID_CHARS, wide, 3, bytes, 4, nullptr,
-                                        nullptr);
-         },
-         ERROR_INVALID_FLAGS},
+            [&] {
+                return WideCharToMultiByte(
+                    1252, WC_ERR_INVALID_CHARS, wide, 3, bytes, 4, nullptr, nullptr);
+            },
+            ERROR_INVALID_FLAGS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -31,8 +31,8 @@ TEST(Utf, ReplacesBrokenSequences)
     const UtfCase cases[] = {
         {"cut three-byte sequence", "a\xE2\x82", u"a\uFFFD"},
         {"stray continuation", "\x80x", u"\uFFFDx"},
-        {"overlong slash", "\xC0\xAF", u"\uFFFD"},
-        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+        {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
     };
     for (const UtfCase& c : cases) {
         SCOPED_TRACE(c.what);
