@@ -26,8 +26,7 @@ std::shared_ptr<KernelObject> HandleTableLookup(HANDLE handle);
 
 // The object of one kind a handle stands for, or null (ERROR_INVALID_HANDLE) when the handle is
 // not open or stands for another kind of object.
-template <typename T>
-std::shared_ptr<T> HandleTableLookupAs(HANDLE handle);
+template <typename T> std::shared_ptr<T> HandleTableLookupAs(HANDLE handle);
 
 // Removes the handle from the table; the object is destroyed once no caller uses it any more.
 // False (ERROR_INVALID_HANDLE) when the handle is not open.
@@ -37,8 +36,7 @@ bool HandleTableRemove(HANDLE handle);
 // already closed handle.
 BOOL CloseHandle(HANDLE handle);
 
-template <typename T>
-std::shared_ptr<T> HandleTableLookupAs(HANDLE handle)
+template <typename T> std::shared_ptr<T> HandleTableLookupAs(HANDLE handle)
 {
     std::shared_ptr<T> object = std::dynamic_pointer_cast<T>(HandleTableLookup(handle));
     if (!object)

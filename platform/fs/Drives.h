@@ -14,11 +14,11 @@
 enum class DriveKind { Fixed, Removable, Remote, Optical };
 
 struct DriveEntry {
-    char16_t letter = 0;        // 'A'..'Z'; 0 for a share reached only by its UNC name
-    std::string root;           // the native folder the drive's root stands for (UTF-8, absolute)
+    char16_t letter = 0; // 'A'..'Z'; 0 for a share reached only by its UNC name
+    std::string root; // the native folder the drive's root stands for (UTF-8, absolute)
     DriveKind kind = DriveKind::Fixed;
-    std::u16string label;       // the volume label
-    std::u16string remoteName;  // a mapped share: its UNC name ("\\server\share"); else empty
+    std::u16string label; // the volume label
+    std::u16string remoteName; // a mapped share: its UNC name ("\\server\share"); else empty
 };
 
 // Replaces the whole table. False (and the table unchanged) when an entry is invalid: a letter
@@ -74,9 +74,8 @@ UINT GetDriveTypeW(LPCWSTR rootPathName);
 // ERROR_NOT_READY when the drive's root folder is missing (removed media), ERROR_MORE_DATA when
 // a buffer is too small. Every out argument may be null.
 BOOL GetVolumeInformationW(LPCWSTR rootPathName, LPWSTR volumeNameBuffer, DWORD volumeNameSize,
-                           LPDWORD volumeSerialNumber, LPDWORD maximumComponentLength,
-                           LPDWORD fileSystemFlags, LPWSTR fileSystemNameBuffer,
-                           DWORD fileSystemNameSize);
+    LPDWORD volumeSerialNumber, LPDWORD maximumComponentLength, LPDWORD fileSystemFlags,
+    LPWSTR fileSystemNameBuffer, DWORD fileSystemNameSize);
 
 // The remote name of a drive letter that is a mapped share ("N:" -> "\\server\share").
 // Returns NO_ERROR; ERROR_NOT_CONNECTED when the drive is not a mapped share; ERROR_BAD_DEVICE

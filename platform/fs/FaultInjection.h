@@ -13,13 +13,13 @@
 #include <string_view>
 
 enum class FsOperation {
-    Open,          // CreateFileW (also the source and target of CopyFileW)
-    Read,          // ReadFile, ReadFileAt
-    Write,         // WriteFile, SetEndOfFile
-    Flush,         // FlushFileBuffers, FlushFolder
-    Rename,        // MoveFileExW, MoveFileW
-    Delete,        // DeleteFileW, RemoveDirectoryW
-    CreateFolder,  // CreateDirectoryW
+    Open, // CreateFileW (also the source and target of CopyFileW)
+    Read, // ReadFile, ReadFileAt
+    Write, // WriteFile, SetEndOfFile
+    Flush, // FlushFileBuffers, FlushFolder
+    Rename, // MoveFileExW, MoveFileW
+    Delete, // DeleteFileW, RemoveDirectoryW
+    CreateFolder, // CreateDirectoryW
 };
 
 inline constexpr int kFaultAlways = -1;
@@ -31,7 +31,7 @@ struct FsFault {
     // matches every path.
     std::u16string pathPattern = u"*";
     DWORD error = ERROR_ACCESS_DENIED;
-    int times = kFaultAlways;  // fires this many times, then is spent; kFaultAlways: never spent
+    int times = kFaultAlways; // fires this many times, then is spent; kFaultAlways: never spent
     // Write only: this many bytes of the data are written before the call fails. With error
     // NO_ERROR the call succeeds but reports (and writes) only these bytes.
     std::optional<DWORD> bytesWrittenFirst;

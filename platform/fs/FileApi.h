@@ -84,33 +84,31 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
 // OPEN_ALWAYS the last error says whether the file existed (ERROR_ALREADY_EXISTS) or not (0).
 // FILE_ATTRIBUTE_READONLY makes a new file read-only. INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode,
-                   LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
-                   DWORD flagsAndAttributes, HANDLE templateFile);
+    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition, DWORD flagsAndAttributes,
+    HANDLE templateFile);
 
 // Reads up to `bytesToRead` bytes at the file position; fewer only at the end of the file (TRUE
 // with 0 bytes read there). `bytesRead` may be null.
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
-              LPOVERLAPPED overlapped);
+BOOL ReadFile(
+    HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
 
 // Writes all bytes at the file position (FALSE with the count written so far when the disk
 // fills). `bytesWritten` may be null.
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
-               LPOVERLAPPED overlapped);
+BOOL WriteFile(
+    HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
 
 // Reads up to `bytesToRead` bytes at `offset` without moving the file position (a pread); fewer
 // only at the end of the file.
-BOOL ReadFileAt(HANDLE file, ULONGLONG offset, LPVOID buffer, DWORD bytesToRead,
-                LPDWORD bytesRead);
+BOOL ReadFileAt(HANDLE file, ULONGLONG offset, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead);
 
 // Moves the file position; the new position's low 32 bits are returned. Without
 // `distanceToMoveHigh` the distance is a signed 32-bit value and a position beyond 32 bits fails
 // (ERROR_INVALID_PARAMETER); with it, the distance is 64 bits and the position's high half is
 // stored there. INVALID_SET_FILE_POINTER on failure (last error ERROR_NEGATIVE_SEEK before the
 // start); on success the last error is NO_ERROR, which tells a real position 0xFFFFFFFF apart.
-DWORD SetFilePointer(HANDLE file, LONG distanceToMove, LONG* distanceToMoveHigh,
-                     DWORD moveMethod);
-BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distanceToMove, PLARGE_INTEGER newFilePointer,
-                      DWORD moveMethod);
+DWORD SetFilePointer(HANDLE file, LONG distanceToMove, LONG* distanceToMoveHigh, DWORD moveMethod);
+BOOL SetFilePointerEx(
+    HANDLE file, LARGE_INTEGER distanceToMove, PLARGE_INTEGER newFilePointer, DWORD moveMethod);
 
 // The size of an open file. GetFileSize returns the low half (INVALID_FILE_SIZE on failure, with
 // a last error other than NO_ERROR) and stores the high half when asked.
@@ -125,12 +123,12 @@ BOOL SetEndOfFile(HANDLE file);
 
 // Creation (birth when the file system keeps it, else last write), last access and last write
 // times of an open file, as FILETIME (100 ns since 1601-01-01 UTC). Any pointer may be null.
-BOOL GetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime,
-                 FILETIME* lastWriteTime);
+BOOL GetFileTime(
+    HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime, FILETIME* lastWriteTime);
 // Sets last access and last write times (null leaves a time as it is); the creation time cannot
 // be set on this system and is ignored.
 BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* lastAccessTime,
-                 const FILETIME* lastWriteTime);
+    const FILETIME* lastWriteTime);
 
 // Flushes a folder's entries to the disk (fsync of the folder), so a file created or renamed in
 // it survives a crash: write a temporary file, FlushFileBuffers, MoveFileExW over the old one,
@@ -142,8 +140,8 @@ BOOL FlushFolder(LPCWSTR folderName);
 // FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_READONLY for files the owner cannot
 // write, FILE_ATTRIBUTE_NORMAL for other files; INVALID_FILE_ATTRIBUTES when missing.
 DWORD GetFileAttributesW(LPCWSTR fileName);
-BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel,
-                          LPVOID fileInformation);
+BOOL GetFileAttributesExW(
+    LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LPVOID fileInformation);
 // Only FILE_ATTRIBUTE_READONLY has an effect (it takes the write permission away, and its
 // absence gives the owner's write permission back); the other attributes are accepted.
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes);
@@ -191,7 +189,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 // folder (a folder path; a drive root "C:\" goes through the drive table). Any pointer may be
 // null.
 BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
-                         PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
+    PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
 
 // The temporary folder ($TMPDIR, else "/tmp") with a trailing '/'. Returns the length without
 // the terminator, or the size needed including it when the buffer is too small.

@@ -18,8 +18,8 @@
 // Why a path could not be mapped: an error number (as GetLastError reports it) and a sentence
 // for logs and messages, e.g. "drive Q: is not in the drive table".
 struct PathError {
-    DWORD code = 0;  // ERROR_PATH_NOT_FOUND (unmapped drive), ERROR_BAD_NETPATH (unknown share),
-                     // ERROR_INVALID_NAME (empty or malformed path)
+    DWORD code = 0; // ERROR_PATH_NOT_FOUND (unmapped drive), ERROR_BAD_NETPATH (unknown share),
+                    // ERROR_INVALID_NAME (empty or malformed path)
     std::string message;
 };
 
@@ -31,7 +31,10 @@ Expected<std::string, PathError> ToNativePath(std::u16string_view path);
 // code as last error.
 std::optional<std::string> NativePath(std::u16string_view windowsOrNativePath);
 
-inline constexpr bool IsPathSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+inline constexpr bool IsPathSeparator(char16_t c)
+{
+    return c == u'\\' || c == u'/';
+}
 
 // The position of the last separator ('\' or '/') in a path, or npos.
 std::size_t FindLastPathSeparator(std::u16string_view path);

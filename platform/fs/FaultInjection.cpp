@@ -1,0 +1,73 @@
+#include "platform/fs/FaultInjection.h"
+
+#include "platform/base/Platform.h"
+#include "platform/base/Utf.h"
+#include "platform/fs/FsInternal.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct FaultList {
+    std::mutex mutex;
+    std::vector<FsFault> faults;
+    int firedCount = 0;
+};
+
+FaultList& Faults()
+{
+    static FaultList list;
+    return list;
+}
+
+// Read without the lock on every file call, so a run without faults pays one load.
+std::atomic<bool> g_anyFault {false};
+
+const bool kResetRegistered = (PlatformRegisterReset(&FsFaultClear), true);
+
+} // namespace
+
+void FsFaultAdd(FsFault fault)
+{
+    FaultList& list = Faults();
+    std::lock_guard lock(list.mutex);
+    list.faults.push_back(std::move(fault));
+    g_anyFault.store(true, std::memory_order_relaxed);
+}
+
+void FsFaultClear()
+{
+    FaultList& list = Faults();
+    std::lock_guard lock(list.mutex);
+    list.faults.clear();
+    list.firedCount = 0;
+    g_anyFault.store(false, std::memory_order_relaxed);
+}
+
+int FsFaultFiredCount()
+{
+    FaultList& list = Faults();
+    std::lock_guard lock(list.mutex);
+    return list.firedCount;
+}
+
+std::optional<FsFaultHit> FsFaultCheck(FsOperation operation, std::string_view nativePath)
+{
+    if (!g_anyFault.load(std::memory_order_relaxed))
+        return std::nullopt;
+    const std::u16string path = Utf8ToWide(nativePath);
+    FaultList& list = Faults();
+    std::lock_guard lock(list.mutex);
+    for (FsFault& fault : list.faults) {
+        if (fault.operation != operation || fault.times == 0
+            || !fsinternal::MatchesPathPattern(fault.pathPattern, path))
+            continue;
+        if (fault.times > 0)
+            --fault.times;
+        ++list.firedCount;
+        return FsFaultHit {fault.error, fault.bytesWrittenFirst};
+    }
+    return std::nullopt;
+}

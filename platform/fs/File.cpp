@@ -1,0 +1,507 @@
+// Open files: CreateFileW and the calls on its handles.
+
+#include "platform/fs/FileApi.h"
+
+#include "platform/fs/FaultInjection.h"
+#include "platform/fs/FsInternal.h"
+#include "platform/fs/NativePath.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using fsinternal::SetLastErrorFromErrno;
+
+namespace {
+
+class FileObject final : public KernelObject {
+public:
+    FileObject(int descriptor, std::string nativePath, bool canRead, bool canWrite)
+        : m_descriptor(descriptor)
+        , m_nativePath(std::move(nativePath))
+        , m_canRead(canRead)
+        , m_canWrite(canWrite)
+    {
+    }
+    ~FileObject() override { ::close(m_descriptor); }
+    FileObject(const FileObject&) = delete;
+    FileObject& operator=(const FileObject&) = delete;
+
+    int Descriptor() const { return m_descriptor; }
+    const std::string& NativePath() const { return m_nativePath; }
+    bool CanRead() const { return m_canRead; }
+    bool CanWrite() const { return m_canWrite; }
+
+private:
+    int m_descriptor;
+    std::string m_nativePath;
+    bool m_canRead;
+    bool m_canWrite;
+};
+
+void SetLastErrorFromErrno(int error)
+{
+    SetLastError(fsinternal::ErrorFromErrno(error));
+}
+
+// The fault that fires for this call, applied: true (last error set) when the call must fail.
+bool FaultFires(FsOperation operation, const std::string& nativePath)
+{
+    const std::optional<FsFaultHit> hit = FsFaultCheck(operation, nativePath);
+    if (!hit)
+        return false;
+    SetLastError(hit->error);
+    return true;
+}
+
+// Reads until `size` bytes or the end of the file; at `offset` when it is given. The count read
+// goes to `done` also on failure.
+bool ReadAll(int descriptor, std::uint8_t* buffer, std::size_t size, const std::int64_t* offset,
+    std::size_t& done)
+{
+    done = 0;
+    while (done < size) {
+        const ssize_t result = offset ? ::pread(descriptor, buffer + done, size - done,
+                                   static_cast<off_t>(*offset + static_cast<std::int64_t>(done)))
+                                      : ::read(descriptor, buffer + done, size - done);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result < 0) {
+            SetLastErrorFromErrno(errno);
+            return false;
+        }
+        if (result == 0)
+            break;
+        done += static_cast<std::size_t>(result);
+    }
+    return true;
+}
+
+bool WriteAll(int descriptor, const std::uint8_t* data, std::size_t size, std::size_t& done)
+{
+    done = 0;
+    while (done < size) {
+        const ssize_t result = ::write(descriptor, data + done, size - done);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result < 0) {
+            SetLastErrorFromErrno(errno);
+            return false;
+        }
+        done += static_cast<std::size_t>(result);
+    }
+    return true;
+}
+
+bool FileSize(int descriptor, std::int64_t& size)
+{
+    struct stat status { };
+    if (::fstat(descriptor, &status) != 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    size = status.st_size;
+    return true;
+}
+
+// The position base(method) + distance; false (last error set) when it would lie before the
+// start or the method is unknown.
+bool SeekTarget(
+    const FileObject& file, std::int64_t distance, DWORD moveMethod, std::int64_t& position)
+{
+    std::int64_t base = 0;
+    switch (moveMethod) {
+    case FILE_BEGIN:
+        break;
+    case FILE_CURRENT:
+        base = ::lseek(file.Descriptor(), 0, SEEK_CUR);
+        if (base < 0) {
+            SetLastErrorFromErrno(errno);
+            return false;
+        }
+        break;
+    case FILE_END:
+        if (!FileSize(file.Descriptor(), base))
+            return false;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (__builtin_add_overflow(base, distance, &position)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (position < 0) {
+        SetLastError(ERROR_NEGATIVE_SEEK);
+        return false;
+    }
+    return true;
+}
+
+bool MoveTo(const FileObject& file, std::int64_t position)
+{
+    if (::lseek(file.Descriptor(), static_cast<off_t>(position), SEEK_SET) < 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
+    LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD creationDisposition,
+    DWORD flagsAndAttributes, HANDLE /*templateFile*/)
+{
+    if (!fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::optional<std::string> path = NativePath(fileName);
+    if (!path)
+        return INVALID_HANDLE_VALUE;
+    const bool canRead = (access & GENERIC_READ) != 0;
+    const bool canWrite = (access & GENERIC_WRITE) != 0;
+
+    int flags = O_CLOEXEC;
+    switch (creationDisposition) {
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        if (!canWrite) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+        }
+        flags |= O_TRUNC;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (canRead && canWrite)
+        flags |= O_RDWR;
+    else if (canWrite)
+        flags |= O_WRONLY;
+    else if (!canRead && creationDisposition == OPEN_EXISTING)
+        flags |= O_PATH; // attributes and times only: needs no permission to read
+    else
+        flags |= O_RDONLY;
+
+    if (FaultFires(FsOperation::Open, *path))
+        return INVALID_HANDLE_VALUE;
+
+    struct stat status { };
+    const bool existed = ::stat(path->c_str(), &status) == 0;
+    if (existed && S_ISDIR(status.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED); // folders are not opened as files
+        return INVALID_HANDLE_VALUE;
+    }
+    const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    int descriptor = -1;
+    do {
+        descriptor = ::open(path->c_str(), flags, mode);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        if (errno == EEXIST)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            SetLastErrorFromErrno(errno, *path);
+        return INVALID_HANDLE_VALUE;
+    }
+    const HANDLE handle
+        = HandleTableInsert(std::make_shared<FileObject>(descriptor, *path, canRead, canWrite));
+    const bool reportsExisting
+        = creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
+    SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : NO_ERROR);
+    return handle;
+}
+
+BOOL ReadFile(
+    HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)
+{
+    if (bytesRead)
+        *bytesRead = 0;
+    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
+    if (!object)
+        return FALSE;
+    if (overlapped || (!buffer && bytesToRead > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!object->CanRead()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (FaultFires(FsOperation::Read, object->NativePath()))
+        return FALSE;
+    std::size_t done = 0;
+    const bool ok = ReadAll(
+        object->Descriptor(), static_cast<std::uint8_t*>(buffer), bytesToRead, nullptr, done);
+    if (bytesRead)
+        *bytesRead = static_cast<DWORD>(done);
+    return ok ? TRUE : FALSE;
+}
+
+BOOL ReadFileAt(HANDLE file, ULONGLONG offset, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)
+{
+    if (bytesRead)
+        *bytesRead = 0;
+    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
+    if (!object)
+        return FALSE;
+    if ((!buffer && bytesToRead > 0)
+        || offset
+            > static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max() - bytesToRead)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!object->CanRead()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (FaultFires(FsOperation::Read, object->NativePath()))
+        return FALSE;
+    const auto start = static_cast<std::int64_t>(offset);
+    std::size_t done = 0;
+    const bool ok = ReadAll(
+        object->Descriptor(), static_cast<std::uint8_t*>(buffer), bytesToRead, &start, done);
+    if (bytesRead)
+        *bytesRead = static_cast<DWORD>(done);
+    return ok ? TRUE : FALSE;
+}
+
+BOOL WriteFile(
+    HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped)
+{
+    if (bytesWritten)
+        *bytesWritten = 0;
+    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
+    if (!object)
+        return FALSE;
+    if (overlapped || (!buffer && bytesToWrite > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!object->CanWrite()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    const auto* data = static_cast<const std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    if (const std::optional<FsFaultHit> hit
+        = FsFaultCheck(FsOperation::Write, object->NativePath())) {
+        const std::size_t first
+            = std::min<std::size_t>(hit->bytesWrittenFirst.value_or(0), bytesToWrite);
+        const bool ok = WriteAll(object->Descriptor(), data, first, done);
+        if (bytesWritten)
+            *bytesWritten = static_cast<DWORD>(done);
+        if (!ok)
+            return FALSE;
+        SetLastError(hit->error);
+        return hit->error == NO_ERROR ? TRUE : FALSE;
+    }
+    const bool ok = WriteAll(object->Descriptor(), data, bytesToWrite, done);
+    if (bytesWritten)
+        *bytesWritten = static_cast<DWORD>(done);
+    return ok ? TRUE : FALSE;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distanceToMove, LONG* distanceToMoveHigh, DWORD moveMethod)
+{
+    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
+    if (!object)
+        return INVALID_SET_FILE_POINTER;
+    std::int64_t distance = distanceToMove;
+    if (distanceToMoveHigh) {
+        const auto high
+            = static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distanceToMoveHigh));
+        distance
+            = static_cast<std::int64_t>((high << 32) | static_cast<std::uint32_t>(distanceToMove));
+    }
+    std::int64_t position = 0;
+    if (!SeekTarget(*object, distance, moveMethod, position))
+        return INVALID_SET_FILE_POINTER;
+    if (!distanceToMoveHigh && position > std::int64_t {0xFFFFFFFF}) {
+        SetLastError(ERROR_INVALID_PARAMETER); // the caller could not see the high half
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (!MoveTo(*object, position))
+        return INVALID_SET_FILE_POINTER;
+    if (distanceToMoveHigh)
+        *distanceToMoveHigh = static_cast<LONG>(static_cast<std::uint64_t>(position) >> 32);
+    SetLastError(NO_ERROR);
+    return static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xFFFFFFFF);
+}
+
+BOOL SetFilePointerEx(
+    HANDLE file, LARGE_INTEGER distanceToMove, PLARGE_INTEGER newFilePointer, DWORD moveMethod)
+{
+    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
+    if (!object)
+        return FALSE;
+    std::int64_t position = 0;
+    if (!SeekTarget(*object, distanceToMove.QuadPart, moveMethod, position)
+        || !MoveTo(*object, position))
+        return FALSE;
+    if (newFilePointer)
+        newFilePointer->QuadPart = position;
+    return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh)
+{
+    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
+    std::int64_t size = 0;
+    if (!object || !FileSize(object->Descriptor(), size))
+        return INVALID_FILE_SIZE;
+    if (fileSizeHigh)
+        *fileSizeHigh = static_cast<DWORD>(static_cast<std::uint64_t>(size) >> 32);
+    SetLastError(NO_ERROR);
+    return static_cast<DWORD>(static_cast<std::uint64_t>(size) & 0xFFFFFFFF);
+}
+
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize)
+{
+    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
+    if (!object)
+        return FALSE;
+    if (!fileSize) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::int64_t size = 0;
+    if (!FileSize(object->Descriptor(), size))
+        return FALSE;
+    fileSize->QuadPart = size;
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file)
+{
+    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
+    if (!object)
+        return FALSE;
+    if (!object->CanWrite()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (FaultFires(FsOperation::Flush, object->NativePath()))
+        return FALSE;
+    if (::fsync(object->Descriptor()) != 0) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SetEndOfFile(HANDLE file)
+{
+    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
+    if (!object)
+        return FALSE;
+    if (!object->CanWrite()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (FaultFires(FsOperation::Write, object->NativePath()))
+        return FALSE;
+    const off_t position = ::lseek(object->Descriptor(), 0, SEEK_CUR);
+    if (position < 0 || ::ftruncate(object->Descriptor(), position) != 0) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL GetFileTime(
+    HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime, FILETIME* lastWriteTime)
+{
+    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
+    if (!object)
+        return FALSE;
+    struct statx status { };
+    if (::statx(object->Descriptor(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &status)
+        != 0) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    const auto toFileTime = [](const struct statx_timestamp& time) {
+        return fsinternal::FileTimeFromUnix(time.tv_sec, time.tv_nsec);
+    };
+    if (creationTime)
+        *creationTime
+            = toFileTime((status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_mtime);
+    if (lastAccessTime)
+        *lastAccessTime = toFileTime(status.stx_atime);
+    if (lastWriteTime)
+        *lastWriteTime = toFileTime(status.stx_mtime);
+    return TRUE;
+}
+
+BOOL SetFileTime(HANDLE file, const FILETIME* /*creationTime*/, const FILETIME* lastAccessTime,
+    const FILETIME* lastWriteTime)
+{
+    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
+    if (!object)
+        return FALSE;
+    if (!object->CanWrite()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+    const FILETIME* given[2] = {lastAccessTime, lastWriteTime};
+    for (int i = 0; i < 2; ++i) {
+        if (!given[i])
+            continue;
+        std::int64_t seconds = 0;
+        long nanoseconds = 0;
+        fsinternal::UnixFromFileTime(*given[i], seconds, nanoseconds);
+        times[i] = {static_cast<time_t>(seconds), nanoseconds};
+    }
+    if (::futimens(object->Descriptor(), times) != 0) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL FlushFolder(LPCWSTR folderName)
+{
+    if (!folderName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::optional<std::string> path = NativePath(folderName);
+    if (!path)
+        return FALSE;
+    if (FaultFires(FsOperation::Flush, *path))
+        return FALSE;
+    const int descriptor = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        SetLastErrorFromErrno(errno, *path);
+        return FALSE;
+    }
+    // A file system that cannot flush folders (EINVAL) keeps nothing back to flush.
+    const bool ok = ::fsync(descriptor) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(descriptor);
+    if (!ok) {
+        SetLastErrorFromErrno(error);
+        return FALSE;
+    }
+    return TRUE;
+}

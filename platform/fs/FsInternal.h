@@ -1,0 +1,76 @@
+#pragma once
+// Helpers shared by the file-system calls of this folder; not for use outside platform/fs.
+
+#include "platform/base/WinTypes.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fsinternal {
+
+template <typename Char> constexpr Char AsciiUpper(Char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<Char>(c - 'a' + 'A') : c;
+}
+
+// Equal ignoring ASCII case (other characters compare exactly; UTF-8 bytes above 0x7F too).
+template <typename Char>
+bool EqualsIgnoringAsciiCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The order of listings: ignoring ASCII case first, then exactly, so it is total.
+bool NameLess(std::u16string_view a, std::u16string_view b);
+
+// A path taken apart: its prefix and its components, with "." removed and ".." applied.
+enum class PathPrefix { Relative, NativeRoot, Drive, Share };
+struct ParsedPath {
+    PathPrefix prefix = PathPrefix::Relative;
+    char16_t driveLetter = 0; // Drive: upper case
+    std::u16string shareName; // Share: "\\server\share" as written
+    std::vector<std::u16string> components;
+    bool endsWithSeparator = false;
+};
+ParsedPath ParsePath(std::u16string_view path);
+
+// The native folder a parsed path's prefix stands for ("" for a relative path), or false with
+// the last error set when the drive or share is not in the table.
+bool PrefixRoot(const ParsedPath& parsed, std::string& root, std::string* message);
+
+// The Windows error number for an errno value.
+DWORD ErrorFromErrno(int error);
+
+// Sets the last error from errno; for ENOENT it tells a missing file (ERROR_FILE_NOT_FOUND) from
+// a missing folder on the way (ERROR_PATH_NOT_FOUND) by looking at the parent of nativePath.
+void SetLastErrorFromErrno(int error, const std::string& nativePath);
+
+// The Windows attributes of a file with this st_mode: FILE_ATTRIBUTE_DIRECTORY for folders,
+// FILE_ATTRIBUTE_READONLY for files the owner cannot write, else FILE_ATTRIBUTE_NORMAL.
+DWORD AttributesFromMode(unsigned mode);
+
+// FILETIME (100 ns since 1601) from seconds and nanoseconds since 1970, and back.
+FILETIME FileTimeFromUnix(std::int64_t seconds, long nanoseconds);
+void UnixFromFileTime(const FILETIME& time, std::int64_t& seconds, long& nanoseconds);
+
+// Windows wildcard matching of one name against one pattern ('*', '?', "*.*"), ignoring ASCII
+// case.
+bool MatchesWildcard(std::u16string_view pattern, std::u16string_view name);
+bool HasWildcard(std::u16string_view pattern);
+
+// Plain wildcard matching of a whole path: '*' any run (separators too), '?' one character,
+// ignoring ASCII case.
+bool MatchesPathPattern(std::u16string_view pattern, std::u16string_view path);
+
+// Copies text with a terminator into a caller's buffer of `size` characters. Returns the length
+// written without the terminator, or the size needed including it when it does not fit.
+DWORD CopyToBuffer(std::u16string_view text, LPWSTR buffer, DWORD size);
+
+} // namespace fsinternal

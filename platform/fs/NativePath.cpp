@@ -1,0 +1,207 @@
+#include "platform/fs/NativePath.h"
+
+#include "platform/base/Utf.h"
+#include "platform/base/WinError.h"
+#include "platform/fs/Drives.h"
+#include "platform/fs/FsInternal.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+using fsinternal::ParsedPath;
+using fsinternal::PathPrefix;
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat status { };
+    return ::lstat(path.empty() ? "." : path.c_str(), &status) == 0;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    if (folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// The entry of a folder whose name equals `name` ignoring ASCII case; the smallest such name when
+// several do, so the answer does not depend on the file system's order. Empty when none.
+std::string FindIgnoringCase(const std::string& folder, const std::string& name)
+{
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
+    if (!dir)
+        return {};
+    std::string best;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view candidate(entry->d_name);
+        if (!fsinternal::EqualsIgnoringAsciiCase<char>(candidate, name))
+            continue;
+        if (best.empty() || candidate < best)
+            best = candidate;
+    }
+    return best;
+}
+
+} // namespace
+
+namespace fsinternal {
+
+ParsedPath ParsePath(std::u16string_view path)
+{
+    ParsedPath parsed;
+    std::u16string_view rest = path;
+    if (rest.size() >= 2 && rest[1] == u':' && AsciiUpper(rest[0]) >= u'A'
+        && AsciiUpper(rest[0]) <= u'Z') {
+        parsed.prefix = PathPrefix::Drive;
+        parsed.driveLetter = AsciiUpper(rest[0]);
+        rest.remove_prefix(2);
+    } else if (rest.size() >= 2 && IsPathSeparator(rest[0]) && IsPathSeparator(rest[1])) {
+        parsed.prefix = PathPrefix::Share;
+        // "\\server\share": the server runs to the next separator, the share to the one after.
+        std::size_t shareEnd = rest.size();
+        const std::size_t serverEnd = rest.find_first_of(u"\\/", 2);
+        if (serverEnd != std::u16string_view::npos)
+            shareEnd = std::min(rest.find_first_of(u"\\/", serverEnd + 1), rest.size());
+        parsed.shareName = std::u16string(rest.substr(0, shareEnd));
+        rest.remove_prefix(shareEnd);
+    } else if (!rest.empty() && IsPathSeparator(rest[0])) {
+        parsed.prefix = PathPrefix::NativeRoot;
+    }
+    parsed.endsWithSeparator = !rest.empty() && IsPathSeparator(rest.back());
+    const bool rooted = parsed.prefix != PathPrefix::Relative;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        std::size_t end = rest.find_first_of(u"\\/", start);
+        if (end == std::u16string_view::npos)
+            end = rest.size();
+        const std::u16string_view component = rest.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == u".")
+            continue;
+        if (component == u"..") {
+            if (!parsed.components.empty() && parsed.components.back() != u"..")
+                parsed.components.pop_back();
+            else if (!rooted)
+                parsed.components.emplace_back(component);
+            continue; // ".." at a root stays at the root
+        }
+        parsed.components.emplace_back(component);
+    }
+    return parsed;
+}
+
+bool PrefixRoot(const ParsedPath& parsed, std::string& root, std::string* message)
+{
+    switch (parsed.prefix) {
+    case PathPrefix::Relative:
+        root.clear();
+        return true;
+    case PathPrefix::NativeRoot:
+        root = "/";
+        return true;
+    case PathPrefix::Drive: {
+        const std::optional<DriveEntry> entry = DriveTableFindLetter(parsed.driveLetter);
+        if (!entry) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            if (message) {
+                *message = "drive ";
+                *message += static_cast<char>(parsed.driveLetter);
+                *message += ": is not in the drive table";
+            }
+            return false;
+        }
+        root = entry->root;
+        return true;
+    }
+    case PathPrefix::Share: {
+        const std::optional<DriveEntry> entry = DriveTableFindShare(parsed.shareName);
+        if (!entry) {
+            SetLastError(ERROR_BAD_NETPATH);
+            if (message)
+                *message = "share " + WideToUtf8(parsed.shareName) + " is not in the drive table";
+            return false;
+        }
+        root = entry->root;
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace fsinternal
+
+Expected<std::string, PathError> ToNativePath(std::u16string_view path)
+{
+    if (path.empty())
+        return Unexpected(PathError {ERROR_PATH_NOT_FOUND, "the path is empty"});
+    if (path.find(u'\0') != std::u16string_view::npos)
+        return Unexpected(PathError {ERROR_INVALID_NAME, "the path holds a null character"});
+    const ParsedPath parsed = fsinternal::ParsePath(path);
+    std::string root;
+    std::string message;
+    if (!fsinternal::PrefixRoot(parsed, root, &message))
+        return Unexpected(PathError {GetLastError(), std::move(message)});
+
+    std::vector<std::string> components;
+    components.reserve(parsed.components.size());
+    std::string asGiven = root;
+    for (const std::u16string& component : parsed.components) {
+        components.push_back(WideToUtf8(component));
+        asGiven = Join(asGiven, components.back());
+    }
+    if (components.empty())
+        return asGiven.empty() ? std::string(".") : asGiven;
+    if (Exists(asGiven))
+        return asGiven;
+
+    // Data files were named without regard to case: find each component in any case, and keep
+    // the rest as given from the first one that exists in no case.
+    std::string resolved = root;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const std::string exact = Join(resolved, components[i]);
+        if (components[i] == ".." || Exists(exact)) {
+            resolved = exact;
+            continue;
+        }
+        const std::string found = FindIgnoringCase(resolved, components[i]);
+        if (found.empty()) {
+            for (std::size_t j = i; j < components.size(); ++j)
+                resolved = Join(resolved, components[j]);
+            break;
+        }
+        resolved = Join(resolved, found);
+    }
+    return resolved;
+}
+
+std::optional<std::string> NativePath(std::u16string_view windowsOrNativePath)
+{
+    Expected<std::string, PathError> native = ToNativePath(windowsOrNativePath);
+    if (!native) {
+        SetLastError(native.error().code);
+        return std::nullopt;
+    }
+    return std::move(native).value();
+}
+
+std::size_t FindLastPathSeparator(std::u16string_view path)
+{
+    return path.find_last_of(u"\\/");
+}
+
+std::u16string_view PathFileName(std::u16string_view path)
+{
+    const std::size_t separator = FindLastPathSeparator(path);
+    return separator == std::u16string_view::npos ? path : path.substr(separator + 1);
+}

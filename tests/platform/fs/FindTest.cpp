@@ -1,0 +1,118 @@
+#include "platform/fs/FileApi.h"
+
+#include "platform/base/Utf.h"
+#include "platform/fs/Drives.h"
+#include "tests/platform/fs/FsTestFiles.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using testsupport::TempDir;
+
+// Every name a search returns, in order; the last error of the first call when nothing is found.
+std::vector<std::string> List(const std::u16string& pattern, DWORD* error = nullptr)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) {
+        if (error)
+            *error = GetLastError();
+        return names;
+    }
+    do {
+        names.push_back(WideToUtf8(data.cFileName));
+    } while (FindNextFileW(search, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(search));
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(FsFind, MatchesWindowsWildcardsInSortedOrder)
+{
+    TempDir dir;
+    for (const char* name : {"zeta.txt", "Alpha.TXT", "beta.txt.bak", "readme", "a.txt", "ab.txt",
+             "abc.txt", "en-de-1.dic", "en-de-2.DIC", "de-en-1.dic"})
+        fstest::WriteNativeFile(dir.File(name), "x");
+    std::filesystem::create_directory(dir.File("Sub"));
+    ASSERT_TRUE(DriveTableAdd({u'D', dir.Path(), DriveKind::Fixed, u"", u""}));
+    struct Case {
+        const char* what;
+        std::u16string pattern;
+        Names names;
+    };
+    const Names all = {".", "..", "a.txt", "ab.txt", "abc.txt", "Alpha.TXT", "beta.txt.bak",
+        "de-en-1.dic", "en-de-1.dic", "en-de-2.DIC", "readme", "Sub", "zeta.txt"};
+    const Case cases[] = {
+        {"star matches every name", u"D:\\*", all},
+        {"star dot star also matches names without a dot", u"D:\\*.*", all},
+        {"extension ignores case and takes only the last extension", u"D:\\*.txt",
+            {"a.txt", "ab.txt", "abc.txt", "Alpha.TXT", "zeta.txt"}},
+        {"question mark is one character, or none before the dot", u"D:\\a?.txt",
+            {"a.txt", "ab.txt"}},
+        {"two question marks", u"D:\\a??.txt", {"a.txt", "ab.txt", "abc.txt"}},
+        {"star dot: names without an extension", u"D:\\*.", {".", "..", "readme", "Sub"}},
+        {"name dot star also matches the bare name", u"D:\\readme.*", {"readme"}},
+        {"mask and suffix", u"D:\\en-de-*.dic", {"en-de-1.dic", "en-de-2.DIC"}},
+        {"exact name in another case finds the stored name", u"D:\\SUB", {"Sub"}},
+        {"forward slashes and a native folder", Utf8ToWide(dir.Path()) + u"/*.bak",
+            {"beta.txt.bak"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(List(c.pattern), c.names);
+    }
+}
+
+TEST(FsFind, ReportsMissingNamesAndFolders)
+{
+    TempDir dir;
+    fstest::WriteNativeFile(dir.File("only.txt"), "x");
+    struct Case {
+        const char* what;
+        std::u16string pattern;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"no name matches", dir.WideFile("*.dic"), ERROR_FILE_NOT_FOUND},
+        {"no such name", dir.WideFile("other.txt"), ERROR_FILE_NOT_FOUND},
+        {"no such folder", dir.WideFile("none/*"), ERROR_PATH_NOT_FOUND},
+        {"a file is not a folder", dir.WideFile("only.txt/*"), ERROR_PATH_NOT_FOUND},
+        {"nothing after the separator", dir.WideFile(""), ERROR_FILE_NOT_FOUND},
+        {"unmapped drive", u"Q:\\*.*", ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DWORD error = 0;
+        EXPECT_TRUE(List(c.pattern, &error).empty());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(FsFind, ReportsAttributesAndSizes)
+{
+    TempDir dir;
+    fstest::WriteNativeFile(dir.File("five.bin"), "12345");
+    std::filesystem::create_directory(dir.File("folder"));
+    WIN32_FIND_DATAW data;
+    HANDLE search = FindFirstFileW(dir.WideFile("five.bin").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(data.nFileSizeLow, 5u);
+    EXPECT_TRUE(FindClose(search));
+    search = FindFirstFileW(dir.WideFile("FOLDER").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(std::u16string(data.cFileName), u"folder");
+    EXPECT_TRUE(FindClose(search));
+    EXPECT_FALSE(FindClose(search)) << "closed twice";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "platform/fs/NativePath.h"
+
+#include "platform/base/Utf.h"
+#include "platform/base/WinError.h"
+#include "platform/fs/Drives.h"
+#include "tests/platform/fs/FsTestFiles.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::TempDir;
+
+TEST(FsNativePath, MapsDrivesSharesAndBothSeparators)
+{
+    TempDir data;
+    TempDir share;
+    ASSERT_TRUE(DriveTableAdd({u'D', data.Path(), DriveKind::Optical, u"DICT", u""}));
+    ASSERT_TRUE(DriveTableAdd({u'N', share.Path(), DriveKind::Remote, u"", u"\\\\server\\Words"}));
+    ASSERT_TRUE(
+        DriveTableAdd({0, share.Path() + "/other", DriveKind::Remote, u"", u"//host/only"}));
+    struct Case {
+        const char* what;
+        std::u16string path;
+        std::string native;
+    };
+    const Case cases[] = {
+        {"default drive Z: is the native root", u"Z:\\usr\\lib", "/usr/lib"},
+        {"drive root", u"Z:\\", "/"},
+        {"drive letter in lower case, forward slashes", u"d:/a/b.txt", data.File("a/b.txt")},
+        {"drive without separator", u"D:a", data.File("a")},
+        {"mixed separators and doubled ones", u"D:\\a//b\\\\c", data.File("a/b/c")},
+        {"dot components", u"D:\\a\\.\\b\\..\\c", data.File("a/c")},
+        {"dot-dot never climbs above the drive", u"D:\\..\\..\\etc", data.File("etc")},
+        {"UNC share", u"\\\\server\\Words\\en\\x.dic", share.File("en/x.dic")},
+        {"UNC share ignores case, forward slashes", u"//SERVER/words/x", share.File("x")},
+        {"UNC share root", u"\\\\server\\Words", share.Path()},
+        {"share without a letter", u"\\\\host\\only\\f", share.File("other/f")},
+        {"native absolute path", u"/tmp/x", "/tmp/x"},
+        {"native path with backslashes", u"\\tmp\\x", "/tmp/x"},
+        {"relative path stays relative", u"a\\b", "a/b"},
+        {"relative path keeps leading dot-dot", u"..\\a", "../a"},
+        {"trailing separator dropped", u"D:\\a\\", data.File("a")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto native = ToNativePath(c.path);
+        ASSERT_TRUE(native) << native.error().message;
+        EXPECT_EQ(*native, c.native);
+    }
+}
+
+TEST(FsNativePath, UnmappedPrefixesFailClearly)
+{
+    struct Case {
+        const char* what;
+        std::u16string path;
+        DWORD code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"unmapped drive", u"Q:\\data\\x.dic", ERROR_PATH_NOT_FOUND,
+            "drive Q: is not in the drive table"},
+        {"unknown share", u"\\\\nowhere\\share\\x", ERROR_BAD_NETPATH,
+            "share \\\\nowhere\\share is not in the drive table"},
+        {"server without share", u"\\\\server", ERROR_BAD_NETPATH,
+            "share \\\\server is not in the drive table"},
+        {"empty path", u"", ERROR_PATH_NOT_FOUND, "the path is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto native = ToNativePath(c.path);
+        ASSERT_FALSE(native);
+        EXPECT_EQ(native.error().code, c.code);
+        EXPECT_EQ(native.error().message, c.message);
+        SetLastError(0);
+        EXPECT_FALSE(NativePath(c.path));
+        EXPECT_EQ(GetLastError(), c.code);
+    }
+}
+
+TEST(FsNativePath, FindsComponentsIgnoringCase)
+{
+    TempDir data;
+    fstest::WriteNativeFile(data.File("Dict/EnDe/Words.LD"), "x");
+    fstest::WriteNativeFile(data.File("Dict/readme.txt"), "x");
+    ASSERT_TRUE(DriveTableAdd({u'D', data.Path(), DriveKind::Fixed, u"", u""}));
+    struct Case {
+        const char* what;
+        std::u16string path;
+        std::string native;
+    };
+    const Case cases[] = {
+        {"exact case", u"D:\\Dict\\EnDe\\Words.LD", data.File("Dict/EnDe/Words.LD")},
+        {"every component in another case", u"D:\\DICT\\ende\\words.ld",
+            data.File("Dict/EnDe/Words.LD")},
+        {"missing file in a folder found by case", u"d:/dict/ENDE/New.txt",
+            data.File("Dict/EnDe/New.txt")},
+        {"missing folder keeps the rest as given", u"D:\\dict\\Gone\\A.txt",
+            data.File("Dict/Gone/A.txt")},
+        {"native path in another case", Utf8ToWide(data.File("DICT/README.TXT")),
+            data.File("Dict/readme.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto native = ToNativePath(c.path);
+        ASSERT_TRUE(native);
+        EXPECT_EQ(*native, c.native);
+    }
+}
+
+TEST(FsNativePath, PrefersTheExactNameAndThenTheSmallestWhenSeveralDifferOnlyInCase)
+{
+    TempDir data;
+    fstest::WriteNativeFile(data.File("b.TXT"), "1");
+    fstest::WriteNativeFile(data.File("B.txt"), "2");
+    fstest::WriteNativeFile(data.File("b.txt"), "3");
+    EXPECT_EQ(NativePath(Utf8ToWide(data.File("b.txt"))), data.File("b.txt"));
+    EXPECT_EQ(NativePath(Utf8ToWide(data.File("B.TXT"))), data.File("B.txt"));
+}
+
+TEST(FsNativePath, SplitsOnEitherSeparator)
+{
+    EXPECT_EQ(PathFileName(u"C:\\a/b\\c.txt"), u"c.txt");
+    EXPECT_EQ(PathFileName(u"a/b/"), u"");
+    EXPECT_EQ(PathFileName(u"name"), u"name");
+    EXPECT_EQ(FindLastPathSeparator(u"a\\b/c"), 3u);
+    EXPECT_EQ(FindLastPathSeparator(u"abc"), std::u16string_view::npos);
+}
+
+} // namespace
