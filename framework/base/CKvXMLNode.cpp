@@ -32,6 +32,21 @@ std::u16string Escape(std::u16string_view text)
     return result;
 }
 
+// Character data: the parser hands text runs on as they are (entities included), so only '<',
+// which would open a tag, is written as an entity.
+std::u16string EscapeText(std::u16string_view text)
+{
+    std::u16string result;
+    result.reserve(text.size());
+    for (const WCHAR unit : text) {
+        if (unit == u'<')
+            result += u"&lt;";
+        else
+            result += unit;
+    }
+    return result;
+}
+
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
@@ -759,7 +774,7 @@ WCHAR* CKvXMLNode::SerializeContent(WCHAR* buffer, INT* room, INT childMode)
     }
     const std::u16string_view text = RangeOf(TextBegin(), TextEnd());
     if (EscapesIn(childMode))
-        Put(at, room, Escape(text));
+        Put(at, room, EscapeText(text));
     else
         Put(at, room, text);
     return at;
@@ -812,7 +827,7 @@ INT CKvXMLNode::ContentLength(INT childMode)
             length += child->SerializedLength(childMode);
     } else {
         const std::u16string_view text = RangeOf(TextBegin(), TextEnd());
-        length = static_cast<long long>(EscapesIn(childMode) ? Escape(text).size() : text.size());
+        length = static_cast<long long>(EscapesIn(childMode) ? EscapeText(text).size() : text.size());
     }
     return length > INT_MAX ? INT_MAX : static_cast<INT>(length);
 }

@@ -98,8 +98,8 @@ public:
     virtual bool HasHref(bool inherit) const;
     virtual const WCHAR* GetHref(bool inherit) const;
 
-    // Writing out. '&', '<', '>' and '"' in values and text are written as entities, so the text
-    // reads back the same; SerializedLength counts them. Pieces that do not fit the room left
+    // Writing out. '&', '<', '>' and '"' in attribute values, and '<' in text, are written as
+    // entities, so a parsed tree reads back the same; SerializedLength counts them. Pieces that do not fit the room left
     // are dropped; the text is always terminated (room counts the terminator too).
     virtual WCHAR* Serialize(WCHAR* buffer, INT* room, INT mode);
     virtual WCHAR* WriteText(WCHAR* buffer, INT* room);

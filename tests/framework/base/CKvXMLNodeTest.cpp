@@ -288,7 +288,7 @@ TEST(CKvXMLNode, SerializesInEachMode)
     CKvXMLNode b(nullptr, nullptr, u"b");
     b.SetAttribute(u"v", u"a\"<&>");
     AddText(&b, u"1 < 2 & 3");
-    const std::u16string expected = u"<b v=\"a&quot;&lt;&amp;&gt;\">1 &lt; 2 &amp; 3</b>";
+    const std::u16string expected = u"<b v=\"a&quot;&lt;&amp;&gt;\">1 &lt; 2 & 3</b>";
     EXPECT_EQ(b.SerializedLength(CKvXMLNode::kWithTags), static_cast<INT>(expected.size()));
     std::u16string buffer(expected.size() + 1, u'?');
     INT room = static_cast<INT>(buffer.size());
