@@ -71,3 +71,12 @@ std::optional<FsFaultHit> FsFaultCheck(FsOperation operation, std::string_view n
     }
     return std::nullopt;
 }
+
+bool FsFaultFires(FsOperation operation, std::string_view nativePath)
+{
+    const std::optional<FsFaultHit> hit = FsFaultCheck(operation, nativePath);
+    if (!hit)
+        return false;
+    SetLastError(hit->error);
+    return true;
+}

@@ -13,9 +13,9 @@
 #include <string_view>
 
 enum class FsOperation {
-    Open, // CreateFileW (also the source and target of CopyFileW)
-    Read, // ReadFile, ReadFileAt
-    Write, // WriteFile, SetEndOfFile
+    Open, // CreateFileW; CopyFileW's source and target
+    Read, // ReadFile, ReadFileAt; CopyFileW's source
+    Write, // WriteFile, SetEndOfFile; CopyFileW's target (matched by the target's name)
     Flush, // FlushFileBuffers, FlushFolder
     Rename, // MoveFileExW, MoveFileW
     Delete, // DeleteFileW, RemoveDirectoryW
@@ -54,3 +54,7 @@ struct FsFaultHit {
     std::optional<DWORD> bytesWrittenFirst;
 };
 std::optional<FsFaultHit> FsFaultCheck(FsOperation operation, std::string_view nativePath);
+
+// The same for calls that fail outright: true, with the fault's error as last error, when a
+// fault fires.
+bool FsFaultFires(FsOperation operation, std::string_view nativePath);

@@ -48,16 +48,6 @@ void SetLastErrorFromErrno(int error)
     SetLastError(fsinternal::ErrorFromErrno(error));
 }
 
-// The fault that fires for this call, applied: true (last error set) when the call must fail.
-bool FaultFires(FsOperation operation, const std::string& nativePath)
-{
-    const std::optional<FsFaultHit> hit = FsFaultCheck(operation, nativePath);
-    if (!hit)
-        return false;
-    SetLastError(hit->error);
-    return true;
-}
-
 // Reads until `size` bytes or the end of the file; at `offset` when it is given. The count read
 // goes to `done` also on failure.
 bool ReadAll(int descriptor, std::uint8_t* buffer, std::size_t size, const std::int64_t* offset,
@@ -201,7 +191,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
     else
         flags |= O_RDONLY;
 
-    if (FaultFires(FsOperation::Open, *path))
+    if (FsFaultFires(FsOperation::Open, *path))
         return INVALID_HANDLE_VALUE;
 
     struct stat status { };
@@ -246,7 +236,7 @@ BOOL ReadFile(
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (FaultFires(FsOperation::Read, object->NativePath()))
+    if (FsFaultFires(FsOperation::Read, object->NativePath()))
         return FALSE;
     std::size_t done = 0;
     const bool ok = ReadAll(
@@ -273,7 +263,7 @@ BOOL ReadFileAt(HANDLE file, ULONGLONG offset, LPVOID buffer, DWORD bytesToRead,
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (FaultFires(FsOperation::Read, object->NativePath()))
+    if (FsFaultFires(FsOperation::Read, object->NativePath()))
         return FALSE;
     const auto start = static_cast<std::int64_t>(offset);
     std::size_t done = 0;
@@ -399,7 +389,7 @@ BOOL FlushFileBuffers(HANDLE file)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (FaultFires(FsOperation::Flush, object->NativePath()))
+    if (FsFaultFires(FsOperation::Flush, object->NativePath()))
         return FALSE;
     if (::fsync(object->Descriptor()) != 0) {
         SetLastErrorFromErrno(errno);
@@ -417,7 +407,7 @@ BOOL SetEndOfFile(HANDLE file)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (FaultFires(FsOperation::Write, object->NativePath()))
+    if (FsFaultFires(FsOperation::Write, object->NativePath()))
         return FALSE;
     const off_t position = ::lseek(object->Descriptor(), 0, SEEK_CUR);
     if (position < 0 || ::ftruncate(object->Descriptor(), position) != 0) {
@@ -488,7 +478,7 @@ BOOL FlushFolder(LPCWSTR folderName)
     const std::optional<std::string> path = NativePath(folderName);
     if (!path)
         return FALSE;
-    if (FaultFires(FsOperation::Flush, *path))
+    if (FsFaultFires(FsOperation::Flush, *path))
         return FALSE;
     const int descriptor = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {

@@ -209,3 +209,11 @@ DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength);
 // The process's current directory (native). Return value as GetTempPathW.
 DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 BOOL SetCurrentDirectoryW(LPCWSTR pathName);
+
+// Narrow twins: the path is text in the ANSI code page (CP_ACP, platform/base/CodePage.h),
+// converted to UTF-16 and passed to the wide call.
+BOOL DeleteFileA(LPCSTR fileName);
+BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
+    PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
+// The result is converted back to the ANSI code page; sizes count bytes.
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD bufferLength);

@@ -7,6 +7,7 @@
 #include "platform/fs/FsInternal.h"
 #include "platform/fs/NativePath.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -19,15 +20,6 @@
 using fsinternal::SetLastErrorFromErrno;
 
 namespace {
-
-bool FaultFires(FsOperation operation, const std::string& nativePath)
-{
-    const std::optional<FsFaultHit> hit = FsFaultCheck(operation, nativePath);
-    if (!hit)
-        return false;
-    SetLastError(hit->error);
-    return true;
-}
 
 std::optional<std::string> ResolveArgument(LPCWSTR path)
 {
@@ -80,7 +72,7 @@ std::string TemporaryNameBeside(const std::string& target)
 // The target is never left half written: a failure removes the temporary file.
 bool CopyThroughTemporary(const std::string& source, const std::string& target, bool replace)
 {
-    if (FaultFires(FsOperation::Open, source))
+    if (FsFaultFires(FsOperation::Open, source))
         return false;
     Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat sourceStatus { };
@@ -104,7 +96,7 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
             return false;
         }
     }
-    if (FaultFires(FsOperation::Open, target))
+    if (FsFaultFires(FsOperation::Open, target))
         return false;
     const std::string temporary = TemporaryNameBeside(target);
     Descriptor output(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -119,7 +111,7 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
     };
     std::vector<std::uint8_t> buffer(64 * 1024);
     for (;;) {
-        if (FaultFires(FsOperation::Read, source))
+        if (FsFaultFires(FsOperation::Read, source))
             return fail(GetLastError());
         const ssize_t got = ::read(input.value, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
@@ -226,7 +218,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes)
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES /*securityAttributes*/)
 {
     const std::optional<std::string> path = ResolveArgument(pathName);
-    if (!path || FaultFires(FsOperation::CreateFolder, *path))
+    if (!path || FsFaultFires(FsOperation::CreateFolder, *path))
         return FALSE;
     if (::mkdir(path->c_str(), 0777) != 0) {
         if (errno == ENOENT)
@@ -241,7 +233,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES /*securityAttribut
 BOOL RemoveDirectoryW(LPCWSTR pathName)
 {
     const std::optional<std::string> path = ResolveArgument(pathName);
-    if (!path || FaultFires(FsOperation::Delete, *path))
+    if (!path || FsFaultFires(FsOperation::Delete, *path))
         return FALSE;
     if (::rmdir(path->c_str()) != 0) {
         if (errno == ENOTDIR)
@@ -258,7 +250,7 @@ BOOL RemoveDirectoryW(LPCWSTR pathName)
 BOOL DeleteFileW(LPCWSTR fileName)
 {
     const std::optional<std::string> path = ResolveArgument(fileName);
-    if (!path || FaultFires(FsOperation::Delete, *path))
+    if (!path || FsFaultFires(FsOperation::Delete, *path))
         return FALSE;
     struct stat status { };
     if (::lstat(path->c_str(), &status) != 0) {
@@ -294,7 +286,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
         // The target named the source in another case: a rename that changes only the case.
         target = ParentOf(*source) + "/" + WideToUtf8(PathFileName(newFileName));
     }
-    if (FaultFires(FsOperation::Rename, *source) || FaultFires(FsOperation::Rename, *target))
+    if (FsFaultFires(FsOperation::Rename, *source) || FsFaultFires(FsOperation::Rename, *target))
         return FALSE;
     const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
     struct stat targetStatus { };

@@ -1,12 +1,13 @@
 #pragma once
 // Windows paths to native paths. Paths inside the system are native ('/'), but stored settings
 // and data descriptions carry Windows paths, so every call here accepts both '\' and '/' as
-// separators (a native name that contains '\' cannot be reached). A drive prefix ("C:\", "c:",
-// "C:" followed by a name) and a UNC prefix ("\\server\share", also "//server/share") go through
-// the drive table (platform/fs/Drives.h). "." and ".." are removed by the text of the path and
-// never climb above a drive's or share's root. When the path does not exist as given, each
-// component is looked up ignoring ASCII case; components that exist in no case are kept as
-// given, so a path to a file about to be created resolves too.
+// separators (a native name that contains '\' cannot be reached, and a path that begins with two
+// separators is a UNC name). A drive prefix ("C:\", "c:", "C:" followed by a name) and a UNC
+// prefix ("\\server\share", also "//server/share") go through the drive table
+// (platform/fs/Drives.h). "." and ".." are removed by the text of the path and never climb above
+// a drive's or share's root. When the path does not exist as given, each component is looked up
+// ignoring ASCII case; components that exist in no case are kept as given, so a path to a file
+// about to be created resolves too.
 
 #include "platform/base/Expected.h"
 #include "platform/base/WinTypes.h"

@@ -189,4 +189,22 @@ TEST(FsFileOps, CurrentDirectoryResolvesRelativePaths)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+TEST(FsFileOps, NarrowTwinsTakeAnsiCodePagePaths)
+{
+    TempDir dir;
+    fstest::WriteNativeFile(dir.File("caf\xC3\xA9.txt"), "x"); // "café.txt" in UTF-8
+    const std::string ansiPath = dir.Path() + "/caf\xE9.txt"; // the same name in code page 1252
+    char buffer[4096];
+    const DWORD length = GetShortPathNameA(ansiPath.c_str(), buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, length), ansiPath);
+    EXPECT_EQ(GetShortPathNameA(ansiPath.c_str(), buffer, 3), ansiPath.size() + 1);
+    ULARGE_INTEGER total {};
+    EXPECT_TRUE(GetDiskFreeSpaceExA(dir.Path().c_str(), nullptr, &total, nullptr));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_TRUE(DeleteFileA(ansiPath.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("caf\xC3\xA9.txt")));
+    EXPECT_FALSE(DeleteFileA(ansiPath.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
 } // namespace
