@@ -42,8 +42,9 @@ int SetROP2(HDC dc, int mode);
 int GetROP2(HDC dc);
 BOOL GetCurrentPositionEx(HDC dc, POINT* position);
 
-// Clipping. Regions and rectangles are in logical coordinates of the moment of the call; the clip
-// stays where it was put on the device when the viewport origin changes later.
+// Clipping. The clip is kept in device coordinates: it stays where it was put when the viewport
+// origin changes later. SelectClipRgn and GetClipRgn regions are in device coordinates (as under
+// Win32); the clip rectangles are logical, converted with the viewport origin of the moment.
 // A copy of `region` becomes the clip (null removes the clip); answers the region kind.
 int SelectClipRgn(HDC dc, HRGN region);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
@@ -159,5 +160,6 @@ int GetRgnBox(HRGN region, RECT* box);
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
 // `transform` must be null. Rectangles are checked against nCount and size; empty ones dropped.
 HRGN ExtCreateRegion(const void* transform, DWORD size, const RGNDATA* data);
-// Answers the bytes needed (null data or too small a size writes nothing), else the bytes written.
+// Null data: answers the bytes needed. Else writes and answers them, or answers 0 when `size` is
+// too small.
 DWORD GetRegionData(HRGN region, DWORD size, RGNDATA* data);

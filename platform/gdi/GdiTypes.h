@@ -94,7 +94,6 @@ inline constexpr int COLORONCOLOR = 3;
 inline constexpr int HALFTONE = 4;
 
 // GetDeviceCaps indices and answers.
-inline constexpr int DRIVERVERSION = 0;
 inline constexpr int TECHNOLOGY = 2;
 inline constexpr int HORZSIZE = 4;
 inline constexpr int VERTSIZE = 6;
@@ -103,13 +102,10 @@ inline constexpr int VERTRES = 10;
 inline constexpr int BITSPIXEL = 12;
 inline constexpr int PLANES = 14;
 inline constexpr int NUMCOLORS = 24;
-inline constexpr int RASTERCAPS = 38;
 inline constexpr int LOGPIXELSX = 88;
 inline constexpr int LOGPIXELSY = 90;
 inline constexpr int PHYSICALWIDTH = 110;
 inline constexpr int PHYSICALHEIGHT = 111;
-inline constexpr int PHYSICALOFFSETX = 112;
-inline constexpr int PHYSICALOFFSETY = 113;
 inline constexpr int DT_PLOTTER = 0;
 inline constexpr int DT_RASDISPLAY = 1;
 inline constexpr int DT_RASPRINTER = 2;

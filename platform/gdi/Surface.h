@@ -43,6 +43,9 @@ public:
     // Row spans, converted to and from 0x00RRGGBB words: the rasteriser's only way to pixels.
     void ReadSpan(int x, int y, int count, std::uint32_t* out) const;
     void WriteSpan(int x, int y, int count, const std::uint32_t* pixels);
+    // 0xAARRGGBB including the fourth byte of a 32-bit surface (the alpha of premultiplied
+    // pixels that callers wrote into a DIB section); other formats read as opaque.
+    void ReadArgbSpan(int x, int y, int count, std::uint32_t* out) const;
 
     // The bounding rectangle of everything written since the last call (empty when nothing was),
     // so a backend pushes only what changed.
@@ -61,6 +64,9 @@ private:
     PixelFormat m_format;
     RECT m_damage{0, 0, 0, 0};
 };
+
+// What a colour becomes on a monochrome surface: white when at least half bright.
+bool IsLightColour(std::uint32_t rgb);
 
 // 0x00RRGGBB <-> COLORREF (0x00BBGGRR).
 constexpr std::uint32_t ColorRefToRgb(COLORREF colour)
