@@ -4,6 +4,7 @@
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextCollation.h"
 #include "framework/base/TextHelpers.h"
+#include "platform/gdi/Gdi.h"
 
 #include <climits>
 #include <cstring>
@@ -17,6 +18,29 @@ KvLocalizationHooks& LocalizationHooks()
     static KvLocalizationHooks hooks;
     return hooks;
 }
+
+KvStringPainter& Painter()
+{
+    static KvStringPainter painter;
+    return painter;
+}
+
+// Restores the DC's background mode when drawing ends.
+class TransparentBackground {
+public:
+    explicit TransparentBackground(HDC dc) : m_dc(dc), m_previous(SetBkMode(dc, TRANSPARENT)) {}
+    ~TransparentBackground()
+    {
+        if (m_previous)
+            SetBkMode(m_dc, m_previous);
+    }
+    TransparentBackground(const TransparentBackground&) = delete;
+    TransparentBackground& operator=(const TransparentBackground&) = delete;
+
+private:
+    HDC m_dc;
+    int m_previous;
+};
 
 std::unique_ptr<WCHAR[]> CopyKey(std::u16string_view key)
 {
@@ -64,6 +88,16 @@ const KvLocalizationHooks& GetLocalizationHooks()
 void SetLocalizationHooks(const KvLocalizationHooks& hooks)
 {
     LocalizationHooks() = hooks;
+}
+
+const KvStringPainter& GetStringPainter()
+{
+    return Painter();
+}
+
+void SetStringPainter(const KvStringPainter& painter)
+{
+    Painter() = painter;
 }
 
 CKvString::CKvString(const WCHAR* text, INT stringNumber) : m_stringNumber(stringNumber)
@@ -236,4 +270,88 @@ void CKvString::LoadLocalizedText()
         if (text[0])
             SetText(text);
     }
+}
+
+void CKvString::GetExtent(CKvFont* font, INT* width, INT* height) const
+{
+    SIZE size{0, 0};
+    const KvStringPainter& painter = Painter();
+    if (GetLength() > 0) {
+        if (m_renderMode == kRenderMarkup && painter.measureFormattedText)
+            size = painter.measureFormattedText(m_text.get(), font);
+        else if (m_renderMode != kRenderMarkup && painter.measureText)
+            size = painter.measureText(m_text.get(), -1, font);
+    }
+    if (width)
+        *width = size.cx;
+    if (height)
+        *height = size.cy;
+}
+
+UINT CKvString::DrawingFlags() const
+{
+    UINT flags = DT_SINGLELINE;
+    if (m_flags & kRight)
+        flags |= DT_RIGHT;
+    if (m_flags & kBottom)
+        flags |= DT_BOTTOM;
+    if (m_flags & kVCenter)
+        flags |= DT_VCENTER;
+    if (m_flags & kHCenter)
+        flags |= DT_CENTER;
+    if (m_flags & kEllipsis)
+        flags |= DT_PATH_ELLIPSIS;
+    if (m_flags & kWordBreak)
+        flags = (flags & ~DT_SINGLELINE) | DT_WORDBREAK;
+    return flags;
+}
+
+INT CKvString::Draw(HDC dc, RECT* rect, INT flags, CKvFont* font)
+{
+    const TransparentBackground background(dc);
+    if (flags != -1)
+        m_flags = static_cast<UINT>(flags);
+    const UINT drawing = DrawingFlags();
+    return m_renderMode == kRenderMarkup ? DrawMarkup(dc, rect, drawing, font) : DrawPlain(dc, rect, drawing, font);
+}
+
+INT CKvString::DrawPlain(HDC dc, RECT* rect, UINT flags, CKvFont* font)
+{
+    const KvStringPainter& painter = Painter();
+    if (!painter.drawText || !rect || !m_text)
+        return 0;
+    const std::u16string_view text(m_text.get());
+    const std::size_t tab = text.find(u'\t');
+    if (tab == text.npos)
+        return painter.drawText(dc, m_text.get(), -1, rect, flags, font);
+    const std::u16string left(text.substr(0, tab));
+    const std::u16string right(text.substr(tab + 1));
+    const SIZE rightSize = painter.measureText ? painter.measureText(right.c_str(), -1, font) : SIZE{0, 0};
+    RECT rightRect = *rect;
+    const INT result = painter.drawText(dc, right.c_str(), -1, &rightRect, flags | DT_RIGHT, font);
+    RECT leftRect = *rect;
+    leftRect.right -= rightSize.cx;
+    painter.drawText(dc, left.c_str(), -1, &leftRect, flags, font);
+    return result;
+}
+
+INT CKvString::DrawMarkup(HDC dc, RECT* rect, UINT flags, CKvFont* font)
+{
+    const KvStringPainter& painter = Painter();
+    if (!painter.drawFormattedText || !rect || !m_text)
+        return 0;
+    const std::u16string_view text(m_text.get());
+    const std::size_t tab = text.find(u'\t');
+    if (tab == text.npos)
+        return painter.drawFormattedText(dc, m_text.get(), rect, flags, font);
+    const std::u16string left(text.substr(0, tab));
+    const std::u16string right(text.substr(tab + 1));
+    const SIZE rightSize =
+        painter.measureFormattedText ? painter.measureFormattedText(right.c_str(), font) : SIZE{0, 0};
+    RECT rightRect = *rect;
+    const INT result = painter.drawFormattedText(dc, right.c_str(), &rightRect, flags | DT_RIGHT, font);
+    RECT leftRect = *rect;
+    leftRect.right -= rightSize.cx;
+    painter.drawFormattedText(dc, left.c_str(), &leftRect, flags, font);
+    return result;
 }

@@ -5,8 +5,11 @@
 // string number or a configuration key) from which it is reloaded when the language changes.
 
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/GdiTypes.h"
 
 #include <memory>
+
+class CKvFont;
 
 class CKvString {
 public:
@@ -54,6 +57,14 @@ public:
     void SetStringKey(const WCHAR* key);
     // Replaces the text by its localised form; leaves it alone when nothing is found.
     void LoadLocalizedText();
+    // The size of the text drawn with font; 0 by 0 without text. Either out-pointer may be null.
+    void GetExtent(CKvFont* font, INT* width, INT* height) const;
+    // Draws the text into rect with a transparent background; flags other than -1 are stored
+    // first. A TAB splits the text: the part after it goes against the right edge, the part
+    // before it into the rest. Returns what drawing (the right part) returns.
+    INT Draw(HDC dc, RECT* rect, INT flags, CKvFont* font);
+    // The drawing flags of the string's alignment and format flags.
+    UINT DrawingFlags() const;
 
     const WCHAR* GetText() const { return m_text.get(); }
     const WCHAR* GetStringKey() const { return m_key.get(); }
@@ -72,6 +83,8 @@ public:
 
 private:
     void StoreText(const WCHAR* text, std::size_t length);
+    INT DrawPlain(HDC dc, RECT* rect, UINT flags, CKvFont* font);
+    INT DrawMarkup(HDC dc, RECT* rect, UINT flags, CKvFont* font);
 
     UINT m_flags = kDefaultFlags;
     UINT m_userWord = 0;
@@ -93,6 +106,21 @@ struct KvLocalizationHooks {
 };
 const KvLocalizationHooks& GetLocalizationHooks();
 void SetLocalizationHooks(const KvLocalizationHooks& hooks);
+
+// How strings are drawn and measured: the GUI utilities install their text drawing, text
+// measuring and entry mark-up line drawing here. Unset hooks draw nothing and measure 0 by 0.
+struct KvStringPainter {
+    // Draws length units of text (-1: to the terminator) into rect; the y below the last line.
+    INT (*drawText)(HDC dc, const WCHAR* text, INT length, RECT* rect, UINT flags, CKvFont* font) = nullptr;
+    // The size of length units of text (-1: to the terminator) in font.
+    SIZE (*measureText)(const WCHAR* text, INT length, CKvFont* font) = nullptr;
+    // Draws one line of entry mark-up into rect; the line's height.
+    INT (*drawFormattedText)(HDC dc, const WCHAR* markup, RECT* rect, UINT flags, CKvFont* font) = nullptr;
+    // The width and height of one line of entry mark-up.
+    SIZE (*measureFormattedText)(const WCHAR* markup, CKvFont* font) = nullptr;
+};
+const KvStringPainter& GetStringPainter();
+void SetStringPainter(const KvStringPainter& painter);
 
 // A copy of text in the global string pool, never freed on its own; nullptr for nullptr.
 const WCHAR* PoolStringDup(const WCHAR* text);

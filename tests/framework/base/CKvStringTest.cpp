@@ -3,12 +3,14 @@
 #include "framework/base/TextCollation.h"
 #include "framework/base/TextHelpers.h"
 #include "tests/framework/base/FakeEngine.h"
+#include "platform/gdi/Gdi.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -236,6 +238,119 @@ TEST(TextCollation, OrdersThroughTheEngineKeys)
     char text[] = "ab\\uc";
     TextUpperAll(text);
     EXPECT_EQ(std::string(text), "AB\\uC");
+}
+
+} // namespace
+
+namespace {
+
+// Records every drawing call: which text, where and with which flags; text is 7 pixels a unit.
+struct DrawCall {
+    std::u16string text;
+    RECT rect;
+    UINT flags;
+    bool markup;
+};
+std::vector<DrawCall> g_calls;
+
+INT RecordText(HDC, const WCHAR* text, INT, RECT* rect, UINT flags, CKvFont*)
+{
+    g_calls.push_back({text, *rect, flags, false});
+    return 100 + static_cast<INT>(g_calls.size());
+}
+
+SIZE Measure(const WCHAR* text, INT, CKvFont*)
+{
+    return SIZE{7 * static_cast<LONG>(std::char_traits<char16_t>::length(text)), 12};
+}
+
+INT RecordMarkup(HDC, const WCHAR* text, RECT* rect, UINT flags, CKvFont*)
+{
+    g_calls.push_back({text, *rect, flags, true});
+    return 200 + static_cast<INT>(g_calls.size());
+}
+
+SIZE MeasureMarkup(const WCHAR* text, CKvFont*)
+{
+    return SIZE{5 * static_cast<LONG>(std::char_traits<char16_t>::length(text)), 20};
+}
+
+KvStringPainter RecordingPainter()
+{
+    KvStringPainter painter;
+    painter.drawText = RecordText;
+    painter.measureText = Measure;
+    painter.drawFormattedText = RecordMarkup;
+    painter.measureFormattedText = MeasureMarkup;
+    return painter;
+}
+
+TEST(CKvString, MapsFlagsToDrawingFlags)
+{
+    struct Case {
+        UINT flags;
+        UINT drawing;
+    };
+    const Case cases[] = {
+        {0x41, DT_SINGLELINE},
+        {0x02, DT_SINGLELINE | DT_RIGHT},
+        {0x08 | 0x10, DT_SINGLELINE | DT_BOTTOM | DT_VCENTER},
+        {0x20, DT_SINGLELINE | DT_CENTER},
+        {0x80, DT_SINGLELINE | DT_PATH_ELLIPSIS},
+        {0x100 | 0x20, DT_WORDBREAK | DT_CENTER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        CKvString string(u"x");
+        string.SetFlags(c.flags);
+        EXPECT_EQ(string.DrawingFlags(), c.drawing);
+    }
+}
+
+TEST(CKvString, DrawsThroughTheGuiUtilities)
+{
+    SetStringPainter(RecordingPainter());
+    HDC dc = CreateCompatibleDC(nullptr);
+    SetBkMode(dc, OPAQUE);
+    RECT rect{0, 0, 200, 30};
+
+    g_calls.clear();
+    CKvString plain(u"word");
+    EXPECT_EQ(plain.Draw(dc, &rect, 0x22, nullptr), 101);
+    EXPECT_EQ(plain.GetFlags(), 0x22u);   // stored
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].flags, DT_SINGLELINE | DT_RIGHT | DT_CENTER);
+    EXPECT_EQ(GetBkMode(dc), OPAQUE);   // restored after drawing
+
+    g_calls.clear();
+    CKvString tabbed(u"Open\tCtrl+O");
+    EXPECT_EQ(tabbed.Draw(dc, &rect, -1, nullptr), 101);   // the right part's result
+    ASSERT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[0].text, u"Ctrl+O");
+    EXPECT_EQ(g_calls[0].flags, DT_SINGLELINE | DT_RIGHT);
+    EXPECT_EQ(g_calls[0].rect.right, 200);
+    EXPECT_EQ(g_calls[1].text, u"Open");
+    EXPECT_EQ(g_calls[1].rect.right, 200 - 6 * 7);
+
+    g_calls.clear();
+    CKvString markup(u"head\tkey");
+    markup.SetRenderMode(CKvString::kRenderMarkup);
+    EXPECT_EQ(markup.Draw(dc, &rect, -1, nullptr), 201);
+    ASSERT_EQ(g_calls.size(), 2u);
+    EXPECT_TRUE(g_calls[0].markup);
+    EXPECT_EQ(g_calls[1].rect.right, 200 - 3 * 5);
+
+    INT width = -1;
+    INT height = -1;
+    plain.GetExtent(nullptr, &width, &height);
+    EXPECT_EQ(width, 28);
+    EXPECT_EQ(height, 12);
+    markup.GetExtent(nullptr, &width, nullptr);
+    EXPECT_EQ(width, 40);
+    CKvString().GetExtent(nullptr, &width, &height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    DeleteDC(dc);
 }
 
 } // namespace
