@@ -369,3 +369,41 @@ TEST(CKvFileInputStream, ReadsBytes)
 }
 
 } // namespace
+
+namespace {
+
+// Every byte of a good skin text replaced in turn by each of the characters the reader treats
+// specially, then the text cut at every length: each must parse without a fault (the sanitizers
+// watch for reads past the text).
+TEST(CKvXMLSAXParser, DamagedTextsNeverFault)
+{
+    ScopedEngineHooks engine(fakeengine::Hooks());
+    const std::string good =
+        "<!DOCTYPE s [<!ENTITY e \"v\">]><s a='1' b=\"&e;&lt;\"><!-- c --><t x=\"y z\">text\\u00e9</t></s>";
+    const char damage[] = {'<', '>', '"', '\'', '&', ';', '\\', '/', '!', '-', '=', ' ', '\n'};
+    for (const INT encoding : {kEncodingAnsi, kEncodingEngine}) {
+        for (std::size_t at = 0; at < good.size(); ++at) {
+            for (const char c : damage) {
+                std::string text = good;
+                text[at] = c;
+                CKvXMLSAXParser parser;
+                Recorder recorder;
+                parser.AddHandler(&recorder);
+                parser.SetTextRuns((at & 1) != 0);
+                parser.ParseNarrow(text.c_str(), encoding);
+                const std::u16string wide(text.begin(), text.end());
+                parser.ParseText(wide.c_str(), encoding);
+            }
+        }
+        for (std::size_t size = 0; size <= good.size(); ++size) {
+            const std::string text = good.substr(0, size);
+            CKvXMLSAXParser parser;
+            Recorder recorder;
+            parser.AddHandler(&recorder);
+            parser.SetTextRuns(true);
+            parser.ParseNarrow(text.c_str(), encoding);
+        }
+    }
+}
+
+} // namespace
