@@ -37,7 +37,10 @@ KvWideText EvaluateNamed(CKvMapStringToPtr* params, const WCHAR* name, void* con
 
 } // namespace
 
-CKvActionParam::CKvActionParam(const WCHAR* value) : m_value(DuplicateWide(value)) {}
+CKvActionParam::CKvActionParam(const WCHAR* value)
+    : m_value(DuplicateWide(value))
+{
+}
 
 CKvActionParam::~CKvActionParam() = default;
 
@@ -51,7 +54,10 @@ bool CKvActionParam::HasNestedAction() const
     return false;
 }
 
-CKvExprEvaluator::CKvExprEvaluator() : m_variables(kVariableBuckets) {}
+CKvExprEvaluator::CKvExprEvaluator()
+    : m_variables(kVariableBuckets)
+{
+}
 
 CKvExprEvaluator::~CKvExprEvaluator()
 {
@@ -127,7 +133,8 @@ void CKvAppSI::FreeVariable(const WCHAR* name)
 void CKvAppSI::SetWorkingFolder(const WCHAR* folder)
 {
     m_workingFolder = WideView(folder);
-    if (!m_workingFolder.empty() && m_workingFolder.back() != u'\\' && m_workingFolder.back() != u'/')
+    if (!m_workingFolder.empty() && m_workingFolder.back() != u'\\'
+        && m_workingFolder.back() != u'/')
         m_workingFolder += u'\\';
 }
 
@@ -177,7 +184,8 @@ INT GetActionParamInt(INT defaultValue, CKvMapStringToPtr* params, const WCHAR* 
     return value ? WideToInt(value.get()) : defaultValue;
 }
 
-bool GetActionParamBool(bool defaultValue, CKvMapStringToPtr* params, const WCHAR* name, void* context)
+bool GetActionParamBool(
+    bool defaultValue, CKvMapStringToPtr* params, const WCHAR* name, void* context)
 {
     const KvWideText value = EvaluateNamed(params, name, context);
     if (!value)

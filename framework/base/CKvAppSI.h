@@ -92,22 +92,24 @@ public:
     // '\\'); an empty folder stays empty.
     void SetWorkingFolder(const WCHAR* folder);
 
-    std::u16string m_exeFolder;      // the folder of the program's executable
-    std::u16string m_workingFolder;  // set through SetWorkingFolder
+    std::u16string m_exeFolder; // the folder of the program's executable
+    std::u16string m_workingFolder; // set through SetWorkingFolder
 
 private:
     CKvExprEvaluator m_variables;
     std::map<std::u16string, KvActionHandler> m_actions;
     INT m_scriptContext = 0;
-    CKvLoader* m_skinLoader = nullptr;   // borrowed
+    CKvLoader* m_skinLoader = nullptr; // borrowed
 };
 
 // The parameter name of params evaluated and read as a decimal integer; the default without a
 // map, without such a parameter, or when it evaluates to nothing.
-INT GetActionParamInt(INT defaultValue, CKvMapStringToPtr* params, const WCHAR* name, void* context);
+INT GetActionParamInt(
+    INT defaultValue, CKvMapStringToPtr* params, const WCHAR* name, void* context);
 // True when the evaluated parameter is "1", "true", "yes", "ok" or "y" in any case; otherwise
 // as GetActionParamInt.
-bool GetActionParamBool(bool defaultValue, CKvMapStringToPtr* params, const WCHAR* name, void* context);
+bool GetActionParamBool(
+    bool defaultValue, CKvMapStringToPtr* params, const WCHAR* name, void* context);
 // Stores the user-interface language code as the engine setting "ActLang" (engine text, at most
 // 509 bytes).
 void SetActLangSetting(const WCHAR* code);

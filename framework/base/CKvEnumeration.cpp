@@ -1,10 +1,16 @@
 #include "framework/base/CKvEnumeration.h"
 
-void CKvEnumeration::NextLongElement(LONG*, void**) {}
+void CKvEnumeration::NextLongElement(LONG*, void**)
+{
+}
 
-void CKvEnumeration::NextElement(const WCHAR**, void**) {}
+void CKvEnumeration::NextElement(const WCHAR**, void**)
+{
+}
 
-void CKvEnumeration::NextElement(INT*, void**) {}
+void CKvEnumeration::NextElement(INT*, void**)
+{
+}
 
 CKvEnumeration* CKvEnumeration::Reset()
 {

@@ -15,7 +15,8 @@ namespace {
 void CreateMissingFolders(std::u16string_view path)
 {
     std::vector<std::u16string> missing;
-    std::u16string folder(path.substr(0, FindLastPathSeparator(path) == path.npos ? 0 : FindLastPathSeparator(path)));
+    std::u16string folder(
+        path.substr(0, FindLastPathSeparator(path) == path.npos ? 0 : FindLastPathSeparator(path)));
     while (!folder.empty() && GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) {
         missing.push_back(folder);
         const std::size_t cut = FindLastPathSeparator(folder);
@@ -37,7 +38,10 @@ std::FILE* OpenStream(const WCHAR* path, const char* mode)
 
 } // namespace
 
-CKvFile::CKvFile(const WCHAR* path) : m_path(DuplicateWide(path)) {}
+CKvFile::CKvFile(const WCHAR* path)
+    : m_path(DuplicateWide(path))
+{
+}
 
 CKvFile::~CKvFile() = default;
 
@@ -47,10 +51,17 @@ std::string CKvFile::BuildModeString(UINT flags)
     const bool truncate = (flags & kFileCreate) && !(flags & kFileNoTruncate);
     std::string mode;
     switch (access) {
-    case kFileRead: mode = "r"; break;
-    case kFileWrite: mode = truncate ? "w" : "a"; break;
-    case kFileReadWrite: mode = truncate ? "w+" : "r+"; break;
-    default: return mode;
+    case kFileRead:
+        mode = "r";
+        break;
+    case kFileWrite:
+        mode = truncate ? "w" : "a";
+        break;
+    case kFileReadWrite:
+        mode = truncate ? "w+" : "r+";
+        break;
+    default:
+        return mode;
     }
     if (flags & kFileBinary)
         mode += 'b';
@@ -79,7 +90,7 @@ bool CKvFile::Open(UINT flags)
         CreateMissingFolders(m_path.get());
     m_stream = OpenStream(m_path.get(), mode.c_str());
     if (m_stream && mode[0] == 'a')
-        std::fseek(m_stream, 0, SEEK_SET);   // appends still go to the end
+        std::fseek(m_stream, 0, SEEK_SET); // appends still go to the end
     return m_stream != nullptr;
 }
 
@@ -115,7 +126,7 @@ INT CKvFile::ReadLine(char* buffer, INT size)
                 std::ungetc(next, m_stream);
             break;
         }
-        if (stored < size - 1)   // a longer line is cut; the rest of it is skipped
+        if (stored < size - 1) // a longer line is cut; the rest of it is skipped
             buffer[stored++] = static_cast<char>(c);
     }
     buffer[stored] = 0;
@@ -213,7 +224,7 @@ bool FileExists(const WCHAR* path)
         return false;
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return false;   // a folder opens for reading on this system, but is no file
+        return false; // a folder opens for reading on this system, but is no file
     std::FILE* stream = OpenStream(path, "r");
     if (!stream)
         return false;

@@ -15,7 +15,7 @@ enum CKvFileOpenFlags : UINT {
     kFileWrite = 1,
     kFileReadWrite = 2,
     kFileAccessMask = 0xF,
-    kFileCreate = 0x1000,       // truncate, unless kFileNoTruncate is set too
+    kFileCreate = 0x1000, // truncate, unless kFileNoTruncate is set too
     kFileNoTruncate = 0x2000,
     kFileBinary = 0x8000,
 };

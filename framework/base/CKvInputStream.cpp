@@ -6,7 +6,8 @@ INT CKvInputStream::ReadByte()
     return Read(&byte, 1, 0) == 1 ? byte : -1;
 }
 
-CKvFileInputStream::CKvFileInputStream(const WCHAR* path) : m_file(std::make_unique<CKvFile>(path))
+CKvFileInputStream::CKvFileInputStream(const WCHAR* path)
+    : m_file(std::make_unique<CKvFile>(path))
 {
     m_file->Open(kFileRead | kFileBinary);
 }

@@ -28,5 +28,5 @@ public:
     INT ReadByte() override;
 
 private:
-    std::unique_ptr<CKvFile> m_file;   // owned
+    std::unique_ptr<CKvFile> m_file; // owned
 };

@@ -43,7 +43,7 @@ INT CKvMapLongToPtr::SetAt(LONG key, void* value)
         return kReplaced;
     }
     Node*& head = m_buckets[HashKey(key)];
-    Node* node = new (std::nothrow) Node{key, value, head};
+    Node* node = new (std::nothrow) Node {key, value, head};
     if (!node)
         return kOutOfMemory;
     head = node;

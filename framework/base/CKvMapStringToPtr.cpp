@@ -51,7 +51,7 @@ INT CKvMapStringToPtr::SetAt(const WCHAR* key, void* value)
         node->value = value;
         return kReplaced;
     }
-    Node* node = new (std::nothrow) Node{{}, value, nullptr};
+    Node* node = new (std::nothrow) Node {{}, value, nullptr};
     if (!node)
         return kOutOfMemory;
     try {
@@ -78,7 +78,7 @@ CKvMapStringToPtr::Node* CKvMapStringToPtr::Unlink(const WCHAR* key)
             continue;
         *link = node->next;
         if (m_enumNode == node)
-            m_enumNode = nullptr;   // the enumeration is invalid now; never leave it dangling
+            m_enumNode = nullptr; // the enumeration is invalid now; never leave it dangling
         --m_count;
         return node;
     }

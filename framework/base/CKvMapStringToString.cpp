@@ -5,7 +5,10 @@
 
 #include <new>
 
-CKvMapStringToString::CKvMapStringToString(INT bucketCount) : CKvMapStringToPtr(bucketCount) {}
+CKvMapStringToString::CKvMapStringToString(INT bucketCount)
+    : CKvMapStringToPtr(bucketCount)
+{
+}
 
 CKvMapStringToString::~CKvMapStringToString()
 {

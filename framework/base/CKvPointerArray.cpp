@@ -6,7 +6,10 @@
 #include <new>
 #include <string_view>
 
-CKvPointerArray::CKvPointerArray(bool ownsElements) : m_ownsElements(ownsElements) {}
+CKvPointerArray::CKvPointerArray(bool ownsElements)
+    : m_ownsElements(ownsElements)
+{
+}
 
 CKvPointerArray::~CKvPointerArray()
 {
@@ -46,7 +49,7 @@ INT CKvPointerArray::Add(void* element)
 INT CKvPointerArray::InsertAt(void* element, INT index)
 {
     const INT count = GetCount();
-    INT position;   // where the element goes
+    INT position; // where the element goes
     INT result;
     if (count == 0) {
         position = 0;

@@ -2,7 +2,10 @@
 
 #include <new>
 
-CKvRect::CKvRect(LONG left, LONG top, LONG right, LONG bottom) : RECT{left, top, right, bottom} {}
+CKvRect::CKvRect(LONG left, LONG top, LONG right, LONG bottom)
+    : RECT {left, top, right, bottom}
+{
+}
 
 CKvCloneable* CKvRect::Clone() const
 {

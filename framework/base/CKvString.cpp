@@ -28,7 +28,11 @@ KvStringPainter& Painter()
 // Restores the DC's background mode when drawing ends.
 class TransparentBackground {
 public:
-    explicit TransparentBackground(HDC dc) : m_dc(dc), m_previous(SetBkMode(dc, TRANSPARENT)) {}
+    explicit TransparentBackground(HDC dc)
+        : m_dc(dc)
+        , m_previous(SetBkMode(dc, TRANSPARENT))
+    {
+    }
     ~TransparentBackground()
     {
         if (m_previous)
@@ -100,7 +104,8 @@ void SetStringPainter(const KvStringPainter& painter)
     Painter() = painter;
 }
 
-CKvString::CKvString(const WCHAR* text, INT stringNumber) : m_stringNumber(stringNumber)
+CKvString::CKvString(const WCHAR* text, INT stringNumber)
+    : m_stringNumber(stringNumber)
 {
     SetText(text);
 }
@@ -274,7 +279,7 @@ void CKvString::LoadLocalizedText()
 
 void CKvString::GetExtent(CKvFont* font, INT* width, INT* height) const
 {
-    SIZE size{0, 0};
+    SIZE size {0, 0};
     const KvStringPainter& painter = Painter();
     if (GetLength() > 0) {
         if (m_renderMode == kRenderMarkup && painter.measureFormattedText)
@@ -312,7 +317,8 @@ INT CKvString::Draw(HDC dc, RECT* rect, INT flags, CKvFont* font)
     if (flags != -1)
         m_flags = static_cast<UINT>(flags);
     const UINT drawing = DrawingFlags();
-    return m_renderMode == kRenderMarkup ? DrawMarkup(dc, rect, drawing, font) : DrawPlain(dc, rect, drawing, font);
+    return m_renderMode == kRenderMarkup ? DrawMarkup(dc, rect, drawing, font)
+                                         : DrawPlain(dc, rect, drawing, font);
 }
 
 INT CKvString::DrawPlain(HDC dc, RECT* rect, UINT flags, CKvFont* font)
@@ -326,7 +332,8 @@ INT CKvString::DrawPlain(HDC dc, RECT* rect, UINT flags, CKvFont* font)
         return painter.drawText(dc, m_text.get(), -1, rect, flags, font);
     const std::u16string left(text.substr(0, tab));
     const std::u16string right(text.substr(tab + 1));
-    const SIZE rightSize = painter.measureText ? painter.measureText(right.c_str(), -1, font) : SIZE{0, 0};
+    const SIZE rightSize
+        = painter.measureText ? painter.measureText(right.c_str(), -1, font) : SIZE {0, 0};
     RECT rightRect = *rect;
     const INT result = painter.drawText(dc, right.c_str(), -1, &rightRect, flags | DT_RIGHT, font);
     RECT leftRect = *rect;
@@ -346,10 +353,12 @@ INT CKvString::DrawMarkup(HDC dc, RECT* rect, UINT flags, CKvFont* font)
         return painter.drawFormattedText(dc, m_text.get(), rect, flags, font);
     const std::u16string left(text.substr(0, tab));
     const std::u16string right(text.substr(tab + 1));
-    const SIZE rightSize =
-        painter.measureFormattedText ? painter.measureFormattedText(right.c_str(), font) : SIZE{0, 0};
+    const SIZE rightSize = painter.measureFormattedText
+        ? painter.measureFormattedText(right.c_str(), font)
+        : SIZE {0, 0};
     RECT rightRect = *rect;
-    const INT result = painter.drawFormattedText(dc, right.c_str(), &rightRect, flags | DT_RIGHT, font);
+    const INT result
+        = painter.drawFormattedText(dc, right.c_str(), &rightRect, flags | DT_RIGHT, font);
     RECT leftRect = *rect;
     leftRect.right -= rightSize.cx;
     painter.drawFormattedText(dc, left.c_str(), &leftRect, flags, font);

@@ -101,7 +101,8 @@ private:
 // strings. Both write at most size units, terminator included, and give false (or an empty
 // text) when they have nothing. Unset hooks find nothing.
 struct KvLocalizationHooks {
-    bool (*getConfigString)(const WCHAR* section, const WCHAR* name, WCHAR* buffer, INT size) = nullptr;
+    bool (*getConfigString)(const WCHAR* section, const WCHAR* name, WCHAR* buffer, INT size)
+        = nullptr;
     void (*getLanguageString)(INT number, WCHAR* buffer, INT size) = nullptr;
 };
 const KvLocalizationHooks& GetLocalizationHooks();
@@ -111,11 +112,13 @@ void SetLocalizationHooks(const KvLocalizationHooks& hooks);
 // measuring and entry mark-up line drawing here. Unset hooks draw nothing and measure 0 by 0.
 struct KvStringPainter {
     // Draws length units of text (-1: to the terminator) into rect; the y below the last line.
-    INT (*drawText)(HDC dc, const WCHAR* text, INT length, RECT* rect, UINT flags, CKvFont* font) = nullptr;
+    INT (*drawText)
+    (HDC dc, const WCHAR* text, INT length, RECT* rect, UINT flags, CKvFont* font) = nullptr;
     // The size of length units of text (-1: to the terminator) in font.
     SIZE (*measureText)(const WCHAR* text, INT length, CKvFont* font) = nullptr;
     // Draws one line of entry mark-up into rect; the line's height.
-    INT (*drawFormattedText)(HDC dc, const WCHAR* markup, RECT* rect, UINT flags, CKvFont* font) = nullptr;
+    INT (*drawFormattedText)
+    (HDC dc, const WCHAR* markup, RECT* rect, UINT flags, CKvFont* font) = nullptr;
     // The width and height of one line of entry mark-up.
     SIZE (*measureFormattedText)(const WCHAR* markup, CKvFont* font) = nullptr;
 };

@@ -42,8 +42,8 @@ void CKvTokenizer::SetDelimitersNarrow(const char* delimiters)
 }
 
 template <typename Char>
-bool CKvTokenizer::NextRange(const Char* text, std::basic_string_view<Char> delimiters,
-                             std::size_t& begin, std::size_t& end)
+bool CKvTokenizer::NextRange(
+    const Char* text, std::basic_string_view<Char> delimiters, std::size_t& begin, std::size_t& end)
 {
     if (!text)
         return false;
@@ -58,7 +58,7 @@ bool CKvTokenizer::NextRange(const Char* text, std::basic_string_view<Char> deli
     while (at < m_length) {
         const Char unit = text[at];
         if (escapes && unit == Char('\\')) {
-            at = at + 2 <= m_length ? at + 2 : m_length;   // never past the end
+            at = at + 2 <= m_length ? at + 2 : m_length; // never past the end
             continue;
         }
         if (m_quotesGroup && unit == Char('"'))
@@ -128,8 +128,9 @@ INT CKvTokenizer::CountTokens() const
             inside = !inside;
             continue;
         }
-        const bool delimiter = m_wide ? m_wideDelimiters.find(unit) != m_wideDelimiters.npos
-                                      : m_narrowDelimiters.find(static_cast<char>(unit)) != m_narrowDelimiters.npos;
+        const bool delimiter = m_wide
+            ? m_wideDelimiters.find(unit) != m_wideDelimiters.npos
+            : m_narrowDelimiters.find(static_cast<char>(unit)) != m_narrowDelimiters.npos;
         if (delimiter && !inside)
             ++count;
     }

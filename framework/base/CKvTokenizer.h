@@ -35,7 +35,7 @@ public:
 private:
     template <typename Char>
     bool NextRange(const Char* text, std::basic_string_view<Char> delimiters, std::size_t& begin,
-                   std::size_t& end);
+        std::size_t& end);
 
     bool m_keepDelimiter = false;
     const WCHAR* m_wideText = nullptr;

@@ -22,11 +22,21 @@ std::u16string Escape(std::u16string_view text)
     result.reserve(text.size());
     for (const WCHAR unit : text) {
         switch (unit) {
-        case u'&': result += u"&amp;"; break;
-        case u'<': result += u"&lt;"; break;
-        case u'>': result += u"&gt;"; break;
-        case u'"': result += u"&quot;"; break;
-        default: result += unit; break;
+        case u'&':
+            result += u"&amp;";
+            break;
+        case u'<':
+            result += u"&lt;";
+            break;
+        case u'>':
+            result += u"&gt;";
+            break;
+        case u'"':
+            result += u"&quot;";
+            break;
+        default:
+            result += unit;
+            break;
         }
     }
     return result;
@@ -91,7 +101,7 @@ PathStep ParseStep(std::u16string_view path)
         }
     }
     if (colon == path.npos) {
-        step.name = path;   // all name: a '/' does not end it
+        step.name = path; // all name: a '/' does not end it
     } else {
         step.name = path.substr(0, colon);
         std::u16string_view after = path.substr(colon + 1);
@@ -167,7 +177,8 @@ WCHAR* CKvXMLNode::GetPath(WCHAR* buffer, INT size)
     for (auto node = chain.rbegin(); node != chain.rend(); ++node) {
         const CKvXMLNode* current = *node;
         INT index = 0;
-        for (const CKvXMLNode* sibling = current->m_prevSibling; sibling; sibling = sibling->m_prevSibling) {
+        for (const CKvXMLNode* sibling = current->m_prevSibling; sibling;
+             sibling = sibling->m_prevSibling) {
             if (sibling->IsNamed(current->m_name, current->m_namespace.get()))
                 ++index;
         }
@@ -204,8 +215,9 @@ CKvXMLNode* CKvXMLNode::FindStep(std::u16string_view path, bool create)
         CKvXMLNode* found = nullptr;
         INT seen = 0;
         for (CKvXMLNode* child = node->m_firstChild; child; child = child->m_nextSibling) {
-            const bool matches = create ? WideView(child->m_name) == name
-                                        : child->IsNamed(name.c_str(), hasNamespace ? nameSpace.c_str() : nullptr);
+            const bool matches = create
+                ? WideView(child->m_name) == name
+                : child->IsNamed(name.c_str(), hasNamespace ? nameSpace.c_str() : nullptr);
             if (matches && seen++ == step.index) {
                 found = child;
                 break;
@@ -251,12 +263,14 @@ void CKvXMLNode::SetText(const WCHAR* text, INT count)
     if (!text)
         return;
     const std::u16string_view view(text);
-    m_text.reset(KvDuplicateWide(count < 0 ? view : view.substr(0, static_cast<std::size_t>(count))));
+    m_text.reset(
+        KvDuplicateWide(count < 0 ? view : view.substr(0, static_cast<std::size_t>(count))));
 }
 
 bool CKvXMLNode::IsTextNode() const
 {
-    return WideView(m_name) == kTextNodeName && m_namespace && WideView(m_namespace.get()) == kTextNodeNamespace;
+    return WideView(m_name) == kTextNodeName && m_namespace
+        && WideView(m_namespace.get()) == kTextNodeNamespace;
 }
 
 const WCHAR* CKvXMLNode::GetText(WCHAR* buffer, INT size)
@@ -272,8 +286,9 @@ const WCHAR* CKvXMLNode::GetText(WCHAR* buffer, INT size)
         return buffer;
     const WCHAR* begin = TextBegin();
     const WCHAR* end = TextEnd();
-    const std::u16string text(begin && end && end > begin ? std::u16string_view(begin, static_cast<std::size_t>(end - begin))
-                                                          : std::u16string_view());
+    const std::u16string text(begin && end && end > begin
+            ? std::u16string_view(begin, static_cast<std::size_t>(end - begin))
+            : std::u16string_view());
     CopyWideBounded(buffer, text.c_str(), size);
     return buffer;
 }
@@ -511,7 +526,7 @@ INT CKvXMLNode::RemoveChild(CKvXMLNode* child, bool deep)
         else
             m_lastChild = node->m_prevSibling;
         if (m_childCursor == node)
-            m_childCursor = node->m_prevSibling;   // NextChild goes on with the node after it
+            m_childCursor = node->m_prevSibling; // NextChild goes on with the node after it
         node->m_prevSibling = nullptr;
         node->m_nextSibling = nullptr;
         return 0;
@@ -606,8 +621,8 @@ INT CKvXMLNode::GetIntAttribute(const WCHAR* name, INT defaultValue, bool inheri
     return value ? WideToInt(value) : defaultValue;
 }
 
-bool CKvXMLNode::GetColorAttribute(const WCHAR* name, INT* red, INT* green, INT* blue,
-                                   bool inherit) const
+bool CKvXMLNode::GetColorAttribute(
+    const WCHAR* name, INT* red, INT* green, INT* blue, bool inherit) const
 {
     const WCHAR* value = GetAttribute(name, inherit);
     if (!value || value[0] != u'#')
@@ -801,9 +816,9 @@ WCHAR* CKvXMLNode::Serialize(WCHAR* buffer, INT* room, INT mode)
                 m_attributes->NextElement(&key, &value);
                 if (!key || !value)
                     continue;
-                const std::u16string piece =
-                    u" " + std::u16string(key) + u"=\"" + Escape(static_cast<const WCHAR*>(value)) + u"\"";
-                if (static_cast<long long>(piece.size()) + 1 < *room)   // keeps room for '>'
+                const std::u16string piece = u" " + std::u16string(key) + u"=\""
+                    + Escape(static_cast<const WCHAR*>(value)) + u"\"";
+                if (static_cast<long long>(piece.size()) + 1 < *room) // keeps room for '>'
                     Put(at, room, piece);
             }
         }
@@ -827,7 +842,8 @@ INT CKvXMLNode::ContentLength(INT childMode)
             length += child->SerializedLength(childMode);
     } else {
         const std::u16string_view text = RangeOf(TextBegin(), TextEnd());
-        length = static_cast<long long>(EscapesIn(childMode) ? EscapeText(text).size() : text.size());
+        length
+            = static_cast<long long>(EscapesIn(childMode) ? EscapeText(text).size() : text.size());
     }
     return length > INT_MAX ? INT_MAX : static_cast<INT>(length);
 }
@@ -847,8 +863,9 @@ INT CKvXMLNode::SerializedLength(INT mode)
                 void* value = nullptr;
                 m_attributes->NextElement(&key, &value);
                 if (key && value)
-                    length += static_cast<long long>(WideLength(key) +
-                                                     Escape(static_cast<const WCHAR*>(value)).size()) + 4;
+                    length += static_cast<long long>(
+                                  WideLength(key) + Escape(static_cast<const WCHAR*>(value)).size())
+                        + 4;
             }
         }
     }

@@ -84,8 +84,8 @@ public:
     virtual bool GetBoolAttribute(const WCHAR* name, bool defaultValue, bool inherit) const;
     virtual INT GetIntAttribute(const WCHAR* name, INT defaultValue, bool inherit) const;
     // "#RRGGBB" (hexadecimal): true and each given out-pointer set; false otherwise.
-    virtual bool GetColorAttribute(const WCHAR* name, INT* red, INT* green, INT* blue,
-                                   bool inherit) const;
+    virtual bool GetColorAttribute(
+        const WCHAR* name, INT* red, INT* green, INT* blue, bool inherit) const;
 
     // Searching.
     virtual CKvXMLNode* FindDescendant(const WCHAR* selector, const WCHAR* name, INT extra);
@@ -99,8 +99,9 @@ public:
     virtual const WCHAR* GetHref(bool inherit) const;
 
     // Writing out. '&', '<', '>' and '"' in attribute values, and '<' in text, are written as
-    // entities, so a parsed tree reads back the same; SerializedLength counts them. Pieces that do not fit the room left
-    // are dropped; the text is always terminated (room counts the terminator too).
+    // entities, so a parsed tree reads back the same; SerializedLength counts them. Pieces that do
+    // not fit the room left are dropped; the text is always terminated (room counts the terminator
+    // too).
     virtual WCHAR* Serialize(WCHAR* buffer, INT* room, INT mode);
     virtual WCHAR* WriteText(WCHAR* buffer, INT* room);
     virtual INT SerializedLength(INT mode);

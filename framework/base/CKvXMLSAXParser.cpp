@@ -19,9 +19,11 @@ constexpr std::basic_string_view<Char> Literal(const char* ascii, Char* scratch,
 }
 
 // An ASCII literal as a view of either character type.
-template <typename Char>
-struct Ascii {
-    explicit Ascii(const char* text) : view(Literal<Char>(text, buffer, sizeof buffer)) {}
+template <typename Char> struct Ascii {
+    explicit Ascii(const char* text)
+        : view(Literal<Char>(text, buffer, sizeof buffer))
+    {
+    }
     Char buffer[16];
     std::basic_string_view<Char> view;
 };
@@ -33,7 +35,8 @@ bool IsBlank(unsigned unit)
 
 } // namespace
 
-CKvXMLSAXParser::CKvXMLSAXParser(bool ownsHandlers) : m_ownsHandlers(ownsHandlers)
+CKvXMLSAXParser::CKvXMLSAXParser(bool ownsHandlers)
+    : m_ownsHandlers(ownsHandlers)
 {
     InitEntities();
     m_tokenizer.SetQuotesGroup(true);
@@ -52,8 +55,14 @@ void CKvXMLSAXParser::InitEntities()
 {
     m_entities = std::make_unique<CKvMapStringToString>(kEntityBuckets);
     const std::pair<const char16_t*, const char16_t*> builtIn[] = {
-        {u"lt", u"<"},   {u"gt", u">"},   {u"amp", u"&"},  {u"apos", u"'"},
-        {u"quot", u"\""}, {u"lbr", u"("}, {u"rbr", u")"}, {u"nl", u"\n"},
+        {u"lt", u"<"},
+        {u"gt", u">"},
+        {u"amp", u"&"},
+        {u"apos", u"'"},
+        {u"quot", u"\""},
+        {u"lbr", u"("},
+        {u"rbr", u")"},
+        {u"nl", u"\n"},
     };
     for (const auto& [name, text] : builtIn)
         SetMapString(m_entities.get(), name, text);
@@ -68,7 +77,8 @@ void CKvXMLSAXParser::AddHandler(CKvXMLSAXListener* handler)
 void CKvXMLSAXParser::StartElement(const WCHAR* name, CKvMapStringToString** attributes)
 {
     for (INT index = 0; index < m_handlers.GetCount(); ++index)
-        static_cast<CKvXMLSAXListener*>(m_handlers.GetAt(index, true))->startElement(name, attributes);
+        static_cast<CKvXMLSAXListener*>(m_handlers.GetAt(index, true))
+            ->startElement(name, attributes);
 }
 
 void CKvXMLSAXParser::EndElement(const WCHAR* name)
@@ -80,13 +90,15 @@ void CKvXMLSAXParser::EndElement(const WCHAR* name)
 void CKvXMLSAXParser::Characters(const WCHAR* text, INT start, INT length)
 {
     for (INT index = 0; index < m_handlers.GetCount(); ++index)
-        static_cast<CKvXMLSAXListener*>(m_handlers.GetAt(index, true))->characters(text, start, length);
+        static_cast<CKvXMLSAXListener*>(m_handlers.GetAt(index, true))
+            ->characters(text, start, length);
 }
 
 void CKvXMLSAXParser::CharactersNarrow(const char* text, INT start, INT length)
 {
     for (INT index = 0; index < m_handlers.GetCount(); ++index)
-        static_cast<CKvXMLSAXListener*>(m_handlers.GetAt(index, true))->charactersNarrow(text, start, length);
+        static_cast<CKvXMLSAXListener*>(m_handlers.GetAt(index, true))
+            ->charactersNarrow(text, start, length);
 }
 
 template <typename Char>
@@ -111,9 +123,12 @@ std::size_t CKvXMLSAXParser::FindEnd(std::basic_string_view<Char> text, std::siz
         const Char unit = text[at];
         if (escapes && unit == Char('\\')) {
             const Char next = at + 1 < text.size() ? text[at + 1] : Char(0);
-            const std::size_t step = next == Char('\\') ? 2 : next == Char('p') ? 4 : next == Char('u') ? 6 : 3;
+            const std::size_t step = next == Char('\\') ? 2
+                : next == Char('p')                     ? 4
+                : next == Char('u')                     ? 6
+                                                        : 3;
             if (step >= text.size() - at)
-                return kNoPosition;   // the escape runs to the end of the text
+                return kNoPosition; // the escape runs to the end of the text
             at += step;
             continue;
         }
@@ -141,8 +156,7 @@ std::size_t CKvXMLSAXParser::FindTagEndNarrow(std::string_view text, std::size_t
     return FindEnd(text, from);
 }
 
-template <typename Char>
-void CKvXMLSAXParser::ReadDecls(std::basic_string_view<Char> doctype)
+template <typename Char> void CKvXMLSAXParser::ReadDecls(std::basic_string_view<Char> doctype)
 {
     const Ascii<Char> keyword("<!ENTITY");
     std::size_t at = 0;
@@ -163,7 +177,8 @@ void CKvXMLSAXParser::ReadDecls(std::basic_string_view<Char> doctype)
         std::size_t valueEnd = doctype.find(quote, valueStart);
         if (valueEnd == doctype.npos)
             valueEnd = doctype.size();
-        const std::basic_string_view<Char> value = doctype.substr(valueStart, valueEnd - valueStart);
+        const std::basic_string_view<Char> value
+            = doctype.substr(valueStart, valueEnd - valueStart);
         at = valueEnd;
         if (name.empty() || value.empty())
             continue;
@@ -192,11 +207,11 @@ std::basic_string<Char> CKvXMLSAXParser::Replace(std::basic_string_view<Char> va
             continue;
         }
         std::size_t end = at + 1;
-        while (end < value.size() && end - (at + 1) < kMaxEntityNameLength && value[end] != Char(';') &&
-               value[end] != Char('&'))
+        while (end < value.size() && end - (at + 1) < kMaxEntityNameLength
+            && value[end] != Char(';') && value[end] != Char('&'))
             ++end;
         if (end >= value.size() || value[end] != Char(';')) {
-            result += value[at++];   // not a reference: the '&' and what follows stay
+            result += value[at++]; // not a reference: the '&' and what follows stay
             continue;
         }
         const std::u16string name = ToWide(value.substr(at + 1, end - at - 1));
@@ -209,7 +224,7 @@ std::basic_string<Char> CKvXMLSAXParser::Replace(std::basic_string_view<Char> va
                     result += narrow.get();
             }
         }
-        at = end + 1;   // an undeclared reference vanishes with its '&' and ';'
+        at = end + 1; // an undeclared reference vanishes with its '&' and ';'
     }
     return result;
 }
@@ -225,8 +240,8 @@ std::string CKvXMLSAXParser::ReplaceEntitiesNarrow(std::string_view value) const
 }
 
 template <typename Char>
-std::size_t CKvXMLSAXParser::ReadItem(std::basic_string_view<Char> text, std::size_t position,
-                                      KvXMLItem& item)
+std::size_t CKvXMLSAXParser::ReadItem(
+    std::basic_string_view<Char> text, std::size_t position, KvXMLItem& item)
 {
     item.name.clear();
     item.start = item.end = item.text = false;
@@ -238,7 +253,8 @@ std::size_t CKvXMLSAXParser::ReadItem(std::basic_string_view<Char> text, std::si
     for (;;) {
         if (!m_textRuns && (at = text.find(Char('<'), at)) == text.npos)
             return kNoPosition;
-        if (at >= text.size() || text.substr(at).substr(0, commentOpen.view.size()) != commentOpen.view)
+        if (at >= text.size()
+            || text.substr(at).substr(0, commentOpen.view.size()) != commentOpen.view)
             break;
         const std::size_t close = text.find(commentClose.view, at + commentOpen.view.size());
         if (close == text.npos) {
@@ -247,11 +263,11 @@ std::size_t CKvXMLSAXParser::ReadItem(std::basic_string_view<Char> text, std::si
         }
         at = close + commentClose.view.size();
         if (m_textRuns)
-            return at;   // the comment is skipped; the next item starts after it
+            return at; // the comment is skipped; the next item starts after it
     }
     if (at >= text.size())
         return kNoPosition;
-    if (text[at] != Char('<')) {   // only with text runs
+    if (text[at] != Char('<')) { // only with text runs
         std::size_t next = text.find(Char('<'), at);
         item.text = true;
         return next == text.npos ? text.size() : next;
@@ -325,7 +341,8 @@ std::size_t CKvXMLSAXParser::ReadItem(std::basic_string_view<Char> text, std::si
         const std::u16string wideName = ToWide(name);
         if (value.find(Char('&')) != value.npos) {
             const std::basic_string<Char> replaced = Replace(value);
-            SetMapString(m_attributes.get(), wideName.c_str(), ToWide(std::basic_string_view<Char>(replaced)).c_str());
+            SetMapString(m_attributes.get(), wideName.c_str(),
+                ToWide(std::basic_string_view<Char>(replaced)).c_str());
         } else {
             SetMapString(m_attributes.get(), wideName.c_str(), ToWide(value).c_str());
         }
@@ -333,18 +350,21 @@ std::size_t CKvXMLSAXParser::ReadItem(std::basic_string_view<Char> text, std::si
     return next;
 }
 
-std::size_t CKvXMLSAXParser::ReadTag(std::u16string_view text, std::size_t position, KvXMLItem& item)
+std::size_t CKvXMLSAXParser::ReadTag(
+    std::u16string_view text, std::size_t position, KvXMLItem& item)
 {
     return ReadItem(text, position, item);
 }
 
-std::size_t CKvXMLSAXParser::ReadTagNarrow(std::string_view text, std::size_t position, KvXMLItem& item)
+std::size_t CKvXMLSAXParser::ReadTagNarrow(
+    std::string_view text, std::size_t position, KvXMLItem& item)
 {
     return ReadItem(text, position, item);
 }
 
 template <typename Char>
-INT CKvXMLSAXParser::Parse(std::basic_string_view<Char> text, INT encoding, std::size_t* incompleteAt)
+INT CKvXMLSAXParser::Parse(
+    std::basic_string_view<Char> text, INT encoding, std::size_t* incompleteAt)
 {
     m_encoding = encoding;
     m_tokenizer.SetEncoding(encoding);
@@ -385,7 +405,7 @@ INT CKvXMLSAXParser::Parse(std::basic_string_view<Char> text, INT encoding, std:
             break;
         }
         if (next <= position)
-            break;   // every item moves on; anything else would loop for ever
+            break; // every item moves on; anything else would loop for ever
         position = next;
     }
     m_attributes.reset();
@@ -415,7 +435,7 @@ INT CKvXMLSAXParser::ParseFile(const char* path)
     for (;;) {
         const INT read = file.Read(chunk.data(), static_cast<INT>(chunk.size()));
         if (read <= 0) {
-            Parse(std::string_view(text), kEncodingAnsi, nullptr);   // the last line
+            Parse(std::string_view(text), kEncodingAnsi, nullptr); // the last line
             break;
         }
         text.append(chunk.data(), static_cast<std::size_t>(read));
@@ -429,7 +449,7 @@ INT CKvXMLSAXParser::ParseFile(const char* path)
         Parse(std::string_view(text).substr(0, cut), kEncodingAnsi, &incompleteAt);
         std::size_t carryFrom = cut;
         if (incompleteAt != kNoPosition && text.size() - incompleteAt < kMaxCarriedBytes)
-            carryFrom = incompleteAt;   // an endless tag is malformed: it is not carried for ever
+            carryFrom = incompleteAt; // an endless tag is malformed: it is not carried for ever
         text.erase(0, carryFrom);
     }
     file.Close();

@@ -32,7 +32,7 @@ class CKvXMLSAXParser : public CKvXMLParser {
 public:
     static constexpr INT kEntityBuckets = 100;
     static constexpr INT kAttributeBuckets = 50;
-    static constexpr std::size_t kMaxNameLength = 127;         // longer element names are cut
+    static constexpr std::size_t kMaxNameLength = 127; // longer element names are cut
     static constexpr std::size_t kMaxEntityNameLength = 62;
     static constexpr std::size_t kFileChunkBytes = 4096;
     // A file's tag still open over this many bytes is taken as malformed and not carried on.
@@ -85,21 +85,19 @@ private:
     std::size_t ReadItem(std::basic_string_view<Char> text, std::size_t position, KvXMLItem& item);
     template <typename Char>
     std::size_t FindEnd(std::basic_string_view<Char> text, std::size_t from) const;
-    template <typename Char>
-    void ReadDecls(std::basic_string_view<Char> doctype);
+    template <typename Char> void ReadDecls(std::basic_string_view<Char> doctype);
     template <typename Char>
     std::basic_string<Char> Replace(std::basic_string_view<Char> value) const;
-    template <typename Char>
-    std::u16string ToWide(std::basic_string_view<Char> text) const;
+    template <typename Char> std::u16string ToWide(std::basic_string_view<Char> text) const;
 
     std::unique_ptr<CKvMapStringToString> m_entities;
     INT m_encoding = 0;
-    CKvPointerArray m_handlers;   // of CKvXMLSAXListener*, never freed by the list itself
+    CKvPointerArray m_handlers; // of CKvXMLSAXListener*, never freed by the list itself
     bool m_ownsHandlers;
     bool m_textRuns = false;
     std::unique_ptr<CKvMapStringToString> m_attributes;
     CKvTokenizer m_tokenizer;
     std::u16string m_wideScratch;
     std::string m_narrowScratch;
-    std::size_t m_incompleteAt = kNoPosition;   // where the last ReadItem met an unclosed tag
+    std::size_t m_incompleteAt = kNoPosition; // where the last ReadItem met an unclosed tag
 };

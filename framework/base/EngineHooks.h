@@ -36,7 +36,8 @@ void SetEngineHooks(const EngineHooks& hooks);
 // Installs hooks for one scope (a test) and puts the previous ones back at its end.
 class ScopedEngineHooks {
 public:
-    explicit ScopedEngineHooks(const EngineHooks& hooks) : m_previous(GetEngineHooks())
+    explicit ScopedEngineHooks(const EngineHooks& hooks)
+        : m_previous(GetEngineHooks())
     {
         SetEngineHooks(hooks);
     }

@@ -11,7 +11,10 @@
 #include <string_view>
 
 // Frees a text or element handed out by the framework; nullptr is allowed.
-inline void KvFree(void* block) { std::free(block); }
+inline void KvFree(void* block)
+{
+    std::free(block);
+}
 
 // Room for count UTF-16 units, or nullptr when memory ran out or count overflows.
 WCHAR* KvAllocWide(std::size_t count);

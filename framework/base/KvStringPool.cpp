@@ -53,7 +53,8 @@ std::size_t PoolChunkCapacityOf(const WCHAR* pooled)
 {
     for (const PoolChunk* chunk = PoolHead().get(); chunk; chunk = chunk->next.get()) {
         const std::less<const WCHAR*> before;
-        if (!before(pooled, chunk->buffer.get()) && before(pooled, chunk->buffer.get() + chunk->capacity))
+        if (!before(pooled, chunk->buffer.get())
+            && before(pooled, chunk->buffer.get() + chunk->capacity))
             return chunk->capacity;
     }
     return 0;

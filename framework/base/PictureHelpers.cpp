@@ -11,7 +11,11 @@ constexpr int kHimetricPerInch = 2540;
 // A DC to measure with: the given one, or a screen DC made for the call.
 class MeasuringDc {
 public:
-    explicit MeasuringDc(HDC dc) : m_dc(dc ? dc : CreateCompatibleDC(nullptr)), m_owned(!dc) {}
+    explicit MeasuringDc(HDC dc)
+        : m_dc(dc ? dc : CreateCompatibleDC(nullptr))
+        , m_owned(!dc)
+    {
+    }
     ~MeasuringDc()
     {
         if (m_owned && m_dc)
@@ -32,7 +36,7 @@ SIZE HimetricSize(const IPicture& picture)
     OLE_YSIZE_HIMETRIC height = 0;
     picture.get_Width(&width);
     picture.get_Height(&height);
-    return SIZE{width, height};
+    return SIZE {width, height};
 }
 
 } // namespace
@@ -41,7 +45,7 @@ void GetPictureSize(const IPicture* picture, HDC dc, SIZE* size)
 {
     if (!size)
         return;
-    *size = SIZE{0, 0};
+    *size = SIZE {0, 0};
     if (!picture)
         return;
     const MeasuringDc measuring(dc);
@@ -50,11 +54,12 @@ void GetPictureSize(const IPicture* picture, HDC dc, SIZE* size)
     size->cy = MulDiv(himetric.cy, GetDeviceCaps(measuring.Get(), LOGPIXELSY), kHimetricPerInch);
 }
 
-INT RenderPicture(const IPicture* picture, HDC dc, const CKvRect* destination, const CKvRect* source)
+INT RenderPicture(
+    const IPicture* picture, HDC dc, const CKvRect* destination, const CKvRect* source)
 {
     if (!picture || !dc)
         return 1;
-    SIZE pixels{0, 0};
+    SIZE pixels {0, 0};
     GetPictureSize(picture, dc, &pixels);
     const CKvRect whole(0, 0, pixels.cx, pixels.cy);
     const CKvRect& to = destination && !destination->IsNull() ? *destination : whole;
@@ -67,7 +72,7 @@ INT RenderPicture(const IPicture* picture, HDC dc, const CKvRect* destination, c
     const LONG width = MulDiv(from.Width(), kHimetricPerInch, dpiX);
     const LONG height = MulDiv(from.Height(), kHimetricPerInch, dpiY);
     // Picture sources are measured from the bottom edge, upwards.
-    picture->Render(dc, to.left, to.top, to.Width(), to.Height(), left, himetric.cy - top, width, -height,
-                    nullptr);
+    picture->Render(dc, to.left, to.top, to.Width(), to.Height(), left, himetric.cy - top, width,
+        -height, nullptr);
     return 1;
 }

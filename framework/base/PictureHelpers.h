@@ -13,4 +13,5 @@ void GetPictureSize(const IPicture* picture, HDC dc, SIZE* size);
 // Draws the source part of the picture (pixels) into the destination rectangle of dc; a null or
 // all-zero rectangle stands for the picture's whole size. Nothing is drawn without a picture.
 // Returns 1.
-INT RenderPicture(const IPicture* picture, HDC dc, const CKvRect* destination, const CKvRect* source);
+INT RenderPicture(
+    const IPicture* picture, HDC dc, const CKvRect* destination, const CKvRect* source);

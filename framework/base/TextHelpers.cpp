@@ -27,12 +27,13 @@ std::string EncodeCodePage(std::u16string_view text, UINT codePage)
     if (text.empty() || text.size() > INT_MAX / 4)
         return result;
     const int length = static_cast<int>(text.size());
-    const int needed = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    const int needed
+        = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     if (needed <= 0)
         return result;
     result.resize(static_cast<std::size_t>(needed));
-    const int written =
-        WideCharToMultiByte(codePage, 0, text.data(), length, result.data(), needed, nullptr, nullptr);
+    const int written = WideCharToMultiByte(
+        codePage, 0, text.data(), length, result.data(), needed, nullptr, nullptr);
     result.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
     return result;
 }
@@ -47,7 +48,8 @@ std::u16string DecodeCodePage(std::string_view text, UINT codePage)
     if (needed <= 0)
         return result;
     result.resize(static_cast<std::size_t>(needed));
-    const int written = MultiByteToWideChar(codePage, 0, text.data(), length, result.data(), needed);
+    const int written
+        = MultiByteToWideChar(codePage, 0, text.data(), length, result.data(), needed);
     result.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
     return result;
 }
@@ -87,14 +89,12 @@ std::u16string DecodeNarrow(std::string_view text, INT encoding)
     return result;
 }
 
-template <typename Char>
-std::size_t Length(const Char* text)
+template <typename Char> std::size_t Length(const Char* text)
 {
     return text ? std::char_traits<Char>::length(text) : 0;
 }
 
-template <typename Char>
-bool AppendBackslash(Char* path)
+template <typename Char> bool AppendBackslash(Char* path)
 {
     const std::size_t length = Length(path);
     if (length == 0 || path[length - 1] == Char('\\') || path[length - 1] == Char('/'))
@@ -104,8 +104,7 @@ bool AppendBackslash(Char* path)
     return true;
 }
 
-template <typename Char>
-std::size_t LastSeparator(std::basic_string_view<Char> path)
+template <typename Char> std::size_t LastSeparator(std::basic_string_view<Char> path)
 {
     const std::size_t backslash = path.rfind(Char('\\'));
     const std::size_t slash = path.rfind(Char('/'));
@@ -121,8 +120,9 @@ void CopyBounded(Char* destination, std::basic_string_view<Char> source, INT siz
 {
     if (!destination || size <= 0)
         return;
-    const std::size_t count =
-        source.size() < static_cast<std::size_t>(size) ? source.size() : static_cast<std::size_t>(size) - 1;
+    const std::size_t count = source.size() < static_cast<std::size_t>(size)
+        ? source.size()
+        : static_cast<std::size_t>(size) - 1;
     std::memcpy(destination, source.data(), count * sizeof(Char));
     destination[count] = 0;
 }
@@ -146,14 +146,14 @@ void SplitUncPath(const Char* path, Char* server, Char* share, Char* folder, Cha
     CopyBounded(share, take(), size);
     const std::size_t cut = rest.rfind(Char('\\'));
     const std::basic_string_view<Char> folderPart = cut == rest.npos ? rest : rest.substr(0, cut);
-    const std::basic_string_view<Char> namePart =
-        cut == rest.npos ? std::basic_string_view<Char>() : rest.substr(cut + 1);
+    const std::basic_string_view<Char> namePart
+        = cut == rest.npos ? std::basic_string_view<Char>() : rest.substr(cut + 1);
     CopyBounded(folder, folderPart, size);
     CopyBounded(name, namePart, size);
 }
 
-bool ListItemAt(std::u16string_view list, WCHAR separator, std::u16string_view word, bool foldCase,
-                INT& index)
+bool ListItemAt(
+    std::u16string_view list, WCHAR separator, std::u16string_view word, bool foldCase, INT& index)
 {
     INT position = 0;
     std::size_t start = 0;
@@ -215,8 +215,8 @@ char* WideToNarrow(const WCHAR* text, char* destination, INT size, INT encoding)
     const std::u16string_view wide = WideView(text);
     if (encoding != kEncodingEngine) {
         const UINT codePage = CodePageOf(encoding);
-        CopyWholeCharacters(EncodeCodePage(wide, codePage), codePage, destination,
-                            static_cast<std::size_t>(size));
+        CopyWholeCharacters(
+            EncodeCodePage(wide, codePage), codePage, destination, static_cast<std::size_t>(size));
         return destination;
     }
     const EngineHooks& hooks = GetEngineHooks();
@@ -263,7 +263,8 @@ WCHAR* NarrowToWide(const char* text, WCHAR* destination, INT size, INT encoding
 {
     if (!destination || size <= 0)
         return destination;
-    const std::u16string wide = DecodeNarrow(text ? std::string_view(text) : std::string_view(), encoding);
+    const std::u16string wide
+        = DecodeNarrow(text ? std::string_view(text) : std::string_view(), encoding);
     CopyBounded(destination, std::u16string_view(wide), size);
     return destination;
 }
@@ -310,8 +311,8 @@ char* GetParentFolderA(const char* path)
     return KvDuplicateNarrow(cut == text.npos ? std::string_view() : text.substr(0, cut));
 }
 
-void SplitUncPathW(const WCHAR* path, WCHAR* server, WCHAR* share, WCHAR* folder, WCHAR* name,
-                   INT size)
+void SplitUncPathW(
+    const WCHAR* path, WCHAR* server, WCHAR* share, WCHAR* folder, WCHAR* name, INT size)
 {
     SplitUncPath(path, server, share, folder, name, size);
 }
@@ -376,8 +377,8 @@ INT WideToInt(const WCHAR* text)
 {
     const std::u16string_view view = WideView(text);
     std::size_t at = 0;
-    while (at < view.size() && (view[at] == u' ' || view[at] == u'\t' || view[at] == u'\n' ||
-                                view[at] == u'\r'))
+    while (at < view.size()
+        && (view[at] == u' ' || view[at] == u'\t' || view[at] == u'\n' || view[at] == u'\r'))
         ++at;
     bool negative = false;
     if (at < view.size() && (view[at] == u'-' || view[at] == u'+'))
@@ -408,8 +409,8 @@ INT GetIntAttribute(const CKvMapStringToString* map, const WCHAR* name, INT defa
     return WideToInt(value);
 }
 
-INT GetChoiceAttribute(const CKvMapStringToString* map, const WCHAR* name, const WCHAR* list,
-                       INT defaultValue)
+INT GetChoiceAttribute(
+    const CKvMapStringToString* map, const WCHAR* name, const WCHAR* list, INT defaultValue)
 {
     const WCHAR* value = map ? map->GetText(name) : nullptr;
     if (!value)
@@ -453,10 +454,10 @@ INT GetMimeTypeIndex(const WCHAR* type)
     INT index = 0;
     if (!type)
         return -1;
-    return ListItemAt(u"text,multipart,message,application,image,audio,video", u',', type, true,
-                      index)
-               ? index
-               : -1;
+    return ListItemAt(
+               u"text,multipart,message,application,image,audio,video", u',', type, true, index)
+        ? index
+        : -1;
 }
 
 bool StartsWith(const WCHAR* text, const WCHAR* prefix)
@@ -572,7 +573,7 @@ void LfToCrLfInPlace(WCHAR* buffer, INT size)
     if (result.size() >= static_cast<std::size_t>(size)) {
         result.resize(static_cast<std::size_t>(size) - 1);
         if (!result.empty() && result.back() == u'\r')
-            result.pop_back();   // a line end is kept whole or not at all
+            result.pop_back(); // a line end is kept whole or not at all
     }
     std::memcpy(buffer, result.data(), result.size() * sizeof(WCHAR));
     buffer[result.size()] = 0;

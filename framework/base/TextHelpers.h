@@ -20,7 +20,7 @@ inline constexpr INT kEncodingUtf8 = 2;
 inline constexpr INT kEncodingAnsi = 0;
 
 // Copies and conversions.
-WCHAR* DuplicateWide(const WCHAR* text);                  // nullptr for nullptr
+WCHAR* DuplicateWide(const WCHAR* text); // nullptr for nullptr
 WCHAR* DuplicateWideInto(const WCHAR* text, WCHAR** out); // also stored through out
 // Copies the whole source when it is shorter than size, else size - 1 units; always terminated;
 // nothing for size 0 or less. The two entries behave alike.
@@ -40,26 +40,26 @@ WCHAR* NarrowToWide(const char* text, WCHAR* destination, INT size, INT encoding
 WCHAR* NarrowToWideAlloc(const char* text, WCHAR** out, INT encoding);
 
 // Paths. '/' counts as a separator like '\\'; what is appended is '\\'.
-bool AppendBackslashW(WCHAR* path);   // in place; the buffer must hold one more unit
+bool AppendBackslashW(WCHAR* path); // in place; the buffer must hold one more unit
 bool AppendBackslashA(char* path);
-WCHAR* GetParentFolderW(const WCHAR* path);   // new copy cut before the last separator
+WCHAR* GetParentFolderW(const WCHAR* path); // new copy cut before the last separator
 char* GetParentFolderA(const char* path);
 // For a path that begins with two backslashes: server, share, folder and name, each written into
 // its buffer of size units (nullptr to skip it), cut to fit. Other paths leave all untouched.
-void SplitUncPathW(const WCHAR* path, WCHAR* server, WCHAR* share, WCHAR* folder, WCHAR* name,
-                   INT size);
+void SplitUncPathW(
+    const WCHAR* path, WCHAR* server, WCHAR* share, WCHAR* folder, WCHAR* name, INT size);
 void SplitUncPathA(const char* path, char* server, char* share, char* folder, char* name, INT size);
-WCHAR* EscapeColons(const WCHAR* text);          // new copy with '\\' before every ':'
-WCHAR* DoubleBackslashes(const WCHAR* text);     // new copy with every '\\' doubled
-void UndoubleBackslashes(WCHAR* text);           // in place, each "\\\\" becomes one '\\'
+WCHAR* EscapeColons(const WCHAR* text); // new copy with '\\' before every ':'
+WCHAR* DoubleBackslashes(const WCHAR* text); // new copy with every '\\' doubled
+void UndoubleBackslashes(WCHAR* text); // in place, each "\\\\" becomes one '\\'
 
 // Stores a copy of value (nullptr stays nullptr) under key, freeing the value stored before.
 void SetMapString(CKvMapStringToPtr* map, const WCHAR* key, const WCHAR* value);
 
 // Skin attributes from an attribute map; the default when the map is nullptr or the name absent.
 INT GetIntAttribute(const CKvMapStringToString* map, const WCHAR* name, INT defaultValue);
-INT GetChoiceAttribute(const CKvMapStringToString* map, const WCHAR* name, const WCHAR* list,
-                       INT defaultValue);
+INT GetChoiceAttribute(
+    const CKvMapStringToString* map, const WCHAR* name, const WCHAR* list, INT defaultValue);
 bool GetBoolAttribute(const CKvMapStringToString* map, const WCHAR* name, bool defaultValue);
 // The value in one shared buffer that the next call overwrites (values longer than
 // kStringAttributeSize - 1 units are cut); nullptr when absent.

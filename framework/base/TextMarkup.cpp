@@ -83,11 +83,11 @@ WCHAR* StripEntryMarkup(const WCHAR* text, INT* digit)
             const WCHAR mode = at + 2 < source.size() ? source[at + 2] : 0;
             if (letter == u'y')
                 hidden = mode != u'.';
-            at += 2;   // the code and its two characters
+            at += 2; // the code and its two characters
             continue;
         }
         if (unit == u'\\' && at + 1 < source.size() && source[at + 1] == u's') {
-            at += 2;   // "\s" and the character after it
+            at += 2; // "\s" and the character after it
             continue;
         }
         if (unit == u'*')
@@ -116,8 +116,8 @@ WCHAR* ConvertTextFormat(const WCHAR* text, WCHAR* buffer, INT size, INT inputKi
         }
     } else if (inputKind == kTextFormatHtml && outputKind == kTextFormatPdkHtml) {
         out = kHtmlPrefix;
-        const std::pair<std::u16string_view, WCHAR> entities[] = {
-            {u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}};
+        const std::pair<std::u16string_view, WCHAR> entities[]
+            = {{u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}};
         for (std::size_t at = 0; at < source.size();) {
             bool replaced = false;
             for (const auto& [entity, character] : entities) {

@@ -14,7 +14,7 @@ public:
     {
         elements += 1 + ((*attributes) ? (*attributes)->GetCount() : 0);
     }
-    void endElement(const WCHAR*) override {}
+    void endElement(const WCHAR*) override { }
     void characters(const WCHAR*, INT, INT length) override { elements += length; }
     void charactersNarrow(const char*, INT, INT length) override { elements += length; }
 
@@ -23,13 +23,14 @@ public:
 
 std::string SkinText(std::size_t size)
 {
-    std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE skin [ <!ENTITY ver \"5.0\"> ]>\n<skin>\n";
+    std::string text
+        = "<?xml version=\"1.0\"?>\n<!DOCTYPE skin [ <!ENTITY ver \"5.0\"> ]>\n<skin>\n";
     for (int frame = 0; text.size() < size; ++frame) {
-        text += "  <frame name=\"frame" + std::to_string(frame) +
-                "\" x=\"10\" y=\"20\" width=\"640\" height=\"480\" bgcolor=\"#FF8000\">\n";
+        text += "  <frame name=\"frame" + std::to_string(frame)
+            + "\" x=\"10\" y=\"20\" width=\"640\" height=\"480\" bgcolor=\"#FF8000\">\n";
         for (int item = 0; item < 8; ++item) {
-            text += "    <label id=\"l" + std::to_string(item) +
-                    "\" text=\"Version &ver; &lt;beta&gt;\" align=\"left\" upper=\"true\"/>\n";
+            text += "    <label id=\"l" + std::to_string(item)
+                + "\" text=\"Version &ver; &lt;beta&gt;\" align=\"left\" upper=\"true\"/>\n";
             text += "    <!-- a comment about the label -->\n";
         }
         text += "    <button id=\"ok\" trigger=\"clicked\" action=\"AppClose\">Close</button>\n";
@@ -50,7 +51,8 @@ void ParseNarrowSkin(benchmark::State& state)
         parser.ParseNarrow(text.c_str(), 0);
         benchmark::DoNotOptimize(listener.elements);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(ParseNarrowSkin);
 
@@ -66,7 +68,8 @@ void ParseWideSkin(benchmark::State& state)
         parser.ParseText(text.c_str(), 0);
         benchmark::DoNotOptimize(listener.elements);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(narrow.size()));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(narrow.size()));
 }
 BENCHMARK(ParseWideSkin);
 

@@ -26,7 +26,7 @@ WCHAR* Echo(CKvMapStringToPtr*, void*)
 }
 
 struct ParamMap {
-    CKvMapStringToPtr map{20};
+    CKvMapStringToPtr map {20};
     std::vector<std::unique_ptr<CKvActionParam>> params;
     void Add(const WCHAR* name, const WCHAR* value)
     {
@@ -82,9 +82,14 @@ TEST(CKvAppSI, EvaluatesParameters)
         bool flag;
     };
     const Case cases[] = {
-        {u"literal", 42, false}, {u"variable", 7, false}, {u"expression", 2, false},
-        {u"bad", -1, true},      {u"yes", 0, true},       {u"word", 0, false},
-        {u"none", -1, true},     {u"missing", -1, true},
+        {u"literal", 42, false},
+        {u"variable", 7, false},
+        {u"expression", 2, false},
+        {u"bad", -1, true},
+        {u"yes", 0, true},
+        {u"word", 0, false},
+        {u"none", -1, true},
+        {u"missing", -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));

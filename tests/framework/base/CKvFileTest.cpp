@@ -70,7 +70,7 @@ TEST(CKvFile, ReadsNarrowLines)
 TEST(CKvFile, ReadsAndWritesWideLines)
 {
     testsupport::TempDir dir;
-    const std::u16string path = dir.WideFile("sub/folder/wide.txt");   // folders are made
+    const std::u16string path = dir.WideFile("sub/folder/wide.txt"); // folders are made
     {
         CKvFile file(path.c_str());
         ASSERT_TRUE(file.Open(kFileWrite | kFileCreate | kFileBinary));
@@ -80,13 +80,13 @@ TEST(CKvFile, ReadsAndWritesWideLines)
         file.Close();
     }
     EXPECT_EQ(ReadBytes(dir.File("sub/folder/wide.txt")),
-              std::string("o\0n\0e\0\r\0\n\0\xe9\0\n\0x\n", 16));
+        std::string("o\0n\0e\0\r\0\n\0\xe9\0\n\0x\n", 16));
 
     CKvFile file(path.c_str());
     ASSERT_TRUE(file.Open(kFileRead | kFileBinary));
     WCHAR buffer[16];
     EXPECT_EQ(file.ReadLineWide(buffer, 16), 4);
-    EXPECT_EQ(std::u16string(buffer), u"one\r");   // the '\r' before '\n' stays
+    EXPECT_EQ(std::u16string(buffer), u"one\r"); // the '\r' before '\n' stays
     EXPECT_EQ(file.ReadLineWide(buffer, 16), 1);
     EXPECT_EQ(std::u16string(buffer), u"\u00e9");
     EXPECT_EQ(std::u16string(file.GetExtension()), u"txt");

@@ -2,8 +2,8 @@
 
 #include "framework/base/TextCollation.h"
 #include "framework/base/TextHelpers.h"
-#include "tests/framework/base/FakeEngine.h"
 #include "platform/gdi/Gdi.h"
+#include "tests/framework/base/FakeEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(CKvString, StartsEmptyOrWithACopy)
     EXPECT_EQ(string.GetStringNumber(), 7);
 
     const WCHAR* buffer = string.GetText();
-    string.SetText(u"abc");   // fits: the buffer is reused
+    string.SetText(u"abc"); // fits: the buffer is reused
     EXPECT_EQ(string.GetText(), buffer);
     EXPECT_EQ(string.GetLength(), 3);
     string.SetText(u"a longer text");
@@ -92,9 +92,9 @@ TEST(CKvString, CopiesOutBounded)
     const CKvString accented(u"\u00e9\u00e9\u00e9");
     string.CopyToNarrow(narrow, -1, kEncodingUtf8, sizeof narrow);
     accented.CopyToNarrow(narrow, 2, kEncodingUtf8, sizeof narrow);
-    EXPECT_EQ(std::string(narrow), "\xc3\xa9\xc3\xa9");   // two characters, four bytes
+    EXPECT_EQ(std::string(narrow), "\xc3\xa9\xc3\xa9"); // two characters, four bytes
     accented.CopyToNarrow(narrow, -1, kEncodingEngine, sizeof narrow);
-    EXPECT_EQ(std::string(narrow), "\\u00e9");   // the second escape does not fit whole
+    EXPECT_EQ(std::string(narrow), "\\u00e9"); // the second escape does not fit whole
 
     WCHAR wide[8];
     string.CopyToWide(wide, 2);
@@ -165,12 +165,9 @@ TEST(CKvString, LoadsLocalizedTexts)
     hooks.getLanguageString = LanguageString;
     SetLocalizationHooks(hooks);
     g_languageStrings = {{12, u"Zwölf"}, {4, u"Vier"}};
-    g_config = {{u"strings/greet|de", u"Hallo"},
-                {u"strings|fallback", u"plain"},
-                {u"strings|numbered", u"#12;word"},
-                {u"strings|emptyNumber", u"#13;word"},
-                {u"strings|letters", u"#x2;word"},
-                {u"strings|long", std::u16string(1000, u'L')}};
+    g_config = {{u"strings/greet|de", u"Hallo"}, {u"strings|fallback", u"plain"},
+        {u"strings|numbered", u"#12;word"}, {u"strings|emptyNumber", u"#13;word"},
+        {u"strings|letters", u"#x2;word"}, {u"strings|long", std::u16string(1000, u'L')}};
 
     struct Case {
         const char* what;
@@ -192,7 +189,7 @@ TEST(CKvString, LoadsLocalizedTexts)
         string.SetStringKey(c.key.c_str());
         string.LoadLocalizedText();
         EXPECT_EQ(Text(string), c.expected);
-        string.LoadLocalizedText();   // callable again
+        string.LoadLocalizedText(); // callable again
         EXPECT_EQ(Text(string), c.expected);
     }
 
@@ -211,7 +208,7 @@ TEST(PoolStringDup, CopiesIntoLongLivedChunks)
     const WCHAR* big = PoolStringDup(huge.c_str());
     EXPECT_EQ(std::u16string(big), huge);
     EXPECT_EQ(PoolChunkCapacityOf(big), huge.size() + 1);
-    EXPECT_EQ(std::u16string(first), u"name");   // never moved or freed
+    EXPECT_EQ(std::u16string(first), u"name"); // never moved or freed
 }
 
 TEST(TextCollation, OrdersThroughTheEngineKeys)
@@ -223,10 +220,15 @@ TEST(TextCollation, OrdersThroughTheEngineKeys)
         INT expected;
     };
     const Case cases[] = {
-        {u"apple", u"banana", -1}, {u"pear", u"Pear", -1}, {u"same", u"same", 0},
-        {u"co-op", u"coop", 0},    // the hyphen is ignored
-        {u"co.op", u"coop", 1},    // same key: more significant characters come last
-        {u"coop", u"co.op", -1},   {nullptr, u"x", -1},    {u"x", nullptr, 1}, {nullptr, nullptr, 0},
+        {u"apple", u"banana", -1},
+        {u"pear", u"Pear", -1},
+        {u"same", u"same", 0},
+        {u"co-op", u"coop", 0}, // the hyphen is ignored
+        {u"co.op", u"coop", 1}, // same key: more significant characters come last
+        {u"coop", u"co.op", -1},
+        {nullptr, u"x", -1},
+        {u"x", nullptr, 1},
+        {nullptr, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.a ? "a" : "null") << " vs " << (c.b ? "b" : "null"));
@@ -261,7 +263,7 @@ INT RecordText(HDC, const WCHAR* text, INT, RECT* rect, UINT flags, CKvFont*)
 
 SIZE Measure(const WCHAR* text, INT, CKvFont*)
 {
-    return SIZE{7 * static_cast<LONG>(std::char_traits<char16_t>::length(text)), 12};
+    return SIZE {7 * static_cast<LONG>(std::char_traits<char16_t>::length(text)), 12};
 }
 
 INT RecordMarkup(HDC, const WCHAR* text, RECT* rect, UINT flags, CKvFont*)
@@ -272,7 +274,7 @@ INT RecordMarkup(HDC, const WCHAR* text, RECT* rect, UINT flags, CKvFont*)
 
 SIZE MeasureMarkup(const WCHAR* text, CKvFont*)
 {
-    return SIZE{5 * static_cast<LONG>(std::char_traits<char16_t>::length(text)), 20};
+    return SIZE {5 * static_cast<LONG>(std::char_traits<char16_t>::length(text)), 20};
 }
 
 KvStringPainter RecordingPainter()
@@ -312,19 +314,19 @@ TEST(CKvString, DrawsThroughTheGuiUtilities)
     SetStringPainter(RecordingPainter());
     HDC dc = CreateCompatibleDC(nullptr);
     SetBkMode(dc, OPAQUE);
-    RECT rect{0, 0, 200, 30};
+    RECT rect {0, 0, 200, 30};
 
     g_calls.clear();
     CKvString plain(u"word");
     EXPECT_EQ(plain.Draw(dc, &rect, 0x22, nullptr), 101);
-    EXPECT_EQ(plain.GetFlags(), 0x22u);   // stored
+    EXPECT_EQ(plain.GetFlags(), 0x22u); // stored
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0].flags, DT_SINGLELINE | DT_RIGHT | DT_CENTER);
-    EXPECT_EQ(GetBkMode(dc), OPAQUE);   // restored after drawing
+    EXPECT_EQ(GetBkMode(dc), OPAQUE); // restored after drawing
 
     g_calls.clear();
     CKvString tabbed(u"Open\tCtrl+O");
-    EXPECT_EQ(tabbed.Draw(dc, &rect, -1, nullptr), 101);   // the right part's result
+    EXPECT_EQ(tabbed.Draw(dc, &rect, -1, nullptr), 101); // the right part's result
     ASSERT_EQ(g_calls.size(), 2u);
     EXPECT_EQ(g_calls[0].text, u"Ctrl+O");
     EXPECT_EQ(g_calls[0].flags, DT_SINGLELINE | DT_RIGHT);

@@ -44,8 +44,8 @@ TEST(CKvXMLNode, WritesAndFindsPaths)
 {
     Tree tree;
     struct Case {
-        std::u16string path;       // as GetPath writes it
-        std::u16string relative;   // the same node from the root
+        std::u16string path; // as GetPath writes it
+        std::u16string relative; // the same node from the root
         CKvXMLNode* node;
     };
     const Case cases[] = {
@@ -62,13 +62,13 @@ TEST(CKvXMLNode, WritesAndFindsPaths)
     }
     EXPECT_EQ(tree.root->FindNode(u"frame:1"), tree.frame1);
     EXPECT_EQ(tree.root->FindNode(u"frame:5"), nullptr);
-    EXPECT_EQ(tree.root->FindNode(u"frame"), tree.frame0);   // no ':' gives index 0
-    EXPECT_EQ(tree.root->FindNode(u"frame/x"), nullptr);     // no ':' means the rest is name
-    EXPECT_EQ(tree.frame2->FindNode(u"item:0"), nullptr);    // the namespace must match
+    EXPECT_EQ(tree.root->FindNode(u"frame"), tree.frame0); // no ':' gives index 0
+    EXPECT_EQ(tree.root->FindNode(u"frame/x"), nullptr); // no ':' means the rest is name
+    EXPECT_EQ(tree.frame2->FindNode(u"item:0"), nullptr); // the namespace must match
 
     WCHAR small[8] = {};
     tree.item1->GetPath(small, 8);
-    EXPECT_EQ(std::u16string(small), u"/skin:0");   // cut to the buffer
+    EXPECT_EQ(std::u16string(small), u"/skin:0"); // cut to the buffer
 }
 
 TEST(CKvXMLNode, CreatesMissingNodesOnAPath)
@@ -76,7 +76,7 @@ TEST(CKvXMLNode, CreatesMissingNodesOnAPath)
     Tree tree;
     CKvXMLNode* created = tree.root->FindOrCreateNode(u"frame:5");
     ASSERT_NE(created, nullptr);
-    EXPECT_EQ(tree.root->ChildCount(), 7);   // frames 3, 4 and 5 were made
+    EXPECT_EQ(tree.root->ChildCount(), 7); // frames 3, 4 and 5 were made
     EXPECT_EQ(tree.root->LastChild(), created);
     EXPECT_EQ(PathOf(created), u"/skin:0/frame:5");
 
@@ -86,7 +86,7 @@ TEST(CKvXMLNode, CreatesMissingNodesOnAPath)
     EXPECT_EQ(std::u16string(b->GetName()), u"b");
     EXPECT_EQ(std::u16string(empty.FirstChild()->GetName()), u"a");
     EXPECT_EQ(empty.FindOrCreateNode(u"a:0/b:0"), b);
-    EXPECT_EQ(empty.FindOrCreateNode(u"a:99999999"), nullptr);   // bounded
+    EXPECT_EQ(empty.FindOrCreateNode(u"a:99999999"), nullptr); // bounded
 
     CKvXMLNode* colon = empty.FindOrCreateNode(u"kv\\:x:0");
     ASSERT_NE(colon, nullptr);
@@ -125,18 +125,19 @@ TEST(CKvXMLNode, NavigatesAndEditsChildren)
     std::vector<CKvXMLNode*> order;
     for (CKvXMLNode* node = root; node; node = node->NextInDocument())
         order.push_back(node);
-    EXPECT_EQ(order, (std::vector<CKvXMLNode*>{root, tree.frame0, tree.list, tree.frame1, tree.frame2,
-                                                tree.item0, tree.item1}));
+    EXPECT_EQ(order,
+        (std::vector<CKvXMLNode*> {
+            root, tree.frame0, tree.list, tree.frame1, tree.frame2, tree.item0, tree.item1}));
 
     EXPECT_EQ(root->NextChild(), tree.frame0);
     EXPECT_EQ(root->NextChild(), tree.list);
-    EXPECT_EQ(root->RemoveChild(tree.list, false), 0);   // the cursor stays usable
+    EXPECT_EQ(root->RemoveChild(tree.list, false), 0); // the cursor stays usable
     EXPECT_EQ(root->NextChild(), tree.frame1);
     delete tree.list;
     root->ResetChildCursor();
     EXPECT_EQ(root->NextChild(), tree.frame0);
 
-    EXPECT_EQ(root->RemoveChild(tree.item0, false), 1);   // not a direct child
+    EXPECT_EQ(root->RemoveChild(tree.item0, false), 1); // not a direct child
     EXPECT_EQ(root->RemoveChild(tree.item0, true), 0);
     EXPECT_EQ(tree.frame2->ChildCount(), 1);
     delete tree.item0;
@@ -196,14 +197,14 @@ TEST(CKvXMLNode, ReadsTypedAttributesWithInheritance)
     tree.root->SetAttribute(u"align", u"right");
     EXPECT_TRUE(item->FindAttrInList(u"align", u"left,center,right", true, &index));
     EXPECT_EQ(index, 2);
-    tree.frame2->SetAttribute(u"align", u"middle");   // a present value stops the inheritance
+    tree.frame2->SetAttribute(u"align", u"middle"); // a present value stops the inheritance
     EXPECT_FALSE(item->FindAttrInList(u"align", u"left,center,right", true, &index));
     EXPECT_EQ(index, -1);
 
     tree.root->SetAttribute(u"href", u"skin://main");
     EXPECT_EQ(item->GetHref(false), nullptr);
     EXPECT_EQ(std::u16string(item->GetHref(true)), u"skin://main");
-    EXPECT_TRUE(item->HasHref(false));   // the parents answer
+    EXPECT_TRUE(item->HasHref(false)); // the parents answer
     EXPECT_FALSE(CKvXMLNode(nullptr, nullptr, u"x").HasHref(true));
 }
 
@@ -228,7 +229,9 @@ TEST(CKvXMLNode, MatchesSelectors)
         {u"@type", false, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.selector ? std::string(c.selector, c.selector + std::char_traits<char16_t>::length(c.selector)) : "null");
+        SCOPED_TRACE(c.selector ? std::string(
+                         c.selector, c.selector + std::char_traits<char16_t>::length(c.selector))
+                                : "null");
         EXPECT_EQ(list->MatchesSelector(c.selector), c.list);
         EXPECT_EQ(tree->MatchesSelector(c.selector), c.tree);
         EXPECT_EQ(none->MatchesSelector(c.selector), c.none);
@@ -304,7 +307,8 @@ TEST(CKvXMLNode, SerializesInEachMode)
         b.Serialize(small.data(), &left, CKvXMLNode::kWithTags);
         EXPECT_GE(left, 1);
         EXPECT_EQ(small[static_cast<std::size_t>(size)], u'#');
-        EXPECT_LT(std::char_traits<char16_t>::length(small.c_str()), static_cast<std::size_t>(size));
+        EXPECT_LT(
+            std::char_traits<char16_t>::length(small.c_str()), static_cast<std::size_t>(size));
     }
 }
 
@@ -314,7 +318,7 @@ TEST(CKvXMLNode, DeletesDeepTreesWithoutRecursion)
     CKvXMLNode* node = root.get();
     for (int depth = 0; depth < 100000; ++depth)
         node = Add(node, u"deep");
-    root.reset();   // must not overflow the stack
+    root.reset(); // must not overflow the stack
 }
 
 } // namespace

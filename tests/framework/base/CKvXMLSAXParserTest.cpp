@@ -47,7 +47,8 @@ public:
     void endElement(const WCHAR* name) override { events.push_back(">" + Utf8(name)); }
     void characters(const WCHAR* text, INT start, INT length) override
     {
-        events.push_back("'" + Utf8(std::u16string_view(text + start, static_cast<std::size_t>(length))));
+        events.push_back(
+            "'" + Utf8(std::u16string_view(text + start, static_cast<std::size_t>(length))));
     }
     void charactersNarrow(const char* text, INT start, INT length) override
     {
@@ -82,15 +83,17 @@ TEST(CKvXMLSAXParser, ReportsElementsAttributesAndText)
         {"space inside double quotes", u"<a v=\"one two\"/>", false, {"<a v=one two", ">a"}},
         {"space inside single quotes", u"<a w='three four'/>", false, {"<a w=three", ">a"}},
         {"only the space separates", u"<a x=\"1\"\ny=\"2\"/>", false, {"<a x=1\"\ny=\"2", ">a"}},
-        {"entities", u"<a v=\"&lt;b&gt;\" n='&nl;' num='&#65;' amp=\"a & b\" q='&quot;&apos;&lbr;&rbr;'/>",
-         false, {"<a amp=a & b n=\n num= q=\"'() v=<b>", ">a"}},
+        {"entities",
+            u"<a v=\"&lt;b&gt;\" n='&nl;' num='&#65;' amp=\"a & b\" q='&quot;&apos;&lbr;&rbr;'/>",
+            false, {"<a amp=a & b n=\n num= q=\"'() v=<b>", ">a"}},
         {"undeclared entity vanishes", u"<a v='x&what;y'/>", false, {"<a v=xy", ">a"}},
         {"repeated name keeps the last", u"<a v='1' v='2'/>", false, {"<a v=2", ">a"}},
         {"tokens without '=' are ignored", u"<a flag v='1'>", false, {"<a v=1"}},
-        {"declaration and comments", u"<?xml version=\"1.0\"?><!-- c <b/> --><a/>", false, {"<a", ">a"}},
+        {"declaration and comments", u"<?xml version=\"1.0\"?><!-- c <b/> --><a/>", false,
+            {"<a", ">a"}},
         {"text skipped without text runs", u"<a>hello</a>", false, {"<a", ">a"}},
         {"text runs", u"<a>hello <!-- x --> you</a>tail", true,
-         {"<a", "'hello ", "' you", ">a", "'tail"}},
+            {"<a", "'hello ", "' you", ">a", "'tail"}},
         {"nested", u"<a><b c='d'></b></a>", false, {"<a", "<b c=d", ">b", ">a"}},
         {"quoted '>' does not end a tag", u"<a v=\"x>y\"/>", false, {"<a v=x>y", ">a"}},
     };
@@ -105,11 +108,12 @@ TEST(CKvXMLSAXParser, DoctypeEntitiesLastForLaterParses)
     CKvXMLSAXParser parser;
     Recorder recorder;
     parser.AddHandler(&recorder);
-    parser.ParseText(u"<!DOCTYPE skin [ <!ENTITY ver \"5\"> <!ENTITY  name 'Pan drik'> <!ENTITY empty \"\"> ]>"
-                     u"<a v='&ver;' n=\"&name;\" e='&empty;'/>",
-                     0);
+    parser.ParseText(
+        u"<!DOCTYPE skin [ <!ENTITY ver \"5\"> <!ENTITY  name 'Pan drik'> <!ENTITY empty \"\"> ]>"
+        u"<a v='&ver;' n=\"&name;\" e='&empty;'/>",
+        0);
     parser.ParseNarrow("<b v='&ver;'/>", kEncodingUtf8);
-    EXPECT_EQ(recorder.events, (Events{"<a e= n=Pan drik v=5", ">a", "<b v=5", ">b"}));
+    EXPECT_EQ(recorder.events, (Events {"<a e= n=Pan drik v=5", ">a", "<b v=5", ">b"}));
 }
 
 TEST(CKvXMLSAXParser, ConvertsNarrowNamesAndValuesByEncoding)
@@ -123,7 +127,7 @@ TEST(CKvXMLSAXParser, ConvertsNarrowNamesAndValuesByEncoding)
     };
     const Case cases[] = {
         {"utf-8", "<caf\xc3\xa9 v='\xe2\x82\xac'>x\xc3\xa9</caf\xc3\xa9>", kEncodingUtf8,
-         {"<caf\xc3\xa9 v=\xe2\x82\xac", "\"x\xc3\xa9", ">caf\xc3\xa9"}},
+            {"<caf\xc3\xa9 v=\xe2\x82\xac", "\"x\xc3\xa9", ">caf\xc3\xa9"}},
         {"ansi", "<a v='\xe9'/>", kEncodingAnsi, {"<a v=\xc3\xa9", ">a"}},
         {"engine escapes", "<a v='\\u00e9\\>'/>", kEncodingEngine, {"<a v=\xc3\xa9\\>", ">a"}},
         {"engine entity", "<a v='&lt;\\u00e9'/>", kEncodingEngine, {"<a v=<\xc3\xa9", ">a"}},
@@ -148,9 +152,9 @@ public:
         maps.emplace_back(*attributes);
         *attributes = nullptr;
     }
-    void endElement(const WCHAR*) override {}
-    void characters(const WCHAR*, INT, INT) override {}
-    void charactersNarrow(const char*, INT, INT) override {}
+    void endElement(const WCHAR*) override { }
+    void characters(const WCHAR*, INT, INT) override { }
+    void charactersNarrow(const char*, INT, INT) override { }
 
     std::vector<std::unique_ptr<CKvMapStringToString>> maps;
 };
@@ -167,7 +171,7 @@ TEST(CKvXMLSAXParser, HandlersMayTakeTheAttributeMap)
     EXPECT_EQ(std::u16string(taker.maps[1]->GetText(u"y")), u"2");
 
     auto owning = std::make_unique<CKvXMLSAXParser>(true);
-    owning->AddHandler(new Recorder);   // freed with the parser (the leak checker watches)
+    owning->AddHandler(new Recorder); // freed with the parser (the leak checker watches)
 }
 
 TEST(CKvXMLSAXParser, SurvivesMalformedInput)
@@ -191,9 +195,9 @@ TEST(CKvXMLSAXParser, SurvivesMalformedInput)
         {"end tag only", u"</a>", {">a"}},
         {"lone ampersands", u"<a v='&' w='&;' x='&&lt;'/>", {"<a v=& w= x=&<", ">a"}},
         {"huge name is cut", u"<" + hugeName + u"/>",
-         {"<" + std::string(127, 'n'), ">" + std::string(127, 'n')}},
+            {"<" + std::string(127, 'n'), ">" + std::string(127, 'n')}},
         {"long entity name", u"<a v='&" + std::u16string(100, u'x') + u";'/>",
-         {"<a v=&" + std::string(100, 'x') + ";", ">a"}},
+            {"<a v=&" + std::string(100, 'x') + ";", ">a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,7 +211,7 @@ TEST(CKvXMLSAXParser, SurvivesMalformedInput)
         CKvXMLSAXParser parser;
         Recorder recorder;
         parser.AddHandler(&recorder);
-        const std::string exact(text);   // the sanitizer sees any read past it
+        const std::string exact(text); // the sanitizer sees any read past it
         parser.ParseNarrow(exact.c_str(), kEncodingEngine);
     }
     CKvXMLSAXParser parser;
@@ -230,7 +234,7 @@ std::string ItemsFile(std::size_t size, std::size_t lineLength)
 INT CountStarts(const Events& events)
 {
     return static_cast<INT>(std::count_if(events.begin(), events.end(),
-                                          [](const std::string& e) { return e.rfind("<item", 0) == 0; }));
+        [](const std::string& e) { return e.rfind("<item", 0) == 0; }));
 }
 
 TEST(CKvXMLSAXParser, ParsesFilesInChunks)
@@ -241,7 +245,7 @@ TEST(CKvXMLSAXParser, ParsesFilesInChunks)
         std::string text;
     };
     std::string lines = ItemsFile(10000, 80);
-    lines += "<item n=\"last\"/>";   // a last line without a line end
+    lines += "<item n=\"last\"/>"; // a last line without a line end
     std::string spanning;
     for (int item = 0; item < 300; ++item)
         spanning += "<item v=\"first line\nsecond line " + std::to_string(item) + "\"/>";
@@ -299,7 +303,7 @@ public:
         node->SetText(text + start, length);
         current->AppendChild(node);
     }
-    void charactersNarrow(const char*, INT, INT) override {}
+    void charactersNarrow(const char*, INT, INT) override { }
 
     std::unique_ptr<CKvXMLNode> root;
     CKvXMLNode* current = nullptr;
@@ -307,7 +311,8 @@ public:
 
 std::u16string Serialize(CKvXMLNode* node)
 {
-    std::u16string buffer(static_cast<std::size_t>(node->SerializedLength(CKvXMLNode::kWithTags)) + 1, u'?');
+    std::u16string buffer(
+        static_cast<std::size_t>(node->SerializedLength(CKvXMLNode::kWithTags)) + 1, u'?');
     INT room = static_cast<INT>(buffer.size());
     node->Serialize(buffer.data(), &room, CKvXMLNode::kWithTags);
     EXPECT_EQ(room, 1);
@@ -326,9 +331,9 @@ std::unique_ptr<CKvXMLNode> Build(const std::u16string& xml)
 
 TEST(CKvXMLSAXParser, TreesWalkByPathAndReadBackEqual)
 {
-    const std::u16string xml =
-        u"<skin><frame name=\"a\"/><list/><frame name=\"b\"><label text=\"x &amp; &quot;y&quot;\">"
-        u"1 &lt; 2</label></frame><frame name=\"c\"/></skin>";
+    const std::u16string xml = u"<skin><frame name=\"a\"/><list/><frame name=\"b\"><label text=\"x "
+                               u"&amp; &quot;y&quot;\">"
+                               u"1 &lt; 2</label></frame><frame name=\"c\"/></skin>";
     std::unique_ptr<CKvXMLNode> root = Build(xml);
     ASSERT_NE(root, nullptr);
     CKvXMLNode* label = root->FindNode(u"/frame:1/label:0");
@@ -342,7 +347,8 @@ TEST(CKvXMLSAXParser, TreesWalkByPathAndReadBackEqual)
     std::unique_ptr<CKvXMLNode> again = Build(once);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Serialize(again.get()), once);
-    EXPECT_EQ(std::u16string(again->FindNode(u"/frame:1/label:0")->GetAttribute(u"text", false)), u"x & \"y\"");
+    EXPECT_EQ(std::u16string(again->FindNode(u"/frame:1/label:0")->GetAttribute(u"text", false)),
+        u"x & \"y\"");
     WCHAR text[32];
     // Text runs are reported as they are, entities included.
     EXPECT_EQ(std::u16string(again->FindNode(u"/frame:1/label:0")->GetText(text, 32)), u"1 &lt; 2");
@@ -356,7 +362,7 @@ TEST(CKvFileInputStream, ReadsBytes)
     EXPECT_EQ(stream.Available(), 4);
     EXPECT_EQ(stream.ReadByte(), 255);
     EXPECT_EQ(stream.ReadByte(), 1);
-    EXPECT_EQ(stream.Available(), 4);   // the whole size, not what is left
+    EXPECT_EQ(stream.Available(), 4); // the whole size, not what is left
     BYTE buffer[8] = {};
     EXPECT_EQ(stream.Read(buffer, 8, 3), 2);
     EXPECT_EQ(buffer[3], 'z');
@@ -378,8 +384,8 @@ namespace {
 TEST(CKvXMLSAXParser, DamagedTextsNeverFault)
 {
     ScopedEngineHooks engine(fakeengine::Hooks());
-    const std::string good =
-        "<!DOCTYPE s [<!ENTITY e \"v\">]><s a='1' b=\"&e;&lt;\"><!-- c --><t x=\"y z\">text\\u00e9</t></s>";
+    const std::string good = "<!DOCTYPE s [<!ENTITY e \"v\">]><s a='1' b=\"&e;&lt;\"><!-- c --><t "
+                             "x=\"y z\">text\\u00e9</t></s>";
     const char damage[] = {'<', '>', '"', '\'', '&', ';', '\\', '/', '!', '-', '=', ' ', '\n'};
     for (const INT encoding : {kEncodingAnsi, kEncodingEngine}) {
         for (std::size_t at = 0; at < good.size(); ++at) {

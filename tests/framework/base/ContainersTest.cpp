@@ -40,7 +40,7 @@ TEST(CKvMapStringToPtr, SetLookupRemoveReportTheirStatus)
 {
     CKvMapStringToPtr map(10);
     EXPECT_EQ(map.SetAt(u"Key", &g_values[0]), CKvMapStringToPtr::kAdded);
-    EXPECT_EQ(map.SetAt(u"key", &g_values[1]), CKvMapStringToPtr::kAdded);   // case matters
+    EXPECT_EQ(map.SetAt(u"key", &g_values[1]), CKvMapStringToPtr::kAdded); // case matters
     EXPECT_EQ(map.SetAt(u"Key", &g_values[2]), CKvMapStringToPtr::kReplaced);
     EXPECT_EQ(map.GetCount(), 2);
 
@@ -112,10 +112,10 @@ TEST(CKvMapStringToPtr, CloneHasHundredBucketsAndSameEntries)
     CKvMapStringToPtr target(20);
     target.SetAt(u"a", &g_values[5]);
     target.SetAt(u"c", &g_values[6]);
-    target.CopyFrom(&map, false, true);   // skip: nothing happens
+    target.CopyFrom(&map, false, true); // skip: nothing happens
     EXPECT_EQ(target.GetCount(), 2);
     target.CopyFrom(&map, false, false);
-    EXPECT_EQ(target.GetCount(), 3);   // not emptied first
+    EXPECT_EQ(target.GetCount(), 3); // not emptied first
     EXPECT_TRUE(target.Lookup(u"a", &value));
     EXPECT_EQ(value, &g_values[0]);
 }
@@ -124,7 +124,7 @@ TEST(CKvMapStringToString, OwnsItsValues)
 {
     CKvMapStringToString map(10);
     SetMapString(&map, u"x", u"1");
-    SetMapString(&map, u"x", u"2");   // the first copy is freed (the sanitizer would see a leak)
+    SetMapString(&map, u"x", u"2"); // the first copy is freed (the sanitizer would see a leak)
     SetMapString(&map, u"none", nullptr);
     EXPECT_EQ(std::u16string(map.GetText(u"x")), u"2");
     void* value = &g_values[0];
@@ -140,7 +140,7 @@ TEST(CKvMapStringToString, OwnsItsValues)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetBucketCount(), 100);
     ASSERT_NE(copy->GetText(u"y"), nullptr);
-    EXPECT_NE(copy->GetText(u"y"), map.GetText(u"y"));   // a copy, not shared
+    EXPECT_NE(copy->GetText(u"y"), map.GetText(u"y")); // a copy, not shared
     EXPECT_EQ(std::u16string(copy->GetText(u"y")), u"why");
 
     CKvMapStringToString target(5);
@@ -155,11 +155,11 @@ TEST(CKvMapLongToPtr, ReplacesAKeyAnywhereInItsChain)
 {
     CKvMapLongToPtr map;
     EXPECT_EQ(map.SetAt(7, &g_values[0]), CKvMapLongToPtr::kAdded);
-    EXPECT_EQ(map.SetAt(107, &g_values[1]), CKvMapLongToPtr::kAdded);   // same bucket, now first
-    EXPECT_EQ(map.SetAt(7, &g_values[2]), CKvMapLongToPtr::kReplaced);  // further down the chain
+    EXPECT_EQ(map.SetAt(107, &g_values[1]), CKvMapLongToPtr::kAdded); // same bucket, now first
+    EXPECT_EQ(map.SetAt(7, &g_values[2]), CKvMapLongToPtr::kReplaced); // further down the chain
     EXPECT_EQ(map.RemoveKey(7), 0);
     void* value = nullptr;
-    EXPECT_FALSE(map.Lookup(7, &value));   // no stale older node shows up
+    EXPECT_FALSE(map.Lookup(7, &value)); // no stale older node shows up
     EXPECT_EQ(map.RemoveKey(7), 1);
     EXPECT_TRUE(map.Lookup(107, &value));
     EXPECT_EQ(value, &g_values[1]);
@@ -181,7 +181,7 @@ TEST(CKvMapLongToPtr, EnumeratesEachKeyOnce)
         keys.push_back(key);
     }
     // bucket 3: 13 then 3 (newest first); bucket 5: -1 (4294967295 as unsigned), then 5.
-    EXPECT_EQ(keys, (std::vector<LONG>{13, 3, -1, 5}));
+    EXPECT_EQ(keys, (std::vector<LONG> {13, 3, -1, 5}));
     LONG key = 0;
     void* value = &g_values[0];
     map.NextLongElement(&key, &value);
@@ -197,7 +197,7 @@ TEST(CKvPointerArray, InsertAndRemoveReturnTheirIndices)
         bool insert;
         INT index;
         INT expected;
-        std::vector<int> after;   // element numbers after the operation (9 = the new one)
+        std::vector<int> after; // element numbers after the operation (9 = the new one)
     };
     const Case cases[] = {
         {"append to empty", 0, true, -1, 0, {9}},
@@ -222,7 +222,8 @@ TEST(CKvPointerArray, InsertAndRemoveReturnTheirIndices)
         EXPECT_EQ(result, c.expected);
         ASSERT_EQ(list.GetCount(), static_cast<INT>(c.after.size()));
         for (std::size_t i = 0; i < c.after.size(); ++i)
-            EXPECT_EQ(list.GetAt(static_cast<INT>(i), true), &g_values[c.after[i] == 9 ? 7 : c.after[i]]);
+            EXPECT_EQ(
+                list.GetAt(static_cast<INT>(i), true), &g_values[c.after[i] == 9 ? 7 : c.after[i]]);
     }
 }
 
@@ -265,7 +266,7 @@ TEST(CKvPointerArray, OwnedTextsAreFoundAndFreed)
         indices.push_back(index);
         EXPECT_EQ(element, list.GetAt(index, true));
     }
-    EXPECT_EQ(indices, (std::vector<INT>{0, 1, 2}));
+    EXPECT_EQ(indices, (std::vector<INT> {0, 1, 2}));
     // The destructor frees the three texts; the leak checker watches.
 }
 
@@ -280,12 +281,13 @@ TEST(CKvRect, FollowsThePlatformRectangle)
         LONG x, y;
         bool inside;
     };
-    const Case points[] = {{10, 20, true}, {29, 39, true}, {30, 20, false}, {10, 40, false}, {9, 25, false}};
+    const Case points[]
+        = {{10, 20, true}, {29, 39, true}, {30, 20, false}, {10, 40, false}, {9, 25, false}};
     for (const Case& c : points) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         EXPECT_EQ(rect.PtInRect(c.x, c.y), c.inside);
         EXPECT_EQ(rect.Contains(c.x, c.y), c.inside);
-        EXPECT_EQ(rect.PtInRectPoint(POINT{c.x, c.y}), c.inside);
+        EXPECT_EQ(rect.PtInRectPoint(POINT {c.x, c.y}), c.inside);
     }
     rect.Deflate(1, 2, 3, 4);
     EXPECT_EQ(rect.Width(), 16);

@@ -29,7 +29,7 @@ IPicture HalfAndHalf()
 TEST(PictureHelpers, SizesAndRendersParts)
 {
     const IPicture picture = HalfAndHalf();
-    SIZE size{-1, -1};
+    SIZE size {-1, -1};
     GetPictureSize(&picture, nullptr, &size);
     EXPECT_EQ(size.cx, 20);
     EXPECT_EQ(size.cy, 10);
@@ -38,7 +38,7 @@ TEST(PictureHelpers, SizesAndRendersParts)
     EXPECT_EQ(size.cy, 0);
 
     HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
+    BITMAPINFO info {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = 40;
     info.bmiHeader.biHeight = 40;
@@ -49,7 +49,7 @@ TEST(PictureHelpers, SizesAndRendersParts)
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(dc, bitmap);
     const CKvRect none;
-    EXPECT_EQ(RenderPicture(&picture, dc, nullptr, &none), 1);   // whole picture at 0,0
+    EXPECT_EQ(RenderPicture(&picture, dc, nullptr, &none), 1); // whole picture at 0,0
     EXPECT_EQ(GetPixel(dc, 2, 2), kRedRef);
     EXPECT_EQ(GetPixel(dc, 15, 8), kBlueRef);
 

@@ -67,7 +67,7 @@ TEST(TextHelpers, ConvertsEachEncodingWithoutCuttingACharacter)
         std::memset(buffer, 'Z', sizeof buffer);
         EXPECT_EQ(WideToNarrow(c.wide.c_str(), buffer, c.size, c.encoding), buffer);
         EXPECT_EQ(std::string(buffer), c.narrow);
-        EXPECT_EQ(buffer[sizeof buffer - 1], 'Z');   // nothing written past size
+        EXPECT_EQ(buffer[sizeof buffer - 1], 'Z'); // nothing written past size
     }
 
     // The allocating forms have room for every character.
@@ -83,7 +83,7 @@ TEST(TextHelpers, ConvertsEachEncodingWithoutCuttingACharacter)
 
     WCHAR wide[8] = {u'x', 0};
     NarrowToWide("", wide, 8, kEncodingEngine);
-    EXPECT_EQ(wide[0], 0);   // the empty text is written, not left stale
+    EXPECT_EQ(wide[0], 0); // the empty text is written, not left stale
     NarrowToWide("\\u00e9t\\\\e", wide, 8, kEncodingEngine);
     EXPECT_EQ(std::u16string(wide), u"\u00e9t\\e");
 }
@@ -107,7 +107,7 @@ TEST(TextHelpers, PathHelpersTakeEitherSeparator)
         std::u16string parent;
     };
     const Case parents[] = {{u"C:\\a\\b.txt", u"C:\\a"}, {u"/usr/share/x", u"/usr/share"},
-                            {u"name", u""}, {u"C:\\a/b", u"C:\\a"}};
+        {u"name", u""}, {u"C:\\a/b", u"C:\\a"}};
     for (const Case& c : parents) {
         SCOPED_TRACE(Narrow(c.path));
         WideText parent(GetParentFolderW(c.path.c_str()));
@@ -121,7 +121,7 @@ TEST(TextHelpers, PathHelpersTakeEitherSeparator)
     EXPECT_EQ(std::u16string(server), u"srv");
     EXPECT_EQ(std::u16string(share), u"pub");
     EXPECT_EQ(std::u16string(folder), u"dir\\sub");
-    EXPECT_EQ(std::u16string(name), u"file.tx");   // cut to its buffer
+    EXPECT_EQ(std::u16string(name), u"file.tx"); // cut to its buffer
     server[0] = u'q';
     SplitUncPathW(u"C:\\dir", server, nullptr, nullptr, nullptr, 8);
     EXPECT_EQ(server[0], u'q');
@@ -137,9 +137,9 @@ TEST(TextHelpers, PathHelpersTakeEitherSeparator)
 TEST(TextHelpers, ReadsSkinAttributes)
 {
     CKvMapStringToString map(10);
-    const std::pair<const char16_t*, const char16_t*> values[] = {
-        {u"width", u" 42px"}, {u"neg", u"-7"}, {u"var", u"$size"}, {u"align", u"right"},
-        {u"yes", u"Yes"},     {u"plus", u"+"}, {u"no", u"n"},       {u"long", u"0123456789"}};
+    const std::pair<const char16_t*, const char16_t*> values[]
+        = {{u"width", u" 42px"}, {u"neg", u"-7"}, {u"var", u"$size"}, {u"align", u"right"},
+            {u"yes", u"Yes"}, {u"plus", u"+"}, {u"no", u"n"}, {u"long", u"0123456789"}};
     for (const auto& [name, value] : values)
         SetMapString(&map, name, value);
 
@@ -147,7 +147,7 @@ TEST(TextHelpers, ReadsSkinAttributes)
     EXPECT_EQ(GetIntAttribute(&map, u"neg", 5), -7);
     EXPECT_EQ(GetIntAttribute(&map, u"missing", 5), 5);
     EXPECT_EQ(GetIntAttribute(nullptr, u"width", 5), 5);
-    EXPECT_EQ(GetIntAttribute(&map, u"var", 5), 0);   // no script interface, no variable
+    EXPECT_EQ(GetIntAttribute(&map, u"var", 5), 0); // no script interface, no variable
     CKvAppSI script;
     CKvAppSI::Set(&script);
     script.SetVariableInt(u"size", 17);
@@ -155,7 +155,7 @@ TEST(TextHelpers, ReadsSkinAttributes)
 
     EXPECT_EQ(GetChoiceAttribute(&map, u"align", u"left,center,right", -1), 2);
     EXPECT_EQ(GetChoiceAttribute(&map, u"width", u"left,center,right", -1), -1);
-    EXPECT_EQ(GetBoolAttribute(&map, u"yes", false), false);   // exact case: the default
+    EXPECT_EQ(GetBoolAttribute(&map, u"yes", false), false); // exact case: the default
     EXPECT_EQ(GetBoolAttribute(&map, u"plus", false), true);
     EXPECT_EQ(GetBoolAttribute(&map, u"no", true), false);
     EXPECT_EQ(GetStringAttribute(&map, u"missing"), nullptr);

@@ -33,7 +33,7 @@ TEST(CKvTokenizer, SplitsAtDelimitersOutsideQuotes)
     CKvTokenizer tokenizer;
     tokenizer.Init(u"a,,b; c", nullptr);
     EXPECT_EQ(tokenizer.CountTokens(), 5);
-    EXPECT_EQ(WideTokens(tokenizer), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+    EXPECT_EQ(WideTokens(tokenizer), (std::vector<std::u16string> {u"a", u"b", u"c"}));
 
     tokenizer.Init(u"a,,b", nullptr);
     EXPECT_EQ(tokenizer.CountTokens(), 3);
@@ -42,7 +42,7 @@ TEST(CKvTokenizer, SplitsAtDelimitersOutsideQuotes)
     tokenizer.SetQuotesGroup(true);
     EXPECT_EQ(tokenizer.CountTokens(), 4);
     EXPECT_EQ(WideTokens(tokenizer),
-              (std::vector<std::u16string>{u"frame", u"name=\"main window\"", u"x='1", u"2'"}));
+        (std::vector<std::u16string> {u"frame", u"name=\"main window\"", u"x='1", u"2'"}));
 
     // A caller's buffer: too small gives the size needed and moves on all the same.
     tokenizer.Init(u"longword next", u" ");
@@ -64,8 +64,8 @@ TEST(CKvTokenizer, StepsOverEngineEscapesInNarrowText)
     std::vector<std::string> tokens;
     while (const char* token = tokenizer.NextTokenNarrow(nullptr, nullptr))
         tokens.emplace_back(token);
-    EXPECT_EQ(tokens, (std::vector<std::string>{"a\\ b", "c\\"}));
-    EXPECT_EQ(tokenizer.NextTokenWide(nullptr, nullptr), nullptr);   // no UTF-16 text
+    EXPECT_EQ(tokens, (std::vector<std::string> {"a\\ b", "c\\"}));
+    EXPECT_EQ(tokenizer.NextTokenWide(nullptr, nullptr), nullptr); // no UTF-16 text
 }
 
 TEST(TextMarkup, ConvertsMarkedText)
@@ -103,7 +103,7 @@ TEST(TextMarkup, StripsEntryMarkup)
     KvWideText stripped(StripEntryMarkup(text.c_str(), &digit));
     EXPECT_EQ(std::u16string(stripped.get()), u"headword tail\r\nnext");
     EXPECT_EQ(digit, 9);
-    const std::u16string lines(100, u'\n');   // grows: a new text, never in place
+    const std::u16string lines(100, u'\n'); // grows: a new text, never in place
     KvWideText grown(StripEntryMarkup(lines.c_str(), nullptr));
     EXPECT_EQ(std::char_traits<char16_t>::length(grown.get()), 200u);
     KvWideText cut(StripEntryMarkup(Markup(u"ab|y").c_str(), nullptr));
@@ -130,9 +130,9 @@ TEST(TextMarkup, ConvertsTextFormats)
     const Case cases[] = {
         {"text to pdk", u"a|b", kTextFormatText, kTextFormatPdk, Markup(u"a|b")},
         {"html to pdkhtml", u"x", kTextFormatHtml, kTextFormatPdkHtml,
-         u"<link style='html' href='html_css'></link>x"},
+            u"<link style='html' href='html_css'></link>x"},
         {"html entities", u"&amp;&lt;&gt;&quot;&nbsp;", kTextFormatHtml, kTextFormatPdkHtml,
-         u"<link style='html' href='html_css'></link>&<>\"&nbsp;"},
+            u"<link style='html' href='html_css'></link>&<>\"&nbsp;"},
         {"lic through the engine", u"caf\u00e9", kTextFormatLic, kTextFormatPdk, u"lic:caf\u00e9"},
         {"other pair", u"same", kTextFormatPdk, kTextFormatText, u"same"},
     };
@@ -145,7 +145,7 @@ TEST(TextMarkup, ConvertsTextFormats)
     EXPECT_EQ(ConvertTextFormat(u"x", buffer, 8, kTextFormatPdk, kTextFormatText), buffer);
     EXPECT_EQ(std::u16string(buffer), u"keep");
     EXPECT_EQ(ConvertTextFormat(u"x", buffer, 8, kTextFormatHtml, kTextFormatPdkHtml), buffer);
-    EXPECT_EQ(std::u16string(buffer), u"<link s");   // cut to the buffer
+    EXPECT_EQ(std::u16string(buffer), u"<link s"); // cut to the buffer
 }
 
 } // namespace
