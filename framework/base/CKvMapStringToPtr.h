@@ -32,7 +32,7 @@ public:
     virtual bool Lookup(const WCHAR* key, void** value) const;
     virtual UINT HashKey(const WCHAR* key) const;
     // kReplaced when the key was present, kAdded when a node was added (key copied),
-    // kOutOfMemory when no node could be made (the map is unchanged).
+    // kOutOfMemory when no node could be made, or for a nullptr key (the map is unchanged).
     virtual INT SetAt(const WCHAR* key, void* value);
     // TRUE when an entry was removed (its key freed, the value untouched), FALSE when absent.
     virtual BOOL RemoveKey(const WCHAR* key);

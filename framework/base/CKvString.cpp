@@ -171,11 +171,15 @@ void CKvString::FreeBuffers()
 void CKvString::StoreText(const WCHAR* text, std::size_t length)
 {
     m_length = -1;
+    // text may lie in the string's own buffer: copy before the old buffer goes, move in place.
     if (!m_text || length > static_cast<std::size_t>(m_capacity)) {
-        m_text = std::make_unique<WCHAR[]>(length + 1);
+        auto fresh = std::make_unique<WCHAR[]>(length + 1);
+        std::memcpy(fresh.get(), text, length * sizeof(WCHAR));
+        m_text = std::move(fresh);
         m_capacity = static_cast<INT>(length);
+    } else {
+        std::memmove(m_text.get(), text, length * sizeof(WCHAR));
     }
-    std::memcpy(m_text.get(), text, length * sizeof(WCHAR));
     m_text[length] = 0;
     if (m_capitals)
         WideToUpper(m_text.get());

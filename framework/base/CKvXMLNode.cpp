@@ -259,9 +259,11 @@ CKvXMLNode* CKvXMLNode::FindOrCreateNode(const WCHAR* path)
 
 void CKvXMLNode::SetText(const WCHAR* text, INT count)
 {
-    m_text.reset();
-    if (!text)
+    if (!text) {
+        m_text.reset();
         return;
+    }
+    // The copy is made before the old text goes: text may lie in it.
     const std::u16string_view view(text);
     m_text.reset(
         KvDuplicateWide(count < 0 ? view : view.substr(0, static_cast<std::size_t>(count))));

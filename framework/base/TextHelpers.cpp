@@ -265,7 +265,13 @@ WCHAR* NarrowToWide(const char* text, WCHAR* destination, INT size, INT encoding
         return destination;
     const std::u16string wide
         = DecodeNarrow(text ? std::string_view(text) : std::string_view(), encoding);
-    CopyBounded(destination, std::u16string_view(wide), size);
+    std::u16string_view fitting(wide);
+    if (fitting.size() >= static_cast<std::size_t>(size)) {
+        fitting = fitting.substr(0, static_cast<std::size_t>(size) - 1);
+        if (!fitting.empty() && fitting.back() >= 0xD800 && fitting.back() <= 0xDBFF)
+            fitting.remove_suffix(1);   // never half a surrogate pair
+    }
+    CopyBounded(destination, fitting, size);
     return destination;
 }
 
@@ -365,12 +371,15 @@ void SetMapString(CKvMapStringToPtr* map, const WCHAR* key, const WCHAR* value)
 {
     if (!map || !key)
         return;
-    void* old = nullptr;
-    if (map->Lookup(key, &old))
-        KvFree(old);
+    // The copy is made before the old value goes: value may be the stored one.
     WCHAR* copy = DuplicateWide(value);
-    if (map->SetAt(key, copy) == CKvMapStringToPtr::kOutOfMemory)
+    void* old = nullptr;
+    map->Lookup(key, &old);
+    if (map->SetAt(key, copy) == CKvMapStringToPtr::kOutOfMemory) {
         KvFree(copy);
+        return;
+    }
+    KvFree(old);
 }
 
 INT WideToInt(const WCHAR* text)

@@ -258,7 +258,9 @@ TEST(CKvXMLNode, HoldsTextInTextNodes)
     EXPECT_EQ(element.GetText(nullptr, 0), source.data() + 3);
     text->SetText(u"own text", 3);
     EXPECT_EQ(std::u16string(element.GetText(nullptr, 0)), u"own");
-    EXPECT_EQ(text->TextEnd() - text->TextBegin(), 3);
+    text->SetText(text->TextBegin() + 1, -1);   // a part of its own copy
+    EXPECT_EQ(std::u16string(element.GetText(nullptr, 0)), u"wn");
+    EXPECT_EQ(text->TextEnd() - text->TextBegin(), 2);
 }
 
 TEST(CKvXMLNode, SerializesInEachMode)
