@@ -112,12 +112,12 @@ void SetLocalizationHooks(const KvLocalizationHooks& hooks);
 // measuring and entry mark-up line drawing here. Unset hooks draw nothing and measure 0 by 0.
 struct KvStringPainter {
     // Draws length units of text (-1: to the terminator) into rect; the y below the last line.
-    INT (*drawText)
+    INT(*drawText)
     (HDC dc, const WCHAR* text, INT length, RECT* rect, UINT flags, CKvFont* font) = nullptr;
     // The size of length units of text (-1: to the terminator) in font.
     SIZE (*measureText)(const WCHAR* text, INT length, CKvFont* font) = nullptr;
     // Draws one line of entry mark-up into rect; the line's height.
-    INT (*drawFormattedText)
+    INT(*drawFormattedText)
     (HDC dc, const WCHAR* markup, RECT* rect, UINT flags, CKvFont* font) = nullptr;
     // The width and height of one line of entry mark-up.
     SIZE (*measureFormattedText)(const WCHAR* markup, CKvFont* font) = nullptr;

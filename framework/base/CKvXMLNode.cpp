@@ -458,12 +458,13 @@ CKvXMLNode* CKvXMLNode::FindChild(const WCHAR* name, const WCHAR* nameSpace, INT
 
 INT CKvXMLNode::LeafCount() const
 {
-    if (!m_firstChild)
-        return 1;
-    INT sum = 0;
-    for (const CKvXMLNode* child = m_firstChild; child; child = child->m_nextSibling)
-        sum += child->LeafCount();
-    return sum == 0 ? 1 : sum;
+    INT leaves = 0;
+    WalkDescendants(const_cast<CKvXMLNode*>(this), [&leaves](CKvXMLNode* node) {
+        if (!node->m_firstChild)
+            ++leaves;
+        return false;
+    });
+    return leaves == 0 ? 1 : leaves;
 }
 
 CKvXMLNode* CKvXMLNode::Root()
@@ -513,27 +514,31 @@ INT CKvXMLNode::RemoveChild(CKvXMLNode* child, bool deep)
 {
     if (!child)
         return 1;
-    for (CKvXMLNode* node = m_firstChild; node; node = node->m_nextSibling) {
-        if (node != child) {
-            if (deep && node->RemoveChild(child, true) == 0)
-                return 0;
-            continue;
+    auto holdsChild = [child](CKvXMLNode* node) {
+        for (const CKvXMLNode* c = node->m_firstChild; c; c = c->m_nextSibling) {
+            if (c == child)
+                return true;
         }
-        if (node->m_prevSibling)
-            node->m_prevSibling->m_nextSibling = node->m_nextSibling;
-        else
-            m_firstChild = node->m_nextSibling;
-        if (node->m_nextSibling)
-            node->m_nextSibling->m_prevSibling = node->m_prevSibling;
-        else
-            m_lastChild = node->m_prevSibling;
-        if (m_childCursor == node)
-            m_childCursor = node->m_prevSibling; // NextChild goes on with the node after it
-        node->m_prevSibling = nullptr;
-        node->m_nextSibling = nullptr;
-        return 0;
-    }
-    return 1;
+        return false;
+    };
+    CKvXMLNode* parent = holdsChild(this) ? this : nullptr;
+    if (!parent && deep)
+        parent = WalkDescendants(this, holdsChild);
+    if (!parent)
+        return 1;
+    if (child->m_prevSibling)
+        child->m_prevSibling->m_nextSibling = child->m_nextSibling;
+    else
+        parent->m_firstChild = child->m_nextSibling;
+    if (child->m_nextSibling)
+        child->m_nextSibling->m_prevSibling = child->m_prevSibling;
+    else
+        parent->m_lastChild = child->m_prevSibling;
+    if (parent->m_childCursor == child)
+        parent->m_childCursor = child->m_prevSibling; // NextChild goes on with the node after it
+    child->m_prevSibling = nullptr;
+    child->m_nextSibling = nullptr;
+    return 0;
 }
 
 void CKvXMLNode::DeleteChildren()
@@ -648,27 +653,20 @@ bool CKvXMLNode::GetColorAttribute(
     return true;
 }
 
-CKvXMLNode* CKvXMLNode::FindDescendant(const WCHAR* selector, const WCHAR* name, INT extra)
+CKvXMLNode* CKvXMLNode::FindDescendant(const WCHAR* selector, const WCHAR* name, INT)
 {
-    for (CKvXMLNode* child = m_firstChild; child; child = child->m_nextSibling) {
-        const bool named = !name || WideView(child->m_name) == std::u16string_view(name);
-        if (named && child->MatchesSelector(selector))
-            return child;
-        if (CKvXMLNode* found = child->FindDescendant(selector, name, extra))
-            return found;
-    }
-    return nullptr;
+    return WalkDescendants(this, [selector, name](CKvXMLNode* node) {
+        const bool named = !name || WideView(node->m_name) == std::u16string_view(name);
+        return named && node->MatchesSelector(selector);
+    });
 }
 
-CKvXMLNode* CKvXMLNode::FindDescendantNamed(const WCHAR* name, const WCHAR* nameSpace)
+CKvXMLNode* CKvXMLNode::FindDescendantNamed(const WCHAR* name, const WCHAR*)
 {
-    for (CKvXMLNode* child = m_firstChild; child; child = child->m_nextSibling) {
-        if (name && WideView(child->m_name) == std::u16string_view(name))
-            return child;
-        if (CKvXMLNode* found = child->FindDescendantNamed(name, nameSpace))
-            return found;
-    }
-    return nullptr;
+    if (!name)
+        return nullptr;
+    return WalkDescendants(this,
+        [name](CKvXMLNode* node) { return WideView(node->m_name) == std::u16string_view(name); });
 }
 
 bool CKvXMLNode::MatchesSelector(const WCHAR* selector) const
@@ -781,95 +779,124 @@ WCHAR* CKvXMLNode::WriteText(WCHAR* buffer, INT* room)
     return at;
 }
 
-WCHAR* CKvXMLNode::SerializeContent(WCHAR* buffer, INT* room, INT childMode)
+namespace {
+
+// One node on the way through a subtree being written out.
+struct SerializeFrame {
+    CKvXMLNode* node;
+    INT mode;
+    bool entered;
+    bool started;
+    CKvXMLNode* nextChild;
+};
+
+INT ChildModeOf(INT mode)
 {
-    WCHAR* at = buffer;
-    if (m_firstChild) {
-        for (CKvXMLNode* child = m_firstChild; child; child = child->m_nextSibling)
-            at = child->Serialize(at, room, childMode);
-        return at;
-    }
-    const std::u16string_view text = RangeOf(TextBegin(), TextEnd());
-    if (EscapesIn(childMode))
-        Put(at, room, EscapeText(text));
-    else
-        Put(at, room, text);
-    return at;
+    return EscapesIn(mode) ? CKvXMLNode::kWithTags : mode;
 }
 
+std::u16string AttributeText(const WCHAR* key, const WCHAR* value)
+{
+    return u" " + std::u16string(key) + u"=\"" + Escape(value) + u"\"";
+}
+
+} // namespace
+
+bool CKvXMLNode::WritesTags(INT mode) const
+{
+    return mode == kWithTags && !IsTextNode() && m_name;
+}
+
+std::u16string_view CKvXMLNode::OwnText() const
+{
+    return RangeOf(TextBegin(), TextEnd());
+}
+
+// Without recursion, so that a deep tree cannot exhaust the stack.
 WCHAR* CKvXMLNode::Serialize(WCHAR* buffer, INT* room, INT mode)
 {
     if (!buffer || !room || *room <= 0)
         return buffer;
     WCHAR* at = buffer;
     *at = 0;
-    const bool tags = mode == kWithTags && !IsTextNode() && m_name;
-    const INT childMode = EscapesIn(mode) ? kWithTags : mode;
-    const std::u16string_view name = WideView(m_name);
-    bool started = false;
-    if (tags && static_cast<long long>(name.size()) + 2 < *room) {
-        Put(at, room, u"<");
-        Put(at, room, name);
-        if (m_attributes) {
-            m_attributes->Reset();
-            while (m_attributes->HasMoreElements()) {
-                const WCHAR* key = nullptr;
-                void* value = nullptr;
-                m_attributes->NextElement(&key, &value);
-                if (!key || !value)
-                    continue;
-                const std::u16string piece = u" " + std::u16string(key) + u"=\""
-                    + Escape(static_cast<const WCHAR*>(value)) + u"\"";
-                if (static_cast<long long>(piece.size()) + 1 < *room) // keeps room for '>'
-                    Put(at, room, piece);
+    std::vector<SerializeFrame> frames {{this, mode, false, false, nullptr}};
+    while (!frames.empty()) {
+        SerializeFrame& frame = frames.back();
+        CKvXMLNode* node = frame.node;
+        const std::u16string_view name = WideView(node->m_name);
+        if (!frame.entered) {
+            frame.entered = true;
+            if (node->WritesTags(frame.mode) && static_cast<long long>(name.size()) + 2 < *room) {
+                Put(at, room, u"<");
+                Put(at, room, name);
+                if (node->m_attributes) {
+                    node->m_attributes->Reset();
+                    while (node->m_attributes->HasMoreElements()) {
+                        const WCHAR* key = nullptr;
+                        void* value = nullptr;
+                        node->m_attributes->NextElement(&key, &value);
+                        if (!key || !value)
+                            continue;
+                        const std::u16string piece
+                            = AttributeText(key, static_cast<const WCHAR*>(value));
+                        if (static_cast<long long>(piece.size()) + 1 < *room) // keeps room for '>'
+                            Put(at, room, piece);
+                    }
+                }
+                Put(at, room, u">");
+                frame.started = true;
             }
+            if (!node->m_firstChild) {
+                const std::u16string_view text = node->OwnText();
+                Put(at, room, EscapesIn(frame.mode) ? std::u16string_view(EscapeText(text)) : text);
+            }
+            frame.nextChild = node->m_firstChild;
         }
-        Put(at, room, u">");
-        started = true;
-    }
-    at = SerializeContent(at, room, childMode);
-    if (started && static_cast<long long>(name.size()) + 3 < *room) {
-        Put(at, room, u"</");
-        Put(at, room, name);
-        Put(at, room, u">");
+        if (CKvXMLNode* child = frame.nextChild) {
+            frame.nextChild = child->m_nextSibling;
+            const INT childMode = ChildModeOf(frame.mode);
+            frames.push_back({child, childMode, false, false, nullptr}); // frame is invalid now
+            continue;
+        }
+        if (frame.started && static_cast<long long>(name.size()) + 3 < *room) {
+            Put(at, room, u"</");
+            Put(at, room, name);
+            Put(at, room, u">");
+        }
+        frames.pop_back();
     }
     return at;
 }
 
-INT CKvXMLNode::ContentLength(INT childMode)
-{
-    long long length = 0;
-    if (m_firstChild) {
-        for (CKvXMLNode* child = m_firstChild; child; child = child->m_nextSibling)
-            length += child->SerializedLength(childMode);
-    } else {
-        const std::u16string_view text = RangeOf(TextBegin(), TextEnd());
-        length
-            = static_cast<long long>(EscapesIn(childMode) ? EscapeText(text).size() : text.size());
-    }
-    return length > INT_MAX ? INT_MAX : static_cast<INT>(length);
-}
-
 INT CKvXMLNode::SerializedLength(INT mode)
 {
-    const bool tags = mode == kWithTags && !IsTextNode() && m_name;
-    const INT childMode = EscapesIn(mode) ? kWithTags : mode;
-    long long length = ContentLength(childMode);
-    if (tags) {
-        const long long name = static_cast<long long>(WideLength(m_name));
-        length += name + 2 + name + 3;
-        if (m_attributes) {
-            m_attributes->Reset();
-            while (m_attributes->HasMoreElements()) {
-                const WCHAR* key = nullptr;
-                void* value = nullptr;
-                m_attributes->NextElement(&key, &value);
-                if (key && value)
-                    length += static_cast<long long>(
-                                  WideLength(key) + Escape(static_cast<const WCHAR*>(value)).size())
-                        + 4;
+    long long length = 0;
+    std::vector<std::pair<CKvXMLNode*, INT>> pending {{this, mode}};
+    while (!pending.empty()) {
+        const auto [node, nodeMode] = pending.back();
+        pending.pop_back();
+        if (node->WritesTags(nodeMode)) {
+            const long long name = static_cast<long long>(WideLength(node->m_name));
+            length += name + 2 + name + 3;
+            if (node->m_attributes) {
+                node->m_attributes->Reset();
+                while (node->m_attributes->HasMoreElements()) {
+                    const WCHAR* key = nullptr;
+                    void* value = nullptr;
+                    node->m_attributes->NextElement(&key, &value);
+                    if (key && value)
+                        length += static_cast<long long>(
+                            AttributeText(key, static_cast<const WCHAR*>(value)).size());
+                }
             }
         }
+        if (!node->m_firstChild) {
+            const std::u16string_view text = node->OwnText();
+            length += static_cast<long long>(
+                EscapesIn(nodeMode) ? EscapeText(text).size() : text.size());
+        }
+        for (CKvXMLNode* child = node->m_firstChild; child; child = child->m_nextSibling)
+            pending.emplace_back(child, ChildModeOf(nodeMode));
     }
     return length > INT_MAX ? INT_MAX : static_cast<INT>(length);
 }

@@ -12,6 +12,9 @@
 
 #include "framework/base/KvAlloc.h"
 
+#include <string_view>
+#include <vector>
+
 class CKvXMLNode {
 public:
     // Serialize modes: the node's own tags, only its content, text only.
@@ -111,9 +114,33 @@ public:
     bool IsTextNode() const;
 
 private:
-    WCHAR* SerializeContent(WCHAR* buffer, INT* room, INT childMode);
-    INT ContentLength(INT childMode);
+    bool WritesTags(INT mode) const;
+    std::u16string_view OwnText() const;
     CKvXMLNode* FindStep(std::u16string_view path, bool create);
+    // Visits the descendants of root depth-first, children in order, without recursion; the
+    // first node for which visit answers true, or nullptr.
+    template <typename Visit> static CKvXMLNode* WalkDescendants(CKvXMLNode* root, Visit visit)
+    {
+        std::vector<CKvXMLNode*> resume; // next siblings of the nodes whose subtree is open
+        CKvXMLNode* node = root->m_firstChild;
+        while (node) {
+            if (visit(node))
+                return node;
+            if (node->m_firstChild) {
+                if (node->m_nextSibling)
+                    resume.push_back(node->m_nextSibling);
+                node = node->m_firstChild;
+            } else if (node->m_nextSibling) {
+                node = node->m_nextSibling;
+            } else if (!resume.empty()) {
+                node = resume.back();
+                resume.pop_back();
+            } else {
+                node = nullptr;
+            }
+        }
+        return nullptr;
+    }
 
     const WCHAR* m_textBegin = nullptr;
     const WCHAR* m_textEnd = nullptr;

@@ -269,7 +269,7 @@ WCHAR* NarrowToWide(const char* text, WCHAR* destination, INT size, INT encoding
     if (fitting.size() >= static_cast<std::size_t>(size)) {
         fitting = fitting.substr(0, static_cast<std::size_t>(size) - 1);
         if (!fitting.empty() && fitting.back() >= 0xD800 && fitting.back() <= 0xDBFF)
-            fitting.remove_suffix(1);   // never half a surrogate pair
+            fitting.remove_suffix(1); // never half a surrogate pair
     }
     CopyBounded(destination, fitting, size);
     return destination;

@@ -42,7 +42,7 @@ TEST(CKvString, StartsEmptyOrWithACopy)
     string.SetText(u"a longer text");
     EXPECT_EQ(string.GetLength(), 13);
     EXPECT_EQ(string.GetCapacity(), 13);
-    string.SetText(string.GetText() + 2);   // a part of its own text, in place
+    string.SetText(string.GetText() + 2); // a part of its own text, in place
     EXPECT_EQ(Text(string), u"longer text");
     CKvString grow(u"ab");
     grow.SetText(grow.GetText());

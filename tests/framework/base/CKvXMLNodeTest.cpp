@@ -258,7 +258,7 @@ TEST(CKvXMLNode, HoldsTextInTextNodes)
     EXPECT_EQ(element.GetText(nullptr, 0), source.data() + 3);
     text->SetText(u"own text", 3);
     EXPECT_EQ(std::u16string(element.GetText(nullptr, 0)), u"own");
-    text->SetText(text->TextBegin() + 1, -1);   // a part of its own copy
+    text->SetText(text->TextBegin() + 1, -1); // a part of its own copy
     EXPECT_EQ(std::u16string(element.GetText(nullptr, 0)), u"wn");
     EXPECT_EQ(text->TextEnd() - text->TextBegin(), 2);
 }
@@ -314,13 +314,26 @@ TEST(CKvXMLNode, SerializesInEachMode)
     }
 }
 
-TEST(CKvXMLNode, DeletesDeepTreesWithoutRecursion)
+TEST(CKvXMLNode, WalksDeepTreesWithoutRecursion)
 {
     auto root = std::make_unique<CKvXMLNode>(nullptr, nullptr, u"deep");
     CKvXMLNode* node = root.get();
-    for (int depth = 0; depth < 100000; ++depth)
+    constexpr int kDepth = 100000;
+    for (int depth = 0; depth < kDepth; ++depth)
         node = Add(node, u"deep");
-    root.reset(); // must not overflow the stack
+    // None of the walks recurses, so none can overflow the stack.
+    EXPECT_EQ(root->LeafCount(), 1);
+    EXPECT_EQ(root->FindDescendantNamed(u"none", nullptr), nullptr);
+    EXPECT_EQ(root->FindDescendant(u"@x == 'y'", nullptr, 0), nullptr);
+    const INT length = root->SerializedLength(CKvXMLNode::kWithTags);
+    EXPECT_EQ(length, (kDepth + 1) * 13);
+    std::u16string buffer(static_cast<std::size_t>(length) + 1, u'?');
+    INT room = length + 1;
+    root->Serialize(buffer.data(), &room, CKvXMLNode::kWithTags);
+    EXPECT_EQ(room, 1);
+    EXPECT_EQ(root->RemoveChild(node, true), 0);
+    delete node;
+    root.reset();
 }
 
 } // namespace

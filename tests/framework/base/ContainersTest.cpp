@@ -125,7 +125,7 @@ TEST(CKvMapStringToString, OwnsItsValues)
     CKvMapStringToString map(10);
     SetMapString(&map, u"x", u"1");
     SetMapString(&map, u"x", u"2"); // the first copy is freed (the sanitizer would see a leak)
-    SetMapString(&map, u"x", map.GetText(u"x"));   // its own stored value
+    SetMapString(&map, u"x", map.GetText(u"x")); // its own stored value
     EXPECT_EQ(std::u16string(map.GetText(u"x")), u"2");
     SetMapString(&map, u"none", nullptr);
     EXPECT_EQ(std::u16string(map.GetText(u"x")), u"2");

@@ -85,7 +85,7 @@ TEST(TextHelpers, ConvertsEachEncodingWithoutCuttingACharacter)
     NarrowToWide("", wide, 8, kEncodingEngine);
     EXPECT_EQ(wide[0], 0); // the empty text is written, not left stale
     NarrowToWide("a\xf0\x9f\x98\x80", wide, 3, kEncodingUtf8);
-    EXPECT_EQ(std::u16string(wide), u"a");   // the pair does not fit whole
+    EXPECT_EQ(std::u16string(wide), u"a"); // the pair does not fit whole
     NarrowToWide("\\u00e9t\\\\e", wide, 8, kEncodingEngine);
     EXPECT_EQ(std::u16string(wide), u"\u00e9t\\e");
 }
