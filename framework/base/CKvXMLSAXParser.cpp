@@ -9,23 +9,21 @@
 
 namespace {
 
-template <typename Char>
-constexpr std::basic_string_view<Char> Literal(const char* ascii, Char* scratch, std::size_t size)
-{
-    std::size_t length = 0;
-    for (; ascii[length] && length < size; ++length)
-        scratch[length] = static_cast<Char>(ascii[length]);
-    return std::basic_string_view<Char>(scratch, length);
-}
-
-// An ASCII literal as a view of either character type.
-template <typename Char> struct Ascii {
-    explicit Ascii(const char* text)
-        : view(Literal<Char>(text, buffer, sizeof buffer))
+// The markers the reader looks for, in either character type.
+template <typename Char> struct Markers {
+    static const Markers& Get()
     {
+        static const Markers markers;
+        return markers;
     }
-    Char buffer[16];
-    std::basic_string_view<Char> view;
+    static std::basic_string<Char> Widen(std::string_view ascii)
+    {
+        return std::basic_string<Char>(ascii.begin(), ascii.end());
+    }
+    const std::basic_string<Char> commentOpen = Widen("<!--");
+    const std::basic_string<Char> commentClose = Widen("-->");
+    const std::basic_string<Char> doctype = Widen("!DOCTYPE ");
+    const std::basic_string<Char> entity = Widen("<!ENTITY");
 };
 
 bool IsBlank(unsigned unit)
@@ -158,10 +156,10 @@ std::size_t CKvXMLSAXParser::FindTagEndNarrow(std::string_view text, std::size_t
 
 template <typename Char> void CKvXMLSAXParser::ReadDecls(std::basic_string_view<Char> doctype)
 {
-    const Ascii<Char> keyword("<!ENTITY");
+    const std::basic_string_view<Char> keyword = Markers<Char>::Get().entity;
     std::size_t at = 0;
-    while ((at = doctype.find(keyword.view, at)) != doctype.npos) {
-        at += keyword.view.size();
+    while ((at = doctype.find(keyword, at)) != doctype.npos) {
+        at += keyword.size();
         while (at < doctype.size() && IsBlank(static_cast<unsigned>(doctype[at])))
             ++at;
         const std::size_t nameStart = at;
@@ -246,22 +244,21 @@ std::size_t CKvXMLSAXParser::ReadItem(
     item.name.clear();
     item.start = item.end = item.text = false;
     m_incompleteAt = kNoPosition;
-    const Ascii<Char> commentOpen("<!--");
-    const Ascii<Char> commentClose("-->");
-    const Ascii<Char> doctype("!DOCTYPE ");
+    const std::basic_string_view<Char> commentOpen = Markers<Char>::Get().commentOpen;
+    const std::basic_string_view<Char> commentClose = Markers<Char>::Get().commentClose;
+    const std::basic_string_view<Char> doctype = Markers<Char>::Get().doctype;
     std::size_t at = position;
     for (;;) {
         if (!m_textRuns && (at = text.find(Char('<'), at)) == text.npos)
             return kNoPosition;
-        if (at >= text.size()
-            || text.substr(at).substr(0, commentOpen.view.size()) != commentOpen.view)
+        if (at >= text.size() || text.substr(at).substr(0, commentOpen.size()) != commentOpen)
             break;
-        const std::size_t close = text.find(commentClose.view, at + commentOpen.view.size());
+        const std::size_t close = text.find(commentClose, at + commentOpen.size());
         if (close == text.npos) {
             m_incompleteAt = at;
             return kNoPosition;
         }
-        at = close + commentClose.view.size();
+        at = close + commentClose.size();
         if (m_textRuns)
             return at; // the comment is skipped; the next item starts after it
     }
@@ -294,7 +291,7 @@ std::size_t CKvXMLSAXParser::ReadItem(
     const std::size_t next = close + 1;
     if (!content.empty() && (content[0] == Char('?') || content[0] == Char('!'))) {
         item.start = item.end = false;
-        if (content.substr(0, doctype.view.size()) == doctype.view)
+        if (content.substr(0, doctype.size()) == doctype)
             ReadDecls(content);
         return next;
     }
