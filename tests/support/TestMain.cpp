@@ -1,10 +1,12 @@
 #include "tests/support/TestMain.h"
 
 #include "platform/base/Platform.h"
+#include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace testsupport {
@@ -37,6 +39,10 @@ void RegisterReset(std::function<void()> reset)
 int main(int argc, char** argv)
 {
     testing::InitGoogleMock(&argc, argv);
+    // No test may touch the user's own registry: unless a test chooses its own folder, the
+    // registry of this process lives in a folder that is removed at exit.
+    testsupport::TempDir registryFolder;
+    setenv("PDK_REGISTRY_DIR", registryFolder.Path().c_str(), 1);
     testing::UnitTest::GetInstance()->listeners().Append(new testsupport::ResetListener);
     return RUN_ALL_TESTS();
 }

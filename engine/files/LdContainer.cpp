@@ -1,0 +1,603 @@
+#include "engine/files/LdContainer.h"
+
+#include "engine/files/DataFile.h"
+#include "engine/files/DataFileFormat.h"
+#include "engine/files/LdFormat.h"
+#include "engine/files/LdReadCache.h"
+#include "engine/text/PackedText.h"
+#include "platform/fs/FileApi.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kKeyBufferSize = 256;
+constexpr std::size_t kMaxNearestDepth = 256;
+// The most bytes one character of unpacked text takes ("&#65535;"): an unpacked text shorter
+// than its buffer by more than this was not cut.
+constexpr std::size_t kMaxEncodedChar = 8;
+
+bool IsInnerWithCode(std::uint32_t cell, int code)
+{
+    return cell != 0 && (cell & kCellTerminal) == 0 && static_cast<int>(cell & kCellCodeMask) == code;
+}
+
+std::uint32_t BaseOf(std::uint32_t cell) { return (cell >> kCellBaseShift) & kCellBaseMask; }
+
+bool ReadAt(HANDLE file, std::uint64_t offset, void* out, std::size_t count)
+{
+    DWORD bytesRead = 0;
+    return ReadFileAt(file, offset, out, static_cast<DWORD>(count), &bytesRead)
+        && bytesRead == count;
+}
+
+// Loads `count` little-endian values of `width` bytes; false when the read fails or memory runs
+// out (the caller names the table in its error code).
+template <typename T>
+bool LoadTable(HANDLE file, std::uint64_t offset, std::uint32_t count, std::vector<T>& out)
+{
+    try {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * sizeof(T));
+        if (!bytes.empty() && !ReadAt(file, offset, bytes.data(), bytes.size()))
+            return false;
+        out.resize(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint8_t* p = bytes.data() + static_cast<std::size_t>(i) * sizeof(T);
+            out[i] = sizeof(T) == 4 ? static_cast<T>(LoadLe32(p)) : static_cast<T>(LoadLe16(p));
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// A string inside the extra block at `offset`, which must end with a zero inside the block.
+const char* KeyStringAt(const std::vector<std::uint8_t>& block, std::uint16_t offset,
+    std::size_t minimumLength)
+{
+    if (offset >= block.size())
+        return nullptr;
+    const void* zero = std::memchr(block.data() + offset, 0, block.size() - offset);
+    if (!zero)
+        return nullptr;
+    const auto* start = reinterpret_cast<const char*>(block.data() + offset);
+    if (static_cast<std::size_t>(static_cast<const char*>(zero) - start) < minimumLength)
+        return nullptr;
+    return start;
+}
+
+bool ReadTableU32(LdContainer& c, std::uint32_t index, std::uint32_t& value)
+{
+    if (index >= c.u32Count)
+        return false;
+    if (!c.offsets32.empty()) {
+        value = c.offsets32[index];
+        return true;
+    }
+    std::uint8_t bytes[4];
+    if (!c.cache || !c.cache->Read(c.tablesOffset + 4ull * index, bytes, 4))
+        return false;
+    value = LoadLe32(bytes);
+    return true;
+}
+
+bool ReadTableU16(LdContainer& c, std::uint32_t index, std::uint32_t& value)
+{
+    if (index >= c.u16Count)
+        return false;
+    if (!c.offsets16.empty()) {
+        value = c.offsets16[index];
+        return true;
+    }
+    std::uint8_t bytes[2];
+    if (!c.cache || !c.cache->Read(c.u16TableOffset + 2ull * index, bytes, 2))
+        return false;
+    value = LoadLe16(bytes);
+    return true;
+}
+
+// The attribute value of a terminal; false when its index is outside an existing table (the
+// terminal is then skipped). A container without a table gives every terminal attribute 0.
+bool AttributeOf(const LdContainer& c, std::uint32_t cell, std::uint32_t& attribute)
+{
+    const std::uint32_t index = (cell >> kCellAttributeShift) & kCellAttributeMask;
+    if (c.attributes.empty()) {
+        attribute = 0;
+        return true;
+    }
+    if (index >= c.attributes.size())
+        return false;
+    attribute = c.attributes[index];
+    return true;
+}
+
+// The direct-table value of the keys whose first two codes are these (code1 0 for a key of one
+// code).
+std::uint32_t GroupOf(const LdContainer& c, int code0, int code1)
+{
+    const std::size_t index = (static_cast<std::size_t>(code0) << c.directBits)
+        + (static_cast<std::size_t>(code1) >> (kLdMaxDirectBits - c.directBits));
+    return index < c.direct.size() ? c.direct[index] : 0;
+}
+
+std::uint32_t TerminalItem(std::uint32_t cell, std::uint32_t group)
+{
+    return ((cell >> kCellItemShift) & kCellItemMask) + group;
+}
+
+struct Key {
+    std::uint8_t codes[kKeyBufferSize];
+    std::size_t length = 0;
+    int hadCapitals = 0;
+};
+
+void BuildKey(const char* text, const LdContainer& c, Key& key)
+{
+    key.length = TextIndexKey(text, key.codes, sizeof(key.codes), c.initialKeyClass, &key.hadCapitals);
+}
+
+// The first terminal of the node at `base` that LdFindNearest accepts.
+bool NearestTerminal(LdContainer& c, std::uint32_t base, std::uint32_t group, std::uint32_t& item)
+{
+    if (group == 0)
+        return false; // the node's keys have no group: no items
+    for (std::uint32_t i = 0; i < kLdMaxTerminalRun; ++i) {
+        const std::uint32_t cell = LdReadIndexCell(c, base + c.terminalOffset + i);
+        if ((cell & kCellTerminal) == 0 || (cell & kCellCodeMask) != i)
+            break;
+        std::uint32_t attribute = 0;
+        if (AttributeOf(c, cell, attribute) && (attribute & ~kAttributeNearestAllowed) == 0) {
+            item = TerminalItem(cell, group);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+LdContainer::LdContainer() : file(INVALID_HANDLE_VALUE) {}
+
+LdContainer::~LdContainer()
+{
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+}
+
+void LdClose(LdContainer& c)
+{
+    if (c.file != INVALID_HANDLE_VALUE)
+        CloseHandle(c.file);
+    c.file = INVALID_HANDLE_VALUE;
+    c.itemsWithoutKind = c.header92 = c.header140 = c.header136 = 0;
+    c.cellsOffset = c.tablesOffset = c.u16TableOffset = c.dataBase = 0;
+    c.defaultKind = c.terminalOffset = c.header129 = c.directBits = 0;
+    c.header131 = c.initialKeyClass = c.header119 = c.nibbleMask = 0;
+    c.errorCode = kLdErrorNotOpen;
+    c.headwordCap = c.secondCap = c.header196 = 0;
+    c.openFlags = c.pageSize = 0;
+    c.fileSize = 0;
+    c.cellCount = c.u32Count = c.u16Count = c.attributeCount = 0;
+    c.extraBlock = {};
+    c.subBlock1 = c.subBlock2 = nullptr;
+    c.keyStringA = c.keyStringB = nullptr;
+    c.attributes = {};
+    c.direct = {};
+    c.cells = {};
+    c.offsets32 = {};
+    c.offsets16 = {};
+    c.cache.reset();
+}
+
+int LdOpenHeaderOnly(LdContainer& c, const char* name)
+{
+    LdClose(c);
+    std::uint8_t header[kDataFileHeaderSize];
+    HANDLE file = LdOpenFile(header, name, kTypeDictionary);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    CloseHandle(file); // the handle keeps no closed number that a later close could hit
+    c.defaultKind = header[kLdDefaultKindField];
+    c.header131 = header[kLdField131];
+    c.header140 = LoadLe32(header + kLdField140);
+    c.itemsWithoutKind = LoadLe32(header + kLdItemsWithoutKindField);
+    c.errorCode = kLdOpenOk;
+    return 0;
+}
+
+int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
+{
+    LdClose(c);
+    c.openFlags = openFlags;
+    std::uint8_t header[kDataFileHeaderSize];
+    c.file = LdOpenFile(header, name, kTypeDictionary);
+    if (c.file == INVALID_HANDLE_VALUE)
+        return -1;
+    auto fail = [&c](int error) {
+        LdClose(c);
+        c.errorCode = error;
+        return -1;
+    };
+
+    const bool smallPages = (LoadLe16(header + kHeaderFlagsField) & kHeaderSmallPagesFlag) != 0;
+    c.itemsWithoutKind = LoadLe32(header + kLdItemsWithoutKindField);
+    c.header92 = LoadLe32(header + kLdStamp2Field);
+    c.header140 = LoadLe32(header + kLdField140);
+    c.header136 = LoadLe32(header + kLdField136);
+    c.defaultKind = header[kLdDefaultKindField];
+    c.terminalOffset = header[kLdTerminalOffsetField];
+    c.header129 = header[kLdField129];
+    c.directBits = header[kLdDirectBitsField];
+    c.header131 = header[kLdField131];
+    c.initialKeyClass = header[kLdKeyClassField];
+    c.header119 = header[kLdField119];
+    c.nibbleMask = smallPages ? 15 : 240;
+    c.headwordCap = static_cast<std::uint16_t>(kLdCapUnit * header[kLdHeadwordCapField]);
+    c.secondCap = static_cast<std::uint16_t>(kLdCapUnit * header[kLdSecondCapField]);
+    c.header196 = LoadLe16(header + kLdField196);
+    if (smallPages && (openFlags & kLdOpenSmallPages) == 0)
+        return fail(kLdErrorCheckA);
+    const unsigned pageShift = header[kLdPageShiftField];
+    if (pageShift > kLdMaxPageShift)
+        return fail(kLdErrorCheckA);
+    if (pageShift != 0)
+        c.openFlags |= kLdOpenPaged;
+    c.pageSize = 1u << pageShift;
+
+    const std::uint32_t checkModulus = smallPages ? kLdCheckASmallPagesModulus : kLdCheckAModulus;
+    if (c.itemsWithoutKind % checkModulus != header[kLdCheckAField])
+        return fail(kLdErrorCheckA);
+
+    DWORD sizeHigh = 0;
+    const DWORD sizeLow = GetFileSize(c.file, &sizeHigh);
+    if (sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        return fail(kLdErrorCheckA);
+    c.fileSize = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
+
+    const std::uint16_t extraSize = LoadLe16(header + kLdExtraSizeField);
+    if (kDataFileHeaderSize + extraSize > c.fileSize)
+        return fail(kLdErrorCheckA);
+    if (extraSize > 0) {
+        try {
+            c.extraBlock.resize(extraSize);
+        } catch (const std::bad_alloc&) {
+            return fail(kLdErrorCheckA);
+        }
+        if (!ReadAt(c.file, kDataFileHeaderSize, c.extraBlock.data(), extraSize))
+            return fail(kLdErrorCheckA);
+    }
+    const std::uint16_t sub1 = LoadLe16(header + kLdSubBlock1Field);
+    const std::uint16_t sub2 = LoadLe16(header + kLdSubBlock2Field);
+    const std::uint16_t keyA = LoadLe16(header + kLdKeyStringAField);
+    const std::uint16_t keyB = LoadLe16(header + kLdKeyStringBField);
+    if ((sub1 != 0 && sub1 >= extraSize) || (sub2 != 0 && sub2 >= extraSize))
+        return fail(kLdErrorCheckA);
+    c.subBlock1 = sub1 != 0 ? c.extraBlock.data() + sub1 : nullptr;
+    c.subBlock2 = sub2 != 0 ? c.extraBlock.data() + sub2 : nullptr;
+    if (keyA != 0 && !(c.keyStringA = KeyStringAt(c.extraBlock, keyA, kLdMinKeyStringA)))
+        return fail(kLdErrorCheckA);
+    if (keyB != 0 && !(c.keyStringB = KeyStringAt(c.extraBlock, keyB, 0)))
+        return fail(kLdErrorCheckA);
+
+    std::uint32_t tablesOffset = LoadLe32(header + kLdTablesOffsetField);
+    std::uint32_t dataBase = LoadLe32(header + kLdDataBaseField);
+    if (c.keyStringA) {
+        const std::uint32_t key =
+            LdScrambleKey(LoadLe16(reinterpret_cast<const std::uint8_t*>(c.keyStringA) + 1));
+        tablesOffset ^= key;
+        dataBase ^= key;
+    }
+    const std::uint8_t checkB = smallPages
+        ? static_cast<std::uint8_t>((dataBase & 0xFF) + header[kLdSecondCapField])
+        : static_cast<std::uint8_t>((tablesOffset & 0xFF) + header[kLdHeadwordCapField]);
+    if (checkB != header[kLdCheckBField])
+        return fail(kLdErrorCheckB);
+
+    // The layout must lie inside the file before anything is sized from it.
+    c.cellsOffset = LoadLe32(header + kLdCellsOffsetField);
+    c.tablesOffset = tablesOffset;
+    c.dataBase = dataBase;
+    c.attributeCount = LoadLe16(header + kLdAttributeCountField);
+    c.u32Count = LoadLe32(header + kLdU32CountField);
+    c.u16Count = LoadLe32(header + kLdU16CountField);
+    const std::uint64_t attributesAt = kDataFileHeaderSize + extraSize;
+    const std::uint64_t directAt = attributesAt + 4ull * c.attributeCount;
+    if (c.directBits > kLdMaxDirectBits)
+        return fail(kLdErrorCheckA);
+    const std::uint32_t directCount = static_cast<std::uint32_t>(kLdRootCount) << c.directBits;
+    const std::uint64_t u16At = static_cast<std::uint64_t>(tablesOffset) + 4ull * c.u32Count;
+    if (directAt + 4ull * directCount > c.fileSize || c.cellsOffset > tablesOffset
+        || tablesOffset > c.fileSize || u16At + 2ull * c.u16Count > c.fileSize
+        || dataBase > c.fileSize)
+        return fail(kLdErrorCheckA);
+    c.cellCount = (tablesOffset - c.cellsOffset) / 4;
+    c.u16TableOffset = static_cast<std::uint32_t>(u16At);
+
+    if (c.attributeCount > 0 && !LoadTable(c.file, attributesAt, c.attributeCount, c.attributes))
+        return fail(kLdErrorCheckB);
+    if ((openFlags & kLdOpenDirectTable) && !LoadTable(c.file, directAt, directCount, c.direct))
+        return fail(kLdErrorDirect);
+    if ((openFlags & kLdOpenCellsInMemory) && !LoadTable(c.file, c.cellsOffset, c.cellCount, c.cells))
+        return fail(kLdErrorCells);
+    if (openFlags & kLdOpenOffsetsInMemory) {
+        if (!LoadTable(c.file, tablesOffset, c.u32Count, c.offsets32))
+            return fail(kLdErrorU32Table);
+        if (!LoadTable(c.file, c.u16TableOffset, c.u16Count, c.offsets16))
+            return fail(kLdErrorU16Table);
+    }
+    const bool allInMemory =
+        (openFlags & kLdOpenCellsInMemory) && (openFlags & kLdOpenOffsetsInMemory);
+    if (!allInMemory) {
+        try {
+            c.cache = std::make_unique<LdReadCache>(c.file, c.fileSize);
+        } catch (const std::bad_alloc&) {
+            return fail(kLdErrorCells);
+        }
+    }
+    c.errorCode = kLdOpenOk;
+    return 0;
+}
+
+std::uint32_t LdReadIndexCell(LdContainer& c, std::uint32_t n)
+{
+    if (n >= c.cellCount)
+        return 0;
+    if (!c.cells.empty())
+        return c.cells[n];
+    std::uint8_t bytes[4];
+    if (!c.cache || !c.cache->Read(c.cellsOffset + 4ull * n, bytes, 4))
+        return 0;
+    return LoadLe32(bytes);
+}
+
+int LdFindEntry(const char* key, LdContainer& c, std::uint32_t searchFlags, std::uint32_t* items,
+    int* plainFound)
+{
+    if (c.direct.empty() || !key || !items)
+        return 0;
+    Key k;
+    BuildKey(key, c, k);
+    if (k.length == 0)
+        return 0;
+    const std::uint32_t group = GroupOf(c, k.codes[0], k.length > 1 ? k.codes[1] : 0);
+    if (group == 0)
+        return 0;
+    std::uint32_t base = 0;
+    std::uint32_t cell = LdReadIndexCell(c, k.codes[0]);
+    for (std::size_t i = 0;; ++i) {
+        if (!IsInnerWithCode(cell, k.codes[i]))
+            return 0;
+        base = BaseOf(cell);
+        if (i + 1 == k.length)
+            break;
+        cell = LdReadIndexCell(c, base + k.codes[i + 1]);
+    }
+
+    const std::uint32_t flags = searchFlags | c.openFlags;
+    int count = 0;
+    for (std::uint32_t i = 0; i < kLdMaxTerminalRun; ++i) {
+        const std::uint32_t terminal = LdReadIndexCell(c, base + c.terminalOffset + i);
+        if ((terminal & kCellTerminal) == 0 || (terminal & kCellCodeMask) != i)
+            break;
+        std::uint32_t attribute = 0;
+        if (!AttributeOf(c, terminal, attribute))
+            continue;
+        bool match = true;
+        if (k.hadCapitals)
+            match = ((attribute | flags) & kAttributeCapitals) != 0;
+        else if (flags & kLdOpenDirectTable)
+            match = ((~attribute | flags) & kAttributeCapitals) != 0;
+        if ((attribute & kAttributeMatchedBits & ~flags) != 0)
+            match = false;
+        const bool counts =
+            (attribute & kAttributeExclusive) ? match && (flags & kAttributeExclusive) : match;
+        if (counts)
+            items[count++] = TerminalItem(terminal, group);
+        if (attribute == 0 && plainFound)
+            *plainFound = 1;
+    }
+    return count;
+}
+
+int LdFindNearest(const char* key, LdContainer& c, std::uint32_t& item)
+{
+    if (c.direct.empty() || !key)
+        return 0;
+    Key k;
+    BuildKey(key, c, k);
+    if (k.length == 0)
+        return 0;
+    const std::uint32_t root = LdReadIndexCell(c, k.codes[0]);
+    if (!IsInnerWithCode(root, k.codes[0]))
+        return 0;
+
+    // Walk as far as the key's codes match. The group of a node's terminals comes from the first
+    // two codes of the path that reached it.
+    std::uint32_t base = BaseOf(root);
+    std::size_t depth = 0;
+    int secondCode = 0;
+    for (std::size_t i = 1; i < k.length; ++i) {
+        const std::uint32_t cell = LdReadIndexCell(c, base + k.codes[i]);
+        if (!IsInnerWithCode(cell, k.codes[i]))
+            break;
+        base = BaseOf(cell);
+        depth = i;
+        if (i == 1)
+            secondCode = k.codes[1];
+    }
+
+    // Depth first in ascending code order, with an explicit stack: a damaged index with a cycle
+    // ends at the depth limit or when more nodes were visited than the index has cells.
+    struct Frame {
+        std::uint32_t base;
+        std::size_t depth;
+        int secondCode;
+        std::uint32_t nextCode;
+    };
+    std::vector<Frame> stack;
+    stack.reserve(kMaxNearestDepth);
+    const int firstCode = k.codes[0];
+    if (NearestTerminal(c, base, GroupOf(c, firstCode, secondCode), item))
+        return 1;
+    stack.push_back({base, depth, secondCode, 1});
+    std::uint64_t visits = 1;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        bool descended = false;
+        for (std::uint32_t code = frame.nextCode; code < c.terminalOffset && code <= kCellCodeMask;
+             ++code) {
+            const std::uint32_t cell = LdReadIndexCell(c, frame.base + code);
+            if (!IsInnerWithCode(cell, static_cast<int>(code)))
+                continue;
+            frame.nextCode = code + 1;
+            const Frame child{BaseOf(cell), frame.depth + 1,
+                frame.depth == 0 ? static_cast<int>(code) : frame.secondCode, 1};
+            if (NearestTerminal(c, child.base, GroupOf(c, firstCode, child.secondCode), item))
+                return 1;
+            if (++visits > c.cellCount || stack.size() >= kMaxNearestDepth)
+                return 0;
+            stack.push_back(child);
+            descended = true;
+            break;
+        }
+        if (!descended)
+            stack.pop_back();
+    }
+    return 0;
+}
+
+std::uint32_t LdGetItemOffset(LdContainer& c, std::uint32_t n, std::uint32_t* length)
+{
+    if (length)
+        *length = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t next = 0;
+    if (c.openFlags & kLdOpenPaged) {
+        if (c.u16Count == 0 || n >= c.u16Count - 1)
+            return 0;
+        std::uint32_t page = 0;
+        std::uint32_t slot = 0;
+        std::uint32_t nextSlot = 0;
+        if (!ReadTableU32(c, n / c.pageSize, page) || !ReadTableU16(c, n, slot)
+            || !ReadTableU16(c, n + 1, nextSlot))
+            return 0;
+        std::uint32_t nextPage = page; // read again only when item n + 1 starts another page
+        if ((n + 1) / c.pageSize != n / c.pageSize && !ReadTableU32(c, (n + 1) / c.pageSize, nextPage))
+            return 0;
+        const std::uint64_t start = page + static_cast<std::uint64_t>(kPagedOffsetUnit) * slot;
+        const std::uint64_t end = nextPage + static_cast<std::uint64_t>(kPagedOffsetUnit) * nextSlot;
+        if (start > 0xFFFFFFFFu || end < start || end > 0xFFFFFFFFu)
+            return 0;
+        offset = static_cast<std::uint32_t>(start);
+        next = static_cast<std::uint32_t>(end);
+    } else {
+        if (c.u32Count == 0 || n >= c.u32Count - 1)
+            return 0;
+        std::uint32_t value = 0;
+        if (!ReadTableU32(c, n, value))
+            return 0;
+        std::uint32_t owner = n;
+        if (value & kOffsetAlias) {
+            // The alias takes the data of the item it names; its length runs to the next real
+            // value after that item.
+            owner = value & kOffsetAliasTargetMask;
+            if (owner >= c.u32Count - 1 || !ReadTableU32(c, owner, value) || (value & kOffsetAlias))
+                return 0;
+        }
+        offset = value;
+        std::uint32_t index = owner + 1;
+        for (;; ++index) {
+            if (!ReadTableU32(c, index, next))
+                return 0;
+            if ((next & kOffsetAlias) == 0)
+                break;
+        }
+        if (next < offset)
+            return 0;
+    }
+    const std::uint64_t fileOffset = static_cast<std::uint64_t>(c.dataBase) + offset;
+    const std::uint32_t itemLength = next - offset;
+    if (fileOffset + itemLength > c.fileSize || fileOffset > 0xFFFFFFFFu)
+        return 0;
+    if (length)
+        *length = itemLength;
+    return static_cast<std::uint32_t>(fileOffset);
+}
+
+std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& c, std::uint8_t* kind, std::uint8_t* buffer,
+    std::size_t size, std::size_t* length)
+{
+    if (kind)
+        *kind = 0;
+    if (length)
+        *length = 0;
+    std::uint32_t itemLength = 0;
+    std::uint64_t position = LdGetItemOffset(c, n, &itemLength);
+    if (position == 0 || itemLength == 0 || c.file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    std::uint8_t itemKind = n < c.itemsWithoutKind ? c.defaultKind : 0;
+    if (itemKind == 0) {
+        if (!ReadAt(c.file, position, &itemKind, 1))
+            return nullptr;
+        ++position;
+        --itemLength;
+    }
+    if (kind)
+        *kind = itemKind;
+
+    try {
+        std::vector<std::uint8_t> stored(itemLength);
+        if (itemLength > 0 && !ReadAt(c.file, position, stored.data(), itemLength))
+            return nullptr;
+        if (itemKind == kItemKindScrambled) {
+            for (std::uint8_t& byte : stored)
+                byte ^= kItemScrambleByte;
+        }
+        std::string text;
+        if (itemKind == kItemKindPackedText) {
+            // Unpacked text is longer than its packed form by a factor that depends on the
+            // encoding mode: unpack into a work buffer that grows until nothing was cut.
+            for (std::size_t capacity = 4 * static_cast<std::size_t>(itemLength) + 16;;
+                 capacity *= 2) {
+                text.assign(capacity, '\0');
+                const std::uint8_t* cursor = stored.data();
+                TextUnpack(text.data(), text.data() + capacity, cursor, stored.data() + stored.size(), 0);
+                const std::size_t textLength = std::strlen(text.c_str());
+                if (textLength + 1 + kMaxEncodedChar <= capacity) {
+                    text.resize(textLength + 1);
+                    break;
+                }
+            }
+        }
+        const bool isText = itemKind == kItemKindPackedText;
+        const std::size_t needed = isText ? text.size() : stored.size();
+        if (buffer && size < needed) {
+            if (length)
+                *length = needed;
+            return nullptr;
+        }
+        std::uint8_t* out = buffer ? buffer : new std::uint8_t[needed + 1]();
+        if (needed > 0)
+            std::memcpy(out, isText ? reinterpret_cast<const std::uint8_t*>(text.data()) : stored.data(),
+                needed);
+        if (length)
+            *length = needed;
+        return out;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::uint8_t* LdReadNamedEntry(std::uint32_t searchFlags, const char* name, LdContainer& c,
+    std::uint8_t* buffer, std::size_t size, std::size_t* length)
+{
+    if (length)
+        *length = 0;
+    std::uint32_t items[kLdMaxItemsFound];
+    if (LdFindEntry(name, c, searchFlags, items, nullptr) == 0)
+        return nullptr;
+    std::uint8_t kind = 0;
+    return LdReadEntry(items[0], c, &kind, buffer, size, length);
+}

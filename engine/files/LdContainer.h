@@ -1,0 +1,123 @@
+#pragma once
+// LdContainer: the handle of an open "LD" container (layout in engine/files/LdFormat.h), its
+// word index lookups and the reading of one item by number or by name.
+//
+// Every number taken from the file is checked before use: a damaged container opens with an
+// error or answers "not found" / "empty item", never reads outside its tables or its file.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+
+class LdReadCache;
+
+// Error codes kept in the handle after LdOpen.
+inline constexpr int kLdOpenOk = 0;
+inline constexpr int kLdErrorU16Table = 3;
+inline constexpr int kLdErrorU32Table = 4;
+inline constexpr int kLdErrorCells = 5;
+inline constexpr int kLdErrorDirect = 6;
+inline constexpr int kLdErrorCheckB = 7;  // check byte B wrong, or no memory for attributes
+inline constexpr int kLdErrorCheckA = 8;  // check byte A wrong, small pages refused, damaged
+                                          // layout, or no memory for the extra block
+inline constexpr int kLdErrorNotOpen = -1; // the handle holds no open container
+
+// LdFindEntry writes at most this many items (sequence numbers of a terminal run are 6 bits).
+inline constexpr std::size_t kLdMaxItemsFound = 64;
+
+struct LdContainer {
+    LdContainer();
+    ~LdContainer();
+    LdContainer(const LdContainer&) = delete;
+    LdContainer& operator=(const LdContainer&) = delete;
+
+    HANDLE file;
+    std::uint32_t itemsWithoutKind = 0;
+    std::uint32_t header92 = 0;
+    std::uint32_t header140 = 0;
+    std::uint32_t header136 = 0;
+    std::uint32_t cellsOffset = 0;
+    std::uint32_t tablesOffset = 0; // unscrambled 164
+    std::uint32_t u16TableOffset = 0;
+    std::uint32_t dataBase = 0; // unscrambled 168
+    std::uint8_t defaultKind = 0;
+    std::uint8_t terminalOffset = 0;
+    std::uint8_t header129 = 0;
+    std::uint8_t directBits = 0;
+    int errorCode = kLdErrorNotOpen;
+    std::uint8_t header131 = 0;
+    std::uint8_t initialKeyClass = 0;
+    std::uint8_t header119 = 0;
+    std::uint8_t nibbleMask = 0;
+    std::uint16_t headwordCap = 0; // 16 * header 134
+    std::uint16_t secondCap = 0;   // 16 * header 135
+    std::uint16_t header196 = 0;
+    std::uint32_t openFlags = 0;
+    std::uint32_t pageSize = 0;
+
+    // Counts from the header, checked against the file when it was opened.
+    std::uint64_t fileSize = 0;
+    std::uint32_t cellCount = 0;
+    std::uint32_t u32Count = 0;
+    std::uint32_t u16Count = 0;
+    std::uint32_t attributeCount = 0;
+
+    // Loaded tables; empty when not loaded. The sub-block and key-string pointers point into
+    // the extra block (null when absent).
+    std::vector<std::uint8_t> extraBlock;
+    const std::uint8_t* subBlock1 = nullptr;
+    const std::uint8_t* subBlock2 = nullptr;
+    const char* keyStringA = nullptr;
+    const char* keyStringB = nullptr;
+    std::vector<std::uint32_t> attributes;
+    std::vector<std::uint32_t> direct;
+    std::vector<std::uint32_t> cells;
+    std::vector<std::uint32_t> offsets32;
+    std::vector<std::uint16_t> offsets16;
+    // Blocks of the file read for cells and offsets that are not in memory.
+    std::unique_ptr<LdReadCache> cache;
+};
+
+// Opens the container `name` (engine text). Returns 0, or -1 with `errorCode` saying why (and
+// everything freed, the file closed); when the typed header itself fails, the engine's error
+// number (engine/files/DataFile.h) says why.
+int LdOpen(LdContainer& container, const char* name, std::uint32_t openFlags);
+
+// Validates the header as "LD" and keeps the default kind, header 131, header 140 and the count
+// of items without a kind byte; the file is closed again (the handle's file is invalid).
+int LdOpenHeaderOnly(LdContainer& container, const char* name);
+
+// Frees the tables and closes the file. Safe after a failed open and on a closed handle.
+void LdClose(LdContainer& container);
+
+// Index cell n, from memory or from the file; 0 when n is outside the cells.
+std::uint32_t LdReadIndexCell(LdContainer& container, std::uint32_t n);
+
+// Exact lookup of `key` (engine text): writes the matching item numbers into `items`, which
+// holds kLdMaxItemsFound values, and returns their count. `plainFound`, when given, becomes 1 if
+// a terminal with attribute 0 was met.
+int LdFindEntry(const char* key, LdContainer& container, std::uint32_t searchFlags,
+    std::uint32_t* items, int* plainFound);
+
+// The item of the first headword at or below the deepest index node the key reaches. Returns 1
+// with `item`, or 0.
+int LdFindNearest(const char* key, LdContainer& container, std::uint32_t& item);
+
+// File offset of item n, and its length in bytes when asked; 0 (length 0) when n is not an item
+// of the container.
+std::uint32_t LdGetItemOffset(LdContainer& container, std::uint32_t n, std::uint32_t* length);
+
+// Reads item n. Without a buffer, a zeroed buffer of the item's length (plus a zero byte) is
+// allocated and returned; the caller frees it with delete[]. With a buffer of `size` bytes that
+// is too small, `length` receives the needed size and the result is null. `kind` receives the
+// item's kind. Kind 11 comes back unscrambled, kind 13 unpacked to engine text (`length` then
+// counts the text with its terminator). Null for an empty or unreadable item.
+std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& container, std::uint8_t* kind,
+    std::uint8_t* buffer, std::size_t size, std::size_t* length);
+
+// LdFindEntry on `name`, then LdReadEntry of the first item found; null when the name is absent.
+std::uint8_t* LdReadNamedEntry(std::uint32_t searchFlags, const char* name,
+    LdContainer& container, std::uint8_t* buffer, std::size_t size, std::size_t* length);

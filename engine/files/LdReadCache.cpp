@@ -1,0 +1,42 @@
+#include "engine/files/LdReadCache.h"
+
+#include "platform/fs/FileApi.h"
+
+#include <algorithm>
+#include <cstring>
+
+LdReadCache::LdReadCache(HANDLE file, std::uint64_t fileSize) : m_file(file), m_fileSize(fileSize) {}
+
+const LdReadCache::Block* LdReadCache::Load(std::uint64_t number)
+{
+    Block& block = m_blocks[number % kBlockCount];
+    if (block.number == number)
+        return &block;
+    const std::uint64_t start = number * kBlockSize;
+    const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(kBlockSize, m_fileSize - start));
+    DWORD bytesRead = 0;
+    block.number = kNoBlock;
+    if (!ReadFileAt(m_file, start, block.bytes.data(), wanted, &bytesRead) || bytesRead != wanted)
+        return nullptr;
+    block.number = number;
+    return &block;
+}
+
+bool LdReadCache::Read(std::uint64_t offset, void* out, std::size_t count)
+{
+    if (offset > m_fileSize || count > m_fileSize - offset)
+        return false;
+    auto* target = static_cast<std::uint8_t*>(out);
+    while (count > 0) {
+        const Block* block = Load(offset / kBlockSize);
+        if (!block)
+            return false;
+        const std::size_t within = static_cast<std::size_t>(offset % kBlockSize);
+        const std::size_t part = std::min(count, kBlockSize - within);
+        std::memcpy(target, block->bytes.data() + within, part);
+        target += part;
+        offset += part;
+        count -= part;
+    }
+    return true;
+}

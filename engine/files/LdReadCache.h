@@ -1,0 +1,35 @@
+#pragma once
+// A small cache of file blocks for the parts of a container that stay on disk (index cells and
+// offset tables opened without the in-memory flags): a lookup costs a few memory reads and one
+// positioned read per block missed, not a system call per cell.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/base/WinTypes.h"
+
+class LdReadCache {
+public:
+    LdReadCache(HANDLE file, std::uint64_t fileSize);
+
+    // Copies `count` bytes at `offset` into `out`; false when they are not all inside the file
+    // or the read fails.
+    bool Read(std::uint64_t offset, void* out, std::size_t count);
+
+private:
+    static constexpr std::size_t kBlockSize = 4096;
+    static constexpr std::size_t kBlockCount = 16;
+    static constexpr std::uint64_t kNoBlock = ~std::uint64_t{0};
+
+    struct Block {
+        std::uint64_t number = kNoBlock;
+        std::array<std::uint8_t, kBlockSize> bytes{};
+    };
+
+    const Block* Load(std::uint64_t number);
+
+    HANDLE m_file;
+    std::uint64_t m_fileSize;
+    std::array<Block, kBlockCount> m_blocks;
+};

@@ -1,0 +1,357 @@
+#include "engine/text/PackedText.h"
+
+#include "engine/text/EngineText.h"
+#include "engine/text/TextEscape.h"
+
+#include <limits>
+
+namespace {
+
+constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kMaxCodesPerChar = 5; // code 63 and four digits
+
+int InitialClass(unsigned flags)
+{
+    const int cls = static_cast<int>(flags & kPackClassMask);
+    return cls == 0 ? kClassPlain : cls;
+}
+
+// The codes of one character, collected before they are written so that a character is stored
+// whole or not at all.
+struct CharCodes {
+    int codes[kMaxCodesPerChar] = {};
+    std::size_t count = 0;
+    void Add(int code) { codes[count++] = code; }
+};
+
+void AddUnicode(CharCodes& codes, char16_t value)
+{
+    codes.Add(kCodeUnicode);
+    for (int shift = 12; shift >= 0; shift -= 4)
+        codes.Add(((value >> shift) & 15) + 1);
+}
+
+// A code stream being written in 6-bit or byte form, bounded by its capacity in bytes (the end
+// code and the trailing zero byte included).
+class CodeWriter {
+public:
+    CodeWriter(std::uint8_t* out, std::size_t capacity, bool byteForm)
+        : m_out(out), m_capacity(capacity), m_byteForm(byteForm)
+    {
+    }
+
+    // Room for `count` more codes, then the end code and the zero byte.
+    bool Fits(std::size_t count) const { return BytesFor(m_count + count + 1) + 1 <= m_capacity; }
+
+    void Put(int code)
+    {
+        if (m_byteForm)
+            m_out[m_count] = static_cast<std::uint8_t>(code);
+        else
+            TextPutCode6(m_out, m_count, code);
+        ++m_count;
+    }
+
+    std::uint8_t* Finish()
+    {
+        Put(kCodeEnd);
+        std::uint8_t* zero = m_out + BytesFor(m_count);
+        *zero = 0;
+        return zero;
+    }
+
+private:
+    std::size_t BytesFor(std::size_t codes) const { return m_byteForm ? codes : TextCode6Bytes(codes); }
+
+    std::uint8_t* m_out;
+    std::size_t m_capacity;
+    bool m_byteForm;
+    std::size_t m_count = 0;
+};
+
+// A code stream being read, never past the bytes it was given.
+class CodeReader {
+public:
+    CodeReader(const std::uint8_t* in, const std::uint8_t* inEnd, bool byteForm)
+        : m_in(in), m_available(in && inEnd > in ? static_cast<std::size_t>(inEnd - in) : 0),
+          m_byteForm(byteForm)
+    {
+    }
+
+    // The next code, or -1 when the bytes run out.
+    int Next()
+    {
+        if (BytesFor(m_count + 1) > m_available)
+            return -1;
+        const int code = m_byteForm ? m_in[m_count] : TextGetCode6(m_in, m_count);
+        ++m_count;
+        return code;
+    }
+
+    const std::uint8_t* Behind() const { return m_in + BytesFor(m_count); }
+
+private:
+    std::size_t BytesFor(std::size_t codes) const { return m_byteForm ? codes : TextCode6Bytes(codes); }
+
+    const std::uint8_t* m_in;
+    std::size_t m_available;
+    bool m_byteForm;
+    std::size_t m_count = 0;
+};
+
+} // namespace
+
+void TextPutCode6(std::uint8_t* out, std::size_t n, int code)
+{
+    // Codes are written in order, so a code that starts a byte clears the bits that later codes
+    // fill: the stream never carries stale bits.
+    std::uint8_t* group = out + 3 * (n / 4);
+    const auto value = static_cast<unsigned>(code) & 63;
+    switch (n % 4) {
+    case 0: group[0] = static_cast<std::uint8_t>(value << 2); break;
+    case 1:
+        group[0] = static_cast<std::uint8_t>((group[0] & 0xFC) | (value >> 4));
+        group[1] = static_cast<std::uint8_t>((value & 15) << 4);
+        break;
+    case 2:
+        group[1] = static_cast<std::uint8_t>((group[1] & 0xF0) | (value >> 2));
+        group[2] = static_cast<std::uint8_t>((value & 3) << 6);
+        break;
+    default: group[2] = static_cast<std::uint8_t>((group[2] & 0xC0) | value); break;
+    }
+}
+
+int TextGetCode6(const std::uint8_t* in, std::size_t n)
+{
+    const std::uint8_t* group = in + 3 * (n / 4);
+    switch (n % 4) {
+    case 0: return group[0] >> 2;
+    case 1: return ((group[0] & 3) << 4) | (group[1] >> 4);
+    case 2: return ((group[1] & 15) << 2) | (group[2] >> 6);
+    default: return group[2] & 63;
+    }
+}
+
+std::uint8_t* TextPack(const char* in, std::uint8_t* out, const std::uint8_t* end, unsigned flags)
+{
+    if (!out || end <= out)
+        return out;
+    CodeWriter writer(out, static_cast<std::size_t>(end - out), (flags & kPackByteForm) != 0);
+    if (!writer.Fits(0))
+        return out;
+    int current = InitialClass(flags);
+    for (const char* p = in ? in : ""; *p;) {
+        const TextChar ch = TextReadChar(p, kUnlimited);
+        p += ch.length;
+        CharCodes codes;
+        int nextClass = current;
+        switch (ch.kind) {
+        case TextCharKind::End: break;
+        case TextCharKind::Backslash:
+            codes.Add(kClassSymbol);
+            codes.Add(kSymbolBackslash);
+            break;
+        case TextCharKind::Unicode: AddUnicode(codes, ch.value); break;
+        case TextCharKind::Pair:
+            if (ch.letter != 0 && ch.extra != 0) {
+                codes.Add(kClassNumbered);
+                codes.Add(ch.letter);
+                codes.Add(ch.extra);
+            }
+            break;
+        case TextCharKind::Accented:
+            codes.Add(ch.accent);
+            codes.Add(ch.letter);
+            if (ch.letter == kCodeSetClass)
+                nextClass = ch.accent;
+            break;
+        case TextCharKind::Byte: {
+            const int cls = TextCharClass(ch.byte);
+            const int value = TextCharValue(ch.byte);
+            if (cls == kClassNumbered || cls == kClassUnicode) {
+                // These classes take other codes behind them in the stream; such a byte of a
+                // code page is stored by its character value instead.
+                const char16_t wide = TextCharValueOf(ch);
+                if (wide != 0)
+                    AddUnicode(codes, wide);
+                break;
+            }
+            if (cls != 0 && (cls != current || value > 31))
+                codes.Add(cls);
+            if (value != 0)
+                codes.Add(value);
+            else
+                codes.count = 0; // an unknown byte is left out whole
+            break;
+        }
+        }
+        if (!writer.Fits(codes.count))
+            break;
+        for (std::size_t i = 0; i < codes.count; ++i)
+            writer.Put(codes.codes[i]);
+        current = nextClass;
+    }
+    return writer.Finish();
+}
+
+const std::uint8_t* TextUnpack(char* out, const char* end, const std::uint8_t*& in,
+    const std::uint8_t* inEnd, unsigned flags)
+{
+    CodeReader reader(in, inEnd, (flags & kPackByteForm) != 0);
+    // One place is kept for the terminator; an output that has no place at all is only read.
+    bool writing = out && end > out;
+    const char* limit = writing ? end - 1 : out;
+    int current = InitialClass(flags);
+    for (;;) {
+        const int code = reader.Next();
+        if (code <= kCodeEnd)
+            break;
+        if (code <= 31) {
+            if (writing)
+                out = TextPutLetter(out, current, code, 0, limit);
+        } else if (code <= kSeparatorLast) {
+            const char separator = kTextSeparators[code - kSeparatorFirst];
+            if (writing)
+                out = TextPutBytes(out, limit, &separator, 1);
+        } else if (code <= kCodeEmptyLast) {
+            writing = false; // an empty byte ends the written text; the codes are still read
+        } else if (code < kCodeUnicode) {
+            const int letter = reader.Next();
+            const int extra = code == kClassNumbered ? reader.Next() : 0;
+            if (letter <= 0 || extra < 0)
+                break;
+            if (letter == kCodeSetClass)
+                current = code;
+            else if (writing)
+                out = TextPutLetter(out, code, letter, extra, limit);
+        } else {
+            char16_t value = 0;
+            bool complete = true;
+            for (int i = 0; i < 4 && complete; ++i) {
+                const int digit = reader.Next() - 1;
+                complete = digit >= 0 && digit < 16;
+                value = static_cast<char16_t>(value * 16 + (complete ? digit : 0));
+            }
+            if (!complete)
+                break;
+            if (writing)
+                out = TextPutOutsideRepertoire(out, value, limit);
+        }
+    }
+    if (out && end > out)
+        *out = 0;
+    in = reader.Behind();
+    return in;
+}
+
+std::size_t TextIndexKey(const char* in, std::uint8_t* out, std::size_t size, int initialClass,
+    int* hadCapitals)
+{
+    if (hadCapitals)
+        *hadCapitals = 0;
+    if (!out || size == 0)
+        return 0;
+    const std::size_t maxCodes = size >= 2 ? size - 2 : 0;
+    std::size_t count = 0;
+    int running = initialClass == 0 ? kClassPlain : initialClass;
+    bool capital = false;
+    for (const char* p = in ? in : ""; *p;) {
+        const TextChar ch = TextReadChar(p, kUnlimited);
+        p += ch.length;
+        CharCodes codes;
+        int cls = 0;
+        int value = 0;
+        switch (ch.kind) {
+        case TextCharKind::End: break;
+        case TextCharKind::Pair: continue;
+        case TextCharKind::Unicode: AddUnicode(codes, ch.value); break;
+        case TextCharKind::Backslash:
+            cls = kClassSymbol;
+            value = kSymbolBackslash;
+            break;
+        case TextCharKind::Accented:
+            cls = ch.accent;
+            value = ch.letter;
+            break;
+        case TextCharKind::Byte:
+            cls = TextCharClass(ch.byte);
+            value = TextCharValue(ch.byte);
+            break;
+        }
+        if (ch.kind != TextCharKind::Unicode) {
+            if (value == 0)
+                break; // a byte unknown to the table ends the key
+            const bool setsClass = ch.kind == TextCharKind::Accented && value == kCodeSetClass;
+            bool folded = false;
+            if (!setsClass && cls != 0 && cls != kClassSymbol && cls != kClassSpecial
+                && value >= kFirstCapital) {
+                value -= kCapitalOffset;
+                folded = true;
+            }
+            if (cls != 0 && cls != running)
+                codes.Add(cls);
+            codes.Add(value);
+            if (count + codes.count > maxCodes)
+                break;
+            capital = capital || folded;
+            if (setsClass)
+                running = cls;
+        } else if (count + codes.count > maxCodes) {
+            break;
+        }
+        for (std::size_t i = 0; i < codes.count; ++i)
+            out[count++] = static_cast<std::uint8_t>(codes.codes[i]);
+    }
+    out[count] = 0;
+    if (hadCapitals)
+        *hadCapitals = capital ? 1 : 0;
+    return count;
+}
+
+void TextRecode(char* text, int mode, std::size_t capacity)
+{
+    if (!text || capacity == 0)
+        return;
+    std::uint8_t work[kRecodeWorkSize];
+    const std::uint8_t* packedEnd = TextPack(text, work, work + kRecodeWorkSize, kPackByteForm);
+    const int previous = TextGetEncodingMode();
+    if (mode == kEncodingUpgradeOfPlain)
+        mode = previous == kEncodingCodePageOrPlain ? kEncodingEscapes : previous;
+    TextSetEncodingMode(mode);
+    const std::uint8_t* cursor = work;
+    TextUnpack(text, text + capacity, cursor, packedEnd + 1, kPackByteForm);
+    TextSetEncodingMode(previous);
+}
+
+std::size_t TextCodedLength(const std::uint8_t* codes, std::size_t n, int accent)
+{
+    const int mode = TextGetEncodingMode();
+    auto accentedLength = [mode](int cls, int letter) -> std::size_t {
+        if (cls == kClassPlain || cls == kClassSymbol)
+            return 1;
+        if (mode == kEncodingEscapes)
+            return 3;
+        if (mode == kEncodingCodePageOrEscape)
+            return TextCompositeByte(letter, cls) != 0 ? 1 : 3;
+        return 1;
+    };
+    std::size_t length = 0;
+    for (std::size_t i = 0; codes && i < n;) {
+        const int code = codes[i];
+        if (code == kCodeUnicode) {
+            length += 1; // the marker and its four digits are one character
+            i += 5;
+        } else if (code >= kAccentFirst) {
+            const int letter = i + 1 < n ? codes[i + 1] : 0;
+            length += accentedLength(code, letter);
+            i += 2;
+        } else if (accent != 0 && code >= 1 && code < kFirstCapital) {
+            length += accentedLength(accent, code);
+            i += 1;
+        } else {
+            length += 1;
+            i += 1;
+        }
+    }
+    return length;
+}

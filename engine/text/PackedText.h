@@ -1,0 +1,57 @@
+#pragma once
+// PackedText: engine text as a stream of 6-bit codes, four codes in three bytes (or one code a
+// byte in byte form), and the index keys of the word index (one code a byte, capitals folded).
+//
+//   code   meaning
+//   0      end of text
+//   1-31   a letter of the current class
+//   32-37  separator: blank . - , 0x02 0x05
+//   38-39  an empty byte: ends the written text
+//   40-62  class code, then a letter code L (class 60: and a second letter X); L = 63 makes the
+//          class the current class and writes nothing
+//   63     a character outside the repertoire: four codes follow, hex digit + 1, high first
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int kCodeEnd = 0;
+inline constexpr int kCodeEmptyFirst = 38;
+inline constexpr int kCodeEmptyLast = 39;
+inline constexpr int kCodeSetClass = 63; // as a letter code after a class code
+inline constexpr int kCodeUnicode = 63;  // as a code of its own
+inline constexpr unsigned kPackClassMask = 0xFF;   // flags: low byte = initial class (0 = 61)
+inline constexpr unsigned kPackByteForm = 0x400;   // flags: one code a byte
+inline constexpr std::size_t kRecodeWorkSize = 2048;
+
+// Code number n of a 6-bit stream: written into `out` / read from `in`. The reader needs
+// (6n + 13) / 8 bytes present.
+void TextPutCode6(std::uint8_t* out, std::size_t n, int code);
+int TextGetCode6(const std::uint8_t* in, std::size_t n);
+// Bytes that codes 0 .. count - 1 occupy.
+inline constexpr std::size_t TextCode6Bytes(std::size_t count) { return (6 * count + 7) / 8; }
+
+// Packs engine text; stops at the end of the input or when the output reaches `end` - 2. Writes
+// the end code, then one zero byte behind the last byte that holds code bits, and returns the
+// position of that zero byte (the stored length is the result minus `out`).
+std::uint8_t* TextPack(const char* in, std::uint8_t* out, const std::uint8_t* end, unsigned flags);
+
+// Reads codes from `in` (never at or past `inEnd`) until the end code and writes engine text in
+// the current encoding mode, never at or past `end`, terminated. Advances `in` to the position
+// behind the codes read (in 6-bit form rounded up to a whole byte) and returns it.
+const std::uint8_t* TextUnpack(char* out, const char* end, const std::uint8_t*& in,
+    const std::uint8_t* inEnd, unsigned flags);
+
+// The index key of a headword: one code a byte, at most `size` - 2 codes, terminated by 0.
+// `hadCapitals` (when given) becomes 1 if a capital was folded, else 0. Returns the number of
+// codes.
+std::size_t TextIndexKey(const char* in, std::uint8_t* out, std::size_t size, int initialClass,
+    int* hadCapitals);
+
+// Re-writes `text` in place (at most `capacity` bytes with the terminator) under encoding
+// `mode` (9: mode 2 when the current mode is 1, else the current mode); the encoding mode is
+// restored afterwards. Texts longer than the work area are cut.
+void TextRecode(char* text, int mode, std::size_t capacity);
+
+// The bytes that `n` bytes of a coded word (one code a byte) take as engine text in the
+// current encoding mode; `accent`, when not 0, is carried by plain small letters.
+std::size_t TextCodedLength(const std::uint8_t* codes, std::size_t n, int accent);

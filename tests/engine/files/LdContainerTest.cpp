@@ -1,0 +1,350 @@
+#include "engine/files/LdContainer.h"
+
+#include "engine/files/DataFile.h"
+#include "engine/files/DataFileFormat.h"
+#include "engine/files/LdFormat.h"
+#include "tests/engine/files/LdFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Items = std::vector<std::uint32_t>;
+using namespace ldfixtures;
+
+Items Find(LdContainer& c, const char* key, std::uint32_t searchFlags = 0, int* plain = nullptr)
+{
+    std::uint32_t items[kLdMaxItemsFound];
+    const int count = LdFindEntry(key, c, searchFlags, items, plain);
+    return Items(items, items + count);
+}
+
+int Nearest(LdContainer& c, const char* key)
+{
+    std::uint32_t item = 0;
+    return LdFindNearest(key, c, item) ? static_cast<int>(item) : -1;
+}
+
+struct Read {
+    bool ok = false;
+    std::uint8_t kind = 0;
+    Bytes bytes;
+};
+
+Read ReadItem(LdContainer& c, std::uint32_t n)
+{
+    Read result;
+    std::size_t length = 0;
+    std::unique_ptr<std::uint8_t[]> data(LdReadEntry(n, c, &result.kind, nullptr, 0, &length));
+    if (!data)
+        return result;
+    result.ok = true;
+    result.bytes.assign(data.get(), data.get() + length);
+    return result;
+}
+
+Bytes TextBytes(const std::string& text)
+{
+    Bytes bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+constexpr std::uint32_t kOpenFlagSets[] = {
+    kLdOpenDirectTable | kLdOpenCellsInMemory | kLdOpenOffsetsInMemory,
+    kLdOpenDirectTable | kLdOpenOffsetsInMemory | 0x0008, // the dictionaries' flags
+    kLdOpenDirectTable,
+};
+
+TEST(LdContainer, BuilderToReaderRoundTrips)
+{
+    testsupport::TempDir dir;
+    int fileNumber = 0;
+    for (const SampleShape& shape : kShapes) {
+        const std::string name =
+            WriteContainer(dir, "c" + std::to_string(fileNumber++) + ".ld", BuildSample(shape));
+        for (std::uint32_t openFlags : kOpenFlagSets) {
+            SCOPED_TRACE(testing::Message() << shape.what << ", open flags 0x" << std::hex << openFlags);
+            LdContainer c;
+            ASSERT_EQ(LdOpen(c, name.c_str(), openFlags), 0);
+            EXPECT_EQ(c.errorCode, kLdOpenOk);
+            EXPECT_EQ((c.openFlags & kLdOpenPaged) != 0, shape.pageShift != 0);
+            EXPECT_EQ(c.itemsWithoutKind, kItemsWithoutKind);
+            EXPECT_EQ(c.headwordCap, 256);
+            ASSERT_NE(c.keyStringB, nullptr);
+            EXPECT_STREQ(c.keyStringB, "second key");
+            EXPECT_EQ(c.keyStringA != nullptr, shape.keyStringA[0] != 0);
+
+            int plain = 0;
+            EXPECT_EQ(Find(c, "abc", 0, &plain), (Items{2})); // lower case misses the capital
+            EXPECT_EQ(plain, 1);
+            EXPECT_EQ(Find(c, "abc", kAttributeCapitals), (Items{1, 2}));
+            EXPECT_EQ(Find(c, "Abc"), (Items{1}));
+            EXPECT_EQ(Find(c, "ABC"), (Items{1}));
+            EXPECT_EQ(Find(c, "abd"), (Items{3}));
+            EXPECT_EQ(Find(c, "b"), (Items{4})); // a key of one code
+            EXPECT_EQ(Find(c, "bc"), Items{});  // ends inside a node without terminals
+            EXPECT_EQ(Find(c, "bcd"), (Items{5}));
+            EXPECT_EQ(Find(c, "abcd"), Items{});
+            EXPECT_EQ(Find(c, "x"), Items{});
+            EXPECT_EQ(Find(c, ""), Items{});
+            EXPECT_EQ(Find(c, "\\'ecole"), (Items{10}));
+            EXPECT_EQ(Find(c, "\\'Ecole"), Items{}); // a capital finds only capitalised entries
+            EXPECT_EQ(Find(c, "\\'Ecole", kAttributeCapitals), (Items{10}));
+            EXPECT_EQ(Find(c, "zetb"), (Items{9}));
+
+            EXPECT_EQ(Nearest(c, "abc"), 1);
+            EXPECT_EQ(Nearest(c, "abz"), 1); // below the deepest node reached
+            EXPECT_EQ(Nearest(c, "bc"), 5);
+            EXPECT_EQ(Nearest(c, "bca"), 5);
+            EXPECT_EQ(Nearest(c, "b"), 4);
+            EXPECT_EQ(Nearest(c, "sz"), 6);
+            EXPECT_EQ(Nearest(c, "zz"), 8);
+            EXPECT_EQ(Nearest(c, "c"), -1);
+            EXPECT_EQ(Nearest(c, ""), -1);
+
+            const struct {
+                std::uint32_t item;
+                std::uint8_t kind;
+                Bytes bytes;
+            } reads[] = {
+                {0, kEntryKind, BytesOf("?title")},
+                {2, kEntryKind, BytesOf("a2")},
+                {5, kEntryKind, BytesOf("bcd")},
+                {6, 11, BytesOf("color=red")},
+                {7, 13, TextBytes("<skin \\'e/>")},
+                {8, 2, {1, 2, 3}},
+                {9, 2, {1, 2, 3}},
+                {10, 2, BytesOf("ecole")},
+            };
+            for (const auto& r : reads) {
+                SCOPED_TRACE(testing::Message() << "item " << r.item);
+                Read got = ReadItem(c, r.item);
+                ASSERT_TRUE(got.ok);
+                EXPECT_EQ(got.kind, r.kind);
+                if (shape.pageShift != 0 && r.kind != kItemKindPackedText) {
+                    // Paged lengths run to the next 4-aligned item: the padding comes along.
+                    EXPECT_LT(got.bytes.size(), r.bytes.size() + 4);
+                    got.bytes.resize(std::min(got.bytes.size(), r.bytes.size()));
+                }
+                EXPECT_EQ(got.bytes, r.bytes);
+            }
+            EXPECT_FALSE(ReadItem(c, 11).ok);
+            EXPECT_FALSE(ReadItem(c, 0xFFFFFFFF).ok);
+
+            std::size_t length = 0;
+            std::uint8_t small[4];
+            EXPECT_EQ(LdReadEntry(7, c, nullptr, small, sizeof(small), &length), nullptr);
+            EXPECT_EQ(length, TextBytes("<skin \\'e/>").size()); // the unpacked size is needed
+            std::uint8_t buffer[64];
+            EXPECT_EQ(LdReadNamedEntry(0, "settings", c, buffer, sizeof(buffer), &length), buffer);
+            EXPECT_EQ(Bytes(buffer, buffer + 9), BytesOf("color=red"));
+            EXPECT_EQ(LdReadNamedEntry(0, "skin.xml", c, buffer, sizeof(buffer), &length), buffer);
+            EXPECT_STREQ(reinterpret_cast<const char*>(buffer), "<skin \\'e/>");
+            EXPECT_EQ(LdReadNamedEntry(0, "missing", c, buffer, sizeof(buffer), &length), nullptr);
+            EXPECT_EQ(length, 0u);
+            LdClose(c);
+            EXPECT_EQ(c.file, INVALID_HANDLE_VALUE);
+            LdClose(c); // safe twice
+        }
+    }
+}
+
+TEST(LdContainer, ItemOffsetsPagedAndUnpaged)
+{
+    testsupport::TempDir dir;
+    const std::string unpaged = WriteContainer(dir, "u.ld", BuildSample(kShapes[0]));
+    const std::string paged = WriteContainer(dir, "p.ld", BuildSample(kShapes[2]));
+    LdContainer u;
+    LdContainer p;
+    ASSERT_EQ(LdOpen(u, unpaged.c_str(), kLdOpenDirectTable), 0);
+    ASSERT_EQ(LdOpen(p, paged.c_str(), kLdOpenDirectTable | kLdOpenOffsetsInMemory), 0);
+    std::uint32_t length = 0;
+    const std::uint32_t aliasAt = LdGetItemOffset(u, 9, &length);
+    std::uint32_t targetLength = 0;
+    EXPECT_EQ(aliasAt, LdGetItemOffset(u, 8, &targetLength)); // an alias yields its item's data
+    EXPECT_EQ(length, targetLength);
+    EXPECT_EQ(length, 4u); // kind byte and three bytes
+    EXPECT_EQ(p.pageSize, 4u);
+    for (std::uint32_t n = 0; n < 11; ++n) {
+        SCOPED_TRACE(n);
+        const std::uint32_t offset = LdGetItemOffset(p, n, &length);
+        EXPECT_NE(offset, 0u);
+        EXPECT_EQ((offset - p.dataBase) % 4, 0u); // items start 4-aligned in their page
+    }
+    EXPECT_EQ(LdGetItemOffset(p, 11, &length), 0u);
+    EXPECT_EQ(length, 0u);
+}
+
+TEST(LdContainer, HeaderOnlyAndFailedOpens)
+{
+    testsupport::TempDir dir;
+    const Bytes good = BuildSample(kShapes[1]);
+    const std::string name = WriteContainer(dir, "good.ld", good);
+
+    LdContainer header;
+    ASSERT_EQ(LdOpenHeaderOnly(header, name.c_str()), 0);
+    EXPECT_EQ(header.file, INVALID_HANDLE_VALUE); // closed, and not kept as a stale number
+    EXPECT_EQ(header.defaultKind, kEntryKind);
+    EXPECT_EQ(header.itemsWithoutKind, kItemsWithoutKind);
+    EXPECT_EQ(header.header140, 11u);
+    EXPECT_EQ(Find(header, "abc"), Items{});
+    EXPECT_FALSE(ReadItem(header, 2).ok);
+    LdClose(header);
+
+    const Bytes smallPages = BuildSample(kShapes[0], true);
+    Bytes wrongB = good;
+    wrongB[kLdCheckBField] ^= 1;
+    Bytes wrongA = good;
+    wrongA[kLdCheckAField] ^= 1;
+    Bytes directBits = good;
+    directBits[kLdDirectBitsField] = 7;
+    Bytes pageShift = good;
+    pageShift[kLdPageShiftField] = 31;
+    Bytes cellsAfterTables = BuildSample(kShapes[0]);
+    StoreLe32(cellsAfterTables.data() + kLdCellsOffsetField, 0x7FFFFFF0);
+    Bytes keyOutside = good;
+    StoreLe16(keyOutside.data() + kLdKeyStringAField, 0x4000);
+    Bytes keyTooShort = BuildSample(kShapes[0]);
+    {
+        LdBuildOptions options;
+        options.keyStringB = "ab";
+        auto built = LdBuild(SampleItems(true), options);
+        ASSERT_TRUE(built);
+        keyTooShort = *built;
+        // Key string B ("ab") moved into the place of key string A, which needs 3 bytes.
+        StoreLe16(keyTooShort.data() + kLdKeyStringAField,
+            LoadLe16(keyTooShort.data() + kLdKeyStringBField));
+    }
+    Bytes truncated = good;
+    truncated.resize(good.size() - 3);
+
+    const struct {
+        const char* what;
+        const Bytes& bytes;
+        std::uint32_t openFlags;
+        int error;
+    } cases[] = {
+        {"byte 199 wrong", wrongB, kLdOpenDirectTable, kLdErrorCheckB},
+        {"byte 198 wrong", wrongA, kLdOpenDirectTable, kLdErrorCheckA},
+        {"small pages refused", smallPages, kLdOpenDirectTable, kLdErrorCheckA},
+        {"small pages accepted", smallPages, kLdOpenDirectTable | kLdOpenSmallPages, kLdOpenOk},
+        {"direct bits above 6", directBits, kLdOpenDirectTable, kLdErrorCheckA},
+        {"page shift above 30", pageShift, kLdOpenDirectTable, kLdErrorCheckA},
+        {"cells behind the offset tables", cellsAfterTables, kLdOpenDirectTable, kLdErrorCheckA},
+        {"key string outside the extra block", keyOutside, kLdOpenDirectTable, kLdErrorCheckA},
+        {"key string A of 2 bytes", keyTooShort, kLdOpenDirectTable, kLdErrorCheckA},
+        {"data cut off", truncated, kLdOpenDirectTable, kLdOpenOk},
+    };
+    int fileNumber = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = WriteContainer(dir, "bad" + std::to_string(fileNumber++), c.bytes);
+        LdContainer container;
+        const int result = LdOpen(container, file.c_str(), c.openFlags);
+        EXPECT_EQ(result, c.error == kLdOpenOk ? 0 : -1);
+        EXPECT_EQ(container.errorCode, c.error);
+        if (c.error != kLdOpenOk) {
+            EXPECT_EQ(container.file, INVALID_HANDLE_VALUE); // nothing left open or allocated
+            EXPECT_TRUE(container.extraBlock.empty());
+            EXPECT_TRUE(container.direct.empty());
+            EXPECT_EQ(container.cache, nullptr);
+        }
+        LdClose(container);
+    }
+
+    // The last item's data runs past the cut: it reads as missing, the others still read.
+    LdContainer cut;
+    ASSERT_EQ(LdOpen(cut, WriteContainer(dir, "cut.ld", truncated).c_str(), kLdOpenDirectTable), 0);
+    EXPECT_FALSE(ReadItem(cut, 10).ok);
+    EXPECT_TRUE(ReadItem(cut, 2).ok);
+
+    LdContainer missing;
+    EngineSetErrorNumber(0);
+    EXPECT_EQ(LdOpen(missing, dir.File("none.ld").c_str(), kLdOpenDirectTable), -1);
+    EXPECT_EQ(EngineErrorNumber(), kErrorCannotOpen);
+}
+
+// Two words, "a" (item 1, data "x") and "b" (item 2, data "y"), assembled by hand from the
+// layout: header, no extra block, no attributes, 64 direct values, 130 cells, 4 offsets, data.
+Bytes HandAssembledContainer()
+{
+    Bytes file(1050, 0);
+    auto put32 = [&file](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    file[84] = 'L';
+    file[85] = 'D';
+    file[87] = 0x01;    // flags 0x0100
+    file[128] = 64;     // terminal offset
+    file[130] = 1;      // default kind: items below the count at 144 carry no kind byte
+    file[134] = 16;     // headword cap
+    put32(144, 3);      // items without a kind byte
+    put32(152, 4);      // u32 offsets: items 0-2 and the end
+    put32(160, 512);    // cells
+    put32(164, 1032);   // offset tables
+    put32(168, 1048);   // data base
+    file[198] = 3 % 197;
+    file[199] = (1032 & 0xFF) + 16;
+    put32(256 + 4 * 1, 1); // direct: first code "a" -> item 1
+    put32(256 + 4 * 2, 2); // first code "b" -> item 2
+    put32(512 + 4 * 1, 1 | (64u << 6)); // root "a", base 64
+    put32(512 + 4 * 2, 2 | (65u << 6)); // root "b", base 65
+    put32(512 + 4 * 128, 0x80000000);   // terminal of "a": sequence 0, item group + 0
+    put32(512 + 4 * 129, 0x80000000);   // terminal of "b" (its sequence 0 ends the run of "a")
+    put32(1032 + 4 * 1, 0);
+    put32(1032 + 4 * 2, 1);
+    put32(1032 + 4 * 3, 2);
+    file[1048] = 'x';
+    file[1049] = 'y';
+    file[116] = DataFileCheck1(file.data());
+    file[117] = DataFileCheck2(0, 0x0100);
+    return file;
+}
+
+TEST(LdContainer, ReadsAHandAssembledContainer)
+{
+    testsupport::TempDir dir;
+    const std::string name = WriteContainer(dir, "hand.ld", HandAssembledContainer());
+    LdContainer c;
+    ASSERT_EQ(LdOpen(c, name.c_str(), kLdOpenDirectTable | kLdOpenCellsInMemory), 0);
+    EXPECT_EQ(c.cellCount, 130u);
+    EXPECT_EQ(Find(c, "a"), (Items{1}));
+    EXPECT_EQ(Find(c, "b"), (Items{2}));
+    EXPECT_EQ(Find(c, "ab"), Items{});
+    EXPECT_EQ(Nearest(c, "az"), 1);
+    EXPECT_EQ(Nearest(c, "c"), -1);
+    EXPECT_EQ(ReadItem(c, 1).bytes, BytesOf("x"));
+    EXPECT_EQ(ReadItem(c, 2).bytes, BytesOf("y"));
+    EXPECT_EQ(ReadItem(c, 2).kind, 1);
+    EXPECT_FALSE(ReadItem(c, 0).ok);   // item 0 is empty
+    EXPECT_EQ(LdReadIndexCell(c, 129), 0x80000000u);
+    EXPECT_EQ(LdReadIndexCell(c, 130), 0u); // past the cells
+}
+
+TEST(LdContainer, AttributeBitsNeedTheirSearchBits)
+{
+    testsupport::TempDir dir;
+    std::vector<LdBuildItem> items(5);
+    items[1] = Item("run", BytesOf("plain"));
+    items[2] = Item("run", BytesOf("bit 1"), 0, 0x02);
+    items[3] = Item("run", BytesOf("exclusive"), 0, 0x40);
+    items[4] = Item("run", BytesOf("bit 4"), 0, 0x10);
+    auto built = LdBuild(items, LdBuildOptions{});
+    ASSERT_TRUE(built);
+    LdContainer c;
+    ASSERT_EQ(LdOpen(c, WriteContainer(dir, "attr.ld", *built).c_str(), kLdOpenDirectTable), 0);
+    EXPECT_EQ(Find(c, "run"), (Items{1}));
+    EXPECT_EQ(Find(c, "run", 0x02), (Items{1, 2}));
+    EXPECT_EQ(Find(c, "run", 0x40 | 0x10), (Items{1, 3, 4}));
+    EXPECT_EQ(Nearest(c, "ru"), 1);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "engine/text/PackedText.h"
+
+#include "engine/text/EngineText.h"
+#include "tests/engine/text/TextFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> Pack(const char* text, unsigned flags = 0, std::size_t capacity = 256)
+{
+    std::vector<std::uint8_t> out(capacity, 0xEE);
+    const std::uint8_t* end = TextPack(text, out.data(), out.data() + out.size(), flags);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return out;
+}
+
+std::string Unpack(const std::vector<std::uint8_t>& packed, unsigned flags = 0,
+    std::size_t capacity = 256, std::size_t* consumed = nullptr)
+{
+    std::vector<char> out(capacity, '#');
+    const std::uint8_t* cursor = packed.data();
+    const std::uint8_t* behind =
+        TextUnpack(out.data(), out.data() + out.size(), cursor, packed.data() + packed.size(), flags);
+    EXPECT_EQ(behind, cursor);
+    if (consumed)
+        *consumed = static_cast<std::size_t>(behind - packed.data());
+    return std::string(out.data());
+}
+
+std::vector<std::uint8_t> Key(const char* text, std::size_t size = 64, int* capitals = nullptr)
+{
+    std::vector<std::uint8_t> out(size, 0xEE);
+    const std::size_t count = TextIndexKey(text, out.data(), out.size(), 0, capitals);
+    EXPECT_EQ(out[count], 0);
+    out.resize(count);
+    return out;
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(PackedText, GoldenPackings)
+{
+    const struct {
+        const char* text;
+        Bytes packed;
+    } cases[] = {
+        {"abc", {0x04, 0x20, 0xC0}},
+        {"Abc", {0xF6, 0x00, 0x83, 0x00}},
+        {"spa", {0x4D, 0x00, 0x40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Pack(c.text), c.packed);
+    }
+}
+
+TEST(PackedText, CodesInByteForm)
+{
+    const struct {
+        const char* text;
+        Bytes codes; // without the end code and the extra zero byte
+    } cases[] = {
+        {"a", {1}},
+        {"A", {61, 32}},
+        {"5", {62, 15}},
+        {"0", {62, 10}},
+        {"a b.c-d,e", {1, 32, 2, 33, 3, 34, 4, 35, 5}},
+        {"\\\\", {62, 35}},
+        {"\\u00e9", {63, 1, 1, 15, 10}},
+        {"\\pab", {60, 1, 2}},
+        {"\\'e", {41, 5}},
+        {"\\'!e", {41, 63, 61, 5}}, // a class set by letter code 63 makes plain letters need 61
+        {"a\x01z", {1, 26}},       // a byte unknown to the table is left out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Bytes expected = c.codes;
+        expected.push_back(0); // end code
+        EXPECT_EQ(Pack(c.text, kPackByteForm), expected);
+    }
+}
+
+TEST(PackedText, RoundTripsThroughBothForms)
+{
+    TextInitCharTables(kWesternDescription);
+    const struct {
+        const char* text;
+        int mode;
+        const char* back; // the text unpacked in the same mode
+    } cases[] = {
+        {"abc", 2, "abc"},
+        {"Abc Def-Ghi", 2, "Abc Def-Ghi"},
+        {"x\\\\y", 2, "x\\\\y"},
+        {"\\u4E00\\'e", 2, "\\u4E00\\'e"},
+        {"\\u00e9", 2, "\\u00E9"},
+        {"\\pab", 2, "\\pab"},
+        {"5 + 3 = 8?", 2, "5 + 3 = 8?"},
+        {"\\ga\\gB", 2, "\\ga\\gB"},
+        {"\xE9t\xE9", 2, "\\'et\\'e"},
+        {"\xE9t\xE9", 3, "\xE9t\xE9"},
+        {"\\\"r\xE9", 1, "r\xE9"},
+        {"{a}", 5, "\x1C{a\x1C}"},
+        {"a\x02\x05z", 2, "a\x02\x05z"},
+    };
+    for (const auto& c : cases) {
+        for (unsigned form : {0u, kPackByteForm}) {
+            SCOPED_TRACE(std::string(c.text) + (form ? ", byte form" : ", 6-bit form"));
+            TextSetEncodingMode(c.mode);
+            const Bytes packed = Pack(c.text, form);
+            std::size_t consumed = 0;
+            EXPECT_EQ(Unpack(packed, form, 256, &consumed), c.back);
+            EXPECT_EQ(consumed, packed.size()); // self-delimiting: the stored length is read
+        }
+    }
+}
+
+TEST(PackedText, UnpackStaysInsideItsBuffers)
+{
+    const Bytes abcdef = Pack("abcdef");
+    EXPECT_EQ(Unpack(abcdef, 0, 3), "ab"); // output cut, terminated
+    std::size_t consumed = 0;
+    const Bytes cut(abcdef.begin(), abcdef.begin() + 1);
+    EXPECT_EQ(Unpack(cut, 0, 16, &consumed), "a"); // input cut: no read past it
+    EXPECT_EQ(consumed, 1u);
+    EXPECT_EQ(Unpack(Bytes{}, 0, 16, &consumed), "");
+    EXPECT_EQ(consumed, 0u);
+    // Class code without its letter, unicode without digits, bad digits.
+    for (const Bytes& codes : {Bytes{41}, Bytes{63, 1, 2}, Bytes{63, 40, 1, 1, 1, 0}, Bytes{60, 1}}) {
+        EXPECT_EQ(Unpack(codes, kPackByteForm, 16), "");
+    }
+    // An empty byte ends the written text; the codes behind it are still read.
+    EXPECT_EQ(Unpack(Bytes{1, 38, 2, 0, 9}, kPackByteForm, 16, &consumed), "a");
+    EXPECT_EQ(consumed, 4u);
+
+    // Packing stops before the end: whole characters, always the end code and the zero byte.
+    std::uint8_t small[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    const std::uint8_t* zero = TextPack("abcdefgh", small, small + 4, 0);
+    EXPECT_EQ(zero, small + 3);
+    EXPECT_EQ(*zero, 0);
+    const Bytes stored(static_cast<const std::uint8_t*>(small), zero);
+    EXPECT_EQ(Unpack(stored), "abc");
+    EXPECT_EQ(TextPack("abc", small, small + 1, 0), small);
+}
+
+TEST(PackedText, IndexKeys)
+{
+    TextInitCharTables(kWesternDescription);
+    const struct {
+        const char* text;
+        Bytes key;
+        int capitals;
+    } cases[] = {
+        {"abc", {1, 2, 3}, 0},
+        {"Abc", {1, 2, 3}, 1},
+        {"\\'Eb", {41, 5, 2}, 1},
+        {"\xC9t\xE9", {41, 5, 20, 41, 5}, 1},
+        {"ab\x01" "cd", {1, 2}, 0},
+        {"x\\paby", {24, 25}, 0},
+        {"\\u00e9", {63, 1, 1, 15, 10}, 0},
+        {"a-b 1", {1, 34, 2, 32, 62, 11}, 0},
+        {"\\sc", {59, 3}, 0},
+        {"\\'!e", {41, 63, 61, 5}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int capitals = -1;
+        EXPECT_EQ(Key(c.text, 64, &capitals), c.key);
+        EXPECT_EQ(capitals, c.capitals);
+    }
+    EXPECT_EQ(Key("abcdef", 4), (Bytes{1, 2})); // at most size - 2 codes
+    EXPECT_EQ(Key("\\u00e9", 6), Bytes{});      // a character is keyed whole or not at all
+}
+
+TEST(PackedText, RecodeRestoresTheMode)
+{
+    TextInitCharTables(kWesternDescription);
+    char text[64] = "\\'e\\\"r\\@o\\u4E00";
+    TextRecode(text, kEncodingCodePageOrPlain, sizeof(text));
+    EXPECT_STREQ(text, "\xE9roe*");
+    EXPECT_EQ(TextGetEncodingMode(), kEncodingEscapes);
+
+    TextSetEncodingMode(kEncodingCodePageOrPlain);
+    char upgraded[64] = "\xE9t\xE9";
+    TextRecode(upgraded, kEncodingUpgradeOfPlain, sizeof(upgraded));
+    EXPECT_STREQ(upgraded, "\\'et\\'e");
+    EXPECT_EQ(TextGetEncodingMode(), kEncodingCodePageOrPlain);
+
+    char small[6] = "abcde";
+    TextRecode(small, kEncodingEscapes, 4);
+    EXPECT_STREQ(small, "abc");
+}
+
+TEST(PackedText, CodedLength)
+{
+    TextInitCharTables(kWesternDescription);
+    const Bytes word = {1, 41, 5, 63, 1, 1, 15, 10, 47, 18, 2};
+    const struct {
+        int mode;
+        int accent;
+        std::size_t length;
+    } cases[] = {
+        {2, 0, 1 + 3 + 1 + 3 + 1}, // a, e acute, "?" item, r caron, b
+        {3, 0, 1 + 1 + 1 + 3 + 1}, // e acute has a code-page byte, r caron has none
+        {1, 0, 5},
+        {2, 41, 3 + 3 + 1 + 3 + 3}, // plain small letters carry the acute
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", accent " << c.accent);
+        TextSetEncodingMode(c.mode);
+        EXPECT_EQ(TextCodedLength(word.data(), word.size(), c.accent), c.length);
+    }
+}
+
+} // namespace

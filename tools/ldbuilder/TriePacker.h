@@ -1,0 +1,48 @@
+#pragma once
+// Places the word index of an "LD" container into one array of IndexCell values, double-array
+// style: every node gets a unique base (at least 64) so that its children sit at base + code and
+// its terminal run at base + T. Free cells are taken first-fit, under the reader's rules: a
+// child's slot and a terminal run need free cells, and the cell behind a run (or at base + T for
+// a node without terminals) is reserved so that no later terminal lands there and lengthens the
+// run.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/base/Expected.h"
+
+struct TrieTerminal {
+    std::uint32_t relativeItem; // item number minus the key's group (19 bits)
+    std::uint32_t attributeIndex;
+};
+
+class TriePacker {
+public:
+    explicit TriePacker(std::uint8_t terminalOffset);
+
+    // Adds a key (codes 1-63) with its homographs' terminals, in sequence order.
+    bool AddKey(const std::vector<std::uint8_t>& codes, const std::vector<TrieTerminal>& terminals);
+
+    // The cells, roots at 0-63; or what cannot be stored.
+    Expected<std::vector<std::uint32_t>, std::string> Pack();
+
+private:
+    struct Node {
+        int code = 0;
+        std::vector<std::pair<std::uint8_t, std::uint32_t>> children; // code, node
+        std::vector<TrieTerminal> terminals;
+        std::uint32_t base = 0;
+    };
+    enum CellState : std::uint8_t { kFree = 0, kUsed = 1, kTerminal = 2, kNoTerminal = 4 };
+
+    std::uint32_t Child(std::uint32_t node, std::uint8_t code);
+    bool Fits(const Node& node, std::uint32_t base);
+    void Reserve(std::size_t size);
+
+    std::uint8_t m_terminalOffset;
+    std::vector<Node> m_nodes; // node 0 stands above the roots
+    std::vector<std::uint32_t> m_cells;
+    std::vector<std::uint8_t> m_state;
+    std::vector<bool> m_baseTaken;
+};
