@@ -4,7 +4,7 @@ namespace {
 
 EngineHooks& Hooks()
 {
-    static EngineHooks hooks;
+    static EngineHooks hooks = EngineDefaultHooks();
     return hooks;
 }
 

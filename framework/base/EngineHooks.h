@@ -1,8 +1,9 @@
 #pragma once
 // The few engine services that the framework's text helpers and strings call: engine text
 // conversion and capitals, dictionary order, the "ActLang" setting and the plain-text line
-// formatter. The engine's glue fills them in at start; until a hook is set, the operation that
-// needs it gives its empty or neutral result (empty text, equal order, no setting).
+// formatter. They start as EngineDefaultHooks gives them (the engine's own functions); a hook
+// left unset makes the operation that needs it give its empty or neutral result (empty text,
+// equal order, no setting). Tests put their own in place with ScopedEngineHooks.
 
 #include "platform/base/WinTypes.h"
 
@@ -30,6 +31,8 @@ struct EngineHooks {
     std::string (*formatTextLines)(const char* viewName, const char* text) = nullptr;
 };
 
+// The engine's functions for every hook the engine provides so far (EngineGlue.cpp).
+EngineHooks EngineDefaultHooks();
 const EngineHooks& GetEngineHooks();
 void SetEngineHooks(const EngineHooks& hooks);
 

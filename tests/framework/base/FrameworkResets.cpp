@@ -1,5 +1,6 @@
 // Puts the framework's process-wide state back before every test.
 
+#include "engine/EngineReset.h"
 #include "framework/base/CKvAppSI.h"
 #include "framework/base/CKvString.h"
 #include "framework/base/EngineHooks.h"
@@ -10,7 +11,8 @@ namespace {
 const bool kRegistered = [] {
     testsupport::RegisterReset([] {
         CKvAppSI::Set(nullptr);
-        SetEngineHooks({});
+        SetEngineHooks(EngineDefaultHooks());
+        EngineResetForTests();
         SetLocalizationHooks({});
         SetStringPainter({});
     });
