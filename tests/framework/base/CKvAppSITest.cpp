@@ -1,0 +1,123 @@
+#include "framework/base/CKvAppSI.h"
+
+#include "framework/base/TextHelpers.h"
+#include "tests/framework/base/FakeEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The script engine's part, as an upper layer plugs it in: expressions are "1+1" only.
+class ScriptWithExpressions : public CKvAppSI {
+public:
+    WCHAR* EvaluateExpression(const WCHAR* expression, void*) override
+    {
+        return std::u16string_view(expression) == u"1+1" ? DuplicateWide(u"2") : nullptr;
+    }
+};
+
+WCHAR* Echo(CKvMapStringToPtr*, void*)
+{
+    return DuplicateWide(u"echo");
+}
+
+struct ParamMap {
+    CKvMapStringToPtr map {20};
+    std::vector<std::unique_ptr<CKvActionParam>> params;
+    void Add(const WCHAR* name, const WCHAR* value)
+    {
+        params.push_back(std::make_unique<CKvActionParam>(value));
+        map.SetAt(name, params.back().get());
+    }
+};
+
+TEST(CKvAppSI, KeepsVariablesActionsAndFolders)
+{
+    CKvAppSI script;
+    EXPECT_EQ(CKvAppSI::Get(), nullptr);
+    CKvAppSI::Set(&script);
+    EXPECT_EQ(CKvAppSI::Get(), &script);
+    script.SetVariable(u"name", u"value");
+    script.SetVariable(u"name", u"other");
+    script.SetVariableInt(u"error", -5);
+    EXPECT_EQ(std::u16string(script.GetVariable(u"name")), u"other");
+    EXPECT_EQ(std::u16string(script.GetVariable(u"error")), u"-5");
+    script.FreeVariable(u"name");
+    EXPECT_EQ(script.GetVariable(u"name"), nullptr);
+    EXPECT_EQ(script.GetVariable(nullptr), nullptr);
+
+    script.RegisterAction(u"Echo", Echo);
+    EXPECT_EQ(script.GetActionHandler(u"Echo"), &Echo);
+    EXPECT_EQ(script.GetActionHandler(u"echo"), nullptr);
+
+    script.SetWorkingFolder(u"/home/user");
+    EXPECT_EQ(script.m_workingFolder, u"/home/user\\");
+    script.SetWorkingFolder(u"C:\\work\\");
+    EXPECT_EQ(script.m_workingFolder, u"C:\\work\\");
+    script.SetWorkingFolder(u"/tmp/");
+    EXPECT_EQ(script.m_workingFolder, u"/tmp/");
+}
+
+TEST(CKvAppSI, EvaluatesParameters)
+{
+    ScriptWithExpressions script;
+    CKvAppSI::Set(&script);
+    script.SetVariableInt(u"count", 7);
+    ParamMap params;
+    params.Add(u"literal", u" 42");
+    params.Add(u"variable", u"$count");
+    params.Add(u"expression", u"?1+1");
+    params.Add(u"bad", u"?nonsense");
+    params.Add(u"yes", u"YES");
+    params.Add(u"word", u"maybe");
+    params.Add(u"none", nullptr);
+
+    struct Case {
+        const char16_t* name;
+        INT integer;
+        bool flag;
+    };
+    const Case cases[] = {
+        {u"literal", 42, false},
+        {u"variable", 7, false},
+        {u"expression", 2, false},
+        {u"bad", -1, true},
+        {u"yes", 0, true},
+        {u"word", 0, false},
+        {u"none", -1, true},
+        {u"missing", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        EXPECT_EQ(GetActionParamInt(-1, &params.map, c.name, nullptr), c.integer);
+        EXPECT_EQ(GetActionParamBool(true, &params.map, c.name, nullptr), c.flag);
+    }
+    EXPECT_EQ(GetActionParamInt(-1, nullptr, u"literal", nullptr), -1);
+    CKvAppSI::Set(nullptr);
+    EXPECT_EQ(GetActionParamInt(-1, &params.map, u"literal", nullptr), -1);
+}
+
+std::string g_actLang;
+
+void StoreActLang(const char* text)
+{
+    g_actLang = text;
+}
+
+TEST(CKvAppSI, StoresTheInterfaceLanguage)
+{
+    EngineHooks hooks = fakeengine::Hooks();
+    hooks.setActLang = StoreActLang;
+    ScopedEngineHooks engine(hooks);
+    SetActLangSetting(u"cz");
+    EXPECT_EQ(g_actLang, "cz");
+    const std::u16string huge(2000, u'\u00e9');
+    SetActLangSetting(huge.c_str());
+    EXPECT_LT(g_actLang.size(), 510u);
+}
+
+} // namespace
