@@ -62,7 +62,7 @@ inline constexpr std::size_t kXL1Count = 14;
 inline constexpr std::size_t kXW2Words = 16; // W3 has the same length
 inline constexpr std::size_t kXW4Words = 18;
 inline constexpr std::size_t kXW6Words = 20; // also the E count
-inline constexpr std::size_t kXFCount = 22;  // u32
+inline constexpr std::size_t kXFCount = 22;  // u16, like every X value (X24 follows it)
 inline constexpr std::size_t kXG0Bytes = 24;
 inline constexpr std::size_t kXG1Bytes = 26;
 // Offsets into block A of the twelve string lists, in this order.

@@ -132,7 +132,7 @@ bool LoadTables(MorphologyFile& m, const std::uint8_t* header, std::uint64_t fil
     const std::uint64_t t0 = x(kXT0Bytes), t1 = x(kXT1Bytes), t2 = x(kXT2Bytes), t3 = x(kXT3Bytes);
     const std::uint64_t lengths[7] = {x(kXW0Words), x(kXW1Words), x(kXW2Words), x(kXW2Words),
         x(kXW4Words), x(kXW5Words), x(kXW6Words)};
-    const std::uint64_t fCount = LoadLe32(extension + kXFCount);
+    const std::uint64_t fCount = x(kXFCount);
     const std::uint64_t m0Count = LoadLe16(header + kMorphM0CountField);
     const std::uint64_t m1Count = LoadLe16(header + kMorphM1CountField);
 
