@@ -6,6 +6,7 @@
 #include "engine/morph/MorphLookup.h"
 #include "engine/morph/MorphSynthesis.h"
 #include "engine/morph/MorphologyFile.h"
+#include "engine/text/EngineText.h"
 #include "tests/support/TempDir.h"
 #include "tools/ldbuilder/DataFileWriter.h"
 #include "tools/morphbuilder/MorphBuilder.h"
@@ -56,11 +57,45 @@ struct LoadedMorphology {
     }
 };
 
+// UTF-8 to engine text and back (the tests write their words in UTF-8).
+inline std::string Engine(const std::string& utf8)
+{
+    char16_t wide[512];
+    TextUtf8ToWide(utf8.c_str(), wide, wide + 512);
+    char out[1024];
+    char* end = out;
+    for (const char16_t* p = wide; *p; ++p)
+        end = TextEncodeChar(end, *p, out + sizeof out - 1);
+    *end = 0;
+    return out;
+}
+
+inline std::string Utf8(const char* engineText)
+{
+    char16_t wide[512];
+    TextToWide(engineText, wide, wide + 512, 0);
+    std::string out;
+    for (const char16_t* p = wide; *p; ++p) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 // The citation forms of every candidate of `word`, joined with ",".
 inline std::string Citations(MorphologyFile& file, const std::string& word)
 {
     MorphWork work;
-    const int count = LookupWithMorphology(word.c_str(), file, work);
+    const int count = LookupWithMorphology(Engine(word).c_str(), file, work);
     std::string out;
     for (int i = 0; i < count; ++i) {
         char text[512];
@@ -68,7 +103,7 @@ inline std::string Citations(MorphologyFile& file, const std::string& word)
             continue;
         if (!out.empty())
             out += ",";
-        out += text;
+        out += Utf8(text);
     }
     return out;
 }

@@ -31,3 +31,26 @@ TEST(MorphSample, EnglishFormsFindTheirLemmas)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MorphSample, GermanFormsFindTheirLemmas)
+{
+    LoadedMorphology m(Build(SampleSource("kvmf_de.morph")));
+    constexpr CitationCase kCases[] = {
+        {"Häuser", "Haus"}, {"Hauses", "Haus"}, {"Männer", "Mann"}, {"Männern", "Mann"},
+        {"Kinder", "Kind"}, {"Hunde", "Hund"}, {"Türen", "Tür"}, {"Frauen", "Frau"},
+        {"Haustür", "Haustür"}, {"Haustüren", "Haustür"},
+        {"gemacht", "machen"}, {"macht", "machen"}, {"machte", "machen"}, {"spielst", "spielen"},
+        {"sagten", "sagen"}, {"ging", "gehen"}, {"gegangen", "gehen"}, {"gehst", "gehen"},
+        {"nahm", "nehmen"}, {"nimmt", "nehmen"}, {"genommen", "nehmen"}, {"sah", "sehen"},
+        {"sieht", "sehen"}, {"war", "sein"}, {"hatte", "haben"}, {"größer", "groß"},
+        {"häuser", ""}, {"machtä", ""}, {"gemachen", ""},
+    };
+    for (const CitationCase& c : kCases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(Citations(m.file, c.word), c.citations);
+    }
+}
+
+} // namespace
