@@ -59,10 +59,11 @@ namespace {
 
 constexpr std::uint32_t kNoun = 0x1;
 constexpr std::uint32_t kVerb = 0x2;
-constexpr std::uint32_t kPlural = 0x100;
-constexpr std::uint32_t kPresent = 0x100;
-constexpr std::uint32_t kPast = 0x200;
-constexpr std::uint32_t kParticiple = 0x300;
+constexpr std::uint32_t kPlural = 0x200;
+constexpr std::uint32_t kPresent = 0x200;
+constexpr std::uint32_t kPast = 0x300;
+constexpr std::uint32_t kParticiple = 0x400;
+constexpr std::uint32_t kThirdSingular = 0x13;
 constexpr std::uint32_t kCategory = 0x40000000;
 
 // The forms of the first candidate of `word` that match the wanted tag words, joined with ",".
@@ -93,10 +94,10 @@ TEST(MorphSample, FormsAreGeneratedFromAnyFormOfTheLemma)
     constexpr FormCase kEnglish[] = {
         {"go", kVerb | kPast, 0, "went"},
         {"went", kVerb | kParticiple, 0, "gone"},
-        {"gone", kVerb | kPresent, kCategory | 3, "goes"},
+        {"gone", kVerb | kPresent, kCategory | kThirdSingular, "goes"},
         {"try", kVerb | kPast, 0, "tried"},
         {"stop", kVerb | kParticiple, 0, "stopped"},
-        {"stopped", kVerb | 0x400, 0, "stopping"},
+        {"stopped", kVerb | 0x500, 0, "stopping"},
         {"mouse", kNoun | kPlural, 0, "mice"},
         {"mice", kNoun, 0, "mouse,mice"}, // a field left 0 matches any value
         {"city", kNoun | kPlural, 0, "cities"},
@@ -108,15 +109,15 @@ TEST(MorphSample, FormsAreGeneratedFromAnyFormOfTheLemma)
     }
     LoadedMorphology de(Build(SampleSource("kvmf_de.morph")));
     constexpr FormCase kGerman[] = {
-        {"gehen", kVerb | kPast, kCategory | 3, "ging"},
+        {"gehen", kVerb | kPast, kCategory | kThirdSingular, "ging"},
         {"gehen", kVerb | kParticiple, 0, "gegangen"},
-        {"ging", kVerb | kPresent, kCategory | 1, "gehe"},
+        {"ging", kVerb | kPresent, kCategory | 0x11, "gehe"},
         {"machen", kVerb | kParticiple, 0, "gemacht"},
-        {"nehmen", kVerb | kPresent, kCategory | 3, "nimmt"},
+        {"nehmen", kVerb | kPresent, kCategory | kThirdSingular, "nimmt"},
         {"Haus", kNoun | kPlural, kCategory | 3, "Häusern"},
         {"Häuser", kNoun, kCategory | 2, "Hauses,Häuser"},
         {"Haustür", kNoun | kPlural, kCategory | 1, "Haustüren"},
-        {"groß", 0x3 | 0x100, 0, "größer"},
+        {"groß", 0x3 | 0x200, 0, "größer"},
     };
     for (const FormCase& c : kGerman) {
         SCOPED_TRACE(c.word);
