@@ -142,7 +142,7 @@ public:
         for (;;) {
             std::uint8_t byte = 0;
             if (!Peek(byte))
-                return true; // a pool without "n" ends with its bytes
+                return false; // a pool without its end mark is damaged
             if (byte == kStmtEnd)
                 return true;
             StatementValue ignored;
@@ -150,8 +150,6 @@ public:
                 return false;
         }
     }
-
-    std::vector<TabGroupEntry> instances;
 
 private:
     bool Peek(std::uint8_t& byte) const
@@ -183,6 +181,7 @@ private:
     TableContext* m_context;
     std::size_t m_cursor = 0;
     bool m_broke = false;
+    std::vector<TabGroupEntry> m_instances; // the tables that "h" made in this run
 };
 
 bool StatementRunner::Statement(bool active, std::size_t depth, StatementValue& out)
@@ -472,9 +471,9 @@ bool StatementRunner::Instance(std::vector<StatementValue>& operands, StatementV
                     static_cast<std::size_t>(row), static_cast<std::size_t>(column)) < 0)
                 return true; // a failed cell makes no instance
         }
-    instances.push_back(std::move(entry));
+    m_instances.push_back(std::move(entry));
     out.kind = kValueTable;
-    out.value = static_cast<std::uint32_t>(instances.size() - 1);
+    out.value = static_cast<std::uint32_t>(m_instances.size() - 1);
     out.owned = true;
     return true;
 }
@@ -512,8 +511,8 @@ bool StatementRunner::Operator(std::uint8_t op, std::vector<StatementValue>& ope
         if (tab.groups.empty() || tab.groups.back().label != label)
             tab.groups.push_back(TabGroup{label, {}});
         for (std::size_t i = 1; i < operands.size(); ++i)
-            if (operands[i].kind == kValueTable && operands[i].owned && operands[i].value < instances.size())
-                tab.groups.back().entries.push_back(instances[operands[i].value]);
+            if (operands[i].kind == kValueTable && operands[i].owned && operands[i].value < m_instances.size())
+                tab.groups.back().entries.push_back(m_instances[operands[i].value]);
         out = NumberValue(1);
         return true;
     }
@@ -925,6 +924,26 @@ int BuildInflectionTable(TableContext& context, int candidate, TabGroupEntry& en
     entry.cells.push_back(context.textUsed);
     context.textUsed += length + 1;
     return forms;
+}
+
+void CandidateTagWords(const MorphWork& work, int candidate, std::uint32_t tagWords[3])
+{
+    tagWords[0] = tagWords[1] = tagWords[2] = 0;
+    if (candidate < 0 || candidate >= work.candidateCount)
+        return;
+    const int formIndex = work.candidates[static_cast<std::size_t>(candidate)].form;
+    if (formIndex < 0 || formIndex >= work.formCount)
+        return;
+    const FormAnalysis& form = work.forms[static_cast<std::size_t>(formIndex)];
+    tagWords[0] = form.tags[0];
+    for (std::size_t i = 1; i < kMaxTagsWithTerminator && form.tags[i] != 0; ++i) {
+        if ((form.tags[i] & kTagKindMask) == kTagHead)
+            break;
+        if ((form.tags[i] & kTagKindMask) == kTagCategory) {
+            tagWords[1] = form.tags[i];
+            break;
+        }
+    }
 }
 
 bool RunTableStatements(TableContext& context, ParadigmFile& file, bool references,

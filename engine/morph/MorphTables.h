@@ -103,6 +103,10 @@ struct TableContext {
 // `context` is null). False when a statement broke a bound: the run ends, what it filled stays.
 bool RunStatements(ParadigmFile& file, int pool, TableContext* context);
 
+// The tag words a caller passes to RunTableStatements for a candidate: its first head tag, the
+// first category tag after it, and 0.
+void CandidateTagWords(const MorphWork& work, int candidate, std::uint32_t tagWords[3]);
+
 // Records the candidate in the context and runs the word statements for it.
 bool RunTableStatements(TableContext& context, ParadigmFile& file, bool references,
     MorphologyFile& morphology, const std::uint32_t row[3], const char* word,

@@ -130,7 +130,8 @@ public:
     {
         m_image.slotCount = static_cast<std::uint16_t>(std::max<std::size_t>(m_maxSlot + 1, kLastCandidateVariable + 1));
         m_image.tableCount = static_cast<std::uint16_t>(m_tables);
-        m_image.workUnits = static_cast<std::uint32_t>(m_workBytes / kWorkUnitBytes + 16);
+        // A list made of lists copies its strings again: room for a few copies of every text.
+        m_image.workUnits = static_cast<std::uint32_t>(4 * m_workBytes / kWorkUnitBytes + 64);
         return m_image;
     }
 
