@@ -120,9 +120,6 @@ int BuildInflectionTable(TableContext& context, int candidate, TabGroupEntry& en
 // 512-byte formatter).
 std::string RewriteCellText(const std::string& text, std::uint32_t classFlags);
 
-// Analyses `word` and creates the context's tabs; returns their number (at most 32).
-int MorfMakeTabs(TableContext& context, const char* word, const char* lemma, const TabFilter* filter);
-
 // Builds every tab for the current word, then measures them; with fewer than two tabs the single
 // tab is laid out at once. `heights` receives up to 32 tab heights.
 int MorfFillTabs(TableContext& context, int* largestWidth, int* largestHeight, int* firstNonEmpty,

@@ -2,6 +2,9 @@
 
 #include "engine/files/DataFileFormat.h"
 #include "engine/morph/MorphTables.h"
+#include "engine/search/CompoundPartForms.h"
+#include "engine/search/MorfMakeTabs.h"
+#include "engine/morph/MorphContext.h"
 #include "engine/morph/ParadigmFile.h"
 #include "engine/text/PackedText.h"
 #include "tools/morphbuilder/ParadigmAssembler.h"
@@ -390,6 +393,67 @@ TEST(ParadigmFile, RandomDamageNeverCrashes)
             MorfFillTable(t.context, 0, true);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> FormList(const char* list)
+{
+    std::vector<std::string> out;
+    for (const char* p = list; *p; p += std::strlen(p) + 1)
+        out.push_back(Utf8(p));
+    return out;
+}
+
+TEST(CompoundPartForms, PartsOfACompoundReading)
+{
+    Direction de("de");
+    MorphContext context;
+    context.morphology = &de.morphology;
+    for (const char* word : {"Haustür", "Haustüren"}) {
+        SCOPED_TRACE(word);
+        MorphWork work;
+        ASSERT_EQ(LookupWithMorphology(Engine(word).c_str(), de.morphology, work), 1);
+        char out[kCompoundOutputBytes];
+        int values[16] = {};
+        EXPECT_EQ(CompoundPartForms(context, work, 0, out, sizeof out, values), 2);
+        EXPECT_EQ(FormList(out), (std::vector<std::string>{"Haus", "Tür"}));
+        EXPECT_EQ(values[0], 4);
+        // One segment of kind 0: only the base form of the rest of the word.
+        work.candidates[0].segmentation = 4;
+        EXPECT_EQ(CompoundPartForms(context, work, 0, out, sizeof out, nullptr), 1);
+        EXPECT_EQ(FormList(out), (std::vector<std::string>{"Tür"}));
+    }
+    // A reading without segments gives nothing; a small output is never overrun.
+    MorphWork work;
+    ASSERT_EQ(LookupWithMorphology(Engine("Häuser").c_str(), de.morphology, work), 1);
+    char out[kCompoundOutputBytes];
+    EXPECT_EQ(CompoundPartForms(context, work, 0, out, sizeof out, nullptr), 0);
+    ASSERT_EQ(LookupWithMorphology(Engine("Haustür").c_str(), de.morphology, work), 1);
+    char small[6];
+    EXPECT_EQ(CompoundPartForms(context, work, 0, small, sizeof small, nullptr), 1);
+    EXPECT_EQ(FormList(small), (std::vector<std::string>{"Haus"}));
+}
+
+TEST(MorfMakeTabs, FiltersSkipCandidates)
+{
+    Direction de("de");
+    Tables t(de);
+    const std::string word = Engine("machen");
+    EXPECT_EQ(MorfMakeTabs(t.context, word.c_str(), nullptr, nullptr), 1);
+    TabFilter nouns;
+    nouns.wordClass = 1;
+    EXPECT_EQ(MorfMakeTabs(t.context, word.c_str(), nullptr, &nouns), 0);
+    TabFilter lemma;
+    lemma.options = 0x1;
+    EXPECT_EQ(MorfMakeTabs(t.context, word.c_str(), "machen", &lemma), 1);
+    EXPECT_EQ(MorfMakeTabs(t.context, word.c_str(), "sagen", &lemma), 0);
+    TabFilter marked;
+    marked.options = 0x10; // the first flag byte must have 0x40
+    EXPECT_EQ(MorfMakeTabs(t.context, word.c_str(), nullptr, &marked), 0);
+    EXPECT_EQ(MorfMakeTabs(t.context, "xyz", nullptr, nullptr), 0);
 }
 
 } // namespace
