@@ -570,6 +570,8 @@ private:
     std::vector<std::uint32_t> m_cells;
     std::vector<bool> m_linkTaken;
     std::size_t m_firstFree = 1;
+    std::size_t m_lastBase = 0;
+    static constexpr std::size_t kSearchWindow = 1024;
 };
 
 bool CellPacker::Fits(const TrieNode& node, std::size_t chain, std::size_t base) const
@@ -592,10 +594,14 @@ std::size_t CellPacker::Place(const TrieNode& node, std::size_t chain)
 {
     while (!Free(m_firstFree))
         ++m_firstFree;
+    // Free cells far behind the last placement are given up: searching them again for every
+    // node would make packing quadratic in the number of nodes.
+    m_firstFree = std::max(m_firstFree, m_lastBase > kSearchWindow ? m_lastBase - kSearchWindow : 0);
     const std::size_t reach = 64 + std::size_t{m_infoOffset};
     std::size_t base = m_firstFree > reach ? m_firstFree - reach : 1;
     while (!Fits(node, chain, base))
         ++base;
+    m_lastBase = base;
     return base;
 }
 
