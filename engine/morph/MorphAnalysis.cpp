@@ -23,8 +23,8 @@ bool QuoteAt(const std::uint8_t* word, std::size_t position)
     return word[position] == kQuoteClass && word[position + 1] == kQuoteSymbol;
 }
 
-bool MatchesAt(const std::uint8_t* word, std::size_t position, const std::uint8_t* text,
-    std::size_t length)
+bool MatchesAt(
+    const std::uint8_t* word, std::size_t position, const std::uint8_t* text, std::size_t length)
 {
     if (position + length > kMaxWordCodes)
         return false;
@@ -36,7 +36,11 @@ bool MatchesAt(const std::uint8_t* word, std::size_t position, const std::uint8_
 
 class Analyser {
 public:
-    Analyser(MorphWork& work, MorphologyFile& file) : m_work(work), m_file(file) {}
+    Analyser(MorphWork& work, MorphologyFile& file)
+        : m_work(work)
+        , m_file(file)
+    {
+    }
 
     int Run();
 
@@ -53,14 +57,18 @@ private:
     void AppendTags(std::size_t listStart, std::uint16_t matchedOffset, int step);
     void ExpandTagGroups(FormAnalysis& form);
     void OrderCandidates();
-    bool RestartPending() const { return (m_work.passFlags & (kPassQuoteSplit | kPassOpenEndSplit)) != 0 && m_work.restartPosition != 0; }
+    bool RestartPending() const
+    {
+        return (m_work.passFlags & (kPassQuoteSplit | kPassOpenEndSplit)) != 0
+            && m_work.restartPosition != 0;
+    }
 
     MorphWork& m_work;
     MorphologyFile& m_file;
     FormAnalysis* m_form = nullptr;
     std::size_t m_tagCount = 0;
     EndingMatch m_match;
-    std::size_t m_ending = 0;       // W2 position of the ending being checked
+    std::size_t m_ending = 0; // W2 position of the ending being checked
     bool m_infixSearched = false;
 };
 
@@ -118,14 +126,29 @@ bool Analyser::RunPrefix(std::uint8_t letter, std::size_t& position)
     std::uint16_t maskBit = 0;
     int slot = -1;
     switch (letter) {
-    case 'G': list = kListPrefixG; maskBit = kMaskPrefixG; slot = 0; break;
-    case 'N': list = kListPrefixN; maskBit = kMaskPrefixN; slot = 1; break;
-    case 'A': list = kListPrefixA; maskBit = kMaskPrefixA; slot = 2; break;
-    case 'P': list = kListPrefixP; break;
+    case 'G':
+        list = kListPrefixG;
+        maskBit = kMaskPrefixG;
+        slot = 0;
+        break;
+    case 'N':
+        list = kListPrefixN;
+        maskBit = kMaskPrefixN;
+        slot = 1;
+        break;
+    case 'A':
+        list = kListPrefixA;
+        maskBit = kMaskPrefixA;
+        slot = 2;
+        break;
+    case 'P':
+        list = kListPrefixP;
+        break;
     case 'y':
     case 'z': {
         std::size_t length = 0;
-        const std::uint8_t* infix = MorphListString(m_file, letter == 'y' ? kListInfix1 : kListInfix2, 0, length);
+        const std::uint8_t* infix
+            = MorphListString(m_file, letter == 'y' ? kListInfix1 : kListInfix2, 0, length);
         if (!infix || length == 0)
             return false; // an empty infix counts as absent
         const std::size_t from = m_infixSearched ? m_work.infixPosition + m_work.infixLength : 0;
@@ -144,7 +167,8 @@ bool Analyser::RunPrefix(std::uint8_t letter, std::size_t& position)
         }
         return false;
     }
-    default: return false;
+    default:
+        return false;
     }
     for (std::size_t i = 0;; ++i) {
         std::size_t length = 0;
@@ -175,7 +199,8 @@ int Analyser::RunPass(const std::uint8_t* sequence, std::size_t length)
     m_work.startPosition = static_cast<std::uint8_t>(position);
 
     EndingMatches matches;
-    CollectEndingMatches(m_file, m_work.word.data(), position, 0, m_work.mask, m_work.options, matches);
+    CollectEndingMatches(
+        m_file, m_work.word.data(), position, 0, m_work.mask, m_work.options, matches);
     const std::uint8_t before = m_work.candidateCount;
     for (std::size_t i = matches.count; i-- > 0;) {
         const EndingMatch& match = matches.items[i];
@@ -188,7 +213,7 @@ int Analyser::RunPass(const std::uint8_t* sequence, std::size_t length)
             break;
         const std::uint8_t restartBefore = m_work.restartPosition;
         FormAnalysis& form = m_work.forms[m_work.formCount];
-        form = FormAnalysis{};
+        form = FormAnalysis {};
         m_form = &form;
         m_tagCount = 0;
         m_match = match;
@@ -210,20 +235,21 @@ int Analyser::RunPass(const std::uint8_t* sequence, std::size_t length)
         if (compound) {
             EndingMatches parts;
             const std::size_t partStart = m_work.nextPosition;
-            CollectEndingMatches(m_file, m_work.word.data(), partStart, match.secondLink, 0,
-                m_work.options, parts);
+            CollectEndingMatches(
+                m_file, m_work.word.data(), partStart, match.secondLink, 0, m_work.options, parts);
             if (parts.count == 0)
                 continue;
             const EndingMatch& part = parts.items[parts.count - 1];
             FormAnalysis& partForm = m_work.forms[m_work.formCount + 1u];
-            partForm = FormAnalysis{};
+            partForm = FormAnalysis {};
             m_form = &partForm;
             m_tagCount = 0;
             m_match = part;
             if (!CheckEnding(part.stemEnd, part.lemmaNumber, 0))
                 continue;
             if (part.lemmaNumber == match.lemmaNumber
-                && (partForm.endingNumber != form.endingNumber || partForm.ruleString != form.ruleString))
+                && (partForm.endingNumber != form.endingNumber
+                    || partForm.ruleString != form.ruleString))
                 continue;
             partForm.stemStart = static_cast<std::uint8_t>(partStart);
             partForm.stemEnd = part.stemEnd;
@@ -235,11 +261,12 @@ int Analyser::RunPass(const std::uint8_t* sequence, std::size_t length)
             second = m_work.formCount + 1;
         }
         LemmaCandidate& candidate = m_work.candidates[m_work.candidateCount];
-        candidate = LemmaCandidate{};
+        candidate = LemmaCandidate {};
         const std::size_t cut = std::min(analysed, kMaxWordCodes);
         std::memcpy(candidate.word.data(), m_work.word.data(), cut);
         candidate.word[cut] = 0;
-        candidate.length = static_cast<std::uint8_t>(std::min<std::size_t>(analysed + m_work.infixLength, 255));
+        candidate.length
+            = static_cast<std::uint8_t>(std::min<std::size_t>(analysed + m_work.infixLength, 255));
         candidate.lemmaNumber = match.lemmaNumber;
         candidate.mask = m_work.mask;
         candidate.classFlags = match.classFlags;
@@ -250,7 +277,8 @@ int Analyser::RunPass(const std::uint8_t* sequence, std::size_t length)
             candidate.segmentation = (split & 0x1F) | (3u << 5);
         }
         ++m_work.candidateCount;
-        m_work.formCount = static_cast<std::uint8_t>(m_work.formCount + (second != kNoForm ? 2 : 1));
+        m_work.formCount
+            = static_cast<std::uint8_t>(m_work.formCount + (second != kNoForm ? 2 : 1));
     }
     return m_work.candidateCount - before;
 }
@@ -478,7 +506,8 @@ bool Analyser::CheckStemRule(std::uint32_t rule, std::size_t position, int step,
         constexpr std::uint16_t kPrefixBits[3] = {kMaskPrefixG, kMaskPrefixN, kMaskPrefixA};
         for (std::size_t p = 0; p < 3; ++p)
             if ((m_work.mask & kPrefixBits[p]) != 0 && m_work.prefixNumbers[p] >= 0
-                && !ValueInSet(m_file, p + 1, static_cast<std::size_t>(m_work.prefixNumbers[p]), rule))
+                && !ValueInSet(
+                    m_file, p + 1, static_cast<std::size_t>(m_work.prefixNumbers[p]), rule))
                 return false;
     }
     if ((m_file.options & kOptionInfixRetries) != 0) {
@@ -516,10 +545,12 @@ bool Analyser::CheckStemRule(std::uint32_t rule, std::size_t position, int step,
         }
         for (std::size_t particle = 0;; ++particle) {
             std::size_t particleLength = 0;
-            const std::uint8_t* text2 = MorphListString(m_file, kListParticles, particle, particleLength);
+            const std::uint8_t* text2
+                = MorphListString(m_file, kListParticles, particle, particleLength);
             if (!text2)
                 break;
-            if (MatchesAt(word, q, text2, particleLength) && ValueInSet(m_file, 5, particle, rule)) {
+            if (MatchesAt(word, q, text2, particleLength)
+                && ValueInSet(m_file, 5, particle, rule)) {
                 q += particleLength;
                 break;
             }
@@ -569,7 +600,8 @@ std::uint32_t Analyser::MakeTag(std::uint32_t tag, int step) const
     if ((tag & kTagKindMask) == kTagCategory && (m_work.mask & kMaskPrefixG) != 0
         && m_work.prefixNumbers[0] >= 0) {
         tag &= ~0x1C00u;
-        const std::uint16_t entry = FirstSetEntry(m_file, 1, static_cast<std::size_t>(m_work.prefixNumbers[0]));
+        const std::uint16_t entry
+            = FirstSetEntry(m_file, 1, static_cast<std::size_t>(m_work.prefixNumbers[0]));
         if ((entry & kSetKindMask) == 0x8000)
             tag |= (entry & 0x7u) << 10;
     }
@@ -609,10 +641,10 @@ void Analyser::ExpandTagGroups(FormAnalysis& form)
     if (!grouped)
         return;
     // Groups by their number (bits 6-7 of the opening head tag); group 0 gives the first tag.
-    std::array<std::uint32_t, kMaxTagsWithTerminator> out{};
+    std::array<std::uint32_t, kMaxTagsWithTerminator> out {};
     std::size_t written = 0;
-    std::array<std::array<std::uint32_t, kMaxTagsWithTerminator>, 4> groups{};
-    std::array<std::size_t, 4> sizes{};
+    std::array<std::array<std::uint32_t, kMaxTagsWithTerminator>, 4> groups {};
+    std::array<std::size_t, 4> sizes {};
     std::size_t open = 0;
     auto flush = [&]() {
         std::size_t last = 0;
@@ -621,7 +653,7 @@ void Analyser::ExpandTagGroups(FormAnalysis& form)
                 last = g;
         if (sizes[0] == 0)
             return;
-        std::array<std::size_t, 4> choice{};
+        std::array<std::size_t, 4> choice {};
         for (;;) {
             std::uint32_t tag = groups[0][0];
             for (std::size_t g = 1; g <= last; ++g)
@@ -666,7 +698,8 @@ void Analyser::ExpandTagGroups(FormAnalysis& form)
 void Analyser::OrderCandidates()
 {
     auto flagsOf = [&](const LemmaCandidate& c) {
-        return c.form >= 0 ? m_work.forms[static_cast<std::size_t>(c.form)].classFlags : c.classFlags;
+        return c.form >= 0 ? m_work.forms[static_cast<std::size_t>(c.form)].classFlags
+                           : c.classFlags;
     };
     for (std::size_t i = 0; i + 1 < m_work.candidateCount; ++i) {
         LemmaCandidate& a = m_work.candidates[i];
@@ -717,7 +750,8 @@ int AnalyseCodedWord(MorphWork& work, MorphologyFile& file)
     char text[kMorphWordBytes];
     std::memcpy(text, work.word.data(), kMorphWordBytes);
     text[kMorphWordBytes - 1] = 0;
-    const std::size_t length = TextIndexKey(text, work.word.data(), kMaxWordCodes + 2, file.alphabet, nullptr);
+    const std::size_t length
+        = TextIndexKey(text, work.word.data(), kMaxWordCodes + 2, file.alphabet, nullptr);
     const int count = AnalyseWord(work, file);
     if (count > 0 && work.candidates[0].length < length)
         return 0;

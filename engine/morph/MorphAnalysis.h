@@ -20,29 +20,29 @@ inline constexpr int kNoForm = -1;
 inline constexpr std::uint8_t kFormMarked = 0x80; // form header mark set by the tab builder
 
 struct FormAnalysis {
-    std::uint8_t stemStart = 0;       // 0 when the stem is the second part of a split word
+    std::uint8_t stemStart = 0; // 0 when the stem is the second part of a split word
     std::uint8_t secondPartStart = 0;
     std::uint8_t stemEnd = 0;
-    std::uint8_t ruleStart = 0;       // start of the first rule string
-    std::uint8_t ruleEnd = 0;         // end of the last rule string
+    std::uint8_t ruleStart = 0; // start of the first rule string
+    std::uint8_t ruleEnd = 0; // end of the last rule string
     std::uint8_t analysedLength = 0;
     std::uint8_t valueA = 0;
     std::uint8_t valueB = 0;
-    std::uint8_t header = 0;          // kFormMarked
+    std::uint8_t header = 0; // kFormMarked
     bool hasRuleStart = false;
-    std::array<std::uint32_t, kMaxTagsWithTerminator> tags{}; // zero-terminated
+    std::array<std::uint32_t, kMaxTagsWithTerminator> tags {}; // zero-terminated
     std::uint16_t lemmaNumber = 0;
     std::uint16_t mask = 0;
     std::uint16_t infixMoved = 0;
     std::uint16_t endingNumber = 0; // position in W2
-    std::uint16_t ruleString = 0;   // position in W6
+    std::uint16_t ruleString = 0; // position in W6
     std::uint32_t classFlags = 0;
     std::uint32_t extra = 0;
 };
 
 struct LemmaCandidate {
-    std::array<std::uint8_t, kMorphWordBytes> word{}; // the word cut after the analysed length
-    std::uint8_t length = 0;                          // analysed length plus a removed infix
+    std::array<std::uint8_t, kMorphWordBytes> word {}; // the word cut after the analysed length
+    std::uint8_t length = 0; // analysed length plus a removed infix
     std::uint16_t lemmaNumber = 0;
     std::uint16_t mask = 0;
     std::uint32_t classFlags = 0;
@@ -68,15 +68,15 @@ inline constexpr std::uint32_t kAnalyseCapitals = 0x200;
 inline constexpr std::uint32_t kAnalyseMixedCase = 0x400;
 
 struct MorphWork {
-    std::array<std::uint8_t, kMorphWordBytes> word{}; // codes, NUL-terminated
-    std::array<LemmaCandidate, kMorphCandidates> candidates{};
-    std::array<FormAnalysis, kMorphForms> forms{};
+    std::array<std::uint8_t, kMorphWordBytes> word {}; // codes, NUL-terminated
+    std::array<LemmaCandidate, kMorphCandidates> candidates {};
+    std::array<FormAnalysis, kMorphForms> forms {};
     std::uint8_t candidateCount = 0;
     std::uint8_t formCount = 0;
     std::uint32_t trieLink = 0;
     std::uint32_t options = 0;
     std::uint16_t mask = 0;
-    std::array<std::int16_t, 3> prefixNumbers{}; // G, N, A; -1 none
+    std::array<std::int16_t, 3> prefixNumbers {}; // G, N, A; -1 none
     std::uint8_t valueA = 0;
     std::uint8_t valueB = 0;
     std::uint8_t nextPosition = 0;

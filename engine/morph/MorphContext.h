@@ -14,9 +14,9 @@ inline constexpr int kMorphSearchNormal = 0;
 inline constexpr int kMorphSearchSimilar = 3;
 
 // Letter case of generated text.
-inline constexpr int kMorphCaseAsClass = 0;   // the class flags decide
-inline constexpr int kMorphCaseCapitals = 1;  // the whole word in capitals
-inline constexpr int kMorphCaseFirst = 2;     // the first letter a capital
+inline constexpr int kMorphCaseAsClass = 0; // the class flags decide
+inline constexpr int kMorphCaseCapitals = 1; // the whole word in capitals
+inline constexpr int kMorphCaseFirst = 2; // the first letter a capital
 
 using MorphOutputCallback = void (*)(const char* text, std::uint32_t value, void* callerValue);
 

@@ -62,7 +62,7 @@ inline constexpr std::size_t kXL1Count = 14;
 inline constexpr std::size_t kXW2Words = 16; // W3 has the same length
 inline constexpr std::size_t kXW4Words = 18;
 inline constexpr std::size_t kXW6Words = 20; // also the E count
-inline constexpr std::size_t kXFCount = 22;  // u16, like every X value (X24 follows it)
+inline constexpr std::size_t kXFCount = 22; // u16, like every X value (X24 follows it)
 inline constexpr std::size_t kXG0Bytes = 24;
 inline constexpr std::size_t kXG1Bytes = 26;
 // Offsets into block A of the twelve string lists, in this order.
@@ -91,7 +91,7 @@ inline constexpr unsigned kCellClassShift = 6;
 inline constexpr std::uint32_t kCellClassMask = 0x3FF; // 10 bits
 inline constexpr unsigned kCellNumberShift = 16;
 inline constexpr std::uint32_t kCellNumberMask = 0x7FF; // 11 bits
-inline constexpr std::uint32_t kCompoundListCell = 34;  // K + 34 holds the second-part list link
+inline constexpr std::uint32_t kCompoundListCell = 34; // K + 34 holds the second-part list link
 inline constexpr std::size_t kCellsPerPage = 2048;
 inline constexpr std::size_t kCellPageBytes = kCellsPerPage * 4;
 inline constexpr std::size_t kCellPageSlots = 10;
@@ -146,7 +146,7 @@ inline constexpr std::uint16_t kRuleLastAlternative = 0xC000;
 
 // --- Tags --------------------------------------------------------------------------------------
 inline constexpr std::uint32_t kTagKindMask = 0xC0000000u;
-inline constexpr std::uint32_t kTagHead = 0x00000000u;     // word class in bits 0-3
+inline constexpr std::uint32_t kTagHead = 0x00000000u; // word class in bits 0-3
 inline constexpr std::uint32_t kTagCategory = 0x40000000u; // category fields of tag word 1
 inline constexpr std::uint32_t kTagWordClassMask = 0xF;
 inline constexpr unsigned kTagStepShift = 6;
@@ -232,6 +232,18 @@ struct CategoryField {
     std::uint8_t width;
 };
 inline constexpr CategoryField kCategoryFieldLayout[kCategoryFields] = {
-    {0, 0, 4}, {0, 8, 4}, {1, 8, 2}, {1, 0, 4}, {1, 10, 2}, {1, 4, 3}, {1, 10, 3},
-    {1, 4, 2}, {1, 13, 3}, {1, 0, 4}, {1, 16, 3}, {1, 10, 2}, {1, 16, 1}, {1, 18, 3},
+    {0, 0, 4},
+    {0, 8, 4},
+    {1, 8, 2},
+    {1, 0, 4},
+    {1, 10, 2},
+    {1, 4, 3},
+    {1, 10, 3},
+    {1, 4, 2},
+    {1, 13, 3},
+    {1, 0, 4},
+    {1, 16, 3},
+    {1, 10, 2},
+    {1, 16, 1},
+    {1, 18, 3},
 };

@@ -16,7 +16,7 @@ constexpr std::size_t kMaxTags = kMaxTagsWithTerminator - 1;
 constexpr std::size_t kFormTextBytes = 512;
 
 struct CodedText {
-    std::uint8_t codes[kMorphWordBytes]{};
+    std::uint8_t codes[kMorphWordBytes] {};
     std::size_t length = 0;
 
     bool Append(const std::uint8_t* more, std::size_t count)
@@ -71,7 +71,8 @@ bool TagsMatch(const Request& request, const std::uint32_t* tags, std::size_t co
             if ((request.options & 0x20) != 0 && tagClass == 12)
                 tagClass = 1;
             const std::uint32_t wantField1 = (request.wanted[0] >> 8) & 0xF;
-            if ((wantClass == 0 || (request.options & kGenerateAnyClass) != 0 || wantClass == tagClass)
+            if ((wantClass == 0 || (request.options & kGenerateAnyClass) != 0
+                    || wantClass == tagClass)
                 && (wantField1 == 0 || ((tag >> 8) & 0xF) == wantField1))
                 head = true;
         } else if ((tag & kTagKindMask) == kTagCategory && !request.citation) {
@@ -89,7 +90,10 @@ public:
         std::size_t tagCount, int prefix);
 
     PathWalker(MorphologyFile& file, const Request& request, Complete complete, void* context)
-        : m_file(file), m_request(request), m_complete(complete), m_context(context)
+        : m_file(file)
+        , m_request(request)
+        , m_complete(complete)
+        , m_context(context)
     {
     }
 
@@ -114,7 +118,8 @@ private:
     bool ProcessEnding(const Frame& frame, std::size_t levels);
     bool ProcessList(const Frame& frame, std::size_t levels);
     bool ProcessSteps(const Frame& frame, std::size_t levels);
-    bool TakeStrings(std::uint32_t rule, int step, const Frame& rest, bool hasRest, std::size_t levels, int prefix);
+    bool TakeStrings(std::uint32_t rule, int step, const Frame& rest, bool hasRest,
+        std::size_t levels, int prefix);
 
     MorphologyFile& m_file;
     const Request& m_request;
@@ -122,7 +127,7 @@ private:
     void* m_context;
     std::vector<Frame> m_frames;
     CodedText m_path;
-    std::uint32_t m_tags[kMaxTagsWithTerminator]{};
+    std::uint32_t m_tags[kMaxTagsWithTerminator] {};
     std::size_t m_tagCount = 0;
     std::uint8_t m_valueA = 0;
     int m_prefix = -1;
@@ -138,9 +143,15 @@ bool PathWalker::Process(std::size_t levels)
     m_frames.pop_back();
     bool goOn = true;
     switch (frame.kind) {
-    case Frame::Ending: goOn = ProcessEnding(frame, levels); break;
-    case Frame::List: goOn = ProcessList(frame, levels); break;
-    case Frame::Steps: goOn = ProcessSteps(frame, levels); break;
+    case Frame::Ending:
+        goOn = ProcessEnding(frame, levels);
+        break;
+    case Frame::List:
+        goOn = ProcessList(frame, levels);
+        break;
+    case Frame::Steps:
+        goOn = ProcessSteps(frame, levels);
+        break;
     }
     m_frames.push_back(frame);
     return goOn;
@@ -226,8 +237,10 @@ bool PathWalker::ProcessList(const Frame& frame, std::size_t levels)
         const bool endsList = (entry & kRuleMarkMask) == kRuleLastAlternative;
         const int steps = static_cast<int>(last - i) + 1;
         if (hasContinuation)
-            m_frames.push_back({Frame::List, static_cast<std::uint32_t>(continuation), 0, frame.step + steps + 1, false});
-        m_frames.push_back({Frame::Steps, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(last), frame.step, !hasContinuation});
+            m_frames.push_back({Frame::List, static_cast<std::uint32_t>(continuation), 0,
+                frame.step + steps + 1, false});
+        m_frames.push_back({Frame::Steps, static_cast<std::uint32_t>(i),
+            static_cast<std::uint32_t>(last), frame.step, !hasContinuation});
         const bool goOn = Process(levels + 1);
         m_frames.pop_back();
         if (hasContinuation)
@@ -247,7 +260,7 @@ bool PathWalker::ProcessSteps(const Frame& frame, std::size_t levels)
     if (!MorphWord(m_file, 4, frame.a, entry) || entry == 0)
         return true;
     const bool hasRest = frame.a < frame.b;
-    const Frame rest{Frame::Steps, frame.a + 1, frame.b, frame.step + 1, frame.final};
+    const Frame rest {Frame::Steps, frame.a + 1, frame.b, frame.step + 1, frame.final};
     const std::uint32_t rule = entry & kRuleNumberMask;
     if ((entry & kRuleEndingLevel) != 0) {
         if (hasRest)
@@ -279,8 +292,8 @@ bool PathWalker::ProcessSteps(const Frame& frame, std::size_t levels)
     return true;
 }
 
-bool PathWalker::TakeStrings(std::uint32_t rule, int step, const Frame& rest, bool hasRest,
-    std::size_t levels, int prefix)
+bool PathWalker::TakeStrings(
+    std::uint32_t rule, int step, const Frame& rest, bool hasRest, std::size_t levels, int prefix)
 {
     std::uint16_t listStart = 0;
     if (!MorphWord(m_file, 5, rule, listStart))
@@ -301,7 +314,8 @@ bool PathWalker::TakeStrings(std::uint32_t rule, int step, const Frame& rest, bo
         const std::size_t savedTags = m_tagCount;
         if (!m_path.Append(text, length))
             continue;
-        for (std::size_t f = m_file.e[at]; f < m_file.f.size() && m_file.f[f] != 0 && m_tagCount < kMaxTags; ++f) {
+        for (std::size_t f = m_file.e[at];
+             f < m_file.f.size() && m_file.f[f] != 0 && m_tagCount < kMaxTags; ++f) {
             std::uint32_t tag = m_file.f[f];
             if ((tag & kTagKindMask) == kTagHead)
                 tag |= ((static_cast<std::uint32_t>(step) & 3) << kTagStepShift)
@@ -333,8 +347,8 @@ std::uint32_t RelatedNumber(const MorphologyFile& file, std::uint32_t number)
 }
 
 // Pattern number `index` of the G0 list of `number`, or null at the list's end.
-const std::uint8_t* Pattern(const MorphologyFile& file, std::uint32_t number, std::size_t index,
-    std::size_t& length)
+const std::uint8_t* Pattern(
+    const MorphologyFile& file, std::uint32_t number, std::size_t index, std::size_t& length)
 {
     if (number >= file.l0.size())
         return nullptr;
@@ -343,7 +357,8 @@ const std::uint8_t* Pattern(const MorphologyFile& file, std::uint32_t number, st
         const void* nul = std::memchr(file.g0.data() + at, 0, file.g0.size() - at);
         if (!nul)
             return nullptr;
-        const std::size_t patternLength = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - (file.g0.data() + at));
+        const std::size_t patternLength = static_cast<std::size_t>(
+            static_cast<const std::uint8_t*>(nul) - (file.g0.data() + at));
         if (i == index) {
             length = patternLength;
             return file.g0.data() + at;
@@ -382,7 +397,8 @@ bool ApplyAlternation(MorphologyFile& file, CodedText& stem, std::uint32_t from,
         changed.Append(stem.codes, stem.length - fromLength);
         bool fits = true;
         for (std::size_t k = 0; k < toLength && fits; ++k) {
-            const std::uint8_t code = toPattern[k] == kAlternationWildcardCode ? wild : toPattern[k];
+            const std::uint8_t code
+                = toPattern[k] == kAlternationWildcardCode ? wild : toPattern[k];
             fits = changed.Append(&code, 1);
         }
         if (fits && HasLemmaClass(file, changed.codes, changed.length, to)) {
@@ -394,7 +410,8 @@ bool ApplyAlternation(MorphologyFile& file, CodedText& stem, std::uint32_t from,
 }
 
 // The word and number of L1 entry `index`.
-bool PairEntry(const MorphologyFile& file, std::size_t index, CodedText& word, std::uint32_t& number)
+bool PairEntry(
+    const MorphologyFile& file, std::size_t index, CodedText& word, std::uint32_t& number)
 {
     if (index >= file.l1.size())
         return false;
@@ -405,8 +422,9 @@ bool PairEntry(const MorphologyFile& file, std::size_t index, CodedText& word, s
     const void* nul = std::memchr(file.g1.data() + at, 0, file.g1.size() - at);
     if (!nul)
         return false;
-    word = CodedText{};
-    return word.Append(file.g1.data() + at, static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - (file.g1.data() + at)));
+    word = CodedText {};
+    return word.Append(file.g1.data() + at,
+        static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - (file.g1.data() + at)));
 }
 
 bool SameWord(const CodedText& a, const CodedText& b)
@@ -421,7 +439,8 @@ bool IrregularToBase(const MorphologyFile& file, CodedText& word, std::uint32_t&
     for (std::size_t p = 0; p < pairs; ++p) {
         CodedText paired;
         std::uint32_t pairedNumber = 0;
-        if (!PairEntry(file, 2 * p + 1, paired, pairedNumber) || pairedNumber != number || !SameWord(paired, word))
+        if (!PairEntry(file, 2 * p + 1, paired, pairedNumber) || pairedNumber != number
+            || !SameWord(paired, word))
             continue;
         CodedText base;
         std::uint32_t baseNumber = 0;
@@ -467,7 +486,8 @@ bool TakeFirstPath(void* context, const CodedText& path, const std::uint32_t*, s
     return false;
 }
 
-bool SearchCitation(MorphologyFile& file, std::uint32_t number, const Request& request, CodedText& out)
+bool SearchCitation(
+    MorphologyFile& file, std::uint32_t number, const Request& request, CodedText& out)
 {
     CitationSearch search;
     auto complete = [](void* context, const CodedText& path, const std::uint32_t* tags,
@@ -477,7 +497,7 @@ bool SearchCitation(MorphologyFile& file, std::uint32_t number, const Request& r
             return true;
         return TakeFirstPath(pair->first, path, tags, count, prefix);
     };
-    std::pair<CitationSearch*, const Request*> context{&search, &request};
+    std::pair<CitationSearch*, const Request*> context {&search, &request};
     PathWalker walker(file, request, complete, &context);
     walker.WalkNumber(number);
     if (search.any)
@@ -510,7 +530,8 @@ bool FirstEndingAndString(const MorphologyFile& file, std::uint32_t number, Code
     return true;
 }
 
-bool AppendCitationEndingTo(MorphologyFile& file, CodedText& stem, std::uint32_t number, int wordClass)
+bool AppendCitationEndingTo(
+    MorphologyFile& file, CodedText& stem, std::uint32_t number, int wordClass)
 {
     if (number == 0)
         return true;
@@ -528,14 +549,16 @@ bool AppendCitationEndingTo(MorphologyFile& file, CodedText& stem, std::uint32_t
         return stem.Append(path.codes, path.length);
     }
     // One more search with the first value of field 1's map in bits 8-9; then the first ending.
-    const std::uint32_t position = static_cast<std::uint32_t>(MapCategoryValue(file, 'B', 1, 1)) & 3;
+    const std::uint32_t position
+        = static_cast<std::uint32_t>(MapCategoryValue(file, 'B', 1, 1)) & 3;
     if (position != 0) {
         request.filterValue = (request.filterValue & ~0x300u) | (position << 8);
         if (SearchCitation(file, number, request, path))
             return stem.Append(path.codes, path.length);
     }
     CodedText fallback;
-    return FirstEndingAndString(file, number, fallback) && stem.Append(fallback.codes, fallback.length);
+    return FirstEndingAndString(file, number, fallback)
+        && stem.Append(fallback.codes, fallback.length);
 }
 
 // --- Generation --------------------------------------------------------------------------------
@@ -552,7 +575,8 @@ struct Emitter {
     const Request* request = nullptr;
 };
 
-bool EmitForm(void* context, const CodedText& path, const std::uint32_t* tags, std::size_t count, int prefix)
+bool EmitForm(
+    void* context, const CodedText& path, const std::uint32_t* tags, std::size_t count, int prefix)
 {
     auto* emitter = static_cast<Emitter*>(context);
     if (!TagsMatch(*emitter->request, tags, count))
@@ -560,13 +584,16 @@ bool EmitForm(void* context, const CodedText& path, const std::uint32_t* tags, s
     CodedText form;
     if (prefix >= 0) {
         std::size_t length = 0;
-        if (const std::uint8_t* text = MorphListString(*emitter->file, kListPrefixG, static_cast<std::size_t>(prefix), length))
+        if (const std::uint8_t* text = MorphListString(
+                *emitter->file, kListPrefixG, static_cast<std::size_t>(prefix), length))
             form.Append(text, length);
     }
-    if (!form.Append(emitter->stem->codes, emitter->stem->length) || !form.Append(path.codes, path.length))
+    if (!form.Append(emitter->stem->codes, emitter->stem->length)
+        || !form.Append(path.codes, path.length))
         return true;
     char text[kFormTextBytes];
-    const std::size_t length = CodesToCasedText(*emitter->file, form.codes, form.length, text, sizeof text, emitter->classFlags);
+    const std::size_t length = CodesToCasedText(
+        *emitter->file, form.codes, form.length, text, sizeof text, emitter->classFlags);
     ++emitter->count;
     const std::uint32_t firstTag = count > 0 ? tags[0] : 0;
     if (emitter->file->formCallback) {
@@ -579,7 +606,8 @@ bool EmitForm(void* context, const CodedText& path, const std::uint32_t* tags, s
     return (emitter->options & kGenerateFirstOnly) == 0;
 }
 
-int GenerateFrom(MorphologyFile& file, const CodedText& stem, std::uint32_t number, Emitter& emitter)
+int GenerateFrom(
+    MorphologyFile& file, const CodedText& stem, std::uint32_t number, Emitter& emitter)
 {
     const int before = emitter.count;
     if (number == 0) {
@@ -632,16 +660,19 @@ int MakeCitationForm(MorphologyFile& file, MorphWork& work, int candidate, unsig
         || ((options & kCitationClass6) != 0 && tagClass == 6))
         wordClass = numberClass;
 
-    std::size_t start = form.stemStart == 0 && form.secondPartStart != 0 ? form.secondPartStart : form.stemStart;
+    std::size_t start
+        = form.stemStart == 0 && form.secondPartStart != 0 ? form.secondPartStart : form.stemStart;
     std::size_t firstNLength = 0;
     const std::uint8_t* firstN = MorphListString(file, kListPrefixN, 0, firstNLength);
-    if ((options & kCitationKeepPrefixN) != 0 && (form.mask & kMaskPrefixN) != 0 && firstNLength <= start)
+    if ((options & kCitationKeepPrefixN) != 0 && (form.mask & kMaskPrefixN) != 0
+        && firstNLength <= start)
         start -= firstNLength;
     CodedText stem;
     if (form.stemEnd < start || !stem.Append(work.word.data() + start, form.stemEnd - start))
         return -1;
     std::uint32_t number = form.lemmaNumber;
-    const bool beginsWithN = !firstN || (firstNLength <= stem.length && std::memcmp(stem.codes, firstN, firstNLength) == 0);
+    const bool beginsWithN = !firstN
+        || (firstNLength <= stem.length && std::memcmp(stem.codes, firstN, firstNLength) == 0);
     if ((options & kCitationKeepPrefixN) == 0 && (form.mask & kMaskPrefixN) == 0 && beginsWithN) {
         const std::uint32_t related = RelatedNumber(file, number);
         if (related != 0 && ApplyAlternation(file, stem, number, related))
@@ -660,12 +691,15 @@ int MakeCitationForm(MorphologyFile& file, MorphWork& work, int candidate, unsig
     if (c.secondForm >= 0 && c.secondForm < work.formCount) {
         const FormAnalysis& part = work.forms[static_cast<std::size_t>(c.secondForm)];
         CodedText second;
-        if (part.stemEnd >= part.stemStart && second.Append(work.word.data() + part.stemStart, part.stemEnd - part.stemStart)) {
-            AppendCitationEndingTo(file, second, part.lemmaNumber, WordClassOf(file, part.lemmaNumber, part.tags[0]));
+        if (part.stemEnd >= part.stemStart
+            && second.Append(work.word.data() + part.stemStart, part.stemEnd - part.stemStart)) {
+            AppendCitationEndingTo(
+                file, second, part.lemmaNumber, WordClassOf(file, part.lemmaNumber, part.tags[0]));
             stem.Append(second.codes, second.length);
         }
     }
-    return static_cast<int>(CodesToCasedText(file, stem.codes, stem.length, out, size, form.classFlags));
+    return static_cast<int>(
+        CodesToCasedText(file, stem.codes, stem.length, out, size, form.classFlags));
 }
 
 int GenerateForms(MorphologyFile& file, const std::uint8_t* stemCodes, std::size_t stemLength,
@@ -733,10 +767,13 @@ int GenerateCandidateForms(MorphologyFile& file, const MorphWork& work, int cand
         return 0;
     const FormAnalysis& form = work.forms[static_cast<std::size_t>(formIndex)];
     const FormAnalysis& first = work.forms[static_cast<std::size_t>(c.form)];
-    const std::size_t start = first.stemStart == 0 && first.secondPartStart != 0 ? first.secondPartStart : first.stemStart;
+    const std::size_t start = first.stemStart == 0 && first.secondPartStart != 0
+        ? first.secondPartStart
+        : first.stemStart;
     if (form.stemEnd < start)
         return 0;
-    return GenerateForms(file, work.word.data() + start, form.stemEnd - start, form, wanted, out, size);
+    return GenerateForms(
+        file, work.word.data() + start, form.stemEnd - start, form, wanted, out, size);
 }
 
 int ExpandQueryWords(MorphologyFile& file, const char* query, char* out, std::size_t size)
@@ -783,12 +820,16 @@ int ExpandQueryWords(MorphologyFile& file, const char* query, char* out, std::si
         }
         for (int i = 0; i < count; ++i) {
             char citation[kMorphWordBytes * 4];
-            if (MakeCitationForm(file, work, i, kCitationKeepPrefixN | kCitationCategory, citation, sizeof citation) > 0)
+            if (MakeCitationForm(file, work, i, kCitationKeepPrefixN | kCitationCategory, citation,
+                    sizeof citation)
+                > 0)
                 add(citation);
         }
         const LemmaCandidate& onlyOne = work.candidates[0];
         if (count == 1 && onlyOne.form >= 0
-            && WordClassOf(file, onlyOne.lemmaNumber, work.forms[static_cast<std::size_t>(onlyOne.form)].tags[0]) == 7)
+            && WordClassOf(file, onlyOne.lemmaNumber,
+                   work.forms[static_cast<std::size_t>(onlyOne.form)].tags[0])
+                == 7)
             keepNext = true;
     }
     return entries;

@@ -19,10 +19,14 @@ constexpr int kTabOrder[] = {5, 1, 11, 2, 3, 4, 6, 12, 13, 14, 15, 7, 8, 9, 10, 
 bool IsTrue(const StatementValue& v)
 {
     switch (v.kind) {
-    case kValueList: return v.count > 0 && v.text && v.text[0] != 0;
-    case kValueNumber: return v.value != 0;
-    case kValueTable: return true;
-    default: return false;
+    case kValueList:
+        return v.count > 0 && v.text && v.text[0] != 0;
+    case kValueNumber:
+        return v.value != 0;
+    case kValueTable:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -70,12 +74,14 @@ std::uint32_t FieldValue(const MorphologyFile* morphology, std::size_t field, in
     if (!morphology)
         return static_cast<std::uint32_t>(value);
     const std::uint8_t key = static_cast<std::uint8_t>(kFieldLetterFirst + field);
-    return static_cast<std::uint32_t>(MapCategoryValue(*morphology, key, MapCategoryValue(*morphology, key, value, 0), 1));
+    return static_cast<std::uint32_t>(
+        MapCategoryValue(*morphology, key, MapCategoryValue(*morphology, key, value, 0), 1));
 }
 
 // Field settings: letter pairs, the first "A" to "N", the second a value letter. False for a
 // field letter beyond "N".
-bool ApplyFieldSettings(const std::string& settings, const MorphologyFile* morphology, std::uint32_t tags[2])
+bool ApplyFieldSettings(
+    const std::string& settings, const MorphologyFile* morphology, std::uint32_t tags[2])
 {
     for (std::size_t i = 0; i + 1 < settings.size(); i += 2) {
         const int field = settings[i] - kFieldLetterFirst;
@@ -84,12 +90,14 @@ bool ApplyFieldSettings(const std::string& settings, const MorphologyFile* morph
         const int value = settings[i + 1] - kFieldLetterFirst;
         if (value < 0 || value >= static_cast<int>(kMaxCategoryValues))
             continue;
-        SetField(tags, static_cast<std::size_t>(field), FieldValue(morphology, static_cast<std::size_t>(field), value));
+        SetField(tags, static_cast<std::size_t>(field),
+            FieldValue(morphology, static_cast<std::size_t>(field), value));
     }
     return true;
 }
 
-bool ApplyFieldSpecification(const std::string& spec, const MorphologyFile* morphology, TableRecord& table)
+bool ApplyFieldSpecification(
+    const std::string& spec, const MorphologyFile* morphology, TableRecord& table)
 {
     bool columns = false;
     int semicolons = 0;
@@ -132,7 +140,9 @@ bool ApplyFieldSpecification(const std::string& spec, const MorphologyFile* morp
 class StatementRunner {
 public:
     StatementRunner(ParadigmFile& file, int pool, TableContext* context)
-        : m_file(file), m_pool(file.pools[pool]), m_context(context)
+        : m_file(file)
+        , m_pool(file.pools[pool])
+        , m_context(context)
     {
     }
 
@@ -186,7 +196,7 @@ private:
 
 bool StatementRunner::Statement(bool active, std::size_t depth, StatementValue& out)
 {
-    out = StatementValue{};
+    out = StatementValue {};
     if (depth >= kMaxStatementDepth)
         return false;
     std::uint8_t op = 0;
@@ -218,15 +228,25 @@ bool StatementRunner::Statement(bool active, std::size_t depth, StatementValue& 
         std::uint8_t compare = 0;
         if (!Statement(active, depth + 1, first) || !Next(compare))
             return false;
-        if ((compare == kCompareEqual || compare == kCompareNotEqual) && !Statement(active, depth + 1, second))
+        if ((compare == kCompareEqual || compare == kCompareNotEqual)
+            && !Statement(active, depth + 1, second))
             return false;
         bool holds = false;
         switch (compare) {
-        case kCompareTrue: holds = IsTrue(first); break;
-        case kCompareFalse: holds = !IsTrue(first); break;
-        case kCompareEqual: holds = AreEqual(first, second); break;
-        case kCompareNotEqual: holds = !AreEqual(first, second); break;
-        default: return false;
+        case kCompareTrue:
+            holds = IsTrue(first);
+            break;
+        case kCompareFalse:
+            holds = !IsTrue(first);
+            break;
+        case kCompareEqual:
+            holds = AreEqual(first, second);
+            break;
+        case kCompareNotEqual:
+            holds = !AreEqual(first, second);
+            break;
+        default:
+            return false;
         }
         bool branch = holds;
         if (!Block(active && branch, depth + 1, out))
@@ -261,7 +281,8 @@ bool StatementRunner::Statement(bool active, std::size_t depth, StatementValue& 
         out = m_file.slots[slot];
         return true;
     }
-    case kStmtString: return PackedString(active, out);
+    case kStmtString:
+        return PackedString(active, out);
     case kStmtNumber: {
         std::uint8_t number = 0;
         if (!Next(number))
@@ -272,7 +293,8 @@ bool StatementRunner::Statement(bool active, std::size_t depth, StatementValue& 
     case kStmtBlockClose:
     case kStmtElse:
         return false; // a block's end where a statement belongs
-    default: break;
+    default:
+        break;
     }
     std::uint8_t count = 0;
     if (!Next(count) || count > kMaxOperands)
@@ -318,7 +340,8 @@ bool StatementRunner::Block(bool active, std::size_t depth, StatementValue& out)
     return true;
 }
 
-bool StatementRunner::Switch(bool active, std::size_t depth, const StatementValue& value, StatementValue& out)
+bool StatementRunner::Switch(
+    bool active, std::size_t depth, const StatementValue& value, StatementValue& out)
 {
     std::uint8_t byte = 0;
     if (!Peek(byte) || byte != kStmtBlockOpen)
@@ -406,7 +429,7 @@ bool StatementRunner::MakeList(const std::vector<std::string>& strings, Statemen
         p += s.size() + 1;
     }
     m_file.workUsed += bytes;
-    out = StatementValue{};
+    out = StatementValue {};
     out.kind = kValueList;
     out.count = static_cast<std::uint32_t>(strings.size());
     out.text = strings.empty() ? nullptr : at;
@@ -422,8 +445,10 @@ bool StatementRunner::DefineTable(std::vector<StatementValue>& operands, Stateme
     table.title = operands[0];
     table.rowLabels = operands[1];
     table.columnLabels = operands[2];
-    const std::size_t rows = operands[1].kind == kValueList ? std::max<std::uint32_t>(operands[1].count, 1) : 1;
-    const std::size_t columns = operands[2].kind == kValueList ? std::max<std::uint32_t>(operands[2].count, 1) : 1;
+    const std::size_t rows
+        = operands[1].kind == kValueList ? std::max<std::uint32_t>(operands[1].count, 1) : 1;
+    const std::size_t columns
+        = operands[2].kind == kValueList ? std::max<std::uint32_t>(operands[2].count, 1) : 1;
     if (rows > kTableRows || columns > kTableColumns)
         return false;
     table.rows = static_cast<std::int8_t>(rows);
@@ -434,7 +459,7 @@ bool StatementRunner::DefineTable(std::vector<StatementValue>& operands, Stateme
     if (operands.size() > 4)
         table.templates = operands[4];
     m_file.tables[m_file.tablesUsed] = table;
-    out = StatementValue{};
+    out = StatementValue {};
     out.kind = kValueTable;
     out.value = static_cast<std::uint32_t>(m_file.tablesUsed++);
     return true;
@@ -442,8 +467,9 @@ bool StatementRunner::DefineTable(std::vector<StatementValue>& operands, Stateme
 
 bool StatementRunner::Instance(std::vector<StatementValue>& operands, StatementValue& out)
 {
-    out = StatementValue{};
-    if (operands.empty() || operands[0].kind != kValueTable || operands[0].value >= m_file.tablesUsed)
+    out = StatementValue {};
+    if (operands.empty() || operands[0].kind != kValueTable
+        || operands[0].value >= m_file.tablesUsed)
         return true; // no definition: no instance
     if (operands.size() > 1)
         for (const std::string& s : Strings(operands[1]))
@@ -468,7 +494,8 @@ bool StatementRunner::Instance(std::vector<StatementValue>& operands, StatementV
                 cellTemplate = templates[next++];
             }
             if (BuildInflectionTable(*m_context, m_context->candidate, entry, cellTemplate.c_str(),
-                    static_cast<std::size_t>(row), static_cast<std::size_t>(column)) < 0)
+                    static_cast<std::size_t>(row), static_cast<std::size_t>(column))
+                < 0)
                 return true; // a failed cell makes no instance
         }
     m_instances.push_back(std::move(entry));
@@ -478,9 +505,10 @@ bool StatementRunner::Instance(std::vector<StatementValue>& operands, StatementV
     return true;
 }
 
-bool StatementRunner::Operator(std::uint8_t op, std::vector<StatementValue>& operands, StatementValue& out)
+bool StatementRunner::Operator(
+    std::uint8_t op, std::vector<StatementValue>& operands, StatementValue& out)
 {
-    out = StatementValue{};
+    out = StatementValue {};
     switch (op) {
     case kOpList: {
         std::vector<std::string> strings;
@@ -489,8 +517,10 @@ bool StatementRunner::Operator(std::uint8_t op, std::vector<StatementValue>& ope
                 strings.push_back(std::move(s));
         return MakeList(strings, out);
     }
-    case kOpTable: return DefineTable(operands, out);
-    default: break;
+    case kOpTable:
+        return DefineTable(operands, out);
+    default:
+        break;
     }
     if (!m_context)
         return true; // the definition pass builds only lists and tables
@@ -506,17 +536,20 @@ bool StatementRunner::Operator(std::uint8_t op, std::vector<StatementValue>& ope
         if (m_context->currentTab < 0 || m_context->currentTab >= m_context->tabCount)
             return true;
         MorfTab& tab = m_context->tabs[static_cast<std::size_t>(m_context->currentTab)];
-        const std::vector<std::string> titles = operands.empty() ? std::vector<std::string>{} : Strings(operands[0]);
+        const std::vector<std::string> titles
+            = operands.empty() ? std::vector<std::string> {} : Strings(operands[0]);
         const std::string label = titles.empty() ? "" : titles[0];
         if (tab.groups.empty() || tab.groups.back().label != label)
-            tab.groups.push_back(TabGroup{label, {}});
+            tab.groups.push_back(TabGroup {label, {}});
         for (std::size_t i = 1; i < operands.size(); ++i)
-            if (operands[i].kind == kValueTable && operands[i].owned && operands[i].value < m_instances.size())
+            if (operands[i].kind == kValueTable && operands[i].owned
+                && operands[i].value < m_instances.size())
                 tab.groups.back().entries.push_back(m_instances[operands[i].value]);
         out = NumberValue(1);
         return true;
     }
-    case kOpInstance: return Instance(operands, out);
+    case kOpInstance:
+        return Instance(operands, out);
     case kOpForms: {
         for (const StatementValue& operand : operands)
             for (const std::string& s : Strings(operand))
@@ -528,7 +561,8 @@ bool StatementRunner::Operator(std::uint8_t op, std::vector<StatementValue>& ope
             m_context->work, m_context->candidate, wanted, list, sizeof list)));
         return true;
     }
-    default: return true; // an operator this system does not know has no value
+    default:
+        return true; // an operator this system does not know has no value
     }
 }
 
@@ -646,7 +680,8 @@ bool RewriteParentheses(std::string& text, std::uint32_t flags)
     if (bar != std::string::npos && (flags & 0x800) != 0) {
         const std::string a = inside.substr(0, bar);
         if (before.size() >= a.size() && before.compare(before.size() - a.size(), a.size(), a) == 0)
-            before = Format("%s%s", {before.substr(0, before.size() - a.size()), inside.substr(bar + 1)});
+            before = Format(
+                "%s%s", {before.substr(0, before.size() - a.size()), inside.substr(bar + 1)});
     }
     text = Format("%s%s", {before, text.substr(close + 1)});
     return true;
@@ -662,7 +697,8 @@ std::string Label(const TableContext& context, const char* text)
         const char* resolved = nullptr;
         if (context.references && context.callbacks.reference && label.size() > 1
             && std::isdigit(static_cast<unsigned char>(label[1])))
-            resolved = context.callbacks.reference(std::atoi(label.c_str() + 1), context.callerValue);
+            resolved
+                = context.callbacks.reference(std::atoi(label.c_str() + 1), context.callerValue);
         label = resolved ? resolved : label.substr(1);
         if (resolved && !label.empty() && label[0] == '_')
             label.erase(0, 1);
@@ -707,7 +743,8 @@ std::vector<std::pair<std::string, int>> Pieces(const std::string& text)
     std::size_t start = 0;
     for (int index = 0; start <= text.size(); ++index) {
         const std::size_t bar = text.find('|', start);
-        const std::string piece = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        const std::string piece
+            = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         const int style = index == 0 ? kStyleForm : kStyleAlternative;
         const std::size_t caret = piece.find('^');
         std::string shown = index == 0 ? piece : " " + piece;
@@ -735,7 +772,8 @@ Extent MeasureCell(const TableContext& context, const std::string& text)
     return total;
 }
 
-void DrawText(const TableContext& context, int x, int y, const std::string& text, int style, bool draw)
+void DrawText(
+    const TableContext& context, int x, int y, const std::string& text, int style, bool draw)
 {
     if (!draw || !context.callbacks.draw || text.empty())
         return;
@@ -754,7 +792,8 @@ void DrawCell(const TableContext& context, int x, int y, const std::string& text
 
 // Lays out one table at (x, y); returns its extent. Bytes 8 of the metrics is the gap between
 // columns.
-Extent LayOutTable(const TableContext& context, TabGroupEntry& entry, int x, int y, int lineHeight, bool draw)
+Extent LayOutTable(
+    const TableContext& context, TabGroupEntry& entry, int x, int y, int lineHeight, bool draw)
 {
     const TableRecord& table = entry.table;
     const std::vector<std::string> rowLabels = Strings(table.rowLabels);
@@ -762,13 +801,18 @@ Extent LayOutTable(const TableContext& context, TabGroupEntry& entry, int x, int
     const int gap = Metric(context, 8);
     int labelWidth = 0;
     for (const std::string& label : rowLabels)
-        labelWidth = std::max(labelWidth, Measure(context, Label(context, label.c_str()), kStyleTitle).width);
+        labelWidth = std::max(
+            labelWidth, Measure(context, Label(context, label.c_str()), kStyleTitle).width);
     std::vector<int> widths(static_cast<std::size_t>(table.columns), 0);
     for (int c = 0; c < table.columns; ++c) {
         if (static_cast<std::size_t>(c) < columnLabels.size())
-            widths[c] = Measure(context, Label(context, columnLabels[c].c_str()), kStyleTitle).width;
+            widths[c]
+                = Measure(context, Label(context, columnLabels[c].c_str()), kStyleTitle).width;
         for (int r = 0; r < table.rows; ++r)
-            widths[c] = std::max(widths[c], MeasureCell(context, CellText(context, entry, static_cast<std::size_t>(r * table.columns + c))).width);
+            widths[c] = std::max(widths[c],
+                MeasureCell(context,
+                    CellText(context, entry, static_cast<std::size_t>(r * table.columns + c)))
+                    .width);
     }
     int cy = y;
     const std::string title = Label(context, entry.title.c_str());
@@ -780,7 +824,8 @@ Extent LayOutTable(const TableContext& context, TabGroupEntry& entry, int x, int
     if (!columnLabels.empty()) {
         for (int c = 0; c < table.columns; ++c) {
             if (static_cast<std::size_t>(c) < columnLabels.size())
-                DrawText(context, cx, cy, Label(context, columnLabels[c].c_str()), kStyleTitle, draw);
+                DrawText(
+                    context, cx, cy, Label(context, columnLabels[c].c_str()), kStyleTitle, draw);
             cx += widths[c] + gap;
         }
         cy += lineHeight;
@@ -790,7 +835,8 @@ Extent LayOutTable(const TableContext& context, TabGroupEntry& entry, int x, int
             DrawText(context, x, cy, Label(context, rowLabels[r].c_str()), kStyleTitle, draw);
         cx = x + labelWidth + (labelWidth > 0 ? gap : 0);
         for (int c = 0; c < table.columns; ++c) {
-            DrawCell(context, cx, cy, CellText(context, entry, static_cast<std::size_t>(r * table.columns + c)), draw);
+            DrawCell(context, cx, cy,
+                CellText(context, entry, static_cast<std::size_t>(r * table.columns + c)), draw);
             cx += widths[c] + gap;
         }
         cy += lineHeight;
@@ -867,14 +913,10 @@ std::string RewriteCellText(const std::string& cell, std::uint32_t classFlags)
     std::string text = cell.substr(0, std::min(cell.size(), kFormatterBytes - 1));
     // Each rewrite removes its part, so each loop ends; the bound guards against a part that
     // could not be removed.
-    for (int i = 0; i < 64 && RewriteBrackets(text, classFlags); ++i) {
-    }
-    for (int i = 0; i < 64 && RewriteStar(text, classFlags); ++i) {
-    }
-    for (int i = 0; i < 64 && RewriteBraces(text); ++i) {
-    }
-    for (int i = 0; i < 64 && RewriteParentheses(text, classFlags); ++i) {
-    }
+    for (int i = 0; i < 64 && RewriteBrackets(text, classFlags); ++i) { }
+    for (int i = 0; i < 64 && RewriteStar(text, classFlags); ++i) { }
+    for (int i = 0; i < 64 && RewriteBraces(text); ++i) { }
+    for (int i = 0; i < 64 && RewriteParentheses(text, classFlags); ++i) { }
     return text;
 }
 
@@ -888,7 +930,8 @@ int BuildInflectionTable(TableContext& context, int candidate, TabGroupEntry& en
     for (std::size_t field = 0; field < kCategoryFields; ++field)
         if ((table.fieldMask & (1u << field)) != 0)
             SetField(tags, field, FieldValue(context.morphology, field, 0));
-    const std::uint32_t wanted[2] = {tags[0] | table.cells[row][column].tags[0], tags[1] | table.cells[row][column].tags[1]};
+    const std::uint32_t wanted[2]
+        = {tags[0] | table.cells[row][column].tags[0], tags[1] | table.cells[row][column].tags[1]};
     const std::string pattern = cellTemplate ? cellTemplate : "%s";
     std::string text;
     int forms = 0;
@@ -897,7 +940,8 @@ int BuildInflectionTable(TableContext& context, int candidate, TabGroupEntry& en
         forms = 1;
     } else {
         char list[kFormListBytes];
-        GenerateCandidateForms(*context.morphology, context.work, candidate, wanted, list, sizeof list);
+        GenerateCandidateForms(
+            *context.morphology, context.work, candidate, wanted, list, sizeof list);
         std::string previous;
         for (const char* p = list; *p; p += std::strlen(p) + 1) {
             if (previous == p)
@@ -1005,7 +1049,8 @@ std::string CategoryTitle(const TableContext& context, int category, int value)
     if (category >= 0 && category < static_cast<int>(kLabelRows) && category != 2 && value >= 0
         && value < static_cast<int>(kLabelRowStrings)
         && static_cast<std::size_t>(value) < file.labelCounts[static_cast<std::size_t>(category)]) {
-        const std::string name = Label(context, file.labels[static_cast<std::size_t>(category)][static_cast<std::size_t>(value)]);
+        const std::string name = Label(context,
+            file.labels[static_cast<std::size_t>(category)][static_cast<std::size_t>(value)]);
         title = !name.empty() && name[0] == ',' ? title + name : name;
     } else if (category < 0) {
         title.clear(); // a negative category without a value name has no title
@@ -1013,15 +1058,17 @@ std::string CategoryTitle(const TableContext& context, int category, int value)
     return title;
 }
 
-int MorfFillTabs(TableContext& context, int* largestWidth, int* largestHeight, int* firstNonEmpty, int* heights)
+int MorfFillTabs(
+    TableContext& context, int* largestWidth, int* largestHeight, int* firstNonEmpty, int* heights)
 {
-    std::stable_sort(context.tabs.begin(), context.tabs.begin() + context.tabCount, [](const MorfTab& a, const MorfTab& b) {
-        const bool aFull = !a.groups.empty();
-        const bool bFull = !b.groups.empty();
-        if (aFull != bFull)
-            return aFull;
-        return OrderOf(a.wordClass) < OrderOf(b.wordClass);
-    });
+    std::stable_sort(context.tabs.begin(), context.tabs.begin() + context.tabCount,
+        [](const MorfTab& a, const MorfTab& b) {
+            const bool aFull = !a.groups.empty();
+            const bool bFull = !b.groups.empty();
+            if (aFull != bFull)
+                return aFull;
+            return OrderOf(a.wordClass) < OrderOf(b.wordClass);
+        });
     context.largestWidth = 0;
     context.largestHeight = 0;
     int first = -1;
@@ -1063,13 +1110,15 @@ void MorfFillTable(TableContext& context, int tab, bool draw)
     if (context.callbacks.labelArea) {
         int labelWidth = 0;
         for (const TabGroup& group : current.groups)
-            labelWidth = std::max(labelWidth, Measure(context, Label(context, group.label.c_str()), kStyleTitle).width);
+            labelWidth = std::max(labelWidth,
+                Measure(context, Label(context, group.label.c_str()), kStyleTitle).width);
         context.callbacks.labelArea(e.width + Metric(context, 5), 0, labelWidth,
             static_cast<int>(current.groups.size() + 2) * lineHeight, context.callerValue);
     }
     if (context.callbacks.groupLabel)
         for (const TabGroup& group : current.groups)
-            context.callbacks.groupLabel(Label(context, group.label.c_str()).c_str(), context.callerValue);
+            context.callbacks.groupLabel(
+                Label(context, group.label.c_str()).c_str(), context.callerValue);
 }
 
 void MorfFillGroup(TableContext& context, int group)

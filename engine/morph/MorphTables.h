@@ -30,8 +30,11 @@ inline constexpr std::size_t kMetricMinHeight = 1;
 inline constexpr std::size_t kMetricLineHeight = 7;
 
 struct MorfCallbacks {
-    void (*measure)(int* width, int* height, const char* text, int style, void* callerValue) = nullptr;
-    void (*draw)(int x, int y, int width, int height, const char* text, int style, void* callerValue) = nullptr;
+    void (*measure)(int* width, int* height, const char* text, int style, void* callerValue)
+        = nullptr;
+    void (*draw)(
+        int x, int y, int width, int height, const char* text, int style, void* callerValue)
+        = nullptr;
     void (*tabLabel)(const char* label, void* callerValue) = nullptr;
     void (*groupLabel)(const char* label, void* callerValue) = nullptr;
     void (*wordTitle)(const char* title, void* callerValue) = nullptr;
@@ -58,7 +61,7 @@ struct TabGroup {
 };
 
 struct MorfTab {
-    std::uint8_t firstTag = 0;  // low four bits of the group's first tag word
+    std::uint8_t firstTag = 0; // low four bits of the group's first tag word
     std::uint8_t wordClass = 0;
     std::uint8_t subValue = 0;
     std::uint8_t positions[2] = {0, 0};
@@ -122,8 +125,8 @@ std::string RewriteCellText(const std::string& text, std::uint32_t classFlags);
 
 // Builds every tab for the current word, then measures them; with fewer than two tabs the single
 // tab is laid out at once. `heights` receives up to 32 tab heights.
-int MorfFillTabs(TableContext& context, int* largestWidth, int* largestHeight, int* firstNonEmpty,
-    int* heights);
+int MorfFillTabs(
+    TableContext& context, int* largestWidth, int* largestHeight, int* firstNonEmpty, int* heights);
 // Lays out (and with `draw` paints) the tables of tab `tab` (-1: the current one).
 void MorfFillTable(TableContext& context, int tab, bool draw);
 // Paints the tables of group `group` of the current tab.

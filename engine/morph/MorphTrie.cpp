@@ -4,7 +4,10 @@
 
 namespace {
 
-std::uint32_t LinkOf(std::uint32_t cell) { return (cell >> kCellLinkShift) & kCellLinkMask; }
+std::uint32_t LinkOf(std::uint32_t cell)
+{
+    return (cell >> kCellLinkShift) & kCellLinkMask;
+}
 
 bool IsChild(std::uint32_t cell, std::uint8_t code)
 {
@@ -13,8 +16,7 @@ bool IsChild(std::uint32_t cell, std::uint8_t code)
 
 // Calls `visit(cell, extraCell)` for each information cell of the node with link `link`; the
 // chain ends at a cell that is empty, not an information cell, or out of place.
-template <typename Visit>
-void WalkChain(MorphologyFile& file, std::uint32_t link, Visit visit)
+template <typename Visit> void WalkChain(MorphologyFile& file, std::uint32_t link, Visit visit)
 {
     const std::uint32_t first = link + file.infoOffset;
     std::uint32_t position = 0;
@@ -53,41 +55,44 @@ void CollectEndingMatches(MorphologyFile& file, const std::uint8_t* word, std::s
         link = LinkOf(cell);
         std::uint32_t compoundNumber = 0;
         bool full = false;
-        WalkChain(file, link, [&](std::uint32_t info, std::uint32_t flags, std::uint32_t extraCell) {
-            EndingMatch match;
-            match.stemEnd = static_cast<std::uint8_t>(position + 1);
-            match.lemmaNumber = static_cast<std::uint16_t>((info >> kCellNumberShift) & kCellNumberMask);
-            if ((flags & kClassExtraCell) != 0) {
-                const std::uint32_t index = (extraCell >> kCellNumberShift) & kCellNumberMask;
-                if (index >= file.m1.size())
-                    return true; // a damaged extra index: no match
-                match.extra = file.m1[index];
-                if ((match.extra & 0x60) == 0)
-                    flags |= 0x2;
-            }
-            if ((flags & kClassCompound) != 0) {
-                ++compoundNumber;
-                const std::uint32_t list = LinkOf(ReadMorphCell(file, link + kCompoundListCell));
-                match.secondLink = LinkOf(ReadMorphCell(file, list + compoundNumber));
-            }
-            match.classFlags = flags;
-            if ((mask != 0 && (mask & flags) == 0)
-                || ((flags & kClassCapitalised) != 0 && (options & kClassCapitalised) == 0))
+        WalkChain(
+            file, link, [&](std::uint32_t info, std::uint32_t flags, std::uint32_t extraCell) {
+                EndingMatch match;
+                match.stemEnd = static_cast<std::uint8_t>(position + 1);
+                match.lemmaNumber
+                    = static_cast<std::uint16_t>((info >> kCellNumberShift) & kCellNumberMask);
+                if ((flags & kClassExtraCell) != 0) {
+                    const std::uint32_t index = (extraCell >> kCellNumberShift) & kCellNumberMask;
+                    if (index >= file.m1.size())
+                        return true; // a damaged extra index: no match
+                    match.extra = file.m1[index];
+                    if ((match.extra & 0x60) == 0)
+                        flags |= 0x2;
+                }
+                if ((flags & kClassCompound) != 0) {
+                    ++compoundNumber;
+                    const std::uint32_t list
+                        = LinkOf(ReadMorphCell(file, link + kCompoundListCell));
+                    match.secondLink = LinkOf(ReadMorphCell(file, list + compoundNumber));
+                }
+                match.classFlags = flags;
+                if ((mask != 0 && (mask & flags) == 0)
+                    || ((flags & kClassCapitalised) != 0 && (options & kClassCapitalised) == 0))
+                    return true;
+                if (out.count == kMaxMatchesPerWalk) {
+                    full = true;
+                    return false;
+                }
+                out.items[out.count++] = match;
                 return true;
-            if (out.count == kMaxMatchesPerWalk) {
-                full = true;
-                return false;
-            }
-            out.items[out.count++] = match;
-            return true;
-        });
+            });
         if (full)
             return;
     }
 }
 
-bool HasLemmaClass(MorphologyFile& file, const std::uint8_t* word, std::size_t length,
-    std::uint32_t lemmaNumber)
+bool HasLemmaClass(
+    MorphologyFile& file, const std::uint8_t* word, std::size_t length, std::uint32_t lemmaNumber)
 {
     std::uint32_t link = 0;
     if (length == 0 || length > kMaxWordCodes)

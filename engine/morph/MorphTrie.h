@@ -13,7 +13,7 @@ struct EndingMatch {
     std::uint8_t stemEnd = 0;
     std::uint16_t lemmaNumber = 0;
     std::uint32_t classFlags = 0;
-    std::uint32_t extra = 0;      // from M1, or 0
+    std::uint32_t extra = 0; // from M1, or 0
     std::uint32_t secondLink = 0; // for class flag 0x10000, or 0
 };
 
@@ -30,8 +30,8 @@ void CollectEndingMatches(MorphologyFile& file, const std::uint8_t* word, std::s
 
 // Whether the coded word (`length` codes) ends, from the root, at an information cell with
 // lemma-ending number `lemmaNumber`.
-bool HasLemmaClass(MorphologyFile& file, const std::uint8_t* word, std::size_t length,
-    std::uint32_t lemmaNumber);
+bool HasLemmaClass(
+    MorphologyFile& file, const std::uint8_t* word, std::size_t length, std::uint32_t lemmaNumber);
 
 // Whether code `code` starts a child of the node with link `link`.
 bool HasTrieChild(MorphologyFile& file, std::uint32_t link, std::uint8_t code);

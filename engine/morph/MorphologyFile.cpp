@@ -17,9 +17,15 @@ struct Restriction {
     std::uint32_t flags;
 };
 constexpr Restriction kRestrictions[] = {
-    {kRoleFlag20Only, 0x20}, {kRoleFlag4Only, 0x4}, {kRoleFlag8Only, 0x8},
-    {kRoleFlag10Only, 0x10}, {kRoleFlag1Only, 0x1}, {kRoleFlag2Only, 0x2},
-    {kRoleFlag10NoInfix, 0x10}, {kRoleFlag40Only, 0x40}, {kRoleFlag10Or20, 0x30},
+    {kRoleFlag20Only, 0x20},
+    {kRoleFlag4Only, 0x4},
+    {kRoleFlag8Only, 0x8},
+    {kRoleFlag10Only, 0x10},
+    {kRoleFlag1Only, 0x1},
+    {kRoleFlag2Only, 0x2},
+    {kRoleFlag10NoInfix, 0x10},
+    {kRoleFlag40Only, 0x40},
+    {kRoleFlag10Or20, 0x30},
 };
 
 constexpr std::uint32_t kMaxCellCount = kCellLinkMask + 256; // a link, a code and the chain
@@ -112,8 +118,7 @@ bool BuildListSets(MorphologyFile& m, const std::uint8_t* extension)
 void ReadLetterList(MorphologyFile& m)
 {
     std::size_t available = 0;
-    const std::uint8_t* packed =
-        MorphBlockAString(m, m.stringLists[kListLetters], available);
+    const std::uint8_t* packed = MorphBlockAString(m, m.stringLists[kListLetters], available);
     char text[kLetterListBytes];
     text[0] = 0;
     if (packed && available > 1) {
@@ -148,7 +153,7 @@ bool LoadTables(MorphologyFile& m, const std::uint8_t* header, std::uint64_t fil
     const std::uint64_t mOffset = LoadLe32(header + kMorphTableMOffsetField);
     if (mOffset > fileSize || (m0Count + m1Count) * 4 > fileSize - mOffset)
         return false;
-    const std::uint64_t cellBytes = std::uint64_t{m.cellCount} * 4;
+    const std::uint64_t cellBytes = std::uint64_t {m.cellCount} * 4;
     if (m.cellCount == 0 || m.cellCount > kMaxCellCount || m.cellOffset > fileSize
         || cellBytes > fileSize - m.cellOffset)
         return false;
@@ -202,7 +207,10 @@ bool LoadTables(MorphologyFile& m, const std::uint8_t* header, std::uint64_t fil
 
 } // namespace
 
-MorphologyFile::~MorphologyFile() { CloseMorphologyFile(*this); }
+MorphologyFile::~MorphologyFile()
+{
+    CloseMorphologyFile(*this);
+}
 
 int LoadMorphologyFile(const char* name, MorphologyFile& m)
 {
@@ -220,7 +228,7 @@ int LoadMorphologyFile(const char* name, MorphologyFile& m)
     m.kept1 = LoadLe32(header + kMorphKept1Field);
     m.kept2 = LoadLe32(header + kMorphKept2Field);
 
-    LARGE_INTEGER size{};
+    LARGE_INTEGER size {};
     if (!GetFileSizeEx(m.file, &size) || size.QuadPart < 0
         || !LoadTables(m, header, static_cast<std::uint64_t>(size.QuadPart))) {
         CloseMorphologyFile(m);
@@ -287,7 +295,7 @@ std::uint32_t ReadMorphCell(MorphologyFile& m, std::uint32_t index)
             kCellsPerPage, m.cellCount - static_cast<std::uint32_t>(page) * kCellsPerPage);
         std::uint8_t* into = m.pages.data() + slot * kCellPageBytes;
         ++m.pageReads;
-        if (!ReadAt(m.file, m.cellOffset + std::uint64_t{page} * kCellPageBytes, into, cells * 4))
+        if (!ReadAt(m.file, m.cellOffset + std::uint64_t {page} * kCellPageBytes, into, cells * 4))
             std::memset(into, 0, kCellPageBytes); // a failed read gives empty cells, not old ones
         m.slotBytes[slot] = cells * 4;
     }
@@ -336,8 +344,8 @@ bool MorphFlags(const MorphologyFile& m, std::uint32_t cls, std::uint32_t& flags
     return true;
 }
 
-const std::uint8_t* MorphBlockAString(const MorphologyFile& m, std::size_t offset,
-    std::size_t& available)
+const std::uint8_t* MorphBlockAString(
+    const MorphologyFile& m, std::size_t offset, std::size_t& available)
 {
     if (offset >= m.blockA.size())
         return nullptr;
@@ -345,8 +353,8 @@ const std::uint8_t* MorphBlockAString(const MorphologyFile& m, std::size_t offse
     return m.blockA.data() + offset;
 }
 
-const std::uint8_t* MorphListString(const MorphologyFile& m, std::size_t list, std::size_t index,
-    std::size_t& length)
+const std::uint8_t* MorphListString(
+    const MorphologyFile& m, std::size_t list, std::size_t index, std::size_t& length)
 {
     std::size_t available = 0;
     const std::uint8_t* p = MorphBlockAString(m, m.stringLists[list], available);
@@ -400,14 +408,15 @@ std::uint16_t FirstSetEntry(const MorphologyFile& m, std::size_t set, std::size_
 bool RuleExcludedByClass(const MorphologyFile& file, std::uint32_t rule, std::uint32_t classFlags)
 {
     for (const Restriction& r : kRestrictions)
-        if ((classFlags & r.flags) == 0 && ValueInSet(file, 0, static_cast<std::size_t>(r.role), rule))
+        if ((classFlags & r.flags) == 0
+            && ValueInSet(file, 0, static_cast<std::size_t>(r.role), rule))
             return true;
     return false;
 }
 
 // The ending string at W2 entry `ending`: codes then NUL then attribute bytes, inside T3.
-const std::uint8_t* MorphEndingString(const MorphologyFile& file, std::uint16_t entry,
-    std::size_t& length, std::size_t& available)
+const std::uint8_t* MorphEndingString(
+    const MorphologyFile& file, std::uint16_t entry, std::size_t& length, std::size_t& available)
 {
     const std::size_t offset = entry & kW2OffsetMask;
     const std::size_t t3Length = file.blockA.size() - file.t3At;
@@ -423,7 +432,8 @@ const std::uint8_t* MorphEndingString(const MorphologyFile& file, std::uint16_t 
 }
 
 // A string of T2 at `offset`.
-const std::uint8_t* MorphRuleString(const MorphologyFile& file, std::uint16_t offset, std::size_t& length)
+const std::uint8_t* MorphRuleString(
+    const MorphologyFile& file, std::uint16_t offset, std::size_t& length)
 {
     const std::size_t start = file.t2At + offset;
     if (start >= file.t3At)
@@ -431,7 +441,7 @@ const std::uint8_t* MorphRuleString(const MorphologyFile& file, std::uint16_t of
     const void* nul = std::memchr(file.blockA.data() + start, 0, file.t3At - start);
     if (!nul)
         return nullptr;
-    length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - (file.blockA.data() + start));
+    length = static_cast<std::size_t>(
+        static_cast<const std::uint8_t*>(nul) - (file.blockA.data() + start));
     return file.blockA.data() + start;
 }
-

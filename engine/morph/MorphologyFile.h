@@ -15,7 +15,7 @@
 
 struct CategoryMap {
     std::uint8_t key = 0;
-    std::array<std::uint8_t, kMaxCategoryValues> values{};
+    std::array<std::uint8_t, kMaxCategoryValues> values {};
 };
 
 // Receives each generated form (engine text), its tag and the caller's value.
@@ -38,12 +38,12 @@ struct MorphologyFile {
     std::uint16_t options = 0;
     std::uint16_t l1Count = 0;
 
-    std::vector<std::uint8_t> blockA;  // T0 T1 T2 T3
+    std::vector<std::uint8_t> blockA; // T0 T1 T2 T3
     std::size_t t2At = 0;
     std::size_t t3At = 0;
     std::vector<std::uint16_t> blockB; // W0 ... W6
-    std::array<std::size_t, 7> wAt{};  // start of W0 ... W6 in block B
-    std::array<std::size_t, 7> wLength{};
+    std::array<std::size_t, 7> wAt {}; // start of W0 ... W6 in block B
+    std::array<std::size_t, 7> wLength {};
     std::vector<std::uint16_t> e;
     std::vector<std::uint32_t> f;
     std::vector<std::uint32_t> l0;
@@ -56,17 +56,17 @@ struct MorphologyFile {
     // Page cache of the cell area.
     std::vector<std::uint8_t> pages; // kCellPageSlots pages
     std::vector<std::uint16_t> pageMap;
-    std::array<std::uint16_t, kCellPageSlots> stamps{};
-    std::array<std::uint16_t, kCellPageSlots> slotPages{};
-    std::array<std::uint32_t, kCellPageSlots> slotBytes{}; // bytes read into each slot
+    std::array<std::uint16_t, kCellPageSlots> stamps {};
+    std::array<std::uint16_t, kCellPageSlots> slotPages {};
+    std::array<std::uint32_t, kCellPageSlots> slotBytes {}; // bytes read into each slot
     std::uint16_t stampCounter = 0;
     std::uint32_t pageReads = 0; // pages read from the file since loading
 
-    std::array<std::uint32_t, 12> stringLists{}; // offsets into block A
+    std::array<std::uint32_t, 12> stringLists {}; // offsets into block A
     // List sets: block-B word index of each list; counts validated at load.
-    std::array<std::array<std::uint32_t, kListSet0Room>, kListSetCount> listSets{};
-    std::array<std::uint8_t, kListSetCount> listSetCounts{};
-    std::array<std::uint16_t, kListSetCount> listSetStarts{}; // first W0 entry of each set
+    std::array<std::array<std::uint32_t, kListSet0Room>, kListSetCount> listSets {};
+    std::array<std::uint8_t, kListSetCount> listSetCounts {};
+    std::array<std::uint16_t, kListSetCount> listSetStarts {}; // first W0 entry of each set
     std::vector<CategoryMap> categoryMaps;
     std::string letters; // the language's letter list as engine text ("A" plus accented letters)
 
@@ -91,11 +91,11 @@ bool MorphWord(const MorphologyFile& file, int table, std::size_t index, std::ui
 bool MorphFlags(const MorphologyFile& file, std::uint32_t cls, std::uint32_t& flags);
 // The string at `offset` of block A (at most `room` bytes, cut where block A ends); null when
 // the offset lies outside.
-const std::uint8_t* MorphBlockAString(const MorphologyFile& file, std::size_t offset,
-    std::size_t& available);
+const std::uint8_t* MorphBlockAString(
+    const MorphologyFile& file, std::size_t offset, std::size_t& available);
 // String number `index` of string list `list` (kList*), or null; `length` gets its length.
-const std::uint8_t* MorphListString(const MorphologyFile& file, std::size_t list,
-    std::size_t index, std::size_t& length);
+const std::uint8_t* MorphListString(
+    const MorphologyFile& file, std::size_t list, std::size_t index, std::size_t& length);
 
 // Whether `value` is among the rule numbers of list `list` of list set `set`.
 bool ValueInSet(const MorphologyFile& file, std::size_t set, std::size_t list, std::uint32_t value);
@@ -108,8 +108,8 @@ bool RuleExcludedByClass(const MorphologyFile& file, std::uint32_t rule, std::ui
 
 // The ending string of W2 entry `entry` in T3: its codes (`length`, NUL after them) and the bytes
 // available from its start (attribute bytes follow the NUL). Null when it lies outside T3.
-const std::uint8_t* MorphEndingString(const MorphologyFile& file, std::uint16_t entry,
-    std::size_t& length, std::size_t& available);
+const std::uint8_t* MorphEndingString(
+    const MorphologyFile& file, std::uint16_t entry, std::size_t& length, std::size_t& available);
 // The rule string at `offset` of T2, or null.
-const std::uint8_t* MorphRuleString(const MorphologyFile& file, std::uint16_t offset,
-    std::size_t& length);
+const std::uint8_t* MorphRuleString(
+    const MorphologyFile& file, std::uint16_t offset, std::size_t& length);

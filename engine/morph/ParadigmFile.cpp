@@ -18,12 +18,14 @@ bool ReadPool(HANDLE file, std::uint64_t& at, std::uint64_t fileSize, ParadigmPo
         || !ReadFileAt(file, at, head, sizeof head, &read) || read != sizeof head)
         return false;
     const std::size_t used = LoadLe16(head);
-    const std::size_t spare = std::size_t{LoadLe16(head + 2)} * kSpareUnitBytes;
+    const std::size_t spare = std::size_t {LoadLe16(head + 2)} * kSpareUnitBytes;
     at += sizeof head;
     if (fileSize - at < used)
         return false;
     pool.bytes.assign(used + spare, 0);
-    if (used != 0 && (!ReadFileAt(file, at, pool.bytes.data(), static_cast<DWORD>(used), &read) || read != used))
+    if (used != 0
+        && (!ReadFileAt(file, at, pool.bytes.data(), static_cast<DWORD>(used), &read)
+            || read != used))
         return false;
     pool.stored = used;
     pool.write = used;
@@ -57,7 +59,7 @@ int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morph
     HANDLE handle = LdOpenFile(header, name, kTypeMorphology);
     if (handle == INVALID_HANDLE_VALUE)
         return -1;
-    LARGE_INTEGER size{};
+    LARGE_INTEGER size {};
     std::uint64_t at = kPoolsAt;
     const bool read = GetFileSizeEx(handle, &size) && size.QuadPart >= 0
         && ReadPool(handle, at, static_cast<std::uint64_t>(size.QuadPart), file.pools[0])
@@ -66,16 +68,16 @@ int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morph
     file.slotCount = LoadLe16(header + kParadigmSlotCountField);
     file.tableCount = LoadLe16(header + kParadigmTableCountField);
     file.workUnits = LoadLe32(header + kParadigmWorkUnitsField);
-    const std::uint64_t workBytes = std::uint64_t{file.workUnits} * kWorkUnitBytes;
+    const std::uint64_t workBytes = std::uint64_t {file.workUnits} * kWorkUnitBytes;
     if (!read || workBytes > kMaxWorkAreaBytes) {
         CloseParadigmFile(file);
         return -1;
     }
     file.morphology = morphology;
-    file.slots.assign(file.slotCount, StatementValue{});
+    file.slots.assign(file.slotCount, StatementValue {});
     file.work.assign(static_cast<std::size_t>(workBytes), 0);
     file.workUsed = 0;
-    file.tables.assign(file.tableCount, TableRecord{});
+    file.tables.assign(file.tableCount, TableRecord {});
     file.tablesUsed = 0;
     if (!RunStatements(file, 0, nullptr)) {
         CloseParadigmFile(file);
@@ -88,7 +90,7 @@ int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morph
 void CloseParadigmFile(ParadigmFile& file)
 {
     for (ParadigmPool& pool : file.pools)
-        pool = ParadigmPool{};
+        pool = ParadigmPool {};
     file.slots = {};
     file.work = {};
     file.workUsed = 0;

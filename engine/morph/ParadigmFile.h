@@ -56,8 +56,8 @@ struct ParadigmFile {
     std::uint16_t slotCount = 0;
     std::uint16_t tableCount = 0;
     std::uint32_t workUnits = 0;
-    std::array<std::array<const char*, kLabelRowStrings>, kLabelRows> labels{};
-    std::array<std::uint8_t, kLabelRows> labelCounts{};
+    std::array<std::array<const char*, kLabelRowStrings>, kLabelRows> labels {};
+    std::array<std::uint8_t, kLabelRows> labelCounts {};
     MorphologyFile* morphology = nullptr;
 };
 

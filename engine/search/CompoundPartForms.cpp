@@ -68,11 +68,13 @@ int CompoundPartForms(MorphContext& context, const MorphWork& work, int candidat
     if (reading.form < 0 || reading.form >= work.formCount)
         return 0;
     // The rest of a compound reading inflects in its second part: its stem end and number.
-    const FormAnalysis& last = work.forms[static_cast<std::size_t>(reading.secondForm >= 0 && reading.secondForm < work.formCount ? reading.secondForm : reading.form)];
+    const FormAnalysis& last = work.forms[static_cast<std::size_t>(
+        reading.secondForm >= 0 && reading.secondForm < work.formCount ? reading.secondForm
+                                                                       : reading.form)];
     const std::size_t analysed = reading.secondForm >= 0 ? last.stemEnd : reading.length;
     const std::uint32_t number = last.lemmaNumber;
     const int wordClass = WordClassOf(file, number, last.tags[0]);
-    Output output{out, std::min(size, kCompoundOutputBytes), values};
+    Output output {out, std::min(size, kCompoundOutputBytes), values};
     std::size_t boundaries[kSegments + 1] = {0};
     std::size_t end = 0;
     for (std::size_t s = 0; s < kSegments; ++s) {
@@ -92,13 +94,15 @@ int CompoundPartForms(MorphContext& context, const MorphWork& work, int candidat
                 const int count = AnalyseWord(piece, file);
                 for (int c = 0; c < count; ++c) {
                     char text[kCompoundOutputBytes];
-                    const int made = MakeCitationForm(file, piece, c, kCitationClass12, text, sizeof text);
+                    const int made
+                        = MakeCitationForm(file, piece, c, kCitationClass12, text, sizeof text);
                     if (made > 0)
                         output.Add(text, made);
                 }
             }
         }
-        const bool rest = kind == kKindRest || kind == kKindBoth || (kind == kKindRestInClass5 && wordClass == 5);
+        const bool rest = kind == kKindRest || kind == kKindBoth
+            || (kind == kKindRestInClass5 && wordClass == 5);
         if (rest && analysed > end) {
             std::uint8_t codes[kMorphWordBytes] = {};
             std::size_t length2 = std::min(analysed - end, kMaxWordCodes);

@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-int MorfMakeTabs(TableContext& context, const char* word, const char* lemma, const TabFilter* filter)
+int MorfMakeTabs(
+    TableContext& context, const char* word, const char* lemma, const TabFilter* filter)
 {
     context.tabs.clear();
     context.tabCount = 0;
@@ -30,7 +31,8 @@ int MorfMakeTabs(TableContext& context, const char* word, const char* lemma, con
                 continue;
             if ((filter->options & 0x1) != 0 && lemma) {
                 char citation[kMorphWordBytes * 4];
-                if (MakeCitationForm(file, context.work, c, 0, citation, sizeof citation) < 0 || std::strcmp(citation, lemma) != 0)
+                if (MakeCitationForm(file, context.work, c, 0, citation, sizeof citation) < 0
+                    || std::strcmp(citation, lemma) != 0)
                     continue;
             }
             if (((filter->options & 0x10) != 0 && (firstFlagByte & 0x40) == 0)
@@ -42,7 +44,9 @@ int MorfMakeTabs(TableContext& context, const char* word, const char* lemma, con
         if ((firstFlagByte & 0x40) != 0)
             form.header |= kFormMarked;
         const std::size_t firstTab = context.tabs.size();
-        for (std::size_t t = 0; t < kMaxTagsWithTerminator && form.tags[t] != 0 && context.tabs.size() < kMaxTabs; ++t) {
+        for (std::size_t t = 0;
+             t < kMaxTagsWithTerminator && form.tags[t] != 0 && context.tabs.size() < kMaxTabs;
+             ++t) {
             if ((form.tags[t] & kTagKindMask) != kTagHead)
                 continue;
             if (t > 0 && wordClass != 4)
@@ -55,12 +59,16 @@ int MorfMakeTabs(TableContext& context, const char* word, const char* lemma, con
             tab.wordClass = static_cast<std::uint8_t>(wordClass);
             int sub = static_cast<int>((head >> 8) & 0xF);
             if (wordClass == 1)
-                sub = (second & kTagKindMask) == kTagCategory ? static_cast<int>((second >> 4) & 0x7) : 0;
+                sub = (second & kTagKindMask) == kTagCategory
+                    ? static_cast<int>((second >> 4) & 0x7)
+                    : 0;
             else if (wordClass == 5)
                 sub = form.valueB;
             else if (wordClass == 6) {
                 sub = 0;
-                for (std::size_t k = t + 1; k < kMaxTagsWithTerminator && form.tags[k] != 0 && (form.tags[k] & kTagKindMask) != kTagHead; ++k)
+                for (std::size_t k = t + 1; k < kMaxTagsWithTerminator && form.tags[k] != 0
+                     && (form.tags[k] & kTagKindMask) != kTagHead;
+                     ++k)
                     sub |= 1 << (((form.tags[k] & 0xF) + 1) & 0x1F);
             }
             if (wordClass == 3 && sub == 4)
@@ -76,8 +84,9 @@ int MorfMakeTabs(TableContext& context, const char* word, const char* lemma, con
             bool duplicate = false;
             for (std::size_t e = firstTab; e < context.tabs.size(); ++e) {
                 const MorfTab& other = context.tabs[e];
-                duplicate = duplicate || (other.firstTag == tab.firstTag && other.wordClass == tab.wordClass
-                    && other.subValue == tab.subValue && other.zeroed[0] == tab.zeroed[0]);
+                duplicate = duplicate
+                    || (other.firstTag == tab.firstTag && other.wordClass == tab.wordClass
+                        && other.subValue == tab.subValue && other.zeroed[0] == tab.zeroed[0]);
             }
             if (!duplicate)
                 context.tabs.push_back(tab);
@@ -86,4 +95,3 @@ int MorfMakeTabs(TableContext& context, const char* word, const char* lemma, con
     context.tabCount = static_cast<int>(context.tabs.size());
     return context.tabCount;
 }
-

@@ -8,4 +8,5 @@ struct TabFilter;
 // Analyses `word` (engine text) into the context's work record and creates its tabs; `lemma`
 // (with filter option bit 0) is the citation form a candidate must have. Returns the number of
 // tabs (at most 32), also stored in the context.
-int MorfMakeTabs(TableContext& context, const char* word, const char* lemma, const TabFilter* filter);
+int MorfMakeTabs(
+    TableContext& context, const char* word, const char* lemma, const TabFilter* filter);

@@ -32,7 +32,7 @@ struct Failure {
 
 [[noreturn]] void Fail(int line, const std::string& message)
 {
-    throw Failure{"line " + std::to_string(line) + ": " + message};
+    throw Failure {"line " + std::to_string(line) + ": " + message};
 }
 
 std::vector<Token> Tokenize(const std::string& line, int number)
@@ -149,14 +149,15 @@ struct SetDef {
     bool all = false;
 };
 
-constexpr const char* kRoleNames[] = {"flag20-only", "after-quote-split", "needs-prefix-g",
-    "flag4-only", "flag8-only", "flag10-only", "flag1-only", "flag2-only", "flag10-no-infix",
-    "flag40-only", "flag10-or-20", "quote-split", "open-end-split", "infix1", "infix2", "unused",
-    "not-flag2"};
+constexpr const char* kRoleNames[]
+    = {"flag20-only", "after-quote-split", "needs-prefix-g", "flag4-only", "flag8-only",
+        "flag10-only", "flag1-only", "flag2-only", "flag10-no-infix", "flag40-only", "flag10-or-20",
+        "quote-split", "open-end-split", "infix1", "infix2", "unused", "not-flag2"};
 
 class Source {
 public:
-    Source(const std::string& text, const MorphBuildOptions& options) : m_options(options)
+    Source(const std::string& text, const MorphBuildOptions& options)
+        : m_options(options)
     {
         std::istringstream in(text);
         std::string line;
@@ -211,10 +212,12 @@ Codes Source::Encode(const std::string& utf8, int line, bool allowWildcard) cons
     std::size_t start = 0;
     for (;;) {
         const std::size_t bang = allowWildcard ? utf8.find('!', start) : std::string::npos;
-        const std::string piece = utf8.substr(start, bang == std::string::npos ? std::string::npos : bang - start);
+        const std::string piece
+            = utf8.substr(start, bang == std::string::npos ? std::string::npos : bang - start);
         const std::string text = EngineTextOf(piece);
         std::uint8_t codes[kTextBytes];
-        const std::size_t count = TextIndexKey(text.c_str(), codes, sizeof codes, m_alphabet, nullptr);
+        const std::size_t count
+            = TextIndexKey(text.c_str(), codes, sizeof codes, m_alphabet, nullptr);
         out.insert(out.end(), codes, codes + count);
         if (bang == std::string::npos)
             break;
@@ -232,7 +235,8 @@ std::uint32_t Source::Tag(const Token& token, int line) const
     std::size_t start = 0;
     while (start <= token.text.size()) {
         const std::size_t bar = token.text.find('|', start);
-        const std::string part = token.text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        const std::string part
+            = token.text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         const auto named = m_tagNames.find(part);
         tag |= named != m_tagNames.end() ? named->second : Number({part, false}, line);
         if (bar == std::string::npos)
@@ -244,7 +248,8 @@ std::uint32_t Source::Tag(const Token& token, int line) const
     return tag;
 }
 
-std::vector<Level> Source::ParseRuleList(const std::vector<Token>& t, std::size_t from, int line) const
+std::vector<Level> Source::ParseRuleList(
+    const std::vector<Token>& t, std::size_t from, int line) const
 {
     std::vector<Level> levels(1);
     Alternative current;
@@ -446,7 +451,8 @@ void Source::Parse(const std::vector<Token>& t, int line)
         ParseSet(m_sets[key[3] - '0'], index, t, line);
     } else if (key == "pair") {
         need(5);
-        m_pairs.push_back({Encode(t[1].text, line), t[2].text, Encode(t[3].text, line), t[4].text, line});
+        m_pairs.push_back(
+            {Encode(t[1].text, line), t[2].text, Encode(t[3].text, line), t[4].text, line});
     } else if (key == "stem") {
         need(4);
         StemDef stem;
@@ -507,7 +513,11 @@ struct TrieNode {
 
 class CellPacker {
 public:
-    CellPacker(std::uint8_t infoOffset) : m_infoOffset(infoOffset) { m_nodes.emplace_back(); }
+    CellPacker(std::uint8_t infoOffset)
+        : m_infoOffset(infoOffset)
+    {
+        m_nodes.emplace_back();
+    }
 
     void Add(const Codes& codes, const InfoCell& info, std::size_t chainCells)
     {
@@ -596,8 +606,9 @@ std::size_t CellPacker::Place(const TrieNode& node, std::size_t chain)
         ++m_firstFree;
     // Free cells far behind the last placement are given up: searching them again for every
     // node would make packing quadratic in the number of nodes.
-    m_firstFree = std::max(m_firstFree, m_lastBase > kSearchWindow ? m_lastBase - kSearchWindow : 0);
-    const std::size_t reach = 64 + std::size_t{m_infoOffset};
+    m_firstFree
+        = std::max(m_firstFree, m_lastBase > kSearchWindow ? m_lastBase - kSearchWindow : 0);
+    const std::size_t reach = 64 + std::size_t {m_infoOffset};
     std::size_t base = m_firstFree > reach ? m_firstFree - reach : 1;
     while (!Fits(node, chain, base))
         ++base;
@@ -605,7 +616,8 @@ std::size_t CellPacker::Place(const TrieNode& node, std::size_t chain)
     return base;
 }
 
-std::vector<std::uint32_t> CellPacker::Pack(const std::vector<ClassDef>& classes, std::uint32_t padTo)
+std::vector<std::uint32_t> CellPacker::Pack(
+    const std::vector<ClassDef>& classes, std::uint32_t padTo)
 {
     m_chainCells.resize(m_nodes.size(), 0);
     // Root children sit at their codes.
@@ -614,7 +626,7 @@ std::vector<std::uint32_t> CellPacker::Pack(const std::vector<ClassDef>& classes
         Take(code);
     Take(0);
     // Breadth first: a node's link is chosen when its parent's cell is written.
-    std::vector<std::size_t> order{0};
+    std::vector<std::size_t> order {0};
     for (std::size_t i = 0; i < order.size(); ++i)
         for (const auto& [code, child] : m_nodes[order[i]].children)
             order.push_back(child);
@@ -623,7 +635,9 @@ std::vector<std::uint32_t> CellPacker::Pack(const std::vector<ClassDef>& classes
         if (node.children.count(static_cast<std::uint8_t>(kCompoundListCell)) != 0)
             for (const InfoCell& info : node.infos)
                 if (info.part)
-                    Fail(info.line, "a node with a compound class and a child \"-\" (both need the cell at link + 34)");
+                    Fail(info.line,
+                        "a node with a compound class and a child \"-\" (both need the cell at "
+                        "link + 34)");
         const std::size_t base = Place(node, m_chainCells[order[i]]);
         if (base > kCellLinkMask)
             Fail(node.line, "a link above 20 bits");
@@ -648,7 +662,8 @@ std::vector<std::uint32_t> CellPacker::Pack(const std::vector<ClassDef>& classes
         std::vector<std::uint32_t> parts;
         for (const InfoCell& info : node.infos) {
             const std::size_t at = node.link + m_infoOffset + position;
-            m_cells[at] = kCellInfoBit | position | (info.cls << kCellClassShift) | (info.number << kCellNumberShift);
+            m_cells[at] = kCellInfoBit | position | (info.cls << kCellClassShift)
+                | (info.number << kCellNumberShift);
             ++position;
             if (classes[info.cls].extra) {
                 m_cells[at + 1] = kCellInfoBit | position | (*info.extraIndex << kCellNumberShift);
@@ -755,8 +770,9 @@ std::vector<std::uint8_t> Source::Build()
     std::vector<std::size_t> byClass(m_endings.size());
     for (std::size_t i = 0; i < byClass.size(); ++i)
         byClass[i] = i;
-    std::stable_sort(byClass.begin(), byClass.end(),
-        [&](std::size_t a, std::size_t b) { return m_endings[a].wordClass < m_endings[b].wordClass; });
+    std::stable_sort(byClass.begin(), byClass.end(), [&](std::size_t a, std::size_t b) {
+        return m_endings[a].wordClass < m_endings[b].wordClass;
+    });
     std::vector<const EndingsDef*> numbered(m_endings.size() + 1, nullptr);
     for (std::size_t i = 0; i < byClass.size(); ++i) {
         m_endings[byClass[i]].number = static_cast<std::uint32_t>(i + 1);
@@ -764,12 +780,13 @@ std::vector<std::uint8_t> Source::Build()
     }
 
     // Block A: T0 (string lists), T1 (empty), T2 (rule strings), T3 (ending strings).
-    std::vector<std::uint8_t> t0{0};
+    std::vector<std::uint8_t> t0 {0};
     std::uint16_t lists[12] = {};
     {
         const std::string text = "A" + EngineTextOf(m_letters);
         std::uint8_t packed[kTextBytes];
-        const std::uint8_t* end = TextPack(text.c_str(), packed, packed + sizeof packed, m_alphabet);
+        const std::uint8_t* end
+            = TextPack(text.c_str(), packed, packed + sizeof packed, m_alphabet);
         lists[kListLetters] = static_cast<std::uint16_t>(t0.size());
         t0.insert(t0.end(), static_cast<const std::uint8_t*>(packed), end + 1);
     }
@@ -792,7 +809,7 @@ std::vector<std::uint8_t> Source::Build()
         }
     }
 
-    std::vector<std::uint8_t> t2{0}; // offset 0 would read as the end of a W6 list
+    std::vector<std::uint8_t> t2 {0}; // offset 0 would read as the end of a W6 list
     std::map<Codes, std::uint16_t> t2Offsets;
     auto t2Offset = [&](const Codes& codes) {
         const auto found = t2Offsets.find(codes);
@@ -806,8 +823,8 @@ std::vector<std::uint8_t> Source::Build()
 
     // W5, W6, E, F.
     std::vector<std::uint16_t> w5(m_rules.size() + 1, 0);
-    std::vector<std::uint16_t> w6{0};
-    std::vector<std::uint16_t> e{0};
+    std::vector<std::uint16_t> w6 {0};
+    std::vector<std::uint16_t> e {0};
     std::vector<std::uint32_t> f;
     for (const auto& [wordClass, value] : m_citations) {
         f.push_back(wordClass);
@@ -835,11 +852,11 @@ std::vector<std::uint8_t> Source::Build()
     }
 
     // W1 .. W4 and T3.
-    std::vector<std::uint8_t> t3{0};
+    std::vector<std::uint8_t> t3 {0};
     std::vector<std::uint16_t> w1(numbered.size(), 0);
-    std::vector<std::uint16_t> w2{0};
-    std::vector<std::uint16_t> w3{0};
-    std::vector<std::uint16_t> w4{0};
+    std::vector<std::uint16_t> w2 {0};
+    std::vector<std::uint16_t> w3 {0};
+    std::vector<std::uint16_t> w4 {0};
     auto putT3 = [&](const Codes& codes, int valueA, int valueB, int line) {
         if (t3.size() > kMaxT3Offset)
             Fail(line, "a T3 offset above 14 bits");
@@ -867,9 +884,11 @@ std::vector<std::uint8_t> Source::Build()
                             const Step& step = alt[s];
                             std::uint16_t entry = 0;
                             if (step.endingLevel) {
-                                entry = static_cast<std::uint16_t>(kRuleEndingLevel | Endings(step.name, ending.line).number);
+                                entry = static_cast<std::uint16_t>(
+                                    kRuleEndingLevel | Endings(step.name, ending.line).number);
                             } else {
-                                entry = static_cast<std::uint16_t>(RuleNumber(step.name, ending.line));
+                                entry = static_cast<std::uint16_t>(
+                                    RuleNumber(step.name, ending.line));
                             }
                             if (s + 1 < alt.size())
                                 entry |= kRuleSequenceStep;
@@ -882,7 +901,8 @@ std::vector<std::uint8_t> Source::Build()
                 w4.push_back(0);
             }
             for (const Codes& trailing : ending.trailing) {
-                w2.push_back(static_cast<std::uint16_t>(putT3(trailing, -1, -1, ending.line) | kW2Trailing));
+                w2.push_back(
+                    static_cast<std::uint16_t>(putT3(trailing, -1, -1, ending.line) | kW2Trailing));
                 w3.push_back(0);
             }
         }
@@ -892,7 +912,7 @@ std::vector<std::uint8_t> Source::Build()
     t3.push_back(0); // the last ending's attribute bytes end here
 
     // W0: an unused entry, the word-class bounds, the list pointers, then the lists.
-    std::vector<std::uint16_t> w0{0};
+    std::vector<std::uint16_t> w0 {0};
     int maxClass = 0;
     for (std::size_t n = 1; n < numbered.size(); ++n)
         maxClass = std::max(maxClass, numbered[n]->wordClass);
@@ -939,7 +959,7 @@ std::vector<std::uint8_t> Source::Build()
     }
 
     // L0 / G0: each number's patterns and the distance to its related number.
-    std::vector<std::uint8_t> g0{kPatternListEnd};
+    std::vector<std::uint8_t> g0 {kPatternListEnd};
     std::vector<std::uint32_t> l0(numbered.size(), 0);
     for (std::size_t n = 1; n < numbered.size(); ++n) {
         const EndingsDef& def = *numbered[n];
@@ -961,12 +981,13 @@ std::vector<std::uint8_t> Source::Build()
     }
 
     // L1 / G1.
-    std::vector<std::uint8_t> g1{0};
+    std::vector<std::uint8_t> g1 {0};
     std::vector<std::uint32_t> l1;
     for (const PairDef& pair : m_pairs) {
         for (int side = 0; side < 2; ++side) {
             const Codes& word = side == 0 ? pair.base : pair.paired;
-            const std::uint32_t number = EndingsNumber(side == 0 ? pair.baseEndings : pair.pairedEndings, pair.line);
+            const std::uint32_t number
+                = EndingsNumber(side == 0 ? pair.baseEndings : pair.pairedEndings, pair.line);
             l1.push_back((number << 16) | Fit16(g1.size(), "G1"));
             PutString(g1, word);
         }
@@ -987,7 +1008,8 @@ std::vector<std::uint8_t> Source::Build()
     // Cells.
     CellPacker packer(m_infoOffset);
     for (const StemDef& stem : m_stems) {
-        InfoCell info{stem.cls, EndingsNumber(stem.endings, stem.line), std::nullopt, stem.part, stem.line};
+        InfoCell info {
+            stem.cls, EndingsNumber(stem.endings, stem.line), std::nullopt, stem.part, stem.line};
         if (m_classes[stem.cls].extra)
             info.extraIndex = extraIndex[stem.cls];
         if (stem.part && (m_classes[stem.cls].flags & kClassCompound) == 0)
@@ -1064,8 +1086,8 @@ std::vector<std::uint8_t> Source::Build()
 
 } // namespace
 
-Expected<std::vector<std::uint8_t>, std::string> BuildMorphologyFile(const std::string& source,
-    const MorphBuildOptions& options)
+Expected<std::vector<std::uint8_t>, std::string> BuildMorphologyFile(
+    const std::string& source, const MorphBuildOptions& options)
 {
     try {
         Source parsed(source, options);

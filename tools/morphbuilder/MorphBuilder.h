@@ -13,14 +13,14 @@
 #include <vector>
 
 struct MorphBuildOptions {
-    std::uint32_t padCellsTo = 0;          // pad the cell area to at least this many cells
-    std::optional<std::uint8_t> alphabet;  // replaces the source's alphabet number
+    std::uint32_t padCellsTo = 0; // pad the cell area to at least this many cells
+    std::optional<std::uint8_t> alphabet; // replaces the source's alphabet number
 };
 
 // The file's bytes, or "line N: message" for the first source line that breaks a limit of the
 // format or of the reader.
-Expected<std::vector<std::uint8_t>, std::string> BuildMorphologyFile(const std::string& source,
-    const MorphBuildOptions& options = {});
+Expected<std::vector<std::uint8_t>, std::string> BuildMorphologyFile(
+    const std::string& source, const MorphBuildOptions& options = {});
 
 // A source for benchmarks: `base` plus `stems` generated stems over its stem lines (each
 // generated stem copies the class and endings of a stem of the base, with a made-up word).

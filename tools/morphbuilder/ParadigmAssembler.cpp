@@ -29,12 +29,15 @@ struct Failure {
 
 [[noreturn]] void Fail(int line, const std::string& message)
 {
-    throw Failure{"line " + std::to_string(line) + ": " + message};
+    throw Failure {"line " + std::to_string(line) + ": " + message};
 }
 
 class Reader {
 public:
-    explicit Reader(const std::string& text) : m_text(text) {}
+    explicit Reader(const std::string& text)
+        : m_text(text)
+    {
+    }
 
     std::vector<Node> All()
     {
@@ -122,13 +125,15 @@ public:
         for (std::size_t i = 1; i < section.items.size(); ++i)
             Statement(section.items[i], out, 1);
         out.push_back(kStmtEnd);
-        m_image.spareUnits[pool] = static_cast<std::uint16_t>(std::min<std::size_t>(m_textBytes / kSpareUnitBytes + 2, 0xFFFF));
+        m_image.spareUnits[pool] = static_cast<std::uint16_t>(
+            std::min<std::size_t>(m_textBytes / kSpareUnitBytes + 2, 0xFFFF));
         m_workBytes += m_textBytes;
     }
 
     ParadigmImage Finish()
     {
-        m_image.slotCount = static_cast<std::uint16_t>(std::max<std::size_t>(m_maxSlot + 1, kLastCandidateVariable + 1));
+        m_image.slotCount = static_cast<std::uint16_t>(
+            std::max<std::size_t>(m_maxSlot + 1, kLastCandidateVariable + 1));
         m_image.tableCount = static_cast<std::uint16_t>(m_tables);
         // A list made of lists copies its strings again: room for a few copies of every text.
         m_image.workUnits = static_cast<std::uint32_t>(4 * m_workBytes / kWorkUnitBytes + 64);
@@ -139,7 +144,8 @@ private:
     std::uint8_t Byte(const Node& node, int line) const
     {
         if (node.list || node.quoted || node.atom.empty()
-            || node.atom.find_first_not_of("0123456789") != std::string::npos || std::stoul(node.atom) > 255)
+            || node.atom.find_first_not_of("0123456789") != std::string::npos
+            || std::stoul(node.atom) > 255)
             Fail(line, "\"" + node.atom + "\" is not a number from 0 to 255");
         return static_cast<std::uint8_t>(std::stoul(node.atom));
     }
@@ -186,7 +192,7 @@ private:
                 out.push_back(kStmtBreakBlock);
             else if (!a.empty() && a[0] == '$') {
                 out.push_back(kStmtVariable);
-                Slot(Node{false, false, a.substr(1), {}, node.line}, out, node.line);
+                Slot(Node {false, false, a.substr(1), {}, node.line}, out, node.line);
             } else {
                 out.push_back(kStmtNumber);
                 out.push_back(Byte(node, node.line));
@@ -209,8 +215,8 @@ private:
                 Statement(node.items[i], out, depth + 1);
             out.push_back(kStmtBlockClose);
         } else if (op == "x") {
-            static const std::map<std::string, std::uint8_t> kCompares = {
-                {"true", kCompareTrue}, {"false", kCompareFalse}, {"eq", kCompareEqual}, {"ne", kCompareNotEqual}};
+            static const std::map<std::string, std::uint8_t> kCompares = {{"true", kCompareTrue},
+                {"false", kCompareFalse}, {"eq", kCompareEqual}, {"ne", kCompareNotEqual}};
             if (count < 3)
                 Fail(node.line, "\"x\" takes a statement, a comparison and a block");
             const auto compare = kCompares.find(node.items[2].atom);
@@ -313,7 +319,7 @@ Expected<ParadigmImage, std::string> AssembleParadigm(const std::string& source)
         }
         for (int pool = 0; pool < 2; ++pool)
             if (!pools[pool])
-                assembler.Pool(Node{true, false, "", {}, 0}, pool);
+                assembler.Pool(Node {true, false, "", {}, 0}, pool);
         ParadigmImage image = assembler.Finish();
         for (const auto& pool : image.pools)
             if (pool.size() > 0xFFFF)

@@ -50,12 +50,13 @@ std::string Written(const std::string& name, const std::vector<std::uint8_t>& by
 std::vector<std::uint8_t> BuildOrEmpty(const std::string& source)
 {
     auto built = BuildMorphologyFile(source);
-    return built ? *built : std::vector<std::uint8_t>{};
+    return built ? *built : std::vector<std::uint8_t> {};
 }
 
 const std::string& GermanFile()
 {
-    static const std::string path = Written("pandrik_bench_de.pdk", BuildOrEmpty(Source("kvmf_de.morph")));
+    static const std::string path
+        = Written("pandrik_bench_de.pdk", BuildOrEmpty(Source("kvmf_de.morph")));
     return path;
 }
 
@@ -70,8 +71,8 @@ const std::string& LargeFile()
 std::vector<std::string> GermanWords()
 {
     std::vector<std::string> words;
-    for (const char16_t* w : {u"Häuser", u"Männern", u"Haustüren", u"gemacht", u"ging", u"gegangen", u"nimmt",
-             u"sahen", u"größer", u"Kindern", u"spielst", u"Frauen"}) {
+    for (const char16_t* w : {u"Häuser", u"Männern", u"Haustüren", u"gemacht", u"ging", u"gegangen",
+             u"nimmt", u"sahen", u"größer", u"Kindern", u"spielst", u"Frauen"}) {
         char text[64];
         char* end = text;
         for (const char16_t* p = w; *p; ++p)
@@ -102,14 +103,24 @@ void Analyse(benchmark::State& state, const std::string& path, bool cold)
     for (auto _ : state) {
         if (cold)
             DropPageCache(file);
-        benchmark::DoNotOptimize(LookupWithMorphology(words[i++ % words.size()].c_str(), file, work));
+        benchmark::DoNotOptimize(
+            LookupWithMorphology(words[i++ % words.size()].c_str(), file, work));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-void BM_AnalyseGermanSample(benchmark::State& state) { Analyse(state, GermanFile(), false); }
-void BM_AnalyseLargeLexiconWarm(benchmark::State& state) { Analyse(state, LargeFile(), false); }
-void BM_AnalyseLargeLexiconCold(benchmark::State& state) { Analyse(state, LargeFile(), true); }
+void BM_AnalyseGermanSample(benchmark::State& state)
+{
+    Analyse(state, GermanFile(), false);
+}
+void BM_AnalyseLargeLexiconWarm(benchmark::State& state)
+{
+    Analyse(state, LargeFile(), false);
+}
+void BM_AnalyseLargeLexiconCold(benchmark::State& state)
+{
+    Analyse(state, LargeFile(), true);
+}
 
 void BM_SynthesiseFullParadigm(benchmark::State& state)
 {
@@ -166,7 +177,8 @@ void BM_FillTabsOfOneWord(benchmark::State& state)
             const std::uint32_t row[3] = {tab.firstTag, tab.wordClass, tab.subValue};
             std::uint32_t tags[3];
             CandidateTagWords(work, tab.candidate, tags);
-            RunTableStatements(*context, paradigm, false, morphology, row, "gehen", tags, work, tab.candidate);
+            RunTableStatements(
+                *context, paradigm, false, morphology, row, "gehen", tags, work, tab.candidate);
         }
         int width = 0;
         int height = 0;

@@ -87,16 +87,28 @@ TEST(MorphAnalysis, RuleListsPrefixesParticlesAndClasses)
 {
     LoadedMorphology m(Build(Many()));
     constexpr AnalysisCase kCases[] = {
-        {"ka", 1}, {"kb", 1}, {"kc", 0},           // alternatives
-        {"qxy", 1}, {"qx", 0}, {"qy", 0},           // a sequence: every step
-        {"raz", 1}, {"rbz", 1}, {"ra", 0},          // the continuation list after the last alternative
-        {"la", 1}, {"lb", 1},                       // an ending-level rule
-        {"o", 0},                                   // an ending list that refers to itself ends
-        {"gemacht", 1}, {"macht", 0},               // a rule that needs a G prefix
-        {"unka", 1}, {"unkb", 0}, {"unqxy", 0},     // an N prefix: classes with 0x80, its set's rules
-        {"kazu", 1}, {"kbzu", 0},                   // a particle after the rules of its set
-        {"hka", 1}, {"hk", 0},                      // a compound
-        {"w", 8},                                   // nine explanations give exactly eight
+        {"ka", 1},
+        {"kb", 1},
+        {"kc", 0}, // alternatives
+        {"qxy", 1},
+        {"qx", 0},
+        {"qy", 0}, // a sequence: every step
+        {"raz", 1},
+        {"rbz", 1},
+        {"ra", 0}, // the continuation list after the last alternative
+        {"la", 1},
+        {"lb", 1}, // an ending-level rule
+        {"o", 0}, // an ending list that refers to itself ends
+        {"gemacht", 1},
+        {"macht", 0}, // a rule that needs a G prefix
+        {"unka", 1},
+        {"unkb", 0},
+        {"unqxy", 0}, // an N prefix: classes with 0x80, its set's rules
+        {"kazu", 1},
+        {"kbzu", 0}, // a particle after the rules of its set
+        {"hka", 1},
+        {"hk", 0}, // a compound
+        {"w", 8}, // nine explanations give exactly eight
         {"", 0},
     };
     for (const AnalysisCase& c : kCases) {
@@ -150,12 +162,10 @@ TEST(MorphAnalysis, QueryPreparation)
         std::uint32_t options;
     };
     constexpr Case kCases[] = {
-        {"ka", 1, 0},
-        {"Ka", 1, kAnalyseCapitalised},
+        {"ka", 1, 0}, {"Ka", 1, kAnalyseCapitalised},
         {"KA", 1, kAnalyseCapitalised | kAnalyseCapitals},
-        {"ka, kb", 1, 0},  // the comma ends the word
-        {"ka;kb", 1, 0},
-        {"kA", 1, 0},      // mixed case: analysed unfolded first, then folded
+        {"ka, kb", 1, 0}, // the comma ends the word
+        {"ka;kb", 1, 0}, {"kA", 1, 0}, // mixed case: analysed unfolded first, then folded
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.query);
@@ -244,13 +254,17 @@ TEST(MorphBuilder, RefusesSourcesThatBreakALimit)
     const Refusal kRefusals[] = {
         {"65 matches for one walk", matches, "line 66: more than 64 matches"},
         {"a class above 10 bits", classes, "line 1025: more than 1024 classes"},
-        {"a lemma-ending number above 11 bits", numbers, "line 2048: a lemma-ending number above 11 bits"},
+        {"a lemma-ending number above 11 bits", numbers,
+            "line 2048: a lemma-ending number above 11 bits"},
         {"a word of more than 127 codes", longWord, "line 2: "},
         {"an empty infix", "infix 1 \"\"\n", "line 1: an empty infix"},
-        {"a category map of 16 values after the first", "map k 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n", "line 1: "},
+        {"a category map of 16 values after the first",
+            "map k 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n", "line 1: "},
         {"a T3 offset above 14 bits", t3, "a T3 offset above 14 bits"},
         {"more than 16 lists in set 1", set1, "line 3: more than 16 lists"},
-        {"a compound node with a child \"-\"", "class c 0x10000\nclass p 0\nendings e 1\nstem \"ab\" c e part \"\"\nstem \"ab-c\" p 0\n",
+        {"a compound node with a child \"-\"",
+            "class c 0x10000\nclass p 0\nendings e 1\nstem \"ab\" c e part \"\"\nstem \"ab-c\" p "
+            "0\n",
             "line 4: a node with a compound class and a child"},
         {"an unknown rule", "endings e 1\nending \"\" : nosuch\n", "line 2: unknown rule"},
     };

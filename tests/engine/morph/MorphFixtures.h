@@ -29,7 +29,8 @@ inline std::string SampleSource(const std::string& name)
     return text.str();
 }
 
-inline std::vector<std::uint8_t> Build(const std::string& source, const MorphBuildOptions& options = {})
+inline std::vector<std::uint8_t> Build(
+    const std::string& source, const MorphBuildOptions& options = {})
 {
     auto built = BuildMorphologyFile(source, options);
     if (!built) {

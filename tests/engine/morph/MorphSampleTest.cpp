@@ -13,16 +13,36 @@ TEST(MorphSample, EnglishFormsFindTheirLemmas)
 {
     LoadedMorphology m(Build(SampleSource("kvmf_en.morph")));
     constexpr CitationCase kCases[] = {
-        {"walk", "walk"}, {"walked", "walk"}, {"walking", "walk"}, {"walks", "walk"},
-        {"tried", "try"}, {"tries", "try"}, {"trying", "try"},
-        {"stopped", "stop"}, {"stopping", "stop"}, {"stops", "stop"},
-        {"went", "go"}, {"gone", "go"}, {"goes", "go"},
-        {"took", "take"}, {"taken", "take"}, {"takes", "take"}, {"taking", "take"},
-        {"saw", "see"}, {"seen", "see"},
-        {"houses", "house"}, {"boxes", "box"}, {"cities", "city"},
-        {"mice", "mouse"}, {"men", "man"}, {"children", "child"}, {"feet", "foot"},
-        {"taller", "tall"}, {"tallest", "tall"},
-        {"walkeded", ""}, {"xyz", ""},
+        {"walk", "walk"},
+        {"walked", "walk"},
+        {"walking", "walk"},
+        {"walks", "walk"},
+        {"tried", "try"},
+        {"tries", "try"},
+        {"trying", "try"},
+        {"stopped", "stop"},
+        {"stopping", "stop"},
+        {"stops", "stop"},
+        {"went", "go"},
+        {"gone", "go"},
+        {"goes", "go"},
+        {"took", "take"},
+        {"taken", "take"},
+        {"takes", "take"},
+        {"taking", "take"},
+        {"saw", "see"},
+        {"seen", "see"},
+        {"houses", "house"},
+        {"boxes", "box"},
+        {"cities", "city"},
+        {"mice", "mouse"},
+        {"men", "man"},
+        {"children", "child"},
+        {"feet", "foot"},
+        {"taller", "tall"},
+        {"tallest", "tall"},
+        {"walkeded", ""},
+        {"xyz", ""},
     };
     for (const CitationCase& c : kCases) {
         SCOPED_TRACE(c.word);
@@ -38,14 +58,35 @@ TEST(MorphSample, GermanFormsFindTheirLemmas)
 {
     LoadedMorphology m(Build(SampleSource("kvmf_de.morph")));
     constexpr CitationCase kCases[] = {
-        {"Häuser", "Haus"}, {"Hauses", "Haus"}, {"Männer", "Mann"}, {"Männern", "Mann"},
-        {"Kinder", "Kind"}, {"Hunde", "Hund"}, {"Türen", "Tür"}, {"Frauen", "Frau"},
-        {"Haustür", "Haustür"}, {"Haustüren", "Haustür"},
-        {"gemacht", "machen"}, {"macht", "machen"}, {"machte", "machen"}, {"spielst", "spielen"},
-        {"sagten", "sagen"}, {"ging", "gehen"}, {"gegangen", "gehen"}, {"gehst", "gehen"},
-        {"nahm", "nehmen"}, {"nimmt", "nehmen"}, {"genommen", "nehmen"}, {"sah", "sehen"},
-        {"sieht", "sehen"}, {"war", "sein"}, {"hatte", "haben"}, {"größer", "groß"},
-        {"häuser", ""}, {"machtä", ""}, {"gemachen", ""},
+        {"Häuser", "Haus"},
+        {"Hauses", "Haus"},
+        {"Männer", "Mann"},
+        {"Männern", "Mann"},
+        {"Kinder", "Kind"},
+        {"Hunde", "Hund"},
+        {"Türen", "Tür"},
+        {"Frauen", "Frau"},
+        {"Haustür", "Haustür"},
+        {"Haustüren", "Haustür"},
+        {"gemacht", "machen"},
+        {"macht", "machen"},
+        {"machte", "machen"},
+        {"spielst", "spielen"},
+        {"sagten", "sagen"},
+        {"ging", "gehen"},
+        {"gegangen", "gehen"},
+        {"gehst", "gehen"},
+        {"nahm", "nehmen"},
+        {"nimmt", "nehmen"},
+        {"genommen", "nehmen"},
+        {"sah", "sehen"},
+        {"sieht", "sehen"},
+        {"war", "sein"},
+        {"hatte", "haben"},
+        {"größer", "groß"},
+        {"häuser", ""},
+        {"machtä", ""},
+        {"gemachen", ""},
     };
     for (const CitationCase& c : kCases) {
         SCOPED_TRACE(c.word);
@@ -67,7 +108,8 @@ constexpr std::uint32_t kThirdSingular = 0x13;
 constexpr std::uint32_t kCategory = 0x40000000;
 
 // The forms of the first candidate of `word` that match the wanted tag words, joined with ",".
-std::string Forms(MorphologyFile& file, const std::string& word, std::uint32_t tag0, std::uint32_t tag1)
+std::string Forms(
+    MorphologyFile& file, const std::string& word, std::uint32_t tag0, std::uint32_t tag1)
 {
     MorphWork work;
     if (LookupWithMorphology(Engine(word).c_str(), file, work) == 0)
@@ -128,7 +170,8 @@ TEST(MorphSample, FormsAreGeneratedFromAnyFormOfTheLemma)
 // Every form with its tag, through the form callback.
 void RecordForm(const char* form, std::uint32_t tag, void* callerValue)
 {
-    static_cast<std::vector<std::pair<std::string, std::uint32_t>>*>(callerValue)->emplace_back(Utf8(form), tag);
+    static_cast<std::vector<std::pair<std::string, std::uint32_t>>*>(callerValue)
+        ->emplace_back(Utf8(form), tag);
 }
 
 TEST(MorphSample, TheFormCallbackReceivesEveryForm)

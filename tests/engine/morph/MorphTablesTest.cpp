@@ -1,11 +1,11 @@
 #include "tests/engine/morph/MorphFixtures.h"
 
 #include "engine/files/DataFileFormat.h"
+#include "engine/morph/MorphContext.h"
 #include "engine/morph/MorphTables.h"
+#include "engine/morph/ParadigmFile.h"
 #include "engine/search/CompoundPartForms.h"
 #include "engine/search/MorfMakeTabs.h"
-#include "engine/morph/MorphContext.h"
-#include "engine/morph/ParadigmFile.h"
 #include "engine/text/PackedText.h"
 #include "tools/morphbuilder/ParadigmAssembler.h"
 
@@ -34,9 +34,11 @@ struct Direction {
 
     Direction(const std::string& language)
     {
-        const std::string lm = WriteFile(dir, "kvmf.pdk", Build(SampleSource("kvmf_" + language + ".morph")));
+        const std::string lm
+            = WriteFile(dir, "kvmf.pdk", Build(SampleSource("kvmf_" + language + ".morph")));
         EXPECT_EQ(LoadMorphologyFile(lm.c_str(), morphology), 0);
-        const std::string lb = WriteFile(dir, "kvmf.mdf", Assemble(SampleSource("kvmf_" + language + ".paradigm")));
+        const std::string lb
+            = WriteFile(dir, "kvmf.mdf", Assemble(SampleSource("kvmf_" + language + ".paradigm")));
         EXPECT_EQ(OpenParadigmFile(lb.c_str(), paradigm, &morphology), 0);
     }
 };
@@ -54,16 +56,23 @@ void Measure(int* width, int* height, const char* text, int, void*)
 
 void Draw(int x, int y, int width, int height, const char* text, int style, void* value)
 {
-    static_cast<Recorder*>(value)->calls.push_back("draw " + std::to_string(x) + "," + std::to_string(y) + " "
-        + std::to_string(width) + "x" + std::to_string(height) + " s" + std::to_string(style) + " " + Utf8(text));
+    static_cast<Recorder*>(value)->calls.push_back("draw " + std::to_string(x) + ","
+        + std::to_string(y) + " " + std::to_string(width) + "x" + std::to_string(height) + " s"
+        + std::to_string(style) + " " + Utf8(text));
 }
 
-void TabLabel(const char* label, void* value) { static_cast<Recorder*>(value)->calls.push_back("tab " + Utf8(label)); }
-void GroupLabel(const char* label, void* value) { static_cast<Recorder*>(value)->calls.push_back("group " + Utf8(label)); }
+void TabLabel(const char* label, void* value)
+{
+    static_cast<Recorder*>(value)->calls.push_back("tab " + Utf8(label));
+}
+void GroupLabel(const char* label, void* value)
+{
+    static_cast<Recorder*>(value)->calls.push_back("group " + Utf8(label));
+}
 void LabelArea(int x, int y, int width, int height, void* value)
 {
-    static_cast<Recorder*>(value)->calls.push_back("area " + std::to_string(x) + "," + std::to_string(y) + " "
-        + std::to_string(width) + "x" + std::to_string(height));
+    static_cast<Recorder*>(value)->calls.push_back("area " + std::to_string(x) + ","
+        + std::to_string(y) + " " + std::to_string(width) + "x" + std::to_string(height));
 }
 
 struct Tables {
@@ -98,7 +107,8 @@ struct Tables {
             const std::uint32_t row[3] = {tab.firstTag, tab.wordClass, tab.subValue};
             std::uint32_t tags[3];
             CandidateTagWords(work, tab.candidate, tags);
-            const bool ran = RunTableStatements(context, d.paradigm, false, d.morphology, row, text.c_str(), tags, work, tab.candidate);
+            const bool ran = RunTableStatements(context, d.paradigm, false, d.morphology, row,
+                text.c_str(), tags, work, tab.candidate);
             EXPECT_TRUE(ran || damaged);
         }
         int width = 0;
@@ -141,12 +151,14 @@ TEST(MorphTables, SampleWordsGetTheirTables)
     {
         Tables t(de);
         ASSERT_EQ(t.Fill(de, "Häuser"), 1);
-        EXPECT_EQ(t.Cells(0), (std::vector<std::string>{"Haus", "Häuser", "Hauses", "Häuser", "Haus", "Häusern", "Haus", "Häuser"}));
+        EXPECT_EQ(t.Cells(0),
+            (std::vector<std::string> {
+                "Haus", "Häuser", "Hauses", "Häuser", "Haus", "Häusern", "Haus", "Häuser"}));
     }
     Direction en("en");
     Tables t(en);
     ASSERT_EQ(t.Fill(en, "mouse"), 1);
-    EXPECT_EQ(t.Cells(0), (std::vector<std::string>{"mouse", "mice"}));
+    EXPECT_EQ(t.Cells(0), (std::vector<std::string> {"mouse", "mice"}));
     Tables v(en);
     ASSERT_EQ(v.Fill(en, "went"), 1);
     EXPECT_TRUE(Holds(v.Cells(0), "gone"));
@@ -235,7 +247,10 @@ TEST(MorphTables, Statements)
     const std::string path = WriteFile(dir, "s.mdf", Assemble(source));
     ParadigmFile file;
     ASSERT_EQ(OpenParadigmFile(path.c_str(), file, &en.morphology), 0);
-    auto number = [&](std::size_t slot) { return file.slots[slot].kind == kValueNumber ? static_cast<int>(file.slots[slot].value) : -1; };
+    auto number = [&](std::size_t slot) {
+        return file.slots[slot].kind == kValueNumber ? static_cast<int>(file.slots[slot].value)
+                                                     : -1;
+    };
     EXPECT_EQ(number(22), 1);
     EXPECT_EQ(number(23), 2);
     EXPECT_EQ(number(25), 2);
@@ -250,14 +265,16 @@ TEST(MorphTables, Statements)
     EXPECT_EQ(table.rows, 2);
     EXPECT_EQ(table.columns, 2);
     EXPECT_EQ(table.fieldMask, 0x3u);
-    EXPECT_EQ(table.cells[1][0].tags[0] & 0xF, 2u);       // "AZ": the row number, from 1
-    EXPECT_EQ((table.cells[1][1].tags[0] >> 8) & 0xF, 2u); // "BZ": still the rows (one ";" of two columns)
+    EXPECT_EQ(table.cells[1][0].tags[0] & 0xF, 2u); // "AZ": the row number, from 1
+    EXPECT_EQ((table.cells[1][1].tags[0] >> 8) & 0xF,
+        2u); // "BZ": still the rows (one ";" of two columns)
 }
 
 // A definition pool with one table whose field specification is `spec`.
 std::vector<std::uint8_t> FieldSpecTable(const char* spec)
 {
-    std::vector<std::uint8_t> pool = {kOpTable, 4, kStmtNothing, kStmtNothing, kStmtNothing, kStmtString};
+    std::vector<std::uint8_t> pool
+        = {kOpTable, 4, kStmtNothing, kStmtNothing, kStmtNothing, kStmtString};
     std::uint8_t packed[64];
     const std::uint8_t* end = TextPack(spec, packed, packed + sizeof packed, 0);
     pool.insert(pool.end(), static_cast<const std::uint8_t*>(packed), end + 1);
@@ -290,14 +307,17 @@ TEST(ParadigmFile, RejectsFilesThatBreakABound)
     operands.push_back(kStmtEnd);
     std::vector<std::uint8_t> nested(1000, kStmtBlockOpen);
     nested.push_back(kStmtEnd);
-    std::vector<std::uint8_t> twoTables = {kStmtDefine, 1, kOpTable, 4, kStmtNothing, kStmtNothing, kStmtNothing, kStmtNothing,
-        kStmtDefine, 2, kOpTable, 4, kStmtNothing, kStmtNothing, kStmtNothing, kStmtNothing, kStmtEnd};
+    std::vector<std::uint8_t> twoTables = {kStmtDefine, 1, kOpTable, 4, kStmtNothing, kStmtNothing,
+        kStmtNothing, kStmtNothing, kStmtDefine, 2, kOpTable, 4, kStmtNothing, kStmtNothing,
+        kStmtNothing, kStmtNothing, kStmtEnd};
     const BadParadigm kCases[] = {
         {"a work area of 4 GB", Image({kStmtEnd}, 0x55555556u)},
         {"an operand count of 200", Image(operands)},
         {"a pool without its end", Image({kStmtDefine, 1, kStmtNumber, 5})},
-        {"a slot number past the descriptor count", Image({kStmtDefine, 18, kStmtNumber, 5, kStmtEnd})},
-        {"a variable past the descriptor count", Image({kStmtDefine, 1, kStmtVariable, 200, kStmtEnd})},
+        {"a slot number past the descriptor count",
+            Image({kStmtDefine, 18, kStmtNumber, 5, kStmtEnd})},
+        {"a variable past the descriptor count",
+            Image({kStmtDefine, 1, kStmtVariable, 200, kStmtEnd})},
         {"nesting 1,000 deep", Image(nested)},
         {"more tables than table records", Image(twoTables)},
         {"a field letter beyond N", Image(FieldSpecTable("QZ"))},
@@ -315,7 +335,9 @@ TEST(ParadigmFile, RejectsFilesThatBreakABound)
     const std::vector<std::uint8_t> good = Assemble(SampleSource("kvmf_de.paradigm"));
     for (std::size_t size = 0; size < good.size(); size += 5) {
         SCOPED_TRACE(size);
-        const std::string path = WriteFile(dir, "cut.mdf", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)));
+        const std::string path = WriteFile(dir, "cut.mdf",
+            std::vector<std::uint8_t>(
+                good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)));
         ParadigmFile file;
         EXPECT_EQ(OpenParadigmFile(path.c_str(), file, nullptr), -1);
     }
@@ -372,9 +394,11 @@ TEST(ParadigmFile, RandomDamageNeverCrashes)
         std::vector<std::uint8_t> lb = goodLb;
         std::vector<std::uint8_t> lm = goodLm;
         for (int i = 0; i < 4; ++i) {
-            lb[kDataFileHeaderSize + random() % (lb.size() - kDataFileHeaderSize)] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+            lb[kDataFileHeaderSize + random() % (lb.size() - kDataFileHeaderSize)]
+                ^= static_cast<std::uint8_t>(1u << (random() % 8));
             if (round % 2 == 1)
-                lm[kDataFileHeaderSize + random() % (lm.size() - kDataFileHeaderSize)] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+                lm[kDataFileHeaderSize + random() % (lm.size() - kDataFileHeaderSize)]
+                    ^= static_cast<std::uint8_t>(1u << (random() % 8));
         }
         if (random() % 5 == 0)
             lb.resize(kDataFileHeaderSize + random() % (lb.size() - kDataFileHeaderSize));
@@ -385,7 +409,8 @@ TEST(ParadigmFile, RandomDamageNeverCrashes)
         const std::string lbPath = WriteFile(dir, "r.mdf", lb);
         CloseMorphologyFile(d.morphology);
         CloseParadigmFile(d.paradigm);
-        if (LoadMorphologyFile(lmPath.c_str(), d.morphology) != 0 || OpenParadigmFile(lbPath.c_str(), d.paradigm, &d.morphology) != 0)
+        if (LoadMorphologyFile(lmPath.c_str(), d.morphology) != 0
+            || OpenParadigmFile(lbPath.c_str(), d.paradigm, &d.morphology) != 0)
             continue;
         for (const char* word : {"gehen", "Häuser", "Haustür"}) {
             Tables t(d);
@@ -419,12 +444,12 @@ TEST(CompoundPartForms, PartsOfACompoundReading)
         char out[kCompoundOutputBytes];
         int values[16] = {};
         EXPECT_EQ(CompoundPartForms(context, work, 0, out, sizeof out, values), 2);
-        EXPECT_EQ(FormList(out), (std::vector<std::string>{"Haus", "Tür"}));
+        EXPECT_EQ(FormList(out), (std::vector<std::string> {"Haus", "Tür"}));
         EXPECT_EQ(values[0], 4);
         // One segment of kind 0: only the base form of the rest of the word.
         work.candidates[0].segmentation = 4;
         EXPECT_EQ(CompoundPartForms(context, work, 0, out, sizeof out, nullptr), 1);
-        EXPECT_EQ(FormList(out), (std::vector<std::string>{"Tür"}));
+        EXPECT_EQ(FormList(out), (std::vector<std::string> {"Tür"}));
     }
     // A reading without segments gives nothing; a small output is never overrun.
     MorphWork work;
@@ -434,7 +459,7 @@ TEST(CompoundPartForms, PartsOfACompoundReading)
     ASSERT_EQ(LookupWithMorphology(Engine("Haustür").c_str(), de.morphology, work), 1);
     char small[6];
     EXPECT_EQ(CompoundPartForms(context, work, 0, small, sizeof small, nullptr), 1);
-    EXPECT_EQ(FormList(small), (std::vector<std::string>{"Haus"}));
+    EXPECT_EQ(FormList(small), (std::vector<std::string> {"Haus"}));
 }
 
 TEST(MorfMakeTabs, FiltersSkipCandidates)

@@ -101,7 +101,8 @@ TEST(MorphologyFile, RejectsDamagedAndTruncatedFiles)
         {"cell area past the end", kMorphCellOffsetField, 0xFFFFFF00u, 4},
         {"cell count past the end", kMorphCellCountField, 0x00100000u, 4},
         {"no cells", kMorphCellCountField, 0, 4},
-        {"table M past the end", kMorphTableMOffsetField, static_cast<std::uint32_t>(good.size()), 4},
+        {"table M past the end", kMorphTableMOffsetField, static_cast<std::uint32_t>(good.size()),
+            4},
         {"M0 count past the end", kMorphM0CountField, 0xFFFF, 2},
         {"text areas past the end", kExtensionAt + kXT2Bytes, 0xFFFF, 2},
         {"W4 past the end", kExtensionAt + kXW4Words, 0xFFFF, 2},
@@ -125,7 +126,9 @@ TEST(MorphologyFile, RejectsDamagedAndTruncatedFiles)
     const std::size_t cellOffset = LoadLe32(good.data() + kMorphCellOffsetField);
     for (std::size_t size = 0; size < good.size(); size += (size < cellOffset ? 7 : 97)) {
         SCOPED_TRACE(size);
-        const std::string path = WriteFile(dir, "cut.pdk", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)));
+        const std::string path = WriteFile(dir, "cut.pdk",
+            std::vector<std::uint8_t>(
+                good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)));
         MorphologyFile file;
         EXPECT_EQ(LoadMorphologyFile(path.c_str(), file), -1);
     }
@@ -146,7 +149,8 @@ TEST(MorphologyFile, CategoryMapOfTwentyValuesIsRejected)
     for (int i = 1; i <= 16; ++i)
         full += " " + std::to_string(i);
     std::vector<std::uint8_t> bytes = Build(full + "\n");
-    const std::size_t at = kTablesAt + LoadLe16(bytes.data() + kExtensionAt + kXStringLists[kListCategoryMaps]);
+    const std::size_t at
+        = kTablesAt + LoadLe16(bytes.data() + kExtensionAt + kXStringLists[kListCategoryMaps]);
     ASSERT_EQ(bytes[at], 2); // two maps
     ASSERT_EQ(bytes[at + 6], 'q');
     ASSERT_EQ(bytes[at + 7 + 16], 0);
@@ -163,7 +167,8 @@ TEST(MorphologyFile, CategoryMapOfTwentyValuesIsRejected)
 TEST(MorphologyFile, RandomDamageNeverCrashes)
 {
     const std::vector<std::uint8_t> good = Build(SampleSource("kvmf_de.morph"));
-    const char* const kWords[] = {"Häuser", "Haustüren", "gemacht", "ging", "gegangen", "größer", "nimmt", "xyz"};
+    const char* const kWords[]
+        = {"Häuser", "Haustüren", "gemacht", "ging", "gegangen", "größer", "nimmt", "xyz"};
     std::mt19937 random(20261212);
     testsupport::TempDir dir;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -171,7 +176,8 @@ TEST(MorphologyFile, RandomDamageNeverCrashes)
         std::vector<std::uint8_t> bytes = good;
         const int flips = 1 + static_cast<int>(random() % 8);
         for (int i = 0; i < flips; ++i)
-            bytes[kDataFileHeaderSize + random() % (bytes.size() - kDataFileHeaderSize)] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+            bytes[kDataFileHeaderSize + random() % (bytes.size() - kDataFileHeaderSize)]
+                ^= static_cast<std::uint8_t>(1u << (random() % 8));
         if (random() % 4 == 0)
             bytes.resize(kDataFileHeaderSize + random() % (bytes.size() - kDataFileHeaderSize));
         SealDataFileHeader(bytes.data());

@@ -17,8 +17,10 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: pdk-morph build <source> <file.pdk> [--pad <cells>] [--alphabet <n>] [--lexicon <stems>]\n"
-                         "       pdk-morph assemble <source> <file.mdf>\n");
+    std::fprintf(stderr,
+        "usage: pdk-morph build <source> <file.pdk> [--pad <cells>] [--alphabet <n>] [--lexicon "
+        "<stems>]\n"
+        "       pdk-morph assemble <source> <file.mdf>\n");
     return 2;
 }
 
@@ -37,7 +39,8 @@ int main(int argc, char** argv)
     std::ostringstream text;
     text << in.rdbuf();
     std::string source = text.str();
-    Expected<std::vector<std::uint8_t>, std::string> bytes = Unexpected(std::string("unknown command"));
+    Expected<std::vector<std::uint8_t>, std::string> bytes
+        = Unexpected(std::string("unknown command"));
     if (command == "build") {
         MorphBuildOptions options;
         for (int i = 4; i + 1 < argc; i += 2) {
