@@ -302,31 +302,13 @@ bool Analyser::CheckEnding(std::size_t position, std::uint32_t number, std::size
     if (!MorphWord(m_file, 1, number, first))
         return false;
     bool any = false;
-    for (std::size_t entry = first; entry < m_file.wLength[2]; ++entry) {
-        std::uint16_t w2 = 0;
-        MorphWord(m_file, 2, entry, w2);
-        if (w2 == 0)
-            break;
-        if ((w2 & kW2Trailing) != 0)
+    MorphEnding ending;
+    for (std::size_t entry = first; NextEnding(m_file, entry, ending); ++entry) {
+        if (!MatchesAt(word, position, ending.codes, ending.length))
             continue;
-        std::size_t length = 0;
-        std::size_t available = 0;
-        const std::uint8_t* ending = MorphEndingString(m_file, w2, length, available);
-        if (!ending || !MatchesAt(word, position, ending, length))
-            continue;
-        std::uint8_t valueA = 0;
-        std::uint8_t valueB = 0;
-        for (std::size_t i = length + 1; i < available; ++i) {
-            const std::uint8_t attribute = ending[i];
-            if (attribute < kAttrValueA)
-                break;
-            if (attribute >= kAttrSkipped)
-                continue;
-            if (attribute >= kAttrValueB)
-                valueB = attribute - kAttrValueB;
-            else
-                valueA = attribute - kAttrValueA;
-        }
+        const std::size_t length = ending.length;
+        const std::uint8_t valueA = ending.valueA;
+        const std::uint8_t valueB = ending.valueB;
         std::uint16_t rules = 0;
         std::uint16_t firstRule = 0;
         if (!MorphWord(m_file, 3, entry, rules))
@@ -361,21 +343,8 @@ bool Analyser::WalkRuleList(std::size_t start, std::size_t position, int step, s
 {
     if (depth >= kMaxRuleDepth)
         return false;
-    // The continuation list follows the entry marked as the last alternative.
     std::size_t continuation = 0;
-    bool hasContinuation = false;
-    for (std::size_t i = start; i < m_file.wLength[4]; ++i) {
-        std::uint16_t entry = 0;
-        MorphWord(m_file, 4, i, entry);
-        if (entry == 0)
-            break;
-        if ((entry & kRuleMarkMask) == kRuleLastAlternative) {
-            std::uint16_t next = 0;
-            hasContinuation = MorphWord(m_file, 4, i + 1, next) && next != 0;
-            continuation = i + 1;
-            break;
-        }
-    }
+    const bool hasContinuation = ContinuationOf(m_file, start, continuation);
     bool any = false;
     for (std::size_t i = start; i < m_file.wLength[4];) {
         std::uint16_t entry = 0;
@@ -520,16 +489,11 @@ bool Analyser::CheckStemRule(std::uint32_t rule, std::size_t position, int step,
     if (!MorphWord(m_file, 5, rule, listStart))
         return false;
     const std::uint8_t* word = m_work.word.data();
-    for (std::size_t at = listStart; at < m_file.wLength[6]; ++at) {
-        std::uint16_t offset = 0;
-        MorphWord(m_file, 6, at, offset);
-        if (offset == 0)
-            break;
-        std::size_t length = 0;
-        const std::uint8_t* text = MorphRuleString(m_file, offset, length);
-        if (!text || !MatchesAt(word, position, text, length))
+    MorphRuleText text;
+    for (std::size_t at = listStart; NextRuleString(m_file, at, text); ++at) {
+        if (!MatchesAt(word, position, text.codes, text.length))
             continue;
-        std::size_t q = position + length;
+        std::size_t q = position + text.length;
         if (InSet0(m_file, kRoleQuoteSplit, rule)) {
             if (QuoteAt(word, q) && !RestartPending()) {
                 m_work.passFlags |= kPassQuoteSplit;
@@ -586,7 +550,7 @@ bool Analyser::CheckStemRule(std::uint32_t rule, std::size_t position, int step,
             m_form->ruleString = static_cast<std::uint16_t>(at);
         }
         m_work.nextPosition = static_cast<std::uint8_t>(final ? r : q);
-        AppendTags(listStart, offset, step);
+        AppendTags(listStart, text.offset, step);
         return true;
     }
     return false;
@@ -612,14 +576,10 @@ void Analyser::AppendTags(std::size_t listStart, std::uint16_t matchedOffset, in
 {
     std::size_t matchedLength = 0;
     const std::uint8_t* matched = MorphRuleString(m_file, matchedOffset, matchedLength);
-    for (std::size_t at = listStart; at < m_file.wLength[6]; ++at) {
-        std::uint16_t offset = 0;
-        MorphWord(m_file, 6, at, offset);
-        if (offset == 0)
-            break;
-        std::size_t length = 0;
-        const std::uint8_t* text = MorphRuleString(m_file, offset, length);
-        if (!text || !matched || length != matchedLength || std::memcmp(text, matched, length) != 0)
+    MorphRuleText text;
+    for (std::size_t at = listStart; NextRuleString(m_file, at, text); ++at) {
+        if (!matched || text.length != matchedLength
+            || std::memcmp(text.codes, matched, matchedLength) != 0)
             continue;
         if (at >= m_file.e.size())
             continue;

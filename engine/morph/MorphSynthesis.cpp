@@ -164,27 +164,13 @@ bool PathWalker::ProcessEnding(const Frame& frame, std::size_t levels)
     std::uint16_t first = 0;
     if (!MorphWord(m_file, 1, frame.a, first))
         return true;
-    for (std::size_t entry = first; entry < m_file.wLength[2]; ++entry) {
-        std::uint16_t w2 = 0;
-        MorphWord(m_file, 2, entry, w2);
-        if (w2 == 0)
-            break;
-        if ((w2 & kW2Trailing) != 0)
-            continue;
-        std::size_t length = 0;
-        std::size_t available = 0;
-        const std::uint8_t* ending = MorphEndingString(m_file, w2, length, available);
-        if (!ending)
-            continue;
-        std::uint8_t valueA = 0;
-        for (std::size_t i = length + 1; i < available && ending[i] >= kAttrValueA; ++i)
-            if (ending[i] < kAttrValueB)
-                valueA = ending[i] - kAttrValueA;
+    MorphEnding ending;
+    for (std::size_t entry = first; NextEnding(m_file, entry, ending); ++entry) {
         const std::size_t savedLength = m_path.length;
         const std::uint8_t savedValue = m_valueA;
-        if (!m_path.Append(ending, length))
+        if (!m_path.Append(ending.codes, ending.length))
             continue;
-        m_valueA = valueA;
+        m_valueA = ending.valueA;
         std::uint16_t rules = 0;
         std::uint16_t firstRule = 0;
         bool goOn = true;
@@ -209,19 +195,7 @@ bool PathWalker::ProcessEnding(const Frame& frame, std::size_t levels)
 bool PathWalker::ProcessList(const Frame& frame, std::size_t levels)
 {
     std::size_t continuation = 0;
-    bool hasContinuation = false;
-    for (std::size_t i = frame.a; i < m_file.wLength[4]; ++i) {
-        std::uint16_t entry = 0;
-        MorphWord(m_file, 4, i, entry);
-        if (entry == 0)
-            break;
-        if ((entry & kRuleMarkMask) == kRuleLastAlternative) {
-            std::uint16_t next = 0;
-            hasContinuation = MorphWord(m_file, 4, i + 1, next) && next != 0;
-            continuation = i + 1;
-            break;
-        }
-    }
+    const bool hasContinuation = ContinuationOf(m_file, frame.a, continuation);
     for (std::size_t i = frame.a; i < m_file.wLength[4];) {
         std::uint16_t entry = 0;
         MorphWord(m_file, 4, i, entry);
@@ -301,18 +275,13 @@ bool PathWalker::TakeStrings(
     const int savedPrefix = m_prefix;
     m_prefix = prefix;
     bool goOn = true;
-    for (std::size_t at = listStart; at < m_file.wLength[6] && goOn; ++at) {
-        std::uint16_t offset = 0;
-        MorphWord(m_file, 6, at, offset);
-        if (offset == 0)
-            break;
-        std::size_t length = 0;
-        const std::uint8_t* text = MorphRuleString(m_file, offset, length);
-        if (!text || at >= m_file.e.size())
+    MorphRuleText text;
+    for (std::size_t at = listStart; goOn && NextRuleString(m_file, at, text); ++at) {
+        if (at >= m_file.e.size())
             continue;
         const std::size_t savedLength = m_path.length;
         const std::size_t savedTags = m_tagCount;
-        if (!m_path.Append(text, length))
+        if (!m_path.Append(text.codes, text.length))
             continue;
         for (std::size_t f = m_file.e[at];
              f < m_file.f.size() && m_file.f[f] != 0 && m_tagCount < kMaxTags; ++f) {

@@ -445,3 +445,63 @@ const std::uint8_t* MorphRuleString(
         static_cast<const std::uint8_t*>(nul) - (file.blockA.data() + start));
     return file.blockA.data() + start;
 }
+
+bool NextEnding(const MorphologyFile& file, std::size_t& entry, MorphEnding& ending)
+{
+    for (; entry < file.wLength[2]; ++entry) {
+        std::uint16_t w2 = 0;
+        MorphWord(file, 2, entry, w2);
+        if (w2 == 0)
+            return false;
+        if ((w2 & kW2Trailing) != 0)
+            continue;
+        std::size_t available = 0;
+        ending = MorphEnding {};
+        ending.codes = MorphEndingString(file, w2, ending.length, available);
+        if (!ending.codes)
+            continue;
+        for (std::size_t i = ending.length + 1; i < available; ++i) {
+            const std::uint8_t attribute = ending.codes[i];
+            if (attribute < kAttrValueA)
+                break;
+            if (attribute >= kAttrSkipped)
+                continue;
+            if (attribute >= kAttrValueB)
+                ending.valueB = attribute - kAttrValueB;
+            else
+                ending.valueA = attribute - kAttrValueA;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool NextRuleString(const MorphologyFile& file, std::size_t& at, MorphRuleText& text)
+{
+    for (; at < file.wLength[6]; ++at) {
+        text = MorphRuleText {};
+        MorphWord(file, 6, at, text.offset);
+        if (text.offset == 0)
+            return false;
+        text.codes = MorphRuleString(file, text.offset, text.length);
+        if (text.codes)
+            return true;
+    }
+    return false;
+}
+
+bool ContinuationOf(const MorphologyFile& file, std::size_t start, std::size_t& continuation)
+{
+    for (std::size_t i = start; i < file.wLength[4]; ++i) {
+        std::uint16_t entry = 0;
+        MorphWord(file, 4, i, entry);
+        if (entry == 0)
+            return false;
+        if ((entry & kRuleMarkMask) == kRuleLastAlternative) {
+            std::uint16_t next = 0;
+            continuation = i + 1;
+            return MorphWord(file, 4, i + 1, next) && next != 0;
+        }
+    }
+    return false;
+}

@@ -113,3 +113,25 @@ const std::uint8_t* MorphEndingString(
 // The rule string at `offset` of T2, or null.
 const std::uint8_t* MorphRuleString(
     const MorphologyFile& file, std::uint16_t offset, std::size_t& length);
+
+struct MorphEnding {
+    const std::uint8_t* codes = nullptr;
+    std::size_t length = 0;
+    std::uint8_t valueA = 0;
+    std::uint8_t valueB = 0;
+};
+
+struct MorphRuleText {
+    std::uint16_t offset = 0; // in T2
+    const std::uint8_t* codes = nullptr;
+    std::size_t length = 0;
+};
+
+// The ending at W2 position `entry`, or the first after it (trailing alternatives and damaged
+// entries skipped), with its attribute values; `entry` is left on it. False at the list's end.
+bool NextEnding(const MorphologyFile& file, std::size_t& entry, MorphEnding& ending);
+// The string at W6 position `at`, or the first readable one after it; false at the list's end.
+bool NextRuleString(const MorphologyFile& file, std::size_t& at, MorphRuleText& text);
+// The W4 position of the continuation list of the rule list at `start` (the entries after the
+// one marked as the last alternative); false when the list has none.
+bool ContinuationOf(const MorphologyFile& file, std::size_t start, std::size_t& continuation);
