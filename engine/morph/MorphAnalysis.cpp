@@ -346,22 +346,11 @@ bool Analyser::WalkRuleList(std::size_t start, std::size_t position, int step, s
     std::size_t continuation = 0;
     const bool hasContinuation = ContinuationOf(m_file, start, continuation);
     bool any = false;
-    for (std::size_t i = start; i < m_file.wLength[4];) {
-        std::uint16_t entry = 0;
-        MorphWord(m_file, 4, i, entry);
-        if (entry == 0)
-            break;
-        if ((entry & kRuleMarkMask) == kRuleSkipped) {
-            ++i;
-            continue;
-        }
-        std::size_t last = i;
-        while ((entry & kRuleMarkMask) == kRuleSequenceStep && last + 1 < m_file.wLength[4]) {
-            MorphWord(m_file, 4, ++last, entry);
-            if (entry == 0)
-                return any;
-        }
-        const bool endsList = (entry & kRuleMarkMask) == kRuleLastAlternative;
+    std::size_t i = 0;
+    std::size_t last = 0;
+    bool endsList = false;
+    for (std::size_t next = start; NextAlternative(m_file, next, i, last, endsList);
+         next = last + 1) {
         const std::size_t savedTags = m_tagCount;
         std::size_t at = position;
         int counter = step;
@@ -384,7 +373,6 @@ bool Analyser::WalkRuleList(std::size_t start, std::size_t position, int step, s
             m_form->tags[m_tagCount] = 0;
         }
         any = any || ok;
-        i = last + 1;
         if (endsList)
             break;
     }

@@ -196,19 +196,11 @@ bool PathWalker::ProcessList(const Frame& frame, std::size_t levels)
 {
     std::size_t continuation = 0;
     const bool hasContinuation = ContinuationOf(m_file, frame.a, continuation);
-    for (std::size_t i = frame.a; i < m_file.wLength[4];) {
-        std::uint16_t entry = 0;
-        MorphWord(m_file, 4, i, entry);
-        if (entry == 0)
-            break;
-        if ((entry & kRuleMarkMask) == kRuleSkipped) {
-            ++i;
-            continue;
-        }
-        std::size_t last = i;
-        while ((entry & kRuleMarkMask) == kRuleSequenceStep && last + 1 < m_file.wLength[4])
-            MorphWord(m_file, 4, ++last, entry);
-        const bool endsList = (entry & kRuleMarkMask) == kRuleLastAlternative;
+    std::size_t i = 0;
+    std::size_t last = 0;
+    bool endsList = false;
+    for (std::size_t next = frame.a; NextAlternative(m_file, next, i, last, endsList);
+         next = last + 1) {
         const int steps = static_cast<int>(last - i) + 1;
         if (hasContinuation)
             m_frames.push_back({Frame::List, static_cast<std::uint32_t>(continuation), 0,
@@ -221,7 +213,6 @@ bool PathWalker::ProcessList(const Frame& frame, std::size_t levels)
             m_frames.pop_back();
         if (!goOn)
             return false;
-        i = last + 1;
         if (endsList)
             break;
     }

@@ -601,14 +601,28 @@ std::string PlusToSpace(std::string text)
     return text;
 }
 
+// The first part of `text` that starts with `opening` and ends with `closing`: its start, its end
+// and the text inside. False when there is none.
+bool FindPart(const std::string& text, const char* opening, char closing, std::size_t& open,
+    std::size_t& close, std::string& inside)
+{
+    open = text.find(opening);
+    close = open == std::string::npos ? open : text.find(closing, open);
+    if (close == std::string::npos)
+        return false;
+    const std::size_t from = open + std::strlen(opening);
+    inside = text.substr(from, close - from);
+    return true;
+}
+
 // "[a/b]": b for class flag 0x8, a otherwise.
 bool RewriteBrackets(std::string& text, std::uint32_t flags)
 {
-    const std::size_t open = text.find('[');
-    const std::size_t close = open == std::string::npos ? open : text.find(']', open);
-    if (close == std::string::npos)
+    std::size_t open = 0;
+    std::size_t close = 0;
+    std::string inside;
+    if (!FindPart(text, "[", ']', open, close, inside))
         return false;
-    const std::string inside = text.substr(open + 1, close - open - 1);
     const std::size_t slash = inside.find('/');
     const std::string keep = slash == std::string::npos ? inside
         : (flags & 0x8) != 0                            ? inside.substr(slash + 1)
@@ -620,11 +634,11 @@ bool RewriteBrackets(std::string& text, std::uint32_t flags)
 // "{*a}" and "{*a|b}".
 bool RewriteStar(std::string& text, std::uint32_t flags)
 {
-    const std::size_t open = text.find("{*");
-    const std::size_t close = open == std::string::npos ? open : text.find('}', open);
-    if (close == std::string::npos)
+    std::size_t open = 0;
+    std::size_t close = 0;
+    std::string inside;
+    if (!FindPart(text, "{*", '}', open, close, inside))
         return false;
-    const std::string inside = text.substr(open + 2, close - open - 2);
     const std::size_t bar = inside.find('|');
     std::string keep;
     if (bar == std::string::npos)
@@ -670,11 +684,11 @@ bool RewriteBraces(std::string& text)
 // "(a|b)": for class flag 0x800, an ending a of the text before becomes b; the part is dropped.
 bool RewriteParentheses(std::string& text, std::uint32_t flags)
 {
-    const std::size_t open = text.find('(');
-    const std::size_t close = open == std::string::npos ? open : text.find(')', open);
-    if (close == std::string::npos)
+    std::size_t open = 0;
+    std::size_t close = 0;
+    std::string inside;
+    if (!FindPart(text, "(", ')', open, close, inside))
         return false;
-    const std::string inside = text.substr(open + 1, close - open - 1);
     const std::size_t bar = inside.find('|');
     std::string before = text.substr(0, open);
     if (bar != std::string::npos && (flags & 0x800) != 0) {

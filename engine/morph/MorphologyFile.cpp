@@ -505,3 +505,26 @@ bool ContinuationOf(const MorphologyFile& file, std::size_t start, std::size_t& 
     }
     return false;
 }
+
+bool NextAlternative(const MorphologyFile& file, std::size_t at, std::size_t& first,
+    std::size_t& last, bool& endsList)
+{
+    for (; at < file.wLength[4]; ++at) {
+        std::uint16_t entry = 0;
+        MorphWord(file, 4, at, entry);
+        if (entry == 0)
+            return false;
+        if ((entry & kRuleMarkMask) == kRuleSkipped)
+            continue;
+        first = at;
+        last = at;
+        while ((entry & kRuleMarkMask) == kRuleSequenceStep) {
+            if (!MorphWord(file, 4, last + 1, entry) || entry == 0)
+                return false; // a sequence cut by the list's end
+            ++last;
+        }
+        endsList = (entry & kRuleMarkMask) == kRuleLastAlternative;
+        return true;
+    }
+    return false;
+}

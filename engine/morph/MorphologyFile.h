@@ -135,3 +135,8 @@ bool NextRuleString(const MorphologyFile& file, std::size_t& at, MorphRuleText& 
 // The W4 position of the continuation list of the rule list at `start` (the entries after the
 // one marked as the last alternative); false when the list has none.
 bool ContinuationOf(const MorphologyFile& file, std::size_t start, std::size_t& continuation);
+// The next alternative of a rule list from W4 position `at` (entries marked as skipped are
+// stepped over): its first and last entry (a sequence's steps in between) and whether it ends the
+// list. False at the list's end.
+bool NextAlternative(const MorphologyFile& file, std::size_t at, std::size_t& first,
+    std::size_t& last, bool& endsList);

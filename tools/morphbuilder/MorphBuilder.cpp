@@ -5,6 +5,7 @@
 #include "engine/text/EngineText.h"
 #include "engine/text/PackedText.h"
 #include "tools/ldbuilder/DataFileWriter.h"
+#include "tools/morphbuilder/SourceText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,19 +72,6 @@ std::uint32_t Number(const Token& token, int line)
     } catch (const std::exception&) {
     }
     Fail(line, "\"" + token.text + "\" is not a number");
-}
-
-// UTF-8 source text to engine text.
-std::string EngineTextOf(const std::string& utf8)
-{
-    std::vector<char16_t> wide(utf8.size() + 1);
-    TextUtf8ToWide(utf8.c_str(), wide.data(), wide.data() + wide.size());
-    std::string out(kTextBytes, '\0');
-    char* end = out.data();
-    for (const char16_t* p = wide.data(); *p; ++p)
-        end = TextEncodeChar(end, *p, out.data() + out.size() - 1);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-    return out;
 }
 
 struct RuleString {
@@ -214,7 +202,7 @@ Codes Source::Encode(const std::string& utf8, int line, bool allowWildcard) cons
         const std::size_t bang = allowWildcard ? utf8.find('!', start) : std::string::npos;
         const std::string piece
             = utf8.substr(start, bang == std::string::npos ? std::string::npos : bang - start);
-        const std::string text = EngineTextOf(piece);
+        const std::string text = EngineTextOfUtf8(piece);
         std::uint8_t codes[kTextBytes];
         const std::size_t count
             = TextIndexKey(text.c_str(), codes, sizeof codes, m_alphabet, nullptr);
@@ -783,7 +771,7 @@ std::vector<std::uint8_t> Source::Build()
     std::vector<std::uint8_t> t0 {0};
     std::uint16_t lists[12] = {};
     {
-        const std::string text = "A" + EngineTextOf(m_letters);
+        const std::string text = "A" + EngineTextOfUtf8(m_letters);
         std::uint8_t packed[kTextBytes];
         const std::uint8_t* end
             = TextPack(text.c_str(), packed, packed + sizeof packed, m_alphabet);

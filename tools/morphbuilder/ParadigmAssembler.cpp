@@ -5,6 +5,7 @@
 #include "engine/text/EngineText.h"
 #include "engine/text/PackedText.h"
 #include "tools/ldbuilder/DataFileWriter.h"
+#include "tools/morphbuilder/SourceText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,18 +105,6 @@ private:
     int m_line = 1;
 };
 
-std::string EngineTextOf(const std::string& utf8)
-{
-    std::vector<char16_t> wide(utf8.size() + 1);
-    TextUtf8ToWide(utf8.c_str(), wide.data(), wide.data() + wide.size());
-    std::string out(kPackBytes, '\0');
-    char* end = out.data();
-    for (const char16_t* p = wide.data(); *p; ++p)
-        end = TextEncodeChar(end, *p, out.data() + out.size() - 1);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-    return out;
-}
-
 class Assembler {
 public:
     void Pool(const Node& section, int pool)
@@ -159,7 +148,7 @@ private:
 
     void String(const std::string& utf8, std::vector<std::uint8_t>& out)
     {
-        const std::string text = EngineTextOf(utf8);
+        const std::string text = EngineTextOfUtf8(utf8);
         std::uint8_t packed[kPackBytes];
         const std::uint8_t* end = TextPack(text.c_str(), packed, packed + sizeof packed, 0);
         out.push_back(kStmtString);

@@ -10,6 +10,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/ldbuilder/DataFileWriter.h"
 #include "tools/morphbuilder/MorphBuilder.h"
+#include "tools/morphbuilder/SourceText.h"
 
 #include <gtest/gtest.h>
 
@@ -62,14 +63,7 @@ struct LoadedMorphology {
 // UTF-8 to engine text and back (the tests write their words in UTF-8).
 inline std::string Engine(const std::string& utf8)
 {
-    char16_t wide[512];
-    TextUtf8ToWide(utf8.c_str(), wide, wide + 512);
-    char out[1024];
-    char* end = out;
-    for (const char16_t* p = wide; *p; ++p)
-        end = TextEncodeChar(end, *p, out + sizeof out - 1);
-    *end = 0;
-    return out;
+    return EngineTextOfUtf8(utf8);
 }
 
 inline std::string Utf8(const char* engineText)
