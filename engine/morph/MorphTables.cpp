@@ -7,6 +7,8 @@
 #include "engine/text/PackedText.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -709,10 +711,9 @@ std::string Label(const TableContext& context, const char* text)
     std::string label = text ? text : "";
     if (!label.empty() && label[0] == '#') {
         const char* resolved = nullptr;
-        if (context.references && context.callbacks.reference && label.size() > 1
+        if (context.references && context.morphStrings && label.size() > 1
             && std::isdigit(static_cast<unsigned char>(label[1])))
-            resolved
-                = context.callbacks.reference(std::atoi(label.c_str() + 1), context.callerValue);
+            resolved = MorphStringText(*context.morphStrings, std::atoi(label.c_str() + 1));
         label = resolved ? resolved : label.substr(1);
         if (resolved && !label.empty() && label[0] == '_')
             label.erase(0, 1);
@@ -913,6 +914,14 @@ int OrderOf(int wordClass)
 }
 
 } // namespace
+
+const char* MorphStringText(const LanguageStrings& strings, int number)
+{
+    for (const LanguageEntry& entry : strings.tables[0])
+        if (entry.first == 0 && entry.second == number)
+            return entry.text.c_str();
+    return nullptr;
+}
 
 bool RunStatements(ParadigmFile& file, int pool, TableContext* context)
 {

@@ -3,6 +3,7 @@
 // (tabs of groups of tables whose cells hold generated forms), the cell texts and their template
 // rewrites, and the layout and painting of the tables through the caller's callbacks.
 
+#include "engine/files/LanguageStrings.h"
 #include "engine/morph/MorphAnalysis.h"
 #include "engine/morph/ParadigmFile.h"
 
@@ -39,8 +40,6 @@ struct MorfCallbacks {
     void (*groupLabel)(const char* label, void* callerValue) = nullptr;
     void (*wordTitle)(const char* title, void* callerValue) = nullptr;
     void (*labelArea)(int x, int y, int width, int height, void* callerValue) = nullptr;
-    // The text of a "#n" label reference (the morphology strings of the language pack), or null.
-    const char* (*reference)(int number, void* callerValue) = nullptr;
 };
 
 struct TabGroupEntry {
@@ -98,6 +97,7 @@ struct TableContext {
     void* callerValue = nullptr;
     std::uint8_t* metrics = nullptr; // the caller's kLayoutMetricsBytes
     bool references = false;
+    const LanguageStrings* morphStrings = nullptr; // the language pack's "morf-??.lng", or null
     std::uint32_t callerRow[3] = {0, 0, 0};
     std::string word; // engine text
 };
@@ -131,6 +131,9 @@ int MorfFillTabs(
 void MorfFillTable(TableContext& context, int tab, bool draw);
 // Paints the tables of group `group` of the current tab.
 void MorfFillGroup(TableContext& context, int group);
+
+// Text number `number` of group 0 of a morphology strings file (engine text), or null.
+const char* MorphStringText(const LanguageStrings& strings, int number);
 
 // The title for category `category` and value `value` from the label rows.
 std::string CategoryTitle(const TableContext& context, int category, int value);

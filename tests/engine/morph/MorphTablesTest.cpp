@@ -7,6 +7,7 @@
 #include "engine/search/CompoundPartForms.h"
 #include "engine/search/MorfMakeTabs.h"
 #include "engine/text/PackedText.h"
+#include "tools/morphbuilder/MorphStrings.h"
 #include "tools/morphbuilder/ParadigmAssembler.h"
 
 #include <chrono>
@@ -31,9 +32,16 @@ struct Direction {
     testsupport::TempDir dir;
     MorphologyFile morphology;
     ParadigmFile paradigm;
+    LanguageStrings strings; // the language pack's morphology strings in the same language
 
     Direction(const std::string& language)
     {
+        auto lng = BuildMorphStrings(SampleSource("morf-" + language + ".strings"));
+        EXPECT_TRUE(lng);
+        if (lng) {
+            const std::string path = WriteFile(dir, "morf.lng", *lng);
+            EXPECT_EQ(LoadLanguageFile(strings, path.c_str()), 0);
+        }
         const std::string lm
             = WriteFile(dir, "kvmf.pdk", Build(SampleSource("kvmf_" + language + ".morph")));
         EXPECT_EQ(LoadMorphologyFile(lm.c_str(), morphology), 0);
@@ -83,6 +91,7 @@ struct Tables {
 
     Tables(Direction& d)
     {
+        context.morphStrings = &d.strings;
         context.morphology = &d.morphology;
         context.paradigm = &d.paradigm;
         context.textArea = text.data();
@@ -107,7 +116,7 @@ struct Tables {
             const std::uint32_t row[3] = {tab.firstTag, tab.wordClass, tab.subValue};
             std::uint32_t tags[3];
             CandidateTagWords(work, tab.candidate, tags);
-            const bool ran = RunTableStatements(context, d.paradigm, false, d.morphology, row,
+            const bool ran = RunTableStatements(context, d.paradigm, true, d.morphology, row,
                 text.c_str(), tags, work, tab.candidate);
             EXPECT_TRUE(ran || damaged);
         }
@@ -138,7 +147,7 @@ TEST(MorphTables, SampleWordsGetTheirTables)
 {
     Direction de("de");
     EXPECT_EQ(de.paradigm.labelCounts[0], 4);
-    EXPECT_STREQ(de.paradigm.labels[2][0], "Wortart");
+    EXPECT_STREQ(de.paradigm.labels[2][0], "#6");
     {
         Tables t(de);
         ASSERT_EQ(t.Fill(de, "gehen"), 1);
@@ -159,6 +168,7 @@ TEST(MorphTables, SampleWordsGetTheirTables)
     Tables t(en);
     ASSERT_EQ(t.Fill(en, "mouse"), 1);
     EXPECT_EQ(t.Cells(0), (std::vector<std::string> {"mouse", "mice"}));
+    EXPECT_EQ(t.context.tabs[0].label, "Noun");
     Tables v(en);
     ASSERT_EQ(v.Fill(en, "went"), 1);
     EXPECT_TRUE(Holds(v.Cells(0), "gone"));
@@ -196,6 +206,20 @@ TEST(MorphTables, OneTabIsLaidOutAtOnceAndPaintedThroughTheCallbacks)
         "group Substantiv",
     };
     EXPECT_EQ(t.recorder.calls, golden);
+}
+
+TEST(MorphTables, LabelsReferToTheLanguagePacksStrings)
+{
+    Direction en("en");
+    Direction de("de");
+    Tables german(en);
+    german.context.morphStrings = &de.strings; // English tables, German user interface
+    ASSERT_EQ(german.Fill(en, "mouse"), 1);
+    EXPECT_EQ(german.context.tabs[0].label, "Substantiv");
+    Tables none(en);
+    none.context.morphStrings = nullptr; // without the pack the text after "#" shows
+    ASSERT_EQ(none.Fill(en, "mouse"), 1);
+    EXPECT_EQ(none.context.tabs[0].label, "1");
 }
 
 TEST(MorphTables, CellTextRewrites)

@@ -1,11 +1,13 @@
 // pdk-morph: the command-line front end of the morphology builder and the paradigm assembler.
 //   pdk-morph build <source> <file.pdk> [--pad <cells>] [--alphabet <n>] [--lexicon <stems>]
 //   pdk-morph assemble <source> <file.mdf>
+//   pdk-morph strings <source> <morf-xx.lng>
 // Prints the source line and the message of a refused source and exits with 1.
 
 #include "platform/base/Utf.h"
 #include "tools/ldbuilder/DataFileWriter.h"
 #include "tools/morphbuilder/MorphBuilder.h"
+#include "tools/morphbuilder/MorphStrings.h"
 #include "tools/morphbuilder/ParadigmAssembler.h"
 
 #include <cstdio>
@@ -62,6 +64,8 @@ int main(int argc, char** argv)
             bytes = WriteParadigmFile(*image);
         else
             bytes = Unexpected(image.error());
+    } else if (command == "strings") {
+        bytes = BuildMorphStrings(source);
     } else {
         return Usage();
     }
