@@ -1,7 +1,8 @@
 #include "tools/entrywriter/EntryRecordWriter.h"
 
 #include "engine/files/DataFileFormat.h"
-#include "engine/text/PackedText.h"
+#include "tools/entrywriter/IdListWriter.h"
+#include "tools/entrywriter/PackedField.h"
 
 #include <memory>
 
@@ -71,14 +72,10 @@ private:
 
     void Field(const std::string& text, int initialClass, unsigned extraFlags = 0)
     {
-        std::vector<std::uint8_t> packed(4 * text.size() + 16);
-        const std::uint8_t* packedBegin = packed.data();
-        const std::uint8_t* end = TextPack(text.c_str(), packed.data(),
-            packed.data() + packed.size(), static_cast<unsigned>(initialClass));
-        const std::size_t length = static_cast<std::size_t>(end - packed.data());
+        const std::vector<std::uint8_t> packed = PackField(text, initialClass);
         m_out.fields.push_back({static_cast<std::uint32_t>(m_out.bytes.size()),
-            static_cast<std::uint32_t>(length), m_fieldFlags | extraFlags});
-        m_out.bytes.insert(m_out.bytes.end(), packedBegin, end);
+            static_cast<std::uint32_t>(packed.size()), m_fieldFlags | extraFlags});
+        m_out.bytes.insert(m_out.bytes.end(), packed.begin(), packed.end());
     }
 
     template <std::size_t N>
@@ -97,14 +94,7 @@ private:
 
     bool IdList(const std::vector<std::uint32_t>& ids)
     {
-        if (ids.empty())
-            return Fail("an id list holds at least one id");
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            if (ids[i] & kIdListMore)
-                return Fail("an id has bit 31 set");
-            U32(ids[i] | (i + 1 < ids.size() ? kIdListMore : 0));
-        }
-        return true;
+        return AppendIdList(m_out.bytes, ids, m_error);
     }
 
     static bool AnyOf(const EntrySourcePart& part, int first, int count)
