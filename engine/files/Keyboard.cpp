@@ -74,11 +74,16 @@ const KeyboardTable* Table(const KeyboardLayout& layout, int shift, int deadKey)
     return layout.tables[static_cast<std::size_t>(shift * kKeyboardDeadKeys + deadKey)].get();
 }
 
+// The mark of dead key i is the i-th character of the marks; an escape there is no accent mark,
+// and it must not shift the marks that follow it.
 char DeadKeyMark(const KeyboardLayout& layout, int deadKey)
 {
-    if (deadKey < 1 || static_cast<std::size_t>(deadKey) > layout.deadKeyMarks.size())
+    if (deadKey < 1)
         return 0;
-    return layout.deadKeyMarks[static_cast<std::size_t>(deadKey - 1)];
+    const char* mark = layout.deadKeyMarks.c_str();
+    for (int place = 1; place < deadKey && *mark != '\0'; ++place)
+        mark = TextNextChar(mark);
+    return TextNextChar(mark) == mark + 1 ? *mark : 0;
 }
 
 } // namespace

@@ -17,7 +17,7 @@ struct KeyboardTable {
 
 struct KeyboardLayout {
     std::string name;           // engine text, at most 7 characters
-    std::string deadKeyMarks;   // engine text: the accent mark of dead key i at place i - 1
+    std::string deadKeyMarks;   // engine text: the accent mark of dead key i is its i-th character
     // Indexed by shift state * kKeyboardDeadKeys + dead key; absent tables are null.
     std::array<std::unique_ptr<KeyboardTable>, kKeyboardShiftStates * kKeyboardDeadKeys> tables;
 };

@@ -34,8 +34,8 @@ inline constexpr std::uint32_t kCollateSkipStarPrefix = 0x100;  // "(*...)" pref
 inline constexpr std::uint32_t kCollateSignNames = 0x1000;      // a leading sign name gives its key
 inline constexpr std::uint32_t kCollateSpellNumbers = 0x2000;   // leading numbers become words
 
-// Options of the weight functions. The comparisons of the word lists use 0x02 for their first
-// (coarse) level and 0 for their second.
+// Options of the weight functions. The word lists compare at level 2 (exceptions applied, the
+// coarse level) and then at level 1, in which no option bit is set.
 inline constexpr unsigned kWeighApplyExceptions = 0x02;   // marks named by the exceptions ignored
 inline constexpr unsigned kWeighCapitals = 0x04;          // a capital weighs 1 more than its small letter
 

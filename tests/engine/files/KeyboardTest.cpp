@@ -154,6 +154,15 @@ TEST(Keyboard, DeadKeyAccents)
     EXPECT_EQ(TextKbdDeadKeyAccent(set, 2), u'\u0303');
     EXPECT_EQ(TextKbdDeadKeyAccent(set, 3), 0);   // a full stop is no dead-key accent
     EXPECT_EQ(TextKbdDeadKeyAccent(set, 4), 0);
+
+    // An escape among the marks is no accent and does not move the marks after it.
+    KeyboardSet escaped;
+    ASSERT_EQ(LoadKeyboardBytes(escaped, BuildKeyboardFile({{"esc", "\\u0416'\\\\^", {}}}, kKeys)), 0);
+    EXPECT_EQ(TextKbdDeadKeyAccent(escaped, 1), 0);
+    EXPECT_EQ(TextKbdDeadKeyAccent(escaped, 2), u'\u0301');
+    EXPECT_EQ(TextKbdDeadKeyAccent(escaped, 3), 0);
+    EXPECT_EQ(TextKbdDeadKeyAccent(escaped, 4), u'\u0302');
+    EXPECT_EQ(TextKbdMapKey(escaped, 4, 18, 0, u'e'), u'\u00EA');
 }
 
 TEST(Keyboard, KeepsWithinCapacity)
@@ -229,6 +238,38 @@ TEST(Keyboard, RejectsDamagedFiles)
         KeyboardSet set;
         EXPECT_EQ(LoadKeyboardBytes(set, bytes), -1) << "data size " << dataSize;
         EXPECT_TRUE(set.layouts.empty());
+    }
+}
+
+// Every byte of the counts and the data block set to each extreme: the file is read safely or
+// rejected, and what is read stays within the set's capacity and answers every question.
+TEST(Keyboard, ReadsEveryDamagedByteSafely)
+{
+    const std::vector<std::uint8_t> good = BuildKeyboardFile(SampleLayouts(), kKeys);
+    for (std::size_t at = kKeyboardLayoutCountField; at < good.size(); ++at) {
+        if (at == kKeyboardKeyCountField + 2)
+            at = kDataFileHeaderSize;
+        for (const std::uint8_t value : {0x00, 0x07, 0x80, 0xFF}) {
+            SCOPED_TRACE(std::to_string(at) + " = " + std::to_string(value));
+            std::vector<std::uint8_t> bytes = good;
+            bytes[at] = value;
+            KeyboardSet set;
+            if (LoadKeyboardBytes(set, bytes) != 0) {
+                EXPECT_TRUE(set.layouts.empty());
+                continue;
+            }
+            ASSERT_LE(set.layouts.size(), 16u);
+            char16_t names[256];
+            TextKbdGetLayoutNames(set, names);
+            for (std::size_t layout = 0; layout < set.layouts.size(); ++layout) {
+                set.active = static_cast<std::uint8_t>(layout);
+                for (int deadKey = 0; deadKey < 8; ++deadKey) {
+                    TextKbdDeadKeyAccent(set, deadKey);
+                    for (int shift = 0; shift < 4; ++shift)
+                        TextKbdMapKey(set, deadKey, 30, shift, u'\u0430');
+                }
+            }
+        }
     }
 }
 

@@ -223,4 +223,36 @@ TEST(LanguageStrings, RejectsDamagedFiles)
     }
 }
 
+// Every byte of the counts and the data block set to each extreme: the file is read safely or
+// rejected, and what is read answers every question within its buffers.
+TEST(LanguageStrings, ReadsEveryDamagedByteSafely)
+{
+    const std::vector<std::uint8_t> good = BuildLanguageFile(SampleSource());
+    for (std::size_t at = kLanguageCountFields[0]; at < good.size(); ++at) {
+        if (at == kLanguageCountFields[3] + 2)
+            at = kDataFileHeaderSize;
+        for (const std::uint8_t value : {0x00, 0x02, 0x80, 0xFF}) {
+            SCOPED_TRACE(std::to_string(at) + " = " + std::to_string(value));
+            std::vector<std::uint8_t> bytes = good;
+            bytes[at] = value;
+            char16_t title[16];
+            LanguageTitleFromBytes(title, bytes);
+            LanguageStrings record;
+            if (LoadLanguageBytes(record, bytes) != 0) {
+                EXPECT_TRUE(record.tables[0].empty());
+                continue;
+            }
+            char16_t text[64];
+            char narrow[16];
+            for (const int number : {0, 1, 5, 10, 12, 13, 14}) {
+                TextLngGetText(text, record, number);
+                TextLngGetGroupTexts(text, record, number);
+                TextLngGetExtraText(text, record, number);
+                TextLngGetTextPart(text, record, number, 2);
+                TextLngGetVariant(narrow, record, number, 'f', kVariantLowerFirst);
+            }
+        }
+    }
+}
+
 } // namespace

@@ -216,6 +216,31 @@ TEST(Collation, LanguageOrders)
         {"ro", 0, {"s", "\\,s", "t"}},
         // Polish: no exceptions, so the ogonek counts on the first level.
         {"pl", 0, {"a", "az", "\\,a", "b"}},
+        {"hu", 0, {"cz", "csak", "ccs", "d"}},   // a long digraph is the second letter after c
+        {"hu", 0, {"nz", "nyolc", "nny", "o"}},
+        // Albanian: digraphs after their letter, cedilla and diaeresis after the plain letter.
+        {"al", 0, {"cz", "\\,c", "d"}},
+        {"al", 0, {"ez", "\\:e", "f"}},
+        {"al", 0, {"sz", "shi", "t"}},
+        // Latvian: y sorts as i; macrons on vowels ignored on the first level; caron counts.
+        {"lv", 0, {"ia", "yb", "ic"}},
+        {"lv", 0, {"ab", "\\-ac", "ad"}},
+        {"lv", 0, {"cz", "\\\"ca", "d"}},
+        // Lithuanian: ogonek and dot on vowels ignored on the first level.
+        {"lt", 0, {"ab", "\\,ac", "ad"}},
+        {"lt", 0, {"eb", "\\.ec", "ed"}},
+        // Vietnamese: breve, then circumflex; tone marks never count.
+        {"vn", 0, {"a", "\\+a", "\\^a", "b"}},
+        {"vn", 0, {"\\'ab", "ac", "\\`ad"}},
+        // Serbian as Croatian: caron, then acute, then stroke after the plain letter.
+        {"sr", 0, {"nz", "njiva", "o"}},
+        {"sr", 0, {"c", "\\\"c", "\\'c", "d"}},
+        {"hr", 0, {"dz", "\\_d", "e"}},
+        // Norwegian and Finnish share the Nordic order after z.
+        {"no", 0, {"zz", "\\@a", "\\_o", "\\\"a"}},
+        {"fi", 0, {"z", "\\\"a", "\\:a", "\\:o"}},
+        // Nordic rules come from the language code or from the record's flag alike.
+        {"xx", 0x20, {"z", "\\\"a", "\\:o"}},
         // Default: vowel marks ignored on the first level, decide on the second.
         {"en", 0, {"cote", "c\\^ote", "cotes"}},
         {"en", 0, {"\\,ca", "cb"}},
@@ -368,6 +393,12 @@ TEST(Collation, CodeWeights)
         {"empty byte ends", {1, 38, 2}, {66 * 128}, 0},
         {"cut after a class code", {1, 41}, {66 * 128}, 0},
         {"cut unicode escape", {63, 1}, {32640}, 0},
+        {"Greek alpha and beta", {52, 1, 52, 2}, {97 * 128, 98 * 128}, 0},
+        {"Greek capital alpha", {52, 32}, {97 * 128}, 0},
+        {"Greek capital alpha with case", {52, 32}, {97 * 128 + 1}, kWeighCapitals},
+        {"Cyrillic a", {53, 1}, {(30 + 97) * 128}, 0},
+        {"Hebrew letter has no order", {55, 1}, {32640}, 0},
+        {"symbol class kept", {62, 63, 11, 12}, {19 * 128, 20 * 128}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -412,10 +443,25 @@ TEST(Collation, SortLettersKeepsEscapesWhole)
 
 TEST(Collation, FoldsOneCharacter)
 {
-    EXPECT_EQ(FoldEngineChar('A'), 'a');
-    EXPECT_EQ(FoldEngineChar('z'), 'z');
-    EXPECT_EQ(FoldEngineChar('0'), '0');
-    EXPECT_EQ(FoldEngineChar(' '), ' ');
+    // A code page with e-acute and its capital, the ae-ligature and its capital, a capital o-slash
+    // whose small letter the code page lacks, and a sign.
+    TextInitCharTables("\xe9\xc9\xe6\xc6\xd8\xa7|eEaAOs|''@@_s");
+    struct Case {
+        char byte;
+        char folded;
+    };
+    constexpr Case kCases[] = {
+        {'A', 'a'},       {'Z', 'z'},       {'z', 'z'},       {'0', '0'},
+        {'9', '9'},       {' ', ' '},       {'\\', '\\'},   {'!', '!'},
+        {'\xc9', '\xe9'}, {'\xe9', '\xe9'}, {'\xc6', '\xe6'}, {'\xe6', '\xe6'},
+        {'\xd8', '\xd8'},   // no small letter in the code page: the byte stays
+        {'\xa7', '\xa7'},   // a special sign is no letter
+        {'\x80', '\x80'},   // a byte the code page does not describe
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.byte)));
+        EXPECT_EQ(FoldEngineChar(c.byte), c.folded);
+    }
 }
 
 } // namespace

@@ -104,6 +104,9 @@ constexpr MatchCase kFileMaskCases[] = {
     {"de-en.KBD", "*.kbd", false},
     {"de-en.lng", "*.*", true},
     {"readme", "*.*", false},
+    {".profile", "*.*", true},
+    {"a.b.c", "*.*", true},
+    {"x.", "*.*", true},
     {"de-en-1.lld", "de-en-*.lld", true},
     {"de-fr-1.lld", "de-en-*.lld", false},
     {"a\\u00e9", "a??????", true},   // "?" is one byte in a file name
@@ -113,6 +116,13 @@ constexpr MatchCase kFileMaskCases[] = {
     {"xa.lng", "x[!0-9].lng", true},
     {"morf-de", "morf-??", true},
     {"morf-d", "morf-??", false},
+    {"x\xe9.lng", "x[a-z].lng", false},   // signed bytes: a byte of 128 or more is below "a"
+    {"a*b.txt", "a|*b.*", true},
+    {"axb.txt", "a|*b.*", false},
+    {"f[1].log", "f|[1|].log", true},
+    {"f1.log", "f|[1|].log", false},
+    {"f1.log", "f[1].log", true},
+    {"f[1.log", "f[1.log", true},   // an unclosed "[" is a plain byte
 };
 
 TEST(Wildcard, MatchesFileNamesByteByByte)
