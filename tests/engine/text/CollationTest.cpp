@@ -12,10 +12,9 @@
 
 namespace {
 
-
 CollationSettings Settings(const char* language, std::uint32_t flags = 0)
 {
-    CollationSettings record{};
+    CollationSettings record {};
     std::strncpy(record.languageCode, language, 2);
     record.flags = flags;
     return record;
@@ -69,7 +68,7 @@ void ExpectOrder(const std::vector<std::string>& ordered)
 {
     std::vector<std::string> words(ordered.rbegin(), ordered.rend());
     std::stable_sort(words.begin(), words.end(),
-                     [](const std::string& a, const std::string& b) { return CompareWords(a, b) < 0; });
+        [](const std::string& a, const std::string& b) { return CompareWords(a, b) < 0; });
     EXPECT_EQ(words, ordered);
 }
 
@@ -165,14 +164,10 @@ TEST(Collation, SortKeysStayInsideTheBuffer)
         const char* key;
     };
     const Case cases[] = {
-        {1, "abc", ""},
-        {3, "abc", "ab"},
-        {4, "abc", "abc"},
-        {4, "a\\'eb", "a"},          // an escape is never cut
-        {5, "a\\'eb", "a\\'e"},
-        {5, "12", ""},               // a number word is written whole or not at all
-        {7, "12", "twelve"},
-        {2, "\\@a", ""},             // the ligature pair is written whole or not at all
+        {1, "abc", ""}, {3, "abc", "ab"}, {4, "abc", "abc"},
+        {4, "a\\'eb", "a"}, // an escape is never cut
+        {5, "a\\'eb", "a\\'e"}, {5, "12", ""}, // a number word is written whole or not at all
+        {7, "12", "twelve"}, {2, "\\@a", ""}, // the ligature pair is written whole or not at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.headword) + " in " + std::to_string(c.size));
@@ -216,7 +211,7 @@ TEST(Collation, LanguageOrders)
         {"ro", 0, {"s", "\\,s", "t"}},
         // Polish: no exceptions, so the ogonek counts on the first level.
         {"pl", 0, {"a", "az", "\\,a", "b"}},
-        {"hu", 0, {"cz", "csak", "ccs", "d"}},   // a long digraph is the second letter after c
+        {"hu", 0, {"cz", "csak", "ccs", "d"}}, // a long digraph is the second letter after c
         {"hu", 0, {"nz", "nyolc", "nny", "o"}},
         // Albanian: digraphs after their letter, cedilla and diaeresis after the plain letter.
         {"al", 0, {"cz", "\\,c", "d"}},
@@ -246,7 +241,8 @@ TEST(Collation, LanguageOrders)
         {"en", 0, {"\\,ca", "cb"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.language + std::string(": ") + c.ordered.front() + " ... " + c.ordered.back());
+        SCOPED_TRACE(
+            c.language + std::string(": ") + c.ordered.front() + " ... " + c.ordered.back());
         TextSetLanguageRules(Settings(c.language, c.flags));
         ExpectOrder(c.ordered);
     }
@@ -334,9 +330,9 @@ TEST(Collation, ScriptsAndEscapes)
     EXPECT_EQ(WeightOf("\\gA"), alpha);
     EXPECT_EQ(WeightOf("\\gA", kWeighCapitals), alpha + 1);
 
-    EXPECT_EQ(WeightOf("\\uAC00"), 0xAC00 + 4096);   // Hangul
-    EXPECT_EQ(WeightOf("\\u0627"), 0x0627 + 4096);   // Arabic
-    EXPECT_EQ(WeightOf("\\u0531"), 0x0531 + 4096);   // Armenian
+    EXPECT_EQ(WeightOf("\\uAC00"), 0xAC00 + 4096); // Hangul
+    EXPECT_EQ(WeightOf("\\u0627"), 0x0627 + 4096); // Arabic
+    EXPECT_EQ(WeightOf("\\u0531"), 0x0531 + 4096); // Armenian
     EXPECT_EQ(WeightOf("\\u4E00"), 14336);
     EXPECT_EQ(WeightOf("\\pab"), 14336);
     EXPECT_EQ(WeightOf("\\s1"), 14336);
@@ -368,7 +364,10 @@ TEST(Collation, CodePageLetters)
     EXPECT_EQ(WeightOf("\xc9"), 128);
 
     TextSetLanguageRules(Settings("dk"));
-    EXPECT_EQ(SortKey("\xe6" "ble"), "\xe6" "ble");
+    EXPECT_EQ(SortKey("\xe6"
+                      "ble"),
+        "\xe6"
+        "ble");
     ExpectOrder({"zz", "\xe6", "\\_o", "\xe5"});
 }
 
@@ -402,7 +401,7 @@ TEST(Collation, CodeWeights)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CodeCursor cursor{c.codes};
+        CodeCursor cursor {c.codes};
         std::vector<int> weights;
         for (int weight; (weight = TextCodeWeight(cursor, c.options)) != 0;)
             weights.push_back(weight);
@@ -429,7 +428,7 @@ TEST(Collation, SortLettersKeepsEscapesWhole)
         {"cba", "abc"},
         {"b\\'ea", "ab\\'e"},
         {"\\'ee", "e\\'e"},
-        {"aA", "aA"},   // equal weights keep their order
+        {"aA", "aA"}, // equal weights keep their order
         {"Aa", "Aa"},
         {"", ""},
     };
@@ -451,12 +450,11 @@ TEST(Collation, FoldsOneCharacter)
         char folded;
     };
     constexpr Case kCases[] = {
-        {'A', 'a'},       {'Z', 'z'},       {'z', 'z'},       {'0', '0'},
-        {'9', '9'},       {' ', ' '},       {'\\', '\\'},   {'!', '!'},
-        {'\xc9', '\xe9'}, {'\xe9', '\xe9'}, {'\xc6', '\xe6'}, {'\xe6', '\xe6'},
-        {'\xd8', '\xd8'},   // no small letter in the code page: the byte stays
-        {'\xa7', '\xa7'},   // a special sign is no letter
-        {'\x80', '\x80'},   // a byte the code page does not describe
+        {'A', 'a'}, {'Z', 'z'}, {'z', 'z'}, {'0', '0'}, {'9', '9'}, {' ', ' '}, {'\\', '\\'},
+        {'!', '!'}, {'\xc9', '\xe9'}, {'\xe9', '\xe9'}, {'\xc6', '\xe6'}, {'\xe6', '\xe6'},
+        {'\xd8', '\xd8'}, // no small letter in the code page: the byte stays
+        {'\xa7', '\xa7'}, // a special sign is no letter
+        {'\x80', '\x80'}, // a byte the code page does not describe
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.byte)));
