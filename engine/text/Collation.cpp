@@ -746,6 +746,10 @@ int TextCodeWeight(CodeCursor& cursor, unsigned options)
                 return 0;
             accent = code;
             letter = codes[cursor.position++];
+            if (letter == kCodeEnd) { // the text ends inside a class code, as when it is unpacked
+                cursor.position = codes.size();
+                return 0;
+            }
             if (letter == kCodeSetClass) { // a class change writes nothing
                 cursor.currentClass = static_cast<std::uint8_t>(accent);
                 continue;

@@ -391,6 +391,7 @@ TEST(Collation, CodeWeights)
         {"class change", {41, 63, 1, 2}, {66 * 128 + 4, 67 * 128 + 4}, 0},
         {"empty byte ends", {1, 38, 2}, {66 * 128}, 0},
         {"cut after a class code", {1, 41}, {66 * 128}, 0},
+        {"end code after a class code", {1, 41, 0, 5}, {66 * 128}, 0},
         {"cut unicode escape", {63, 1}, {32640}, 0},
         {"Greek alpha and beta", {52, 1, 52, 2}, {97 * 128, 98 * 128}, 0},
         {"Greek capital alpha", {52, 32}, {97 * 128}, 0},
