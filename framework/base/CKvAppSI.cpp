@@ -1,5 +1,6 @@
 #include "framework/base/CKvAppSI.h"
 
+#include "framework/base/CKvString.h"
 #include "framework/base/EngineHooks.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
@@ -11,6 +12,9 @@ namespace {
 CKvAppSI* g_script = nullptr;
 
 constexpr INT kActLangBytes = 510;
+// The program's registry key is read into a buffer of this many units.
+constexpr INT kRegistryKeySize = 260;
+constexpr std::u16string_view kConfMacroPrefix = u"CONF_";
 
 bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
 {
@@ -136,6 +140,27 @@ void CKvAppSI::SetWorkingFolder(const WCHAR* folder)
     if (!m_workingFolder.empty() && m_workingFolder.back() != u'\\'
         && m_workingFolder.back() != u'/')
         m_workingFolder += u'\\';
+}
+
+void CKvAppSI::ResolveConfMacro(const WCHAR* name, WCHAR* buffer, INT size)
+{
+    if (!name || !buffer || size <= 0)
+        return;
+    const std::u16string_view macro(name);
+    const KvLocalizationHooks& hooks = GetLocalizationHooks();
+    if (macro.starts_with(kConfMacroPrefix)) {
+        const WCHAR* key = name + kConfMacroPrefix.size();
+        if (hooks.getConfigString && !hooks.getConfigString(u"strings", key, buffer, size))
+            hooks.getConfigString(u"application", key, buffer, size);
+    } else if (macro == u"App_Registry") {
+        WCHAR key[kRegistryKeySize] = {};
+        if (hooks.getConfigString)
+            hooks.getConfigString(u"application", u"reg_key", key, kRegistryKeySize);
+        key[kRegistryKeySize - 1] = 0;
+        CopyWideBounded(buffer, key, size);
+    } else {
+        CopyWideBounded(buffer, name, size);
+    }
 }
 
 void CKvAppSI::RegisterAction(const WCHAR* name, KvActionHandler handler)

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+class CKvContainer;
 class CKvLoader;
 
 // One parameter of an action as the skin wrote it: a value text, or a nested action that the
@@ -88,6 +89,15 @@ public:
     CKvLoader* GetSkinLoader() const { return m_skinLoader; }
     void SetSkinLoader(CKvLoader* loader) { m_skinLoader = loader; }
 
+    // Resolves a configuration macro into buffer (size units, terminator included, cut to fit):
+    // "CONF_" and a key give the key's value in the configuration section "strings", else in
+    // "application" (nothing is written when neither holds it); "App_Registry" gives the
+    // program's registry key (the value "reg_key" of "application"); any other text is copied.
+    virtual void ResolveConfMacro(const WCHAR* name, WCHAR* buffer, INT size);
+    // The main frame, set by the application at start-up (borrowed).
+    void SetMainObject(CKvContainer* main) { m_mainObject = main; }
+    CKvContainer* GetMainObject() const { return m_mainObject; }
+
     // The working folder always ends with a separator ('\\' is added unless it ends in '/' or
     // '\\'); an empty folder stays empty.
     void SetWorkingFolder(const WCHAR* folder);
@@ -100,6 +110,7 @@ private:
     std::map<std::u16string, KvActionHandler> m_actions;
     INT m_scriptContext = 0;
     CKvLoader* m_skinLoader = nullptr; // borrowed
+    CKvContainer* m_mainObject = nullptr; // borrowed
 };
 
 // The parameter name of params evaluated and read as a decimal integer; the default without a

@@ -118,12 +118,29 @@ TEST(TextHelpers, PathHelpersTakeEitherSeparator)
         EXPECT_EQ(std::string(parentA.get()), Narrow(c.parent));
     }
 
+    struct UncCase {
+        std::u16string path;
+        std::u16string server, share, folder, name;
+    };
+    const UncCase uncs[] = {
+        {u"\\\\srv\\pub\\dir\\sub\\file.txt", u"srv", u"pub", u"dir\\sub", u"file.tx"}, // cut
+        {u"//srv/pub/dir/sub/f.txt", u"srv", u"pub", u"dir/sub", u"f.txt"},
+        {u"\\\\srv/pub\\f", u"srv", u"pub", u"f", u""},
+        {u"\\\\srv", u"srv", u"", u"", u""},
+    };
     WCHAR server[8], share[8], folder[8], name[8];
-    SplitUncPathW(u"\\\\srv\\pub\\dir\\sub\\file.txt", server, share, folder, name, 8);
-    EXPECT_EQ(std::u16string(server), u"srv");
-    EXPECT_EQ(std::u16string(share), u"pub");
-    EXPECT_EQ(std::u16string(folder), u"dir\\sub");
-    EXPECT_EQ(std::u16string(name), u"file.tx"); // cut to its buffer
+    for (const UncCase& c : uncs) {
+        SCOPED_TRACE(Narrow(c.path));
+        SplitUncPathW(c.path.c_str(), server, share, folder, name, 8);
+        EXPECT_EQ(std::u16string(server), c.server);
+        EXPECT_EQ(std::u16string(share), c.share);
+        EXPECT_EQ(std::u16string(folder), c.folder);
+        EXPECT_EQ(std::u16string(name), c.name);
+        char serverA[8], shareA[8], folderA[8], nameA[8];
+        SplitUncPathA(Narrow(c.path).c_str(), serverA, shareA, folderA, nameA, 8);
+        EXPECT_EQ(std::string(folderA), Narrow(c.folder));
+        EXPECT_EQ(std::string(nameA), Narrow(c.name));
+    }
     server[0] = u'q';
     SplitUncPathW(u"C:\\dir", server, nullptr, nullptr, nullptr, 8);
     EXPECT_EQ(server[0], u'q');
