@@ -243,16 +243,28 @@ TEST(CKvXMLSAXParser, ParsesFilesInChunks)
     struct Case {
         const char* what;
         std::string text;
+        bool textRuns;
     };
     std::string lines = ItemsFile(10000, 80);
     lines += "<item n=\"last\"/>"; // a last line without a line end
     std::string spanning;
     for (int item = 0; item < 300; ++item)
         spanning += "<item v=\"first line\nsecond line " + std::to_string(item) + "\"/>";
+    // Texts and comments over several lines, so that chunks end inside them too.
+    std::string skin
+        = "<?xml version=\"1.0\"?>\n<!DOCTYPE skin [\n<!ENTITY ver \"5\">\n]>\n<skin>\n";
+    for (int item = 0; item < 200; ++item) {
+        skin += "<item n='" + std::to_string(item)
+            + "' v=\"&ver;&lt;&amp;\">first line\nsecond line &amp; more\n</item>\n"
+              "<!-- a comment\nover two lines -->\n";
+    }
+    skin += "</skin>";
     const Case cases[] = {
-        {"a line end every 80 bytes", lines},
-        {"no line breaks", ItemsFile(10000, 0)},
-        {"tags spanning line ends", spanning},
+        {"a line end every 80 bytes", lines, false},
+        {"no line breaks", ItemsFile(10000, 0), false},
+        {"tags spanning line ends", spanning, false},
+        {"skin with entities and comments", skin, false},
+        {"skin with text runs", skin, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,14 +272,34 @@ TEST(CKvXMLSAXParser, ParsesFilesInChunks)
         CKvXMLSAXParser parser;
         Recorder fromFile;
         parser.AddHandler(&fromFile);
+        parser.SetTextRuns(c.textRuns);
         EXPECT_EQ(parser.ParseFile(dir.File("file.xml").c_str()), 0);
         Recorder fromMemory;
         CKvXMLSAXParser memoryParser;
         memoryParser.AddHandler(&fromMemory);
+        memoryParser.SetTextRuns(c.textRuns);
         memoryParser.ParseNarrow(c.text.c_str(), 0);
         EXPECT_GT(CountStarts(fromFile.events), 100);
         EXPECT_EQ(fromFile.events, fromMemory.events);
     }
+    // A text longer than what a chunk carries over is reported in parts, none of it lost.
+    std::string longText;
+    while (longText.size() < 3 * CKvXMLSAXParser::kMaxCarriedBytes)
+        longText += "a line of text\n";
+    std::ofstream(dir.File("long.xml"), std::ios::binary) << "<a>" + longText + "</a>";
+    CKvXMLSAXParser longParser;
+    Recorder parts;
+    longParser.AddHandler(&parts);
+    longParser.SetTextRuns(true);
+    EXPECT_EQ(longParser.ParseFile(dir.File("long.xml").c_str()), 0);
+    std::string joined;
+    for (const std::string& event : parts.events) {
+        if (event[0] == '"')
+            joined += event.substr(1);
+    }
+    EXPECT_EQ(joined, longText);
+    EXPECT_EQ(parts.events.back(), ">a");
+
     CKvXMLSAXParser parser;
     Recorder recorder;
     parser.AddHandler(&recorder);
