@@ -16,19 +16,6 @@ constexpr INT kActLangBytes = 510;
 constexpr INT kRegistryKeySize = 260;
 constexpr std::u16string_view kConfMacroPrefix = u"CONF_";
 
-bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const WCHAR x = (a[i] >= u'A' && a[i] <= u'Z') ? WCHAR(a[i] + 32) : a[i];
-        const WCHAR y = (b[i] >= u'A' && b[i] <= u'Z') ? WCHAR(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // The evaluated parameter, or nullptr when there is none to evaluate.
 KvWideText EvaluateNamed(CKvMapStringToPtr* params, const WCHAR* name, void* context)
 {
@@ -213,13 +200,7 @@ bool GetActionParamBool(
     bool defaultValue, CKvMapStringToPtr* params, const WCHAR* name, void* context)
 {
     const KvWideText value = EvaluateNamed(params, name, context);
-    if (!value)
-        return defaultValue;
-    for (const std::u16string_view word : {u"1", u"true", u"yes", u"ok", u"y"}) {
-        if (EqualsIgnoringAsciiCase(value.get(), word))
-            return true;
-    }
-    return false;
+    return value ? IsYesWord(value.get()) : defaultValue;
 }
 
 void SetActLangSetting(const WCHAR* code)

@@ -454,6 +454,12 @@ const WCHAR* GetStringAttribute(const CKvMapStringToString* map, const WCHAR* na
     return buffer;
 }
 
+bool IsYesWord(const WCHAR* text)
+{
+    INT index = 0;
+    return text && ListItemAt(u"1,true,yes,ok,y", u',', text, true, index);
+}
+
 INT FindListWord(const WCHAR* word, const WCHAR* list, WCHAR separator, INT defaultValue)
 {
     if (!word || !list || !*list)

@@ -71,6 +71,9 @@ const WCHAR* GetStringAttribute(const CKvMapStringToString* map, const WCHAR* na
 // Values beyond 32 bits are clamped.
 INT WideToInt(const WCHAR* text);
 
+// True for "1", "true", "yes", "ok" or "y" in any case.
+bool IsYesWord(const WCHAR* text);
+
 // Lists and types.
 INT FindListWord(const WCHAR* word, const WCHAR* list, WCHAR separator, INT defaultValue);
 INT GetMimeTypeIndex(const WCHAR* type);

@@ -8,16 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
-
-struct FreeText {
-    void operator()(void* block) const { KvFree(block); }
-};
-using WideText = std::unique_ptr<WCHAR, FreeText>;
-using NarrowText = std::unique_ptr<char, FreeText>;
 
 std::string Narrow(std::u16string_view text)
 {
@@ -36,7 +29,7 @@ TEST(TextHelpers, CopiesAreBounded)
     EXPECT_EQ(buffer[0], u'q');
 
     WCHAR* out = nullptr;
-    WideText copy(DuplicateWideInto(u"text", &out));
+    KvWideText copy(DuplicateWideInto(u"text", &out));
     EXPECT_EQ(out, copy.get());
     EXPECT_EQ(DuplicateWide(nullptr), nullptr);
 }
@@ -74,10 +67,10 @@ TEST(TextHelpers, ConvertsEachEncodingWithoutCuttingACharacter)
     const std::u16string quotes(100, u'\u201c');
     for (const INT encoding : {kEncodingEngine, kEncodingUtf8}) {
         char* out = nullptr;
-        NarrowText text(WideToNarrowAlloc(quotes.c_str(), &out, encoding));
+        KvNarrowText text(WideToNarrowAlloc(quotes.c_str(), &out, encoding));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(out, text.get());
-        WideText back(NarrowToWideAlloc(text.get(), nullptr, encoding));
+        KvWideText back(NarrowToWideAlloc(text.get(), nullptr, encoding));
         EXPECT_EQ(std::u16string(back.get()), quotes);
     }
 
@@ -112,9 +105,9 @@ TEST(TextHelpers, PathHelpersTakeEitherSeparator)
         {u"name", u""}, {u"C:\\a/b", u"C:\\a"}};
     for (const Case& c : parents) {
         SCOPED_TRACE(Narrow(c.path));
-        WideText parent(GetParentFolderW(c.path.c_str()));
+        KvWideText parent(GetParentFolderW(c.path.c_str()));
         EXPECT_EQ(std::u16string(parent.get()), c.parent);
-        NarrowText parentA(GetParentFolderA(Narrow(c.path).c_str()));
+        KvNarrowText parentA(GetParentFolderA(Narrow(c.path).c_str()));
         EXPECT_EQ(std::string(parentA.get()), Narrow(c.parent));
     }
 
@@ -145,9 +138,9 @@ TEST(TextHelpers, PathHelpersTakeEitherSeparator)
     SplitUncPathW(u"C:\\dir", server, nullptr, nullptr, nullptr, 8);
     EXPECT_EQ(server[0], u'q');
 
-    WideText escaped(EscapeColons(u"kv:text:x"));
+    KvWideText escaped(EscapeColons(u"kv:text:x"));
     EXPECT_EQ(std::u16string(escaped.get()), u"kv\\:text\\:x");
-    WideText doubled(DoubleBackslashes(u"a\\b"));
+    KvWideText doubled(DoubleBackslashes(u"a\\b"));
     EXPECT_EQ(std::u16string(doubled.get()), u"a\\\\b");
     UndoubleBackslashes(doubled.get());
     EXPECT_EQ(std::u16string(doubled.get()), u"a\\b");
