@@ -34,7 +34,8 @@ private:
 // which the caller frees with KvFree.
 using KvActionHandler = WCHAR* (*)(CKvMapStringToPtr* params, void* context);
 
-// The script variable store: variable name to an owned UTF-16 copy of its value.
+// The script variable store: variable name to an owned UTF-16 copy of its value, and the script
+// context (a pointer-sized number, 0 at first).
 class CKvExprEvaluator {
 public:
     static constexpr INT kVariableBuckets = 100;
@@ -48,9 +49,12 @@ public:
     const WCHAR* GetVariable(const WCHAR* name) const;
     void SetVariable(const WCHAR* name, const WCHAR* value);
     void FreeVariable(const WCHAR* name);
+    INT_PTR GetScriptContext() const { return m_scriptContext; }
+    void SetScriptContext(INT_PTR value) { m_scriptContext = value; }
 
 private:
     CKvMapStringToPtr m_variables;
+    INT_PTR m_scriptContext = 0;
 };
 
 class CKvAppSI {
@@ -84,8 +88,8 @@ public:
     // a script engine both give nullptr.
     virtual WCHAR* RunNestedAction(const CKvActionParam* param, void* context);
     virtual WCHAR* EvaluateExpression(const WCHAR* expression, void* context);
-    INT GetScriptContext() const { return m_scriptContext; }
-    void SetScriptContext(INT value) { m_scriptContext = value; }
+    INT_PTR GetScriptContext() const { return m_variables.GetScriptContext(); }
+    void SetScriptContext(INT_PTR value) { m_variables.SetScriptContext(value); }
     CKvLoader* GetSkinLoader() const { return m_skinLoader; }
     void SetSkinLoader(CKvLoader* loader) { m_skinLoader = loader; }
 
@@ -108,7 +112,6 @@ public:
 private:
     CKvExprEvaluator m_variables;
     std::map<std::u16string, KvActionHandler> m_actions;
-    INT m_scriptContext = 0;
     CKvLoader* m_skinLoader = nullptr; // borrowed
     CKvContainer* m_mainObject = nullptr; // borrowed
 };
