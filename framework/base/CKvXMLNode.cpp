@@ -556,7 +556,8 @@ void CKvXMLNode::MergeAttributes(const CKvMapStringToString* map)
 
 void CKvXMLNode::SetAttributeMap(CKvMapStringToString* map)
 {
-    m_attributes.reset(map);
+    if (map != m_attributes.get()) // handing the node its own map must not free it
+        m_attributes.reset(map);
 }
 
 void CKvXMLNode::SetAttribute(const WCHAR* name, const WCHAR* value)
