@@ -384,6 +384,15 @@ TEST(CKvXMLSAXParser, TreesWalkByPathAndReadBackEqual)
     WCHAR text[32];
     // Text runs are reported as they are, entities included.
     EXPECT_EQ(std::u16string(again->FindNode(u"/frame:1/label:0")->GetText(text, 32)), u"1 &lt; 2");
+
+    // Deep nesting, never closed: the tree is built, written out and freed without recursion.
+    std::u16string deep;
+    for (int level = 0; level < 50000; ++level)
+        deep += u"<d>";
+    std::unique_ptr<CKvXMLNode> deepTree = Build(deep);
+    ASSERT_NE(deepTree, nullptr);
+    EXPECT_EQ(deepTree->LeafCount(), 1);
+    EXPECT_EQ(Serialize(deepTree.get()).size(), 50000u * 7);
 }
 
 TEST(CKvFileInputStream, ReadsBytes)
