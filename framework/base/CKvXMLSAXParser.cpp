@@ -320,8 +320,11 @@ std::size_t CKvXMLSAXParser::ReadItem(
         return next;
     }
     item.name = ToWide(nameToken);
-    if (item.name.size() > kMaxNameLength)
+    if (item.name.size() > kMaxNameLength) {
         item.name.resize(kMaxNameLength);
+        if (item.name.back() >= 0xD800 && item.name.back() <= 0xDBFF)
+            item.name.pop_back(); // never half a surrogate pair
+    }
     while (item.start) {
         const std::basic_string_view<Char> token = nextToken();
         if (token.empty())

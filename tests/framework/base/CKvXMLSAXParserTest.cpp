@@ -178,6 +178,9 @@ TEST(CKvXMLSAXParser, SurvivesMalformedInput)
 {
     ScopedEngineHooks engine(fakeengine::Hooks());
     const std::u16string hugeName(5000, u'n');
+    std::u16string pairs;
+    for (int i = 0; i < 100; ++i)
+        pairs += u"\U0001F600";
     std::u16string deep;
     for (int i = 0; i < 20000; ++i)
         deep += u"<d>";
@@ -196,6 +199,8 @@ TEST(CKvXMLSAXParser, SurvivesMalformedInput)
         {"lone ampersands", u"<a v='&' w='&;' x='&&lt;'/>", {"<a v=& w= x=&<", ">a"}},
         {"huge name is cut", u"<" + hugeName + u"/>",
             {"<" + std::string(127, 'n'), ">" + std::string(127, 'n')}},
+        {"huge name is cut between characters", u"<" + pairs + u"/>",
+            {"<" + Utf8(pairs.substr(0, 126)), ">" + Utf8(pairs.substr(0, 126))}},
         {"long entity name", u"<a v='&" + std::u16string(100, u'x') + u";'/>",
             {"<a v=&" + std::string(100, 'x') + ";", ">a"}},
     };
