@@ -70,7 +70,8 @@ const WCHAR* CKvExprEvaluator::GetVariable(const WCHAR* name) const
 
 void CKvExprEvaluator::SetVariable(const WCHAR* name, const WCHAR* value)
 {
-    SetMapString(&m_variables, name, value);
+    if (value)
+        SetMapString(&m_variables, name, value);
 }
 
 void CKvExprEvaluator::FreeVariable(const WCHAR* name)
@@ -152,13 +153,13 @@ void CKvAppSI::ResolveConfMacro(const WCHAR* name, WCHAR* buffer, INT size)
 
 void CKvAppSI::RegisterAction(const WCHAR* name, KvActionHandler handler)
 {
-    if (name)
+    if (name && *name)
         m_actions[name] = handler;
 }
 
 KvActionHandler CKvAppSI::GetActionHandler(const WCHAR* name) const
 {
-    if (!name)
+    if (!name || !*name)
         return nullptr;
     const auto found = m_actions.find(name);
     return found == m_actions.end() ? nullptr : found->second;

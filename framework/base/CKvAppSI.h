@@ -47,6 +47,7 @@ public:
 
     // The value, owned by the store; nullptr when the name is nullptr or not a variable.
     const WCHAR* GetVariable(const WCHAR* name) const;
+    // Stores a copy of value, freeing the one before; a nullptr value changes nothing.
     void SetVariable(const WCHAR* name, const WCHAR* value);
     void FreeVariable(const WCHAR* name);
     INT_PTR GetScriptContext() const { return m_scriptContext; }
@@ -79,6 +80,7 @@ public:
 
     // Registers a script operation; a second registration of a name replaces the first.
     void RegisterAction(const WCHAR* name, KvActionHandler handler);
+    // The handler of a name; nullptr for a nullptr, empty or unknown name.
     KvActionHandler GetActionHandler(const WCHAR* name) const;
     // The value of an action parameter as a new text (KvFree), or nullptr when it has neither a
     // nested action nor a value: a nested action is run, "$name" gives a copy of the variable,

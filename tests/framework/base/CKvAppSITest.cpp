@@ -44,6 +44,7 @@ TEST(CKvAppSI, KeepsVariablesActionsAndFolders)
     EXPECT_EQ(CKvAppSI::Get(), &script);
     script.SetVariable(u"name", u"value");
     script.SetVariable(u"name", u"other");
+    script.SetVariable(u"name", nullptr); // changes nothing
     script.SetVariableInt(u"error", -5);
     EXPECT_EQ(std::u16string(script.GetVariable(u"name")), u"other");
     EXPECT_EQ(std::u16string(script.GetVariable(u"error")), u"-5");
@@ -54,6 +55,8 @@ TEST(CKvAppSI, KeepsVariablesActionsAndFolders)
     script.RegisterAction(u"Echo", Echo);
     EXPECT_EQ(script.GetActionHandler(u"Echo"), &Echo);
     EXPECT_EQ(script.GetActionHandler(u"echo"), nullptr);
+    script.RegisterAction(u"", Echo);
+    EXPECT_EQ(script.GetActionHandler(u""), nullptr);
 
     script.SetWorkingFolder(u"/home/user");
     EXPECT_EQ(script.m_workingFolder, u"/home/user\\");
