@@ -1,94 +1,76 @@
+// Parsing a skin-like XML text of about 500 KB; the rate is reported per byte (so per megabyte).
+
 #include "framework/base/CKvXMLSAXParser.h"
-#include "framework/base/TextHelpers.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <string>
 
 namespace {
 
-constexpr std::size_t kSkinBytes = 500 * 1024;
-
-// A skin-like text of about size bytes: frames of nested panels, labels, buttons and edits with
-// several attributes each (both quote styles, entities), comments and short texts, one element a
-// line, indented.
-std::string SkinText(std::size_t size)
-{
-    std::string text
-        = "<?xml version=\"1.0\"?>\n<!DOCTYPE skin [ <!ENTITY product \"Pandrik\"> ]>\n"
-          "<skin name=\"default\" version='5'>\n";
-    for (int frame = 0; text.size() < size; ++frame) {
-        const std::string id = std::to_string(frame);
-        text += "  <!-- frame " + id + " -->\n";
-        text += "  <frame name=\"frame" + id
-            + "\" x='10' y='20' width=\"640\" height=\"480\" caption=\"&product; &amp; "
-              "friends\">\n";
-        for (int panel = 0; panel < 4; ++panel) {
-            text += "    <panel name=\"panel" + std::to_string(panel)
-                + "\" layout='border' bgcolor=\"#F0F0F0\" border=\"1\">\n";
-            text += "      <label name='title' text=\"Word &lt;entry&gt;\" font=\"title\" "
-                    "align=\"left\" upper=\"yes\"/>\n";
-            text += "      <button name=\"ok\" text='OK' onClick=\"WndClose(result=1)\" "
-                    "default=\"true\" width=\"80\"/>\n";
-            text += "      <edit name=\"word\" history='20' maxLength=\"255\" tooltip=\"Type a "
-                    "word\"/>\n";
-            text += "      <text>Some text between the tags</text>\n";
-            text += "    </panel>\n";
-        }
-        text += "  </frame>\n";
-    }
-    return text + "</skin>\n";
-}
-
-// Counts the events, as cheaply as a handler can.
-class Counter : public CKvXMLSAXListener {
+class CountingListener : public CKvXMLSAXListener {
 public:
     void startElement(const WCHAR*, CKvMapStringToString** attributes) override
     {
-        ++count;
-        attributeCount += (*attributes)->GetCount();
+        elements += 1 + ((*attributes) ? (*attributes)->GetCount() : 0);
     }
-    void endElement(const WCHAR*) override { ++count; }
-    void characters(const WCHAR*, INT, INT length) override { count += length; }
-    void charactersNarrow(const char*, INT, INT length) override { count += length; }
+    void endElement(const WCHAR*) override { }
+    void characters(const WCHAR*, INT, INT length) override { elements += length; }
+    void charactersNarrow(const char*, INT, INT length) override { elements += length; }
 
-    std::int64_t count = 0;
-    std::int64_t attributeCount = 0;
+    long long elements = 0;
 };
 
-void BM_ParseNarrowSkin(benchmark::State& state)
+std::string SkinText(std::size_t size)
 {
-    const std::string text = SkinText(kSkinBytes);
-    const bool textRuns = state.range(0) != 0;
-    for (auto _ : state) {
-        CKvXMLSAXParser parser;
-        Counter counter;
-        parser.AddHandler(&counter);
-        parser.SetTextRuns(textRuns);
-        parser.ParseNarrow(text.c_str(), kEncodingUtf8);
-        benchmark::DoNotOptimize(counter.count);
+    std::string text
+        = "<?xml version=\"1.0\"?>\n<!DOCTYPE skin [ <!ENTITY ver \"5.0\"> ]>\n<skin>\n";
+    for (int frame = 0; text.size() < size; ++frame) {
+        text += "  <frame name=\"frame" + std::to_string(frame)
+            + "\" x=\"10\" y=\"20\" width=\"640\" height=\"480\" bgcolor=\"#FF8000\">\n";
+        for (int item = 0; item < 8; ++item) {
+            text += "    <label id=\"l" + std::to_string(item)
+                + "\" text=\"Version &ver; &lt;beta&gt;\" align=\"left\" upper=\"true\"/>\n";
+            text += "    <!-- a comment about the label -->\n";
+        }
+        text += "    <button id=\"ok\" trigger=\"clicked\" action=\"AppClose\">Close</button>\n";
+        text += "  </frame>\n";
     }
-    state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    text += "</skin>\n";
+    return text;
 }
-BENCHMARK(BM_ParseNarrowSkin)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_ParseWideSkin(benchmark::State& state)
+void ParseNarrowSkin(benchmark::State& state)
 {
-    const std::string narrow = SkinText(kSkinBytes);
-    const std::u16string text(narrow.begin(), narrow.end());
+    const std::string text = SkinText(500 * 1024);
+    CKvXMLSAXParser parser;
+    CountingListener listener;
+    parser.AddHandler(&listener);
+    parser.SetTextRuns(true);
     for (auto _ : state) {
-        CKvXMLSAXParser parser;
-        Counter counter;
-        parser.AddHandler(&counter);
-        parser.ParseText(text.c_str(), 0);
-        benchmark::DoNotOptimize(counter.count);
+        parser.ParseNarrow(text.c_str(), 0);
+        benchmark::DoNotOptimize(listener.elements);
     }
-    // Per megabyte of the skin as it is stored (one byte a character).
     state.SetBytesProcessed(
-        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(narrow.size()));
+        static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseWideSkin)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseNarrowSkin);
+
+void ParseWideSkin(benchmark::State& state)
+{
+    const std::string narrow = SkinText(500 * 1024);
+    const std::u16string text(narrow.begin(), narrow.end());
+    CKvXMLSAXParser parser;
+    CountingListener listener;
+    parser.AddHandler(&listener);
+    parser.SetTextRuns(true);
+    for (auto _ : state) {
+        parser.ParseText(text.c_str(), 0);
+        benchmark::DoNotOptimize(listener.elements);
+    }
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(narrow.size()));
+}
+BENCHMARK(ParseWideSkin);
 
 } // namespace
