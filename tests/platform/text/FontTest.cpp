@@ -260,6 +260,44 @@ TEST(Font, SyntheticObliqueUnderlineAndStrikeOut)
     EXPECT_LT(strike.bottom, font.Metrics().tmAscent);
 }
 
+TEST(Font, FontsOfOneFaceAndSizeKeepTheirOwnStyles)
+{
+    // A link drawn underlined while the plain font of the same face and size is still alive.
+    SetTextAntialiasing(false);
+    Canvas canvas(60, 40);
+    const FontDc plain(Request(u"DejaVu Sans", -20));
+    struct Case {
+        const char* name;
+        BYTE underline;
+        BYTE strikeOut;
+        BYTE charSet;
+    };
+    const Case cases[] = {
+        {"underlined", TRUE, FALSE, DEFAULT_CHARSET},
+        {"struck out", FALSE, TRUE, DEFAULT_CHARSET},
+        {"Cyrillic", FALSE, FALSE, RUSSIAN_CHARSET},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LOGFONTW request = Request(u"DejaVu Sans", -20);
+        request.lfUnderline = test.underline;
+        request.lfStrikeOut = test.strikeOut;
+        request.lfCharSet = test.charSet;
+        canvas.Fill(kWhite);
+        const FontDc styled(request, canvas.Dc());
+        const TEXTMETRICW metrics = styled.Metrics();
+        EXPECT_EQ(metrics.tmUnderlined, test.underline);
+        EXPECT_EQ(metrics.tmStruckOut, test.strikeOut);
+        EXPECT_EQ(metrics.tmCharSet, test.charSet == DEFAULT_CHARSET ? ANSI_CHARSET : test.charSet);
+        SetBkMode(canvas.Dc(), TRANSPARENT);
+        TextOutW(canvas.Dc(), 0, 0, u"   ", 3);
+        const RECT ink = InkBox(canvas, kWhite);
+        EXPECT_EQ(IsRectEmpty(&ink), !(test.underline || test.strikeOut)) << "a line under spaces";
+    }
+    EXPECT_EQ(plain.Metrics().tmUnderlined, 0);
+    EXPECT_EQ(plain.Metrics().tmStruckOut, 0);
+}
+
 TEST(Font, ExtTextOutClipsAndFillsItsRectangle)
 {
     SetTextAntialiasing(false);
