@@ -375,8 +375,14 @@ TEST(Picture, TransparentPixelsLeaveTheBackground)
     picture->get_Width(&width);
     picture->get_Height(&height);
     picture->Render(canvas.Dc(), 0, 0, 4, 2, 0, height, width, -height, nullptr);
-    EXPECT_EQ(
-        canvas.Picture({{kBlack, '#'}, {kRed, 'r'}, {kGreen, 'g'}, {kBlue, 'b'}}), "#rgb\nbgr#\n");
+    const std::vector<std::pair<COLORREF, char>> legend {
+        {kBlack, '#'}, {kRed, 'r'}, {kGreen, 'g'}, {kBlue, 'b'}};
+    EXPECT_EQ(canvas.Picture(legend), "#rgb\nbgr#\n");
+
+    // A source rounded a little past the picture's edges is still drawn blended.
+    canvas.Fill(kBlue);
+    picture->Render(canvas.Dc(), 0, 0, 4, 2, -10, height + 10, width + 30, -height - 20, nullptr);
+    EXPECT_EQ(canvas.Picture(legend), "#rgb\nbgr#\n");
 }
 
 TEST(Png, WrittenFilesReadBack)
