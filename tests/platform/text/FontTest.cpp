@@ -414,6 +414,24 @@ TEST(Font, EnumeratesFamiliesWithTheirScripts)
         },
         reinterpret_cast<LPARAM>(&families));
     EXPECT_NE(std::find(families.begin(), families.end(), u"DejaVu Serif"), families.end());
+    std::sort(families.begin(), families.end());
+    EXPECT_EQ(std::adjacent_find(families.begin(), families.end()), families.end())
+        << "a font list names each family once";
+
+    // A face name asks for each of its styles.
+    std::vector<std::pair<LONG, BYTE>> styles;
+    EnumFontsW(
+        dc, u"dejavu sans",
+        [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data) {
+            reinterpret_cast<std::vector<std::pair<LONG, BYTE>>*>(data)->emplace_back(
+                font->lfWeight, font->lfItalic);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&styles));
+    for (const std::pair<LONG, BYTE>& style : {std::pair<LONG, BYTE> {FW_NORMAL, 0},
+             std::pair<LONG, BYTE> {FW_BOLD, 0}, std::pair<LONG, BYTE> {FW_BOLD, 1}})
+        EXPECT_NE(std::find(styles.begin(), styles.end(), style), styles.end())
+            << style.first << (style.second ? " italic" : "");
     int calls = 0;
     EXPECT_EQ(EnumFontsW(
                   dc, nullptr,
