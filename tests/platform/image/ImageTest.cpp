@@ -78,6 +78,14 @@ const Bytes kGif = {
     0x01, 0x05, 0x00, 0x3B, 
 };
 
+// An interlaced GIF of 3 x 5 pixels, palette black, red, green, blue, pixel (x, y) = (x + y) % 4;
+// its rows are stored in the order 0, 4, 2, 1, 3 (written by giflib).
+const Bytes kInterlacedGif = {
+    0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x03, 0x00, 0x05, 0x00, 0x91, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00,
+    0x05, 0x00, 0x40, 0x02, 0x07, 0x44, 0x64, 0x22, 0x93, 0xC3, 0x51, 0x00, 0x00, 0x3B,
+};
+
 // clang-format on
 
 constexpr std::uint32_t kOpaqueRed = 0xFFFF0000;
@@ -138,6 +146,12 @@ std::vector<FormatCase> FormatCases()
         1, 1, {0x80FF0000}});
     cases.push_back({"GIF", kGif, 4, 2,
         {kOpaqueBlack, kOpaqueRed, kOpaqueGreen, 0, 0, kOpaqueGreen, kOpaqueRed, kOpaqueBlack}});
+    const std::uint32_t k = kOpaqueBlack;
+    const std::uint32_t r = kOpaqueRed;
+    const std::uint32_t g = kOpaqueGreen;
+    const std::uint32_t b = kOpaqueBlue;
+    cases.push_back(
+        {"GIF interlaced", kInterlacedGif, 3, 5, {k, r, g, r, g, b, g, b, k, b, k, r, k, r, g}});
     DecodedImage png;
     png.width = 2;
     png.height = 1;
