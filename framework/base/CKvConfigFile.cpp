@@ -168,7 +168,8 @@ WCHAR* ConfSetConfigInt(CKvMapStringToPtr* params, void* context)
     const ConfKey key = EvaluateKey(params, context);
     CKvConfigFile* store = GetConfigFile();
     if (key.IsComplete() && store)
-        store->SetInt(key.section.get(), key.name.get(), GetActionParamInt(-1, params, u"value", context));
+        store->SetInt(
+            key.section.get(), key.name.get(), GetActionParamInt(-1, params, u"value", context));
     return nullptr;
 }
 
@@ -177,7 +178,8 @@ WCHAR* ConfGetConfigInt(CKvMapStringToPtr* params, void* context)
     const ConfKey key = EvaluateKey(params, context);
     const INT defaultValue = GetActionParamInt(-1, params, u"defValue", context);
     CKvConfigFile* store = GetConfigFile();
-    const char* stored = key.IsComplete() && store ? store->Lookup(key.section.get(), key.name.get()) : nullptr;
+    const char* stored
+        = key.IsComplete() && store ? store->Lookup(key.section.get(), key.name.get()) : nullptr;
     return DecimalText(stored ? StoredNumber(stored) : defaultValue);
 }
 

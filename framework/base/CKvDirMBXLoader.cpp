@@ -38,16 +38,16 @@ std::string EngineName(const WCHAR* name)
 
 // Reads the entry of that engine-text name. True when it holds at least one byte; the buffer's
 // first byte is cleared again when nothing was read.
-bool ReadEntry(LdContainer& container, const char* name, BYTE* typeCode, BYTE* buffer, INT* size,
-    INT capacity)
+bool ReadEntry(
+    LdContainer& container, const char* name, BYTE* typeCode, BYTE* buffer, INT* size, INT capacity)
 {
     std::uint32_t items[kLdMaxItemsFound];
     if (capacity <= 0 || LdFindEntry(name, container, 0, items, nullptr) <= 0)
         return false;
     std::uint8_t kind = 0;
     std::size_t length = 0;
-    if (!LdReadEntry(items[0], container, &kind, buffer, static_cast<std::size_t>(capacity),
-            &length)
+    if (!LdReadEntry(
+            items[0], container, &kind, buffer, static_cast<std::size_t>(capacity), &length)
         || length == 0 || length > static_cast<std::size_t>(capacity)) {
         buffer[0] = 0;
         return false;
@@ -125,14 +125,14 @@ bool CKvDirMBXLoader::ReadFile(
     return true;
 }
 
-bool CKvDirMBXLoader::ReadFromAny(const WCHAR*, const WCHAR* name, BYTE* typeCode, BYTE* buffer,
-    INT* size, INT capacity)
+bool CKvDirMBXLoader::ReadFromAny(
+    const WCHAR*, const WCHAR* name, BYTE* typeCode, BYTE* buffer, INT* size, INT capacity)
 {
     return ReadFromEach(name, typeCode, buffer, size, capacity) == 0;
 }
 
-INT CKvDirMBXLoader::ReadFromContainer(const WCHAR* container, const WCHAR* name,
-    BYTE* typeCode, BYTE* buffer, INT* size, INT capacity)
+INT CKvDirMBXLoader::ReadFromContainer(const WCHAR* container, const WCHAR* name, BYTE* typeCode,
+    BYTE* buffer, INT* size, INT capacity)
 {
     if (!container || !*container)
         return ReadFromEach(name, typeCode, buffer, size, capacity);
@@ -145,8 +145,8 @@ INT CKvDirMBXLoader::ReadFromSoundContainer(const WCHAR* container, const WCHAR*
     return ReadFromMap(m_soundContainers, container, name, typeCode, buffer, size, capacity);
 }
 
-INT CKvDirMBXLoader::ReadFromMap(CKvMapStringToPtr& map, const WCHAR* container,
-    const WCHAR* name, BYTE* typeCode, BYTE* buffer, INT* size, INT capacity)
+INT CKvDirMBXLoader::ReadFromMap(CKvMapStringToPtr& map, const WCHAR* container, const WCHAR* name,
+    BYTE* typeCode, BYTE* buffer, INT* size, INT capacity)
 {
     ClearRead(typeCode, buffer, size, capacity);
     void* found = nullptr;
@@ -157,8 +157,8 @@ INT CKvDirMBXLoader::ReadFromMap(CKvMapStringToPtr& map, const WCHAR* container,
     const std::string engineName = EngineName(name);
     if (engineName.empty())
         return -2;
-    return ReadEntry(*static_cast<LdContainer*>(found), engineName.c_str(), typeCode, buffer,
-               size, capacity)
+    return ReadEntry(*static_cast<LdContainer*>(found), engineName.c_str(), typeCode, buffer, size,
+               capacity)
         ? 0
         : -2;
 }
@@ -282,8 +282,10 @@ void CKvDirMBXLoader::Forget(CKvMapStringToPtr& map, const WCHAR* name)
     if (!map.Lookup(name, &found))
         return;
     map.RemoveKey(name);
-    const auto owned = std::find_if(m_owned.begin(), m_owned.end(),
-        [found](const std::unique_ptr<LdContainer>& container) { return container.get() == found; });
+    const auto owned = std::find_if(
+        m_owned.begin(), m_owned.end(), [found](const std::unique_ptr<LdContainer>& container) {
+            return container.get() == found;
+        });
     if (owned != m_owned.end()) {
         LdClose(**owned);
         m_owned.erase(owned);
@@ -319,11 +321,12 @@ bool CKvDirMBXLoader::ReopenLostContainers()
     if (!mediaSet || names.empty())
         return false;
     mediaSet->ReopenContainers(names, *this);
-    const bool reopened = std::any_of(names.begin(), names.end(), [this](const std::u16string& name) {
-        void* found = nullptr;
-        return m_containers.Lookup(name.c_str(), &found)
-            || m_soundContainers.Lookup(name.c_str(), &found);
-    });
+    const bool reopened
+        = std::any_of(names.begin(), names.end(), [this](const std::u16string& name) {
+              void* found = nullptr;
+              return m_containers.Lookup(name.c_str(), &found)
+                  || m_soundContainers.Lookup(name.c_str(), &found);
+          });
     if (reopened)
         MediaReopened(mediaSet->ReopenedText().c_str());
     return reopened;

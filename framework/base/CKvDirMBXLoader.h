@@ -45,8 +45,8 @@ public:
         const WCHAR* name, ContentType* type, BYTE* buffer, INT* size, INT capacity) override;
     bool ReadFromAny(const WCHAR* container, const WCHAR* name, BYTE* typeCode, BYTE* buffer,
         INT* size, INT capacity) override;
-    INT ReadFromContainer(const WCHAR* container, const WCHAR* name, BYTE* typeCode,
-        BYTE* buffer, INT* size, INT capacity) override;
+    INT ReadFromContainer(const WCHAR* container, const WCHAR* name, BYTE* typeCode, BYTE* buffer,
+        INT* size, INT capacity) override;
     INT ReadFromSoundContainer(const WCHAR* container, const WCHAR* name, BYTE* typeCode,
         BYTE* buffer, INT* size, INT capacity) override;
     // "settings.cnf" of the skin folder, else (missing, empty or beginning with a zero byte) the

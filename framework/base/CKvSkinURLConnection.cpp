@@ -2,9 +2,13 @@
 
 #include "framework/base/CKvLoader.h"
 
-void CKvSkinURLConnection::connect(INT) {}
+void CKvSkinURLConnection::connect(INT)
+{
+}
 
-void CKvSkinURLConnection::disconnect() {}
+void CKvSkinURLConnection::disconnect()
+{
+}
 
 INT CKvSkinURLConnection::getMaxLength()
 {

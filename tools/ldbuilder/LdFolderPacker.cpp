@@ -81,8 +81,8 @@ bool ReadWholeFile(const std::u16string& path, std::vector<std::uint8_t>& bytes)
 }
 
 // Adds every file under folder + relative, in the listing's sorted order.
-Expected<void, std::string> AddFolder(const std::u16string& folder,
-    const std::u16string& relative, int depth, std::vector<LdBuildItem>& items)
+Expected<void, std::string> AddFolder(const std::u16string& folder, const std::u16string& relative,
+    int depth, std::vector<LdBuildItem>& items)
 {
     if (depth > kMaxFolderDepth)
         return PackError("folders nested too deep: " + WideToUtf8(relative));

@@ -92,8 +92,8 @@ TEST(CKvConfigFile, KeepsInsertionOrderAndEnumeratesSections)
     EXPECT_EQ(KeysInSection(store, u"fonts", true),
         (std::vector<std::u16string> {u"fonts/Arial", u"fonts/Arial/weight", u"fonts/Times"}));
     EXPECT_EQ(KeysInSection(store, nullptr, true),
-        (std::vector<std::u16string> {u"fonts/Arial", u"fonts/Arial/weight", u"fontsX/a",
-            u"colors/back", u"fonts/Times"}));
+        (std::vector<std::u16string> {
+            u"fonts/Arial", u"fonts/Arial/weight", u"fontsX/a", u"colors/back", u"fonts/Times"}));
     std::vector<std::u16string> hashed = KeysInSection(store, u"fonts", false);
     std::sort(hashed.begin(), hashed.end());
     EXPECT_EQ(hashed,
@@ -124,8 +124,8 @@ TEST(CKvConfigFile, TypedReadersAndTheirDefaults)
         const char* text;
         bool expected;
     };
-    for (const BoolCase& c : {BoolCase {"TRUE", true}, {"Yes", true}, {"1", true},
-             {"no", false}, {"ok", false}, {"", false}, {"10", false}}) {
+    for (const BoolCase& c : {BoolCase {"TRUE", true}, {"Yes", true}, {"1", true}, {"no", false},
+             {"ok", false}, {"", false}, {"10", false}}) {
         SCOPED_TRACE(c.text);
         store.SetValueA(u"b", u"v", c.text);
         EXPECT_EQ(store.GetBool(u"b", u"v", !c.expected), c.expected);
@@ -137,9 +137,9 @@ TEST(CKvConfigFile, TypedReadersAndTheirDefaults)
         COLORREF expected;
     };
     constexpr COLORREF kDefault = 0x123456;
-    for (const ColorCase& c : {ColorCase {"ff-0-80", 0x8000FF}, {"FF-a-B", 0x0B0AFF},
-             {"0-0-0", 0}, {"ff-0", kDefault}, {"ff-0-", kDefault}, {"red", kDefault},
-             {"100-0-0", kDefault}, {"-1-2-3", kDefault}, {"", kDefault}}) {
+    for (const ColorCase& c : {ColorCase {"ff-0-80", 0x8000FF}, {"FF-a-B", 0x0B0AFF}, {"0-0-0", 0},
+             {"ff-0", kDefault}, {"ff-0-", kDefault}, {"red", kDefault}, {"100-0-0", kDefault},
+             {"-1-2-3", kDefault}, {"", kDefault}}) {
         SCOPED_TRACE(c.text);
         store.SetValueA(u"colors", u"c", c.text);
         EXPECT_EQ(store.GetColor(u"c", kDefault), c.expected);
@@ -227,8 +227,8 @@ class ConfActions : public ::testing::Test {
 protected:
     void SetUp() override { CKvAppSI::Set(&m_script); }
 
-    std::optional<std::u16string> Run(const WCHAR* action,
-        std::vector<std::pair<const WCHAR*, const WCHAR*>> params)
+    std::optional<std::u16string> Run(
+        const WCHAR* action, std::vector<std::pair<const WCHAR*, const WCHAR*>> params)
     {
         CKvMapStringToPtr map(20);
         std::vector<std::unique_ptr<CKvActionParam>> owned;
@@ -276,40 +276,52 @@ TEST_F(ConfActions, TextsIntegersAndFlags)
     };
     const std::u16string longName(600, u'n');
     const std::vector<Step> steps = {
-        {u"ConfSetConfigStr", {{u"section", u"$sec"}, {u"name", u"title"}, {u"value", u"T\u00e9"}}, R()},
+        {u"ConfSetConfigStr", {{u"section", u"$sec"}, {u"name", u"title"}, {u"value", u"T\u00e9"}},
+            R()},
         {u"ConfGetConfigStr", {{u"section", u"app"}, {u"name", u"title"}}, R(u"T\u00e9")},
-        {u"ConfGetConfigStr", {{u"section", u"app"}, {u"name", u"none"}, {u"defValue", u"d"}}, R(u"d")},
+        {u"ConfGetConfigStr", {{u"section", u"app"}, {u"name", u"none"}, {u"defValue", u"d"}},
+            R(u"d")},
         {u"ConfGetConfigStr", {{u"section", u"app"}, {u"name", u"none"}}, R()},
         {u"ConfGetConfigStr", {{u"name", u"title"}, {u"defValue", u"d"}}, R()},
         {u"ConfSetConfigStr", {{u"section", u"app"}, {u"name", u"empty"}}, R()},
-        {u"ConfGetConfigStr", {{u"section", u"app"}, {u"name", u"empty"}, {u"defValue", u"d"}}, R(u"")},
+        {u"ConfGetConfigStr", {{u"section", u"app"}, {u"name", u"empty"}, {u"defValue", u"d"}},
+            R(u"")},
         {u"ConfSetConfigStr", {{u"section", u"$unset"}, {u"name", u"x"}, {u"value", u"v"}}, R()},
-        {u"ConfSetConfigStr", {{u"section", u"app"}, {u"name", longName.c_str()}, {u"value", u"v"}}, R()},
+        {u"ConfSetConfigStr", {{u"section", u"app"}, {u"name", longName.c_str()}, {u"value", u"v"}},
+            R()},
 
         {u"ConfGetConfigInt", {{u"section", u"app"}, {u"name", u"n"}}, R(u"-1")},
-        {u"ConfGetConfigInt", {{u"section", u"app"}, {u"name", u"n"}, {u"defValue", u"4"}}, R(u"4")},
+        {u"ConfGetConfigInt", {{u"section", u"app"}, {u"name", u"n"}, {u"defValue", u"4"}},
+            R(u"4")},
         {u"ConfSetConfigInt", {{u"section", u"app"}, {u"name", u"n"}, {u"value", u"-12"}}, R()},
         {u"ConfGetConfigInt", {{u"section", u"app"}, {u"name", u"n"}}, R(u"-12")},
         {u"ConfSetConfigInt", {{u"section", u"app"}, {u"name", u"n"}}, R()},
-        {u"ConfGetConfigInt", {{u"section", u"app"}, {u"name", u"n"}, {u"defValue", u"4"}}, R(u"-1")},
+        {u"ConfGetConfigInt", {{u"section", u"app"}, {u"name", u"n"}, {u"defValue", u"4"}},
+            R(u"-1")},
         {u"ConfGetConfigInt", {{u"section", u"app"}, {u"name", u"title"}}, R(u"0")},
 
-        {u"ConfGetConfigBool", {{u"section", u"app"}, {u"name", u"b"}, {u"defValue", u"yes"}}, R(u"1")},
+        {u"ConfGetConfigBool", {{u"section", u"app"}, {u"name", u"b"}, {u"defValue", u"yes"}},
+            R(u"1")},
         {u"ConfSetConfigBool", {{u"section", u"app"}, {u"name", u"b"}, {u"value", u"OK"}}, R()},
         {u"ConfGetConfigBool", {{u"section", u"app"}, {u"name", u"b"}}, R(u"1")},
         {u"ConfSetConfigBool", {{u"section", u"app"}, {u"name", u"b"}, {u"value", u"nope"}}, R()},
-        {u"ConfGetConfigBool", {{u"section", u"app"}, {u"name", u"b"}, {u"defValue", u"1"}}, R(u"0")},
+        {u"ConfGetConfigBool", {{u"section", u"app"}, {u"name", u"b"}, {u"defValue", u"1"}},
+            R(u"0")},
         {u"ConfGetConfigBool", {{u"name", u"b"}, {u"defValue", u"y"}}, R(u"1")},
 
-        {u"ConfIsInConfigInt", {{u"section", u"app"}, {u"name", u"mask"}, {u"value", u"0"}}, R(u"1")},
-        {u"ConfIsInConfigInt", {{u"section", u"app"}, {u"name", u"mask"}, {u"value", u"4"}}, R(u"0")},
+        {u"ConfIsInConfigInt", {{u"section", u"app"}, {u"name", u"mask"}, {u"value", u"0"}},
+            R(u"1")},
+        {u"ConfIsInConfigInt", {{u"section", u"app"}, {u"name", u"mask"}, {u"value", u"4"}},
+            R(u"0")},
         {u"ConfAddConfigInt", {{u"section", u"app"}, {u"name", u"mask"}, {u"value", u"5"}}, R()},
         {u"ConfAddConfigInt", {{u"section", u"app"}, {u"name", u"mask"}, {u"value", u"8"}}, R()},
         {u"ConfGetConfigInt", {{u"section", u"app"}, {u"name", u"mask"}}, R(u"13")},
-        {u"ConfIsInConfigInt", {{u"section", u"app"}, {u"name", u"mask"}, {u"value", u"12"}}, R(u"1")},
+        {u"ConfIsInConfigInt", {{u"section", u"app"}, {u"name", u"mask"}, {u"value", u"12"}},
+            R(u"1")},
         {u"ConfRemoveConfigInt", {{u"section", u"app"}, {u"name", u"mask"}, {u"value", u"4"}}, R()},
         {u"ConfGetConfigInt", {{u"section", u"app"}, {u"name", u"mask"}}, R(u"9")},
-        {u"ConfIsInConfigInt", {{u"section", u"app"}, {u"name", u"mask"}, {u"value", u"12"}}, R(u"0")},
+        {u"ConfIsInConfigInt", {{u"section", u"app"}, {u"name", u"mask"}, {u"value", u"12"}},
+            R(u"0")},
         {u"ConfIsInConfigInt", {{u"section", u"app"}, {u"value", u"0"}}, R()},
         {u"ConfRemoveConfigInt", {{u"section", u"app"}, {u"name", u"mask"}}, R()},
         {u"ConfGetConfigInt", {{u"section", u"app"}, {u"name", u"mask"}}, R(u"0")},
@@ -321,7 +333,8 @@ TEST_F(ConfActions, TextsIntegersAndFlags)
     EXPECT_EQ(Stored(*store, u"app", u"b"), "0");
     EXPECT_EQ(store->Lookup(u"", u"x"), nullptr);
     EXPECT_EQ(KeysInSection(*store, nullptr, true),
-        (std::vector<std::u16string> {u"app/title", u"app/empty", u"app/n", u"app/b", u"app/mask"}));
+        (std::vector<std::u16string> {
+            u"app/title", u"app/empty", u"app/n", u"app/b", u"app/mask"}));
 }
 
 } // namespace

@@ -187,7 +187,8 @@ TEST(CKvDirMBXLoader, MissingOrDamagedContainersLeaveTheLoaderEmpty)
     // Cut at every length up to past the header, then in coarser steps.
     for (std::size_t length = 0; length < good.size(); length += (length < 300 ? 1 : 97)) {
         SCOPED_TRACE(length);
-        skinfixture::WriteBytes(damagedPath, std::vector<std::uint8_t>(good.begin(), good.begin() + length));
+        skinfixture::WriteBytes(
+            damagedPath, std::vector<std::uint8_t>(good.begin(), good.begin() + length));
         CKvDirMBXLoader loader(setup.folder.c_str(), damaged.c_str());
         for (const SkinFile& file : SampleFiles()) {
             const std::u16string name = Utf8ToWide(file.name);

@@ -113,9 +113,9 @@ TEST(ContentType, FromMimeTextsAndCodes)
         EXPECT_EQ(type.typeNumber, c.typeNumber);
         EXPECT_EQ(Part(type.subtype.get()), c.subtype);
     }
-    const std::map<INT, const char*> codes = {{12, "text/css"}, {20, "audio/wav"},
-        {21, "audio/mp3"}, {22, "audio/ogg"}, {31, "image/bmp"}, {32, "image/gif"},
-        {33, "image/jpg"}};
+    const std::map<INT, const char*> codes
+        = {{12, "text/css"}, {20, "audio/wav"}, {21, "audio/mp3"}, {22, "audio/ogg"},
+            {31, "image/bmp"}, {32, "image/gif"}, {33, "image/jpg"}};
     for (INT code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);
         const auto known = codes.find(code);
@@ -131,7 +131,8 @@ TEST(ContentType, FromMimeTextsAndCodes)
 // picture containers.
 struct AppWithLoader {
     testsupport::TempDir temp;
-    std::u16string container = skinfixture::BuildContainer(temp, "skin", skinfixture::SampleFiles());
+    std::u16string container
+        = skinfixture::BuildContainer(temp, "skin", skinfixture::SampleFiles());
     CKvAppSI script;
     std::unique_ptr<CKvDirMBXLoader> loader;
 
@@ -179,7 +180,8 @@ TEST(ReadURL, ReadsSkinAndContainerEntries)
         BYTE buffer[kCapacity] = "untouched";
         ContentType type;
         EXPECT_EQ(Read(c.url, buffer, &type), c.result);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), std::strlen(c.bytes)), c.bytes);
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(buffer), std::strlen(c.bytes)), c.bytes);
         if (c.mime) {
             const std::string mime(c.mime);
             EXPECT_EQ(Part(type.subtype.get()), mime.substr(mime.find('/') + 1));
@@ -195,7 +197,8 @@ TEST(ReadURL, ReadsSkinAndContainerEntries)
     BYTE buffer[kCapacity];
     INT size = 0;
     ContentType type;
-    EXPECT_TRUE(app.loader->ReadFile(u"mbx://pics/images/photo.jpg", &type, buffer, &size, kCapacity));
+    EXPECT_TRUE(
+        app.loader->ReadFile(u"mbx://pics/images/photo.jpg", &type, buffer, &size, kCapacity));
     EXPECT_EQ(size, 4);
     EXPECT_EQ(Part(type.subtype.get()), "jpg");
     EXPECT_FALSE(app.loader->ReadFile(u"http://example.org/", &type, buffer, &size, kCapacity));
@@ -252,7 +255,8 @@ public:
     std::vector<std::u16string> asked;
     std::vector<std::unique_ptr<LdContainer>> open;
 
-    void ReopenContainers(const std::vector<std::u16string>& names, CKvDirMBXLoader& loader) override
+    void ReopenContainers(
+        const std::vector<std::u16string>& names, CKvDirMBXLoader& loader) override
     {
         for (const std::u16string& name : names) {
             asked.push_back(name);
@@ -260,7 +264,8 @@ public:
             if (file == files.end())
                 continue;
             auto container = std::make_unique<LdContainer>();
-            if (LdOpen(*container, WideToUtf8(file->second).c_str(), CKvDirMBXLoader::kOpenFlags) != 0)
+            if (LdOpen(*container, WideToUtf8(file->second).c_str(), CKvDirMBXLoader::kOpenFlags)
+                != 0)
                 continue;
             if (name == u"snd")
                 loader.AttachSoundContainer(name.c_str(), container.get());
@@ -291,7 +296,8 @@ public:
 TEST(ReadURL, LostContainersAreReopenedByName)
 {
     testsupport::TempDir temp;
-    const std::u16string container = skinfixture::BuildContainer(temp, "skin", skinfixture::SampleFiles());
+    const std::u16string container
+        = skinfixture::BuildContainer(temp, "skin", skinfixture::SampleFiles());
     CountingLoader loader(temp.WideFile("").c_str(), container.c_str());
     CKvAppSI script;
     CKvAppSI::Set(&script);

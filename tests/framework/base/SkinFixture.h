@@ -24,7 +24,8 @@ struct SkinFile {
 inline const std::vector<SkinFile>& SampleFiles()
 {
     static const std::vector<SkinFile> files = {
-        {"skin", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<skin name=\"T\u00e9st\"/>\n", nullptr},
+        {"skin", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<skin name=\"T\u00e9st\"/>\n",
+            nullptr},
         {"settings", "[colors]\nback=ff-0-80\n", nullptr},
         {"style.css", "body { color: red }", "text/css"},
         {"images/back.gif", std::string("GIF89a\x01\x00\x01\x00", 10), "image/gif"},
@@ -55,8 +56,8 @@ inline void WriteFolder(const std::string& folder, const std::vector<SkinFile>& 
 
 // Writes the files into <temp>/<name>.src and packs them into <temp>/<name>.mbx, whose path
 // comes back.
-inline std::u16string BuildContainer(const testsupport::TempDir& temp, const std::string& name,
-    const std::vector<SkinFile>& files)
+inline std::u16string BuildContainer(
+    const testsupport::TempDir& temp, const std::string& name, const std::vector<SkinFile>& files)
 {
     const std::string source = temp.File(name + ".src");
     WriteFolder(source, files);
