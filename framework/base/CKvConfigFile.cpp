@@ -2,6 +2,7 @@
 
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
+#include "platform/base/WideString.h"
 
 #include <cstring>
 #include <memory>
@@ -17,6 +18,7 @@ bool g_actionsRegistered = false;
 
 constexpr std::u16string_view kApplication = u"application";
 constexpr INT kNumberUnits = 32; // a stored number read as text: sign and digits fit
+constexpr INT kWordUnits = 8;
 
 std::optional<std::u16string> MakeKey(const WCHAR* section, const WCHAR* name)
 {
@@ -47,19 +49,6 @@ std::string DecodeEntities(std::string_view value)
         }
     }
     return decoded;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? char(a[i] + 32) : a[i];
-        const char y = (b[i] >= 'A' && b[i] <= 'Z') ? char(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // The leading decimal number of a stored text; 0 without one.
@@ -108,15 +97,6 @@ std::u16string_view Trim(std::u16string_view text)
 
 // Script operations. Each evaluates its parameters through the installed script interface.
 
-KvWideText EvaluateText(CKvMapStringToPtr* params, const WCHAR* name, void* context)
-{
-    void* param = nullptr;
-    CKvAppSI* script = CKvAppSI::Get();
-    if (!params || !script || !params->Lookup(name, &param) || !param)
-        return nullptr;
-    return KvWideText(script->EvaluateParam(static_cast<const CKvActionParam*>(param), context));
-}
-
 struct ConfKey {
     KvWideText section;
     KvWideText name;
@@ -125,7 +105,8 @@ struct ConfKey {
 
 ConfKey EvaluateKey(CKvMapStringToPtr* params, void* context)
 {
-    return {EvaluateText(params, u"section", context), EvaluateText(params, u"name", context)};
+    return {EvaluateActionParam(params, u"section", context),
+        EvaluateActionParam(params, u"name", context)};
 }
 
 WCHAR* DecimalText(INT value)
@@ -145,7 +126,7 @@ WCHAR* ConfSetConfigStr(CKvMapStringToPtr* params, void* context)
     CKvConfigFile* store = GetConfigFile();
     if (!key.IsComplete() || !store)
         return nullptr;
-    const KvWideText value = EvaluateText(params, u"value", context);
+    const KvWideText value = EvaluateActionParam(params, u"value", context);
     store->SetString(key.section.get(), key.name.get(), value ? value.get() : u"");
     return nullptr;
 }
@@ -160,7 +141,7 @@ WCHAR* ConfGetConfigStr(CKvMapStringToPtr* params, void* context)
         WCHAR* result = nullptr;
         return NarrowToWideAlloc(stored, &result, kEncodingEngine);
     }
-    return EvaluateText(params, u"defValue", context).release();
+    return EvaluateActionParam(params, u"defValue", context).release();
 }
 
 WCHAR* ConfSetConfigInt(CKvMapStringToPtr* params, void* context)
@@ -410,8 +391,9 @@ bool CKvConfigFile::GetBool(const WCHAR* section, const WCHAR* name, bool defaul
     const char* value = Lookup(section, name);
     if (!value)
         return defaultValue;
-    return EqualsIgnoringAsciiCase(value, "true") || EqualsIgnoringAsciiCase(value, "1")
-        || EqualsIgnoringAsciiCase(value, "yes");
+    WCHAR word[kWordUnits]; // longer values are none of the words
+    NarrowToWide(value, word, kWordUnits, m_encoding);
+    return _wcsicmp(word, u"true") == 0 || _wcsicmp(word, u"1") == 0 || _wcsicmp(word, u"yes") == 0;
 }
 
 COLORREF CKvConfigFile::GetColor(const WCHAR* name, COLORREF defaultValue) const
