@@ -148,6 +148,15 @@ TEST(CKvDirMBXLoader, SettingsFileOfTheFolderWinsOverTheContainerEntry)
         EXPECT_EQ(SettingsOf(loader), c.expected);
     }
 
+    // The file is found whatever the case of its name.
+    std::filesystem::remove(folder + "settings.cnf");
+    skinfixture::WriteFile(folder + "Settings.CNF", "[x]\ny=z\n");
+    {
+        CKvDirMBXLoader loader(setup.folder.c_str(), setup.container.c_str());
+        EXPECT_EQ(SettingsOf(loader), u"[x]\ny=z\n");
+    }
+    std::filesystem::remove(folder + "Settings.CNF");
+
     // A file larger than the read size is cut to it, terminator included.
     skinfixture::WriteFile(folder + "settings.cnf", std::string(100, 'a'));
     CKvDirMBXLoader loader(setup.folder.c_str(), setup.container.c_str());
@@ -212,6 +221,24 @@ TEST(CKvDirMBXLoader, MissingOrDamagedContainersLeaveTheLoaderEmpty)
             }
         }
     }
+}
+
+TEST(CKvDirMBXLoader, PackerRefusesMissingFoldersAndPacksEmptyOnes)
+{
+    testsupport::TempDir temp;
+    const auto missing = LdPackFolder(temp.WideFile("none"));
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("none"), std::string::npos);
+
+    std::filesystem::create_directories(temp.File("empty"));
+    const std::u16string container = temp.WideFile("empty.mbx");
+    ASSERT_TRUE(LdPackFolderToFile(temp.WideFile("empty"), container));
+    CKvDirMBXLoader loader(temp.WideFile("").c_str(), container.c_str());
+    BYTE buffer[16];
+    INT size = 0;
+    BYTE code = 0;
+    EXPECT_EQ(loader.ReadFromContainer(container.c_str(), u"skin", &code, buffer, &size, 16), -2);
+    EXPECT_FALSE(LdPackFolderToFile(temp.WideFile("empty"), temp.WideFile("no/such/folder/x.mbx")));
 }
 
 TEST(CKvDirMBXLoader, KeepsNamedContainersAndBorrowedOnes)
