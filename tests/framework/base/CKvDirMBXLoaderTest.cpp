@@ -2,6 +2,7 @@
 
 #include "engine/files/LdContainer.h"
 #include "framework/base/CKvAppSI.h"
+#include "framework/base/CKvConfigFile.h"
 #include "framework/base/ContentType.h"
 #include "platform/base/Utf.h"
 #include "tests/framework/base/SkinFixture.h"
@@ -77,6 +78,34 @@ TEST(CKvDirMBXLoader, ReadsEveryPackedFileByNameWithItsType)
         EXPECT_EQ(loader.ReadFromContainer(u"", name.c_str(), &code, buffer, &size, kCapacity), 0);
         EXPECT_TRUE(loader.ReadFromAny(nullptr, name.c_str(), &code, buffer, &size, kCapacity));
     }
+}
+
+TEST(CKvDirMBXLoader, ReadsTheSkinPackedAtBuildTime)
+{
+    const std::filesystem::path folder(PDK_TEST_SKIN_FOLDER);
+    const std::u16string container = Utf8ToWide(PDK_TEST_SKIN_CONTAINER);
+    CKvDirMBXLoader loader(u"", container.c_str());
+    int files = 0;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!file.is_regular_file())
+            continue;
+        const std::string name = std::filesystem::relative(file.path(), folder).generic_string();
+        SCOPED_TRACE(name);
+        BYTE buffer[kCapacity];
+        INT size = 0;
+        ASSERT_TRUE(loader.ReadFile(Utf8ToWide(name).c_str(), nullptr, buffer, &size, kCapacity));
+        const std::vector<std::uint8_t> bytes = skinfixture::ReadBytes(file.path().string());
+        EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + size), bytes);
+        ++files;
+    }
+    EXPECT_GE(files, 3);
+
+    // Without a skin folder the settings come from the container, in the store's line format.
+    CKvConfigFile store;
+    EXPECT_EQ(store.ApplySettingsText(SettingsOf(loader).c_str()), 2);
+    EXPECT_EQ(store.GetColor(u"back", 0), 0x8000FFu);
+    const KvWideText regKey(store.DupString(u"application", u"reg_key"));
+    EXPECT_EQ(std::u16string(regKey.get()), u"Software\\Pandrik");
 }
 
 TEST(CKvDirMBXLoader, MissingEntriesAndContainersFailCleanly)
