@@ -58,7 +58,7 @@ public:
     virtual bool MediaReopened(const WCHAR* text);
     // Opens the container at path and keeps it under name (under path when name is nullptr),
     // replacing a container kept under that name. False when it cannot be opened.
-    bool AddContainer(const WCHAR* path, const WCHAR* name);
+    virtual bool AddContainer(const WCHAR* path, const WCHAR* name);
     // Borrowed containers of the media layer, kept under name until detached; false for a name
     // that is not a container name.
     bool AttachContainer(const WCHAR* name, LdContainer* container);

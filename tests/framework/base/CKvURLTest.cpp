@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,31 @@ TEST(ReadURL, ReadsSkinAndContainerEntries)
     EXPECT_EQ(Part(type.subtype.get()), "jpg");
     EXPECT_FALSE(app.loader->ReadFile(u"http://example.org/", &type, buffer, &size, kCapacity));
     EXPECT_EQ(size, -1);
+}
+
+TEST(ReadURL, RandomTextsNeverReadOutsideTheBuffer)
+{
+    AppWithLoader app;
+    ASSERT_TRUE(app.loader->AddContainer(app.container.c_str(), u"pics"));
+    const std::u16string pieces[] = {u"mbx", u"wbx", u"skin", u"http", u"://", u"/", u"\\", u"..",
+        u":", u"99999999999", u"pics", u"style.css", u"images", u"\u00e9", u"", u"C:", u"?"};
+    std::minstd_rand random(2026);
+    for (int round = 0; round < 2000; ++round) {
+        std::u16string text;
+        const int count = static_cast<int>(random() % 8);
+        for (int i = 0; i < count; ++i)
+            text += pieces[random() % std::size(pieces)];
+        SCOPED_TRACE(WideToUtf8(text));
+        std::vector<BYTE> buffer(32, 0xEE);
+        ContentType type;
+        CKvURL url(text.c_str());
+        const INT result = ReadURL(&url, buffer.data() + 8, 16, &type);
+        EXPECT_LE(result, 16);
+        for (std::size_t at : {std::size_t(0), std::size_t(7), std::size_t(24), std::size_t(31)})
+            EXPECT_EQ(buffer[at], 0xEE);
+        const CKvURL relative(&url, text.c_str());
+        EXPECT_EQ(relative.GetProtocol() != nullptr, url.GetProtocol() != nullptr);
+    }
 }
 
 TEST(ReadURL, WithoutLoaderReadsNothing)
