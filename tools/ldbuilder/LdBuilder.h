@@ -33,7 +33,7 @@ struct LdBuildOptions {
     std::uint8_t secondCap = 16;
     std::uint32_t stamp = 0x2026;
     std::uint8_t terminalOffset = 64;
-    std::uint8_t keyClass = 0;    // header 118: initial class of index keys and entry texts
+    std::uint8_t keyClass = 0; // header 118: initial class of index keys and entry texts
     std::uint8_t secondClass = 0; // header 119
     std::uint8_t header131 = 0;
     std::uint32_t header136 = 0;
