@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,10 +68,11 @@ TEST(LdContainer, BuilderToReaderRoundTrips)
     testsupport::TempDir dir;
     int fileNumber = 0;
     for (const SampleShape& shape : kShapes) {
-        const std::string name =
-            WriteContainer(dir, "c" + std::to_string(fileNumber++) + ".ld", BuildSample(shape));
+        const std::string name
+            = WriteContainer(dir, "c" + std::to_string(fileNumber++) + ".ld", BuildSample(shape));
         for (std::uint32_t openFlags : kOpenFlagSets) {
-            SCOPED_TRACE(testing::Message() << shape.what << ", open flags 0x" << std::hex << openFlags);
+            SCOPED_TRACE(
+                testing::Message() << shape.what << ", open flags 0x" << std::hex << openFlags);
             LdContainer c;
             ASSERT_EQ(LdOpen(c, name.c_str(), openFlags), 0);
             EXPECT_EQ(c.errorCode, kLdOpenOk);
@@ -82,22 +84,22 @@ TEST(LdContainer, BuilderToReaderRoundTrips)
             EXPECT_EQ(c.keyStringA != nullptr, shape.keyStringA[0] != 0);
 
             int plain = 0;
-            EXPECT_EQ(Find(c, "abc", 0, &plain), (Items{2})); // lower case misses the capital
+            EXPECT_EQ(Find(c, "abc", 0, &plain), (Items {2})); // lower case misses the capital
             EXPECT_EQ(plain, 1);
-            EXPECT_EQ(Find(c, "abc", kAttributeCapitals), (Items{1, 2}));
-            EXPECT_EQ(Find(c, "Abc"), (Items{1}));
-            EXPECT_EQ(Find(c, "ABC"), (Items{1}));
-            EXPECT_EQ(Find(c, "abd"), (Items{3}));
-            EXPECT_EQ(Find(c, "b"), (Items{4})); // a key of one code
-            EXPECT_EQ(Find(c, "bc"), Items{});  // ends inside a node without terminals
-            EXPECT_EQ(Find(c, "bcd"), (Items{5}));
-            EXPECT_EQ(Find(c, "abcd"), Items{});
-            EXPECT_EQ(Find(c, "x"), Items{});
-            EXPECT_EQ(Find(c, ""), Items{});
-            EXPECT_EQ(Find(c, "\\'ecole"), (Items{10}));
-            EXPECT_EQ(Find(c, "\\'Ecole"), Items{}); // a capital finds only capitalised entries
-            EXPECT_EQ(Find(c, "\\'Ecole", kAttributeCapitals), (Items{10}));
-            EXPECT_EQ(Find(c, "zetb"), (Items{9}));
+            EXPECT_EQ(Find(c, "abc", kAttributeCapitals), (Items {1, 2}));
+            EXPECT_EQ(Find(c, "Abc"), (Items {1}));
+            EXPECT_EQ(Find(c, "ABC"), (Items {1}));
+            EXPECT_EQ(Find(c, "abd"), (Items {3}));
+            EXPECT_EQ(Find(c, "b"), (Items {4})); // a key of one code
+            EXPECT_EQ(Find(c, "bc"), Items {}); // ends inside a node without terminals
+            EXPECT_EQ(Find(c, "bcd"), (Items {5}));
+            EXPECT_EQ(Find(c, "abcd"), Items {});
+            EXPECT_EQ(Find(c, "x"), Items {});
+            EXPECT_EQ(Find(c, ""), Items {});
+            EXPECT_EQ(Find(c, "\\'ecole"), (Items {10}));
+            EXPECT_EQ(Find(c, "\\'Ecole"), Items {}); // a capital finds only capitalised entries
+            EXPECT_EQ(Find(c, "\\'Ecole", kAttributeCapitals), (Items {10}));
+            EXPECT_EQ(Find(c, "zetb"), (Items {9}));
 
             EXPECT_EQ(Nearest(c, "abc"), 1);
             EXPECT_EQ(Nearest(c, "abz"), 1); // below the deepest node reached
@@ -194,7 +196,7 @@ TEST(LdContainer, HeaderOnlyAndFailedOpens)
     EXPECT_EQ(header.defaultKind, kEntryKind);
     EXPECT_EQ(header.itemsWithoutKind, kItemsWithoutKind);
     EXPECT_EQ(header.header140, 11u);
-    EXPECT_EQ(Find(header, "abc"), Items{});
+    EXPECT_EQ(Find(header, "abc"), Items {});
     EXPECT_FALSE(ReadItem(header, 2).ok);
     LdClose(header);
 
@@ -282,23 +284,23 @@ Bytes HandAssembledContainer()
     };
     file[84] = 'L';
     file[85] = 'D';
-    file[87] = 0x01;    // flags 0x0100
-    file[128] = 64;     // terminal offset
-    file[130] = 1;      // default kind: items below the count at 144 carry no kind byte
-    file[134] = 16;     // headword cap
-    put32(144, 3);      // items without a kind byte
-    put32(152, 4);      // u32 offsets: items 0-2 and the end
-    put32(160, 512);    // cells
-    put32(164, 1032);   // offset tables
-    put32(168, 1048);   // data base
+    file[87] = 0x01; // flags 0x0100
+    file[128] = 64; // terminal offset
+    file[130] = 1; // default kind: items below the count at 144 carry no kind byte
+    file[134] = 16; // headword cap
+    put32(144, 3); // items without a kind byte
+    put32(152, 4); // u32 offsets: items 0-2 and the end
+    put32(160, 512); // cells
+    put32(164, 1032); // offset tables
+    put32(168, 1048); // data base
     file[198] = 3 % 197;
     file[199] = (1032 & 0xFF) + 16;
     put32(256 + 4 * 1, 1); // direct: first code "a" -> item 1
     put32(256 + 4 * 2, 2); // first code "b" -> item 2
     put32(512 + 4 * 1, 1 | (64u << 6)); // root "a", base 64
     put32(512 + 4 * 2, 2 | (65u << 6)); // root "b", base 65
-    put32(512 + 4 * 128, 0x80000000);   // terminal of "a": sequence 0, item group + 0
-    put32(512 + 4 * 129, 0x80000000);   // terminal of "b" (its sequence 0 ends the run of "a")
+    put32(512 + 4 * 128, 0x80000000); // terminal of "a": sequence 0, item group + 0
+    put32(512 + 4 * 129, 0x80000000); // terminal of "b" (its sequence 0 ends the run of "a")
     put32(1032 + 4 * 1, 0);
     put32(1032 + 4 * 2, 1);
     put32(1032 + 4 * 3, 2);
@@ -316,15 +318,15 @@ TEST(LdContainer, ReadsAHandAssembledContainer)
     LdContainer c;
     ASSERT_EQ(LdOpen(c, name.c_str(), kLdOpenDirectTable | kLdOpenCellsInMemory), 0);
     EXPECT_EQ(c.cellCount, 130u);
-    EXPECT_EQ(Find(c, "a"), (Items{1}));
-    EXPECT_EQ(Find(c, "b"), (Items{2}));
-    EXPECT_EQ(Find(c, "ab"), Items{});
+    EXPECT_EQ(Find(c, "a"), (Items {1}));
+    EXPECT_EQ(Find(c, "b"), (Items {2}));
+    EXPECT_EQ(Find(c, "ab"), Items {});
     EXPECT_EQ(Nearest(c, "az"), 1);
     EXPECT_EQ(Nearest(c, "c"), -1);
     EXPECT_EQ(ReadItem(c, 1).bytes, BytesOf("x"));
     EXPECT_EQ(ReadItem(c, 2).bytes, BytesOf("y"));
     EXPECT_EQ(ReadItem(c, 2).kind, 1);
-    EXPECT_FALSE(ReadItem(c, 0).ok);   // item 0 is empty
+    EXPECT_FALSE(ReadItem(c, 0).ok); // item 0 is empty
     EXPECT_EQ(LdReadIndexCell(c, 129), 0x80000000u);
     EXPECT_EQ(LdReadIndexCell(c, 130), 0u); // past the cells
 }
@@ -337,14 +339,61 @@ TEST(LdContainer, AttributeBitsNeedTheirSearchBits)
     items[2] = Item("run", BytesOf("bit 1"), 0, 0x02);
     items[3] = Item("run", BytesOf("exclusive"), 0, 0x40);
     items[4] = Item("run", BytesOf("bit 4"), 0, 0x10);
-    auto built = LdBuild(items, LdBuildOptions{});
+    auto built = LdBuild(items, LdBuildOptions {});
     ASSERT_TRUE(built);
     LdContainer c;
     ASSERT_EQ(LdOpen(c, WriteContainer(dir, "attr.ld", *built).c_str(), kLdOpenDirectTable), 0);
-    EXPECT_EQ(Find(c, "run"), (Items{1}));
-    EXPECT_EQ(Find(c, "run", 0x02), (Items{1, 2}));
-    EXPECT_EQ(Find(c, "run", 0x40 | 0x10), (Items{1, 3, 4}));
+    EXPECT_EQ(Find(c, "run"), (Items {1}));
+    EXPECT_EQ(Find(c, "run", 0x02), (Items {1, 2}));
+    EXPECT_EQ(Find(c, "run", 0x40 | 0x10), (Items {1, 3, 4}));
     EXPECT_EQ(Nearest(c, "ru"), 1);
+}
+
+// A packed index of a few thousand generated words, homographs and capitals among them: every
+// headword finds exactly its own items, whether the cells are read from memory or from the file.
+TEST(LdContainer, EveryHeadwordOfALargeIndexIsFound)
+{
+    std::uint32_t seed = 7;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    std::vector<std::string> words;
+    for (int i = 0; i < 3000; ++i) {
+        std::string word;
+        for (std::uint32_t length = 1 + next(9); length > 0; --length)
+            word += static_cast<char>('a' + next(26));
+        words.push_back(word);
+        if (next(10) == 0)
+            words.push_back(word); // a homograph
+    }
+    std::sort(words.begin(), words.end());
+    std::vector<LdBuildItem> items(words.size() + 1);
+    std::map<std::string, Items> expected;
+    for (std::size_t n = 0; n < words.size(); ++n) {
+        std::string headword = words[n];
+        if (next(8) == 0)
+            headword[0] = static_cast<char>(headword[0] - 'a' + 'A');
+        items[n + 1] = Item(headword, BytesOf(headword));
+        expected[words[n]].push_back(static_cast<std::uint32_t>(n + 1));
+    }
+    LdBuildOptions options;
+    options.defaultKind = kEntryKind; // items without a kind byte are read as entries
+    auto built = LdBuild(items, options);
+    ASSERT_TRUE(built) << built.error();
+    testsupport::TempDir dir;
+    const std::string name = WriteContainer(dir, "large.ld", *built);
+    for (std::uint32_t openFlags : {kOpenFlagSets[0], kOpenFlagSets[2]}) {
+        SCOPED_TRACE(testing::Message() << "open flags 0x" << std::hex << openFlags);
+        LdContainer c;
+        ASSERT_EQ(LdOpen(c, name.c_str(), openFlags), 0);
+        for (const auto& [word, numbers] : expected) {
+            SCOPED_TRACE(word);
+            ASSERT_EQ(Find(c, word.c_str(), kAttributeCapitals), numbers);
+            ASSERT_EQ(Nearest(c, word.c_str()), static_cast<int>(numbers.front()));
+            ASSERT_EQ(ReadItem(c, numbers.back()).bytes, items[numbers.back()].data);
+        }
+    }
 }
 
 } // namespace
