@@ -58,6 +58,16 @@
 // 2^p), offset(n) = u32[n / P] + 4 * u16[n], with u16[N] the end. Items numbered at or above the
 // count at 144 begin with one kind byte (counted in their length). Kind 11: bytes XOR 0xAA.
 // Kind 13: packed text (engine/text/PackedText.h).
+//
+// Choices where the layout leaves room:
+// - An alias is as long as the item it names (up to the next non-alias value after the target,
+//   not after the alias), so it never takes in the data of the items behind its target; the
+//   builder places aliases right behind their target, where both readings agree.
+// - A nearest lookup searches the children of the deepest node from code 1, also when some of
+//   the node's terminals were passed over, so no headword below the node is skipped.
+// - The builder writes b = 0 (one key group per first code): a terminal's group then never
+//   depends on the path that reached it. It stores the item count at 140, and no sub-blocks.
+// - LdFindEntry writes at most 64 items, the most one terminal run can hold.
 
 #include <cstddef>
 #include <cstdint>

@@ -70,13 +70,15 @@ TEST(LdContainer, BuilderToReaderRoundTrips)
     for (const SampleShape& shape : kShapes) {
         const std::string name
             = WriteContainer(dir, "c" + std::to_string(fileNumber++) + ".ld", BuildSample(shape));
-        for (std::uint32_t openFlags : kOpenFlagSets) {
+        for (std::uint32_t flags : kOpenFlagSets) {
+            const std::uint32_t openFlags = flags | (shape.smallPages ? kLdOpenSmallPages : 0);
             SCOPED_TRACE(
                 testing::Message() << shape.what << ", open flags 0x" << std::hex << openFlags);
             LdContainer c;
             ASSERT_EQ(LdOpen(c, name.c_str(), openFlags), 0);
             EXPECT_EQ(c.errorCode, kLdOpenOk);
             EXPECT_EQ((c.openFlags & kLdOpenPaged) != 0, shape.pageShift != 0);
+            EXPECT_EQ(c.nibbleMask, shape.smallPages ? 15 : 240);
             EXPECT_EQ(c.itemsWithoutKind, kItemsWithoutKind);
             EXPECT_EQ(c.headwordCap, 256);
             ASSERT_NE(c.keyStringB, nullptr);
@@ -182,6 +184,33 @@ TEST(LdContainer, ItemOffsetsPagedAndUnpaged)
     }
     EXPECT_EQ(LdGetItemOffset(p, 11, &length), 0u);
     EXPECT_EQ(length, 0u);
+}
+
+// An alias that does not follow its target is as long as the target, not as long as the run of
+// items from the target to the alias.
+TEST(LdContainer, AliasIsAsLongAsItsTarget)
+{
+    std::vector<LdBuildItem> items(5);
+    items[1] = Item("a", BytesOf("one"));
+    items[2] = Item("b", BytesOf("two!"));
+    items[3] = Item("c", {});
+    items[3].aliasOf = 1;
+    items[4] = Item("d", BytesOf("x"));
+    LdBuildOptions options;
+    options.defaultKind = kEntryKind;
+    auto built = LdBuild(items, options);
+    ASSERT_TRUE(built) << built.error();
+    testsupport::TempDir dir;
+    LdContainer c;
+    ASSERT_EQ(LdOpen(c, WriteContainer(dir, "alias.ld", *built).c_str(), kLdOpenDirectTable), 0);
+    for (std::uint32_t n : {1u, 3u}) {
+        SCOPED_TRACE(n);
+        std::uint32_t length = 0;
+        LdGetItemOffset(c, n, &length);
+        EXPECT_EQ(length, 3u);
+        EXPECT_EQ(ReadItem(c, n).bytes, BytesOf("one"));
+    }
+    EXPECT_EQ(ReadItem(c, 4).bytes, BytesOf("x"));
 }
 
 TEST(LdContainer, HeaderOnlyAndFailedOpens)

@@ -75,7 +75,6 @@ TEST(LdCorruption, DamagedContainersNeverCrash)
     std::vector<Bytes> originals;
     for (const SampleShape& shape : kShapes)
         originals.push_back(BuildSample(shape));
-    originals.push_back(BuildSample(kShapes[0], true));
     const std::uint32_t flagSets[] = {
         kLdOpenDirectTable | kLdOpenCellsInMemory | kLdOpenOffsetsInMemory | kLdOpenSmallPages,
         kLdOpenDirectTable | kLdOpenOffsetsInMemory | 0x0008,
