@@ -3,8 +3,10 @@
 #include "engine/EngineReset.h"
 #include "engine/text/AccentTable.h"
 #include "engine/text/TextEscape.h"
+#include "platform/base/CodePage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -498,6 +500,16 @@ char16_t* TextRangeToWide(const char* in, std::size_t length, char16_t* out, con
     }
     *out = 0;
     return start;
+}
+
+char* TextWideToCodePage(char* out, const char16_t* wide, std::size_t size, unsigned codePage)
+{
+    if (!out || !wide || size == 0)
+        return nullptr;
+    const int capacity = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+    if (WideCharToMultiByte(codePage, 0, wide, -1, out, capacity, nullptr, nullptr) == 0)
+        return nullptr;
+    return out;
 }
 
 char16_t* TextUtf8ToWide(const char* in, char16_t* out, const char16_t* end)

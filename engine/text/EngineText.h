@@ -115,6 +115,10 @@ inline constexpr unsigned kTextToWideReturnEnd = 1;
 char16_t* TextToWide(const char* in, char16_t* out, const char16_t* end, unsigned flags);
 // The same over `length` bytes of `in` (an escape is not read past the range). Returns `out`.
 char16_t* TextRangeToWide(const char* in, std::size_t length, char16_t* out, const char16_t* end);
+// UTF-16 (NUL-terminated) to the Windows code page `codePage` in `out`, a buffer of `size` bytes,
+// terminated; for registry values. Returns `out`, or null when either pointer is null or the text
+// does not fit or cannot be converted. UTF-16 to engine text is TextEncodeChar per character.
+char* TextWideToCodePage(char* out, const char16_t* wide, std::size_t size, unsigned codePage);
 // One- to three-byte UTF-8 sequences to UTF-16 (broken sequences give U+FFFD), bounded and
 // terminated. Returns `out`.
 char16_t* TextUtf8ToWide(const char* in, char16_t* out, const char16_t* end);

@@ -199,6 +199,38 @@ TEST(EngineText, BoundedStringHelpers)
     EXPECT_EQ(std::u16string(wide), u"a\uFFFD\uFFFD");
 }
 
+TEST(EngineText, WideToCodePageForRegistryValues)
+{
+    const struct {
+        const char* what;
+        const char16_t* wide;
+        std::size_t size;
+        unsigned codePage;
+        const char* expected; // null: the call fails
+    } cases[] = {
+        {"Western", u"caf\u00E9", 8, 1252, "caf\xE9"},
+        {"Central European", u"\u010Das", 8, 1250, "\xE8" "as"},
+        {"UTF-8", u"caf\u00E9", 8, 65001, "caf\xC3\xA9"},
+        {"exactly fits with the terminator", u"abc", 4, 1252, "abc"},
+        {"one byte short", u"abcd", 4, 1252, nullptr},
+        {"no buffer size", u"a", 0, 1252, nullptr},
+        {"unknown code page", u"a", 8, 1, nullptr},
+        {"no text", nullptr, 8, 1252, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char out[8] = {};
+        char* result = TextWideToCodePage(out, c.wide, c.size, c.codePage);
+        if (!c.expected) {
+            EXPECT_EQ(result, nullptr);
+            continue;
+        }
+        EXPECT_EQ(result, out);
+        EXPECT_STREQ(out, c.expected);
+    }
+    EXPECT_EQ(TextWideToCodePage(nullptr, u"a", 8, 1252), nullptr);
+}
+
 TEST(EngineText, CaseMappingAndTests)
 {
     TextInitCharTables(kWesternDescription);
