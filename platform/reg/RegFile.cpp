@@ -244,14 +244,15 @@ std::string RegFile::SetAside()
     if (stat(m_path.c_str(), &status) != 0 || !(IdentityOf(status) == m_identity))
         return leftAlone;
     for (int number = 1; number <= kMaxSetAside; ++number) {
-        const std::string aside
-            = m_path + ".damaged" + (number == 1 ? "" : "-" + std::to_string(number));
+        std::string aside = m_path + ".damaged";
+        if (number > 1)
+            aside += '-' + std::to_string(number);
         if (access(aside.c_str(), F_OK) == 0)
             continue; // an earlier damaged file is never overwritten
         if (rename(m_path.c_str(), aside.c_str()) != 0)
             return leftAlone;
         FlushFolder(m_folder);
-        return "kept as " + aside + "; the root starts empty";
+        return std::string("kept as ").append(aside).append("; the root starts empty");
     }
     return leftAlone;
 }
