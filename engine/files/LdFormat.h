@@ -117,7 +117,7 @@ inline constexpr unsigned kCellAttributeShift = 6;
 inline constexpr std::uint32_t kCellAttributeMask = 63;
 inline constexpr unsigned kCellItemShift = 12;
 inline constexpr std::uint32_t kCellItemMask = 0x7FFFF; // 19 bits
-inline constexpr std::size_t kLdMaxTerminalRun = 64;    // sequence numbers are 6 bits
+inline constexpr std::size_t kLdMaxTerminalRun = 64; // sequence numbers are 6 bits
 
 inline constexpr std::uint32_t kOffsetAlias = 0x80000000u;
 inline constexpr std::uint32_t kOffsetAliasTargetMask = 0x3FFFFFFF;
@@ -130,7 +130,7 @@ inline constexpr std::uint8_t kItemScrambleByte = 0xAA;
 // Attribute bits of index terminals.
 inline constexpr std::uint32_t kAttributeCapitals = 0x01;
 inline constexpr std::uint32_t kAttributeMatchedBits = 0x1E; // bits 1-4 need the same search bit
-inline constexpr std::uint32_t kAttributeExclusive = 0x40;   // counts only with search bit 6
+inline constexpr std::uint32_t kAttributeExclusive = 0x40; // counts only with search bit 6
 inline constexpr std::uint32_t kAttributeNearestAllowed = 0x0D; // bits 0, 2, 3
 
 // Open flags.

@@ -18,8 +18,8 @@ inline std::vector<std::uint8_t> BytesOf(const std::string& text)
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-inline LdBuildItem Item(std::string headword, std::vector<std::uint8_t> data,
-    std::uint8_t kind = 0, std::uint32_t attributeBits = 0)
+inline LdBuildItem Item(std::string headword, std::vector<std::uint8_t> data, std::uint8_t kind = 0,
+    std::uint32_t attributeBits = 0)
 {
     LdBuildItem item;
     item.headword = std::move(headword);
@@ -79,7 +79,7 @@ inline std::vector<std::uint8_t> BuildSample(const SampleShape& shape, bool smal
     options.smallPages = smallPages || shape.smallPages;
     auto built = LdBuild(SampleItems(shape.pageShift == 0), options);
     EXPECT_TRUE(built.has_value()) << (built ? "" : built.error());
-    return built ? *built : std::vector<std::uint8_t>{};
+    return built ? *built : std::vector<std::uint8_t> {};
 }
 
 // Writes `bytes` into the folder and returns the file's engine-text name.
