@@ -14,13 +14,15 @@
 // file, header and data block. `dataSizeField` is the header offset of the block's u32 size; at
 // most `maxDataBytes` of the block are read. Empty when the file does not open, its data size
 // points past its end, or the read fails.
-std::optional<std::vector<std::uint8_t>> ReadSmallDataFile(const char* name, std::uint16_t type,
-                                                           std::size_t dataSizeField,
-                                                           std::size_t maxDataBytes);
+std::optional<std::vector<std::uint8_t>> ReadSmallDataFile(
+    const char* name, std::uint16_t type, std::size_t dataSizeField, std::size_t maxDataBytes);
 
 class PackedFileCursor {
 public:
-    explicit PackedFileCursor(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    explicit PackedFileCursor(std::span<const std::uint8_t> bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     std::size_t Remaining() const { return m_bytes.size() - m_offset; }
     bool ReadU8(std::uint8_t& value);
