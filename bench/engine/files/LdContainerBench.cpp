@@ -127,9 +127,10 @@ void BM_LdOpen(benchmark::State& state)
 }
 BENCHMARK(BM_LdOpen)->Arg(kDictionaryFlags)->Arg(kAllInMemory)->Unit(benchmark::kMicrosecond);
 
-// One iteration is one lookup. Arguments: the open flags (the dictionaries' flags keep the index
-// cells on disk behind a small block cache; or everything in memory) and the kind of keys.
-void BM_LdFindEntry(benchmark::State& state)
+// Runs `lookup` once an iteration over the keys, on the container opened with the flags of the
+// first argument (the dictionaries' flags keep the index cells on disk behind a small block
+// cache; or everything in memory); the second argument chooses the kind of keys.
+template <typename Lookup> void RunLookups(benchmark::State& state, Lookup lookup)
 {
     LdContainer container;
     if (LdOpen(container, Container().Path().c_str(), static_cast<std::uint32_t>(state.range(0)))
@@ -138,34 +139,29 @@ void BM_LdFindEntry(benchmark::State& state)
         return;
     }
     const std::vector<std::string> keys = LookupKeys(state.range(1));
-    std::uint32_t items[kLdMaxItemsFound];
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(LdFindEntry(keys[next].c_str(), container, 0, items, nullptr));
+        benchmark::DoNotOptimize(lookup(container, keys[next].c_str()));
         next = (next + 1) % keys.size();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-    LdClose(container);
+}
+
+void BM_LdFindEntry(benchmark::State& state)
+{
+    std::uint32_t items[kLdMaxItemsFound];
+    RunLookups(state, [&items](LdContainer& container, const char* key) {
+        return LdFindEntry(key, container, 0, items, nullptr);
+    });
 }
 BENCHMARK(BM_LdFindEntry)->ArgsProduct({{kDictionaryFlags, kAllInMemory}, {kWords, kTyped}});
 
 void BM_LdFindNearest(benchmark::State& state)
 {
-    LdContainer container;
-    if (LdOpen(container, Container().Path().c_str(), static_cast<std::uint32_t>(state.range(0)))
-        != 0) {
-        state.SkipWithError("the container does not open");
-        return;
-    }
-    const std::vector<std::string> keys = LookupKeys(state.range(1));
-    std::size_t next = 0;
-    for (auto _ : state) {
+    RunLookups(state, [](LdContainer& container, const char* key) {
         std::uint32_t item = 0;
-        benchmark::DoNotOptimize(LdFindNearest(keys[next].c_str(), container, item));
-        next = (next + 1) % keys.size();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-    LdClose(container);
+        return LdFindNearest(key, container, item);
+    });
 }
 BENCHMARK(BM_LdFindNearest)->ArgsProduct({{kDictionaryFlags, kAllInMemory}, {kAltered, kTyped}});
 
