@@ -3,6 +3,7 @@
 #include "engine/files/DataFile.h"
 #include "engine/files/DataFileFormat.h"
 #include "engine/files/LdFormat.h"
+#include "engine/text/EngineText.h"
 #include "tests/engine/files/LdFixtures.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +359,88 @@ TEST(LdContainer, ReadsAHandAssembledContainer)
     EXPECT_FALSE(ReadItem(c, 0).ok); // item 0 is empty
     EXPECT_EQ(LdReadIndexCell(c, 129), 0x80000000u);
     EXPECT_EQ(LdReadIndexCell(c, 130), 0u); // past the cells
+}
+
+// A damaged index whose node "a" is its own child: walks end, whether the cells are in memory or
+// read from the file.
+TEST(LdContainer, ACycleInTheIndexEnds)
+{
+    Bytes file = HandAssembledContainer();
+    StoreLe32(file.data() + 512 + 4 * (64 + 1), 1 | (64u << 6)); // child "a" of "a" at base 64
+    StoreLe32(file.data() + 512 + 4 * 128, 0); // "a" has no terminal: the search goes below it
+    testsupport::TempDir dir;
+    const std::string name = WriteContainer(dir, "cycle.ld", file);
+    for (std::uint32_t openFlags :
+        {kLdOpenDirectTable | kLdOpenCellsInMemory, kLdOpenDirectTable}) {
+        SCOPED_TRACE(testing::Message() << "open flags 0x" << std::hex << openFlags);
+        LdContainer c;
+        ASSERT_EQ(LdOpen(c, name.c_str(), openFlags), 0);
+        EXPECT_EQ(Nearest(c, "a"), -1);
+        EXPECT_EQ(Nearest(c, std::string(300, 'a').c_str()), -1);
+        EXPECT_EQ(Find(c, std::string(300, 'a').c_str()), Items {});
+        EXPECT_EQ(Find(c, "b"), (Items {2}));
+    }
+}
+
+// When every terminal of the deepest node is passed over, the search below it still starts at
+// the smallest child code, so the next headword in order is found, not a later one.
+TEST(LdContainer, NearestSearchesEveryChildBelowPassedTerminals)
+{
+    std::vector<LdBuildItem> items(5);
+    items[1] = Item("run", BytesOf("bit 1"), 0, 0x02);
+    items[2] = Item("run", BytesOf("bit 4"), 0, 0x10);
+    items[3] = Item("runa", BytesOf("runa"));
+    items[4] = Item("runb", BytesOf("runb"));
+    auto built = LdBuild(items, LdBuildOptions {});
+    ASSERT_TRUE(built) << built.error();
+    testsupport::TempDir dir;
+    LdContainer c;
+    ASSERT_EQ(LdOpen(c, WriteContainer(dir, "passed.ld", *built).c_str(), kLdOpenDirectTable), 0);
+    EXPECT_EQ(Nearest(c, "run"), 3);
+    EXPECT_EQ(Nearest(c, "runc"), 3);
+    EXPECT_EQ(Find(c, "run", 0x12), (Items {1, 2}));
+}
+
+// Packed text that unpacks to far more than its stored length comes back whole, in the encoding
+// mode in force when it is read, and a too-small buffer is told the unpacked size.
+TEST(LdContainer, PackedTextItemsComeBackWhole)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "\\u4E00\\'e";
+    std::vector<LdBuildItem> items(2);
+    items[1] = Item("text", BytesOf(text), kItemKindPackedText);
+    LdBuildOptions options;
+    options.itemsWithoutKind = 1; // item 1 carries its kind byte
+    auto built = LdBuild(items, options);
+    ASSERT_TRUE(built) << built.error();
+    testsupport::TempDir dir;
+    LdContainer c;
+    ASSERT_EQ(LdOpen(c, WriteContainer(dir, "text.ld", *built).c_str(), kLdOpenDirectTable), 0);
+    std::uint32_t stored = 0;
+    LdGetItemOffset(c, 1, &stored);
+
+    std::string numeric;
+    for (int i = 0; i < 200; ++i)
+        numeric += "&#19968;&#233;";
+    const struct {
+        int mode;
+        const std::string& expected;
+    } cases[] = {{kEncodingEscapes, text}, {kEncodingNumericReference, numeric}};
+    for (const auto& m : cases) {
+        SCOPED_TRACE(m.mode);
+        TextSetEncodingMode(m.mode);
+        const Read got = ReadItem(c, 1);
+        ASSERT_TRUE(got.ok);
+        EXPECT_EQ(got.kind, kItemKindPackedText);
+        EXPECT_EQ(got.bytes, TextBytes(m.expected));
+        EXPECT_GT(got.bytes.size(), stored * 3 / 2); // more than a fixed 4/3 of the packed size
+
+        std::vector<std::uint8_t> small(stored);
+        std::size_t length = 0;
+        EXPECT_EQ(LdReadEntry(1, c, nullptr, small.data(), small.size(), &length), nullptr);
+        EXPECT_EQ(length, m.expected.size() + 1);
+    }
 }
 
 TEST(LdContainer, AttributeBitsNeedTheirSearchBits)
