@@ -588,33 +588,37 @@ void Analyser::ExpandTagGroups(FormAnalysis& form)
             grouped = true;
     if (!grouped)
         return;
-    // Groups by their number (bits 6-7 of the opening head tag); group 0 gives the first tag.
+    // A group: the head tag that opened it (bits 6-7 its number) and the tags that joined it.
+    // Group 0 is opened by a head tag of a word class, which is written out itself.
+    struct Group {
+        std::uint32_t head = 0;
+        std::array<std::uint32_t, kMaxTagsWithTerminator> members {};
+        std::size_t size = 0;
+        bool open = false;
+    };
+    std::array<Group, 4> groups {};
     std::array<std::uint32_t, kMaxTagsWithTerminator> out {};
     std::size_t written = 0;
-    std::array<std::array<std::uint32_t, kMaxTagsWithTerminator>, 4> groups {};
-    std::array<std::size_t, 4> sizes {};
-    std::size_t open = 0;
+    auto put = [&](std::uint32_t tag) {
+        if (written < kMaxTags)
+            out[written++] = tag;
+    };
     auto flush = [&]() {
-        std::size_t last = 0;
-        for (std::size_t g = 1; g < 4; ++g)
-            if (sizes[g] != 0)
-                last = g;
-        if (sizes[0] == 0)
+        if (!groups[0].open)
             return;
         std::array<std::size_t, 4> choice {};
-        for (;;) {
-            std::uint32_t tag = groups[0][0];
-            for (std::size_t g = 1; g <= last; ++g)
-                if (sizes[g] != 0)
-                    tag |= groups[g][choice[g]];
-            if (written == kMaxTags)
-                return;
-            out[written++] = tag;
-            std::size_t g = last;
-            for (; g >= 1; --g) {
-                if (sizes[g] == 0)
+        for (std::size_t combinations = 0; combinations < kMaxTags; ++combinations) {
+            std::uint32_t tag = groups[0].head;
+            for (std::size_t g = 1; g < groups.size(); ++g)
+                if (groups[g].open)
+                    tag |= groups[g].head
+                        | (groups[g].size != 0 ? groups[g].members[choice[g]] : 0);
+            put(tag);
+            std::size_t g = groups.size() - 1;
+            for (; g >= 1; --g) { // the last group varies fastest
+                if (!groups[g].open || groups[g].size == 0)
                     continue;
-                if (++choice[g] < sizes[g])
+                if (++choice[g] < groups[g].size)
                     break;
                 choice[g] = 0;
             }
@@ -622,21 +626,25 @@ void Analyser::ExpandTagGroups(FormAnalysis& form)
                 return;
         }
     };
+    std::size_t current = 0;
     for (std::size_t i = 0; i < kMaxTags && form.tags[i] != 0; ++i) {
         const std::uint32_t tag = form.tags[i];
-        if ((tag & kTagKindMask) == kTagHead) {
-            if ((tag & 0xF) != 0) {
-                flush();
-                sizes.fill(0);
-                if (written < kMaxTags)
-                    out[written++] = tag;
-            }
-            open = (tag >> kTagStepShift) & 3;
-            if ((tag & 0xF) == 0 && sizes[open] < kMaxTags)
-                groups[open][sizes[open]++] = tag;
-        } else if (sizes[open] < kMaxTags) {
-            groups[open][sizes[open]++] = tag;
+        if ((tag & kTagKindMask) != kTagHead) {
+            Group& group = groups[current];
+            if (group.size < kMaxTags)
+                group.members[group.size++] = tag;
+            continue;
         }
+        current = (tag >> kTagStepShift) & 3;
+        if ((tag & 0xF) != 0) {
+            flush();
+            groups = {};
+            put(tag);
+            current = 0;
+        }
+        groups[current] = Group {};
+        groups[current].head = tag;
+        groups[current].open = true;
     }
     flush();
     out[written] = 0;

@@ -58,7 +58,8 @@ bool CategoryTagMatches(std::uint32_t tag, std::uint32_t wanted)
 bool TagsMatch(const Request& request, const std::uint32_t* tags, std::size_t count)
 {
     bool head = false;
-    bool category = (request.wanted[1] & ~kTagKindMask) == 0;
+    bool category
+        = (request.wanted[1] & ~kTagKindMask) == 0 || (request.options & kGenerateAnyCategory) != 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t tag = tags[i];
         if ((tag & kTagKindMask) == kTagHead) {
@@ -588,6 +589,38 @@ int GenerateFrom(
     return emitter.count - before;
 }
 
+// Every form of a lemma from any of its stems: the base of a stem alternation or irregular pair,
+// the stems that alternate with n + 1, n + 2, ..., and the paired forms of the base.
+void GenerateAll(MorphologyFile& file, CodedText stem, std::uint32_t number, Emitter& emitter)
+{
+    // Start from the base of a stem alternation or of an irregular pair.
+    const std::uint32_t related = RelatedNumber(file, number);
+    if (related != 0 && ApplyAlternation(file, stem, number, related))
+        number = related;
+    IrregularToBase(file, stem, number);
+    GenerateFrom(file, stem, number, emitter);
+    // The alternating stems that follow the base number (n + 1, n + 2, ... up to L0's end).
+    for (std::uint32_t next = number + 1; next < file.l0.size(); ++next) {
+        if (RelatedNumber(file, next) == 0)
+            break;
+        CodedText changed = stem;
+        if (!ApplyAlternation(file, changed, number, next))
+            break;
+        GenerateFrom(file, changed, next, emitter);
+    }
+    // The paired forms of an irregular base.
+    const std::size_t pairs = std::min<std::size_t>(file.l1Count, file.l1.size()) / 2;
+    for (std::size_t p = 0; p < pairs; ++p) {
+        CodedText base;
+        CodedText paired;
+        std::uint32_t baseNumber = 0;
+        std::uint32_t pairedNumber = 0;
+        if (PairEntry(file, 2 * p, base, baseNumber) && baseNumber == number && SameWord(base, stem)
+            && PairEntry(file, 2 * p + 1, paired, pairedNumber))
+            GenerateFrom(file, paired, pairedNumber, emitter);
+    }
+}
+
 } // namespace
 
 bool AppendCitationEnding(MorphologyFile& file, std::uint8_t* codes, std::size_t& length,
@@ -633,7 +666,10 @@ int MakeCitationForm(MorphologyFile& file, MorphWork& work, int candidate, unsig
     std::uint32_t number = form.lemmaNumber;
     const bool beginsWithN = !firstN
         || (firstNLength <= stem.length && std::memcmp(stem.codes, firstN, firstNLength) == 0);
-    if ((options & kCitationKeepPrefixN) == 0 && (form.mask & kMaskPrefixN) == 0 && beginsWithN) {
+    // The stem changes apply unless an N prefix stays in front of the stem.
+    const bool keepsPrefix
+        = (options & kCitationKeepPrefixN) != 0 && (form.mask & kMaskPrefixN) != 0;
+    if (!keepsPrefix && beginsWithN) {
         const std::uint32_t related = RelatedNumber(file, number);
         if (related != 0 && ApplyAlternation(file, stem, number, related))
             number = related;
@@ -674,7 +710,7 @@ int GenerateForms(MorphologyFile& file, const std::uint8_t* stemCodes, std::size
     request.wanted[0] = wanted[0];
     request.wanted[1] = wanted[1];
     request.classFlags = form.classFlags;
-    request.options = kGenerateOnePerList | kGenerateAlternations;
+    request.options = kGenerateAlternations;
     Emitter emitter;
     emitter.file = &file;
     emitter.classFlags = form.classFlags;
@@ -683,32 +719,11 @@ int GenerateForms(MorphologyFile& file, const std::uint8_t* stemCodes, std::size
     emitter.size = out ? std::min(size, kFormListBytes) : 0;
     emitter.request = &request;
 
-    std::uint32_t number = form.lemmaNumber;
-    // Start from the base of a stem alternation or of an irregular pair.
-    const std::uint32_t related = RelatedNumber(file, number);
-    if (related != 0 && ApplyAlternation(file, stem, number, related))
-        number = related;
-    IrregularToBase(file, stem, number);
-    GenerateFrom(file, stem, number, emitter);
-    // The alternating stems that follow the base number (n + 1, n + 2, ... up to L0's end).
-    for (std::uint32_t next = number + 1; next < file.l0.size(); ++next) {
-        if (RelatedNumber(file, next) == 0)
-            break;
-        CodedText changed = stem;
-        if (!ApplyAlternation(file, changed, number, next))
-            break;
-        GenerateFrom(file, changed, next, emitter);
-    }
-    // The paired forms of an irregular base.
-    const std::size_t pairs = std::min<std::size_t>(file.l1Count, file.l1.size()) / 2;
-    for (std::size_t p = 0; p < pairs; ++p) {
-        CodedText base;
-        CodedText paired;
-        std::uint32_t baseNumber = 0;
-        std::uint32_t pairedNumber = 0;
-        if (PairEntry(file, 2 * p, base, baseNumber) && baseNumber == number && SameWord(base, stem)
-            && PairEntry(file, 2 * p + 1, paired, pairedNumber))
-            GenerateFrom(file, paired, pairedNumber, emitter);
+    GenerateAll(file, stem, form.lemmaNumber, emitter);
+    // Word class 3 without a form is asked again without comparing category values.
+    if (emitter.count == 0 && (wanted[0] & kTagWordClassMask) == 3) {
+        request.options |= kGenerateAnyCategory;
+        GenerateAll(file, stem, form.lemmaNumber, emitter);
     }
     return emitter.count;
 }

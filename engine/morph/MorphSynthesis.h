@@ -25,9 +25,9 @@ inline constexpr unsigned kCitationClass6 = 0x40;
 
 // Generation options.
 inline constexpr unsigned kGenerateFirstOnly = 0x1;
-inline constexpr unsigned kGenerateOnePerList = 0x2;
 inline constexpr unsigned kGenerateAlternations = 0x4;
 inline constexpr unsigned kGenerateAnyClass = 0x40;
+inline constexpr unsigned kGenerateAnyCategory = 0x100;
 
 // Writes the citation form of candidate `candidate` as engine text. Returns its length, or -1
 // when the candidate does not exist. May set the irregular-pair bit (0x40) in its form's mask.

@@ -279,3 +279,81 @@ TEST(MorphBuilder, RefusesSourcesThatBreakALimit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MorphAnalysis, TagGroupsAreExpandedAndBounded)
+{
+    // A head tag with a zero low nibble opens a group (bits 6-7); the combinations of the groups
+    // are written with the first tag of group 0.
+    constexpr char kGroups[] = R"(
+options 4
+class plain 0x0
+rule r
+string "a" 0x2 0x40 0x40000001 0x40000002 0x80 0x40000010 0x40000020
+endings e 2
+ending "" : r
+stem "k" plain e
+)";
+    LoadedMorphology m(Build(kGroups));
+    MorphWork work;
+    ASSERT_EQ(LookupWithMorphology("ka", m.file, work), 1);
+    const auto& tags = work.forms[0].tags;
+    EXPECT_EQ(tags[0], 0x2u);
+    EXPECT_EQ(tags[1], 0x2u | 0x40u | 0x40000001u | 0x80u | 0x40000010u);
+    EXPECT_EQ(tags[4], 0x2u | 0x40u | 0x40000002u | 0x80u | 0x40000020u);
+    EXPECT_EQ(tags[5], 0u);
+
+    // Many tags in many runs stop at 47 and the terminator.
+    std::string many = "class plain 0x0\nrule r\n";
+    for (int i = 0; i < 12; ++i)
+        many += "string \"a\" 0x2 0x40000001 0x40000002 0x40000003 0x40000004 0x40000005\n";
+    many += "endings e 2\nending \"\" : r\nstem \"k\" plain e\n";
+    LoadedMorphology full(Build(many));
+    ASSERT_EQ(LookupWithMorphology("ka", full.file, work), 1);
+    EXPECT_EQ(work.forms[0].tags[kMaxTagsWithTerminator - 1], 0u);
+    EXPECT_NE(work.forms[0].tags[kMaxTagsWithTerminator - 2], 0u);
+}
+
+TEST(MorphSynthesis, QueryExpansionKeepsItsLimits)
+{
+    LoadedMorphology m(Build(SampleSource("kvmf_en.morph")));
+    char out[512];
+    EXPECT_EQ(ExpandQueryWords(m.file, "went mice xyz", out, sizeof out), 3);
+    EXPECT_STREQ(out, "go");
+    EXPECT_STREQ(out + 3, "mouse");
+    EXPECT_STREQ(out + 9, "xyz");
+    // Seven words: the seventh is not taken; the same entry of one word is left out once.
+    EXPECT_EQ(ExpandQueryWords(m.file, "a b c d e f g", out, sizeof out), 6);
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen += "w" + std::to_string(i) + " ";
+    EXPECT_EQ(ExpandQueryWords(m.file, sixteen.c_str(), out, sizeof out), 6);
+    char tiny[8];
+    EXPECT_LE(ExpandQueryWords(m.file, "went mice", tiny, sizeof tiny), 2);
+    EXPECT_STREQ(tiny, "go");
+}
+
+TEST(MorphSynthesis, WordClassThreeIsAskedAgainWithoutCategories)
+{
+    constexpr char kAdjective[] = R"(
+class plain 0x0
+citation 3 0x103
+rule pos
+string "" 0x103 0x40000001
+rule comp
+string "er" 0x203 0x40000001
+endings a 3
+ending "" : pos | comp
+stem "tall" plain a
+)";
+    LoadedMorphology m(Build(kAdjective));
+    MorphWork work;
+    ASSERT_EQ(LookupWithMorphology("taller", m.file, work), 1);
+    char list[kFormListBytes];
+    const std::uint32_t wanted[2] = {0x203, 0x40000002}; // a category value the forms do not have
+    EXPECT_EQ(GenerateCandidateForms(m.file, work, 0, wanted, list, sizeof list), 1);
+    EXPECT_STREQ(list, "taller");
+}
+
+} // namespace

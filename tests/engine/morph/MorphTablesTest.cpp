@@ -506,3 +506,79 @@ TEST(MorfMakeTabs, FiltersSkipCandidates)
 }
 
 } // namespace
+
+namespace {
+
+// Nine readings of "w", each of word class 4 with five groups: two of them equal.
+std::string WordClassFour()
+{
+    std::string source = "class plain 0x0\nrule r\nstring \"\" 0x4 0x40000001 0x4 0x104 0x204 "
+                         "0x304\nendings e 4\nending \"\" : r\n";
+    for (int i = 0; i < 9; ++i)
+        source += "stem \"w\" plain e\n";
+    return source;
+}
+
+TEST(MorfMakeTabs, WordClassFourGroupsAndTheTabLimit)
+{
+    testsupport::TempDir dir;
+    MorphologyFile morphology;
+    const std::string path = WriteFile(dir, "four.pdk", Build(WordClassFour()));
+    ASSERT_EQ(LoadMorphologyFile(path.c_str(), morphology), 0);
+    TableContext context;
+    context.morphology = &morphology;
+    // 8 candidates with 4 distinct groups each: 32 tabs, and no more.
+    EXPECT_EQ(MorfMakeTabs(context, "w", nullptr, nullptr), 32);
+    EXPECT_EQ(context.tabs[0].wordClass, 4);
+    EXPECT_EQ(context.tabs[1].subValue, 1);
+    EXPECT_EQ(context.tabs[4].candidate, 1);
+}
+
+TEST(MorfFillTabs, TabsAreOrderedByWordClassWithContentFirst)
+{
+    Direction de("de");
+    Tables t(de);
+    for (int wordClass : {0, 2, 1, 5, 7}) {
+        MorfTab tab;
+        tab.wordClass = static_cast<std::uint8_t>(wordClass);
+        if (wordClass != 5)
+            tab.groups.push_back(TabGroup {"g", {}});
+        t.context.tabs.push_back(tab);
+    }
+    t.context.tabCount = 5;
+    int width = 0;
+    int height = 0;
+    int first = -1;
+    int heights[kMaxTabs] = {};
+    EXPECT_EQ(MorfFillTabs(t.context, &width, &height, &first, heights), 5);
+    std::vector<int> order;
+    for (const MorfTab& tab : t.context.tabs)
+        order.push_back(tab.wordClass);
+    EXPECT_EQ(order, (std::vector<int> {1, 2, 7, 0, 5})); // 5 comes first, but it is empty
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(width, 50); // the minimum width
+    EXPECT_EQ(heights[0], 50);
+}
+
+TEST(MorphTables, TitlesFromTheLabelRows)
+{
+    const std::string source = R"(
+(definitions
+  (e 0 (j "" "Noun"))
+  (e 1 (j "" ", plural" "(dual"))
+  (e 2 (j "Class" "Number" "Unused" "Case")))
+)";
+    testsupport::TempDir dir;
+    const std::string path = WriteFile(dir, "t.mdf", Assemble(source));
+    ParadigmFile file;
+    ASSERT_EQ(OpenParadigmFile(path.c_str(), file, nullptr), 0);
+    TableContext context;
+    context.paradigm = &file;
+    EXPECT_EQ(CategoryTitle(context, 0, 1), "Noun"); // a value name replaces the category
+    EXPECT_EQ(CategoryTitle(context, 1, 1), "Number, plural"); // one beginning with "," is appended
+    EXPECT_EQ(CategoryTitle(context, 1, 2), "(dual)"); // a title opened with "(" is closed
+    EXPECT_EQ(CategoryTitle(context, 3, 4), "Case"); // no value name: the category's
+    EXPECT_EQ(CategoryTitle(context, -1, 0), ""); // a negative category has none
+}
+
+} // namespace
