@@ -37,6 +37,7 @@ struct Request {
     std::uint32_t filterMask = 0;
     std::uint32_t wanted[2] = {0, 0};
     std::uint32_t classFlags = 0;
+    std::uint8_t valueA = 0; // 0: endings of every value A
     unsigned options = 0;
 };
 
@@ -167,6 +168,9 @@ bool PathWalker::ProcessEnding(const Frame& frame, std::size_t levels)
         return true;
     MorphEnding ending;
     for (std::size_t entry = first; NextEnding(m_file, entry, ending); ++entry) {
+        if (m_request.valueA != 0 && ending.valueA != 0 && ending.valueA != m_request.valueA
+            && (m_request.options & kGenerateAnyValueA) == 0)
+            continue;
         const std::size_t savedLength = m_path.length;
         const std::uint8_t savedValue = m_valueA;
         if (!m_path.Append(ending.codes, ending.length))
@@ -710,6 +714,7 @@ int GenerateForms(MorphologyFile& file, const std::uint8_t* stemCodes, std::size
     request.wanted[0] = wanted[0];
     request.wanted[1] = wanted[1];
     request.classFlags = form.classFlags;
+    request.valueA = form.valueA;
     request.options = kGenerateAlternations;
     Emitter emitter;
     emitter.file = &file;

@@ -26,6 +26,7 @@ inline constexpr unsigned kCitationClass6 = 0x40;
 // Generation options.
 inline constexpr unsigned kGenerateFirstOnly = 0x1;
 inline constexpr unsigned kGenerateAlternations = 0x4;
+inline constexpr unsigned kGenerateAnyValueA = 0x10;
 inline constexpr unsigned kGenerateAnyClass = 0x40;
 inline constexpr unsigned kGenerateAnyCategory = 0x100;
 

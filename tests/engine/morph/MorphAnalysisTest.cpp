@@ -357,3 +357,32 @@ stem "tall" plain a
 }
 
 } // namespace
+
+namespace {
+
+TEST(MorphSynthesis, EndingsOfAnotherValueAAreNotGenerated)
+{
+    constexpr char kValues[] = R"(
+class plain 0x0
+citation 3 0x103
+rule r
+string "" 0x103
+endings a 3
+ending "e" A=1 : r
+ending "en" A=2 : r
+ending "es" : r
+stem "klein" plain a
+)";
+    LoadedMorphology m(Build(kValues));
+    MorphWork work;
+    ASSERT_EQ(LookupWithMorphology("kleinen", m.file, work), 1);
+    EXPECT_EQ(work.forms[0].valueA, 2);
+    EXPECT_EQ(work.forms[0].tags[0], 0x103u | (2u << kTagValueAShift));
+    char list[kFormListBytes];
+    const std::uint32_t wanted[2] = {0x3, 0};
+    EXPECT_EQ(GenerateCandidateForms(m.file, work, 0, wanted, list, sizeof list), 2);
+    EXPECT_STREQ(list, "kleinen");
+    EXPECT_STREQ(list + 8, "kleines");
+}
+
+} // namespace
