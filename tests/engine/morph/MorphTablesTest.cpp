@@ -2,6 +2,7 @@
 
 #include "engine/files/DataFileFormat.h"
 #include "engine/morph/MorphContext.h"
+#include "engine/morph/MorphDirection.h"
 #include "engine/morph/MorphTables.h"
 #include "engine/morph/ParadigmFile.h"
 #include "engine/search/CompoundPartForms.h"
@@ -579,6 +580,31 @@ TEST(MorphTables, TitlesFromTheLabelRows)
     EXPECT_EQ(CategoryTitle(context, 1, 2), "(dual)"); // a title opened with "(" is closed
     EXPECT_EQ(CategoryTitle(context, 3, 4), "Case"); // no value name: the category's
     EXPECT_EQ(CategoryTitle(context, -1, 0), ""); // a negative category has none
+}
+
+} // namespace
+
+namespace {
+
+TEST(MorphDirection, LoadsBothFilesOrWhatExists)
+{
+    testsupport::TempDir dir;
+    const std::string folder = dir.Path() + "/";
+    MorphologyFile morphology;
+    ParadigmFile paradigm;
+    EXPECT_EQ(LoadDirectionMorphology(folder.c_str(), "de", morphology, paradigm), 0u);
+    WriteFile(dir, "kvmf_de.pdk", Build(SampleSource("kvmf_de.morph")));
+    EXPECT_EQ(LoadDirectionMorphology(folder.c_str(), "de", morphology, paradigm),
+        kMorphCapabilityMorphology);
+    EXPECT_NE(morphology.file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(paradigm.slots.empty());
+    WriteFile(dir, "kvmf_de.mdf", Assemble(SampleSource("kvmf_de.paradigm")));
+    EXPECT_EQ(LoadDirectionMorphology(folder.c_str(), "de", morphology, paradigm),
+        kMorphCapabilityMorphology | kMorphCapabilityParadigms);
+    EXPECT_EQ(paradigm.morphology, &morphology);
+    UnloadDirectionMorphology(morphology, paradigm);
+    EXPECT_EQ(morphology.file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(paradigm.slots.empty());
 }
 
 } // namespace
