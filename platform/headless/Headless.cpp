@@ -1,0 +1,311 @@
+#include "platform/headless/Headless.h"
+
+#include "platform/base/Clock.h"
+#include "platform/gdi/SurfaceDc.h"
+#include "platform/image/Image.h"
+#include "platform/win/UsLayout.h"
+#include "platform/win/WinUser.h"
+
+#include <cstdio>
+
+namespace headless {
+namespace {
+
+// Enough for any test; a loop that keeps generating work is stopped here instead of hanging.
+constexpr int kDispatchLimit = 1'000'000;
+
+struct State {
+    HeadlessBackend backend;
+    std::vector<std::string> wouldBlock;
+};
+
+State& Current()
+{
+    static State* state = new State;
+    return *state;
+}
+
+WindowCore& Core()
+{
+    return WindowCore::Get();
+}
+
+void Queue(RawInput event)
+{
+    Core().Queue().Raw().push_back(std::move(event));
+}
+
+void DispatchPaints()
+{
+    MSG message;
+    for (int count = 0; count < kDispatchLimit; ++count) {
+        if (!PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+            return;
+        DispatchMessageW(&message);
+    }
+}
+
+} // namespace
+
+void Reset(const Config& config)
+{
+    WindowCore& core = Core();
+    core.SetBackend(&Current().backend);
+    core.Reset();
+    Current().backend.Clear();
+    Current().backend.monitors = config.monitors;
+    Current().wouldBlock.clear();
+    core.metrics.doubleClickTime = config.doubleClickTime;
+    core.metrics.doubleClickWidth = config.doubleClickWidth;
+    core.metrics.doubleClickHeight = config.doubleClickHeight;
+    core.uiThread = std::this_thread::get_id();
+    core.wouldBlockReport = [](const char* what) {
+        std::fprintf(stderr, "headless: %s\n", what);
+        Current().wouldBlock.emplace_back(what);
+    };
+    ClockSetVirtual(config.clockStartUnixMilliseconds, config.clockStartTick);
+    RECT bounds {0, 0, 0, 0};
+    for (const MonitorDescription& monitor : config.monitors) {
+        bounds.right = std::max(bounds.right, monitor.monitor.right);
+        bounds.bottom = std::max(bounds.bottom, monitor.monitor.bottom);
+    }
+    SetScreenConfig(ScreenConfig {bounds.right, bounds.bottom, GetScreenConfig().dpi});
+}
+
+HeadlessBackend& Backend()
+{
+    return Current().backend;
+}
+
+void MoveMouse(POINT point)
+{
+    RawInput event;
+    event.kind = RawInputKind::PointerMove;
+    event.point = point;
+    Queue(event);
+}
+
+void Press(int button, bool down, POINT point)
+{
+    RawInput event;
+    event.kind = RawInputKind::Button;
+    event.button = button;
+    event.down = down;
+    event.point = point;
+    Queue(event);
+}
+
+void Click(POINT point, int button)
+{
+    MoveMouse(point);
+    Press(button, true, point);
+    Press(button, false, point);
+}
+
+void DoubleClick(POINT point, int button)
+{
+    Click(point, button);
+    Press(button, true, point);
+    Press(button, false, point);
+}
+
+void Wheel(int delta, POINT point)
+{
+    RawInput event;
+    event.kind = RawInputKind::Wheel;
+    event.wheelDelta = delta;
+    event.point = point;
+    Queue(event);
+}
+
+void Key(UINT vk, bool down, const KeyOptions& options)
+{
+    RawInput event;
+    event.kind = RawInputKind::Key;
+    event.vk = vk;
+    event.down = down;
+    event.scanCode = options.scanCode;
+    event.extended = options.extended || UsIsExtendedKey(vk);
+    if (options.characters) {
+        event.characters = *options.characters;
+    } else if (down) {
+        // The state as it will be when this key is taken: the keys queued before it count.
+        bool shift = (GetKeyState(int(VK_SHIFT)) & 0x8000) != 0;
+        bool capsLock = (GetKeyState(int(VK_CAPITAL)) & 1) != 0;
+        for (const RawInput& queued : Core().Queue().Raw()) {
+            if (queued.kind != RawInputKind::Key)
+                continue;
+            if (queued.vk == VK_SHIFT || queued.vk == VK_LSHIFT || queued.vk == VK_RSHIFT)
+                shift = queued.down;
+            if (queued.vk == VK_CAPITAL && queued.down)
+                capsLock = !capsLock;
+        }
+        event.characters = UsCharactersOf(vk, shift, capsLock);
+    }
+    Queue(event);
+}
+
+void Tap(UINT vk, const KeyOptions& options)
+{
+    Key(vk, true, options);
+    Key(vk, false, options);
+}
+
+void Type(std::u16string_view text)
+{
+    for (const char16_t character : text) {
+        UsKeystroke keystroke;
+        if (!UsKeystrokeOf(character, &keystroke)) {
+            // A character the layout has no key for arrives as a key event carrying it.
+            KeyOptions options;
+            options.characters = std::u16string(1, character);
+            Tap(VK_SPACE, options);
+            continue;
+        }
+        if (keystroke.shift)
+            Key(VK_SHIFT, true);
+        Tap(keystroke.vk);
+        if (keystroke.shift)
+            Key(VK_SHIFT, false);
+    }
+}
+
+void ActivateApp(bool active, HWND topLevel)
+{
+    RawInput event;
+    event.kind = RawInputKind::AppFocus;
+    event.active = active;
+    if (const Window* window = Core().Peek(topLevel))
+        event.host = Core().TopLevelOf(const_cast<Window*>(window))->host;
+    Queue(event);
+}
+
+void Raw(const RawInput& event)
+{
+    Queue(event);
+}
+
+void RunUntilIdle()
+{
+    MSG message;
+    for (int count = 0; count < kDispatchLimit; ++count) {
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            return;
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(int(message.wParam)); // left for the program's own loop
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Advance(std::uint64_t milliseconds)
+{
+    const std::uint64_t target = GetTickCount64() + milliseconds;
+    RunUntilIdle();
+    for (int count = 0; count < kDispatchLimit; ++count) {
+        const std::optional<std::uint64_t> due = Core().Timers().NextDue();
+        if (!due || *due > target)
+            break;
+        const std::uint64_t now = GetTickCount64();
+        if (*due > now)
+            ClockAdvance(*due - now);
+        RunUntilIdle();
+    }
+    const std::uint64_t now = GetTickCount64();
+    if (target > now)
+        ClockAdvance(target - now);
+    RunUntilIdle();
+}
+
+void SetIdleHandler(std::function<void()> handler)
+{
+    Current().backend.idleHandler = std::move(handler);
+}
+
+std::vector<std::string> TakeWouldBlockReports()
+{
+    return std::exchange(Current().wouldBlock, {});
+}
+
+std::unique_ptr<Surface> Capture(HWND handle)
+{
+    DispatchPaints();
+    WindowCore& core = Core();
+    Window* window = core.Peek(handle);
+    if (!window)
+        return nullptr;
+    const Window* top = core.TopLevelOf(window);
+    const POINT origin = core.SurfaceOrigin(window);
+    auto image = Surface::Create(std::max<LONG>(1, window->Width()), std::max<LONG>(1, window->Height()), PixelFormat::Xrgb32);
+    std::vector<std::uint32_t> row(std::size_t(image->Width()));
+    for (int y = 0; y < image->Height(); ++y) {
+        for (int x = 0; x < image->Width(); ++x) {
+            const int sx = origin.x + x;
+            const int sy = origin.y + y;
+            const bool inside = sx >= 0 && sy >= 0 && sx < top->surface->Width() && sy < top->surface->Height();
+            row[std::size_t(x)] = inside ? top->surface->Pixel(sx, sy) : 0;
+        }
+        image->WriteSpan(0, y, image->Width(), row.data());
+    }
+    return image;
+}
+
+std::unique_ptr<Surface> CaptureScreen(std::uint32_t background)
+{
+    DispatchPaints();
+    const ScreenConfig screen = GetScreenConfig();
+    auto image = Surface::Create(screen.width, screen.height, PixelFormat::Xrgb32);
+    Core().Compose(*image, background);
+    return image;
+}
+
+std::uint32_t Pixel(HWND window, POINT point)
+{
+    const std::unique_ptr<Surface> image = Capture(window);
+    if (!image || point.x < 0 || point.y < 0 || point.x >= image->Width()
+        || point.y >= image->Height())
+        return 0;
+    return image->Pixel(point.x, point.y);
+}
+
+bool SavePng(const Surface& image, const std::string& nativePath)
+{
+    return WritePngFile(image, nativePath);
+}
+
+std::vector<HWND> TopLevelsInZOrder()
+{
+    std::vector<HWND> handles;
+    for (const Window* window : Core().TopLevels())
+        handles.push_back(window->handle);
+    return handles;
+}
+
+const HeadlessHost* HostOf(HWND topLevel)
+{
+    const Window* window = Core().Peek(topLevel);
+    if (!window)
+        return nullptr;
+    const auto found = Current().backend.hosts.find(window->host);
+    return found == Current().backend.hosts.end() ? nullptr : &found->second;
+}
+
+void StartMessageLog()
+{
+    Core().LogEntries().clear();
+    Core().SetLogging(true);
+}
+
+std::vector<LoggedMessage> MessageLog(const std::function<bool(const LoggedMessage&)>& keep)
+{
+    std::vector<LoggedMessage> kept;
+    for (const LoggedMessage& entry : Core().LogEntries()) {
+        if (!keep || keep(entry))
+            kept.push_back(entry);
+    }
+    return kept;
+}
+
+} // namespace headless

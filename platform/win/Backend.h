@@ -1,0 +1,111 @@
+#pragma once
+// The only thing a display backend implements. The window core keeps the whole window tree,
+// z-order, focus, activation, capture, timers and painting; a backend hosts the top-level
+// windows, shows their surfaces' pixels, reports raw input and waits. Headless (tests) and X11
+// implement it; neither changes how the core behaves.
+
+#include "platform/gdi/PixelRegion.h"
+#include "platform/gdi/Surface.h"
+#include "platform/win/WinUserTypes.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A host window of the backend (one per top-level window of the core).
+using HostId = std::uint64_t;
+
+enum class HostKind {
+    Managed, // a normal frame the window manager decorates
+    Popup, // an undecorated window the window manager leaves alone (menus, tooltips)
+    Tool, // a small owned window
+};
+
+struct HostDescription {
+    HostKind kind = HostKind::Managed;
+    bool topmost = false;
+    HostId owner = 0;
+    RECT rect {}; // screen coordinates; the client area (there is no non-client area)
+    std::u16string title;
+};
+
+struct MonitorDescription {
+    RECT monitor {};
+    RECT work {};
+    bool primary = false;
+};
+
+enum class RawInputKind {
+    PointerMove,
+    Button, // button: 0 left, 1 right, 2 middle
+    Wheel,
+    Key,
+    AppFocus, // the application gained (active) or lost the input focus; host: which one got it
+    HostMoved, // the window manager moved or resized a host (rect in screen coordinates)
+    CloseRequest,
+    Expose,
+};
+
+// One event of the raw input queue, as taken from the display or injected by a test.
+struct RawInput {
+    RawInputKind kind = RawInputKind::PointerMove;
+    POINT point {}; // screen coordinates (pointer events)
+    int button = 0;
+    bool down = false; // Button, Key
+    int wheelDelta = 0;
+    UINT vk = 0;
+    UINT scanCode = 0;
+    bool extended = false;
+    std::u16string characters; // what the key produces in the current layout
+    bool active = false; // AppFocus
+    HostId host = 0; // AppFocus, HostMoved, CloseRequest, Expose
+    RECT rect {}; // HostMoved, Expose (host client coordinates)
+};
+
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+
+    // ---- Screen ----
+    virtual std::vector<MonitorDescription> Monitors() = 0;
+
+    // ---- Host windows ----
+    virtual HostId CreateHost(const HostDescription& description) = 0;
+    virtual void DestroyHost(HostId host) = 0;
+    virtual void MoveHost(HostId host, const RECT& rect) = 0;
+    virtual void ShowHost(HostId host, bool visible) = 0;
+    virtual void IconifyHost(HostId host) = 0;
+    // The hosts from top to bottom, as the core stacks them.
+    virtual void RestackHosts(const std::vector<HostId>& topToBottom) = 0;
+    virtual void SetHostTopmost(HostId host, bool topmost) = 0;
+    virtual void SetHostTitle(HostId host, const std::u16string& title) = 0;
+    virtual void SetHostIcon(HostId host, HICON icon) = 0;
+    // The host's shape in client coordinates; none = rectangular.
+    virtual void SetHostShape(HostId host, const std::optional<PixelRegion>& shape) = 0;
+    // The pixels of `area` (surface coordinates) changed since the last present.
+    virtual void Present(HostId host, const Surface& surface, const RECT& area) = 0;
+    // Raises the host and gives it the input focus; a window manager may refuse.
+    virtual void FocusHost(HostId host) = 0;
+
+    // ---- Pointer and keyboard ----
+    virtual void SetCursor(HCURSOR cursor) = 0;
+    virtual void SetCursorPos(POINT point) = 0;
+    virtual void GrabPointer(HostId host) = 0;
+    virtual void UngrabPointer() = 0;
+    virtual void GrabKeyboard(HostId host) = 0;
+    virtual void UngrabKeyboard() = 0;
+    // The current layout's scan code of a virtual key (0 when it has none) and its identifier.
+    virtual UINT ScanCodeOfKey(UINT vk) = 0;
+    virtual UINT KeyOfScanCode(UINT scanCode) = 0;
+    virtual DWORD KeyboardLayout() = 0;
+
+    // ---- Waiting ----
+    // Called when nothing is runnable. Delivers raw input into the core (WindowCoreQueueInput),
+    // returns at the deadline (a tick count; none = no timer pending) or when another thread
+    // posted. False when waiting would block forever (the headless backend with nothing left to
+    // do): the caller's loop then fails instead of hanging.
+    virtual bool Wait(std::optional<std::uint64_t> deadline) = 0;
+    // Another thread posted a message: make a Wait in progress return.
+    virtual void Wake() = 0;
+};
