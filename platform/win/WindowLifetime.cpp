@@ -207,15 +207,16 @@ void WindowCore::DestroyTree(HWND handle)
     PassFocusAndActivation(window);
 
     // WM_DESTROY top-down, pre-order.
-    std::vector<HWND> order {handle};
-    for (std::size_t index = 0; index < order.size(); ++index) {
-        const HWND current = order[index];
+    std::vector<HWND> pending {handle};
+    while (!pending.empty()) {
+        const HWND current = pending.back();
+        pending.pop_back();
         if (!Peek(current))
             continue;
         Send(current, WM_DESTROY, 0, 0);
         if (Window* live = Peek(current)) {
-            for (const Window* child : live->children)
-                order.push_back(child->handle);
+            for (auto child = live->children.rbegin(); child != live->children.rend(); ++child)
+                pending.push_back((*child)->handle);
         }
     }
 
