@@ -347,7 +347,9 @@ BOOL UpdateWindow(HWND handle)
 {
     if (!Core().Find(handle))
         return FALSE;
-    PaintNow(handle, true);
+    // Only the window itself: a child calling it for its parent from inside its own paint must
+    // not be painted again.
+    PaintNow(handle, false);
     return TRUE;
 }
 

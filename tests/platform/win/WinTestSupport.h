@@ -147,8 +147,9 @@ protected:
     {
         for (const std::string& report : headless::TakeWouldBlockReports())
             ADD_FAILURE() << report;
-        headless::Reset();
+        // The handlers may refer to the test's locals, which are gone by now.
         Handlers().clear();
+        headless::Reset();
     }
 };
 
