@@ -131,16 +131,24 @@ void Key(UINT vk, bool down, const KeyOptions& options)
     } else if (down) {
         // The state as it will be when this key is taken: the keys queued before it count.
         bool shift = (GetKeyState(int(VK_SHIFT)) & 0x8000) != 0;
+        bool control = (GetKeyState(int(VK_CONTROL)) & 0x8000) != 0;
+        bool alt = (GetKeyState(int(VK_MENU)) & 0x8000) != 0;
         bool capsLock = (GetKeyState(int(VK_CAPITAL)) & 1) != 0;
         for (const RawInput& queued : Core().Queue().Raw()) {
             if (queued.kind != RawInputKind::Key)
                 continue;
             if (queued.vk == VK_SHIFT || queued.vk == VK_LSHIFT || queued.vk == VK_RSHIFT)
                 shift = queued.down;
+            if (queued.vk == VK_CONTROL || queued.vk == VK_LCONTROL || queued.vk == VK_RCONTROL)
+                control = queued.down;
+            if (queued.vk == VK_MENU || queued.vk == VK_LMENU || queued.vk == VK_RMENU)
+                alt = queued.down;
             if (queued.vk == VK_CAPITAL && queued.down)
                 capsLock = !capsLock;
         }
-        event.characters = UsCharactersOf(vk, shift, capsLock);
+        // The US layout has nothing on Ctrl+Alt (no AltGr level).
+        if (!(control && alt))
+            event.characters = UsCharactersOf(vk, shift, capsLock);
     }
     Queue(event);
 }

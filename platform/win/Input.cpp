@@ -21,15 +21,6 @@ WindowCore& Core()
 constexpr BYTE kDown = 0x80;
 constexpr BYTE kToggled = 0x01;
 
-struct LastPress {
-    int button = -1;
-    DWORD time = 0;
-    POINT point {};
-    HWND window = nullptr;
-    bool wasDouble = false;
-};
-LastPress g_lastPress;
-
 bool IsDown(UINT vk)
 {
     return (Core().keyState[vk & 0xFF] & kDown) != 0;
@@ -70,7 +61,7 @@ constexpr UINT kButtonKey[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
 
 bool IsDoubleClick(int button, HWND target, POINT point, DWORD time)
 {
-    const LastPress& last = g_lastPress;
+    const LastPress& last = Core().lastPress;
     const WindowMetrics& metrics = Core().metrics;
     return last.button == button && last.window == target && !last.wasDouble
         && time - last.time <= metrics.doubleClickTime
@@ -119,9 +110,9 @@ void RouteMouse(UINT message, POINT screen, int button, bool isPress)
         const bool wantsDouble = (target->windowClass->style & CS_DBLCLKS) != 0;
         if (wantsDouble && IsDoubleClick(button, handle, screen, now)) {
             message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
-            g_lastPress.wasDouble = true;
+            core.lastPress.wasDouble = true;
         } else {
-            g_lastPress = LastPress {button, now, screen, handle, false};
+            core.lastPress = LastPress {button, now, screen, handle, false};
         }
     }
     const POINT origin = core.ScreenOrigin(target);

@@ -41,7 +41,11 @@ const bool kResetRegistered = [] {
 
 WindowCore& WindowCore::Get()
 {
-    static WindowCore* core = new WindowCore;
+    static WindowCore* core = [] {
+        auto* made = new WindowCore;
+        made->uiThread = std::this_thread::get_id(); // the first thread to use windows owns them
+        return made;
+    }();
     return *core;
 }
 
@@ -52,8 +56,15 @@ void WindowCore::Reset()
         DestroyWindow(m_topLevels.back()->handle);
     for (const HWND handle : AllWindows())
         DestroyTree(handle);
-    m_slots.clear();
-    m_freeSlots.clear();
+    // Whatever a handler kept alive goes without messages now.
+    for (Slot& slot : m_slots) {
+        if (slot.window) {
+            if (m_backend && !slot.window->IsChild() && slot.window->host)
+                m_backend->DestroyHost(slot.window->host);
+            Release(slot.window.get());
+        }
+    }
+    // The slots stay with their generations, so no handle of an earlier window ever comes back.
     m_topLevels.clear();
     m_queue.Clear();
     m_timers.Clear();
@@ -69,6 +80,11 @@ void WindowCore::Reset()
     cursor = nullptr;
     waitCursorCount = 0;
     keyState.fill(0);
+    lastPress = LastPress {};
+    leaveTracking.clear();
+    uiThread = std::this_thread::get_id();
+    messageTime = 0;
+    messagePos = POINT {0, 0};
     metrics = WindowMetrics {};
     wouldBlockReport = nullptr;
     loopDepth = 0;

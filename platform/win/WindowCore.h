@@ -36,6 +36,15 @@ struct WindowMetrics {
     int scrollBarSize = 16;
 };
 
+// The last button press, for double-click synthesis.
+struct LastPress {
+    int button = -1;
+    DWORD time = 0;
+    POINT point {};
+    HWND window = nullptr;
+    bool wasDouble = false;
+};
+
 class WindowCore {
 public:
     static WindowCore& Get();
@@ -120,6 +129,7 @@ public:
     // Windows that asked for one WM_MOUSELEAVE.
     std::vector<HWND> leaveTracking;
     std::array<BYTE, 256> keyState {};
+    LastPress lastPress;
     WindowMetrics metrics;
     // Activates a top-level (or deactivates with null), sending the messages in order.
     void Activate(HWND topLevel, WPARAM how);
