@@ -63,6 +63,7 @@ void Reset(const Config& config)
         std::fprintf(stderr, "headless: %s\n", what);
         Current().wouldBlock.emplace_back(what);
     };
+    core.runMessageBoxes = false;
     ClockSetVirtual(config.clockStartUnixMilliseconds, config.clockStartTick);
     RECT bounds {0, 0, 0, 0};
     for (const MonitorDescription& monitor : config.monitors) {
@@ -281,6 +282,32 @@ std::uint32_t Pixel(HWND window, POINT point)
 bool SavePng(const Surface& image, const std::string& nativePath)
 {
     return WritePngFile(image, nativePath);
+}
+
+void SetMessageBoxHandler(
+    std::function<int(HWND, const std::u16string&, const std::u16string&, UINT)> handler)
+{
+    Core().messageBoxHandler = std::move(handler);
+}
+
+void SetPopupMenuHandler(std::function<UINT_PTR(const std::vector<MenuItem>&, UINT, POINT)> handler)
+{
+    Core().popupMenuHandler = std::move(handler);
+}
+
+void RunMessageBoxes(bool run)
+{
+    Core().runMessageBoxes = run;
+}
+
+const std::vector<MessageBoxRecord>& MessageBoxes()
+{
+    return Core().messageBoxes;
+}
+
+const std::vector<TrackedMenuRecord>& TrackedMenus()
+{
+    return Core().trackedMenus;
 }
 
 std::vector<HWND> TopLevelsInZOrder()

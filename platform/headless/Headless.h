@@ -71,6 +71,19 @@ std::unique_ptr<Surface> CaptureScreen(std::uint32_t background = 0);
 std::uint32_t Pixel(HWND window, POINT point);
 bool SavePng(const Surface& image, const std::string& nativePath);
 
+// ---- Message boxes and menus ----
+// Answer at once instead of running the box or the menu.
+void SetMessageBoxHandler(
+    std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)>
+        handler);
+void SetPopupMenuHandler(
+    std::function<UINT_PTR(const std::vector<MenuItem>& items, UINT flags, POINT point)> handler);
+// Without a handler a box is recorded and answers what Enter would choose, unless boxes run for
+// real (for the tests of the box itself).
+void RunMessageBoxes(bool run);
+const std::vector<MessageBoxRecord>& MessageBoxes();
+const std::vector<TrackedMenuRecord>& TrackedMenus();
+
 // ---- Introspection ----
 std::vector<HWND> TopLevelsInZOrder();
 const HeadlessHost* HostOf(HWND topLevel);

@@ -90,7 +90,8 @@ bool HeadlessBackend::Wait(std::optional<std::uint64_t> deadline)
 {
     WindowCore& core = WindowCore::Get();
     if (idleHandler) {
-        idleHandler();
+        const std::function<void()> handler = idleHandler; // it may replace itself
+        handler();
         if (core.HasWork())
             return true;
     }

@@ -236,7 +236,10 @@ void RouteKey(const RawInput& event)
     const LPARAM lParam = LPARAM(DWORD(1 | ((scanCode & 0xFF) << 16) | (event.extended ? 1u << 24 : 0)
         | (alt ? 1u << 29 : 0) | (event.down ? (wasDown ? 1u << 30 : 0) : 1u << 30)
         | (event.down ? 0 : 1u << 31)));
-    Window* target = core.Peek(core.focus);
+    // While a menu tracks, the keys are the menu's whatever window has the focus.
+    Window* target = core.Peek(core.menuWindow);
+    if (!target)
+        target = core.Peek(core.focus);
     if (!target)
         target = core.Peek(core.active);
     if (!target || target->IsDisabledFlag())

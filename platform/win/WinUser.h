@@ -182,3 +182,21 @@ BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
 BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC callback, LPARAM data);
 // SPI_GETWORKAREA (the primary monitor's) and SPI_GETICONTITLELOGFONT.
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
+
+// ---- Message boxes ------------------------------------------------------------------------------
+// A captioned window of this core, owned by the owner's top-level, which is disabled while the
+// box runs its nested loop. Answers IDOK ... IDNO, or 0 when the box cannot be made.
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// ---- Popup menus --------------------------------------------------------------------------------
+HMENU CreatePopupMenu();
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
+int GetMenuItemCount(HMENU menu);
+BOOL DestroyMenu(HMENU menu);
+// Runs the menu in a nested loop holding the capture and the keyboard grab. Without
+// TPM_RETURNCMD a choice posts WM_COMMAND to the owner and the call answers TRUE; with it the
+// chosen id (0 for none) is answered and nothing posted. FALSE for an invalid menu or owner, or
+// while another menu tracks.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAMS* params);

@@ -82,6 +82,12 @@ void WindowCore::Reset()
     keyState.fill(0);
     lastPress = LastPress {};
     leaveTracking.clear();
+    messageBoxHandler = nullptr;
+    popupMenuHandler = nullptr;
+    runMessageBoxes = true;
+    messageBoxes.clear();
+    trackedMenus.clear();
+    menuWindow = nullptr;
     uiThread = std::this_thread::get_id();
     messageTime = 0;
     messagePos = POINT {0, 0};

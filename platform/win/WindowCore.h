@@ -45,6 +45,29 @@ struct LastPress {
     bool wasDouble = false;
 };
 
+// A message box as shown (or answered by a test's handler).
+struct MessageBoxRecord {
+    HWND owner = nullptr;
+    std::u16string text;
+    std::u16string caption;
+    UINT type = 0;
+    int answer = 0;
+};
+
+struct MenuItem {
+    UINT flags = 0;
+    UINT_PTR id = 0;
+    std::u16string text;
+};
+
+// A popup menu as tracked: its items, flags, point and where its window lay.
+struct TrackedMenuRecord {
+    std::vector<MenuItem> items;
+    UINT flags = 0;
+    POINT point {};
+    RECT rect {};
+};
+
 class WindowCore {
 public:
     static WindowCore& Get();
@@ -161,6 +184,17 @@ public:
     POINT messagePos {0, 0};
     int incomingSendDepth = 0;
     std::vector<std::function<void(LRESULT)>*> pendingReplies;
+
+    // ---- Message boxes and menus ----
+    // A test's stand-in: answers at once instead of running the box or the menu.
+    std::function<int(HWND, const std::u16string&, const std::u16string&, UINT)> messageBoxHandler;
+    std::function<UINT_PTR(const std::vector<MenuItem>&, UINT, POINT)> popupMenuHandler;
+    // False: a box without a handler is recorded and answers what Enter would choose.
+    bool runMessageBoxes = true;
+    std::vector<MessageBoxRecord> messageBoxes;
+    std::vector<TrackedMenuRecord> trackedMenus;
+    // The window of the menu that tracks now: key input goes to it.
+    HWND menuWindow = nullptr;
 
     // ---- Loops ----
     // The "would block" report of the headless backend, and the test's idle handler.
