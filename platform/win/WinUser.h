@@ -7,6 +7,7 @@
 // Handles carry a generation: a destroyed window's handle fails every call with
 // ERROR_INVALID_WINDOW_HANDLE and never reaches a later window.
 
+#include "platform/win/Cursors.h"
 #include "platform/win/WinUserTypes.h"
 
 // ---- Classes ------------------------------------------------------------------------------------

@@ -82,6 +82,7 @@ void WindowCore::Reset()
     keyState.fill(0);
     lastPress = LastPress {};
     leaveTracking.clear();
+    creationHook = nullptr;
     messageBoxHandler = nullptr;
     popupMenuHandler = nullptr;
     runMessageBoxes = true;

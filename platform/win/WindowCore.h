@@ -185,6 +185,10 @@ public:
     int incomingSendDepth = 0;
     std::vector<std::function<void(LRESULT)>*> pendingReplies;
 
+    // Called once, for the next window created, before its first message (the MFC subset
+    // attaches its object there, so even WM_NCCREATE reaches it).
+    std::function<void(HWND)> creationHook;
+
     // ---- Message boxes and menus ----
     // A test's stand-in: answers at once instead of running the box or the menu.
     std::function<int(HWND, const std::u16string&, const std::u16string&, UINT)> messageBoxHandler;

@@ -8,6 +8,7 @@
 #include "platform/win/WindowCore.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -114,6 +115,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         }
         core.NormaliseTopLevelOrder();
     }
+
+    if (core.creationHook)
+        std::exchange(core.creationHook, nullptr)(handle);
 
     CREATESTRUCTW create {parameter, instance, menu, parent, std::max(0, height), std::max(0, width),
         y, x, LONG(style), windowName, className, exStyle};
