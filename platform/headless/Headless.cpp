@@ -194,6 +194,82 @@ void Raw(const RawInput& event)
     Queue(event);
 }
 
+void DragOver(POINT point, const std::vector<FormatData>& data, DWORD keyState)
+{
+    RawInput event;
+    event.kind = RawInputKind::DragOver;
+    event.point = point;
+    event.data = data;
+    event.keyState = keyState;
+    Queue(event);
+}
+
+void DragLeave()
+{
+    RawInput event;
+    event.kind = RawInputKind::DragLeave;
+    Queue(event);
+}
+
+void Drop(POINT point, const std::vector<FormatData>& data, DWORD keyState)
+{
+    RawInput event;
+    event.kind = RawInputKind::Drop;
+    event.point = point;
+    event.data = data;
+    event.keyState = keyState;
+    Queue(event);
+}
+
+void ForeignClipboard(const std::vector<FormatData>& data, std::uint32_t owner)
+{
+    RawInput event;
+    event.kind = RawInputKind::ClipboardChanged;
+    event.data = data;
+    event.owner = owner;
+    Queue(event);
+}
+
+void TrayClick(UINT id, UINT mouseMessage)
+{
+    RawInput event;
+    event.kind = RawInputKind::TrayEvent;
+    event.trayId = id;
+    event.trayMessage = mouseMessage;
+    Queue(event);
+}
+
+std::shared_ptr<std::optional<LRESULT>> SendFromForeign(
+    HWND window, UINT message, WPARAM wParam, const std::vector<std::uint8_t>& bytes,
+    ULONG_PTR copyDataTag)
+{
+    struct Payload {
+        std::vector<std::uint8_t> bytes;
+        COPYDATASTRUCT copyData {};
+    };
+    auto payload = std::make_shared<Payload>();
+    payload->bytes = bytes;
+    payload->copyData = COPYDATASTRUCT {copyDataTag, DWORD(payload->bytes.size()),
+        payload->bytes.empty() ? nullptr : payload->bytes.data()};
+    auto answer = std::make_shared<std::optional<LRESULT>>();
+    IncomingSend send;
+    send.window = window;
+    send.message = message;
+    send.wParam = wParam;
+    send.lParam = 0;
+    if (message == WM_COPYDATA) {
+        send.wParam = reinterpret_cast<WPARAM>(ForeignWindowHandle(1));
+        send.lParam = reinterpret_cast<LPARAM>(&payload->copyData);
+    }
+    send.reply = [payload, answer](LRESULT result) {
+        if (!answer->has_value())
+            *answer = result;
+        payload->bytes.assign(payload->bytes.size(), 0xDD); // the data ends with the call
+    };
+    Core().Queue().PostIncomingSend(std::move(send));
+    return answer;
+}
+
 void RunUntilIdle()
 {
     MSG message;
@@ -293,6 +369,11 @@ void SetMessageBoxHandler(
 void SetPopupMenuHandler(std::function<UINT_PTR(const std::vector<MenuItem>&, UINT, POINT)> handler)
 {
     Core().popupMenuHandler = std::move(handler);
+}
+
+void SetTrayHost(bool present)
+{
+    Current().backend.hasTrayHost = present;
 }
 
 void RunMessageBoxes(bool run)

@@ -51,6 +51,21 @@ void Type(std::u16string_view text);
 // The application gained or lost the input focus (`host`: the top-level that got it).
 void ActivateApp(bool active, HWND topLevel = nullptr);
 void Raw(const RawInput& event);
+// Another program's drag: moving over the screen, leaving, dropping (enter, over and leave follow
+// from the windows under the point).
+void DragOver(POINT point, const std::vector<FormatData>& data, DWORD keyState = 0);
+void DragLeave();
+void Drop(POINT point, const std::vector<FormatData>& data, DWORD keyState = 0);
+// Another program (`owner` tells which) puts these formats on the clipboard, bytes as given.
+void ForeignClipboard(const std::vector<FormatData>& data, std::uint32_t owner = 1);
+// A pointer event on the tray icon with this id.
+void TrayClick(UINT id, UINT mouseMessage);
+// A send from another process, queued as an incoming sent message; the answer arrives in the
+// slot once the loop dispatched it. For WM_COPYDATA, lParam points at a COPYDATASTRUCT over a
+// copy of `bytes` that is valid during the call, and wParam is the sender's handle.
+std::shared_ptr<std::optional<LRESULT>> SendFromForeign(
+    HWND window, UINT message, WPARAM wParam, const std::vector<std::uint8_t>& bytes = {},
+    ULONG_PTR copyDataTag = 0);
 
 // ---- Time ----
 // Moves the virtual clock on, dispatching every message and timer that falls due on the way.
@@ -83,6 +98,8 @@ void SetPopupMenuHandler(
 void RunMessageBoxes(bool run);
 const std::vector<MessageBoxRecord>& MessageBoxes();
 const std::vector<TrackedMenuRecord>& TrackedMenus();
+// Whether a tray host exists (NIM_ADD fails without one).
+void SetTrayHost(bool present);
 
 // ---- Introspection ----
 std::vector<HWND> TopLevelsInZOrder();

@@ -86,6 +86,29 @@ DWORD HeadlessBackend::KeyboardLayout()
     return kUsLayout;
 }
 
+bool HeadlessBackend::AddTrayIcon(const TrayIconDescription& icon)
+{
+    if (!hasTrayHost)
+        return false;
+    trayIcons.push_back(icon);
+    return true;
+}
+
+void HeadlessBackend::ModifyTrayIcon(const TrayIconDescription& icon)
+{
+    for (TrayIconDescription& shown : trayIcons) {
+        if (shown.window == icon.window && shown.id == icon.id)
+            shown = icon;
+    }
+}
+
+void HeadlessBackend::RemoveTrayIcon(HWND window, UINT id)
+{
+    std::erase_if(trayIcons, [&](const TrayIconDescription& shown) {
+        return shown.window == window && shown.id == id;
+    });
+}
+
 bool HeadlessBackend::Wait(std::optional<std::uint64_t> deadline)
 {
     WindowCore& core = WindowCore::Get();
@@ -112,4 +135,8 @@ void HeadlessBackend::Clear()
     pointerGrab.reset();
     keyboardGrab.reset();
     idleHandler = nullptr;
+    published.clear();
+    trayIcons.clear();
+    hasTrayHost = true;
+    watchingPointer = false;
 }

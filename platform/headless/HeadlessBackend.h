@@ -49,6 +49,12 @@ public:
     UINT KeyOfScanCode(UINT scanCode) override;
     DWORD KeyboardLayout() override;
 
+    void PublishClipboard(const std::vector<FormatData>& data) override { published = data; }
+    bool AddTrayIcon(const TrayIconDescription& icon) override;
+    void ModifyTrayIcon(const TrayIconDescription& icon) override;
+    void RemoveTrayIcon(HWND window, UINT id) override;
+    void WatchPointer(bool on) override { watchingPointer = on; }
+
     bool Wait(std::optional<std::uint64_t> deadline) override;
     void Wake() override {}
 
@@ -62,6 +68,10 @@ public:
     std::optional<HostId> pointerGrab;
     std::optional<HostId> keyboardGrab;
     std::function<void()> idleHandler;
+    std::vector<FormatData> published;
+    std::vector<TrayIconDescription> trayIcons;
+    bool hasTrayHost = true;
+    bool watchingPointer = false;
 
 private:
     HostId m_nextHost = 1;

@@ -36,6 +36,21 @@ struct MonitorDescription {
     bool primary = false;
 };
 
+// One format of clipboard or drop data, as bytes.
+struct FormatData {
+    UINT format = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+// A tray icon as the backend shows it.
+struct TrayIconDescription {
+    HWND window = nullptr;
+    UINT id = 0;
+    HICON icon = nullptr;
+    std::u16string tip;
+    UINT callbackMessage = 0;
+};
+
 enum class RawInputKind {
     PointerMove,
     Button, // button: 0 left, 1 right, 2 middle
@@ -45,6 +60,11 @@ enum class RawInputKind {
     HostMoved, // the window manager moved or resized a host (rect in screen coordinates)
     CloseRequest,
     Expose,
+    ClipboardChanged, // another program set the clipboard: data, owner
+    DragOver, // a drag from another program moved over the screen: point, data, keyState
+    DragLeave,
+    Drop, // point, data, keyState
+    TrayEvent, // a pointer event on a tray icon: trayId, trayMessage
 };
 
 // One event of the raw input queue, as taken from the display or injected by a test.
@@ -61,6 +81,11 @@ struct RawInput {
     bool active = false; // AppFocus
     HostId host = 0; // AppFocus, HostMoved, CloseRequest, Expose
     RECT rect {}; // HostMoved, Expose (host client coordinates)
+    std::vector<FormatData> data; // ClipboardChanged, DragOver, Drop
+    DWORD keyState = 0; // MK_* of a drag
+    std::uint32_t owner = 0; // ClipboardChanged: which other program owns the data
+    UINT trayId = 0;
+    UINT trayMessage = 0;
 };
 
 class WindowBackend {
@@ -99,6 +124,16 @@ public:
     virtual UINT ScanCodeOfKey(UINT vk) = 0;
     virtual UINT KeyOfScanCode(UINT scanCode) = 0;
     virtual DWORD KeyboardLayout() = 0;
+
+    // ---- Shell services ----
+    // This program now owns the clipboard with these formats.
+    virtual void PublishClipboard(const std::vector<FormatData>& data) = 0;
+    // False where no tray host exists.
+    virtual bool AddTrayIcon(const TrayIconDescription& icon) = 0;
+    virtual void ModifyTrayIcon(const TrayIconDescription& icon) = 0;
+    virtual void RemoveTrayIcon(HWND window, UINT id) = 0;
+    // Report pointer moves anywhere on the screen as PointerMove input (for the mouse hook).
+    virtual void WatchPointer(bool on) = 0;
 
     // ---- Waiting ----
     // Called when nothing is runnable. Delivers raw input into the core (WindowCoreQueueInput),

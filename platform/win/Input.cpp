@@ -305,6 +305,10 @@ bool WindowCore::ConvertRawInput()
             raw.pop_front();
         }
         cursorPos = event.point;
+        if (pointerObserver) {
+            const Window* under = HitTest(event.point);
+            pointerObserver(event.point, under ? under->handle : nullptr);
+        }
         RouteMouse(WM_MOUSEMOVE, event.point, -1, false);
         break;
     case RawInputKind::Button: {
@@ -343,6 +347,14 @@ bool WindowCore::ConvertRawInput()
     case RawInputKind::CloseRequest:
         if (Window* top = TopLevelOfHost(event.host))
             PushInput(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0, cursorPos);
+        break;
+    case RawInputKind::ClipboardChanged:
+    case RawInputKind::DragOver:
+    case RawInputKind::DragLeave:
+    case RawInputKind::Drop:
+    case RawInputKind::TrayEvent:
+        if (shellInput)
+            shellInput(event);
         break;
     case RawInputKind::Expose:
         if (Window* top = TopLevelOfHost(event.host)) {

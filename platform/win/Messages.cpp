@@ -110,7 +110,6 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
 {
     const bool removing = (remove & PM_REMOVE) != 0;
     const bool anyWindow = window == nullptr;
-    DispatchIncomingSends();
 
     const auto finish = [&](const MSG& found) {
         *message = found;
@@ -121,17 +120,21 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
         return true;
     };
 
-    if (std::optional<MSG> posted = m_queue.TakePosted(window, anyWindow, first, last, removing))
-        return finish(*posted);
+    // Converting a raw event may post or send (a mouse leave, a tray callback), so the queue is
+    // looked at again from the top after each one.
+    do {
+        DispatchIncomingSends();
+        if (std::optional<MSG> posted
+            = m_queue.TakePosted(window, anyWindow, first, last, removing))
+            return finish(*posted);
 
-    if (m_queue.QuitRequested() && !m_queue.HasPosted() && InRange(WM_QUIT, first, last)) {
-        MSG quit {nullptr, WM_QUIT, WPARAM(m_queue.QuitCode()), 0, GetTickCount(), cursorPos, 0};
-        if (removing)
-            m_queue.ClearQuit();
-        return finish(quit);
-    }
+        if (m_queue.QuitRequested() && !m_queue.HasPosted() && InRange(WM_QUIT, first, last)) {
+            MSG quit {nullptr, WM_QUIT, WPARAM(m_queue.QuitCode()), 0, GetTickCount(), cursorPos, 0};
+            if (removing)
+                m_queue.ClearQuit();
+            return finish(quit);
+        }
 
-    for (;;) {
         std::deque<InputMessage>& converted = m_queue.Converted();
         for (auto it = converted.begin(); it != converted.end(); ++it) {
             if ((!anyWindow && it->message.hwnd != window)
@@ -142,9 +145,7 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
                 converted.erase(it);
             return finish(found);
         }
-        if (!ConvertRawInput())
-            break;
-    }
+    } while (ConvertRawInput());
 
     if (InRange(WM_PAINT, first, last)) {
         if (Window* paint = FirstWindowToPaint(window))

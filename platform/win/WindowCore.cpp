@@ -39,6 +39,11 @@ const bool kResetRegistered = [] {
 
 } // namespace
 
+HWND ForeignWindowHandle(std::uint32_t id)
+{
+    return reinterpret_cast<HWND>(kForeignHandleBit | (std::uintptr_t(id) + 1));
+}
+
 WindowCore& WindowCore::Get()
 {
     static WindowCore* core = [] {

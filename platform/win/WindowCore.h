@@ -189,6 +189,12 @@ public:
     // attaches its object there, so even WM_NCCREATE reaches it).
     std::function<void(HWND)> creationHook;
 
+    // The shell services plug in here (registered once at start-up, kept by Reset): raw events
+    // of the clipboard, drags and the tray, and every pointer move with the window under it
+    // (null outside our windows), for the mouse hook.
+    std::function<void(const RawInput&)> shellInput;
+    std::function<void(POINT, HWND)> pointerObserver;
+
     // ---- Message boxes and menus ----
     // A test's stand-in: answers at once instead of running the box or the menu.
     std::function<int(HWND, const std::u16string&, const std::u16string&, UINT)> messageBoxHandler;
@@ -226,6 +232,9 @@ private:
     std::vector<LoggedMessage> m_log;
     std::vector<std::pair<HDC, HWND>> m_dcs;
 };
+
+// A handle standing for a window of another program (IsWindow answers false for it).
+HWND ForeignWindowHandle(std::uint32_t id);
 
 // A top-level's surface at its size (null while its size is 0).
 void AllocateSurface(Window& topLevel);
