@@ -239,9 +239,8 @@ void TrayClick(UINT id, UINT mouseMessage)
     Queue(event);
 }
 
-std::shared_ptr<std::optional<LRESULT>> SendFromForeign(
-    HWND window, UINT message, WPARAM wParam, const std::vector<std::uint8_t>& bytes,
-    ULONG_PTR copyDataTag)
+std::shared_ptr<std::optional<LRESULT>> SendFromForeign(HWND window, UINT message, WPARAM wParam,
+    const std::vector<std::uint8_t>& bytes, ULONG_PTR copyDataTag)
 {
     struct Payload {
         std::vector<std::uint8_t> bytes;
@@ -323,13 +322,15 @@ std::unique_ptr<Surface> Capture(HWND handle)
         return nullptr;
     const Window* top = core.TopLevelOf(window);
     const POINT origin = core.SurfaceOrigin(window);
-    auto image = Surface::Create(std::max<LONG>(1, window->Width()), std::max<LONG>(1, window->Height()), PixelFormat::Xrgb32);
+    auto image = Surface::Create(std::max<LONG>(1, window->Width()),
+        std::max<LONG>(1, window->Height()), PixelFormat::Xrgb32);
     std::vector<std::uint32_t> row(std::size_t(image->Width()));
     for (int y = 0; y < image->Height(); ++y) {
         for (int x = 0; x < image->Width(); ++x) {
             const int sx = origin.x + x;
             const int sy = origin.y + y;
-            const bool inside = sx >= 0 && sy >= 0 && sx < top->surface->Width() && sy < top->surface->Height();
+            const bool inside
+                = sx >= 0 && sy >= 0 && sx < top->surface->Width() && sy < top->surface->Height();
             row[std::size_t(x)] = inside ? top->surface->Pixel(sx, sy) : 0;
         }
         image->WriteSpan(0, y, image->Width(), row.data());

@@ -63,9 +63,8 @@ void TrayClick(UINT id, UINT mouseMessage);
 // A send from another process, queued as an incoming sent message; the answer arrives in the
 // slot once the loop dispatched it. For WM_COPYDATA, lParam points at a COPYDATASTRUCT over a
 // copy of `bytes` that is valid during the call, and wParam is the sender's handle.
-std::shared_ptr<std::optional<LRESULT>> SendFromForeign(
-    HWND window, UINT message, WPARAM wParam, const std::vector<std::uint8_t>& bytes = {},
-    ULONG_PTR copyDataTag = 0);
+std::shared_ptr<std::optional<LRESULT>> SendFromForeign(HWND window, UINT message, WPARAM wParam,
+    const std::vector<std::uint8_t>& bytes = {}, ULONG_PTR copyDataTag = 0);
 
 // ---- Time ----
 // Moves the virtual clock on, dispatching every message and timer that falls due on the way.
@@ -88,8 +87,8 @@ bool SavePng(const Surface& image, const std::string& nativePath);
 
 // ---- Message boxes and menus ----
 // Answer at once instead of running the box or the menu.
-void SetMessageBoxHandler(
-    std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)>
+void SetMessageBoxHandler(std::function<int(
+        HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)>
         handler);
 void SetPopupMenuHandler(
     std::function<UINT_PTR(const std::vector<MenuItem>& items, UINT flags, POINT point)> handler);

@@ -104,9 +104,8 @@ void HeadlessBackend::ModifyTrayIcon(const TrayIconDescription& icon)
 
 void HeadlessBackend::RemoveTrayIcon(HWND window, UINT id)
 {
-    std::erase_if(trayIcons, [&](const TrayIconDescription& shown) {
-        return shown.window == window && shown.id == id;
-    });
+    std::erase_if(trayIcons,
+        [&](const TrayIconDescription& shown) { return shown.window == window && shown.id == id; });
 }
 
 bool HeadlessBackend::Wait(std::optional<std::uint64_t> deadline)

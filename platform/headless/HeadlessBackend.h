@@ -40,7 +40,7 @@ public:
     void FocusHost(HostId host) override { focusRequests.push_back(host); }
 
     void SetCursor(HCURSOR cursor) override { this->cursor = cursor; }
-    void SetCursorPos(POINT) override {}
+    void SetCursorPos(POINT) override { }
     void GrabPointer(HostId host) override { pointerGrab = host; }
     void UngrabPointer() override { pointerGrab.reset(); }
     void GrabKeyboard(HostId host) override { keyboardGrab = host; }
@@ -56,7 +56,7 @@ public:
     void WatchPointer(bool on) override { watchingPointer = on; }
 
     bool Wait(std::optional<std::uint64_t> deadline) override;
-    void Wake() override {}
+    void Wake() override { }
 
     void Clear();
 

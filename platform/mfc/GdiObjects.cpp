@@ -94,7 +94,8 @@ BOOL CRgn::CreateRoundRectRgn(int left, int top, int right, int bottom, int widt
 
 int CRgn::CombineRgn(const CRgn* first, const CRgn* second, int mode)
 {
-    return ::CombineRgn(*this, first ? HRGN(*first) : nullptr, second ? HRGN(*second) : nullptr, mode);
+    return ::CombineRgn(
+        *this, first ? HRGN(*first) : nullptr, second ? HRGN(*second) : nullptr, mode);
 }
 
 int CRgn::CopyRgn(const CRgn* source)

@@ -30,7 +30,9 @@ DROPEFFECT COleDropTarget::OnDragOver(CWnd*, COleDataObject*, DWORD, POINT)
     return DROPEFFECT_NONE;
 }
 
-void COleDropTarget::OnDragLeave(CWnd*) {}
+void COleDropTarget::OnDragLeave(CWnd*)
+{
+}
 
 DROPEFFECT COleDropTarget::OnDropEx(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFECT, POINT)
 {
@@ -42,7 +44,8 @@ BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, POINT)
     return FALSE;
 }
 
-DROPEFFECT COleDropTarget::DragEnter(HWND window, const FormatSet& data, DWORD keyState, POINT point)
+DROPEFFECT COleDropTarget::DragEnter(
+    HWND window, const FormatSet& data, DWORD keyState, POINT point)
 {
     COleDataObject object(data);
     return OnDragEnter(CWnd::FromHandle(window), &object, keyState, point);

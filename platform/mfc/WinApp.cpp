@@ -91,6 +91,7 @@ CWnd* AfxGetMainWnd()
 int AfxMessageBox(LPCWSTR text, UINT type, UINT)
 {
     const CWnd* main = AfxGetMainWnd();
-    const LPCWSTR caption = g_application && g_application->m_pszAppName ? g_application->m_pszAppName : u"";
+    const LPCWSTR caption
+        = g_application && g_application->m_pszAppName ? g_application->m_pszAppName : u"";
     return MessageBoxW(main ? main->m_hWnd : nullptr, text, caption, type);
 }

@@ -95,8 +95,8 @@ BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT
         reinterpret_cast<HMENU>(ULONG_PTR(id)), parameter);
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-    int y, int width, int height, HWND parent, HMENU idOrMenu, LPVOID parameter)
+BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+    int width, int height, HWND parent, HMENU idOrMenu, LPVOID parameter)
 {
     CREATESTRUCTW create {parameter, nullptr, idOrMenu, parent, height, width, y, x, LONG(style),
         windowName, className, exStyle};
@@ -147,7 +147,9 @@ BOOL CWnd::PreTranslateMessage(MSG*)
     return FALSE;
 }
 
-void CWnd::PostNcDestroy() {}
+void CWnd::PostNcDestroy()
+{
+}
 
 BOOL CWnd::Attach(HWND window)
 {
@@ -280,7 +282,8 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int width, int he
 {
     // The special positions (wndTop, wndTopMost ...) are handle values, not objects.
     const auto value = reinterpret_cast<std::intptr_t>(insertAfter);
-    const HWND after = value >= -2 && value <= 1 ? reinterpret_cast<HWND>(value) : insertAfter->m_hWnd;
+    const HWND after
+        = value >= -2 && value <= 1 ? reinterpret_cast<HWND>(value) : insertAfter->m_hWnd;
     return ::SetWindowPos(m_hWnd, after, x, y, width, height, flags);
 }
 
@@ -291,8 +294,8 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 
 void CWnd::MoveWindow(const RECT& rect, BOOL repaint)
 {
-    ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-        repaint);
+    ::MoveWindow(
+        m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
 }
 
 BOOL CWnd::ShowWindow(int command)

@@ -19,12 +19,11 @@ public:
 
     virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
         CWnd* parent, UINT id, LPVOID parameter = nullptr);
-    virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
-        int x, int y, int width, int height, HWND parent, HMENU idOrMenu,
-        LPVOID parameter = nullptr);
+    virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
+        int y, int width, int height, HWND parent, HMENU idOrMenu, LPVOID parameter = nullptr);
     // ActiveX controls are not available.
-    BOOL CreateControl(LPCWSTR classId, LPCWSTR windowName, DWORD style, const RECT& rect,
-        CWnd* parent, UINT id);
+    BOOL CreateControl(
+        LPCWSTR classId, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     virtual BOOL PreCreateWindow(CREATESTRUCTW& create);
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -15,8 +15,10 @@ inline constexpr DROPEFFECT DROPEFFECT_LINK = 4;
 class DropSink {
 public:
     virtual ~DropSink() = default;
-    virtual DROPEFFECT DragEnter(HWND window, const FormatSet& data, DWORD keyState, POINT point) = 0;
-    virtual DROPEFFECT DragOver(HWND window, const FormatSet& data, DWORD keyState, POINT point) = 0;
+    virtual DROPEFFECT DragEnter(HWND window, const FormatSet& data, DWORD keyState, POINT point)
+        = 0;
+    virtual DROPEFFECT DragOver(HWND window, const FormatSet& data, DWORD keyState, POINT point)
+        = 0;
     virtual void DragLeave(HWND window) = 0;
     virtual BOOL Drop(HWND window, const FormatSet& data, DROPEFFECT effect, POINT point) = 0;
 };

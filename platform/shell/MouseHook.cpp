@@ -77,7 +77,8 @@ HHOOK SetWindowsHookExW(int type, HOOKPROC procedure, HINSTANCE, DWORD threadId)
 BOOL UnhookWindowsHookEx(HHOOK hook)
 {
     Hooks& hooks = Installed();
-    if (std::erase_if(hooks.hooks, [hook](const Hook& installed) { return installed.handle == hook; })
+    if (std::erase_if(
+            hooks.hooks, [hook](const Hook& installed) { return installed.handle == hook; })
         == 0)
         return FALSE;
     if (hooks.hooks.empty())

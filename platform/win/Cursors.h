@@ -1,5 +1,6 @@
 #pragma once
-// The system cursors: shared objects that DestroyCursor and DestroyIcon leave alone. A backend shows a system cursor by its id (IDC_ARROW ...).
+// The system cursors: shared objects that DestroyCursor and DestroyIcon leave alone. A backend
+// shows a system cursor by its id (IDC_ARROW ...).
 
 #include "platform/win/WinUserTypes.h"
 

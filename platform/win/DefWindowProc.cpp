@@ -42,10 +42,12 @@ RECT ClampToTrackSize(RECT rect, WPARAM edge, const MINMAXINFO& limits)
 {
     const bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
     const bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
-    const LONG width = std::clamp<LONG>(rect.right - rect.left, std::max<LONG>(0, limits.ptMinTrackSize.x),
-        std::max<LONG>(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
-    const LONG height = std::clamp<LONG>(rect.bottom - rect.top, std::max<LONG>(0, limits.ptMinTrackSize.y),
-        std::max<LONG>(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
+    const LONG width
+        = std::clamp<LONG>(rect.right - rect.left, std::max<LONG>(0, limits.ptMinTrackSize.x),
+            std::max<LONG>(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
+    const LONG height
+        = std::clamp<LONG>(rect.bottom - rect.top, std::max<LONG>(0, limits.ptMinTrackSize.y),
+            std::max<LONG>(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
     if (left)
         rect.left = rect.right - width;
     else
@@ -158,8 +160,8 @@ void SendSizeAndMove(HWND handle, const WINDOWPOS& position)
         if (!window)
             return;
         const WPARAM kind = window->minimized ? SIZE_MINIMIZED
-            : window->maximized             ? SIZE_MAXIMIZED
-                                            : SIZE_RESTORED;
+            : window->maximized               ? SIZE_MAXIMIZED
+                                              : SIZE_RESTORED;
         const LPARAM size = window->minimized
             ? 0
             : MAKELPARAM(unsigned(window->Width()), unsigned(window->Height()));

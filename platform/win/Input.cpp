@@ -97,8 +97,8 @@ void RouteMouse(UINT message, POINT screen, int button, bool isPress)
                     return;
             }
         }
-        core.Send(handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(handle),
-            MAKELPARAM(HTCLIENT, message));
+        core.Send(
+            handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(handle), MAKELPARAM(HTCLIENT, message));
         target = core.Peek(handle);
         if (!target || eaten) {
             core.RecomputeMouseLeave();
@@ -175,7 +175,9 @@ bool ApplyKey(UINT vk, UINT scanCode, bool extended, bool down)
     const bool wasDown = IsDown(side) || (side == generic && IsDown(generic));
     SetKey(side, down);
     if (side != generic) {
-        const UINT left = generic == VK_SHIFT ? VK_LSHIFT : generic == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
+        const UINT left = generic == VK_SHIFT ? VK_LSHIFT
+            : generic == VK_CONTROL           ? VK_LCONTROL
+                                              : VK_LMENU;
         const bool anyDown = IsDown(left) || IsDown(left + 1);
         SetKey(generic, anyDown);
     }
@@ -231,11 +233,11 @@ void RouteKey(const RawInput& event)
     const bool alt = event.down ? IsDown(VK_MENU) : altBefore;
     const bool ctrl = IsDown(VK_CONTROL);
     const bool system = (alt && !ctrl) || vk == VK_F10;
-    const UINT message = event.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                                    : (system ? WM_SYSKEYUP : WM_KEYUP);
-    const LPARAM lParam = LPARAM(DWORD(1 | ((scanCode & 0xFF) << 16) | (event.extended ? 1u << 24 : 0)
-        | (alt ? 1u << 29 : 0) | (event.down ? (wasDown ? 1u << 30 : 0) : 1u << 30)
-        | (event.down ? 0 : 1u << 31)));
+    const UINT message
+        = event.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    const LPARAM lParam = LPARAM(
+        DWORD(1 | ((scanCode & 0xFF) << 16) | (event.extended ? 1u << 24 : 0) | (alt ? 1u << 29 : 0)
+            | (event.down ? (wasDown ? 1u << 30 : 0) : 1u << 30) | (event.down ? 0 : 1u << 31)));
     // While a menu tracks, the keys are the menu's whatever window has the focus.
     Window* target = core.Peek(core.menuWindow);
     if (!target)
@@ -628,7 +630,8 @@ void keybd_event(BYTE vk, BYTE scanCode, DWORD flags, ULONG_PTR)
     event.down = (flags & KEYEVENTF_KEYUP) == 0;
     // Converted at once: the key table changes now, as the caller expects, and the message waits
     // in the queue for the focus window.
-    event.characters = UsCharactersOf(vk, IsDown(VK_SHIFT), (core.keyState[VK_CAPITAL] & kToggled) != 0);
+    event.characters
+        = UsCharactersOf(vk, IsDown(VK_SHIFT), (core.keyState[VK_CAPITAL] & kToggled) != 0);
     RouteKey(event);
 }
 
@@ -671,7 +674,8 @@ HCURSOR SetCursor(HCURSOR cursor)
     const HCURSOR previous = core.cursor;
     core.cursor = cursor;
     if (core.Backend())
-        core.Backend()->SetCursor(core.waitCursorCount > 0 ? LoadCursorW(nullptr, IDC_WAIT) : cursor);
+        core.Backend()->SetCursor(
+            core.waitCursorCount > 0 ? LoadCursorW(nullptr, IDC_WAIT) : cursor);
     return previous;
 }
 

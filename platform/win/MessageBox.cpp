@@ -48,7 +48,8 @@ ButtonSet ButtonsOf(UINT type)
 int DefaultAnswer(UINT type)
 {
     const ButtonSet set = ButtonsOf(type);
-    const std::size_t index = std::min<std::size_t>((type & MB_DEFMASK) >> 8, set.buttons.size() - 1);
+    const std::size_t index
+        = std::min<std::size_t>((type & MB_DEFMASK) >> 8, set.buttons.size() - 1);
     return set.buttons[index].first;
 }
 
@@ -194,8 +195,8 @@ std::vector<std::u16string> LayOutLines(HDC dc, std::u16string_view text, int ma
             if (wordEnd == std::u16string_view::npos)
                 wordEnd = paragraph.size();
             const std::u16string_view word = paragraph.substr(at, wordEnd - at);
-            std::u16string candidate = line.empty() ? std::u16string(word)
-                                                    : line + u" " + std::u16string(word);
+            std::u16string candidate
+                = line.empty() ? std::u16string(word) : line + u" " + std::u16string(word);
             if (!line.empty() && widthOf(candidate) > maxWidth) {
                 lines.push_back(line);
                 line = std::u16string(word);
@@ -230,8 +231,8 @@ int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption
         && GetWindowRect(ownerTop, &ownerRect);
     POINT cursor;
     GetCursorPos(&cursor);
-    const RECT work = NearestMonitor(overOwner ? ownerRect
-                                               : RECT {cursor.x, cursor.y, cursor.x + 1, cursor.y + 1})
+    const RECT work = NearestMonitor(
+        overOwner ? ownerRect : RECT {cursor.x, cursor.y, cursor.x + 1, cursor.y + 1})
                           .work;
 
     const HDC measure = GetDC(nullptr);
@@ -251,8 +252,8 @@ int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption
 
     const int buttonsWidth = int(set.buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
     const int width = std::max(textWidth, buttonsWidth) + 2 * kMargin;
-    const int height = kMargin + int(state.lines.size()) * state.lineHeight + kMargin
-        + kButtonHeight + kMargin;
+    const int height
+        = kMargin + int(state.lines.size()) * state.lineHeight + kMargin + kButtonHeight + kMargin;
     const RECT centre = overOwner ? ownerRect : work;
     int x = centre.left + (centre.right - centre.left - width) / 2;
     int y = centre.top + (centre.bottom - centre.top - height) / 2;
@@ -260,8 +261,8 @@ int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption
     y = std::max<int>(work.top, std::min<int>(y, work.bottom - height));
 
     const HWND box = CreateWindowExW((type & MB_TOPMOST) != 0 ? WS_EX_TOPMOST : 0, kBoxClass,
-        caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, ownerTop,
-        nullptr, nullptr, nullptr);
+        caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, ownerTop, nullptr,
+        nullptr, nullptr);
     if (!box) {
         DeleteObject(state.font);
         return 0;
@@ -343,6 +344,6 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     const std::u16string wideText = AnsiToWide(text ? text : "");
     const std::u16string wideCaption = AnsiToWide(caption ? caption : "");
-    return MessageBoxW(owner, text ? wideText.c_str() : nullptr,
-        caption ? wideCaption.c_str() : nullptr, type);
+    return MessageBoxW(
+        owner, text ? wideText.c_str() : nullptr, caption ? wideCaption.c_str() : nullptr, type);
 }

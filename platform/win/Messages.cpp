@@ -129,7 +129,8 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
             return finish(*posted);
 
         if (m_queue.QuitRequested() && !m_queue.HasPosted() && InRange(WM_QUIT, first, last)) {
-            MSG quit {nullptr, WM_QUIT, WPARAM(m_queue.QuitCode()), 0, GetTickCount(), cursorPos, 0};
+            MSG quit {
+                nullptr, WM_QUIT, WPARAM(m_queue.QuitCode()), 0, GetTickCount(), cursorPos, 0};
             if (removing)
                 m_queue.ClearQuit();
             return finish(quit);
@@ -200,8 +201,8 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return Core().Send(window, message, wParam, lParam);
 }
 
-LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT,
-    UINT timeout, DWORD_PTR* result)
+LRESULT SendMessageTimeoutW(
+    HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeout, DWORD_PTR* result)
 {
     LRESULT answer = 0;
     if (!OnUiThread()) {
@@ -280,8 +281,8 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (!onUiThread)
             return FALSE;
         for (const Window* top : core.TopLevels())
-            core.Queue().Post(MSG {top->handle, message, wParam, lParam, GetTickCount(),
-                core.cursorPos, 0});
+            core.Queue().Post(
+                MSG {top->handle, message, wParam, lParam, GetTickCount(), core.cursorPos, 0});
         return TRUE;
     }
     // From another thread the table cannot be read safely: a stale handle is dropped when the

@@ -74,8 +74,8 @@ int MonitorIndexOf(const RECT& rect, DWORD flags)
     if (best >= 0 || flags == MONITOR_DEFAULTTONULL)
         return best;
     if (flags == MONITOR_DEFAULTTONEAREST) {
-        const POINT centre {rect.left + (rect.right - rect.left) / 2,
-            rect.top + (rect.bottom - rect.top) / 2};
+        const POINT centre {
+            rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2};
         long long nearest = LLONG_MAX;
         for (std::size_t index = 0; index < monitors.size(); ++index) {
             const long long distance = DistanceSquared(monitors[index].monitor, centre);

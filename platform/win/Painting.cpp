@@ -42,8 +42,8 @@ PixelRegion WindowCore::VisibleRegion(const Window* window, bool clipChildren) c
     if (!IsVisible(window))
         return PixelRegion();
     const POINT origin = SurfaceOrigin(window);
-    PixelRegion visible(RECT {origin.x, origin.y, origin.x + window->Width(),
-        origin.y + window->Height()});
+    PixelRegion visible(
+        RECT {origin.x, origin.y, origin.x + window->Width(), origin.y + window->Height()});
     if (window->region) {
         PixelRegion own = *window->region;
         own.Translate(origin.x, origin.y);
@@ -334,8 +334,8 @@ BOOL RedrawWindow(HWND handle, const RECT* rect, HRGN region, UINT flags)
     const std::optional<PixelRegion> area = AreaOf(rect, region);
     const PixelRegion* areaPointer = area ? &*area : nullptr;
     if ((flags & RDW_INVALIDATE) != 0)
-        core.Invalidate(window, areaPointer, (flags & RDW_ERASE) != 0 && (flags & RDW_NOERASE) == 0,
-            flags);
+        core.Invalidate(
+            window, areaPointer, (flags & RDW_ERASE) != 0 && (flags & RDW_NOERASE) == 0, flags);
     else if ((flags & RDW_VALIDATE) != 0)
         core.Validate(window, areaPointer, (flags & RDW_ALLCHILDREN) != 0);
     if ((flags & (RDW_UPDATENOW | RDW_ERASENOW)) != 0)

@@ -152,7 +152,8 @@ void PaintMenu(HWND window)
                 FillRect(dc, &rect, highlight);
                 DeleteObject(highlight);
             }
-            SetTextColor(dc, !IsSelectable(item) ? RGB(128, 128, 128)
+            SetTextColor(dc,
+                !IsSelectable(item)                    ? RGB(128, 128, 128)
                     : int(index) == state->highlighted ? RGB(255, 255, 255)
                                                        : RGB(0, 0, 0));
             if ((item.flags & MF_CHECKED) != 0)

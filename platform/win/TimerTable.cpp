@@ -11,7 +11,8 @@ TimerTable::Key TimerTable::MakeKey(HWND window, UINT_PTR id)
     return Key {reinterpret_cast<std::uintptr_t>(window), id};
 }
 
-void TimerTable::Set(HWND window, UINT_PTR id, UINT interval, TIMERPROC procedure, std::uint64_t now)
+void TimerTable::Set(
+    HWND window, UINT_PTR id, UINT interval, TIMERPROC procedure, std::uint64_t now)
 {
     const Key key = MakeKey(window, id);
     if (const auto found = m_timers.find(key); found != m_timers.end())

@@ -199,5 +199,6 @@ BOOL DestroyMenu(HMENU menu);
 // TPM_RETURNCMD a choice posts WM_COMMAND to the owner and the call answers TRUE; with it the
 // chosen id (0 for none) is answered and nothing posted. FALSE for an invalid menu or owner, or
 // while another menu tracks.
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+BOOL TrackPopupMenu(
+    HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAMS* params);

@@ -2,8 +2,8 @@
 // while windows of it live leaves them working.
 #include "platform/win/WindowClasses.h"
 
-#include "platform/base/WinError.h"
 #include "platform/base/WideString.h"
+#include "platform/base/WinError.h"
 #include "platform/win/AnsiText.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowCore.h"
@@ -127,8 +127,8 @@ BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* windowClass
         return FALSE;
     }
     *windowClass = WNDCLASSW {found->style, found->procedure, 0, found->windowExtraBytes,
-        found->instance ? found->instance : instance, found->icon, found->cursor,
-        found->background, nullptr, found->name.c_str()};
+        found->instance ? found->instance : instance, found->icon, found->cursor, found->background,
+        nullptr, found->name.c_str()};
     return TRUE;
 }
 

@@ -104,7 +104,8 @@ void WindowCore::Reset()
     ResetWindowClasses();
 }
 
-// ---- Handles ---------------------------------------------------------------------------------------
+// ---- Handles
+// ---------------------------------------------------------------------------------------
 
 Window* WindowCore::Peek(HWND handle) const
 {
@@ -165,7 +166,8 @@ std::vector<HWND> WindowCore::AllWindows() const
     return handles;
 }
 
-// ---- Tree ------------------------------------------------------------------------------------------
+// ---- Tree
+// ------------------------------------------------------------------------------------------
 
 std::vector<Window*>& WindowCore::SiblingsOf(Window* window)
 {
@@ -322,7 +324,8 @@ Window* WindowCore::HitTest(POINT screen, bool* disabledTopLevel)
     return nullptr;
 }
 
-// ---- Messages --------------------------------------------------------------------------------------
+// ---- Messages
+// --------------------------------------------------------------------------------------
 
 void WindowCore::Log(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool sent)
 {
@@ -357,7 +360,8 @@ LRESULT WindowCore::CallProcedure(Window& window, UINT message, WPARAM wParam, L
     return result;
 }
 
-// ---- Surfaces --------------------------------------------------------------------------------------
+// ---- Surfaces
+// --------------------------------------------------------------------------------------
 
 void AllocateSurface(Window& topLevel)
 {

@@ -163,7 +163,8 @@ public:
 
     // ---- Placement ----
     // The whole SetWindowPos: WM_WINDOWPOSCHANGING, the change, WM_WINDOWPOSCHANGED.
-    bool SetPosition(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+    bool SetPosition(
+        HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 
     // ---- Creation and destruction ----
     void DestroyTree(HWND window);

@@ -28,8 +28,8 @@ MINMAXINFO DefaultMinMaxInfo()
     info.ptMaxSize = POINT {work.right - work.left, work.bottom - work.top};
     info.ptMaxPosition = POINT {work.left, work.top};
     info.ptMinTrackSize = POINT {0, 0};
-    info.ptMaxTrackSize = POINT {GetSystemMetrics(SM_CXVIRTUALSCREEN) * 4,
-        GetSystemMetrics(SM_CYVIRTUALSCREEN) * 4};
+    info.ptMaxTrackSize = POINT {
+        GetSystemMetrics(SM_CXVIRTUALSCREEN) * 4, GetSystemMetrics(SM_CYVIRTUALSCREEN) * 4};
     return info;
 }
 
@@ -119,8 +119,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (core.creationHook)
         std::exchange(core.creationHook, nullptr)(handle);
 
-    CREATESTRUCTW create {parameter, instance, menu, parent, std::max(0, height), std::max(0, width),
-        y, x, LONG(style), windowName, className, exStyle};
+    CREATESTRUCTW create {parameter, instance, menu, parent, std::max(0, height),
+        std::max(0, width), y, x, LONG(style), windowName, className, exStyle};
     if (!isChild) {
         const MINMAXINFO info = QueryMinMaxInfo(handle);
         if (Window* live = core.Peek(handle)) {
@@ -156,7 +156,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     Window* live = core.Peek(handle);
     if (!live)
         return nullptr;
-    core.Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(unsigned(live->Width()), unsigned(live->Height())));
+    core.Send(handle, WM_SIZE, SIZE_RESTORED,
+        MAKELPARAM(unsigned(live->Width()), unsigned(live->Height())));
     live = core.Peek(handle);
     if (!live)
         return nullptr;
@@ -196,14 +197,15 @@ void WindowCore::DestroyTree(HWND handle)
     if (!window)
         return;
     if (window->IsVisibleFlag()) {
-        const UINT quiet = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER
-            | (active == handle ? 0 : SWP_NOACTIVATE);
+        const UINT quiet
+            = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | (active == handle ? 0 : SWP_NOACTIVATE);
         SetPosition(handle, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | quiet);
     }
     window = Peek(handle);
     if (!window)
         return;
-    if (Window* holder = Peek(capture); holder && (holder == window || IsDescendant(window, holder)))
+    if (Window* holder = Peek(capture);
+        holder && (holder == window || IsDescendant(window, holder)))
         ReleaseCapture();
     window = Peek(handle);
     if (!window)
@@ -257,7 +259,8 @@ void WindowCore::DestroyTree(HWND handle)
         m_queue.DropPostedTo(current);
         for (const auto& [dc, owner] : m_dcs) {
             Window* dcWindow = Peek(owner);
-            if (owner == current || (dcWindow && TopLevelOf(dcWindow) == live && !live->IsChild())) {
+            if (owner == current
+                || (dcWindow && TopLevelOf(dcWindow) == live && !live->IsChild())) {
                 SetSurfaceDCSurface(dc, OrphanSurface());
                 SetSurfaceDCArea(dc, POINT {0, 0}, nullptr);
             }

@@ -147,8 +147,8 @@ bool WindowCore::SetPosition(
                 Invalidate(window, nullptr, true, RDW_ALLCHILDREN);
             } else {
                 PixelRegion grown(window->ClientRect());
-                grown.Subtract(PixelRegion(RECT {0, 0, oldRect.right - oldRect.left,
-                    oldRect.bottom - oldRect.top}));
+                grown.Subtract(PixelRegion(
+                    RECT {0, 0, oldRect.right - oldRect.left, oldRect.bottom - oldRect.top}));
                 Invalidate(window, &grown, true, RDW_ALLCHILDREN);
             }
         }
@@ -158,8 +158,9 @@ bool WindowCore::SetPosition(
         && (window->exStyle & WS_EX_NOACTIVATE) == 0)
         Activate(handle, WA_ACTIVE);
     if (Peek(handle))
-        SendWindowPosChanged(handle, WINDOWPOS {handle, position.hwndInsertAfter, position.x,
-                                         position.y, position.cx, position.cy, flags});
+        SendWindowPosChanged(handle,
+            WINDOWPOS {handle, position.hwndInsertAfter, position.x, position.y, position.cx,
+                position.cy, flags});
     if (hide) {
         if (Window* live = Peek(handle))
             PassFocusAndActivation(live);

@@ -471,7 +471,7 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text)
     if (!Core().Find(window))
         return FALSE;
     return Core().Send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : u"")) ? TRUE
-                                                                                         : FALSE;
+                                                                                           : FALSE;
 }
 
 int GetWindowTextW(HWND window, LPWSTR text, int size)

@@ -46,8 +46,8 @@ TEST_F(Mfc, AWindowObjectSeesCreationAndDeletesItselfAfterItsLastMessage)
     std::vector<UINT> seen;
     bool deleted = false;
     auto* window = new SelfDeleting(&seen, &deleted);
-    ASSERT_TRUE(window->CreateEx(0, AfxRegisterWndClass(0), u"Title", WS_POPUP | WS_VISIBLE, 10,
-        10, 50, 40, nullptr, nullptr));
+    ASSERT_TRUE(window->CreateEx(0, AfxRegisterWndClass(0), u"Title", WS_POPUP | WS_VISIBLE, 10, 10,
+        50, 40, nullptr, nullptr));
     const HWND handle = window->m_hWnd;
     EXPECT_EQ(CWnd::FromHandlePermanent(handle), window);
     ASSERT_GE(seen.size(), 2u);
@@ -129,8 +129,8 @@ TEST_F(Mfc, CenterWindowStaysInTheWorkAreaOfTwoMonitors)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        const HWND owner = wintest::Make(WS_OVERLAPPEDWINDOW | (test.ownerVisible ? WS_VISIBLE : 0),
-            test.owner);
+        const HWND owner
+            = wintest::Make(WS_OVERLAPPEDWINDOW | (test.ownerVisible ? WS_VISIBLE : 0), test.owner);
         CWnd window;
         ASSERT_TRUE(window.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP, test.window.left,
             test.window.top, test.window.right - test.window.left,

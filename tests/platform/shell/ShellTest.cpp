@@ -58,7 +58,9 @@ TEST_F(Shell, TextFormatsAreMadeFromEachOther)
     EXPECT_EQ(EnumClipboardFormats(0), CF_UNICODETEXT);
     EXPECT_EQ(EnumClipboardFormats(CF_UNICODETEXT), CF_TEXT);
     ASSERT_TRUE(OpenClipboard(owner));
-    EXPECT_EQ(NarrowOf(GetClipboardData(CF_TEXT)), "Gr\xFC\xDF" "e");
+    EXPECT_EQ(NarrowOf(GetClipboardData(CF_TEXT)),
+        "Gr\xFC\xDF"
+        "e");
     EXPECT_EQ(WideOf(GetClipboardData(CF_UNICODETEXT)), u"Gr\u00FC\u00DFe");
     CloseClipboard();
     EXPECT_EQ(GetClipboardOwner(), owner);
@@ -95,7 +97,8 @@ TEST_F(Shell, ForeignTextIsBoundedTerminatedAndOwnedElsewhere)
 TEST_F(Shell, TheViewerChainHearsOfEveryChangeOnce)
 {
     std::vector<UINT> seen;
-    const wintest::Handler record = [&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    const wintest::Handler record
+        = [&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (message == WM_DRAWCLIPBOARD || message == WM_CHANGECBCHAIN
             || message == WM_CLIPBOARDUPDATE)
             seen.push_back(message);
@@ -191,8 +194,8 @@ TEST_F(Shell, DropsReachTheRegisteredAncestorWithBoundedText)
         headless::DragOver(POINT {160, 160}, test.data, MK_CONTROL);
         headless::Drop(POINT {170, 170}, test.data, MK_CONTROL);
         headless::RunUntilIdle();
-        EXPECT_EQ(target.events,
-            (std::vector<std::string> {"enter", "over", "over", "over", "drop"}));
+        EXPECT_EQ(
+            target.events, (std::vector<std::string> {"enter", "over", "over", "over", "drop"}));
         EXPECT_EQ(target.text, test.text);
         EXPECT_EQ(target.target, frame) << "the registered ancestor of the child under the point";
         EXPECT_EQ(target.last.x, 70);
@@ -237,8 +240,8 @@ TEST_F(Shell, TrayIconsPostTheirCallback)
     EXPECT_EQ(headless::Backend().trayIcons[0].tip, u"Pandrik");
     headless::TrayClick(11150, WM_RBUTTONDOWN);
     headless::RunUntilIdle();
-    EXPECT_EQ(callbacks,
-        (std::vector<std::pair<WPARAM, LPARAM>> {{11150, LPARAM(WM_RBUTTONDOWN)}}));
+    EXPECT_EQ(
+        callbacks, (std::vector<std::pair<WPARAM, LPARAM>> {{11150, LPARAM(WM_RBUTTONDOWN)}}));
     EXPECT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
     EXPECT_TRUE(headless::Backend().trayIcons.empty());
     EXPECT_FALSE(Shell_NotifyIconW(NIM_DELETE, &data));

@@ -55,8 +55,8 @@ TEST_F(MessageBoxRun, ThreeLinesMakeTheBoxTallerByTwoLines)
     GetTextMetricsW(dc, &metrics);
     DeleteDC(dc);
     DeleteObject(font);
-    EXPECT_EQ((boxes[1].bottom - boxes[1].top) - (boxes[0].bottom - boxes[0].top),
-        2 * metrics.tmHeight);
+    EXPECT_EQ(
+        (boxes[1].bottom - boxes[1].top) - (boxes[0].bottom - boxes[0].top), 2 * metrics.tmHeight);
     // Centred over the owner.
     EXPECT_NEAR((boxes[0].left + boxes[0].right) / 2, 400, 1);
 }
@@ -103,9 +103,8 @@ TEST_F(MessageBoxRun, ButtonSetsAnswerEnterEscAndClicks)
         int answer;
     };
     const auto tap = [](UINT vk) { return [vk](HWND) { headless::Tap(vk); }; };
-    const auto click = [](int id) {
-        return [id](HWND box) { headless::Click(CentreOf(GetDlgItem(box, id))); };
-    };
+    const auto click
+        = [](int id) { return [id](HWND box) { headless::Click(CentreOf(GetDlgItem(box, id))); }; };
     const std::vector<Case> cases = {
         {"OK: Enter", MB_OK, tap(VK_RETURN), IDOK},
         {"OK: Esc", MB_OK, tap(VK_ESCAPE), IDOK},
@@ -140,9 +139,8 @@ TEST_F(WindowTest, AMessageBoxWithoutAHandlerIsRecordedAndAnswersAtOnce)
     ASSERT_EQ(headless::MessageBoxes().size(), 2u);
     EXPECT_EQ(headless::MessageBoxes()[0].text, u"Disk full");
     EXPECT_EQ(headless::MessageBoxes()[1].caption, u"Program");
-    headless::SetMessageBoxHandler([](HWND, const std::u16string&, const std::u16string&, UINT) {
-        return IDNO;
-    });
+    headless::SetMessageBoxHandler(
+        [](HWND, const std::u16string&, const std::u16string&, UINT) { return IDNO; });
     EXPECT_EQ(MessageBoxW(nullptr, u"Replace?", nullptr, MB_YESNO), IDNO);
 }
 
@@ -246,10 +244,11 @@ TEST_F(PopupMenuRun, KeysSkipSeparatorsAndDisabledItems)
 
 TEST_F(PopupMenuRun, ReturnCommandAnswersTheIdAndPostsNothing)
 {
-    EXPECT_EQ(Run(TPM_RETURNCMD | TPM_RIGHTALIGN, [](const TrackedMenuRecord&) {
-        headless::Tap(VK_END);
-        headless::Tap(VK_RETURN);
-    }),
+    EXPECT_EQ(Run(TPM_RETURNCMD | TPM_RIGHTALIGN,
+                  [](const TrackedMenuRecord&) {
+                      headless::Tap(VK_END);
+                      headless::Tap(VK_RETURN);
+                  }),
         13);
     EXPECT_EQ(Run(TPM_RETURNCMD, [](const TrackedMenuRecord&) { headless::Tap(VK_ESCAPE); }), 0);
     EXPECT_TRUE(commands.empty());

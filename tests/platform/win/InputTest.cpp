@@ -14,8 +14,8 @@ struct Recorder {
     std::vector<LoggedMessage> seen;
     Handler Make(std::optional<LRESULT> mouseActivate = std::nullopt)
     {
-        return [this, mouseActivate](HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-                   -> std::optional<LRESULT> {
+        return [this, mouseActivate](HWND window, UINT message, WPARAM wParam,
+                   LPARAM lParam) -> std::optional<LRESULT> {
             seen.push_back(LoggedMessage {window, message, wParam, lParam, 0, false});
             if (message == WM_MOUSEACTIVATE && mouseActivate)
                 return mouseActivate;
@@ -73,12 +73,12 @@ TEST_F(Input, AClickActivatesAnInactiveTopLevelInOrder)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         Recorder recorder;
-        const HWND old = wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {300, 0, 400, 100},
-            nullptr, recorder.Make());
-        const HWND frame = wintest::Make(WS_OVERLAPPEDWINDOW, RECT {0, 0, 200, 200}, nullptr,
-            recorder.Make());
-        const HWND child = wintest::Make(WS_CHILD | WS_VISIBLE, RECT {10, 10, 60, 60}, frame,
-            recorder.Make(test.answer));
+        const HWND old = wintest::Make(
+            WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {300, 0, 400, 100}, nullptr, recorder.Make());
+        const HWND frame
+            = wintest::Make(WS_OVERLAPPEDWINDOW, RECT {0, 0, 200, 200}, nullptr, recorder.Make());
+        const HWND child = wintest::Make(
+            WS_CHILD | WS_VISIBLE, RECT {10, 10, 60, 60}, frame, recorder.Make(test.answer));
         ShowWindow(frame, SW_SHOWNA);
         headless::RunUntilIdle();
         ASSERT_EQ(GetActiveWindow(), old);
@@ -106,7 +106,8 @@ TEST_F(Input, AClickActivatesAnInactiveTopLevelInOrder)
         expected.push_back({frame, WM_SETCURSOR});
         if (test.clickDelivered)
             expected.push_back({child, WM_LBUTTONDOWN});
-        EXPECT_EQ(steps, expected) << Describe(steps, {{old, "old"}, {frame, "frame"}, {child, "child"}});
+        EXPECT_EQ(steps, expected)
+            << Describe(steps, {{old, "old"}, {frame, "frame"}, {child, "child"}});
         EXPECT_EQ(GetActiveWindow(), test.activates ? frame : old);
         if (test.activates) {
             const auto activate = recorder.Only({WM_ACTIVATE});
@@ -123,10 +124,10 @@ TEST_F(Input, AClickActivatesAnInactiveTopLevelInOrder)
 TEST_F(Input, AppActivationIsReportedOnce)
 {
     Recorder recorder;
-    const HWND first = wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 50, 50}, nullptr,
-        recorder.Make());
-    const HWND second = wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {100, 0, 150, 50},
-        nullptr, recorder.Make());
+    const HWND first = wintest::Make(
+        WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 50, 50}, nullptr, recorder.Make());
+    const HWND second = wintest::Make(
+        WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {100, 0, 150, 50}, nullptr, recorder.Make());
     recorder.seen.clear();
     headless::ActivateApp(false);
     headless::RunUntilIdle();
@@ -146,10 +147,10 @@ TEST_F(Input, AppActivationIsReportedOnce)
 TEST_F(Input, EnableWindowTakesTheFocusAndDisabledWindowsGetNoInput)
 {
     Recorder recorder;
-    const HWND frame = wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 100, 100},
-        nullptr, recorder.Make());
-    const HWND child = wintest::Make(WS_CHILD | WS_VISIBLE, RECT {10, 10, 50, 50}, frame,
-        recorder.Make());
+    const HWND frame = wintest::Make(
+        WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 100, 100}, nullptr, recorder.Make());
+    const HWND child
+        = wintest::Make(WS_CHILD | WS_VISIBLE, RECT {10, 10, 50, 50}, frame, recorder.Make());
     SetFocus(child);
     recorder.seen.clear();
     EXPECT_FALSE(EnableWindow(child, FALSE));
@@ -180,13 +181,14 @@ TEST_F(Input, EnableWindowTakesTheFocusAndDisabledWindowsGetNoInput)
 TEST_F(Input, CaptureSeesNegativeCoordinatesAndEndsWithItsWindow)
 {
     Recorder recorder;
-    const HWND frame = wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {100, 100, 300, 300},
-        nullptr, recorder.Make());
-    const HWND child = wintest::Make(WS_CHILD | WS_VISIBLE, RECT {50, 50, 100, 100}, frame,
-        recorder.Make());
+    const HWND frame = wintest::Make(
+        WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {100, 100, 300, 300}, nullptr, recorder.Make());
+    const HWND child
+        = wintest::Make(WS_CHILD | WS_VISIBLE, RECT {50, 50, 100, 100}, frame, recorder.Make());
     EXPECT_EQ(SetCapture(child), nullptr);
-    EXPECT_EQ(headless::Backend().pointerGrab, headless::HostOf(frame) ? std::optional<HostId>(
-        WindowCore::Get().Peek(frame)->host) : std::nullopt);
+    EXPECT_EQ(headless::Backend().pointerGrab,
+        headless::HostOf(frame) ? std::optional<HostId>(WindowCore::Get().Peek(frame)->host)
+                                : std::nullopt);
     recorder.seen.clear();
     headless::MoveMouse(POINT {10, 20});
     headless::RunUntilIdle();
@@ -211,8 +213,14 @@ TEST_F(Input, MouseLeaveIsPostedOnceWheneverThePointerIsNoLongerOver)
         std::function<void(HWND tracked, HWND child, HWND above)> change;
     };
     const Case cases[] = {
-        {"pointer moved out", [](HWND, HWND, HWND) { headless::MoveMouse(POINT {250, 250}); }},
-        {"pointer onto a child", [](HWND, HWND, HWND) { headless::MoveMouse(POINT {15, 15}); }},
+        {"pointer moved out",
+            [](HWND, HWND, HWND) {
+                headless::MoveMouse(POINT {250, 250});
+            }},
+        {"pointer onto a child",
+            [](HWND, HWND, HWND) {
+                headless::MoveMouse(POINT {15, 15});
+            }},
         {"a sibling above", [](HWND, HWND, HWND above) { ShowWindow(above, SW_SHOWNA); }},
         {"window hidden", [](HWND tracked, HWND, HWND) { ShowWindow(tracked, SW_HIDE); }},
         {"window moved away",
@@ -229,8 +237,8 @@ TEST_F(Input, MouseLeaveIsPostedOnceWheneverThePointerIsNoLongerOver)
         SCOPED_TRACE(test.what);
         Recorder recorder;
         const HWND frame = wintest::Make(WS_POPUP | WS_VISIBLE, RECT {0, 0, 300, 300});
-        const HWND tracked = wintest::Make(WS_CHILD | WS_VISIBLE, RECT {10, 10, 110, 110}, frame,
-            recorder.Make());
+        const HWND tracked
+            = wintest::Make(WS_CHILD | WS_VISIBLE, RECT {10, 10, 110, 110}, frame, recorder.Make());
         const HWND child = wintest::Make(WS_CHILD | WS_VISIBLE, RECT {0, 0, 10, 10}, tracked);
         const HWND above = wintest::Make(WS_CHILD, RECT {0, 0, 200, 200}, frame);
         SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -282,8 +290,8 @@ TEST_F(Input, DoubleClicksNeedTheClassStyleTimeAndDistance)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         Recorder recorder;
-        const HWND window = wintest::Make(WS_POPUP | WS_VISIBLE, RECT {0, 0, 100, 100}, nullptr,
-            recorder.Make(), test.className);
+        const HWND window = wintest::Make(
+            WS_POPUP | WS_VISIBLE, RECT {0, 0, 100, 100}, nullptr, recorder.Make(), test.className);
         headless::Click(POINT {20, 20});
         headless::RunUntilIdle();
         ClockAdvance(test.delay);
@@ -362,36 +370,36 @@ TEST_F(Input, KeyEventsBecomeMessagesAsWin32MakesThem)
         {"Enter", {}, VK_RETURN, true, false, WM_KEYDOWN, VK_RETURN, false, false, u"\r"},
         {"Esc", {}, VK_ESCAPE, true, false, WM_KEYDOWN, VK_ESCAPE, false, false, u"\x1B"},
         {"Backspace", {}, VK_BACK, true, false, WM_KEYDOWN, VK_BACK, false, false, u"\b"},
-        {"Ctrl+Backspace", {{VK_CONTROL, true}}, VK_BACK, true, false, WM_KEYDOWN, VK_BACK,
-            false, false, u"\x7F"},
+        {"Ctrl+Backspace", {{VK_CONTROL, true}}, VK_BACK, true, false, WM_KEYDOWN, VK_BACK, false,
+            false, u"\x7F"},
         {"Ctrl+letter", {{VK_CONTROL, true}}, 'C', true, false, WM_KEYDOWN, 'C', false, false,
             u"\x03"},
-        {"Delete is extended and types nothing", {}, VK_DELETE, true, true, WM_KEYDOWN,
-            VK_DELETE, false, false, u""},
+        {"Delete is extended and types nothing", {}, VK_DELETE, true, true, WM_KEYDOWN, VK_DELETE,
+            false, false, u""},
         {"arrow", {}, VK_LEFT, true, true, WM_KEYDOWN, VK_LEFT, false, false, u""},
-        {"Alt+letter", {{VK_MENU, true}}, 'X', true, false, WM_SYSKEYDOWN, 'X', true, false,
-            u"x"},
-        {"Alt+Ctrl is not a system key", {{VK_MENU, true}, {VK_CONTROL, true}}, 'X', true,
-            false, WM_KEYDOWN, 'X', true, false, u""},
+        {"Alt+letter", {{VK_MENU, true}}, 'X', true, false, WM_SYSKEYDOWN, 'X', true, false, u"x"},
+        {"Alt+Ctrl is not a system key", {{VK_MENU, true}, {VK_CONTROL, true}}, 'X', true, false,
+            WM_KEYDOWN, 'X', true, false, u""},
         {"F10", {}, VK_F10, true, false, WM_SYSKEYDOWN, VK_F10, false, false, u""},
-        {"Alt released", {{VK_MENU, true}}, VK_MENU, false, false, WM_SYSKEYUP, VK_MENU, true,
-            true, u""},
+        {"Alt released", {{VK_MENU, true}}, VK_MENU, false, false, WM_SYSKEYUP, VK_MENU, true, true,
+            u""},
         {"right Ctrl", {}, VK_RCONTROL, true, true, WM_KEYDOWN, VK_CONTROL, false, false, u""},
     };
     for (const KeyCase& test : cases) {
         SCOPED_TRACE(test.what);
         std::vector<MSG> keys;
         std::vector<MSG> characters;
-        const HWND window = wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 50, 50},
-            nullptr, [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-                const MSG entry {nullptr, message, wParam, lParam, 0, {}, 0};
-                if (message >= WM_KEYDOWN && message <= WM_SYSKEYUP && message != WM_CHAR
-                    && message != WM_SYSCHAR)
-                    keys.push_back(entry);
-                if (message == WM_CHAR || message == WM_SYSCHAR)
-                    characters.push_back(entry);
-                return std::nullopt;
-            });
+        const HWND window
+            = wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 50, 50}, nullptr,
+                [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+                    const MSG entry {nullptr, message, wParam, lParam, 0, {}, 0};
+                    if (message >= WM_KEYDOWN && message <= WM_SYSKEYUP && message != WM_CHAR
+                        && message != WM_SYSCHAR)
+                        keys.push_back(entry);
+                    if (message == WM_CHAR || message == WM_SYSCHAR)
+                        characters.push_back(entry);
+                    return std::nullopt;
+                });
         for (const auto& [vk, down] : test.before)
             headless::Key(vk, down);
         headless::RunUntilIdle();
@@ -407,7 +415,8 @@ TEST_F(Input, KeyEventsBecomeMessagesAsWin32MakesThem)
         EXPECT_EQ(bits & 0xFFFF, 1u) << "repeat count";
         EXPECT_EQ((bits >> 16) & 0xFF, MapVirtualKeyW(test.vk, MAPVK_VK_TO_VSC));
         EXPECT_EQ((bits >> 24) & 1, test.extended ? 1u : 0u);
-        EXPECT_EQ((HIWORD(key.lParam) & 0x100) != 0, test.extended) << "the extended bit as MFC reads it";
+        EXPECT_EQ((HIWORD(key.lParam) & 0x100) != 0, test.extended)
+            << "the extended bit as MFC reads it";
         EXPECT_EQ((bits >> 29) & 1, test.context ? 1u : 0u);
         EXPECT_EQ((bits >> 30) & 1, test.previous ? 1u : 0u);
         EXPECT_EQ((bits >> 31) & 1, test.down ? 0u : 1u);
@@ -427,8 +436,8 @@ TEST_F(Input, KeyEventsBecomeMessagesAsWin32MakesThem)
 TEST_F(Input, KeyStateIsThatOfTheMessageBeingHandled)
 {
     std::vector<bool> shiftSeen;
-    const HWND window = wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 50, 50}, nullptr,
-        [&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+    const HWND window = wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 50, 50},
+        nullptr, [&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
             if (message == WM_KEYDOWN && wParam == 'A')
                 shiftSeen.push_back((GetKeyState(int(VK_SHIFT)) & 0x8000) != 0);
             return std::nullopt;
@@ -461,12 +470,12 @@ TEST_F(Input, KeyStateIsThatOfTheMessageBeingHandled)
 TEST_F(Input, TheWheelGoesToTheFocusAndOnToTheParent)
 {
     Recorder recorder;
-    const HWND frame = wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 200, 200},
-        nullptr, recorder.Make());
-    const HWND focused = wintest::Make(WS_CHILD | WS_VISIBLE, RECT {0, 0, 50, 50}, frame,
-        recorder.Make());
-    const HWND other = wintest::Make(WS_CHILD | WS_VISIBLE, RECT {100, 100, 150, 150}, frame,
-        recorder.Make());
+    const HWND frame = wintest::Make(
+        WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 200, 200}, nullptr, recorder.Make());
+    const HWND focused
+        = wintest::Make(WS_CHILD | WS_VISIBLE, RECT {0, 0, 50, 50}, frame, recorder.Make());
+    const HWND other
+        = wintest::Make(WS_CHILD | WS_VISIBLE, RECT {100, 100, 150, 150}, frame, recorder.Make());
     SetFocus(focused);
     SetCapture(other);
     headless::Wheel(-240, POINT {120, 120});

@@ -11,7 +11,8 @@ using MessageQueue = WindowTest;
 TEST_F(MessageQueue, RetrievalFollowsTheQueueOrder)
 {
     std::vector<UINT> order;
-    const Handler record = [&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    const Handler record
+        = [&](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (message == WM_PAINT || message == WM_TIMER || message == WM_USER
             || message == WM_LBUTTONDOWN || message == WM_USER + 1) {
             order.push_back(message);
@@ -21,7 +22,8 @@ TEST_F(MessageQueue, RetrievalFollowsTheQueueOrder)
         }
         return std::nullopt;
     };
-    const HWND window = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 100, 100}, nullptr, record);
+    const HWND window
+        = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 100, 100}, nullptr, record);
     headless::RunUntilIdle();
     order.clear();
     SetTimer(window, 7, 10, nullptr);
@@ -46,7 +48,8 @@ TEST_F(MessageQueue, RetrievalFollowsTheQueueOrder)
     }
     sender.join();
     EXPECT_EQ(returned, (std::vector<UINT> {WM_USER, WM_QUIT, WM_LBUTTONDOWN, WM_PAINT, WM_TIMER}));
-    EXPECT_EQ(order, (std::vector<UINT> {WM_USER + 1, WM_USER, WM_LBUTTONDOWN, WM_PAINT, WM_TIMER}));
+    EXPECT_EQ(
+        order, (std::vector<UINT> {WM_USER + 1, WM_USER, WM_LBUTTONDOWN, WM_PAINT, WM_TIMER}));
 }
 
 TEST_F(MessageQueue, QuitTakenByANestedLoopReachesTheOuterLoop)
@@ -117,7 +120,8 @@ TEST_F(MessageQueue, CopyDataIsSendOnlyAndBroadcastReachesEveryTopLevel)
 {
     std::vector<HWND> reached;
     std::string copied;
-    const Handler handler = [&](HWND self, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+    const Handler handler
+        = [&](HWND self, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
         if (message == WM_FONTCHANGE)
             reached.push_back(self);
         if (message == WM_COPYDATA) {

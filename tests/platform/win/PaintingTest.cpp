@@ -69,16 +69,18 @@ TEST_F(Painting, ParentsPaintBeforeChildrenAndTheTopSiblingLast)
             return fill(window, message, wParam, lParam);
         });
     };
-    const HWND parent = Make(WS_POPUP | WS_VISIBLE, RECT {0, 0, 100, 100}, nullptr, recordThen(kRed));
-    const HWND bottom = Make(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT {10, 10, 60, 60}, parent,
-        recordThen(kGreen));
-    const HWND top = Make(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT {40, 40, 90, 90}, parent,
-        recordThen(kBlue));
+    const HWND parent
+        = Make(WS_POPUP | WS_VISIBLE, RECT {0, 0, 100, 100}, nullptr, recordThen(kRed));
+    const HWND bottom = Make(
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT {10, 10, 60, 60}, parent, recordThen(kGreen));
+    const HWND top = Make(
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, RECT {40, 40, 90, 90}, parent, recordThen(kBlue));
     SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     order.clear();
     headless::RunUntilIdle();
     EXPECT_EQ(order, (std::vector<HWND> {parent, bottom, top}));
-    EXPECT_EQ(headless::Pixel(parent, POINT {50, 50}), Rgb(kBlue)) << "the overlap is the top one's";
+    EXPECT_EQ(headless::Pixel(parent, POINT {50, 50}), Rgb(kBlue))
+        << "the overlap is the top one's";
 
     // With WS_CLIPSIBLINGS the lower sibling's later paint leaves the overlap alone.
     InvalidateRect(bottom, nullptr, TRUE);
@@ -208,8 +210,8 @@ TEST_F(Painting, ResizingInvalidatesAsTheClassAndFlagsSay)
         SCOPED_TRACE(test.what);
         const HWND parent = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RECT {0, 0, 100, 100},
             nullptr, FillWith(kWhite));
-        const HWND child = Make(WS_CHILD | WS_VISIBLE, RECT {0, 0, 40, 40}, parent,
-            FillWith(kRed), test.className);
+        const HWND child = Make(
+            WS_CHILD | WS_VISIBLE, RECT {0, 0, 40, 40}, parent, FillWith(kRed), test.className);
         headless::RunUntilIdle();
         SetHandler(child, FillWith(kBlue));
         SetWindowPos(child, nullptr, 0, 0, 60, 40, SWP_NOMOVE | SWP_NOZORDER | test.flags);
@@ -226,8 +228,8 @@ TEST_F(Painting, ResizingInvalidatesAsTheClassAndFlagsSay)
 TEST_F(Painting, SetRedrawFalseStopsInvalidationUntilTrue)
 {
     int paints = 0;
-    const HWND window = Make(WS_POPUP | WS_VISIBLE, RECT {0, 0, 50, 50}, nullptr,
-        CountingFill(kRed, &paints));
+    const HWND window
+        = Make(WS_POPUP | WS_VISIBLE, RECT {0, 0, 50, 50}, nullptr, CountingFill(kRed, &paints));
     headless::RunUntilIdle();
     paints = 0;
     SendMessageW(window, WM_SETREDRAW, FALSE, 0);
@@ -244,10 +246,10 @@ TEST_F(Painting, SetRedrawFalseStopsInvalidationUntilTrue)
 
 TEST_F(Painting, GetDcDrawsOutsidePaintAndTheScreenDcRestoresOnASecondXor)
 {
-    const HWND window = Make(WS_POPUP | WS_VISIBLE, RECT {100, 100, 200, 200}, nullptr,
-        FillWith(kWhite));
-    const HWND child = Make(WS_CHILD | WS_VISIBLE, RECT {50, 50, 100, 100}, window,
-        FillWith(kWhite));
+    const HWND window
+        = Make(WS_POPUP | WS_VISIBLE, RECT {100, 100, 200, 200}, nullptr, FillWith(kWhite));
+    const HWND child
+        = Make(WS_CHILD | WS_VISIBLE, RECT {50, 50, 100, 100}, window, FillWith(kWhite));
     headless::RunUntilIdle();
     const HDC dc = GetDC(child);
     ASSERT_TRUE(dc);

@@ -54,8 +54,8 @@ inline void RegisterTestClasses()
     const struct {
         const char16_t* name;
         UINT style;
-    } classes[] = {{kPlainClass, 0}, {kDoubleClickClass, CS_DBLCLKS},
-        {kRedrawClass, CS_HREDRAW | CS_VREDRAW}};
+    } classes[] = {
+        {kPlainClass, 0}, {kDoubleClickClass, CS_DBLCLKS}, {kRedrawClass, CS_HREDRAW | CS_VREDRAW}};
     for (const auto& entry : classes) {
         WNDCLASSW windowClass {};
         windowClass.style = entry.style;
@@ -110,8 +110,8 @@ struct Step {
     bool operator==(const Step&) const = default;
 };
 
-inline std::string Describe(const std::vector<Step>& steps,
-    const std::map<HWND, std::string>& names)
+inline std::string Describe(
+    const std::vector<Step>& steps, const std::map<HWND, std::string>& names)
 {
     std::string text;
     for (const Step& step : steps) {

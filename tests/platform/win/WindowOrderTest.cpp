@@ -26,8 +26,7 @@ TEST_F(WindowOrder, CreationSendsItsMessagesInOrder)
             {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE,
                 WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS,
                 WM_WINDOWPOSCHANGED}},
-        {"hidden child", WS_CHILD, true,
-            {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}},
+        {"hidden child", WS_CHILD, true, {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}},
         {"visible child", WS_CHILD | WS_VISIBLE, true,
             {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
                 WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}},
@@ -187,9 +186,8 @@ TEST_F(WindowOrder, DestroyOrderPassesFocusAndActivationOn)
 
     headless::StartMessageLog();
     ASSERT_TRUE(DestroyWindow(frame));
-    const std::vector<Step> logged
-        = Logged({WM_DESTROY, WM_NCDESTROY, WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS,
-            WM_CAPTURECHANGED});
+    const std::vector<Step> logged = Logged(
+        {WM_DESTROY, WM_NCDESTROY, WM_ACTIVATE, WM_KILLFOCUS, WM_SETFOCUS, WM_CAPTURECHANGED});
     const std::vector<Step> expected = {
         {popup, WM_DESTROY},
         {popup, WM_NCDESTROY},
@@ -297,22 +295,22 @@ TEST_F(WindowOrder, TopLevelsKeepTheirBands)
     const HWND second = Make(WS_OVERLAPPEDWINDOW, RECT {0, 0, 10, 10});
     EXPECT_EQ(headless::TopLevelsInZOrder(), (std::vector<HWND> {second, first}))
         << "a new top-level goes on top";
-    const HWND topmost = Make(WS_POPUP, RECT {0, 0, 10, 10}, nullptr, nullptr, kPlainClass,
-        WS_EX_TOPMOST);
+    const HWND topmost
+        = Make(WS_POPUP, RECT {0, 0, 10, 10}, nullptr, nullptr, kPlainClass, WS_EX_TOPMOST);
     const HWND third = Make(WS_OVERLAPPEDWINDOW, RECT {0, 0, 10, 10});
     EXPECT_EQ(headless::TopLevelsInZOrder(), (std::vector<HWND> {topmost, third, second, first}))
         << "topmost windows form a band above the others";
     const HWND owned = Make(WS_POPUP, RECT {0, 0, 10, 10}, first);
     SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_EQ(headless::TopLevelsInZOrder(),
-        (std::vector<HWND> {topmost, owned, first, third, second}))
+    EXPECT_EQ(
+        headless::TopLevelsInZOrder(), (std::vector<HWND> {topmost, owned, first, third, second}))
         << "an owned window stays above its owner";
     SetWindowPos(second, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(headless::TopLevelsInZOrder().front(), second);
     EXPECT_TRUE(headless::HostOf(second)->topmost);
     SetWindowPos(second, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_EQ(headless::TopLevelsInZOrder(),
-        (std::vector<HWND> {topmost, second, owned, first, third}))
+    EXPECT_EQ(
+        headless::TopLevelsInZOrder(), (std::vector<HWND> {topmost, second, owned, first, third}))
         << "HWND_NOTOPMOST puts the window at the top of the others";
     EXPECT_EQ(GetWindow(topmost, GW_HWNDNEXT), second);
     EXPECT_EQ(GetParent(owned), first) << "a popup's parent is its owner";
