@@ -343,30 +343,32 @@ DWORD CWnd::GetExStyle() const
     return DWORD(GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE));
 }
 
-BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags)
+namespace {
+
+BOOL ModifyStyleField(HWND window, int field, DWORD remove, DWORD add, UINT flags)
 {
-    const DWORD style = GetStyle();
+    const auto style = DWORD(GetWindowLongPtrW(window, field));
     const DWORD changed = (style & ~remove) | add;
     if (changed == style)
         return FALSE;
-    SetWindowLongPtrW(m_hWnd, GWL_STYLE, LONG_PTR(changed));
-    if (flags != 0)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+    SetWindowLongPtrW(window, field, LONG_PTR(changed));
+    if (flags != 0) {
+        ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
             SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+    }
     return TRUE;
+}
+
+} // namespace
+
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags)
+{
+    return ModifyStyleField(m_hWnd, GWL_STYLE, remove, add, flags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags)
 {
-    const DWORD style = GetExStyle();
-    const DWORD changed = (style & ~remove) | add;
-    if (changed == style)
-        return FALSE;
-    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, LONG_PTR(changed));
-    if (flags != 0)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-            SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
-    return TRUE;
+    return ModifyStyleField(m_hWnd, GWL_EXSTYLE, remove, add, flags);
 }
 
 BOOL CWnd::EnableWindow(BOOL enable)

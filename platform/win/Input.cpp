@@ -196,6 +196,8 @@ std::u16string CharactersFor(UINT vk, const std::u16string& given)
         if (vk == VK_BACK)
             return u"\x7F";
     }
+    if (IsCursorBlockKey(vk))
+        return {};
     switch (vk) {
     case VK_RETURN:
         return u"\r";
@@ -205,17 +207,6 @@ std::u16string CharactersFor(UINT vk, const std::u16string& given)
         return u"\t";
     case VK_ESCAPE:
         return u"\x1B";
-    case VK_DELETE:
-    case VK_INSERT:
-    case VK_HOME:
-    case VK_END:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN:
-        return {};
     default:
         return given;
     }

@@ -190,7 +190,7 @@ std::u16string UsCharactersOf(UINT vk, bool shift, bool capsLock)
     return std::u16string(1, upper ? row->shifted : row->plain);
 }
 
-bool UsIsExtendedKey(UINT vk)
+bool IsCursorBlockKey(UINT vk)
 {
     switch (vk) {
     case VK_INSERT:
@@ -203,11 +203,13 @@ bool UsIsExtendedKey(UINT vk)
     case VK_RIGHT:
     case VK_UP:
     case VK_DOWN:
-    case VK_RCONTROL:
-    case VK_RMENU:
-    case VK_DIVIDE:
         return true;
     default:
         return false;
     }
+}
+
+bool UsIsExtendedKey(UINT vk)
+{
+    return IsCursorBlockKey(vk) || vk == VK_RCONTROL || vk == VK_RMENU || vk == VK_DIVIDE;
 }

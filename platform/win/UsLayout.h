@@ -22,5 +22,7 @@ struct UsKeystroke {
 bool UsKeystrokeOf(char16_t character, UsKeystroke* keystroke);
 // What a key produces with or without Shift and Caps Lock (empty when it produces nothing).
 std::u16string UsCharactersOf(UINT vk, bool shift, bool capsLock);
+// Insert, Delete, Home, End, Page Up, Page Down and the arrows (they type no character).
+bool IsCursorBlockKey(UINT vk);
 // Whether a key lies in the cursor block, right-hand modifiers or keypad Enter/'/' (extended).
 bool UsIsExtendedKey(UINT vk);

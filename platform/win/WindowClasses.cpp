@@ -70,24 +70,6 @@ void ResetWindowClasses()
     Table().nextAtom = kFirstAtom;
 }
 
-ATOM RegisterClassW(const WNDCLASSW* windowClass)
-{
-    if (!windowClass || !windowClass->lpszClassName || IS_INTRESOURCE(windowClass->lpszClassName)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    WindowClass made;
-    made.name = windowClass->lpszClassName;
-    made.style = windowClass->style;
-    made.procedure = windowClass->lpfnWndProc;
-    made.windowExtraBytes = std::max(0, windowClass->cbWndExtra);
-    made.instance = windowClass->hInstance;
-    made.icon = windowClass->hIcon;
-    made.cursor = windowClass->hCursor;
-    made.background = windowClass->hbrBackground;
-    return Register(std::move(made));
-}
-
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
 {
     if (!windowClass || windowClass->cbSize != sizeof(WNDCLASSEXW) || !windowClass->lpszClassName
@@ -106,6 +88,19 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
     made.cursor = windowClass->hCursor;
     made.background = windowClass->hbrBackground;
     return Register(std::move(made));
+}
+
+ATOM RegisterClassW(const WNDCLASSW* windowClass)
+{
+    if (!windowClass) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const WNDCLASSEXW extended {sizeof(WNDCLASSEXW), windowClass->style, windowClass->lpfnWndProc,
+        windowClass->cbClsExtra, windowClass->cbWndExtra, windowClass->hInstance,
+        windowClass->hIcon, windowClass->hCursor, windowClass->hbrBackground,
+        windowClass->lpszMenuName, windowClass->lpszClassName, nullptr};
+    return RegisterClassExW(&extended);
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)

@@ -236,14 +236,21 @@ void Restore(HWND handle, UINT extraFlags)
         normal.bottom - normal.top, SWP_NOZORDER | extraFlags);
 }
 
+// The window about to be maximised or minimised, its normal rectangle remembered.
+Window* LeaveNormalState(HWND handle)
+{
+    Window* window = WindowCore::Get().Peek(handle);
+    if (window && !window->maximized && !window->minimized)
+        window->normalRect = window->rect;
+    return window;
+}
+
 void Maximise(HWND handle, UINT extraFlags)
 {
     WindowCore& core = WindowCore::Get();
-    Window* window = core.Peek(handle);
+    Window* window = LeaveNormalState(handle);
     if (!window)
         return;
-    if (!window->maximized && !window->minimized)
-        window->normalRect = window->rect;
     window->maximized = true;
     window->minimized = false;
     const RECT work = NearestMonitor(window->normalRect).work;
@@ -254,11 +261,9 @@ void Maximise(HWND handle, UINT extraFlags)
 void Minimise(HWND handle, UINT extraFlags)
 {
     WindowCore& core = WindowCore::Get();
-    Window* window = core.Peek(handle);
+    Window* window = LeaveNormalState(handle);
     if (!window)
         return;
-    if (!window->maximized && !window->minimized)
-        window->normalRect = window->rect;
     window->minimized = true;
     if (core.Backend() && !window->IsChild())
         core.Backend()->IconifyHost(window->host);

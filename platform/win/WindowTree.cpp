@@ -37,6 +37,27 @@ bool ClassMatches(LPCWSTR wanted, const Window& window)
     return NameMatches(wanted, window.windowClass->name);
 }
 
+// The extra window bytes at `index` as a T, when they lie within the window's extra bytes.
+template <typename T> bool ReadExtra(const Window& window, int index, T* value)
+{
+    if (index < 0 || std::size_t(index) + sizeof(T) > window.extraBytes.size()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::memcpy(value, window.extraBytes.data() + index, sizeof(T));
+    return true;
+}
+
+// Stores a T there and answers the value it replaced (0 when out of range).
+template <typename T> T SwapExtra(Window& window, int index, T value)
+{
+    T previous {};
+    if (!ReadExtra(window, index, &previous))
+        return 0;
+    std::memcpy(window.extraBytes.data() + index, &value, sizeof(T));
+    return previous;
+}
+
 } // namespace
 
 HWND GetParent(HWND window)
@@ -254,14 +275,11 @@ LONG_PTR GetWindowLongPtrW(HWND handle, int index)
     case GWLP_HWNDPARENT:
         return reinterpret_cast<LONG_PTR>(
             window->IsChild() ? window->parent->handle : HandleOf(window->owner));
-    default:
-        if (index >= 0 && std::size_t(index) + sizeof(LONG_PTR) <= window->extraBytes.size()) {
-            LONG_PTR value;
-            std::memcpy(&value, window->extraBytes.data() + index, sizeof value);
-            return value;
-        }
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+    default: {
+        LONG_PTR value = 0;
+        ReadExtra(*window, index, &value);
+        return value;
+    }
     }
 }
 
@@ -311,13 +329,7 @@ LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value)
         }
         return previous;
     default:
-        if (index >= 0 && std::size_t(index) + sizeof(LONG_PTR) <= window->extraBytes.size()) {
-            std::memcpy(&previous, window->extraBytes.data() + index, sizeof previous);
-            std::memcpy(window->extraBytes.data() + index, &value, sizeof value);
-            return previous;
-        }
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        return SwapExtra(*window, index, value);
     }
 }
 
@@ -326,15 +338,10 @@ LONG GetWindowLongW(HWND handle, int index)
     if (index == GWL_STYLE || index == GWL_EXSTYLE || index == GWL_ID)
         return LONG(GetWindowLongPtrW(handle, index));
     const Window* window = Core().Find(handle);
-    if (!window)
-        return 0;
-    if (index >= 0 && std::size_t(index) + sizeof(LONG) <= window->extraBytes.size()) {
-        LONG value;
-        std::memcpy(&value, window->extraBytes.data() + index, sizeof value);
-        return value;
-    }
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+    LONG value = 0;
+    if (window)
+        ReadExtra(*window, index, &value);
+    return value;
 }
 
 LONG SetWindowLongW(HWND handle, int index, LONG value)
@@ -344,16 +351,7 @@ LONG SetWindowLongW(HWND handle, int index, LONG value)
     if (index == GWL_ID)
         return LONG(SetWindowLongPtrW(handle, index, value));
     Window* window = Core().Find(handle);
-    if (!window)
-        return 0;
-    if (index >= 0 && std::size_t(index) + sizeof(LONG) <= window->extraBytes.size()) {
-        LONG previous;
-        std::memcpy(&previous, window->extraBytes.data() + index, sizeof previous);
-        std::memcpy(window->extraBytes.data() + index, &value, sizeof value);
-        return previous;
-    }
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+    return window ? SwapExtra(*window, index, value) : 0;
 }
 
 // ---- Coordinates -------------------------------------------------------------------------------
