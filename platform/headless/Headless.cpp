@@ -126,7 +126,7 @@ void Key(UINT vk, bool down, const KeyOptions& options)
     event.vk = vk;
     event.down = down;
     event.scanCode = options.scanCode;
-    event.extended = options.extended || UsIsExtendedKey(vk);
+    event.extended = options.extended.value_or(UsIsExtendedKey(vk));
     if (options.characters) {
         event.characters = *options.characters;
     } else if (down) {

@@ -39,7 +39,9 @@ void DoubleClick(POINT point, int button = Left);
 void Wheel(int delta, POINT point);
 struct KeyOptions {
     UINT scanCode = 0; // 0: the layout's
-    bool extended = false;
+    // None: the layout's (the cursor block is extended; the same keys on the keypad with Num Lock
+    // off are not, so a test of those says false).
+    std::optional<bool> extended;
     // What the key produces; none: what the US layout gives with the current Shift and Caps Lock.
     std::optional<std::u16string> characters;
 };
