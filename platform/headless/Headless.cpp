@@ -53,11 +53,8 @@ void Reset(const Config& config)
     core.SetBackend(&Current().backend);
     core.Reset();
     Current().backend.Clear();
-    Current().backend.monitors = config.monitors;
     Current().wouldBlock.clear();
-    core.metrics.doubleClickTime = config.doubleClickTime;
-    core.metrics.doubleClickWidth = config.doubleClickWidth;
-    core.metrics.doubleClickHeight = config.doubleClickHeight;
+    SetDoubleClickTime(config.doubleClickTime);
     core.uiThread = std::this_thread::get_id();
     core.wouldBlockReport = [](const char* what) {
         std::fprintf(stderr, "headless: %s\n", what);
@@ -66,11 +63,12 @@ void Reset(const Config& config)
     core.runMessageBoxes = false;
     ClockSetVirtual(config.clockStartUnixMilliseconds, config.clockStartTick);
     RECT bounds {0, 0, 0, 0};
-    for (const MonitorDescription& monitor : config.monitors) {
+    for (const MonitorLayout& monitor : config.monitors) {
         bounds.right = std::max(bounds.right, monitor.monitor.right);
         bounds.bottom = std::max(bounds.bottom, monitor.monitor.bottom);
     }
     SetScreenConfig(ScreenConfig {bounds.right, bounds.bottom, GetScreenConfig().dpi});
+    SetMonitorLayout(config.monitors);
 }
 
 HeadlessBackend& Backend()

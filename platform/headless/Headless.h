@@ -16,11 +16,9 @@
 namespace headless {
 
 struct Config {
-    std::vector<MonitorDescription> monitors {
-        MonitorDescription {RECT {0, 0, 1024, 768}, RECT {0, 0, 1024, 738}, true}};
+    std::vector<MonitorLayout> monitors {
+        MonitorLayout {RECT {0, 0, 1024, 768}, RECT {0, 0, 1024, 738}, true}};
     UINT doubleClickTime = 500;
-    int doubleClickWidth = 4;
-    int doubleClickHeight = 4;
     std::int64_t clockStartUnixMilliseconds = 1'700'000'000'000;
     std::uint64_t clockStartTick = 100'000;
 };
