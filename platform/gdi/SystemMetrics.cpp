@@ -284,8 +284,8 @@ HMONITOR MonitorFromRect(const RECT* rect, DWORD flags)
         return nullptr;
     if (flags != MONITOR_DEFAULTTONEAREST)
         return MonitorHandle(PrimaryIndex(monitors));
-    const POINT centre {probe.left + (probe.right - probe.left) / 2,
-        probe.top + (probe.bottom - probe.top) / 2};
+    const POINT centre {
+        probe.left + (probe.right - probe.left) / 2, probe.top + (probe.bottom - probe.top) / 2};
     long long nearest = LLONG_MAX;
     for (std::size_t index = 0; index < monitors.size(); ++index) {
         const long long distance = DistanceSquared(monitors[index].monitor, centre);
