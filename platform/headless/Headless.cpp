@@ -160,12 +160,18 @@ void Tap(UINT vk, const KeyOptions& options)
 
 void Type(std::u16string_view text)
 {
-    for (const char16_t character : text) {
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char16_t character = text[index];
         UsKeystroke keystroke;
         if (!UsKeystrokeOf(character, &keystroke)) {
-            // A character the layout has no key for arrives as a key event carrying it.
+            // A character the layout has no key for arrives as one key event carrying it (both
+            // units of a surrogate pair together).
+            const bool isPair = character >= 0xD800 && character <= 0xDBFF
+                && index + 1 < text.size() && text[index + 1] >= 0xDC00
+                && text[index + 1] <= 0xDFFF;
             KeyOptions options;
-            options.characters = std::u16string(1, character);
+            options.characters = std::u16string(text.substr(index, isPair ? 2 : 1));
+            index += isPair ? 1 : 0;
             Tap(VK_SPACE, options);
             continue;
         }

@@ -437,6 +437,21 @@ TEST_F(Input, KeyEventsBecomeMessagesAsWin32MakesThem)
     }
 }
 
+TEST_F(Input, ACharacterBeyondTheBasicPlaneArrivesAsTwoUnits)
+{
+    std::u16string typed;
+    wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 50, 50}, nullptr,
+        [&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_CHAR)
+                typed += char16_t(wParam);
+            return std::nullopt;
+        });
+    headless::Type(u"a\U0001F600b");
+    headless::RunUntilIdle();
+    EXPECT_EQ(typed, u"a\U0001F600b");
+    EXPECT_EQ(typed.size(), 4u);
+}
+
 TEST_F(Input, KeyStateIsThatOfTheMessageBeingHandled)
 {
     std::vector<bool> shiftSeen;
