@@ -2,6 +2,7 @@
 
 #include "engine/doc/FolderSettings.h"
 #include "engine/doc/SettingsTable.h"
+#include "engine/search/QueryText.h"
 #include "engine/text/EngineText.h"
 #include "platform/base/WinError.h"
 
@@ -73,20 +74,6 @@ bool QueryText(HKEY key, const std::u16string& name, std::u16string& text)
     return true;
 }
 
-std::string EngineTextOf(const std::u16string& text)
-{
-    std::array<char, kValueTextMax + 1> out {};
-    char* at = out.data();
-    const char* end = out.data() + kValueTextMax;
-    for (const char16_t ch : text) {
-        char* next = TextEncodeChar(at, ch, end);
-        if (next == at)
-            break; // the next character does not fit whole
-        at = next;
-    }
-    return std::string(out.data(), static_cast<std::size_t>(at - out.data()));
-}
-
 } // namespace
 
 void DocConfigLoadRegistry(HKEY root, const char16_t* keyPath, bool)
@@ -98,7 +85,7 @@ void DocConfigLoadRegistry(HKEY root, const char16_t* keyPath, bool)
     for (ConfigRow& row : DocConfigRows()) {
         std::u16string text;
         if (QueryText(key.Get(), WideName(row.name), text))
-            ConfigRowSetValue(row, EngineTextOf(text).c_str());
+            ConfigRowSetValue(row, EngineTextFromWide(text, kValueTextMax).c_str());
     }
 }
 

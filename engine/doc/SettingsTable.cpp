@@ -1,6 +1,7 @@
 #include "engine/doc/SettingsTable.h"
 
 #include "engine/EngineReset.h"
+#include "engine/search/QueryText.h"
 #include "engine/text/EngineText.h"
 
 #include <algorithm>
@@ -43,18 +44,9 @@ constexpr std::array<EngineDefaultRow, 12> kEngineRows {{
 
 std::string ExeFolderOf(std::u16string_view exePath)
 {
-    std::array<char, kExeFolderMax + 1> text {};
-    char* out = text.data();
-    const char* end = text.data() + kExeFolderMax;
-    for (const char16_t ch : exePath) {
-        char* next = TextEncodeChar(out, ch, end);
-        if (next == out)
-            break; // the next character does not fit whole
-        out = next;
-    }
-    const std::string_view folder(text.data(), static_cast<std::size_t>(out - text.data()));
-    const std::size_t last = folder.find_last_of("\\/");
-    return last == std::string_view::npos ? std::string() : std::string(folder.substr(0, last + 1));
+    const std::string path = EngineTextFromWide(exePath, kExeFolderMax);
+    const std::size_t last = path.find_last_of("\\/");
+    return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
 void ResetSettingsTable()
