@@ -1,6 +1,8 @@
 #pragma once
-// The document's option block: the option masks read from their letter strings, the number of
-// dictionary sets and the active one, and the words derived from them.
+// The document's option block (with its lookup context): the option masks read from their letter
+// strings, the number of dictionary sets and the active one, and the words derived from them.
+
+#include "engine/search/DictContext.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +22,7 @@ struct DocOptions {
     int activeSet = 0; // "ActDict"
     std::uint32_t searchFlags = 0; // find mask | 0x130
     std::uint32_t fullTextBits = 0; // the engine's full-text bits of the full mask
+    DictContext context; // the document's lookup context
 };
 
 // The engine's full-text bits of an "OptFull" mask: 0 when its low 12 bits are all set, else the

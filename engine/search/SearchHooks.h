@@ -47,6 +47,8 @@ struct SearchHooks {
     std::uint32_t (*userItemCount)(DictionarySet& set, int direction, int slot) = nullptr;
     std::string (*userHeadword)(DictionarySet& set, int direction, int slot, std::uint32_t item)
         = nullptr;
+    // Saves the changed user dictionaries of a set; false when one could not be saved.
+    bool (*userSaveAll)(DictionarySet& set) = nullptr;
 };
 
 // The engine's hooks; a test reset empties them.
