@@ -5,6 +5,7 @@
 #include "engine/doc/HistoryRing.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Search flag word.
@@ -34,6 +35,7 @@ struct DictContext {
     int hitCount = 0; // entries with full-text hits of the last search
     std::uint32_t currentEntry = 0;
     int state = 0;
+    std::u16string searchText; // the text of the last lookup
     std::vector<std::uint32_t> results; // ids of the last lookup
     HistoryRing rings[2];
 };

@@ -47,6 +47,14 @@ struct SearchHooks {
     std::uint32_t (*userItemCount)(DictionarySet& set, int direction, int slot) = nullptr;
     std::string (*userHeadword)(DictionarySet& set, int direction, int slot, std::uint32_t item)
         = nullptr;
+    // User relation groups: the lines of a group of a '#' slot (false when the group does not
+    // exist), and storing a group's lines (appending the group when it does not exist).
+    bool (*userGroupText)(
+        DictionarySet& set, int direction, int slot, const char* group, std::u16string& lines)
+        = nullptr;
+    bool (*userStoreGroup)(
+        DictionarySet& set, int direction, int slot, const char* group, const std::u16string& lines)
+        = nullptr;
     // Saves the changed user dictionaries of a set; false when one could not be saved.
     bool (*userSaveAll)(DictionarySet& set) = nullptr;
 };
