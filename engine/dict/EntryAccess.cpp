@@ -17,6 +17,7 @@ namespace {
 constexpr char kCodeStart = 0x02;
 constexpr char kCodeEnd = 0x05;
 constexpr int kAggregatedView = 3;
+constexpr int kNameForm = 1; // the name before its '|' and short form
 
 struct RecordDeleter {
     void operator()(EntryRecord* record) const { EntrFreeRecord(record); }
@@ -253,7 +254,8 @@ void GetEntryHeadword(
         if (!slot->title)
             return;
         char16_t name[kDictLanguageNameMax + 1];
-        DictGetLanguageName(slot->title->names, set->config->uiLanguage, 0, name, std::size(name));
+        DictGetLanguageName(
+            slot->title->names, set->config->uiLanguage, kNameForm, name, std::size(name));
         char* out = buffer;
         const char* end = buffer + size - 1;
         for (const char16_t* p = name; *p; ++p) {

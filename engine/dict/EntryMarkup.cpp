@@ -658,15 +658,9 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
                 FormatEntry(state, Layout(state.view, kLayoutSens), *title, static_cast<int>(g), 0,
                     kPartKindSense);
             }
-        } else if (slot->title) {
-            char16_t wide[kDictLanguageNameMax + 1];
-            DictGetLanguageName(
-                slot->title->names, set->config->uiLanguage, 0, wide, std::size(wide));
+        } else {
             char name[kEntryHeadwordSize];
-            char* out = name;
-            for (const char16_t* p = wide; *p; ++p)
-                out = TextEncodeChar(out, *p, name + sizeof name - 1);
-            *out = 0;
+            GetEntryHeadword(context.setIndex, id, name, sizeof name, false);
             Expand(state, kIdEntr, DictFindFieldTemplate(state.view, kFieldPhrs), name);
         }
         Terminate(state);
