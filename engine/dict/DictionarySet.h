@@ -92,6 +92,7 @@ struct EngineConfig {
     char morphologyPrefix[8] = "kvmf_";
     char shareScheme[8] = "pdksmb";
     std::uint8_t flags = 0;
+    char uiLanguage[kDictLanguageCodeSize] = "en"; // names of dictionaries are shown in it
 };
 
 // The relation classes of a relations file: class names and second names by class number, and
