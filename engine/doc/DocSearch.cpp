@@ -171,7 +171,7 @@ bool DocResultsMixDirections(const DictContext& context)
     bool seen[2] = {};
     for (const std::uint32_t id : context.results) {
         if (id)
-            seen[EntryDirection(id)] = true;
+            seen[EntryIdDecode(id).direction] = true;
     }
     return seen[0] && seen[1];
 }

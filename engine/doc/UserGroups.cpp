@@ -64,7 +64,7 @@ bool UsrAddWord(const char* group, DictContext& context, int mode, std::u16strin
         return false;
     const int direction = mode == kModeContextDirection
         ? (context.direction ? 1 : 0)
-        : ((mode ^ EntryDirection(context.currentEntry)) & 1);
+        : ((mode ^ EntryIdDecode(context.currentEntry).direction) & 1);
     int slot = 0;
     while (slot < kDictSlotsPerDirection && set->Slot(direction, slot)->kind != kSlotUserRelations)
         ++slot;

@@ -2,6 +2,7 @@
 // DictContext: the lookup context of one document, which the searches and lookups read and fill:
 // the open set, the search flags and masks, the current direction and entry, the result rings.
 
+#include "engine/dict/EntryAccess.h"
 #include "engine/doc/HistoryRing.h"
 
 #include <cstdint>
@@ -20,17 +21,16 @@ inline constexpr std::uint32_t kContextOperatorsAllowed = 0x8;
 
 inline constexpr int kResultLimit = 20000;
 
-struct DictContext {
-    int setIndex = -1; // the open set, -1: none
+// The set index, the current direction, the marker flags and the full-text hits are those of the
+// entry access's lookup context, so the context is handed to entry access as it is.
+struct DictContext : LookupContext {
     std::uint32_t searchFlags = 0;
     std::uint32_t contextFlags = 0;
     std::uint32_t partMask = 0; // full-text part categories, 0: all
     std::uint32_t slotMask = 0; // headword-search slots, 0: all
-    std::uint32_t displayFlags = 0; // bit 0: formatted entries start with the entry marker
     std::uint32_t fullTextBits = 0;
     std::uint16_t searchKindsField = 7;
     int resultLimit = kResultLimit;
-    std::uint8_t direction = 0; // the current direction
     bool hadOperators = false; // the last query held operators
     int hitCount = 0; // entries with full-text hits of the last search
     std::uint32_t currentEntry = 0;

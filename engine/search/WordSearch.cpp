@@ -109,7 +109,7 @@ int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int dire
         const std::uint32_t item = find ? find(set, direction, slot, word) : 0;
         if (item == 0)
             return 0;
-        IdListAppend(out, MakeEntryId(direction, slot, item), limit);
+        IdListAppend(out, EntryIdMake(direction, slot, item), limit);
         return 1;
     }
     if (kind != kSlotData || !container)
@@ -118,7 +118,7 @@ int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int dire
     const int found = LdFindEntry(word, *container, options, items.data(), nullptr);
     for (int i = 0; i < found; ++i)
         IdListAppend(out,
-            MakeEntryId(direction, slot, items[static_cast<std::size_t>(i)] + numberOffset), limit);
+            EntryIdMake(direction, slot, items[static_cast<std::size_t>(i)] + numberOffset), limit);
     return found;
 }
 
@@ -270,7 +270,7 @@ int SearchEachWord(DictContext& context, int mode, int direction, const char* to
     for (const std::uint32_t id : found) {
         bool slotHeld = false;
         for (std::size_t i = 0; i < held && !slotHeld; ++i)
-            slotHeld = EntrySlot(out[i]) == EntrySlot(id);
+            slotHeld = EntryIdDecode(out[i]).slot == EntryIdDecode(id).slot;
         if (!slotHeld)
             IdListAppend(out, id, kWordSearchIds);
     }
@@ -363,6 +363,6 @@ void DictListSlotIds(const DictContext& context, std::vector<std::uint32_t>& out
         const bool loaded
             = entry && entry->kind && (entry->kind != kSlotData || entry->data != nullptr);
         if (loaded && entry->kind != kSlotUserRelations)
-            out.push_back(MakeEntryId(direction, slot, kEntryDictionaryItself));
+            out.push_back(EntryIdMake(direction, slot, kEntryDictionaryItself));
     }
 }

@@ -15,7 +15,7 @@ using Ids = std::vector<std::uint32_t>;
 
 std::uint32_t Id(int direction, int slot, std::uint32_t number)
 {
-    return MakeEntryId(direction, slot, number);
+    return EntryIdMake(direction, slot, number);
 }
 
 class WordSearchTest : public ::testing::Test {
