@@ -95,6 +95,9 @@ bool DocOpenDictionaries(DocOptions& options, const char* extraData, const char*
     if (DictGetSet(options.context.setIndex)) {
         DictCloseSet(options.context.setIndex);
     } else {
+        const char* language = DocConfigGet("ActLang", 0);
+        TextStrCopy(DictEngineConfig().uiLanguage, sizeof DictEngineConfig().uiLanguage,
+            language && *language ? language : "en");
         DictOpen(InstalledList().c_str(), nullptr);
     }
     options.context.setIndex = -1;

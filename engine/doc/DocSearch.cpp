@@ -6,6 +6,7 @@
 #include "engine/doc/UserGroups.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/IdList.h"
+#include "engine/search/Neighbours.h"
 #include "engine/search/QueryText.h"
 #include "engine/search/SearchHooks.h"
 #include "engine/search/WordSearch.h"
@@ -82,6 +83,11 @@ int DocSearchKinds(DictContext& context, std::u16string_view word, std::uint32_t
     similarKind(kKindKeypad);
     similarKind(kKindSimilar);
     similarKind(kKindKeypadSecond);
+    if (kinds & kKindFirstLetter) {
+        const int direction = context.direction ? 1 : 0;
+        for (int slot = 0; slot < kDictSlotsPerDirection && ids.size() + 10 <= capacity; ++slot)
+            FirstLetterNeighbours(context, direction, slot, text.c_str(), ids, capacity);
+    }
     ids.push_back(0);
     ids.resize(static_cast<std::size_t>(DocDedupIds(ids.data(), static_cast<int>(ids.size()))));
     return static_cast<int>(ids.size());

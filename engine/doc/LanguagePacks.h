@@ -26,6 +26,7 @@ struct LanguagePack {
     LanguageStrings morphologyStrings; // empty when the morphology file is missing
     LdContainer help; // not open (errorCode != 0) when the help file is missing
     HistoryRing helpHistory;
+    HistoryRing tipHistory; // tips shown lately, so the next ones differ
     char code[kLanguageCodeSize] = {};
     int references = 0;
 };
