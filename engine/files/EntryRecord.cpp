@@ -186,6 +186,8 @@ private:
     // fit are read and dropped.
     bool IdList(const std::uint32_t*& slot)
     {
+        if (!m_record.idWords)
+            m_record.idWords.reset(new std::uint32_t[kEntryIdWords]());
         std::uint32_t* store = m_record.idWords.get();
         const std::size_t first = m_record.idWordsUsed;
         std::size_t used = first;
@@ -392,7 +394,6 @@ EntryRecord* EntrDecode(const LdContainer& container, std::span<std::uint8_t> by
                                                                           : kStringsPerByte;
         record->stringCapacity = bytes.size() * perByte + 1;
         record->strings.reset(new char[record->stringCapacity]());
-        record->idWords.reset(new std::uint32_t[kEntryIdWords]());
         EntryDecoder decoder(container, bytes, offsetFromDataBase, mode, *record);
         if (!decoder.Decode())
             return nullptr;

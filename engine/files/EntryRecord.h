@@ -78,7 +78,7 @@ struct EntryRecord {
     std::size_t stringCapacity = 0;
     std::vector<const char*> subListStrings; // at most kEntrySubListStrings
     std::vector<EntryTranslation> translations; // at most kEntryTranslations
-    std::unique_ptr<std::uint32_t[]> idWords; // kEntryIdWords
+    std::unique_ptr<std::uint32_t[]> idWords; // kEntryIdWords, from the first id list on
     std::size_t idWordsUsed = 0;
 };
 

@@ -169,6 +169,8 @@ private:
     {
         const int blockClass = second ? m_classes.secondClass : m_classes.keyClass;
         const bool fixed = m_classes.header131 != 0;
+        if (fixed ? block.fields[0].has_value() : !block.firstFieldList.empty())
+            return Fail("the bit-0 field is a list exactly when header 131 is not 0");
         const bool hasFirst = fixed ? !block.firstFieldList.empty() : block.fields[0].has_value();
         std::uint8_t flags
             = (hasFirst ? kSenseFirstField : 0) | (block.fields[1] ? kSenseSecondField : 0);

@@ -150,6 +150,8 @@ public:
         if (!m_error.empty())
             return Unexpected(m_error);
         FinishEntry();
+        if (m_dictionary.title.parts.empty()) // without a title page the title is the name
+            m_dictionary.title.parts.emplace_back().texts[0] = "title";
         std::stable_sort(m_dictionary.entries.begin(), m_dictionary.entries.end(),
             [](const EntryDictionaryItem& a, const EntryDictionaryItem& b) {
                 return Folded(a.headword) < Folded(b.headword);

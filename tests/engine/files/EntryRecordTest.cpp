@@ -1,6 +1,7 @@
 #include "engine/files/EntryRecord.h"
 
 #include "engine/files/LdContainer.h"
+#include "engine/text/EngineText.h"
 #include "engine/text/PackedText.h"
 #include "tests/engine/files/EntryFixtures.h"
 
@@ -209,6 +210,14 @@ EntrySource LongEntry()
     return entry;
 }
 
+EntrySource TwoOrThreeParts(std::size_t parts)
+{
+    EntrySource entry = SimpleEntry("multi");
+    entry.parts.resize(parts);
+    entry.parts.back().texts[kThirdFieldFirst] = "last";
+    return entry;
+}
+
 void ExpectPart(const EntryPart& got, const EntrySourcePart& want, int mode, bool firstPart)
 {
     for (int i = 0; i < kPartTextCount; ++i) {
@@ -315,7 +324,8 @@ TEST(EntryRecord, WriterToReaderRoundTripsInEveryMode)
 {
     testsupport::TempDir dir;
     const std::vector<EntryDictionaryItem> entries
-        = {{"full", FullEntry()}, {"long", LongEntry()}, {"special", SimpleEntry("ab\\sac\\sdd")}};
+        = {{"full", FullEntry()}, {"long", LongEntry()}, {"special", SimpleEntry("ab\\sac\\sdd")},
+            {"two", TwoOrThreeParts(2)}, {"three", TwoOrThreeParts(3)}};
     LdContainer c;
     ASSERT_TRUE(
         OpenDictionary(dir, "full.ld", SimpleEntry("?title"), entries, DictionaryOptions(), c));
@@ -333,10 +343,17 @@ TEST(EntryRecord, WriterToReaderRoundTripsInEveryMode)
             mode == kEntrReadHeadword || mode == kEntrReadHeading ? "(null)"
                                                                   : std::string(30, 'q'));
     }
+    for (std::uint32_t parts = 2; parts <= 3; ++parts) {
+        RecordPtr record(EntrRead(c, parts + 2, kEntrReadAll));
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(record->partCount, parts);
+        EXPECT_EQ(record->extra, 0);
+        EXPECT_EQ(Text(record->parts[parts - 1].texts[kThirdFieldFirst]), "last");
+    }
     RecordPtr title(EntrRead(c, 0, kEntrReadAll));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(Text(title->parts[0].texts[0]), "?title");
-    EXPECT_EQ(EntrRead(c, 4, kEntrReadAll), nullptr) << "past the last entry";
+    EXPECT_EQ(EntrRead(c, 6, kEntrReadAll), nullptr) << "past the last entry";
 }
 
 TEST(EntryRecord, HeadwordDropsSpecialSigns)
@@ -389,6 +406,82 @@ TEST(EntryRecord, ReadAheadKeepsNeighboursInOneWindow)
     EXPECT_FALSE(EntrReadAhead(c, c.fileSize - 2, 8)) << "past the end of the file";
     LdClose(c);
     EXPECT_TRUE(c.readAhead.bytes.empty());
+}
+
+TEST(EntryRecord, ClassesAndFixedListsFollowTheHeader)
+{
+    // Symbols pack to bare codes under the symbol class and letters under the plain class, so a
+    // reader that picked another initial class would read other characters.
+    const std::string mixed = "x=;y";
+    const struct {
+        const char* what;
+        std::uint8_t secondClass;
+        std::uint32_t header136;
+        std::uint8_t header131;
+    } cases[] = {
+        {"second class: symbols", kClassSymbol, 0, 0},
+        {"third and fourth classes from header 119", kClassSymbol, 3, 0},
+        {"fixed lists of two", kClassSymbol, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntrySource entry = SimpleEntry(mixed);
+        entry.parts[0].texts[kSecondFieldFirst] = mixed;
+        entry.parts[0].texts[kThirdFieldFirst + 1] = mixed;
+        EntrySourceGroup& group = entry.groups.emplace_back();
+        EntrySourceSense& first = group.senses[0].emplace();
+        EntrySourceSense& second = group.senses[1].emplace();
+        if (c.header131 != 0) {
+            first.firstFieldList = {"one", mixed};
+            first.subLists[1].emplace().texts = {"x", "y"};
+        } else {
+            first.fields[0] = mixed;
+            first.subLists[1].emplace().texts = {mixed};
+        }
+        if (c.header131 != 0)
+            second.firstFieldList = {mixed, "two"};
+        else
+            second.fields[0] = mixed;
+        EntrySourceSubList& colls = second.subLists[2].emplace();
+        colls.translations.resize(1);
+        colls.translations[0].pairs = {{mixed, mixed}};
+        const EntryWriterClasses classes {0, c.secondClass, c.header131, c.header136};
+        auto record = WriteEntryRecord(entry, classes);
+        ASSERT_TRUE(record.has_value()) << (record ? "" : record.error());
+        ScrambleRecord(record->bytes, record->fields, kKeyA, kKeyB, 16);
+
+        KeyedContainer keyed(kKeyA, kKeyB);
+        keyed.container.header119 = c.secondClass;
+        keyed.container.header136 = c.header136;
+        keyed.container.header131 = c.header131;
+        RecordPtr decoded(EntrDecode(keyed.container, record->bytes, 16, kEntrReadAll));
+        ASSERT_NE(decoded, nullptr);
+        const EntryPart& part = decoded->parts[0];
+        EXPECT_EQ(Text(part.texts[0]), mixed);
+        EXPECT_EQ(Text(part.texts[kSecondFieldFirst]), mixed);
+        EXPECT_EQ(Text(part.texts[kThirdFieldFirst + 1]), mixed);
+        ASSERT_EQ(decoded->groupCount, 1);
+        EXPECT_EQ(Text(EntrGetPartField(decoded.get(), 0, true, 0)), mixed);
+        const EntrySenseBlock& block = *decoded->groups[0].senses[0];
+        const char* list[4] = {};
+        if (c.header131 != 0) {
+            EXPECT_EQ(block.firstFieldList.kind, kSubListFixed);
+            ASSERT_EQ(block.firstFieldList.count, 2);
+            EXPECT_EQ(Text(block.fields[0]), "one");
+            EXPECT_EQ(Text(decoded->subListStrings[block.firstFieldList.start + 1u]), mixed);
+            EXPECT_EQ(block.subLists[1].kind, kSubListFixed);
+            ASSERT_EQ(EntrGetSubList(decoded.get(), 0, false, 1, list, 4), 2);
+            EXPECT_EQ(Text(list[1]), "y");
+        } else {
+            EXPECT_EQ(Text(block.fields[0]), mixed);
+            ASSERT_EQ(EntrGetSubList(decoded.get(), 0, false, 1, list, 4), 1);
+            EXPECT_EQ(Text(list[0]), mixed);
+        }
+        const EntrySubList& pairs = decoded->groups[0].senses[1]->subLists[2];
+        ASSERT_EQ(pairs.count, 1);
+        EXPECT_EQ(Text(decoded->translations[pairs.start].firstClass[0]), mixed);
+        EXPECT_EQ(Text(decoded->translations[pairs.start].secondClass[0]), mixed);
+    }
 }
 
 // --- Bounds and damage ---------------------------------------------------------------------
