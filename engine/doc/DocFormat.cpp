@@ -62,6 +62,11 @@ LanguagePack* HelpPack()
     return pack && pack->help.errorCode == kLdOpenOk ? pack : nullptr;
 }
 
+const DictView* HelpView(const LanguagePack* pack)
+{
+    return pack ? DictFindView(pack->views, kHelpView, false) : nullptr;
+}
+
 // The heading parts through the head layout, then every sub-item through the sense layout.
 void FormatRecord(EntrOutput& state, const EntryRecord& record)
 {
@@ -128,7 +133,7 @@ std::size_t DocFormatHelpPage(std::uint32_t item, std::span<char16_t> out)
 {
     EntrOutput state;
     LanguagePack* pack = HelpPack();
-    if (!Begin(state, DictFindView(DictEngineDescription(), kHelpView, false), out) || !pack)
+    if (!Begin(state, HelpView(pack), out))
         return 0;
     const Record record(EntrRead(pack->help, item, kEntrReadAll));
     if (record)
@@ -149,7 +154,7 @@ std::size_t EntrFormatTip(std::span<char16_t> out, int tipNumber)
 {
     EntrOutput state;
     LanguagePack* pack = HelpPack();
-    if (!Begin(state, DictFindView(DictEngineDescription(), kHelpView, false), out) || !pack)
+    if (!Begin(state, HelpView(pack), out))
         return 0;
     std::array<std::uint32_t, kLdMaxItemsFound> items {};
     if (LdFindEntry(kTipsItem, pack->help, 0, items.data(), nullptr) <= 0)

@@ -1,6 +1,7 @@
 #include "engine/doc/LanguagePacks.h"
 
 #include "engine/EngineReset.h"
+#include "engine/dict/DescriptionFile.h"
 #include "engine/doc/FolderSettings.h"
 #include "engine/doc/InstalledFiles.h"
 #include "engine/doc/SettingsTable.h"
@@ -22,6 +23,7 @@ inline constexpr char kMorphologyPattern[] = "morf-??";
 inline constexpr char kStringsExtension[] = ".lng";
 inline constexpr char kHelpExtension[] = ".hlp";
 inline constexpr char kKeyboardExtension[] = ".kbd";
+inline constexpr char kViewsExtension[] = ".ddf";
 inline constexpr std::uint32_t kHelpOpenFlags = kLdOpenDirectTable | kLdOpenOffsetsInMemory;
 inline constexpr std::size_t kFolderListSize = 8192;
 
@@ -101,6 +103,8 @@ int LoadPack(const char* code)
     if (DocLangFilePath(path, code, kLanguageFolder, pattern, kHelpExtension))
         LdOpen(pack->help, path.data(), kHelpOpenFlags);
     HistCommand(0, kHistReset, pack->helpHistory);
+    if (DocLangFilePath(path, code, kLanguageFolder, pattern, kViewsExtension))
+        LoadDescriptionFile(path.data(), pack->views);
     if (DocLangFilePath(path, code, kMorphologyFolder, kMorphologyPattern, kStringsExtension))
         LoadLanguageFile(pack->morphologyStrings, path.data());
     g_languages.packs[place] = std::move(pack);

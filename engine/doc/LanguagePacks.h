@@ -5,9 +5,13 @@
 // reference count; one of them is current. Beside them lie the engine's keyboard layouts, loaded
 // from the ".kbd" files of "lang".
 //
+// A pack's own views ("$help" for its help pages and tips) come from the description file of
+// the same name in "lang" (".ddf", an "LE" description), which is optional.
+//
 // The caller's name pattern holds the language code as the two characters before the
 // extension's ".", e.g. "pdk-??" gives "pdk-en.lng" and "pdk-en.hlp".
 
+#include "engine/dict/DictDescription.h"
 #include "engine/doc/HistoryRing.h"
 #include "engine/files/Keyboard.h"
 #include "engine/files/LanguageStrings.h"
@@ -25,6 +29,7 @@ struct LanguagePack {
     LanguageStrings strings;
     LanguageStrings morphologyStrings; // empty when the morphology file is missing
     LdContainer help; // not open (errorCode != 0) when the help file is missing
+    DictDescription views; // empty when the description file is missing
     HistoryRing helpHistory;
     HistoryRing tipHistory; // tips shown lately, so the next ones differ
     char code[kLanguageCodeSize] = {};

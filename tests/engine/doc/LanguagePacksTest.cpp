@@ -1,5 +1,7 @@
 #include "engine/doc/LanguagePacks.h"
 
+#include "engine/doc/DocFormat.h"
+
 #include "engine/doc/SettingsTable.h"
 #include "tests/support/TempDir.h"
 #include "tools/langfiles/LangFileWriter.h"
@@ -196,6 +198,19 @@ TEST_F(LanguagePacksTest, ListsLanguagesAndReadsHelp)
     EXPECT_EQ(DocReadHelpItem(1, item), 4);
     EXPECT_EQ(std::string(item.begin(), item.begin() + 4), "page");
     EXPECT_EQ(DocReadHelpItem(99, item), 0);
+}
+
+TEST_F(LanguagePacksTest, TipsAndPagesWithoutTheirParts)
+{
+    // The help holds a "tips" item without sub-items, and the pack has no views at first.
+    DocOpenLanguage("pdk-??");
+    std::array<char16_t, 64> out {u'x'};
+    EXPECT_EQ(EntrFormatTip(out, 5), 0u);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(DocFormatHelpPage(1, out), 0u);
+    DocCloseLanguage();
+    EXPECT_EQ(EntrFormatTip(out, 5), 0u);
+    EXPECT_EQ(DocShowHelpEntry(1, kHelpRemember, out), 0u);
 }
 
 TEST_F(LanguagePacksTest, Keyboards)
