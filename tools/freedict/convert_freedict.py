@@ -91,31 +91,36 @@ def convert(base, output):
         with open(base + ".dict", "rb") as data_file:
             data = data_file.read()
     seen = set()
-    count = 0
+    entries = {}  # headword -> (pronunciation, word class, senses), in index order
+    for fields in index:
+        if len(fields) < 3 or fields[0].startswith("00-database") or fields[0].startswith("00database"):
+            continue
+        offset, length = decode_number(fields[1]), decode_number(fields[2])
+        if (offset, length) in seen:
+            continue
+        seen.add((offset, length))
+        lines = data[offset:offset + length].decode("utf-8", "replace").split("\n")
+        headword, pron, pos = parse_heading(lines[0])
+        headword = engine_text(headword).strip()
+        senses = [engine_text(sense) for sense in senses_of(lines[1:])]
+        if not headword or not senses:
+            continue
+        # Definitions of the same headword become the senses of one entry.
+        entry = entries.setdefault(headword, [engine_text(pron), engine_text(pos), []])
+        entry[2].extend(sense for sense in senses if sense not in entry[2])
+        del entry[2][MAX_SENSES:]
     with open(output, "w", encoding="ascii") as out:
         out.write("# Converted from %s by tools/freedict/convert_freedict.py\n" % base)
-        for fields in index:
-            if len(fields) < 3 or fields[0].startswith("00-database") or fields[0].startswith("00database"):
-                continue
-            offset, length = decode_number(fields[1]), decode_number(fields[2])
-            if (offset, length) in seen:
-                continue
-            seen.add((offset, length))
-            lines = data[offset:offset + length].decode("utf-8", "replace").split("\n")
-            headword, pron, pos = parse_heading(lines[0])
-            senses = senses_of(lines[1:])
-            headword = engine_text(headword).strip()
-            if not headword or not senses:
-                continue
+        for headword, (pron, pos, senses) in entries.items():
             out.write("entry %s\n" % headword)
             if pron:
-                out.write("pron %s\n" % engine_text(pron))
+                out.write("pron %s\n" % pron)
             if pos:
-                out.write("morf %s\n" % engine_text(pos))
+                out.write("morf %s\n" % pos)
             for sense in senses:
-                out.write("sense\ntrans %s\n" % engine_text(sense))
+                out.write("sense\ntrans %s\n" % sense)
             out.write("\n")
-            count += 1
+    count = len(entries)
     print("%s: %d entries" % (output, count))
 
 
