@@ -1,5 +1,6 @@
 #include "engine/doc/InstalledFiles.h"
 
+#include "engine/files/DataFile.h"
 #include "engine/text/EngineText.h"
 #include "engine/text/Wildcard.h"
 #include "platform/fs/FileApi.h"
@@ -13,19 +14,7 @@ namespace {
 // fit (a cut path would list another folder).
 bool SearchPath(const char* folder, const char* suffix, char16_t (&wide)[kScanPathChars + 1])
 {
-    const std::string path = std::string(folder) + "*" + suffix;
-    std::size_t length = 0;
-    for (const char* p = path.c_str(); *p;) {
-        char16_t ch = 0;
-        p = TextDecodeChar(p, ch);
-        if (ch == 0)
-            continue;
-        if (length == kScanPathChars)
-            return false;
-        wide[length++] = ch;
-    }
-    wide[length] = 0;
-    return true;
+    return DataFileWideName((std::string(folder) + "*" + suffix).c_str(), wide);
 }
 
 // A found name as engine text; false when it does not fit the engine's name buffer.

@@ -8,6 +8,7 @@
 // name and is bounded by its end: names that do not fit are dropped.
 
 #include "engine/doc/SetSpec.h"
+#include "engine/files/DataFile.h"
 
 #include <cstddef>
 
@@ -19,7 +20,7 @@ inline constexpr unsigned kFindReverseDirection = 1; // files of the reversed la
 inline constexpr unsigned kFindThisDirection = 2;
 
 inline constexpr std::size_t kInstalledListSize = 1024;
-inline constexpr std::size_t kScanPathChars = 255;
+inline constexpr std::size_t kScanPathChars = kDataFileNameChars;
 inline constexpr std::size_t kScanNameSize = 290;
 
 inline constexpr char kDataFileSuffix[] = ".lld";

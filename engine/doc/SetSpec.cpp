@@ -274,20 +274,3 @@ char* DictJoinList(char* out, const char* list, const char* end)
     std::memcpy(out, joined.c_str(), joined.size() + 1);
     return out + joined.size();
 }
-
-int DictNameListCount(const char* list)
-{
-    int count = 0;
-    for (const char* name = list; name && *name; name += std::strlen(name) + 1)
-        ++count;
-    return count;
-}
-
-const char* DictNameListAt(const char* list, int index)
-{
-    for (const char* name = list; name && *name; name += std::strlen(name) + 1) {
-        if (index-- == 0)
-            return name;
-    }
-    return nullptr;
-}

@@ -54,7 +54,3 @@ int DictSplitList(char* out, std::size_t capacity, const char* text);
 // terminated; returns the terminator's position, or null (and an empty text) when it does not
 // fit.
 char* DictJoinList(char* out, const char* list, const char* end);
-
-// The number of names of a NUL-separated list, and the name at `index` (null past the end).
-int DictNameListCount(const char* list);
-const char* DictNameListAt(const char* list, int index);

@@ -10,20 +10,21 @@
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 255;
-
 int g_errorNumber = 0;
 
-void ResetErrorNumber() { g_errorNumber = 0; }
+void ResetErrorNumber()
+{
+    g_errorNumber = 0;
+}
 
 const bool kResetRegistered = [] {
     EngineRegisterReset(&ResetErrorNumber);
     return true;
 }();
 
-// The engine-text name as UTF-16, one character with its escape at a time; characters that
-// decode to 0 are skipped. False when the name is longer than the engine's name limit.
-bool DecodeName(const char* name, char16_t (&wide)[kMaxNameLength + 1])
+} // namespace
+
+bool DataFileWideName(const char* name, char16_t (&wide)[kDataFileNameChars + 1])
 {
     std::size_t length = 0;
     for (const char* p = name; *p;) {
@@ -31,7 +32,7 @@ bool DecodeName(const char* name, char16_t (&wide)[kMaxNameLength + 1])
         p = TextDecodeChar(p, ch);
         if (ch == 0)
             continue;
-        if (length == kMaxNameLength)
+        if (length == kDataFileNameChars)
             return false;
         wide[length++] = ch;
     }
@@ -39,7 +40,12 @@ bool DecodeName(const char* name, char16_t (&wide)[kMaxNameLength + 1])
     return true;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 bool FileExists(const char* path)
 {
@@ -62,20 +68,26 @@ bool JoinPath(std::string& path, const char* folder, const char* name, const cha
 
 } // namespace
 
-int EngineErrorNumber() { return g_errorNumber; }
-void EngineSetErrorNumber(int error) { g_errorNumber = error; }
+int EngineErrorNumber()
+{
+    return g_errorNumber;
+}
+void EngineSetErrorNumber(int error)
+{
+    g_errorNumber = error;
+}
 
 HANDLE LdCreateFile(const char* name, DWORD access, DWORD disposition)
 {
     if (!name)
         return INVALID_HANDLE_VALUE;
-    char16_t wide[kMaxNameLength + 1];
-    if (!DecodeName(name, wide)) {
+    char16_t wide[kDataFileNameChars + 1];
+    if (!DataFileWideName(name, wide)) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return INVALID_HANDLE_VALUE;
     }
-    return CreateFileW(wide, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-        nullptr);
+    return CreateFileW(
+        wide, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 HANDLE LdOpenFile(std::uint8_t* header, const char* name, std::uint16_t type)

@@ -1,6 +1,7 @@
 #include "tools/sampledict/SampleSource.h"
 
 #include "engine/dict/DictDescription.h"
+#include "engine/files/LdFormat.h"
 #include "engine/text/PackedText.h"
 
 #include <algorithm>
@@ -156,6 +157,17 @@ public:
             [](const EntryDictionaryItem& a, const EntryDictionaryItem& b) {
                 return Folded(a.headword) < Folded(b.headword);
             });
+        // The index holds a limited run of items a key: entries past it stay readable by
+        // their number but are left out of the index.
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < m_dictionary.entries.size(); ++i) {
+            const bool sameKey = i > 0
+                && Folded(m_dictionary.entries[i].headword)
+                    == Folded(m_dictionary.entries[i - 1].headword);
+            run = sameKey ? run + 1 : 1;
+            if (run > kLdMaxTerminalRun)
+                m_dictionary.entries[i].headword.clear();
+        }
         return std::move(m_dictionary);
     }
 

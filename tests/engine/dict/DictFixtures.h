@@ -3,6 +3,8 @@
 // source readers into a temporary data folder, and the sample data built with the program.
 
 #include "engine/dict/DictionarySet.h"
+#include "engine/dict/EntryAccess.h"
+#include "engine/files/LdContainer.h"
 #include "platform/base/Utf.h"
 #include "tests/support/TempDir.h"
 #include "tools/descwriter/DescriptionWriter.h"
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace dictfixtures {
 
@@ -85,5 +88,41 @@ inline std::string Show(std::u16string_view text)
     }
     return shown;
 }
+
+// The first `count` words of a NUL-separated UTF-16 list.
+inline std::vector<std::u16string> Words(const char16_t* list, int count)
+{
+    std::vector<std::u16string> words;
+    for (const char16_t* word = list; count-- > 0; word += words.back().size() + 1)
+        words.emplace_back(word);
+    return words;
+}
+
+// A set "T" of one dictionary "xx-yy-test" (languages xx and yy) written from sources into the
+// test's own data folder, with its description "test.ddf".
+class TestSet : public testing::Test {
+protected:
+    void OpenTestSet(const std::string& entries, const std::string& description)
+    {
+        WriteDictionary(m_dir, "xx-yy-test", entries);
+        WriteDescription(m_dir, "test", description);
+        UseDataFolder(m_dir.Path() + "/");
+        DictOpen("*test.ddf", nullptr);
+        m_context.setIndex = DictOpenSet("T:xx:yy:*xx-yy-test:::", nullptr);
+        ASSERT_EQ(m_context.setIndex, 0);
+    }
+    void TearDown() override { DictClose(); }
+
+    // The id of the one entry of that headword.
+    std::uint32_t Entry(const char* headword)
+    {
+        std::uint32_t items[kLdMaxItemsFound];
+        EXPECT_EQ(LdFindEntry(headword, *DictGetSet(0)->Slot(0, 0)->data, 0, items, nullptr), 1);
+        return EntryIdMake(0, 0, items[0]);
+    }
+
+    testsupport::TempDir m_dir;
+    LookupContext m_context;
+};
 
 } // namespace dictfixtures

@@ -12,6 +12,8 @@
 
 namespace {
 
+using dictfixtures::Words;
+
 constexpr char kDescription[] = R"(Group: xy
 lang1: xx
 lang2: yy
@@ -53,33 +55,9 @@ sense
 trans aaaaaaaaaa, bbbbbbbbbb, cccccccccc, dddddddddd, eeeeeeeeee, ffffffffff, gggggggggg
 )";
 
-std::vector<std::u16string> Words(const char16_t* list, int count)
-{
-    std::vector<std::u16string> words;
-    for (const char16_t* word = list; count-- > 0; word += words.back().size() + 1)
-        words.emplace_back(word);
-    return words;
-}
-
-class EntryAccessTest : public testing::Test {
+class EntryAccessTest : public dictfixtures::TestSet {
 protected:
-    void SetUp() override
-    {
-        dictfixtures::WriteDictionary(m_dir, "xx-yy-test", kEntries);
-        dictfixtures::WriteDescription(m_dir, "test", kDescription);
-        dictfixtures::UseDataFolder(m_dir.Path() + "/");
-        DictOpen("*test.ddf", nullptr);
-        m_context.setIndex = DictOpenSet("T:xx:yy:*xx-yy-test:::", nullptr);
-        ASSERT_EQ(m_context.setIndex, 0);
-    }
-    void TearDown() override { DictClose(); }
-
-    std::uint32_t Entry(const char* headword)
-    {
-        std::uint32_t items[kLdMaxItemsFound];
-        EXPECT_EQ(LdFindEntry(headword, *DictGetSet(0)->Slot(0, 0)->data, 0, items, nullptr), 1);
-        return EntryIdMake(0, 0, items[0]);
-    }
+    void SetUp() override { OpenTestSet(kEntries, kDescription); }
 
     std::vector<std::u16string> Translations(std::uint32_t id, std::size_t size = 512, int max = 0)
     {
@@ -88,9 +66,6 @@ protected:
         EntrGetTranslationList(m_context, id, buffer.data(), buffer.size(), &count, max);
         return Words(buffer.data(), count);
     }
-
-    testsupport::TempDir m_dir;
-    LookupContext m_context;
 };
 
 TEST_F(EntryAccessTest, TranslationListsSplitOnceAndDropDuplicates)

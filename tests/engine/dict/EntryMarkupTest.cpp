@@ -58,25 +58,9 @@ std::string Entries()
     return text + "\nentry single\nsense\ntrans only\n";
 }
 
-class EntryMarkupTest : public testing::Test {
+class EntryMarkupTest : public dictfixtures::TestSet {
 protected:
-    void SetUp() override
-    {
-        dictfixtures::WriteDictionary(m_dir, "xx-yy-test", Entries());
-        dictfixtures::WriteDescription(m_dir, "test", Description());
-        dictfixtures::UseDataFolder(m_dir.Path() + "/");
-        DictOpen("*test.ddf", nullptr);
-        m_context.setIndex = DictOpenSet("T:xx:yy:*xx-yy-test:::", nullptr);
-        ASSERT_EQ(m_context.setIndex, 0);
-    }
-    void TearDown() override { DictClose(); }
-
-    std::uint32_t Entry(const char* headword)
-    {
-        std::uint32_t items[kLdMaxItemsFound];
-        EXPECT_EQ(LdFindEntry(headword, *DictGetSet(0)->Slot(0, 0)->data, 0, items, nullptr), 1);
-        return EntryIdMake(0, 0, items[0]);
-    }
+    void SetUp() override { OpenTestSet(Entries(), Description()); }
 
     std::string Format(const char* headword, int view, std::uint32_t flags = 3, int subItem = 0,
         std::size_t size = 8192)
@@ -92,9 +76,6 @@ protected:
         EXPECT_EQ(out[length], 0);
         return Show(std::u16string_view(out.data(), length));
     }
-
-    testsupport::TempDir m_dir;
-    LookupContext m_context;
 };
 
 TEST_F(EntryMarkupTest, RedirectsAtMostOnce)

@@ -16,15 +16,9 @@
 
 namespace {
 
-using dictfixtures::Show;
+using dictfixtures::Words;
 
-std::vector<std::u16string> Words(const char16_t* list, int count)
-{
-    std::vector<std::u16string> words;
-    for (const char16_t* word = list; count-- > 0; word += words.back().size() + 1)
-        words.emplace_back(word);
-    return words;
-}
+using dictfixtures::Show;
 
 class SampleSet : public testing::Test {
 protected:

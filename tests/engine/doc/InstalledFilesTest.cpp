@@ -2,6 +2,8 @@
 
 #include "tests/support/TempDir.h"
 
+#include "tests/engine/doc/NameLists.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,14 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> Names(const char* list)
-{
-    std::vector<std::string> names;
-    for (const char* name = list; *name; name += std::strlen(name) + 1)
-        names.emplace_back(name);
-    return names;
-}
 
 // A folder of empty files: the scans read names only.
 class DataFolder {

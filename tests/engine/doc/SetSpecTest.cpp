@@ -1,5 +1,7 @@
 #include "engine/doc/SetSpec.h"
 
+#include "tests/engine/doc/NameLists.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,14 +9,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> Names(const char* list)
-{
-    std::vector<std::string> names;
-    for (const char* name = list; *name; name += std::strlen(name) + 1)
-        names.emplace_back(name);
-    return names;
-}
 
 std::u16string Name(const SetSpec& spec)
 {
