@@ -5,6 +5,7 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/search/DictContext.h"
 #include "tests/support/TempDir.h"
+#include "tools/entrywriter/EntryRecordWriter.h"
 #include "tools/ldbuilder/DataFileWriter.h"
 #include "tools/ldbuilder/LdBuilder.h"
 
@@ -17,19 +18,20 @@
 
 namespace searchfixtures {
 
-// A dictionary whose items 1.. are the headwords, given in index order.
+// A dictionary whose entries 1.. are the headwords (each an entry record with that head
+// field), given in index order.
 inline std::vector<std::uint8_t> Dictionary(const std::vector<std::string>& headwords)
 {
-    std::vector<LdBuildItem> items(1);
-    items[0].data = {'?'};
-    for (const std::string& headword : headwords) {
-        LdBuildItem item;
-        item.headword = headword;
-        item.data.assign(headword.begin(), headword.end());
-        items.push_back(std::move(item));
-    }
-    LdBuildOptions options;
-    auto built = LdBuild(items, options);
+    const auto entryOf = [](const std::string& headword) {
+        EntrySource entry;
+        entry.parts.emplace_back();
+        entry.parts[0].texts[0] = headword;
+        return entry;
+    };
+    std::vector<EntryDictionaryItem> entries;
+    for (const std::string& headword : headwords)
+        entries.push_back({headword, entryOf(headword)});
+    auto built = BuildEntryDictionary(entryOf("title"), entries, LdBuildOptions {});
     EXPECT_TRUE(built.has_value()) << (built ? "" : built.error());
     return built ? *built : std::vector<std::uint8_t> {};
 }
