@@ -2,6 +2,7 @@
 // The document's option block (with its lookup context): the option masks read from their letter
 // strings, the number of dictionary sets and the active one, and the words derived from them.
 
+#include "engine/doc/ResultTree.h"
 #include "engine/search/DictContext.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ struct DocOptions {
     std::uint32_t searchFlags = 0; // find mask | 0x130
     std::uint32_t fullTextBits = 0; // the engine's full-text bits of the full mask
     DictContext context; // the document's lookup context
+    ResultList related; // the result tree of the current entry, flat
+    std::u16string tabLetters; // the relation kinds of that tree, for its tabs
 };
 
 // The engine's full-text bits of an "OptFull" mask: 0 when its low 12 bits are all set, else the

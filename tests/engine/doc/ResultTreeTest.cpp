@@ -1,6 +1,8 @@
 #include "engine/doc/ResultTree.h"
 
 #include "engine/dict/EntryAccess.h"
+#include "engine/doc/DocOptions.h"
+#include "engine/doc/DocResults.h"
 #include "engine/search/DictContext.h"
 #include "tests/engine/search/SearchFixtures.h"
 #include "tools/relwriter/RelationWriter.h"
@@ -119,6 +121,83 @@ TEST_F(ResultTreeTest, FlatListOfTheTree)
     EXPECT_EQ(list.flags[1], 1 << kListLevelShift);
     EXPECT_EQ(list.texts[2], u"w05");
     EXPECT_EQ(DocListResults(m_context, "", 3, list), 0);
+}
+
+} // namespace
+
+namespace {
+
+class DocResultsTest : public ResultTreeTest {
+protected:
+    void SetUp() override
+    {
+        ResultTreeTest::SetUp();
+        m_options.context.setIndex = m_context.setIndex;
+        m_options.relationsMask = 0x2 | 0x8; // T and M
+        m_options.relationPattern = DocRelationPattern(m_options.relationsMask);
+    }
+    DocOptions m_options;
+};
+
+TEST_F(DocResultsTest, CurrentEntryHistoryAndTree)
+{
+    EXPECT_TRUE(
+        DocUpdateResults(m_options, kUpdateResultTree | kUpdateCurrent | kUpdateHistory, 3));
+    EXPECT_EQ(m_options.context.currentEntry, 3u);
+    EXPECT_EQ(m_options.related.ids, (std::vector<std::uint32_t> {0, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(m_options.tabLetters, u"f");
+    DocUpdateResults(m_options, kUpdateHistory | kUpdateCurrent, 0x7FFFFF);
+    DocUpdateResults(m_options, kUpdateHistory, 0x00800001u); // a special id
+    DocUpdateResults(m_options, kUpdateHistory, 0);
+    EXPECT_EQ(m_options.context.currentEntry, 3u);
+    HistoryRing& ring = m_options.context.rings[0];
+    EXPECT_EQ(HistCommand(0, kHistGoBack, ring), 3); // from the dictionary itself
+    EXPECT_EQ(HistCommand(1, kHistCanGoBack, ring), 0);
+    EXPECT_TRUE(DocUpdateResults(m_options, kUpdateResultTree, 0));
+    EXPECT_TRUE(m_options.related.ids.empty());
+    EXPECT_TRUE(m_options.tabLetters.empty());
+
+    // New relation options rebuild the current entry's tree; the same options change nothing.
+    EXPECT_TRUE(OptSetRels(m_options, 0x1));
+    EXPECT_EQ(m_options.relationPattern, "s+a-");
+    EXPECT_EQ(m_options.related.ids, (std::vector<std::uint32_t> {0, 4, 5}));
+    EXPECT_FALSE(OptSetRels(m_options, 0x1));
+    m_options.relationPattern.clear();
+    EXPECT_FALSE(DocUpdateResults(m_options, kUpdateResultTree, 3));
+}
+
+TEST_F(DocResultsTest, PositionQueries)
+{
+    DictContext& context = m_options.context;
+    context.currentEntry = 5;
+    struct Case {
+        int code;
+        std::uint32_t argument;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {1, 0, 5},
+        {7, 0, 0},
+        {7, 0x7FFFFF, 1},
+        {8, 0, '*'},
+        {8, 0x05000001, 0},
+        {10, 0, 1},
+        {33, 0, 0},
+        {35, 0, 1},
+        {34, 0, 0},
+        {34, 1, 1},
+        {33, 0, 1},
+        {50, 0x800001, 1},
+        {8, 0x800001, 0},
+        {50, 0, 0},
+        {99, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(DocPosInfo(context, c.code, c.argument), c.result);
+    }
+    DictContext closed;
+    EXPECT_EQ(DocPosInfo(closed, 1, 5), 0);
 }
 
 } // namespace
