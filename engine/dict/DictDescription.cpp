@@ -27,18 +27,6 @@ bool IsNameChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// 'a'-'z' count 0-25, 'A'-'Z' 26-51, '0'-'9' 52-61; -1 for anything else.
-int LetterIndex(char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return c - 'a';
-    if (c >= 'A' && c <= 'Z')
-        return 26 + (c - 'A');
-    if (c >= '0' && c <= '9')
-        return 52 + (c - '0');
-    return -1;
-}
-
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -60,12 +48,7 @@ int TemplateKeyCode(int section, std::string_view key)
     case kSectionEmph:
         return key.size() == 1 ? static_cast<unsigned char>(key[0]) : -1;
     case kSectionList: {
-        if (key.size() != 2 || (key[0] != 't' && key[0] != 'u'))
-            return -1;
-        const int index = LetterIndex(key[1]);
-        if (index < 0)
-            return -1;
-        return (key[0] == 't' ? kListCodeT : kListCodeU) + index;
+        return key.size() == 2 ? DictListCode(key[0], key[1]) : -1;
     }
     default:
         return -1;
@@ -170,6 +153,20 @@ void DictSetColour(DictView& view, char letter, std::string_view value)
     if (view.colours.size() / kDictColourSize >= kDictMaxColours)
         return;
     view.colours.insert(view.colours.end(), colour, colour + kDictColourSize);
+}
+
+int DictListCode(char kind, char letter)
+{
+    int index = -1;
+    if (letter >= 'a' && letter <= 'z')
+        index = letter - 'a';
+    else if (letter >= 'A' && letter <= 'Z')
+        index = 26 + (letter - 'A');
+    else if (letter >= '0' && letter <= '9')
+        index = 52 + (letter - '0');
+    if (index < 0 || (kind != 't' && kind != 'u'))
+        return -1;
+    return (kind == 't' ? kListCodeT : kListCodeU) + index;
 }
 
 void DictCopyLanguageCode(char (&out)[kDictLanguageCodeSize], std::string_view code)

@@ -122,6 +122,10 @@ bool DictAddTemplate(DictView& view, int section, std::string_view key, std::str
 // one past the 25th is ignored.
 void DictSetColour(DictView& view, char letter, std::string_view value);
 
+// The key code of a two-letter embedded code: "t" and a letter give 1 plus the letter's index,
+// "u" and a letter 64 plus it ('a'-'z' count 0-25, 'A'-'Z' 26-51, '0'-'9' 52-61); -1 otherwise.
+int DictListCode(char kind, char letter);
+
 // Copies at most four characters of a language code, terminated.
 void DictCopyLanguageCode(char (&out)[kDictLanguageCodeSize], std::string_view code);
 

@@ -410,7 +410,7 @@ void DictOpen(const char* fileList, const std::uint32_t* tags)
     char path[kPathSize];
     if (BuildPath(state.config.dataFolders, kCommonContainerName,
             state.config.extensions[kExtPicture], path))
-        state.common = OpenContainer(path, 0);
+        state.common = OpenContainer(path, kDictDataOpenFlags); // items are found by name
 }
 
 void DictClose()
@@ -588,7 +588,7 @@ int DictOpenMediaFile(int setIndex, int direction, const char* pattern, char kin
             set->config->extensions[extension], path))
         return 0;
     auto media = std::make_unique<MediaFile>();
-    media->container = OpenContainer(path, 0);
+    media->container = OpenContainer(path, kDictDataOpenFlags); // items are found by name
     if (!media->container)
         return 0;
     media->name = name;
@@ -625,8 +625,8 @@ int DictBuildSetList(const char* given, const char* uiLanguage, char* buffer)
     char* position = buffer;
     const char* end = buffer + kDictSetListSize;
     *position = 0;
-    auto pairGiven = [given](const DictGroup& group) {
-        for (const char* text = given; text && *text; text += std::strlen(text) + 1) {
+    auto pairGiven = [](const char* specifications, const DictGroup& group) {
+        for (const char* text = specifications; text && *text; text += std::strlen(text) + 1) {
             SetSpec spec;
             if (!DictParseSetSpec(text, spec))
                 continue;
@@ -640,7 +640,9 @@ int DictBuildSetList(const char* given, const char* uiLanguage, char* buffer)
     };
     int written = 0;
     for (const auto& group : state.description.groups) {
-        if (!group->lang1[0] || !group->lang2[0] || pairGiven(*group))
+        // Sets written by this call count as given: a second group of a pair adds no set.
+        if (!group->lang1[0] || !group->lang2[0] || pairGiven(given, *group)
+            || pairGiven(buffer, *group))
             continue;
         SetSpec spec {};
         DictGetLanguageName(

@@ -15,8 +15,6 @@ constexpr char kCodeStart = 0x02;
 constexpr char kCodeEnd = 0x05;
 constexpr char kValueSeparators[] = " -,:;/~`[]{}#%*+=!?\"'";
 constexpr char kSpecialSignLetters[] = "abcfghijklmnp";
-constexpr int kListCodeT = 1;
-constexpr int kListCodeU = 64;
 // Embedded codes nest; a value nested deeper than this is written as plain text.
 constexpr int kMaxCodeDepth = 8;
 constexpr char16_t kHitOpen[] = {kMarkupCode, u'c', u'!'};
@@ -28,17 +26,6 @@ struct DefaultCodeTemplate {
 };
 constexpr DefaultCodeTemplate kDefaultCodeTemplates[]
     = {{'\'', "%s"}, {'_', "%s"}, {'E', "|yE|s1%s|s.|y."}, {'I', "|yI|s1%s|s.|y."}};
-
-int LetterIndex(char c)
-{
-    if (c >= 'a' && c <= 'z')
-        return c - 'a';
-    if (c >= 'A' && c <= 'Z')
-        return 26 + (c - 'A');
-    if (c >= '0' && c <= '9')
-        return 52 + (c - '0');
-    return -1;
-}
 
 // Characters written into a bounded UTF-16 output that always keeps a place for its terminator.
 class Writer {
@@ -246,9 +233,9 @@ private:
             return nullptr;
         letter = value[at++];
         const char* templ = nullptr;
-        if ((letter == 't' || letter == 'u') && at < value.size() && LetterIndex(value[at]) >= 0) {
-            const int code = (letter == 't' ? kListCodeT : kListCodeU) + LetterIndex(value[at++]);
-            templ = DictFindTemplate(m_state.view, kSectionList, code);
+        if (at < value.size() && DictListCode(letter, value[at]) >= 0) {
+            templ = DictFindTemplate(m_state.view, kSectionList, DictListCode(letter, value[at]));
+            ++at;
         } else if (letter == kFieldMorphTable && at < value.size()) {
             templ = DictFindFieldTemplate(
                 m_state.view, kFieldMorphTable, static_cast<unsigned char>(value[at++]));

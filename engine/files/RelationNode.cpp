@@ -1,8 +1,7 @@
 #include "engine/files/RelationNode.h"
 
-#include "engine/files/DataFileFormat.h"
 #include "engine/files/LdContainer.h"
-#include "engine/text/PackedText.h"
+#include "engine/files/PackedFileCursor.h"
 
 #include <algorithm>
 #include <new>
@@ -27,89 +26,43 @@ ItemBytes ReadItem(LdContainer& container, std::uint32_t n)
     return item;
 }
 
-class ItemCursor {
-public:
-    explicit ItemCursor(std::span<const std::uint8_t> bytes)
-        : m_bytes(bytes)
-    {
-    }
-
-    bool ReadU8(std::uint8_t& value)
-    {
-        if (m_at >= m_bytes.size())
-            return false;
-        value = m_bytes[m_at++];
-        return true;
-    }
-
-    bool ReadU16(std::uint16_t& value)
-    {
-        if (m_bytes.size() - m_at < 2)
-            return false;
-        value = LoadLe16(m_bytes.data() + m_at);
-        m_at += 2;
-        return true;
-    }
-
-    bool ReadU32(std::uint32_t& value)
-    {
-        if (m_bytes.size() - m_at < 4)
-            return false;
-        value = LoadLe32(m_bytes.data() + m_at);
-        m_at += 4;
-        return true;
-    }
-
-    void UnpackText(char* out, std::size_t size, int initialClass)
-    {
-        const std::uint8_t* in = m_bytes.data() + m_at;
-        TextUnpack(out, out + size, in, m_bytes.data() + m_bytes.size(),
-            static_cast<unsigned>(initialClass));
-        m_at = static_cast<std::size_t>(in - m_bytes.data());
-    }
-
-    // An id list: ids up to and including the first without bit 31, of which 2,048 are kept
-    // (bit 31 cleared, ended by 0). A slot that already holds a list keeps it. False when the
-    // bytes end inside the list (what was read is kept).
-    bool TakeIdList(std::unique_ptr<std::uint32_t[]>& slot)
-    {
-        std::vector<std::uint32_t> ids;
-        bool complete = false;
-        std::uint32_t id = 0;
-        while (ReadU32(id)) {
-            if (ids.size() < kRelationMaxIds)
-                ids.push_back(id & ~kIdMore);
-            if ((id & kIdMore) == 0) {
-                complete = true;
-                break;
-            }
+// An id list: ids up to and including the first without bit 31, of which 2,048 are kept (bit 31
+// cleared, ended by 0). A slot that already holds a list keeps it. False when the bytes end
+// inside the list (what was read is kept).
+bool TakeIdList(PackedFileCursor& cursor, std::unique_ptr<std::uint32_t[]>& slot)
+{
+    std::vector<std::uint32_t> ids;
+    bool complete = false;
+    std::uint32_t id = 0;
+    while (cursor.ReadU32(id)) {
+        if (ids.size() < kRelationMaxIds)
+            ids.push_back(id & ~kIdMore);
+        if ((id & kIdMore) == 0) {
+            complete = true;
+            break;
         }
-        if (!slot && !ids.empty()) {
-            slot.reset(new (std::nothrow) std::uint32_t[ids.size() + 1]);
-            if (slot) {
-                std::copy(ids.begin(), ids.end(), slot.get());
-                slot[ids.size()] = 0;
-            }
-        }
-        return complete;
     }
-
-private:
-    std::span<const std::uint8_t> m_bytes;
-    std::size_t m_at = 0;
-};
+    if (!slot && !ids.empty()) {
+        slot.reset(new (std::nothrow) std::uint32_t[ids.size() + 1]);
+        if (slot) {
+            std::copy(ids.begin(), ids.end(), slot.get());
+            slot[ids.size()] = 0;
+        }
+    }
+    return complete;
+}
 
 void DecodeNode(LdContainer& container, std::uint32_t n, RelationNode& node)
 {
     const ItemBytes item = ReadItem(container, n);
-    ItemCursor cursor(std::span<const std::uint8_t>(item.data.get(), item.length));
+    PackedFileCursor cursor(std::span<const std::uint8_t>(item.data.get(), item.length));
     std::uint16_t flags = 0;
     if (!cursor.ReadU16(flags))
         return;
     for (int slot = 0; slot < kRelationListCount; ++slot) {
         if ((flags & (1u << kRelationListBits[slot])) == 0)
             continue;
-        if (!cursor.TakeIdList(node.lists[slot]))
+        if (!TakeIdList(cursor, node.lists[slot]))
             return;
     }
 }
@@ -123,18 +76,20 @@ RelationWordItem* RelReadWordItem(LdContainer& container, std::uint32_t id)
         return nullptr;
     try {
         const ItemBytes item = ReadItem(container, id & kRelationItemMask);
-        ItemCursor cursor(std::span<const std::uint8_t>(item.data.get(), item.length));
+        PackedFileCursor cursor(std::span<const std::uint8_t>(item.data.get(), item.length));
         std::uint16_t flags = 0;
         if (!cursor.ReadU16(flags))
             return word.release();
         if ((flags & kWordItemHasKind) && !cursor.ReadU8(word->kind))
             return word.release();
         if (flags & kWordItemHasWord)
-            cursor.UnpackText(word->word, sizeof(word->word), container.initialKeyClass);
+            cursor.UnpackText(
+                word->word, word->word + sizeof(word->word), container.initialKeyClass);
         if (flags & kWordItemHasTranslation)
-            cursor.UnpackText(word->translation, sizeof(word->translation), container.header119);
+            cursor.UnpackText(word->translation, word->translation + sizeof(word->translation),
+                container.header119);
         if (flags & kWordItemHasIds)
-            cursor.TakeIdList(word->ids);
+            TakeIdList(cursor, word->ids);
     } catch (const std::bad_alloc&) {
     }
     return word.release();

@@ -181,9 +181,34 @@ TEST_F(DictionarySetTest, SetListSkipsGivenPairsAndPairsWithoutFiles)
     CopySample(m_dir, "de-en-sample.lld", "de-en-sample.lld");
     EXPECT_EQ(DictBuildSetList("", "de", list), 1);
     EXPECT_STREQ(list, "Englisch - Deutsch|EN-DE:en:de:::*de-en-sample:");
+    // A second description of the same pair adds no second set.
+    dictfixtures::WriteDescription(
+        m_dir, "again", "Group: other\nlang1: de\nlang2: en\nt_de: Noch einmal\n");
+    DictClose();
+    DictOpen("*sample.ddf;*again.ddf", nullptr);
+    EXPECT_EQ(DictBuildSetList("", "de", list), 1);
     const char given[] = "Mine:de:en:*de-en-sample\0";
     EXPECT_EQ(DictBuildSetList(given, "de", list), 0);
     EXPECT_STREQ(list, "");
+}
+
+TEST_F(DictionarySetTest, CommonContainerItems)
+{
+    std::vector<LdBuildItem> items(2);
+    items[1].headword = "logo";
+    items[1].data = {'a', 'b', 'c'};
+    items[1].kind = 7;
+    LdBuildOptions options;
+    options.itemsWithoutKind = 1;
+    auto common = LdBuild(items, options);
+    ASSERT_TRUE(common);
+    dictfixtures::WriteFile(m_dir.File("pdkcommon.mbx"), *common);
+    DictOpen("", nullptr);
+    std::uint8_t buffer[8] = {};
+    EXPECT_EQ(DictReadCommonItem("logo", sizeof buffer, buffer), 7);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "abc");
+    EXPECT_EQ(DictReadCommonItem("missing", sizeof buffer, buffer), 0);
+    EXPECT_EQ(DictReadCommonItem("logo", 2, buffer), 0); // does not fit
 }
 
 TEST_F(DictionarySetTest, RelationClassesAreBoundedByTheContainer)
