@@ -56,11 +56,12 @@ std::u16string UsrGroupWithLine(std::u16string_view lines, std::u16string_view l
     return result;
 }
 
-bool UsrAddWord(const char* group, DictContext& context, int mode, std::u16string_view word)
+bool UsrAddWord(const char* group, DictContext& context, int mode, std::u16string_view word,
+    bool withDictionary)
 {
     SearchHooks& hooks = EngineSearchHooks();
     DictionarySet* set = DictGetSet(context.setIndex);
-    if (!set || !group || word.empty() || !hooks.userGroupText || !hooks.userStoreGroup)
+    if (!set || !group || !hooks.userGroupText || !hooks.userStoreGroup)
         return false;
     const int direction = mode == kModeContextDirection
         ? (context.direction ? 1 : 0)
@@ -71,10 +72,26 @@ bool UsrAddWord(const char* group, DictContext& context, int mode, std::u16strin
     if (slot == kDictSlotsPerDirection)
         return false;
     // The word is cut so that the line's end always fits: a line never runs into the next one.
-    std::string text = EngineTextFromWide(word, std::min(kGroupWordMax, kGroupLineMax - 3));
+    const std::size_t room = kGroupLineMax - 3;
+    std::string text = EngineTextFromWide(word, std::min(kGroupWordMax, room));
+    const DictionarySlot* source = EntryIdSlot(set, context.currentEntry);
+    if (word.empty()) {
+        std::array<char, kEntryHeadwordSize> headword {};
+        GetEntryHeadword(context.setIndex, context.currentEntry, headword.data(),
+            std::min(headword.size(), kGroupWordMax + 3), true);
+        text = headword.data();
+    }
     if (text.size() >= 2 && text[text.size() - 2] == '^' && text.back() >= '1'
         && text.back() <= '9')
         text.resize(text.size() - 2);
+    if (text.empty())
+        return false;
+    if (word.empty() && withDictionary && source)
+        text = text + "<" + source->name;
+    const char* cut = text.c_str();
+    while (*cut && static_cast<std::size_t>(TextNextChar(cut) - text.c_str()) <= room)
+        cut = TextNextChar(cut); // whole characters only: an escape is never cut in half
+    text.resize(static_cast<std::size_t>(cut - text.c_str()));
     std::array<char16_t, kGroupLineMax> wide {};
     TextToWide(text.c_str(), wide.data(), wide.data() + wide.size() - 2, 0);
     const std::u16string line = std::u16string(wide.data()) + u"\r\n";

@@ -1,9 +1,13 @@
 #include "engine/doc/DocFormat.h"
 
+#include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/doc/DocDictionaries.h"
 #include "engine/doc/DocSearch.h"
+#include "engine/doc/MediaAccess.h"
+#include "engine/doc/UserGroups.h"
 #include "engine/search/Neighbours.h"
+#include "engine/search/SearchHooks.h"
 #include "tests/engine/doc/DocFixtures.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +112,52 @@ TEST(DocFormat, PlainTextLines)
     EXPECT_EQ(EntrFormatTextLines("lic", u"", out), 0u);
     std::array<char16_t, 8> small {};
     EXPECT_LT(EntrFormatTextLines("lic", std::u16string(500, u'x'), small), small.size());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocFormatTest, MediaItemsAndTheCurrentEntrysWord)
+{
+    // The sample keeps its sound container beside the dictionaries, not in "audio": the data
+    // folder is given as a further sound folder.
+    const std::string sounds = std::string(PDK_SAMPLE_DATA_FOLDER) + "/" + '\0';
+    ASSERT_TRUE(DocOpenDictionaries(m_options, nullptr, sounds.c_str()));
+    DictContext& context = m_options.context;
+    ASSERT_GT(DocLookupWord(m_options, u"house", 0, kInputTyped, nullptr), 0);
+    const std::uint32_t house = context.results.front();
+    std::array<std::uint8_t, 4096> item {};
+    EXPECT_NE(DictReadMediaItem(context, house, "1", 0, item, kMediaPictures), 0);
+    EXPECT_NE(DictReadMediaItem(context, house, "1", 0, item, kMediaSounds), 0);
+    std::array<std::uint8_t, 1> tiny {};
+    EXPECT_NE(DictReadMediaItem(context, house, "1", 0, tiny, kMediaSounds), 0);
+    EXPECT_EQ(DictReadMediaItem(context, house, "999", 0, item, kMediaSounds), 0);
+    EXPECT_EQ(DictReadMediaItem(context, house, nullptr, 0x7FFFF0, item, kMediaOwnContainer), 0);
+    EXPECT_EQ(DictReadMediaItem(context, house, "1", 0, item, 9), 0);
+    EXPECT_EQ(DictReadMediaItem(context, 0x7F000001u, "1", 0, item, kMediaSounds), 0);
+
+    std::array<char16_t, 4> code {};
+    DictGetSourceLang(context, code);
+    EXPECT_EQ(std::u16string(code.data()), u"en");
+    std::array<char16_t, 3> small {};
+    EXPECT_EQ(TextAsciiToWide(small, "abcdef"), small.data() + 2);
+    EXPECT_EQ(std::u16string(small.data()), u"ab");
+
+    // Without a word, the current entry's headword is recorded, with its dictionary on request.
+    static std::u16string stored;
+    DictGetSet(context.setIndex)->Slot(0, 5)->kind = kSlotUserRelations;
+    EngineSearchHooks().userGroupText
+        = [](DictionarySet&, int, int, const char*, std::u16string&) { return false; };
+    EngineSearchHooks().userStoreGroup
+        = [](DictionarySet&, int, int, const char*, const std::u16string& lines) {
+              stored = lines;
+              return true;
+          };
+    context.currentEntry = house;
+    EXPECT_TRUE(UsrAddWord("Mine", context, 3, u"", true));
+    EXPECT_EQ(stored, u"house<en-de-sample\r\n");
+    DictGetSet(context.setIndex)->Slot(0, 5)->kind = 0;
 }
 
 } // namespace
