@@ -4,6 +4,7 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/QueryText.h"
+#include "engine/search/SearchHooks.h"
 #include "engine/search/WordSearch.h"
 
 #include <array>
@@ -124,6 +125,19 @@ std::uint32_t DocResolveLinkTarget(const EntryTag& tag, DictContext& context)
         return ids.empty() ? 0 : ids.front();
     }
     return 0;
+}
+
+int MorfQueryFromTag(const EntryTag& tag, DictContext& context, int direction)
+{
+    DictionarySet* set = DictGetSet(context.setIndex);
+    const auto query = EngineSearchHooks().morphologyQuery;
+    const char* word = EntrTagAttr(tag, "wrd");
+    if (!set || !query || !word || !*word)
+        return 0;
+    std::uint32_t bits = 0;
+    for (const auto& [name, value] : tag.pairs)
+        bits |= MorfAttrValueBits(MorfAttrCode(name.c_str()), value.c_str());
+    return query(*set, direction ? 1 : 0, word, bits);
 }
 
 int MorfAttrCode(const char* name)

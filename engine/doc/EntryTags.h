@@ -34,6 +34,10 @@ const char* EntrTagAttr(const EntryTag& tag, const char* name);
 // "ent" a headword looked up in the current direction. 0 when it names nothing.
 std::uint32_t DocResolveLinkTarget(const EntryTag& tag, DictContext& context);
 
+// Runs the morphology query a tag holds ("wrd" the word, the other attributes' value bits OR-ed)
+// on the morphology of `direction`. 0 without a set, a word or the morphology.
+int MorfQueryFromTag(const EntryTag& tag, DictContext& context, int direction);
+
 // The codes of morphology query attributes ("wrd" 1, "pos" 2, "aux" 3, "ref" 4, "sep" 5; others
 // 0) and the bits of a value for its attribute code (0 when it has none).
 int MorfAttrCode(const char* name);

@@ -25,6 +25,10 @@ struct SearchHooks {
     std::vector<CitationForm> (*phraseCitationForms)(
         DictionarySet& set, int direction, const char* phrase)
         = nullptr;
+    // A morphology query of an entry's tag: the word and the bits of its attributes (part of
+    // speech, auxiliary, reflexive, separable); the query's result.
+    int (*morphologyQuery)(DictionarySet& set, int direction, const char* word, std::uint32_t bits)
+        = nullptr;
     // The base forms and compound parts of a word.
     std::vector<std::string> (*baseForms)(DictionarySet& set, int direction, const char* word)
         = nullptr;

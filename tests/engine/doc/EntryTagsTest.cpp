@@ -1,6 +1,7 @@
 #include "engine/doc/EntryTags.h"
 
 #include "engine/doc/ResultTabs.h"
+#include "engine/search/SearchHooks.h"
 #include "tests/engine/search/SearchFixtures.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,17 @@ TEST(EntryTags, ResolvesLinkTargets)
     EntryTag tag;
     EntrReadTag(u"num=1", tag);
     EXPECT_EQ(DocResolveLinkTarget(tag, closed), 0u);
+
+    // A morphology query collects the bits of its attributes for the word.
+    EntrReadTag(u"wrd=gehen;pos=m;aux=ea;sep=1;ref=0;xyz=1\x05", tag);
+    EXPECT_EQ(MorfQueryFromTag(tag, context, 1), 0); // no morphology yet
+    EngineSearchHooks().morphologyQuery
+        = [](DictionarySet&, int direction, const char* word, std::uint32_t bits) {
+              return std::string(word) == "gehen" && direction == 1 ? static_cast<int>(bits) : -1;
+          };
+    EXPECT_EQ(MorfQueryFromTag(tag, context, 1), 2 | 4 | 64 | 32);
+    EntrReadTag(u"pos=m", tag);
+    EXPECT_EQ(MorfQueryFromTag(tag, context, 1), 0);
 }
 
 TEST(EntryTags, MorphologyAttributesAndResultTabs)
