@@ -4,8 +4,11 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/ResultTree.h"
+#include "engine/doc/UserGroups.h"
+#include "engine/search/SearchHooks.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -19,6 +22,28 @@ inline constexpr int kPosFlipDirection = 35;
 inline constexpr int kPosViews = 38;
 inline constexpr int kPosSpecialCodes = 49;
 inline constexpr int kPosSpecial = 50;
+inline constexpr int kPosHasUserGroups = 51;
+
+// Whether a user-relations slot holds a group other than "$Default" and "$History".
+bool HasUserGroups(DictionarySet& set)
+{
+    const SearchHooks& hooks = EngineSearchHooks();
+    if (!hooks.userItemCount || !hooks.userHeadword)
+        return false;
+    for (int direction = 0; direction < 2; ++direction) {
+        for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
+            if (set.Slot(direction, slot)->kind != kSlotUserRelations)
+                continue;
+            const std::uint32_t count = hooks.userItemCount(set, direction, slot);
+            for (std::uint32_t item = 1; item <= count; ++item) {
+                const std::string name = hooks.userHeadword(set, direction, slot, item);
+                if (name != kDefaultGroup && name != kHistoryGroup)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
 
 void RebuildTree(DocOptions& options, std::uint32_t id)
 {
@@ -101,6 +126,8 @@ std::int32_t DocPosInfo(DictContext& context, int code, std::uint32_t argument)
     }
     case kPosSpecial:
         return parts.special ? 1 : 0;
+    case kPosHasUserGroups:
+        return HasUserGroups(*set) ? 1 : 0;
     default:
         return 0;
     }

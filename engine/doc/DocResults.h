@@ -23,5 +23,6 @@ bool OptSetRels(DocOptions& options, std::uint32_t mask);
 // Queries and commands over an entry id (the current entry when `argument` is 0): 1 the current
 // entry, 7 whether the id stands for no entry, 8 the slot's kind, 10 whether the item is live,
 // 33/34/35 the direction (read, set, flip), 38 the views of the slot that are defined, 50 whether
-// the id is special. 0 without an open set, for special ids below 49, and for other codes.
+// the id is special, 51 whether the user has relation groups of their own. 0 without an open set,
+// for special ids below 49, and for other codes.
 std::int32_t DocPosInfo(DictContext& context, int code, std::uint32_t argument);

@@ -4,6 +4,7 @@
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/DocResults.h"
 #include "engine/search/DictContext.h"
+#include "engine/search/SearchHooks.h"
 #include "tests/engine/search/SearchFixtures.h"
 #include "tools/relwriter/RelationWriter.h"
 
@@ -198,6 +199,20 @@ TEST_F(DocResultsTest, PositionQueries)
     }
     DictContext closed;
     EXPECT_EQ(DocPosInfo(closed, 1, 5), 0);
+
+    // Groups of the user's own, besides the two that every user has.
+    EXPECT_EQ(DocPosInfo(context, 51, 0), 0);
+    DictGetSet(context.setIndex)->Slot(1, 3)->kind = kSlotUserRelations;
+    static std::vector<std::string> groups;
+    groups = {"$Default", "$History"};
+    SearchHooks& hooks = EngineSearchHooks();
+    hooks.userItemCount
+        = [](DictionarySet&, int, int) { return static_cast<std::uint32_t>(groups.size()); };
+    hooks.userHeadword
+        = [](DictionarySet&, int, int, std::uint32_t item) { return groups[item - 1]; };
+    EXPECT_EQ(DocPosInfo(context, 51, 0), 0);
+    groups.push_back("Travel");
+    EXPECT_EQ(DocPosInfo(context, 51, 0), 1);
 }
 
 } // namespace
