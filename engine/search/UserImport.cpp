@@ -87,8 +87,8 @@ struct PendingItem {
 
 bool AppendPending(UserDictionary& dictionary, PendingItem& item)
 {
-    const bool appended
-        = item.open && UsrAppendItem(dictionary, item.headword.c_str(), item.data) != 0;
+    const bool appended = item.open && !item.headword.empty()
+        && UsrAppendItem(dictionary, item.headword.c_str(), item.data) != 0;
     item = {};
     return appended;
 }
