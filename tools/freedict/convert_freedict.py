@@ -16,6 +16,10 @@ import unicodedata
 BASE64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
 MAX_SENSES = 8
 MAX_TEXT = 200
+MAX_PHRASES = 12
+# An "LD" index addresses about two million trie cells: the shortest headwords are kept, the
+# longest (mostly compounds and phrases that also stand as phrases of their first word) left out.
+MAX_ENTRIES = 150000
 
 # Combining marks and the engine's accent characters for them.
 ACCENTS = {
@@ -109,6 +113,15 @@ def convert(base, output):
         entry = entries.setdefault(headword, [engine_text(pron), engine_text(pos), []])
         entry[2].extend(sense for sense in senses if sense not in entry[2])
         del entry[2][MAX_SENSES:]
+    # A headword of several words becomes a phrase of the entry of its first word, when that
+    # entry exists.
+    phrases = {}
+    for headword in list(entries):
+        first = headword.split(" ")[0]
+        if first != headword and first in entries and len(phrases.setdefault(first, [])) < MAX_PHRASES:
+            phrases[first].append((headword, entries.pop(headword)[2][0]))
+    kept = set(sorted(entries, key=lambda word: (len(word), word))[:MAX_ENTRIES])
+    entries = {word: entry for word, entry in entries.items() if word in kept}
     with open(output, "w", encoding="ascii") as out:
         out.write("# Converted from %s by tools/freedict/convert_freedict.py\n" % base)
         for headword, (pron, pos, senses) in entries.items():
@@ -119,6 +132,8 @@ def convert(base, output):
                 out.write("morf %s\n" % pos)
             for sense in senses:
                 out.write("sense\ntrans %s\n" % sense)
+            for phrase, translation in phrases.get(headword, []):
+                out.write("phrase %s\ntrans %s\n" % (phrase, translation))
             out.write("\n")
     count = len(entries)
     print("%s: %d entries" % (output, count))

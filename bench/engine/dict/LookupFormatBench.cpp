@@ -63,6 +63,8 @@ void BM_OpenDictionary(benchmark::State& state)
             state.SkipWithError((name + ".lld is not built").c_str());
             return;
         }
+        char sets[kDictSetListSize];
+        state.counters["sets_offered"] = DictBuildSetList("", "en", sets);
         DictClose();
     }
     state.counters["peak_kB"] = PeakMemoryKilobytes();

@@ -67,6 +67,16 @@ inline void CopySample(
         SampleFolder() + from, dir.File(to), std::filesystem::copy_options::overwrite_existing);
 }
 
+// The sample data alone (the data folder of the build may also hold larger dictionaries),
+// copied into the test's folder, which becomes the data folder.
+inline void UseSampleData(const testsupport::TempDir& dir)
+{
+    for (const char* file : {"en-de-sample.lld", "en-de-sample.mbx", "en-de-sample.wbx",
+             "de-en-sample.lld", "sample.ddf"})
+        CopySample(dir, file, file);
+    UseDataFolder(dir.Path() + "/");
+}
+
 // Mark-up with the code character shown as '|', codes 2 and 5 as '{' and '}'.
 inline std::string Show(std::u16string_view text)
 {

@@ -24,7 +24,7 @@ class SampleSet : public testing::Test {
 protected:
     void SetUp() override
     {
-        dictfixtures::UseDataFolder(dictfixtures::SampleFolder());
+        dictfixtures::UseSampleData(m_dir);
         char installed[kInstalledListSize];
         ASSERT_EQ(DictScanInstalled(DictEngineConfig().dataFolders, nullptr, installed), 1);
         ASSERT_STREQ(installed, "*sample.ddf");
@@ -60,6 +60,7 @@ protected:
         return Show(std::u16string_view(out.data(), length));
     }
 
+    testsupport::TempDir m_dir;
     std::string m_specification;
     int m_set = -1;
     std::uint32_t m_flags[6] = {};
@@ -176,7 +177,8 @@ TEST_F(SampleSet, GoldenMarkup)
 
 TEST(SampleSetWithoutDescription, FallsBackToTheBuiltInDefaultView)
 {
-    dictfixtures::UseDataFolder(dictfixtures::SampleFolder());
+    testsupport::TempDir dir;
+    dictfixtures::UseSampleData(dir);
     DictOpen("", nullptr);
     const int set = DictOpenSet("Sample:en:de:*en-de-sample::*de-en-sample:", nullptr);
     ASSERT_EQ(set, 0);
