@@ -219,6 +219,9 @@ bool UsrOpen(UserDictionary& dictionary, const char* fileName, std::uint16_t typ
 bool UsrReadFile(UserDictionary& dictionary)
 {
     UsrFreeItems(dictionary);
+    dictionary.modifications = 0;
+    if (dictionary.file == INVALID_HANDLE_VALUE)
+        return !dictionary.readOnly; // no file yet: empty, as UsrOpen left it
     dictionary.readOnly = true;
     std::uint8_t header[kUserHeaderSize];
     LARGE_INTEGER size {};

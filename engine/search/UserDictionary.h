@@ -65,9 +65,10 @@ struct UserDictionary {
 // read-only dictionary. Returns false when the dictionary is read-only.
 bool UsrOpen(UserDictionary& dictionary, const char* fileName, std::uint16_t type);
 
-// Reads the header and the index of the open file. A wrong type code, a header or index that does
-// not validate, or records that disagree with the header's count make the dictionary read-only
-// (with the items read before the damage). Returns false when the dictionary is read-only.
+// Reads the header and the index of the open file again, dropping the changes in memory (without a
+// file the dictionary is empty). A wrong type code, a header or index that does not validate, or
+// records that disagree with the header's count make the dictionary read-only (with the items read
+// before the damage). Returns false when the dictionary is read-only.
 bool UsrReadFile(UserDictionary& dictionary);
 
 // Saves the changes (without reopening), closes the file and frees the items. Returns the result

@@ -144,6 +144,13 @@ TEST_F(UserDictTest, FindCoversTheSortedPartAndTheTail)
     EXPECT_EQ(dictionary.tail.size(), 0u);
     EXPECT_EQ(UsrFindItem(dictionary, "banana"), kiwi);
     EXPECT_EQ(UsrFindItem(dictionary, "fig"), newFig);
+    // Reading the file again drops what changed since and numbers the items anew.
+    Add(dictionary, "extra", u"e");
+    EXPECT_TRUE(UsrReadFile(dictionary));
+    EXPECT_EQ(dictionary.modifications, 0u);
+    EXPECT_EQ(dictionary.ItemCount(), 6u);
+    EXPECT_EQ(UsrFindItem(dictionary, "extra"), 0u);
+    EXPECT_EQ(Headword(dictionary, 1), "apple");
 }
 
 TEST_F(UserDictTest, ItemTextsRoundTripWithoutGrowing)
