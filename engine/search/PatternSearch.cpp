@@ -70,8 +70,12 @@ struct Matcher {
     bool Matches(std::string_view headword) const
     {
         const std::string candidate = PatternNormalize(flags, headword, true);
-        return IsAnagram() ? SortLetters(candidate, flags) == key
-                           : MatchWildcard(candidate, pattern);
+        if (!IsAnagram())
+            return MatchWildcard(candidate, pattern);
+        // Sorting keeps the length: a word of another length is no anagram of the key.
+        if (!(flags & kPatternLetterSets) && candidate.size() != key.size())
+            return false;
+        return SortLetters(candidate, flags) == key;
     }
 };
 
