@@ -324,6 +324,21 @@ int LoadUserSlot(DictionarySet& set, DictionarySlot& slot, const char* name, cha
     return 1;
 }
 
+// The morphology of a direction ('$') from the first morphology folder.
+int LoadMorphologySlot(DictionarySet& set, int direction, const char* language)
+{
+    const std::uint32_t capabilities
+        = set.morphology[direction].Load(set.config->morphologyFolder, language);
+    set.flags[kFlagGroupLoaded][0] |= capabilities;
+    return capabilities ? 1 : 0;
+}
+
+void UnloadMorphologySlot(DictionarySet& set, int direction)
+{
+    set.morphology[direction].Unload();
+    set.marker[direction] = false;
+}
+
 void LoadDirection(DictionarySet& set, int setIndex, int direction, const SetSpecDirection& lists,
     const char* source, const char* target)
 {
@@ -557,11 +572,13 @@ int LoadSlotFiles(const char* name, int direction, int setIndex, int slot, char 
         DictionarySlot* target = set->Slot(direction, slot);
         return target ? LoadUserSlot(*set, *target, name, kind) : 0;
     }
+    case kSlotMorphology:
+        return LoadMorphologySlot(*set, direction, name);
     case kSlotPicture:
     case kSlotSound:
         return DictOpenMediaFile(setIndex, direction, name, kind);
     default:
-        return 0; // the morphology is not opened here
+        return 0;
     }
 }
 
@@ -572,6 +589,11 @@ void UnloadSlotFiles(char kind, int direction, int slot, int setIndex)
         return;
     if (kind == kSlotPicture || kind == kSlotSound) {
         DictCloseMediaFile(setIndex, slot);
+        return;
+    }
+    if (kind == kSlotMorphology) {
+        if (direction == 0 || direction == 1)
+            UnloadMorphologySlot(*set, direction);
         return;
     }
     DictionarySlot* target = set->Slot(direction, slot);

@@ -8,10 +8,10 @@
 // checked before use: out of range means "none". Fixed tables stop at their size: 32 slots a
 // direction, 31 media containers a set, 16 class items of each kind in a relations file.
 // Slots of user dictionaries ('+' and '%' loaded as '+', '#') hold their user dictionary
-// (engine/search/UserDictionary.h); the morphology ('$') is not opened here yet: it reports "not
-// opened" and the set opens without it.
+// (engine/search/UserDictionary.h).
 
 #include "engine/dict/DictDescription.h"
+#include "engine/dict/DirectionMorphology.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -154,6 +154,7 @@ struct DictionarySet {
     DictionarySlot slots[2 * kDictSlotsPerDirection]; // direction d, slot s: d * 32 + s
     std::unique_ptr<MediaFile> media[kDictMediaTableSize];
     int mediaCount = 1;
+    DirectionMorphology morphology[2];
     bool marker[2] = {}; // a loaded container's header has flag 0x80
     int slotsLoaded = 0; // highest slot number loaded plus one
     std::uint32_t flags[2][3] = {};

@@ -590,6 +590,24 @@ const DictView* RedirectedView(
     return target ? target : slot.views[1];
 }
 
+// The words of the entry that the context's full-text query hit. A hit names the field by its
+// field id (its part code), the heading part or sub-item by its instance (sub-items from 4), the
+// list item by its sub-index and the word by its position (from 1).
+void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t id)
+{
+    for (std::size_t i = 0; context.hits && i < context.hitCapacity && context.hits[i].entry; ++i) {
+        const FtxHit& hit = context.hits[i];
+        if (hit.entry != id || hit.position <= 0 || hit.instance < 0)
+            continue;
+        const std::uint32_t position
+            = (static_cast<std::uint32_t>(hit.instance) & kFieldPositionPartMask)
+            | ((hit.part & kFieldPositionFieldMask) << kFieldPositionFieldShift)
+            | ((hit.subIndex & kFieldPositionItemMask) << kFieldPositionItemShift);
+        state.hits.push_back(EntrHitWord {position, static_cast<std::uint32_t>(hit.position)});
+    }
+    std::sort(state.hits.begin(), state.hits.end());
+}
+
 } // namespace
 
 void EntrBeginOutput(
@@ -643,6 +661,7 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
             context.setIndex, parts.direction, parts.slot, request.view)];
     }
     EntrBeginOutput(state, context, buffer, size);
+    CollectHits(state, context, id);
 
     if (parts.number == kEntryDictionaryItself) {
         RecordPtr title(
@@ -676,6 +695,7 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
         // Restarted once: a view that redirects again is used as it stands.
         state.view = redirected;
         EntrBeginOutput(state, context, buffer, size);
+        CollectHits(state, context, id);
     }
     if (context.flags & kContextMarkers)
         WriteInformationMarkers(state, *slot, id, record.get());

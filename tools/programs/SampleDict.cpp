@@ -75,10 +75,7 @@ int BuildDescription(const char* source, const char* target)
     std::string text;
     if (!ReadText(source, text))
         return Fail(std::string("cannot read ") + source);
-    auto description = ParseSampleDescription(text);
-    if (!description)
-        return Fail(std::string(source) + ", " + description.error());
-    if (!Write(target, WriteDescriptionFile(*description)))
+    if (!Write(target, WriteDescriptionFile(ParseSampleDescription(text))))
         return Fail(std::string("cannot write ") + target);
     return 0;
 }

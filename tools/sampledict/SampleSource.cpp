@@ -1,6 +1,8 @@
 #include "tools/sampledict/SampleSource.h"
 
+#include "engine/dict/DescriptionText.h"
 #include "engine/dict/DictDescription.h"
+#include "engine/dict/FieldCodes.h"
 #include "engine/files/LdFormat.h"
 #include "engine/text/PackedText.h"
 
@@ -58,15 +60,6 @@ const std::map<std::string_view, std::pair<int, int>> kRelationFields = {
     {"link1", {0, 5}},
     {"back2", {1, 4}},
     {"link2", {1, 5}},
-};
-
-const std::map<std::string_view, int> kTitleViews = {
-    {"vlist", 0},
-    {"vfull", 1},
-    {"vmini", 2},
-    {"vcorp", 3},
-    {"vcopy", 4},
-    {"vprnt", 5},
 };
 
 std::string_view Trim(std::string_view text)
@@ -347,146 +340,82 @@ private:
     std::string m_error;
 };
 
-class DescriptionReader {
-public:
-    bool Line(int number, std::string_view line)
-    {
-        m_line = number;
-        if (line.starts_with('#')) {
-            static const std::map<std::string_view, int> kSections = {{"#item", kSectionItem},
-                {"#mtra", kSectionMtra}, {"#emph", kSectionEmph}, {"#list", kSectionList}};
-            const auto section = kSections.find(line);
-            if (!m_view || section == kSections.end())
-                return Fail("a template section outside a view");
-            m_section = section->second;
-            return true;
+// A layout or setting of a view with field codes written back as field names.
+std::string LayoutWithNames(const std::string& layout)
+{
+    std::string named;
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        if (layout[i] != '%' || i + 1 == layout.size()) {
+            named += layout[i];
+            continue;
         }
-        auto [key, value] = SplitKey(line, ':');
-        if (key == "Group" || key == "Title" || key == "View") {
-            Open(key, std::string(value));
-            return true;
-        }
-        if (m_view && m_section >= 0) {
-            m_view->templates.push_back({m_section, std::string(key), SampleValue(value)});
-            return true;
-        }
-        if (m_group)
-            return GroupSetting(key, value);
-        if (m_title)
-            return TitleSetting(key, value);
-        if (m_view)
-            return ViewSetting(key, value);
-        return Fail("a setting outside a section");
-    }
-
-    Expected<LeDescriptionSource, std::string> Finish()
-    {
-        if (!m_error.empty())
-            return Unexpected(m_error);
-        return std::move(m_source);
-    }
-
-private:
-    bool Fail(std::string_view what)
-    {
-        m_error = LineError(m_line, what);
-        return false;
-    }
-
-    void Open(std::string_view kind, std::string name)
-    {
-        m_group = nullptr;
-        m_title = nullptr;
-        m_view = nullptr;
-        m_section = -1;
-        if (kind == "Group")
-            (m_group = &m_source.groups.emplace_back())->name = std::move(name);
-        else if (kind == "Title")
-            (m_title = &m_source.titles.emplace_back())->name = std::move(name);
+        const char code = layout[++i];
+        const std::string_view name = DictFieldName(static_cast<unsigned char>(code));
+        if (std::string_view("%#[]").find(code) != std::string_view::npos || name.empty())
+            named += std::string("%") + code;
         else
-            (m_view = &m_source.views.emplace_back())->name = std::move(name);
+            named += "%(" + std::string(name) + ")";
     }
+    return SampleValue(named);
+}
 
-    bool GroupSetting(std::string_view key, std::string_view value)
-    {
-        if (key.starts_with("t_"))
-            m_group->names.push_back(std::string(key.substr(2)) + ":" + std::string(value));
-        else if (key == "lang1")
-            m_group->lang1 = value;
-        else if (key == "lang2")
-            m_group->lang2 = value;
-        else if (key == "list1")
-            m_group->list1 = value;
-        else if (key == "list2")
-            m_group->list2 = value;
-        else
-            return Fail("unknown group setting");
-        return true;
-    }
+std::optional<std::string> Setting(const std::optional<std::string>& value)
+{
+    return value ? std::optional<std::string>(SampleValue(*value)) : std::nullopt;
+}
 
-    bool TitleSetting(std::string_view key, std::string_view value)
-    {
-        int view = -1;
-        if (const auto found = kTitleViews.find(key); found != kTitleViews.end())
-            view = found->second;
-        else if (key.size() == 5 && key.starts_with("vusr") && key[4] >= '0' && key[4] <= '9')
-            view = key[4] - '0' + 6;
-        if (view >= 0) {
-            if (m_title->views.size() <= static_cast<std::size_t>(view))
-                m_title->views.resize(view + 1);
-            m_title->views[view] = value;
-        } else if (key.starts_with("t_")) {
-            m_title->names.push_back(std::string(key.substr(2)) + ":" + std::string(value));
-        } else if (key == "icon") {
-            m_title->icon = value;
-        } else if (key == "wave") {
-            m_title->wave = value;
-        } else if (key == "pict") {
-            m_title->pict = value;
-        } else if (key == "copy") {
-            m_title->copy = value;
-        } else {
-            return Fail("unknown title setting");
-        }
-        return true;
-    }
+std::optional<std::string> LayoutSetting(const std::optional<std::string>& value)
+{
+    return value ? std::optional<std::string>(LayoutWithNames(*value)) : std::nullopt;
+}
 
-    bool ViewSetting(std::string_view key, std::string_view value)
-    {
-        const std::string text = SampleValue(value);
-        for (int layout = 0; layout < kLayoutCount; ++layout) {
-            if (key == kLayoutNames[layout]) {
-                if (m_view->layouts.size() <= static_cast<std::size_t>(layout))
-                    m_view->layouts.resize(layout + 1);
-                m_view->layouts[layout] = text;
-                return true;
+// The key of a template as the text form writes it.
+std::string TemplateKey(int section, int code)
+{
+    if (section == kSectionItem)
+        return std::string(DictFieldName(code));
+    if (section == kSectionList) {
+        static constexpr char kLetters[]
+            = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        for (char kind : {'t', 'u'}) {
+            for (const char* letter = kLetters; *letter; ++letter) {
+                if (DictListCode(kind, *letter) == code)
+                    return {kind, *letter};
             }
         }
-        const std::map<std::string_view, std::optional<std::string>*> kOptional
-            = {{"aggr", &m_view->aggr}, {"vlnk", &m_view->vlnk}, {"sep1", &m_view->sep1},
-                {"sep2", &m_view->sep2}, {"rsens", &m_view->rsens}, {"rcoll", &m_view->rcoll},
-                {"rsamp", &m_view->rsamp}, {"ridis", &m_view->ridis}};
-        if (const auto found = kOptional.find(key); found != kOptional.end())
-            *found->second = text;
-        else if (key == "indt")
-            m_view->indt = text;
-        else if (key == "opti")
-            m_view->options = static_cast<std::uint8_t>(
-                (value.find('M') != std::string_view::npos ? kDictOptionModifiable : 0)
-                | (value.find('H') != std::string_view::npos ? kDictOptionH : 0));
-        else
-            return Fail("unknown view setting");
-        return true;
+        return {};
     }
+    return std::string(1, static_cast<char>(code));
+}
 
-    LeDescriptionSource m_source;
-    LeGroupSource* m_group = nullptr;
-    LeTitleSource* m_title = nullptr;
-    LeViewSource* m_view = nullptr;
-    int m_section = -1;
-    int m_line = 0;
-    std::string m_error;
-};
+LeViewSource ViewSource(const DictView& view)
+{
+    LeViewSource source;
+    source.name = view.name;
+    source.options = static_cast<std::uint8_t>(view.options);
+    for (int layout = 0; layout < kLayoutCount; ++layout)
+        source.layouts.push_back(
+            view.layouts[layout] ? LayoutWithNames(*view.layouts[layout]) : "");
+    for (const DictTemplate& templ : view.templates) {
+        const int section = templ.code >> 8;
+        if (section > kSectionList)
+            continue;
+        source.templates.push_back(
+            {section, TemplateKey(section, templ.code & 0xFF), SampleValue(templ.text)});
+    }
+    source.indt = view.indt.value_or("");
+    source.colours = view.colours;
+    source.tabs = view.tabs;
+    source.aggr = LayoutSetting(view.aggr);
+    source.vlnk = LayoutSetting(view.vlnk);
+    source.sep1 = Setting(view.sep1);
+    source.sep2 = Setting(view.sep2);
+    source.rsens = view.rsens;
+    source.rcoll = view.rcoll;
+    source.rsamp = view.rsamp;
+    source.ridis = view.ridis;
+    return source;
+}
 
 } // namespace
 
@@ -511,10 +440,25 @@ Expected<SampleDictionary, std::string> ParseSampleDictionary(std::string_view t
     return reader.Finish();
 }
 
-Expected<LeDescriptionSource, std::string> ParseSampleDescription(std::string_view text)
+LeDescriptionSource ParseSampleDescription(std::string_view text)
 {
-    DescriptionReader reader;
-    ForEachLine(
-        text, [&reader](int number, std::string_view line) { return reader.Line(number, line); });
-    return reader.Finish();
+    DictDescription description;
+    ParseDictDescriptionText(text, description);
+    LeDescriptionSource source;
+    for (const auto& group : description.groups)
+        source.groups.push_back(
+            {group->name, group->names, group->lang1, group->lang2, group->list1, group->list2});
+    for (const auto& title : description.titles) {
+        LeTitleSource& out = source.titles.emplace_back();
+        out.name = title->mask.value_or(title->name);
+        out.names = title->names;
+        out.views.assign(title->views, title->views + title->viewCount);
+        out.icon = title->icon;
+        out.wave = title->wave;
+        out.pict = title->pict;
+        out.copy = title->copy;
+    }
+    for (const auto& view : description.views)
+        source.views.push_back(ViewSource(*view));
+    return source;
 }

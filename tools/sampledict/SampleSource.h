@@ -20,8 +20,9 @@ struct SampleDictionary {
 // Reads a dictionary source; the error names the line and what is wrong with it.
 Expected<SampleDictionary, std::string> ParseSampleDictionary(std::string_view text);
 
-// Reads a description source; the error names the line and what is wrong with it.
-Expected<LeDescriptionSource, std::string> ParseSampleDescription(std::string_view text);
+// Reads a description source, written in the engine's description text form, into what the
+// "LE" writer takes.
+LeDescriptionSource ParseSampleDescription(std::string_view text);
 
 // Source escapes of values: '{' stands for the code character 2 (start of an embedded code),
 // '}' for 5 (its end).

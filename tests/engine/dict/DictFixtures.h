@@ -55,9 +55,7 @@ inline void WriteDictionary(
 inline void WriteDescription(
     const testsupport::TempDir& dir, const std::string& name, const std::string& source)
 {
-    auto description = ParseSampleDescription(source);
-    ASSERT_TRUE(description) << description.error();
-    WriteFile(dir.File(name + ".ddf"), WriteDescriptionFile(*description));
+    WriteFile(dir.File(name + ".ddf"), WriteDescriptionFile(ParseSampleDescription(source)));
 }
 
 inline void CopySample(

@@ -170,6 +170,23 @@ TEST_F(SampleSet, GoldenMarkup)
         "|n1|d1|cA|d2|b+|l1Noun|l.|b.|h1|c.|n1|d1|d3|l2Lauf|l.|n1"
         "|d2|b+|l1runner|l.|b.|h1|d3|l2L<00E4>ufer|l.|n1");
 
+    // Words of a full-text query's hits are marked: the second word of the first translation
+    // (sub-item 0, field id 16) and the second word of the second sample pair's value; a hit of
+    // another entry marks nothing.
+    const std::uint32_t house = Nearest(0, "house");
+    const FtxHit hits[] = {
+        {house, 4, 2, 16, 0, 0, 0}, {house, 4, 2, 9, 0, 1, 0}, {house + 1, 4, 1, 16, 0, 0, 0}, {}};
+    m_context.hits = hits;
+    m_context.hitCapacity = std::size(hits);
+    m_context.flags = 0;
+    FormatRequest senses;
+    senses.flags = kFormatSubItems;
+    const std::string marked = Format(house, senses);
+    EXPECT_NE(marked.find("|l2Haus, |c!Geb<00E4>ude|c.|l."), std::string::npos) << marked;
+    EXPECT_NE(marked.find("|i+a |c!house|c. of cards|i."), std::string::npos) << marked;
+    EXPECT_EQ(marked.find("|c!", marked.find("|c!house|c.") + 1), std::string::npos) << marked;
+    m_context.hits = nullptr;
+
     char16_t line[128];
     EntrFormatListItem(m_context, Nearest(0, "house"), line, std::size(line));
     EXPECT_EQ(Show(line), "house");

@@ -22,10 +22,6 @@ TEST(SampleSource, ErrorsNameTheLine)
         ASSERT_FALSE(dictionary);
         EXPECT_EQ(dictionary.error(), c.error);
     }
-    auto description = ParseSampleDescription("lang1: en\n");
-    ASSERT_FALSE(description);
-    EXPECT_EQ(description.error(), "line 1: a setting outside a section");
-    EXPECT_FALSE(ParseSampleDescription("Title: t\n#item\n"));
 }
 
 TEST(SampleSource, EntriesInIndexOrderHomographsInSourceOrder)
