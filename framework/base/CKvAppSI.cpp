@@ -191,6 +191,11 @@ WCHAR* CKvAppSI::EvaluateExpression(const WCHAR*, void*)
     return nullptr;
 }
 
+KvWideText EvaluateActionParam(CKvMapStringToPtr* params, const WCHAR* name, void* context)
+{
+    return EvaluateNamed(params, name, context);
+}
+
 INT GetActionParamInt(INT defaultValue, CKvMapStringToPtr* params, const WCHAR* name, void* context)
 {
     const KvWideText value = EvaluateNamed(params, name, context);

@@ -118,6 +118,9 @@ private:
     CKvContainer* m_mainObject = nullptr; // borrowed
 };
 
+// The parameter name of params evaluated (CKvAppSI::EvaluateParam) as a new text; nullptr without
+// an installed interface, without a map, without such a parameter, or when it evaluates to nothing.
+KvWideText EvaluateActionParam(CKvMapStringToPtr* params, const WCHAR* name, void* context);
 // The parameter name of params evaluated and read as a decimal integer; the default without a
 // map, without such a parameter, or when it evaluates to nothing.
 INT GetActionParamInt(
