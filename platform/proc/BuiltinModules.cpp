@@ -1,7 +1,6 @@
 // The system libraries whose calls this area provides, offered as built-in modules so that code
 // binding them by name at run time finds them.
 
-#include "platform/fs/FileApi.h"
 #include "platform/module/Module.h"
 #include "platform/proc/Psapi.h"
 #include "platform/proc/ToolHelp.h"
@@ -21,7 +20,6 @@ const bool g_registered = [] {
             {"Process32NextW", AsExport(&Process32NextW)},
             {"Module32FirstW", AsExport(&Module32FirstW)},
             {"Module32NextW", AsExport(&Module32NextW)},
-            {"GetDiskFreeSpaceExA", AsExport(&GetDiskFreeSpaceExA)},
         });
     return true;
 }();
