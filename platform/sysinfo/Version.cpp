@@ -3,7 +3,7 @@
 #include "platform/base/Platform.h"
 #include "platform/base/WinError.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -16,10 +16,12 @@ struct ReportedVersion {
 constexpr ReportedVersion kDefault {VER_PLATFORM_WIN32_NT, 5, 1};
 constexpr DWORD kBuildNumber = 2600;
 
-std::atomic<ReportedVersion> g_version {kDefault};
+std::mutex g_mutex;
+ReportedVersion g_version = kDefault;
 
 const bool g_registered = [] {
-    PlatformRegisterReset([] { g_version = kDefault; });
+    PlatformRegisterReset(
+        [] { SystemVersionSet(kDefault.platformId, kDefault.major, kDefault.minor); });
     return true;
 }();
 
@@ -31,7 +33,11 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const ReportedVersion version = g_version;
+    ReportedVersion version {};
+    {
+        const std::lock_guard lock(g_mutex);
+        version = g_version;
+    }
     *info = OSVERSIONINFOW {};
     info->dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
     info->dwMajorVersion = version.major;
@@ -43,5 +49,6 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info)
 
 void SystemVersionSet(DWORD platformId, DWORD major, DWORD minor)
 {
+    const std::lock_guard lock(g_mutex);
     g_version = ReportedVersion {platformId, major, minor};
 }
