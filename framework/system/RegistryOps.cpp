@@ -62,19 +62,21 @@ bool RegReadValue(
     KeyCloser key;
     if (RegOpenKeyExW(root, keyPath, 0, KEY_READ, &key.key) != ERROR_SUCCESS)
         return false;
-    // One unit stays free for the terminator, whatever the stored value holds.
     DWORD type = REG_NONE;
-    DWORD size = static_cast<DWORD>((units - 1) * sizeof(WCHAR));
-    if (RegQueryValueExW(key.key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size)
-        != ERROR_SUCCESS) {
+    DWORD size = static_cast<DWORD>(units * sizeof(WCHAR));
+    const bool read = RegQueryValueExW(key.key, valueName, nullptr, &type,
+                          reinterpret_cast<BYTE*>(buffer), &size)
+        == ERROR_SUCCESS;
+    const std::size_t stored = size / sizeof(WCHAR);
+    // The text must end with a terminator inside the buffer: its own, or one added after it.
+    const bool terminated = read && stored > 0 && buffer[stored - 1] == 0;
+    if (!read || (type != REG_SZ && type != REG_EXPAND_SZ)
+        || (!terminated && stored >= static_cast<std::size_t>(units))) {
         buffer[0] = 0;
         return false;
     }
-    if (type != REG_SZ && type != REG_EXPAND_SZ) {
-        buffer[0] = 0;
-        return false;
-    }
-    buffer[size / sizeof(WCHAR)] = 0;
+    if (!terminated)
+        buffer[stored] = 0;
     return true;
 }
 

@@ -1,0 +1,478 @@
+#include "framework/base/CKvAppSI.h"
+#include "framework/base/KvAlloc.h"
+#include "framework/system/CKvFolderListener.h"
+#include "framework/system/FileOps.h"
+#include "framework/system/FolderAliases.h"
+#include "framework/system/Processes.h"
+#include "framework/system/RegistryOps.h"
+#include "framework/system/ShellOps.h"
+#include "platform/base/Utf.h"
+#include "platform/fs/FaultInjection.h"
+#include "platform/proc/Process.h"
+#include "platform/proc/ProcessTable.h"
+#include "platform/sysinfo/Version.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestMain.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::TempDir;
+
+const bool kRegistered = [] {
+    testsupport::RegisterReset([] {
+        CKvFolderListener::RemoveAll();
+        SetCopyCancelled(false);
+        FreeProcessApi();
+    });
+    return true;
+}();
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void SetShellFolder(HKEY root, const char16_t* name, const std::u16string& value)
+{
+    const WCHAR* key = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    ASSERT_NE(RegCreateKeyIfMissing(root, key), 0);
+    ASSERT_TRUE(RegWriteString(root, key, name, value.c_str(), -1));
+}
+
+// A script interface that answers configuration macros and records fired events.
+class FakeScript : public CKvAppSI {
+public:
+    FakeScript() { Set(this); }
+    ~FakeScript() override { Set(nullptr); }
+
+    void ResolveConfMacro(const WCHAR* name, WCHAR* buffer, INT size) override
+    {
+        const std::u16string value = u"/conf/" + std::u16string(name);
+        if (size > static_cast<INT>(value.size())) {
+            std::copy(value.begin(), value.end(), buffer);
+            buffer[value.size()] = 0;
+        }
+    }
+
+    bool FireEvent(const WCHAR* name, INT_PTR, INT_PTR) override
+    {
+        events.push_back(name);
+        const WCHAR* error = GetVariable(u"error");
+        const WCHAR* process = GetVariable(u"processName");
+        seen.push_back((error ? std::u16string(error) : u"") + u"/"
+            + (process ? std::u16string(process) : u""));
+        if (static_cast<int>(events.size()) >= giveUpAfter)
+            SetScriptContext(2);
+        return handles;
+    }
+
+    std::vector<std::u16string> events;
+    std::vector<std::u16string> seen;
+    int giveUpAfter = 3;
+    bool handles = true;
+};
+
+class SystemServices : public ::testing::Test {
+protected:
+    void SetUp() override { RegistrySetFolder(m_registry.Path()); }
+    TempDir m_registry;
+    TempDir m_dir;
+};
+
+TEST_F(SystemServices, AliasesResolveFromTheRegistryAndTheScriptInterface)
+{
+    FakeScript script;
+    script.m_exeFolder = u"/opt/pandrik/";
+    SetShellFolder(HKEY_CURRENT_USER, u"Desktop", u"/home/u/Desktop");
+    SetShellFolder(HKEY_CURRENT_USER, u"AppData", u"/home/u/.config");
+    SetShellFolder(HKEY_CURRENT_USER, u"Personal", u"relative/not/a/folder");
+    struct Case {
+        const char16_t* alias;
+        std::u16string folder;
+    };
+    const Case cases[] = {
+        {u"DESKTOP", u"/home/u/Desktop"},
+        {u"sub\\desktop", u"sub\\/home/u/Desktop"},
+        {u"quicklaunch", u"/home/u/.config\\Microsoft\\Internet Explorer\\Quick Launch"},
+        {u"personal", u""},
+        {u"startup_all", u""},
+        {u"desktop_all", u""},
+        {u"AppDir", u"/opt/pandrik/"},
+        {u"CONF_data", u"/conf/CONF_data"},
+        {u"App_Registry", u"/conf/App_Registry"},
+        {u"LOC_x", u"/conf/LOC_x"},
+        {u"nonsense", u""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(WideToUtf8(test.alias));
+        WCHAR buffer[260];
+        GetFolderForAlias(test.alias, buffer, 260);
+        EXPECT_EQ(std::u16string(buffer), test.folder);
+    }
+    EXPECT_TRUE(HasQuickLaunchFolder());
+    WCHAR small[8];
+    GetFolderForAlias(u"desktop", small, 8);
+    EXPECT_EQ(std::u16string(small), u"") << "a folder that does not fit is refused, not cut";
+}
+
+TEST_F(SystemServices, PathsExpandOrAreRefused)
+{
+    FakeScript script;
+    script.SetWorkingFolder(u"/work/");
+    SetShellFolder(HKEY_CURRENT_USER, u"Desktop", u"/home/u/Desktop\\");
+    script.m_exeFolder = u"/opt/p";
+    struct Case {
+        std::u16string path;
+        INT size;
+        std::u16string expanded;
+    };
+    const Case cases[] = {
+        {u"./a.txt", 260, u"/work/a.txt"},
+        {u".\\\\a.txt", 260, u"/work/a.txt"},
+        {u"#desktop;\\x.txt", 260, u"/home/u/Desktop\\x.txt"},
+        {u"#desktop\\x.txt", 260, u"/home/u/Desktop\\x.txt"},
+        {u"#AppDir/x.txt", 260, u"/opt/p/x.txt"},
+        {u"#AppDir;..\\data", 260, u"/opt/p..\\data"},
+        {u"#AppDir;\\..\\data", 260, u"/opt/p\\..\\data"},
+        {u"#nothing;\\x", 260, u""},
+        {u"#desktop;\\a-long-name.txt", 20, u""},
+        {u"plain\\path", 260, u"plain\\path"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(WideToUtf8(test.path));
+        std::vector<WCHAR> buffer(static_cast<std::size_t>(std::max<INT>(test.size, 260)));
+        std::copy(test.path.begin(), test.path.end(), buffer.begin());
+        ExpandPath(test.size, buffer.data());
+        EXPECT_EQ(std::u16string(buffer.data()), test.expanded);
+    }
+
+    const std::u16string longText(400, u'x');
+    struct TextCase {
+        std::u16string text;
+        std::u16string expanded;
+    };
+    const TextCase texts[] = {
+        {u"see #desktop; and #AppDir;/bin", u"see /home/u/Desktop\\ and /opt/p/bin"},
+        {u"#desktop;\\x", u"/home/u/Desktop\\x"},
+        {u"a #desktop without end", u"a #desktop without end"},
+        {u"#unknown; stays", u"#unknown; stays"},
+        {longText + u"#AppDir;", longText + u"/opt/p"},
+    };
+    for (const TextCase& test : texts) {
+        SCOPED_TRACE(WideToUtf8(test.text.substr(0, 40)));
+        KvWideText result(ExpandStringAliases(test.text.c_str()));
+        EXPECT_EQ(std::u16string(result.get()), test.expanded);
+    }
+}
+
+TEST(FolderAliases, AbsolutePaths)
+{
+    struct Case {
+        const char16_t* path;
+        bool absolute;
+    };
+    const Case cases[] = {{u"/usr", true}, {u"C:\\x", true}, {u"C:x", false}, {u"\\\\srv\\s", true},
+        {u"http://x", true}, {u"a\\b", false}, {u"", false}, {u"\\x", false}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(WideToUtf8(test.path));
+        EXPECT_EQ(IsAbsolutePath(test.path), test.absolute);
+    }
+    WCHAR path[] = u"a/b\\c/";
+    EXPECT_EQ(std::u16string(NormalizePathSlashes(path)), u"a\\b\\c\\");
+}
+
+TEST_F(SystemServices, WordStartupFolderIsProbedOverATree)
+{
+    std::filesystem::create_directories(m_dir.File("office12/Starten"));
+    std::filesystem::create_directories(m_dir.File("office14"));
+    for (const int version : {14, 12}) {
+        const std::u16string key = u"SOFTWARE\\Microsoft\\Office\\"
+            + Utf8ToWide(std::to_string(version)) + u".0\\Word\\Options";
+        ASSERT_EQ(RegCreateKeyIfMissing(HKEY_CURRENT_USER, key.c_str()), 1);
+        const std::u16string folder = m_dir.WideFile("office" + std::to_string(version));
+        ASSERT_TRUE(
+            RegWriteString(HKEY_CURRENT_USER, key.c_str(), u"PROGRAMDIR", folder.c_str(), -1));
+    }
+    WCHAR buffer[260];
+    GetFolderForAlias(u"MSSTART", buffer, 260);
+    EXPECT_EQ(std::u16string(buffer), m_dir.WideFile("office12") + u"\\Starten");
+}
+
+TEST_F(SystemServices, RegistryValuesAreReadSafely)
+{
+    struct RootCase {
+        const char16_t* name;
+        HKEY root;
+    };
+    const RootCase roots[]
+        = {{u"current_user", HKEY_CURRENT_USER}, {u"LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+            {u"REG_PC", HKEY_LOCAL_MACHINE}, {u"CLASSES_ROOT", nullptr}};
+    for (const RootCase& test : roots) {
+        SCOPED_TRACE(WideToUtf8(test.name));
+        EXPECT_EQ(RegRootFromName(test.name), test.root);
+    }
+    EXPECT_EQ(RegCreateKeyIfMissing(HKEY_CURRENT_USER, u"Software\\P"), 1);
+    EXPECT_EQ(RegCreateKeyIfMissing(HKEY_CURRENT_USER, u"Software\\P"), 2);
+    EXPECT_FALSE(RegWriteString(HKEY_CURRENT_USER, u"Software\\Missing", u"v", u"x", -1));
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\P", 0, KEY_ALL_ACCESS, &key), 0);
+    const DWORD number = 42;
+    RegSetValueExW(key, u"number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
+    RegSetValueExW(key, u"bare", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"abcd"), 8);
+    RegCloseKey(key);
+    WCHAR buffer[5] = {u'z', u'z', u'z', u'z', u'z'};
+    EXPECT_FALSE(RegReadValue(HKEY_CURRENT_USER, u"Software\\P", u"number", buffer, sizeof buffer));
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_TRUE(RegReadValue(HKEY_CURRENT_USER, u"Software\\P", u"bare", buffer, sizeof buffer));
+    EXPECT_EQ(std::u16string(buffer), u"abcd");
+    EXPECT_FALSE(RegReadValue(HKEY_CURRENT_USER, u"Software\\P", u"bare", buffer, 8))
+        << "a value that fills the buffer leaves no room for its terminator";
+    EXPECT_EQ(buffer[0], 0);
+
+    RegistrySetFolder(m_registry.Path(), RegistryMachineAccess::ReadOnly);
+    EXPECT_EQ(RegRootFromName(u"REG_PC"), HKEY_CURRENT_USER);
+    EXPECT_EQ(RegCreateKeyIfMissing(HKEY_LOCAL_MACHINE, u"Software\\New"), 0);
+}
+
+// Records the folders it is told about.
+class RecordingListener : public CKvFolderListener {
+public:
+    void OnFolder(const WCHAR* folder, INT code) override
+    {
+        told.emplace_back(WideToUtf8(folder), code);
+    }
+    std::vector<std::pair<std::string, INT>> told;
+};
+
+TEST_F(SystemServices, FolderChainsAreMadeAndFound)
+{
+    RecordingListener listener;
+    CKvFolderListener::Add(&listener);
+    ASSERT_TRUE(CreateFolderPathW((m_dir.WidePath() + u"\\a\\b\\file.txt").c_str()));
+    const std::string root = m_dir.Path();
+    ASSERT_GE(listener.told.size(), 3u);
+    const std::vector<std::pair<std::string, INT>> tail(
+        listener.told.end() - 3, listener.told.end());
+    const std::vector<std::pair<std::string, INT>> expected
+        = {{root, 2}, {root + "\\a", 1}, {root + "\\a\\b", 1}};
+    EXPECT_EQ(tail, expected);
+    listener.told.clear();
+    ASSERT_TRUE(CreateFolderPathW((m_dir.WidePath() + u"/a/b/other.txt").c_str()));
+    EXPECT_EQ(listener.told, (std::vector<std::pair<std::string, INT>> {{root + "/a/b", 2}}));
+    CKvFolderListener::Remove(&listener);
+
+    INT position = -1;
+    EXPECT_EQ(FindExistingFolderW((m_dir.WidePath() + u"/a").c_str(), &position), 1);
+    const std::u16string missing = m_dir.WidePath() + u"/a/x/y";
+    EXPECT_EQ(FindExistingFolderW(missing.c_str(), &position), 2);
+    EXPECT_EQ(position, static_cast<INT>(m_dir.WidePath().size() + 3));
+
+    WriteFile(m_dir.File("a/test.ttt"), "the user's own file");
+    EXPECT_TRUE(TestFolderW((m_dir.WidePath() + u"/a/new/deeper").c_str(), true));
+    EXPECT_EQ(ReadFile(m_dir.File("a/test.ttt")), "the user's own file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.File("a")), {}), 2);
+    EXPECT_TRUE(TestFolderW(m_dir.WideFile("a").c_str(), false));
+    EXPECT_FALSE(TestFolderW(m_dir.WideFile("none").c_str(), false));
+}
+
+// A stream of a given length that records the sizes it is asked for, and can fail or cancel.
+class ScriptedStream : public CKvInputStream {
+public:
+    explicit ScriptedStream(INT length)
+        : m_length(length)
+    {
+    }
+    INT Available() override { return m_length; }
+    INT Read(BYTE* buffer, INT length, INT offset) override
+    {
+        requests.push_back(length);
+        if (static_cast<int>(requests.size()) == failAt)
+            return -1;
+        if (static_cast<int>(requests.size()) == cancelAt)
+            SetCopyCancelled(true);
+        const INT count = std::min(length, m_length - m_position);
+        std::fill_n(buffer + offset, count, static_cast<BYTE>('a' + requests.size() % 26));
+        m_position += count;
+        return count;
+    }
+    std::vector<INT> requests;
+    int failAt = -1;
+    int cancelAt = -1;
+
+private:
+    INT m_length;
+    INT m_position = 0;
+};
+
+TEST_F(SystemServices, CopiesUseTheirChunksAndNeverLoseTheOldTarget)
+{
+    struct Case {
+        INT length;
+        INT chunk;
+    };
+    for (const Case& test : {Case {1'000'000, 65'000}, Case {10'000'000, 100'000}}) {
+        SCOPED_TRACE(test.length);
+        ScriptedStream stream(test.length);
+        const std::u16string target = m_dir.WideFile("new/copy.bin");
+        ASSERT_TRUE(CopyStreamToFile(target.c_str(), &stream, false));
+        EXPECT_EQ(stream.requests.front(), test.chunk);
+        EXPECT_EQ(std::filesystem::file_size(m_dir.File("new/copy.bin")),
+            static_cast<std::uintmax_t>(test.length));
+    }
+
+    const std::string old = m_dir.File("target.bin");
+    const std::u16string target = m_dir.WideFile("target.bin");
+    WriteFile(old, "old contents");
+    struct Failure {
+        const char* what;
+        int failAt;
+        int cancelAt;
+        bool failIfExists;
+        bool diskFull;
+    };
+    const Failure failures[] = {
+        {"cancelled", -1, 2, false, false},
+        {"read error", 3, -1, false, false},
+        {"exists", -1, -1, true, false},
+        {"disk full", -1, -1, false, true},
+    };
+    for (const Failure& test : failures) {
+        SCOPED_TRACE(test.what);
+        ScriptedStream stream(1'000'000);
+        stream.failAt = test.failAt;
+        stream.cancelAt = test.cancelAt;
+        if (test.diskFull)
+            FsFaultAdd({FsOperation::Write, u"*", ERROR_DISK_FULL, kFaultAlways, 0});
+        EXPECT_FALSE(CopyStreamToFile(target.c_str(), &stream, test.failIfExists));
+        FsFaultClear();
+        EXPECT_EQ(ReadFile(old), "old contents");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 2)
+            << "no temporary file left";
+    }
+    WriteFile(m_dir.File("source.txt"), "fresh");
+    EXPECT_FALSE(
+        CopyFileCreatingFolders(m_dir.WideFile("source.txt").c_str(), target.c_str(), true));
+    EXPECT_TRUE(
+        CopyFileCreatingFolders(m_dir.WideFile("source.txt").c_str(), target.c_str(), false));
+    EXPECT_EQ(ReadFile(old), "fresh");
+    EXPECT_FALSE(CopyFileCreatingFolders(m_dir.WideFile("none").c_str(), target.c_str(), false));
+}
+
+TEST_F(SystemServices, ListingsDescendEverySubfolderAndFollowNoLink)
+{
+    std::filesystem::create_directories(m_dir.File("t/sub/deeper"));
+    WriteFile(m_dir.File("t/a.txt"), "");
+    WriteFile(m_dir.File("t/b.dat"), "");
+    WriteFile(m_dir.File("t/sub/c.txt"), "");
+    WriteFile(m_dir.File("t/sub/deeper/d.TXT"), "");
+    std::filesystem::create_directory_symlink(m_dir.File("t"), m_dir.File("t/sub/loop"));
+    CKvPointerArray list(true);
+    const std::u16string root = m_dir.WideFile("t");
+    EXPECT_EQ(FindFilesByMask((root + u"\\*.txt").c_str(), root.c_str(), &list, false, true), 3);
+    std::vector<std::u16string> found;
+    for (INT index = 0; index < list.GetCount(); ++index)
+        found.emplace_back(static_cast<const WCHAR*>(list.GetAt(index, true)));
+    const std::vector<std::u16string> expected = {u"a.txt", u"sub\\c.txt", u"sub\\deeper\\d.TXT"};
+    EXPECT_EQ(found, expected);
+
+    CKvPointerArray files(true);
+    EXPECT_EQ(
+        CollectFilesFromList(u"a.txt;missing.txt;sub\\*.txt", root.c_str(), &files, u';', false),
+        2);
+    EXPECT_GT(GetDriveFreeSpace(m_dir.WideFile("t/not/yet").c_str()), 0u);
+    EXPECT_GT(GetDriveFreeSpace(u"Z:"), 0u);
+}
+
+TEST_F(SystemServices, ProcessListsOfBothFamilies)
+{
+    const std::string held = m_dir.File("dict.dat");
+    WriteFile(held, "x");
+    ProcessTableSetForTests({
+        {40, 1, u"/opt/viewer.EXE", {u"/opt/viewer.EXE", Utf8ToWide(held)}},
+        {7, 1, u"/usr/bin/saver.scr", {u"/usr/bin/saver.scr"}},
+        {9, 1, u"/usr/bin/tool.so.dll", {}},
+    });
+    SystemVersionSet(VER_PLATFORM_WIN32_WINDOWS, 4, 10);
+    EXPECT_TRUE(InitProcessApi());
+    CKvMapStringToString processes(17);
+    EXPECT_TRUE(EnumProcessesToolhelp(&processes));
+    EXPECT_EQ(std::u16string(processes.GetText(u"40")), u"viewer.EXE");
+    EXPECT_EQ(std::u16string(processes.GetText(u"7")), u"saver");
+    EXPECT_EQ(std::u16string(processes.GetText(u"9")), u"tool.so.dll");
+    EXPECT_EQ(GetProcessUsingFileW(Utf8ToWide(held).c_str(), &processes), 40u);
+    EXPECT_EQ(GetProcessUsingFileA(held.c_str(), &processes), 40u);
+
+    ProcessTableUseSystem();
+    SystemVersionSet(VER_PLATFORM_WIN32_NT, 5, 1);
+    EXPECT_TRUE(InitProcessApi());
+    CKvPointerArray modules(true);
+    ASSERT_TRUE(EnumProcessModulesPsapi(0, &modules));
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (char& c : exe)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(WideToUtf8(static_cast<const WCHAR*>(modules.GetAt(0, true))), exe);
+    EXPECT_TRUE(FreeProcessApi());
+}
+
+TEST_F(SystemServices, DeletingAHeldFileAsksTheSkin)
+{
+    FakeScript script;
+    SystemVersionSet(VER_PLATFORM_WIN32_WINDOWS, 4, 10);
+    InitProcessApi();
+
+    const std::string open = m_dir.File("open.dat");
+    WriteFile(open, "held");
+    std::ifstream holder(open);
+    DeleteFileWithEventW(Utf8ToWide(open).c_str());
+    EXPECT_FALSE(std::filesystem::exists(open)) << "a file held open is deleted at once";
+
+    const std::string held = m_dir.File("held.dat");
+    WriteFile(held, "x");
+    ProcessTableSetForTests({{40, 1, u"/opt/viewer.exe", {u"/opt/viewer.exe", Utf8ToWide(held)}}});
+    FsFaultAdd({FsOperation::Delete, u"*held.dat", ERROR_ACCESS_DENIED, kFaultAlways, {}});
+    DeleteFileWithEventW(Utf8ToWide(held).c_str());
+    EXPECT_EQ(script.events.size(), 3u) << "retried while handled, ended by context 2";
+    EXPECT_EQ(script.seen.front(), u"5/viewer.exe");
+    EXPECT_EQ(script.GetVariable(u"processName"), nullptr);
+
+    script.events.clear();
+    script.SetScriptContext(0);
+    script.handles = false;
+    DeleteFileWithEventW(Utf8ToWide(held).c_str());
+    EXPECT_EQ(script.events.size(), 1u) << "an event nobody handles ends the loop";
+
+    script.events.clear();
+    ProcessTableSetForTests({{GetCurrentProcessId(), 1, u"/self", {Utf8ToWide(held)}}});
+    DeleteFileWithEventW(Utf8ToWide(held).c_str());
+    EXPECT_TRUE(script.events.empty()) << "held only by this process";
+}
+
+TEST_F(SystemServices, ProgramsRunInTheirFolderAndGiveTheirExitCode)
+{
+    DWORD code = 0;
+    EXPECT_TRUE(RunProcessAndWait(m_dir.WidePath().c_str(), u"-c \"pwd > where.txt; exit 4\"",
+        u"/bin/sh", false, true, &code));
+    EXPECT_EQ(code, 4u);
+    EXPECT_EQ(ReadFile(m_dir.File("where.txt")),
+        std::filesystem::canonical(m_dir.Path()).string() + "\n");
+    EXPECT_TRUE(RunProcessAndWait(nullptr, nullptr, u"/bin/true", true, false));
+    EXPECT_FALSE(
+        RunProcessAndWait(nullptr, nullptr, m_dir.WideFile("missing").c_str(), true, true));
+    EXPECT_FALSE(RunProcessAndWait(nullptr, nullptr, u"", true, true));
+}
+
+} // namespace
