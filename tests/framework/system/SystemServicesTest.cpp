@@ -8,8 +8,10 @@
 #include "framework/system/ShellOps.h"
 #include "platform/base/Utf.h"
 #include "platform/fs/FaultInjection.h"
+#include "platform/proc/PerfData.h"
 #include "platform/proc/Process.h"
 #include "platform/proc/ProcessTable.h"
+#include "platform/reg/ComputedValues.h"
 #include "platform/sysinfo/Version.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestMain.h"
@@ -416,9 +418,24 @@ TEST_F(SystemServices, ProcessListsOfBothFamilies)
     EXPECT_EQ(GetProcessUsingFileW(Utf8ToWide(held).c_str(), &processes), 40u);
     EXPECT_EQ(GetProcessUsingFileA(held.c_str(), &processes), 40u);
 
-    ProcessTableUseSystem();
+    // The NT family reads the process list from the performance data: instance names without
+    // extension, "_Total" left out but "_total" kept (the comparison is exact).
+    ProcessTableSetForTests({
+        {40, 1, u"/opt/viewer.EXE", {u"/opt/viewer.EXE", Utf8ToWide(held)}},
+        {41, 1, u"/x/_Total", {}},
+        {42, 1, u"/x/_total", {}},
+    });
     SystemVersionSet(VER_PLATFORM_WIN32_NT, 5, 1);
     EXPECT_TRUE(InitProcessApi());
+    CKvMapStringToString perf(17);
+    EnumProcessesPerfData(&perf);
+    EXPECT_EQ(perf.GetCount(), 2);
+    EXPECT_EQ(std::u16string(perf.GetText(u"40")), u"viewer");
+    EXPECT_EQ(std::u16string(perf.GetText(u"42")), u"_total");
+    EXPECT_EQ(perf.GetText(u"41"), nullptr);
+    EXPECT_EQ(GetProcessUsingFileW(Utf8ToWide(held).c_str(), &perf), 40u);
+
+    ProcessTableUseSystem();
     CKvPointerArray modules(true);
     ASSERT_TRUE(EnumProcessModulesPsapi(0, &modules));
     std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -426,6 +443,30 @@ TEST_F(SystemServices, ProcessListsOfBothFamilies)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(WideToUtf8(static_cast<const WCHAR*>(modules.GetAt(0, true))), exe);
     EXPECT_TRUE(FreeProcessApi());
+}
+
+TEST_F(SystemServices, DamagedPerformanceDataIsNeverReadOutsideItsBlock)
+{
+    ProcessTableSetForTests({{40, 1, u"/opt/viewer.exe", {}}, {41, 1, u"/opt/other.exe", {}}});
+    const std::vector<std::uint8_t> good = BuildProcessPerfData(u"230");
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> damaged = good;
+        if (round % 3 == 0)
+            damaged.resize(next() % damaged.size());
+        for (int hit = 0; hit < 4; ++hit) {
+            if (!damaged.empty())
+                damaged[next() % damaged.size()] = static_cast<std::uint8_t>(next());
+        }
+        RegistrySetPerformanceData([&damaged](std::u16string_view) { return damaged; });
+        CKvMapStringToString processes(17);
+        EnumProcessesPerfData(&processes);
+        EXPECT_LE(processes.GetCount(), 3) << "never more than the block's instances";
+    }
 }
 
 TEST_F(SystemServices, DeletingAHeldFileAsksTheSkin)
