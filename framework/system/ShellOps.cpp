@@ -1,9 +1,16 @@
 #include "framework/system/ShellOps.h"
 
+#include "framework/base/CKvAppSI.h"
 #include "framework/base/KvAlloc.h"
+#include "framework/system/FileOps.h"
+#include "framework/system/FolderAliases.h"
+#include "platform/base/Utf.h"
 #include "platform/fs/NativePath.h"
+#include "platform/proc/DesktopLaunch.h"
 #include "platform/proc/Process.h"
+#include "platform/shelllink/ShellLink.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -11,6 +18,26 @@ namespace {
 // The show states a started program is asked for.
 constexpr WORD kShowHidden = 0;
 constexpr WORD kShowNormal = 1;
+
+bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix)
+{
+    if (text.size() < suffix.size())
+        return false;
+    for (std::size_t index = 0; index < suffix.size(); ++index) {
+        char16_t c = text[text.size() - suffix.size() + index];
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != suffix[index])
+            return false;
+    }
+    return true;
+}
+
+// A failed step of writing a link, told to the user.
+void ReportLinkStep(const char* message)
+{
+    std::fprintf(stderr, "Create Link: %s\n", message);
+}
 
 } // namespace
 
@@ -50,4 +77,82 @@ bool RunProcessAndWait(const WCHAR* folder, const WCHAR* arguments, const WCHAR*
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;
+}
+
+INT OpenDocument(const WCHAR* path)
+{
+    const CKvAppSI* script = CKvAppSI::Get();
+    if (!script || script->m_exeFolder.empty() || !path || !*path)
+        return -1;
+    std::u16string target(path);
+    if (!IsAbsolutePath(target.c_str())) {
+        std::u16string folder = script->m_exeFolder;
+        if (!IsPathSeparator(folder.back()))
+            folder += u'\\';
+        target = folder + target;
+    }
+    if (target.find(u"://") == std::u16string::npos) {
+        if (std::optional<std::string> native = NativePath(target))
+            target = Utf8ToWide(*native);
+        if (EndsWithIgnoringCase(target, u".html") || EndsWithIgnoringCase(target, u".htm"))
+            target = u"file://" + target;
+    }
+    return DesktopOpen(target) ? 0 : 1;
+}
+
+bool RegisterDll(const WCHAR* path)
+{
+    if (!path || !*path)
+        return false;
+    const std::u16string arguments = u"/s \"" + std::u16string(path) + u"\"";
+    DWORD exitCode = STILL_ACTIVE;
+    return RunProcessAndWait(nullptr, arguments.c_str(), u"regsvr32.exe", false, true, &exitCode)
+        && exitCode == 0;
+}
+
+bool CreateShellLink(const WCHAR* shortcut, const WCHAR* target, const WCHAR* arguments,
+    const WCHAR* workingFolder, const WCHAR* description, const WCHAR* iconFile)
+{
+    ShellLinkSpec spec;
+    const struct {
+        const WCHAR* value;
+        std::u16string* field;
+        const char* failure;
+    } steps[] = {
+        {target, &spec.target, "SetPath failed"},
+        {arguments, &spec.arguments, "SetArguments failed"},
+        {workingFolder, &spec.workingFolder, "SetWorkingDirectory failed"},
+        {description, &spec.description, "SetDescription failed"},
+        {iconFile, &spec.iconFile, "Setting icon failed"},
+    };
+    for (const auto& step : steps) {
+        if (!step.value)
+            continue;
+        if (ShellLinkFieldValid(step.value))
+            *step.field = step.value;
+        else
+            ReportLinkStep(step.failure);
+    }
+    if (!shortcut || !ShellLinkSave(shortcut, spec)) {
+        ReportLinkStep("Save failed");
+        return false;
+    }
+    return true;
+}
+
+void BrowseForFolder(const WCHAR* title, const WCHAR* startPath, WCHAR* outPath, INT outSize)
+{
+    if (!outPath || outSize <= 0)
+        return;
+    outPath[0] = 0;
+    std::u16string start(WideView(startPath));
+    INT missing = 0;
+    if (FindExistingFolderW(start.c_str(), &missing) == 2)
+        start.resize(static_cast<std::size_t>(missing));
+    const std::optional<std::u16string> chosen
+        = DesktopChooseFolder(title && *title ? title : u"Current folder is:", start);
+    if (chosen && chosen->size() < static_cast<std::size_t>(outSize)) {
+        std::copy(chosen->begin(), chosen->end(), outPath);
+        outPath[chosen->size()] = 0;
+    }
 }
