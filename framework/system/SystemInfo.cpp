@@ -15,6 +15,8 @@ namespace {
 
 constexpr DWORD kPathUnits = MAX_PATH;
 
+#include "framework/system/NationalLetters.inc"
+
 std::optional<OSVERSIONINFOW> NtVersion()
 {
     OSVERSIONINFOW info {};
@@ -89,6 +91,22 @@ const WCHAR* GetCharsetName(INT charset)
             return name;
     }
     return u"unknown charset";
+}
+
+const char* GetCodePageLetters(INT codePage)
+{
+    switch (codePage) {
+    case 77:
+        return kNationalLettersCentralEuropean;
+    case 43:
+        return kNationalLettersCyrillic;
+    case 25:
+        return kNationalLettersBaltic;
+    case 0:
+        return kNationalLettersGreek;
+    default:
+        return kNationalLettersWestern;
+    }
 }
 
 DWORD GetFileVersionPacked(const WCHAR* path)

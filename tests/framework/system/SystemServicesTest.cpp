@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -741,6 +742,38 @@ TEST(SystemInfo, LargeVersionPartsNeverSpillAndDamagedFilesHaveNone)
         WriteBytes(dir.File("d.bin"), damaged);
         GetFileVersionPacked(dir.WideFile("d.bin").c_str()); // must not read outside the file
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SystemInfo, NationalTablesHaveThreeEqualSections)
+{
+    struct Case {
+        INT id;
+        std::size_t length;
+    };
+    const Case cases[] = {{77, 112}, {43, 123}, {25, 100}, {0, 104}, {16, 111}, {99, 111}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.id);
+        const std::string table = GetCodePageLetters(test.id);
+        ASSERT_EQ(table.size(), 3 * (test.length + 1));
+        for (std::size_t section = 0; section < 3; ++section)
+            EXPECT_EQ(table[section * (test.length + 1) + test.length], '|');
+        const std::string characters = table.substr(0, test.length);
+        EXPECT_TRUE(std::all_of(characters.begin(), characters.end(),
+            [](char c) { return static_cast<unsigned char>(c) > 127; }));
+        const std::string codes = table.substr(test.length + 1);
+        EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](char c) {
+            return static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 127;
+        }));
+    }
+    const std::string central = GetCodePageLetters(77);
+    EXPECT_EQ(central.substr(0, 4), "\xC1\xC2\xC4\xC7");
+    EXPECT_EQ(central.substr(113, 4), "AAAC");
+    EXPECT_EQ(central.substr(226, 4), "'^:,");
+    EXPECT_EQ(GetCodePageLetters(16), GetCodePageLetters(1252));
 }
 
 } // namespace
