@@ -3,12 +3,14 @@
 #include "framework/system/CKvFolderListener.h"
 #include "framework/system/FileOps.h"
 #include "framework/system/FolderAliases.h"
+#include "framework/system/Keyboard.h"
 #include "framework/system/Processes.h"
 #include "framework/system/RegistryOps.h"
 #include "framework/system/ShellOps.h"
 #include "framework/system/SystemInfo.h"
 #include "platform/base/Utf.h"
 #include "platform/fs/FaultInjection.h"
+#include "platform/kbd/KeyboardLayout.h"
 #include "platform/proc/PerfData.h"
 #include "platform/proc/Process.h"
 #include "platform/proc/ProcessTable.h"
@@ -774,6 +776,25 @@ TEST(SystemInfo, NationalTablesHaveThreeEqualSections)
     EXPECT_EQ(central.substr(113, 4), "AAAC");
     EXPECT_EQ(central.substr(226, 4), "'^:,");
     EXPECT_EQ(GetCodePageLetters(16), GetCodePageLetters(1252));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Keyboard, LayoutsAreAskedForByLanguage)
+{
+    EXPECT_TRUE(ActivateKeyboardLayoutFor(0x05, 1, 0)) << "Czech";
+    WCHAR name[9];
+    GetKeyboardLayoutNameW(name);
+    EXPECT_EQ(std::u16string(name), u"00000405");
+    EXPECT_TRUE(ActivateKeyboardLayoutFor(0x05, 1, 0)) << "already active";
+    EXPECT_TRUE(ActivateKeyboardLayoutFor(0x07, 1, 0));
+    GetKeyboardLayoutNameW(name);
+    EXPECT_EQ(std::u16string(name), u"00000407");
+    EXPECT_FALSE(ActivateKeyboardLayoutFor(0x7F, 0, 0)) << "no such layout";
+    GetKeyboardLayoutNameW(name);
+    EXPECT_EQ(std::u16string(name), u"00000407");
 }
 
 } // namespace
