@@ -21,5 +21,5 @@ bool ActivateKeyboardLayoutFor(INT language, INT sublanguage, INT device)
     if (!layout)
         return false;
     ActivateKeyboardLayout(layout, 0);
-    return GetKeyboardLayout(0) == layout;
+    return GetKeyboardLayoutNameW(active) && _wcsicmp(active, name) == 0;
 }

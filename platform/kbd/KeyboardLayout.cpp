@@ -296,13 +296,6 @@ HKL ActivateKeyboardLayout(HKL layout, UINT)
     return previous ? HandleOf(previous) : nullptr;
 }
 
-HKL GetKeyboardLayout(DWORD)
-{
-    KeyboardState& state = State();
-    const std::lock_guard lock(state.mutex);
-    return state.active ? HandleOf(state.active) : nullptr;
-}
-
 BOOL GetKeyboardLayoutNameW(LPWSTR name)
 {
     if (!name) {

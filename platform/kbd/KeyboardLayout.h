@@ -26,10 +26,6 @@ HKL LoadKeyboardLayoutW(LPCWSTR klid, UINT flags);
 // Makes a loaded layout the active one; the one active before (null when none was).
 HKL ActivateKeyboardLayout(HKL layout, UINT flags);
 
-// The active layout (the thread id is ignored: one program, one layout); null when none was
-// activated.
-HKL GetKeyboardLayout(DWORD threadId);
-
 // The KLID of the active layout, "00000409" when none was activated (buffer of KL_NAMELENGTH).
 BOOL GetKeyboardLayoutNameW(LPWSTR name);
 

@@ -38,11 +38,11 @@ TEST(KeyboardLayout, LayoutsLoadByNameAndActivateForTheProgramOnly)
     WCHAR name[KL_NAMELENGTH];
     ASSERT_TRUE(GetKeyboardLayoutNameW(name));
     EXPECT_EQ(std::u16string(name), u"00000409");
-    EXPECT_EQ(GetKeyboardLayout(0), nullptr);
 
     const HKL german = LoadKeyboardLayoutW(u"00000407", 0);
     ASSERT_NE(german, nullptr);
-    EXPECT_EQ(GetKeyboardLayout(0), nullptr) << "loading alone activates nothing";
+    GetKeyboardLayoutNameW(name);
+    EXPECT_EQ(std::u16string(name), u"00000409") << "loading alone activates nothing";
     const HKL czech = LoadKeyboardLayoutW(u"00000405", KLF_ACTIVATE);
     ASSERT_NE(czech, nullptr);
     GetKeyboardLayoutNameW(name);
