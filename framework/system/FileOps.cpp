@@ -1,6 +1,7 @@
 #include "framework/system/FileOps.h"
 
 #include "framework/base/KvAlloc.h"
+#include "framework/system/AnsiPath.h"
 #include "framework/system/CKvFolderListener.h"
 #include "framework/system/FolderAliases.h"
 #include "framework/system/Processes.h"
@@ -22,19 +23,6 @@ constexpr int kTemporaryNameTries = 100;
 
 std::atomic<bool> g_copyCancelled {false};
 std::atomic<unsigned> g_temporaryCounter {0};
-
-std::u16string WideFromAnsi(const char* text)
-{
-    if (!text)
-        return {};
-    const int units = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (units <= 0)
-        return {};
-    std::u16string wide(static_cast<std::size_t>(units), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), units);
-    wide.resize(static_cast<std::size_t>(units - 1));
-    return wide;
-}
 
 bool IsFolder(const std::u16string& path)
 {

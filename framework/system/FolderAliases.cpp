@@ -3,6 +3,7 @@
 #include "framework/base/CKvAppSI.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/system/RegistryOps.h"
+#include "platform/base/Utf.h"
 #include "platform/base/WideString.h"
 #include "platform/fs/FileApi.h"
 #include "platform/sysinfo/SystemFolder.h"
@@ -25,12 +26,8 @@ std::u16string KeyForVersion(std::u16string_view pattern, int version)
 {
     std::u16string key(pattern);
     const std::size_t at = key.find(u"%d");
-    if (at != std::u16string::npos) {
-        std::u16string digits;
-        for (const char c : std::to_string(version))
-            digits += static_cast<char16_t>(c);
-        key.replace(at, 2, digits);
-    }
+    if (at != std::u16string::npos)
+        key.replace(at, 2, Utf8ToWide(std::to_string(version)));
     return key;
 }
 

@@ -3,7 +3,8 @@
 #include "framework/base/CKvAppSI.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
-#include "platform/base/CodePage.h"
+#include "framework/system/AnsiPath.h"
+#include "platform/base/Utf.h"
 #include "platform/base/WideString.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/NativePath.h"
@@ -80,22 +81,9 @@ bool IsNt()
     return GetVersionExW(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
-std::u16string UpperCase(std::u16string_view text)
-{
-    std::u16string upper(text);
-    for (char16_t& c : upper) {
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-    }
-    return upper;
-}
-
 std::u16string IdText(DWORD id)
 {
-    std::u16string text;
-    for (const char c : std::to_string(id))
-        text += static_cast<char16_t>(c);
-    return text;
+    return Utf8ToWide(std::to_string(id));
 }
 
 // The process name of an executable path: its file name, keeping the extension only when it is
@@ -105,7 +93,7 @@ std::u16string ProcessName(std::u16string_view path)
     std::u16string name(PathFileName(path));
     const std::size_t dot = name.rfind(u'.');
     if (dot != std::u16string::npos) {
-        const std::u16string extension = UpperCase(name.substr(dot));
+        const std::u16string extension = AsciiUpperCopy(name.substr(dot));
         if (extension != u".EXE" && extension != u".DLL")
             name.resize(dot);
     }
@@ -122,22 +110,9 @@ std::u16string ShortPath(const WCHAR* path)
     return length > 0 && length < kPathUnits ? std::u16string(buffer, length) : std::u16string();
 }
 
-std::u16string WideFromAnsi(const char* text)
-{
-    if (!text)
-        return {};
-    const int units = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (units <= 0)
-        return {};
-    std::u16string wide(static_cast<std::size_t>(units), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), units);
-    wide.resize(static_cast<std::size_t>(units - 1));
-    return wide;
-}
-
 void AddModule(CKvPointerArray* modules, std::u16string_view path)
 {
-    modules->Add(KvDuplicateWide(UpperCase(path)));
+    modules->Add(KvDuplicateWide(AsciiUpperCopy(path)));
 }
 
 // The performance data names the counters by index: "process" is the object of the process list
@@ -408,7 +383,7 @@ bool FindProcessesWithModuleW(
 {
     if (!processes || !holders)
         return false;
-    const std::u16string target = UpperCase(ShortPath(file));
+    const std::u16string target = AsciiUpperCopy(ShortPath(file));
     if (target.empty() || !g_api.enumModules)
         return false;
     bool found = false;
@@ -422,7 +397,7 @@ bool FindProcessesWithModuleW(
             continue;
         for (INT index = 0; index < modules.GetCount(); ++index) {
             const auto* module = static_cast<const WCHAR*>(modules.GetAt(index, true));
-            if (UpperCase(ShortPath(module)) == target) {
+            if (AsciiUpperCopy(ShortPath(module)) == target) {
                 SetMapString(holders, id, static_cast<const WCHAR*>(name));
                 found = true;
                 break;

@@ -5,6 +5,7 @@
 #include "framework/system/FileOps.h"
 #include "framework/system/FolderAliases.h"
 #include "platform/base/Utf.h"
+#include "platform/base/WideString.h"
 #include "platform/fs/NativePath.h"
 #include "platform/proc/DesktopLaunch.h"
 #include "platform/proc/Process.h"
@@ -19,18 +20,10 @@ namespace {
 constexpr WORD kShowHidden = 0;
 constexpr WORD kShowNormal = 1;
 
-bool EndsWithIgnoringCase(std::u16string_view text, std::u16string_view suffix)
+bool EndsWithIgnoringCase(const std::u16string& text, const WCHAR* suffix)
 {
-    if (text.size() < suffix.size())
-        return false;
-    for (std::size_t index = 0; index < suffix.size(); ++index) {
-        char16_t c = text[text.size() - suffix.size() + index];
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != suffix[index])
-            return false;
-    }
-    return true;
+    const std::size_t length = WideLength(suffix);
+    return text.size() >= length && _wcsicmp(text.c_str() + text.size() - length, suffix) == 0;
 }
 
 // A failed step of writing a link, told to the user.

@@ -1,5 +1,6 @@
 #include "framework/system/SystemInfo.h"
 
+#include "platform/base/Utf.h"
 #include "platform/fs/FileApi.h"
 #include "platform/sysinfo/Version.h"
 #include "platform/sysinfo/VersionInfo.h"
@@ -128,8 +129,7 @@ void GetOwnVersionString(WCHAR* buffer, INT size)
     for (std::size_t index = 0; index < version.size(); ++index) {
         if (index > 0)
             text += u'.';
-        for (const char c : std::to_string(version[index]))
-            text += static_cast<char16_t>(c);
+        text += Utf8ToWide(std::to_string(version[index]));
     }
     const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size - 1));
     std::copy_n(text.begin(), count, buffer);

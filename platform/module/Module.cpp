@@ -1,6 +1,7 @@
 #include "platform/module/Module.h"
 
 #include "platform/base/Utf.h"
+#include "platform/base/WideString.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/NativePath.h"
 
@@ -35,11 +36,7 @@ ModuleState& State()
 
 std::u16string BuiltinKey(std::u16string_view name)
 {
-    std::u16string key(PathFileName(name));
-    for (char16_t& c : key) {
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-    }
+    std::u16string key = AsciiUpperCopy(PathFileName(name));
     if (key.find(u'.') == std::u16string::npos)
         key += u".DLL";
     return key;

@@ -1,5 +1,6 @@
 #include "platform/proc/PerfData.h"
 
+#include "platform/base/Utf.h"
 #include "platform/fs/NativePath.h"
 #include "platform/proc/ProcessTable.h"
 #include "platform/reg/ComputedValues.h"
@@ -100,10 +101,7 @@ std::u16string InstanceName(std::u16string_view executable)
 
 std::u16string DecimalText(DWORD value)
 {
-    std::u16string text;
-    for (const char c : std::to_string(value))
-        text += static_cast<char16_t>(c);
-    return text;
+    return Utf8ToWide(std::to_string(value));
 }
 
 RegComputedData CounterNames()

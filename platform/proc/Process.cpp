@@ -2,6 +2,7 @@
 
 #include "platform/base/Platform.h"
 #include "platform/base/Utf.h"
+#include "platform/base/WideString.h"
 #include "platform/fs/NativePath.h"
 #include "platform/proc/CommandLine.h"
 #include "platform/proc/ProcessTable.h"
@@ -109,16 +110,6 @@ AliasState& Aliases()
     return state;
 }
 
-std::u16string UpperAscii(std::u16string_view text)
-{
-    std::u16string upper(text);
-    for (char16_t& c : upper) {
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-    }
-    return upper;
-}
-
 std::string RunningProgramFolder()
 {
     std::string path(4096, '\0');
@@ -147,7 +138,7 @@ std::string AliasOf(std::u16string_view name)
 {
     AliasState& state = Aliases();
     const std::lock_guard lock(state.mutex);
-    const auto found = state.aliases.find(UpperAscii(name));
+    const auto found = state.aliases.find(AsciiUpperCopy(name));
     return found == state.aliases.end() ? std::string() : found->second;
 }
 
@@ -337,7 +328,7 @@ void ProcessSetProgramAlias(std::u16string_view name, std::string nativePath)
     AliasState& state = Aliases();
     const std::lock_guard lock(state.mutex);
     if (nativePath.empty())
-        state.aliases.erase(UpperAscii(name));
+        state.aliases.erase(AsciiUpperCopy(name));
     else
-        state.aliases[UpperAscii(name)] = std::move(nativePath);
+        state.aliases[AsciiUpperCopy(name)] = std::move(nativePath);
 }

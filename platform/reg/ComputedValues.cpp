@@ -1,6 +1,7 @@
 #include "platform/reg/ComputedValues.h"
 
 #include "platform/base/Platform.h"
+#include "platform/base/WideString.h"
 
 #include <cstring>
 #include <mutex>
@@ -27,16 +28,6 @@ ComputedState& State()
     return state;
 }
 
-std::u16string Upper(std::u16string_view text)
-{
-    std::u16string upper(text);
-    for (char16_t& c : upper) {
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-    }
-    return upper;
-}
-
 std::vector<std::u16string> SplitUpper(std::u16string_view path)
 {
     std::vector<std::u16string> names;
@@ -46,7 +37,7 @@ std::vector<std::u16string> SplitUpper(std::u16string_view path)
         if (end == std::u16string_view::npos)
             end = path.size();
         if (end > at)
-            names.push_back(Upper(path.substr(at, end - at)));
+            names.push_back(AsciiUpperCopy(path.substr(at, end - at)));
         at = end + 1;
     }
     return names;
@@ -63,7 +54,7 @@ bool SamePrefix(
     if (path.size() > computed.size())
         return false;
     for (std::size_t index = 0; index < path.size(); ++index) {
-        if (Upper(path[index]) != computed[index])
+        if (AsciiUpperCopy(path[index]) != computed[index])
             return false;
     }
     return true;
@@ -89,7 +80,7 @@ void RegistryAddComputedValue(HKEY root, std::u16string_view keyPath, std::u16st
     ComputedState& state = State();
     const std::lock_guard lock(state.mutex);
     state.values.push_back(
-        {RootValue(root), SplitUpper(keyPath), Upper(valueName), std::move(compute)});
+        {RootValue(root), SplitUpper(keyPath), AsciiUpperCopy(valueName), std::move(compute)});
 }
 
 RegComputedData RegTextData(std::u16string_view text)
@@ -128,7 +119,7 @@ std::optional<RegComputedData> RegComputedFind(
     {
         ComputedState& state = State();
         const std::lock_guard lock(state.mutex);
-        const std::u16string name = Upper(valueName);
+        const std::u16string name = AsciiUpperCopy(valueName);
         for (const ComputedValue& value : state.values) {
             if (value.root == RootValue(root) && value.path.size() == path.size()
                 && SamePrefix(value.path, path) && value.name == name) {

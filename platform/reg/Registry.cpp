@@ -5,6 +5,7 @@
 #include "platform/reg/ComputedValues.h"
 #include "platform/reg/RegFile.h"
 #include "platform/reg/RegKey.h"
+#include "platform/xdg/SpecialFolders.h"
 
 #include <array>
 #include <cstdlib>
@@ -63,32 +64,14 @@ RegistryState& State()
     return state;
 }
 
-std::string HomeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    passwd entry;
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return found->pw_dir;
-    return "/";
-}
-
 std::string UserFolder()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string base = (config && config[0] == '/') ? config : HomeFolder() + "/.config";
-    return base + "/" + kProductFolder;
+    return XdgConfigHome() + "/" + kProductFolder;
 }
 
 std::string MachineFolder()
 {
-    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
-    const std::string_view first
-        = dirs ? std::string_view(dirs).substr(0, std::strcspn(dirs, ":")) : std::string_view();
-    const std::string base = first.starts_with('/') ? std::string(first) : "/etc/xdg";
-    return base + "/" + kProductFolder;
+    return XdgFirstConfigDir() + "/" + kProductFolder;
 }
 
 void Configure(RegistryState& state)

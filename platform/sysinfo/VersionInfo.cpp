@@ -4,14 +4,11 @@
 #include "platform/fs/NativePath.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,28 +20,12 @@ constexpr DWORD kBlockSize = sizeof(DWORD) + sizeof(VS_FIXEDFILEINFO);
 constexpr std::uint16_t kMaxSections = 4096;
 constexpr std::uint64_t kMaxNoteBytes = 1 << 20;
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-bool ReadAt(int fd, std::uint64_t offset, void* buffer, std::size_t size)
+bool ReadAt(std::ifstream& file, std::uint64_t offset, void* buffer, std::size_t size)
 {
-    return ::pread(fd, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+    file.clear();
+    file.seekg(static_cast<std::streamoff>(offset));
+    file.read(static_cast<char*>(buffer), static_cast<std::streamsize>(size));
+    return file.gcount() == static_cast<std::streamsize>(size);
 }
 
 template <typename T> T Field(const std::uint8_t* bytes, std::size_t offset)
@@ -85,15 +66,15 @@ std::optional<std::array<std::uint16_t, 4>> ReadVersion(LPCWSTR fileName)
     const std::optional<std::string> path = fileName ? NativePath(fileName) : std::nullopt;
     if (!path)
         return std::nullopt;
-    Descriptor file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+    std::ifstream file(*path, std::ios::binary);
+    if (!file) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return std::nullopt;
     }
     SetLastError(kNoVersionInformation);
     std::uint8_t header[64];
     // A 64-bit little-endian ELF file.
-    if (!ReadAt(file.Get(), 0, header, sizeof header)
+    if (!ReadAt(file, 0, header, sizeof header)
         || std::memcmp(header,
                "\x7f"
                "ELF",
@@ -108,15 +89,15 @@ std::optional<std::array<std::uint16_t, 4>> ReadVersion(LPCWSTR fileName)
         return std::nullopt;
     for (std::uint16_t index = 0; index < sectionCount; ++index) {
         std::uint8_t section[64];
-        if (!ReadAt(file.Get(), sectionOffset + std::uint64_t {index} * sectionSize, section,
-                sizeof section))
+        if (!ReadAt(
+                file, sectionOffset + std::uint64_t {index} * sectionSize, section, sizeof section))
             return std::nullopt;
         constexpr std::uint32_t kNoteSection = 7;
         const auto size = Field<std::uint64_t>(section, 0x20);
         if (Field<std::uint32_t>(section, 4) != kNoteSection || size > kMaxNoteBytes)
             continue;
         std::vector<std::uint8_t> notes(static_cast<std::size_t>(size));
-        if (!ReadAt(file.Get(), Field<std::uint64_t>(section, 0x18), notes.data(), notes.size()))
+        if (!ReadAt(file, Field<std::uint64_t>(section, 0x18), notes.data(), notes.size()))
             continue;
         if (std::optional<std::array<std::uint16_t, 4>> version = FindNote(notes))
             return version;

@@ -31,6 +31,15 @@ std::string AbsoluteVariable(const char* name, const std::string& fallback)
     return value && *value == '/' ? std::string(value) : fallback;
 }
 
+// The first folder of a list variable, when it is absolute.
+std::string FirstFolder(const char* variable, const char* fallback)
+{
+    const char* dirs = std::getenv(variable);
+    const std::string_view first
+        = dirs ? std::string_view(dirs).substr(0, std::strcspn(dirs, ":")) : std::string_view();
+    return first.starts_with('/') ? std::string(first) : std::string(fallback);
+}
+
 void AddFolder(
     HKEY root, std::u16string_view key, std::u16string_view name, std::string (*folder)())
 {
@@ -80,10 +89,12 @@ std::string XdgDataHome()
 
 std::string XdgFirstDataDir()
 {
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    const std::string_view first
-        = dirs ? std::string_view(dirs).substr(0, std::strcspn(dirs, ":")) : std::string_view();
-    return first.starts_with('/') ? std::string(first) : std::string("/usr/local/share");
+    return FirstFolder("XDG_DATA_DIRS", "/usr/local/share");
+}
+
+std::string XdgFirstConfigDir()
+{
+    return FirstFolder("XDG_CONFIG_DIRS", "/etc/xdg");
 }
 
 std::string XdgUserFolder(std::string_view name)

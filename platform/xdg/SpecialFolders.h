@@ -25,8 +25,10 @@
 // that is not an absolute path counts as unset.
 std::string XdgConfigHome();
 std::string XdgDataHome();
-// The first folder of $XDG_DATA_DIRS (default /usr/local/share).
+// The first folder of $XDG_DATA_DIRS (default /usr/local/share) and of $XDG_CONFIG_DIRS (default
+// /etc/xdg).
 std::string XdgFirstDataDir();
+std::string XdgFirstConfigDir();
 
 // A user folder of user-dirs.dirs by its name ("DESKTOP", "DOCUMENTS"): the XDG_<NAME>_DIR line,
 // with "$HOME" expanded; else the default ($HOME/Desktop for the desktop, $HOME otherwise).
