@@ -188,6 +188,56 @@ TEST_F(SystemServices, PathsExpandOrAreRefused)
     }
 }
 
+TEST_F(SystemServices, AliasesFollowTheXdgFoldersAndSurviveOverlongInput)
+{
+    const std::string config = m_dir.File("cfg");
+    std::filesystem::create_directories(config);
+    WriteFile(config + "/user-dirs.dirs", "XDG_DESKTOP_DIR=\"/srv/desk\"\n");
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    struct Case {
+        const char16_t* alias;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {u"desktop", "/srv/desk"},
+        {u"user_appdata", config},
+        {u"startup", config + "/autostart"},
+        {u"#startup_all", "/etc/xdg/autostart"},
+        {u"startup_all", ""},
+        {u"desktop_all", ""},
+        {u"ProgramFiles", "/opt"},
+        {u"MSPROOF", "/usr/share\\Microsoft Shared\\Proof"},
+        {u"SYSTEM", "/usr/lib"},
+        {u"AcrobatReader", ""},
+        {u"FIREFOX", ""},
+        {u"MSSTART", ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(WideToUtf8(test.alias));
+        WCHAR buffer[260];
+        GetFolderForAlias(test.alias, buffer, 260);
+        EXPECT_EQ(WideToUtf8(buffer), test.folder);
+    }
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+
+    const std::u16string overlong(20'000, u'#');
+    std::vector<WCHAR> path(overlong.begin(), overlong.end());
+    path.push_back(0);
+    ExpandPath(static_cast<INT>(path.size()), path.data());
+    EXPECT_EQ(path[0], 0) << "an alias that resolves to nothing empties the path";
+    const std::u16string aliasText = u"#" + std::u16string(5'000, u'a') + u";x";
+    KvWideText expanded(ExpandStringAliases(aliasText.c_str()));
+    EXPECT_EQ(std::u16string(expanded.get()), aliasText);
+    WCHAR buffer[16];
+    GetFolderForAlias(std::u16string(3'000, u'\\').c_str(), buffer, 16);
+    EXPECT_EQ(buffer[0], 0);
+}
+
 TEST(FolderAliases, AbsolutePaths)
 {
     struct Case {
