@@ -90,17 +90,14 @@ std::optional<ProcessRecord> ReadProcess(DWORD id, bool withModules)
     ProcessRecord record;
     record.id = id;
     record.parentId = ParentOf(folder);
-    std::string executable = ReadLink(folder + "/exe");
-    if (executable.empty())
-        executable = ReadFirstLine(folder + "/comm");
-    record.executable = Utf8ToWide(executable);
+    const std::string exePath = ReadLink(folder + "/exe");
+    record.executable = Utf8ToWide(exePath.empty() ? ReadFirstLine(folder + "/comm") : exePath);
     if (!withModules)
         return record;
 
     std::ifstream maps(folder + "/maps");
     std::set<std::string> seen;
     std::vector<std::string> modules;
-    const std::string exePath = ReadLink(folder + "/exe");
     if (!exePath.empty()) {
         modules.push_back(exePath);
         seen.insert(exePath);
