@@ -9,6 +9,7 @@
 #include "framework/system/ShellOps.h"
 #include "framework/system/SystemInfo.h"
 #include "platform/base/Utf.h"
+#include "platform/fs/Drives.h"
 #include "platform/fs/FaultInjection.h"
 #include "platform/kbd/KeyboardLayout.h"
 #include "platform/proc/PerfData.h"
@@ -455,6 +456,10 @@ TEST_F(SystemServices, ListingsDescendEverySubfolderAndFollowNoLink)
         2);
     EXPECT_GT(GetDriveFreeSpace(m_dir.WideFile("t/not/yet").c_str()), 0u);
     EXPECT_GT(GetDriveFreeSpace(u"Z:"), 0u);
+    ASSERT_TRUE(DriveTableAdd({0, m_dir.Path(), DriveKind::Remote, u"", u"\\\\srv\\share"}));
+    EXPECT_GT(GetDriveFreeSpace(u"\\\\srv\\share\\t"), 0u) << "a UNC path as a whole";
+    EXPECT_EQ(GetDriveFreeSpace(u"\\\\srv\\other"), 0u);
+    EXPECT_EQ(GetDriveFreeSpace(u"Q:"), 0u) << "a drive not in the table";
 }
 
 TEST_F(SystemServices, ProcessListsOfBothFamilies)
