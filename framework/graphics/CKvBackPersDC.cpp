@@ -1,0 +1,114 @@
+#include "framework/graphics/CKvBackPersDC.h"
+
+#include "framework/graphics/CKvComponentI.h"
+#include "framework/graphics/CKvGUIUtils.h"
+#include "platform/gdi/Gdi.h"
+
+#include <algorithm>
+
+CKvBackPersDC::CKvBackPersDC(CKvComponentI* window)
+    : m_window(window)
+{
+}
+
+CKvBackPersDC::~CKvBackPersDC()
+{
+    DeselectBackBuffer();
+    if (m_dibSection)
+        DeleteObject(m_dibSection);
+    if (m_memoryDc)
+        DeleteDC(m_memoryDc);
+}
+
+void CKvBackPersDC::DeselectBackBuffer()
+{
+    if (m_backBufferSelected && m_memoryDc)
+        ::SelectObject(m_memoryDc, m_previousBitmap);
+    m_backBufferSelected = false;
+}
+
+void CKvBackPersDC::DetachFromTarget()
+{
+    if (m_backBufferMode)
+        DeselectBackBuffer();
+    Detach();
+    m_target = nullptr;
+}
+
+void CKvBackPersDC::BeginPaint(CDC* target)
+{
+    if (!target || !m_window)
+        return;
+    const bool nested = m_window->IsPainting() && m_target;
+    if (!nested) {
+        DetachFromTarget();
+        m_target = target;
+        m_backBufferMode = !target->IsPrinting();
+    }
+    if (!m_backBufferMode) {
+        SetHandles(target->GetSafeHdc(), target->GetAttribDC(), target->IsPrinting());
+        return;
+    }
+    RECT clip {};
+    GetClipBox(target->GetSafeHdc(), &clip);
+    if (nested) {
+        m_paintedRect.left = std::min(m_paintedRect.left, clip.left);
+        m_paintedRect.top = std::min(m_paintedRect.top, clip.top);
+        m_paintedRect.right = std::max(m_paintedRect.right, clip.right);
+        m_paintedRect.bottom = std::max(m_paintedRect.bottom, clip.bottom);
+    } else {
+        m_paintedRect = clip;
+    }
+    m_window->GetClientRect(&m_clientRect);
+    const int width = m_clientRect.right - m_clientRect.left;
+    const int height = m_clientRect.bottom - m_clientRect.top;
+    if (nested && m_keptWidth >= width && m_keptHeight >= height)
+        return;
+    if (!nested) {
+        if (!m_memoryDc)
+            m_memoryDc = CreateCompatibleDC(target->GetAttribDC());
+        SetHandles(m_memoryDc, m_memoryDc, false);
+    }
+    if (m_dibSection && (m_keptWidth != width || m_keptHeight != height)) {
+        DeselectBackBuffer();
+        DeleteObject(m_dibSection);
+        m_dibSection = nullptr;
+    }
+    if (m_dibSection) {
+        if (!m_backBufferSelected) {
+            m_previousBitmap = ::SelectObject(m_memoryDc, m_dibSection);
+            m_backBufferSelected = true;
+        }
+        return;
+    }
+    int depth = GetDeviceCaps(target->GetAttribDC(), BITSPIXEL);
+    if (depth >= 25)
+        depth = 24;
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = WORD(depth);
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP made = CreateDIBSection(target->GetAttribDC(), &info, DIB_RGB_COLORS, &bits,
+        nullptr, 0);
+    if (!made)
+        return; // the next paint tries again
+    m_dibSection = made;
+    m_previousBitmap = ::SelectObject(m_memoryDc, m_dibSection);
+    m_backBufferSelected = true;
+    m_keptWidth = width;
+    m_keptHeight = height;
+}
+
+void CKvBackPersDC::EndPaint()
+{
+    if (!m_backBufferMode || !m_target)
+        return;
+    m_window->AfterPaint(m_target);
+    CKvGUIUtils::BitBlt(m_target, m_paintedRect.left, m_paintedRect.top,
+        m_paintedRect.right - m_paintedRect.left, m_paintedRect.bottom - m_paintedRect.top, this,
+        m_paintedRect.left, m_paintedRect.top);
+}
