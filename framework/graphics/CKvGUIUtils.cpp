@@ -301,8 +301,10 @@ CKvGUIUtils::CKvGUIUtils()
             = FromFarProc<BOOL(HDC, int, int, int, int, HDC, int, int, int, int, UINT)>(
                 GetProcAddress(m_msimg32, "TransparentBlt"));
     if (m_user32) {
-        m_monitorFromPoint = GetProcAddress(m_user32, "MonitorFromPoint");
-        m_getMonitorInfo = GetProcAddress(m_user32, "GetMonitorInfoW");
+        m_monitorFromPoint
+            = FromFarProc<HMONITOR(POINT, DWORD)>(GetProcAddress(m_user32, "MonitorFromPoint"));
+        m_getMonitorInfo = FromFarProc<BOOL(HMONITOR, MONITORINFO*)>(
+            GetProcAddress(m_user32, "GetMonitorInfoW"));
     }
     GetColorCache();
     GetFontCache();
@@ -435,6 +437,24 @@ CKvFont* CKvGUIUtils::SelectFont(CDC* dc, CKvFont* font)
     if (auto* backBuffer = dynamic_cast<CKvBackPersDC*>(dc))
         backBuffer->SetCurrentFont(font);
     return GetFontCache()->GetFontForCFont(previous);
+}
+
+bool CKvGUIUtils::GetWorkArea(POINT point, RECT* area)
+{
+    if (!area)
+        return false;
+    CKvGUIUtils* utils = Get();
+    if (utils->m_monitorFromPoint && utils->m_getMonitorInfo) {
+        const HMONITOR monitor = utils->m_monitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
+        MONITORINFO info {};
+        info.cbSize = sizeof(info);
+        if (!monitor || !utils->m_getMonitorInfo(monitor, &info))
+            return false;
+        *area = info.rcWork;
+        return true;
+    }
+    *area = RECT {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return true;
 }
 
 POINT CKvGUIUtils::GetRoundRegionCorrection()

@@ -9,6 +9,7 @@
 #include "framework/graphics/KvMarkupLayout.h"
 #include "platform/base/Module.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/SystemMetrics.h"
 
 #include <array>
 
@@ -67,6 +68,9 @@ public:
     // Selects the font; answers the previous font as a font-cache font. A back buffer also
     // records the font for text shadows.
     static CKvFont* SelectFont(CDC* dc, CKvFont* font);
+    // The work area of the monitor nearest to the point, else the whole primary screen; false
+    // for a null output or when no monitor results.
+    static bool GetWorkArea(POINT point, RECT* area);
     // Added to the right and bottom of round rectangles so they match the platform's.
     static POINT GetRoundRegionCorrection();
 
@@ -124,8 +128,8 @@ private:
     HMODULE m_msimg32 = nullptr;
     HMODULE m_user32 = nullptr;
     TransparentBltFunction m_transparentBlt = nullptr;
-    FARPROC m_monitorFromPoint = nullptr;
-    FARPROC m_getMonitorInfo = nullptr;
+    HMONITOR (*m_monitorFromPoint)(POINT, DWORD) = nullptr;
+    BOOL (*m_getMonitorInfo)(HMONITOR, MONITORINFO*) = nullptr;
     POINT m_roundCorrection {0, 0};
     CKvMapStringToString m_fontFiles;
     HDC m_scratchDc = nullptr;
