@@ -5,17 +5,20 @@
 #include "framework/base/TextHelpers.h"
 #include "framework/graphics/CDC.h"
 #include "framework/graphics/CKvBackPersDC.h"
+#include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvColorCache.h"
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvFontCache.h"
 #include "framework/graphics/ScreenResolution.h"
+#include "framework/graphics/StringServices.h"
 #include "framework/system/SystemVersion.h"
 #include "framework/graphics/BitmapRegion.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WideFormat.h"
 #include "platform/fs/FileApi.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Icon.h"
 #include "platform/text/Text.h"
 
 #include <algorithm>
@@ -319,6 +322,7 @@ CKvGUIUtils::CKvGUIUtils()
         layout.initGdiCallbacks(&m_layout, nullptr);
     m_layout.selectFont = &CKvGUIUtils::MarkupSelectFont;
     m_layout.textOut = &CKvGUIUtils::MarkupTextOut;
+    InstallStringServices();
 }
 
 CKvGUIUtils::~CKvGUIUtils()
@@ -822,6 +826,66 @@ HRGN CKvGUIUtils::CreateBitmapRgn(CKvColor* transparent, HBITMAP bitmap)
     if (display)
         DeleteDC(display);
     return region;
+}
+
+HRGN CKvGUIUtils::CreateImageRgn(CKvImage* image)
+{
+    auto* buffered = dynamic_cast<CKvBufferedImage*>(image);
+    if (!buffered || !buffered->IsLoaded())
+        return nullptr;
+    const HRGN region = CreateBitmapRgn(buffered->GetTransparentColor(), buffered->GetBitmap());
+    const POINT origin = buffered->GetOrigin();
+    if (region && (origin.x != 0 || origin.y != 0))
+        OffsetRgn(region, -origin.x, -origin.y);
+    return region;
+}
+
+HICON CKvGUIUtils::CreateIconFromImage(
+    const WCHAR* name, bool isIcon, INT x, INT y, INT width, INT height)
+{
+    CKvBufferedImage image(name, x, y, width, height);
+    if (!image.IsLoaded())
+        return nullptr;
+    image.SetTransparentFromPixel(0, 0);
+    const SIZE size = image.GetPartSize();
+    const POINT origin = image.GetOrigin();
+    if (size.cx <= 0 || size.cy <= 0)
+        return nullptr;
+    const COLORREF key = image.GetTransparentColor() ? image.GetTransparentColor()->GetColor() : 0;
+    const HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    const HBITMAP mask = CreateMonoMask(size.cx, size.cy);
+    const HBITMAP colour = CreateCompatibleBitmap(display, size.cx, size.cy);
+    HICON icon = nullptr;
+    {
+        BitmapDc source(display, image.GetBitmap());
+        BitmapDc colourDc(display, colour);
+        BitmapDc maskDc(display, mask);
+        if (source.Get() && colourDc.Get() && maskDc.Get()) {
+            for (int row = 0; row < size.cy; ++row)
+                for (int column = 0; column < size.cx; ++column) {
+                    const COLORREF pixel
+                        = ::GetPixel(source.Get(), origin.x + column, origin.y + row);
+                    ::SetPixel(colourDc.Get(), column, row, pixel == key ? RGB(0, 0, 0) : pixel);
+                }
+            const COLORREF back = ::SetBkColor(source.Get(), key);
+            ::BitBlt(maskDc.Get(), 0, 0, size.cx, size.cy, source.Get(), origin.x, origin.y,
+                SRCCOPY);
+            ::SetBkColor(source.Get(), back);
+        }
+    }
+    ICONINFO info {};
+    info.fIcon = isIcon ? TRUE : FALSE;
+    info.hbmMask = mask;
+    info.hbmColor = colour;
+    if (mask && colour)
+        icon = CreateIconIndirect(&info);
+    if (mask)
+        DeleteObject(mask);
+    if (colour)
+        DeleteObject(colour);
+    if (display)
+        DeleteDC(display);
+    return icon;
 }
 
 HDC CKvGUIUtils::GetScratchDC(int width, int height, CDC* dc)

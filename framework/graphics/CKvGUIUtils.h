@@ -106,6 +106,14 @@ public:
     // The pixels that differ from the transparent colour (the top-left pixel's when none), as a
     // region the caller owns.
     static HRGN CreateBitmapRgn(CKvColor* transparent, HBITMAP bitmap);
+    // The region of a buffered image's opaque pixels, in the image's own coordinates; nullptr for
+    // other images or an image that is not loaded.
+    static HRGN CreateImageRgn(CKvImage* image);
+    // An icon (isIcon) or cursor (hot spot 0, 0) of the named image or part (-1 = whole), its
+    // top-left pixel's colour transparent; the caller owns it (DestroyIcon). Null when the image
+    // is not loaded.
+    static HICON CreateIconFromImage(const WCHAR* name, bool isIcon, INT x, INT y, INT width,
+        INT height);
     // A memory DC with a DIB section at least width x height in the depth of dc, kept and grown.
     static HDC GetScratchDC(int width, int height, CDC* dc);
 

@@ -3,7 +3,7 @@
 #include "platform/base/Platform.h"
 #include "platform/base/WinError.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -13,10 +13,11 @@ struct ReportedVersion {
     DWORD minor = 1;
 };
 
-std::atomic<ReportedVersion> g_version {ReportedVersion {}};
+std::mutex g_mutex;
+ReportedVersion g_version;
 
 const bool kResetRegistered = [] {
-    PlatformRegisterReset([] { g_version = ReportedVersion {}; });
+    PlatformRegisterReset([] { SetReportedVersion(VER_PLATFORM_WIN32_NT, 5, 1); });
     return true;
 }();
 
@@ -28,7 +29,11 @@ BOOL GetVersionExW(OSVERSIONINFOW* info)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const ReportedVersion version = g_version;
+    ReportedVersion version;
+    {
+        std::lock_guard lock(g_mutex);
+        version = g_version;
+    }
     *info = OSVERSIONINFOW {};
     info->dwOSVersionInfoSize = sizeof(OSVERSIONINFOW);
     info->dwMajorVersion = version.major;
@@ -40,5 +45,6 @@ BOOL GetVersionExW(OSVERSIONINFOW* info)
 
 void SetReportedVersion(DWORD platformId, DWORD major, DWORD minor)
 {
+    std::lock_guard lock(g_mutex);
     g_version = ReportedVersion {platformId, major, minor};
 }
