@@ -12,6 +12,7 @@
 #include "framework/graphics/CKvFontCache.h"
 #include "framework/graphics/ScreenResolution.h"
 #include "framework/graphics/StringServices.h"
+#include "framework/graphics/TextEllipsis.h"
 #include "framework/system/SystemVersion.h"
 #include "framework/graphics/BitmapRegion.h"
 #include "platform/base/Utf.h"
@@ -118,31 +119,6 @@ SIZE Measure(HDC dc, const WCHAR* text, int length)
     return size;
 }
 
-// The text with units removed from its middle, alternately towards the start and the end, and
-// "..." in their place, until it fits the width; it stops when nothing is left to remove.
-std::u16string PathEllipsis(HDC dc, std::u16string_view text, int width)
-{
-    std::u16string shown(text);
-    if (Measure(dc, shown.data(), int(shown.size())).cx <= width)
-        return shown;
-    std::u16string_view head = text.substr(0, text.size() / 2);
-    std::u16string_view tail = text.substr(text.size() / 2);
-    bool fromHead = true;
-    while (!head.empty() || !tail.empty()) {
-        if ((fromHead && !head.empty()) || tail.empty())
-            head.remove_suffix(1);
-        else
-            tail.remove_prefix(1);
-        fromHead = !fromHead;
-        shown.assign(head);
-        shown += u"...";
-        shown += tail;
-        if (Measure(dc, shown.data(), int(shown.size())).cx <= width)
-            break;
-    }
-    return shown;
-}
-
 // Reads "x,y,RR-GG-BB" of a shadow tag.
 bool ReadShadowTag(const WCHAR* tag, int* x, int* y, COLORREF* colour)
 {
@@ -175,7 +151,7 @@ int DrawOneLine(const LineContext& context, std::u16string_view line, const RECT
     const int height = rect.bottom - rect.top;
     std::u16string shown(line);
     if (flags & CKvGUIUtils::kPathEllipsis)
-        shown = PathEllipsis(dc, line, width);
+        shown = ShortenInMiddle(dc, line, width);
     const SIZE extent = Measure(dc, shown.data(), int(shown.size()));
     int x = rect.left;
     if (flags & CKvGUIUtils::kVCenter)
