@@ -142,7 +142,8 @@ bool CKvBmpCache::GetBitmap(
     CKvURL url(m_skinUrl.get(), name);
     const INT read = ReadURL(&url, buffer.data(), kReadLimit, nullptr);
     if (read <= 0) {
-        Report(key, "not in the skin");
+        // The loader refuses entries beyond the read limit as it refuses missing ones.
+        Report(key, "not in the skin, or larger than the 3000000-byte read limit");
         return false;
     }
     const char* reason = nullptr;
@@ -150,7 +151,7 @@ bool CKvBmpCache::GetBitmap(
     const HBITMAP decoded = DecodePicture(std::span(buffer.data(), std::size_t(read)),
         firstMargin, secondMargin, &decodedSize, &reason);
     if (!decoded) {
-        Report(key, read >= kReadLimit ? "larger than the 3000000-byte read limit" : reason);
+        Report(key, reason);
         return false;
     }
     Entry* entry = Store(key, decoded, decodedSize, false);
