@@ -34,14 +34,14 @@ INT CKvScrollableI::GetScrollStep(INT axis) const
     return m_panel ? m_panel->GetScrollStep(axis) : 1;
 }
 
+// The panel keeps its own step; the view's is for the entry views that override this.
 void CKvScrollableI::SetScrollSizes(
-    INT contentWidth, INT viewWidth, INT contentHeight, INT viewHeight, INT step)
+    INT contentWidth, INT viewWidth, INT contentHeight, INT viewHeight, INT)
 {
     if (!m_panel)
         return;
     m_panel->SetScrollRange(0, 0, contentWidth, viewWidth);
     m_panel->SetScrollRange(1, 0, contentHeight, viewHeight);
-    (void)step;
 }
 
 bool CKvScrollableI::AcceptsScroll(INT, INT, INT) const
