@@ -119,5 +119,6 @@ HRGN RegionFromDib(const BITMAPINFO& info, std::span<const std::uint8_t> bits, C
     std::memcpy(data.data(), &regionHeader, sizeof(regionHeader));
     if (!rects.empty())
         std::memcpy(data.data() + sizeof(RGNDATAHEADER), rects.data(), rects.size() * sizeof(RECT));
-    return ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
+    return ExtCreateRegion(
+        nullptr, DWORD(data.size()), reinterpret_cast<const RGNDATA*>(data.data()));
 }

@@ -92,8 +92,8 @@ void CKvBackPersDC::BeginPaint(CDC* target)
     info.bmiHeader.biBitCount = WORD(depth);
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const HBITMAP made = CreateDIBSection(target->GetAttribDC(), &info, DIB_RGB_COLORS, &bits,
-        nullptr, 0);
+    const HBITMAP made
+        = CreateDIBSection(target->GetAttribDC(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!made)
         return; // the next paint tries again
     m_dibSection = made;

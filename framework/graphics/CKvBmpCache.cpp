@@ -148,8 +148,8 @@ bool CKvBmpCache::GetBitmap(
     }
     const char* reason = nullptr;
     SIZE decodedSize {0, 0};
-    const HBITMAP decoded = DecodePicture(std::span(buffer.data(), std::size_t(read)),
-        firstMargin, secondMargin, &decodedSize, &reason);
+    const HBITMAP decoded = DecodePicture(std::span(buffer.data(), std::size_t(read)), firstMargin,
+        secondMargin, &decodedSize, &reason);
     if (!decoded) {
         Report(key, reason);
         return false;

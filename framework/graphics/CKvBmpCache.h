@@ -31,11 +31,11 @@ public:
     ~CKvBmpCache() override;
 
     // The bitmap of a skin image with two margins (-1: none); false without one.
-    bool GetBitmap(const WCHAR* name, INT firstMargin, INT secondMargin, HBITMAP* bitmap,
-        SIZE* size);
+    bool GetBitmap(
+        const WCHAR* name, INT firstMargin, INT secondMargin, HBITMAP* bitmap, SIZE* size);
     // The bitmap of bytes in memory, cached under key (a key of its own when nullptr).
-    bool GetBitmapFromMemory(const WCHAR* key, std::span<const std::uint8_t> bytes,
-        HBITMAP* bitmap, SIZE* size);
+    bool GetBitmapFromMemory(
+        const WCHAR* key, std::span<const std::uint8_t> bytes, HBITMAP* bitmap, SIZE* size);
     // The bitmap cached under key, never read or decoded; nullptr when absent.
     HBITMAP FindBitmap(const WCHAR* key);
     // A new bitmap of the picture with its margins cut off (-1: none); nullptr when the bytes do

@@ -14,8 +14,8 @@ class CKvBufferedImage : public CKvImage {
 public:
     CKvBufferedImage() = default;
     // The named skin image; each of x, y, width and height that is not -1 selects a part.
-    explicit CKvBufferedImage(const WCHAR* name, INT x = -1, INT y = -1, INT width = -1,
-        INT height = -1);
+    explicit CKvBufferedImage(
+        const WCHAR* name, INT x = -1, INT y = -1, INT width = -1, INT height = -1);
     // A picture from bytes in memory, cached under key (a key of its own when nullptr).
     static std::unique_ptr<CKvBufferedImage> CreateFromMemory(
         const WCHAR* key, std::span<const std::uint8_t> bytes);

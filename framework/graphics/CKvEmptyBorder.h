@@ -5,5 +5,5 @@
 
 class CKvEmptyBorder : public CKvBorderI {
 public:
-    void Paint(CKvComponentI*, INT, INT, INT, INT) override {}
+    void Paint(CKvComponentI*, INT, INT, INT, INT) override { }
 };

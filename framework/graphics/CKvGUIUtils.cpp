@@ -3,6 +3,7 @@
 #include "framework/base/EngineHooks.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
+#include "framework/graphics/BitmapRegion.h"
 #include "framework/graphics/CDC.h"
 #include "framework/graphics/CKvBackPersDC.h"
 #include "framework/graphics/CKvBufferedImage.h"
@@ -14,7 +15,6 @@
 #include "framework/graphics/StringServices.h"
 #include "framework/graphics/TextEllipsis.h"
 #include "framework/system/SystemVersion.h"
-#include "framework/graphics/BitmapRegion.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WideFormat.h"
 #include "platform/fs/FileApi.h"
@@ -143,8 +143,8 @@ struct LineContext {
 };
 
 // One line (no CR or LF): the y below it.
-int DrawOneLine(const LineContext& context, std::u16string_view line, const RECT& rect, int y,
-    UINT flags)
+int DrawOneLine(
+    const LineContext& context, std::u16string_view line, const RECT& rect, int y, UINT flags)
 {
     HDC dc = context.dc;
     const int width = rect.right - rect.left;
@@ -214,14 +214,14 @@ void Blit(HDC dest, int x, int y, int width, int height, HDC source, int xSource
     if (width == sourceWidth && height == sourceHeight)
         ::BitBlt(dest, x, y, width, height, source, xSource, ySource, rop);
     else
-        StretchBlt(dest, x, y, width, height, source, xSource, ySource, sourceWidth, sourceHeight,
-            rop);
+        StretchBlt(
+            dest, x, y, width, height, source, xSource, ySource, sourceWidth, sourceHeight, rop);
 }
 
 // Image with SRCINVERT, mask with SRCAND, image with SRCINVERT: the destination stays under the
 // mask's set pixels and shows the image elsewhere.
-void MaskedBlit(HDC dest, int x, int y, int width, int height, HDC image, int xSource,
-    int ySource, int sourceWidth, int sourceHeight, HDC mask)
+void MaskedBlit(HDC dest, int x, int y, int width, int height, HDC image, int xSource, int ySource,
+    int sourceWidth, int sourceHeight, HDC mask)
 {
     const COLORREF text = ::SetTextColor(dest, RGB(0, 0, 0));
     const COLORREF back = ::SetBkColor(dest, RGB(255, 255, 255));
@@ -242,8 +242,8 @@ public:
     {
         m_previous = SelectObject(m_dc, m_bitmap);
         const COLORREF back = ::SetBkColor(image, key);
-        Blit(m_dc, 0, 0, width, height, image, xSource, ySource, sourceWidth, sourceHeight,
-            SRCCOPY);
+        Blit(
+            m_dc, 0, 0, width, height, image, xSource, ySource, sourceWidth, sourceHeight, SRCCOPY);
         ::SetBkColor(image, back);
     }
     ~MaskDc()
@@ -383,8 +383,8 @@ bool CKvGUIUtils::BitBlt(
 {
     if (!dest || !source)
         return false;
-    return ::BitBlt(dest->GetSafeHdc(), x, y, width, height, source->GetSafeHdc(), xSource,
-               ySource, SRCCOPY)
+    return ::BitBlt(dest->GetSafeHdc(), x, y, width, height, source->GetSafeHdc(), xSource, ySource,
+               SRCCOPY)
         != FALSE;
 }
 
@@ -471,8 +471,7 @@ void CKvGUIUtils::GetTextExtent(
     }
 }
 
-void CKvGUIUtils::GetTextExtentA(
-    const char* text, int length, CKvFont* font, CDC* dc, SIZE* size)
+void CKvGUIUtils::GetTextExtentA(const char* text, int length, CKvFont* font, CDC* dc, SIZE* size)
 {
     if (!size)
         return;
@@ -482,7 +481,8 @@ void CKvGUIUtils::GetTextExtentA(
     const auto toWide = GetEngineHooks().toWide;
     if (!toWide)
         return;
-    const std::string bounded = length < 0 ? std::string(text) : std::string(text, std::size_t(length));
+    const std::string bounded
+        = length < 0 ? std::string(text) : std::string(text, std::size_t(length));
     WCHAR onStack[kStackTextUnits];
     std::vector<WCHAR> onHeap;
     WCHAR* wide = onStack;
@@ -536,7 +536,8 @@ int CKvGUIUtils::DrawText(CDC* dc, const WCHAR* text, int length, RECT* rect, UI
     std::size_t start = 0;
     while (true) {
         const std::size_t end = all.find_first_of(u"\r\n", start);
-        const std::u16string_view line = all.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
+        const std::u16string_view line = all.substr(
+            start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
         y = DrawOneLine(context, line, *rect, y, flags);
         if (end == std::u16string_view::npos)
             break;
@@ -557,8 +558,8 @@ int CKvGUIUtils::DrawTextA(CDC* dc, const char* text, RECT* rect, UINT flags)
     std::vector<WCHAR> wide(std::char_traits<char>::length(text) + 1);
     toWide(text, wide.data(), wide.data() + wide.size());
     DcOrScreen drawing(dc);
-    return DrawTextW(dc && dc->GetSafeHdc() ? dc->GetSafeHdc() : drawing.Get(), wide.data(), -1,
-        rect, flags);
+    return DrawTextW(
+        dc && dc->GetSafeHdc() ? dc->GetSafeHdc() : drawing.Get(), wide.data(), -1, rect, flags);
 }
 
 // ---- Entry mark-up ------------------------------------------------------------------------------
@@ -647,12 +648,12 @@ CKvFont* CKvGUIUtils::MarkupSelectFont(KvLayoutState*, CKvFont* base, UINT style
     const BYTE italic = (style & 2) || baseFont.lfItalic ? 1 : 0;
     const BYTE underline = (style & 4) || baseFont.lfUnderline ? 1 : 0;
     const int step = int((style >> 6) & 15);
-    return GetFontCache()->GetFont(face, base->GetPointSize() + step - 4, baseFont.lfWidth,
-        charSet, weight, italic, underline, 0, -1);
+    return GetFontCache()->GetFont(face, base->GetPointSize() + step - 4, baseFont.lfWidth, charSet,
+        weight, italic, underline, 0, -1);
 }
 
-void CKvGUIUtils::MarkupTextOut(KvLayoutState* state, INT x, INT baseline, INT otherBaseline,
-    const WCHAR* text, INT length)
+void CKvGUIUtils::MarkupTextOut(
+    KvLayoutState* state, INT x, INT baseline, INT otherBaseline, const WCHAR* text, INT length)
 {
     if (!state || !state->dc || !text || length < 1)
         return;
@@ -733,8 +734,8 @@ void CKvGUIUtils::DrawImageTiled(SIZE imageSize, HBITMAP bitmap, UINT mode, CDC*
             FillRect(dc, &area, background);
         }
         if (isTransparent)
-            MaskedBlit(target, x, y, tile.cx, tile.cy, image.Get(), xSource, ySource,
-                imageSize.cx, imageSize.cy, mask->Get());
+            MaskedBlit(target, x, y, tile.cx, tile.cy, image.Get(), xSource, ySource, imageSize.cx,
+                imageSize.cy, mask->Get());
         else
             Blit(target, x, y, tile.cx, tile.cy, image.Get(), xSource, ySource, imageSize.cx,
                 imageSize.cy, SRCCOPY);
@@ -787,8 +788,8 @@ HRGN CKvGUIUtils::CreateBitmapRgn(CKvColor* transparent, HBITMAP bitmap)
     std::vector<std::uint8_t> bits(stride * std::size_t(description.bmHeight));
     HRGN region = nullptr;
     if (display
-        && GetDIBits(display, bitmap, 0, UINT(description.bmHeight), bits.data(), info,
-               DIB_RGB_COLORS)
+        && GetDIBits(
+               display, bitmap, 0, UINT(description.bmHeight), bits.data(), info, DIB_RGB_COLORS)
             > 0) {
         COLORREF key = 0;
         if (transparent) {
@@ -844,8 +845,8 @@ HICON CKvGUIUtils::CreateIconFromImage(
                     ::SetPixel(colourDc.Get(), column, row, pixel == key ? RGB(0, 0, 0) : pixel);
                 }
             const COLORREF back = ::SetBkColor(source.Get(), key);
-            ::BitBlt(maskDc.Get(), 0, 0, size.cx, size.cy, source.Get(), origin.x, origin.y,
-                SRCCOPY);
+            ::BitBlt(
+                maskDc.Get(), 0, 0, size.cx, size.cy, source.Get(), origin.x, origin.y, SRCCOPY);
             ::SetBkColor(source.Get(), back);
         }
     }
@@ -884,8 +885,8 @@ HDC CKvGUIUtils::GetScratchDC(int width, int height, CDC* dc)
     info.bmiHeader.biBitCount = WORD(depth == 24 ? 24 : 32);
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const HBITMAP made = CreateDIBSection(utils->m_scratchDc, &info, DIB_RGB_COLORS, &bits,
-        nullptr, 0);
+    const HBITMAP made
+        = CreateDIBSection(utils->m_scratchDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!made)
         return utils->m_scratchDc;
     if (utils->m_scratchBitmap) {

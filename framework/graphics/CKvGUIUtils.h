@@ -58,8 +58,8 @@ public:
         int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
     static bool FillRgn(CDC* dc, HRGN region, CKvColor* colour);
     static void FillRect(CDC* dc, const RECT* rect, CKvColor* colour);
-    static bool BitBlt(CDC* dest, int x, int y, int width, int height, CDC* source, int xSource,
-        int ySource);
+    static bool BitBlt(
+        CDC* dest, int x, int y, int width, int height, CDC* source, int xSource, int ySource);
     // Answers the bitmap selected before.
     static HBITMAP SelectBitmap(CDC* dc, HBITMAP bitmap);
     // Answer the previous colour as the colour-cache colour of it (one reference for the caller).
@@ -77,8 +77,8 @@ public:
     // ---- Text ----
     static int PointsToPixels(int points);
     // Length -1: up to the terminator. Without a DC the screen's is used.
-    static void GetTextExtent(const WCHAR* text, int length, CKvFont* font, CDC* dc, SIZE* size,
-        int* descent = nullptr);
+    static void GetTextExtent(
+        const WCHAR* text, int length, CKvFont* font, CDC* dc, SIZE* size, int* descent = nullptr);
     // Engine 8-bit text, converted with the engine's conversion.
     static void GetTextExtentA(const char* text, int length, CKvFont* font, CDC* dc, SIZE* size);
     // The largest n such that the first n units are no wider than width.
@@ -100,8 +100,8 @@ public:
     // ---- Images ----
     static void DrawImage(CDC* dc, HBITMAP bitmap, SIZE imageSize, CKvColor* transparent,
         int xSource, int ySource, UINT mode, POINT destination, const SIZE* destinationSize);
-    static void DrawImageTiled(SIZE imageSize, HBITMAP bitmap, UINT mode, CDC* dc,
-        const RECT& rect, CKvColor* transparent, CKvColor* background, const POINT* sourceOrigin);
+    static void DrawImageTiled(SIZE imageSize, HBITMAP bitmap, UINT mode, CDC* dc, const RECT& rect,
+        CKvColor* transparent, CKvColor* background, const POINT* sourceOrigin);
     static CKvColor* GetCornerColor(HBITMAP bitmap);
     // The pixels that differ from the transparent colour (the top-left pixel's when none), as a
     // region the caller owns.
@@ -112,8 +112,8 @@ public:
     // An icon (isIcon) or cursor (hot spot 0, 0) of the named image or part (-1 = whole), its
     // top-left pixel's colour transparent; the caller owns it (DestroyIcon). Null when the image
     // is not loaded.
-    static HICON CreateIconFromImage(const WCHAR* name, bool isIcon, INT x, INT y, INT width,
-        INT height);
+    static HICON CreateIconFromImage(
+        const WCHAR* name, bool isIcon, INT x, INT y, INT width, INT height);
     // A memory DC with a DIB section at least width x height in the depth of dc, kept and grown.
     static HDC GetScratchDC(int width, int height, CDC* dc);
 
@@ -130,8 +130,7 @@ private:
     int AddOwnFontFile(const WCHAR* fileName);
     void FreeScratch();
 
-    using TransparentBltFunction = BOOL (*)(
-        HDC, int, int, int, int, HDC, int, int, int, int, UINT);
+    using TransparentBltFunction = BOOL (*)(HDC, int, int, int, int, HDC, int, int, int, int, UINT);
 
     HMODULE m_msimg32 = nullptr;
     HMODULE m_user32 = nullptr;

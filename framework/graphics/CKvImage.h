@@ -15,8 +15,8 @@ public:
     virtual INT GetHeight() const = 0;
     // Draws at (x, y); width and height 0 draw the natural size.
     virtual void Draw(CDC* dc, INT x, INT y, INT width, INT height, INT offsetX, INT offsetY) = 0;
-    virtual void DrawTiled(CDC* dc, INT left, INT top, INT right, INT bottom, bool copyWithin,
-        CKvColor* background)
+    virtual void DrawTiled(
+        CDC* dc, INT left, INT top, INT right, INT bottom, bool copyWithin, CKvColor* background)
         = 0;
     // The colour of a pixel of the picture; nullptr outside it.
     virtual CKvColor* GetPixel(INT x, INT y) const = 0;

@@ -9,8 +9,8 @@ class CKvBufferedImage;
 class CKvImageIcon : public CKvIcon {
 public:
     // The named skin image or a part of it (-1 = whole image).
-    explicit CKvImageIcon(const WCHAR* name, INT x = -1, INT y = -1, INT width = -1,
-        INT height = -1);
+    explicit CKvImageIcon(
+        const WCHAR* name, INT x = -1, INT y = -1, INT width = -1, INT height = -1);
     ~CKvImageIcon() override;
 
     CKvCloneable* Clone() const override;

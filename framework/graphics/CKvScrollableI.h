@@ -28,8 +28,8 @@ public:
     virtual void GetScrollRange(INT axis, INT* minimum, INT* maximum) const;
     virtual INT GetScrollStep(INT axis) const;
     // The content and view sizes of both bars (horizontal, vertical) and the step.
-    virtual void SetScrollSizes(INT contentWidth, INT viewWidth, INT contentHeight,
-        INT viewHeight, INT step);
+    virtual void SetScrollSizes(
+        INT contentWidth, INT viewWidth, INT contentHeight, INT viewHeight, INT step);
     // Entry views accept scrolling; other users do not.
     virtual bool AcceptsScroll(INT axis, INT amount, INT flags) const;
 

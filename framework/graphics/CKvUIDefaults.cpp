@@ -40,7 +40,8 @@ bool ReadNumber(std::u16string_view text, INT* number)
         return false;
     }
     value = negative ? -value : value;
-    *number = INT(value < -0x80000000LL ? -0x80000000LL : (value > 0x7FFFFFFF ? 0x7FFFFFFF : value));
+    *number
+        = INT(value < -0x80000000LL ? -0x80000000LL : (value > 0x7FFFFFFF ? 0x7FFFFFFF : value));
     return true;
 }
 

@@ -11,8 +11,8 @@ struct KvLayoutState;
 // Picks the font of a styled run from the run's base font and its style word.
 using KvLayoutSelectFont = CKvFont* (*)(KvLayoutState* state, CKvFont* base, UINT style);
 // Draws one run at x on the lower of two baselines.
-using KvLayoutTextOut = void (*)(KvLayoutState* state, INT x, INT baseline, INT otherBaseline,
-    const WCHAR* text, INT length);
+using KvLayoutTextOut = void (*)(
+    KvLayoutState* state, INT x, INT baseline, INT otherBaseline, const WCHAR* text, INT length);
 
 // The fields of one layout pass that the GUI utilities set; the entry display keeps the rest of
 // its pass behind `layout`.

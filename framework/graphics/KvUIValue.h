@@ -28,7 +28,10 @@ struct KvUIValue {
     bool AsBool() const { return AsNumber() != 0; }
     CKvColor* AsColor() const { return As<CKvColor>(Kind::Color); }
     CKvFont* AsFont() const { return As<CKvFont>(Kind::Font); }
-    HBITMAP AsBitmap() const { return kind == Kind::Bitmap ? static_cast<HBITMAP>(pointer) : nullptr; }
+    HBITMAP AsBitmap() const
+    {
+        return kind == Kind::Bitmap ? static_cast<HBITMAP>(pointer) : nullptr;
+    }
     CKvIcon* AsIcon() const { return As<CKvIcon>(Kind::Icon); }
     const WCHAR* AsText() const { return As<const WCHAR>(Kind::Text); }
     void* AsObject() const { return kind == Kind::Object ? pointer : nullptr; }

@@ -74,7 +74,8 @@ const WCHAR* ParseStringReference(const WCHAR* text, INT* number, WCHAR* name, I
         return text;
     if (text[1] >= u'0' && text[1] <= u'9') {
         long long value = 0;
-        for (const WCHAR* digit = text + 1; digit < end && *digit >= u'0' && *digit <= u'9'; ++digit)
+        for (const WCHAR* digit = text + 1; digit < end && *digit >= u'0' && *digit <= u'9';
+             ++digit)
             if (value <= 0x7FFFFFFF)
                 value = value * 10 + (*digit - u'0');
         if (number)

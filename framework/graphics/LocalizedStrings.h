@@ -18,8 +18,7 @@ void GetLanguageString(INT number, const LanguageStrings* table, WCHAR* buffer, 
 // A leading "#digits;" gives the number, "#name;" the number -1 and the name (cut to
 // nameCapacity - 1 units); anything else the number 0 and an empty name. Answers the text after
 // the reference.
-const WCHAR* ParseStringReference(
-    const WCHAR* text, INT* number, WCHAR* name, INT nameCapacity);
+const WCHAR* ParseStringReference(const WCHAR* text, INT* number, WCHAR* name, INT nameCapacity);
 // Makes or sets the string of a skin text: a named reference takes its text from the "strings"
 // section when present and becomes the string's key; a numbered one loads its language string.
 void CreateLocalizedString(std::unique_ptr<CKvString>* string, INT* number, const WCHAR* text);

@@ -58,7 +58,8 @@ void BM_BitmapCacheHit(benchmark::State& state)
     GetBmpCache()->SetSkinSource(true);
     HBITMAP bitmap = nullptr;
     SIZE size {0, 0};
-    if (!skin.IsLoaded() || !GetBmpCache()->GetBitmap(u"images/bench64.bmp", -1, -1, &bitmap, &size)) {
+    if (!skin.IsLoaded()
+        || !GetBmpCache()->GetBitmap(u"images/bench64.bmp", -1, -1, &bitmap, &size)) {
         state.SkipWithError("the test skin did not load");
         return;
     }
@@ -102,7 +103,7 @@ public:
         *rect = RECT {0, 0, 400, 300};
         return true;
     }
-    void AfterPaint(CDC*) override {}
+    void AfterPaint(CDC*) override { }
     HRGN GetShapeRegion() const override { return shape; }
     HRGN GetWindowRegion() const override { return nullptr; }
     CDC* GetPaintDC() const override { return dc; }

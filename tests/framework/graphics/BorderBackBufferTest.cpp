@@ -54,8 +54,8 @@ TEST(Border, InsetsInTheirTwoOrders)
     EXPECT_EQ(empty->GetInsetLeft(), 3);
     EXPECT_EQ(line->GetInsetLeft(), 2);
     EXPECT_EQ(coloured->GetInsetLeft(), 1);
-    EXPECT_EQ(static_cast<CKvLineBorder*>(line)->GetColor()->GetColor(),
-        GetSysColor(COLOR_ACTIVEBORDER));
+    EXPECT_EQ(
+        static_cast<CKvLineBorder*>(line)->GetColor()->GetColor(), GetSysColor(COLOR_ACTIVEBORDER));
     DestroyBorderList();
     EXPECT_EQ(GetBorderCount(), 0);
 }

@@ -61,9 +61,9 @@ TEST(ColorCache, KeysFromValuesTextsAndNames)
         const WCHAR* name;
         COLORREF colour;
     };
-    const NameCase names[] = {{u"BLACK", RGB(0, 0, 0)}, {u"white", RGB(255, 255, 255)},
-        {u"WHITE", RGB(255, 255, 255)}, {u"Red", RGB(255, 0, 0)}, {u"green", RGB(0, 128, 0)},
-        {u"BLUE", RGB(0, 0, 255)}};
+    const NameCase names[]
+        = {{u"BLACK", RGB(0, 0, 0)}, {u"white", RGB(255, 255, 255)}, {u"WHITE", RGB(255, 255, 255)},
+            {u"Red", RGB(255, 0, 0)}, {u"green", RGB(0, 128, 0)}, {u"BLUE", RGB(0, 0, 255)}};
     for (const NameCase& c : names) {
         SCOPED_TRACE(WideToUtf8(c.name));
         CKvColor* colour = GetColorByName(c.name);
@@ -143,13 +143,13 @@ TEST(FontCache, KeysAndHeightsAtNinetySixDotsPerInch)
     const HeightCase heights[] = {{12, 96, -16}, {8, 120, -13}, {9, 192, -24}, {-8, 96, 11}};
     for (const HeightCase& c : heights) {
         SCOPED_TRACE(c.points);
-        CKvFont* font = cache->GetFont(u"Verdana", c.points, 0, 0, FW_NORMAL, 0, 0, 0,
-            c.pixelsPerInch);
+        CKvFont* font
+            = cache->GetFont(u"Verdana", c.points, 0, 0, FW_NORMAL, 0, 0, 0, c.pixelsPerInch);
         EXPECT_EQ(font->GetLogFont().lfHeight, c.height);
     }
 
-    CKvFont* shadowed = cache->GetFont(u"Tahoma", 8, 0, 0, FW_NORMAL, 0, 0, 0, -1, nullptr,
-        u"1,1,FF-00-00");
+    CKvFont* shadowed
+        = cache->GetFont(u"Tahoma", 8, 0, 0, FW_NORMAL, 0, 0, 0, -1, nullptr, u"1,1,FF-00-00");
     EXPECT_NE(shadowed, tahoma);
     EXPECT_EQ(cache->FindFont(u"Tahoma:8:0:0:400:0:0:0:-11,1,FF-00-00"), shadowed);
     EXPECT_EQ(std::u16string(shadowed->GetTag()), u"1,1,FF-00-00");
@@ -177,8 +177,8 @@ TEST(FontCache, FaceListsFallThroughAndUnknownFacesFail)
     cut.Create((longFace + u",Arial").c_str(), 10, 0, 0, FW_NORMAL, 0, 0, 0, 96, longFace.c_str());
     EXPECT_EQ(std::u16string(cut.GetFaceList()).size(), std::size_t(CKvFont::kFaceListUnits));
     EXPECT_EQ(std::u16string(cut.GetTag()).size(), std::size_t(CKvFont::kTagUnits));
-    CKvFont* cached = GetFontCache()->GetFont(longFace.c_str(), 10, 0, 0, FW_NORMAL, 0, 0, 0, -1,
-        nullptr, longFace.c_str());
+    CKvFont* cached = GetFontCache()->GetFont(
+        longFace.c_str(), 10, 0, 0, FW_NORMAL, 0, 0, 0, -1, nullptr, longFace.c_str());
     ASSERT_NE(cached, nullptr);
 }
 

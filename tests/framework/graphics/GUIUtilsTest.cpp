@@ -50,7 +50,8 @@ struct RecordingLayout {
             const std::u16string text(markup);
             state->lineWidth = INT(text.size()) * 7;
             if (flags == kLayoutDraw && state->selectFont && state->textOut) {
-                CKvFont* base = GetFontCache()->GetFont(u"Tahoma", 10, 0, 0, FW_NORMAL, 0, 0, 0, -1);
+                CKvFont* base
+                    = GetFontCache()->GetFont(u"Tahoma", 10, 0, 0, FW_NORMAL, 0, 0, 0, -1);
                 CKvFont* bold = state->selectFont(state, base, 1 | (4 << 6));
                 if (bold && bold->GetFontHandle())
                     SelectObject(state->dc, bold->GetFontHandle());
@@ -58,9 +59,8 @@ struct RecordingLayout {
             }
             return 13;
         };
-        operations.beginPaint = [](KvLayoutState*, HDC, const RECT*) {
-            Calls().push_back("begin");
-        };
+        operations.beginPaint
+            = [](KvLayoutState*, HDC, const RECT*) { Calls().push_back("begin"); };
         operations.releaseFonts = [](KvLayoutState*) { Calls().push_back("release"); };
         SetLayoutOperations(operations);
     }
@@ -117,8 +117,8 @@ TEST(GUIUtilsMarkup, StyledFontsFromTheBaseFont)
         {"bold", 1 | (4 << 6), u"Times New Roman", FW_BOLD, 0, 0, 10, 0},
         {"italic underlined", 2 | 4 | (4 << 6), u"Times New Roman", FW_NORMAL, 1, 1, 10, 0},
         {"two steps larger", 6 << 6, u"Times New Roman", FW_NORMAL, 0, 0, 12, 0},
-        {"phonetic on a roman face", (1 << 3) | (4 << 6), u"SILDoulos ipa02", FW_NORMAL, 0, 0,
-            10, SYMBOL_CHARSET},
+        {"phonetic on a roman face", (1 << 3) | (4 << 6), u"SILDoulos ipa02", FW_NORMAL, 0, 0, 10,
+            SYMBOL_CHARSET},
         {"monospaced", (5 << 3) | (4 << 6), u"Courier New", FW_NORMAL, 0, 0, 10, 0},
     };
     for (const Case& c : cases) {
@@ -133,12 +133,14 @@ TEST(GUIUtilsMarkup, StyledFontsFromTheBaseFont)
         EXPECT_EQ(font->GetLogFont().lfCharSet, c.charSet);
     }
     CKvFont* courier = GetFontCache()->GetFont(u"Courier New", 10, 0, 0, FW_NORMAL, 0, 0, 0, -1);
-    EXPECT_EQ(std::u16string(CKvGUIUtils::MarkupSelectFont(nullptr, courier, (1 << 3) | (4 << 6))
-                                 ->GetFaceList()),
+    EXPECT_EQ(
+        std::u16string(
+            CKvGUIUtils::MarkupSelectFont(nullptr, courier, (1 << 3) | (4 << 6))->GetFaceList()),
         u"SILManuscript ipa02");
     CKvFont* tahoma = GetFontCache()->GetFont(u"Tahoma", 10, 0, 0, FW_NORMAL, 0, 0, 0, -1);
-    EXPECT_EQ(std::u16string(CKvGUIUtils::MarkupSelectFont(nullptr, tahoma, (1 << 3) | (4 << 6))
-                                 ->GetFaceList()),
+    EXPECT_EQ(
+        std::u16string(
+            CKvGUIUtils::MarkupSelectFont(nullptr, tahoma, (1 << 3) | (4 << 6))->GetFaceList()),
         u"SILSophia ipa02");
 }
 
@@ -214,7 +216,8 @@ TEST(GUIUtils, RepaintingASceneGrowsNoCache)
         CKvBufferedImage image(u"images/face.bmp");
         image.SetTransparentByText(u"0x0");
         image.Draw(canvas.Dc(), 2, 2, 0, 0, 0, 0);
-        image.DrawTiled(canvas.Dc(), 30, 0, 80, 40, true, GetUIDefault(u"window.background.color").AsColor());
+        image.DrawTiled(
+            canvas.Dc(), 30, 0, 80, 40, true, GetUIDefault(u"window.background.color").AsColor());
         CKvFont* font = GetFontCache()->GetFont(u"Tahoma", 8, 0, 0, FW_NORMAL, 0, 0, 0, -1);
         CKvFont* previous = CKvGUIUtils::SelectFont(canvas.Dc(), font);
         CKvGUIUtils::SetTextColor(canvas.Dc(), GetUIDefault(u"window.text.color").AsColor());

@@ -51,20 +51,20 @@ TEST(GUIUtilsText, FitTextLengthFindsTheLongestPrefixThatFits)
     const std::u16string text = u"The quick brown fox jumps over the lazy dog";
     const int length = int(text.size());
     EXPECT_EQ(CKvGUIUtils::FitTextLength(text.c_str(), -1, 0, TestFont(), canvas.Dc()), 0);
-    EXPECT_EQ(CKvGUIUtils::FitTextLength(text.c_str(), -1, WidthOf(canvas, u"T") - 1, TestFont(),
-                  canvas.Dc()),
+    EXPECT_EQ(CKvGUIUtils::FitTextLength(
+                  text.c_str(), -1, WidthOf(canvas, u"T") - 1, TestFont(), canvas.Dc()),
         0);
     EXPECT_EQ(CKvGUIUtils::FitTextLength(text.c_str(), -1, 10000, TestFont(), canvas.Dc()), length);
     EXPECT_EQ(CKvGUIUtils::FitTextLength(nullptr, -1, 100, TestFont(), canvas.Dc()), 0);
     for (int count = 1; count <= length; count += 3) {
         SCOPED_TRACE(count);
         const int width = WidthOf(canvas, std::u16string_view(text).substr(0, std::size_t(count)));
-        const int fitted = CKvGUIUtils::FitTextLength(text.c_str(), length, width, TestFont(), nullptr);
+        const int fitted
+            = CKvGUIUtils::FitTextLength(text.c_str(), length, width, TestFont(), nullptr);
         EXPECT_GE(fitted, count);
         EXPECT_LE(WidthOf(canvas, std::u16string_view(text).substr(0, std::size_t(fitted))), width);
         if (fitted < length) {
-            EXPECT_GT(
-                WidthOf(canvas, std::u16string_view(text).substr(0, std::size_t(fitted + 1))),
+            EXPECT_GT(WidthOf(canvas, std::u16string_view(text).substr(0, std::size_t(fitted + 1))),
                 width);
         }
     }
@@ -157,8 +157,8 @@ TEST(GUIUtilsText, PathEllipsisKeepsBothEndsAndEnds)
     EXPECT_EQ(ShortenInMiddle(canvas.Handle(), path, 1), u"...");
 
     RECT rect {0, 0, 60, 20};
-    const int bottom = CKvGUIUtils::DrawText(
-        canvas.Dc(), path.c_str(), -1, &rect, CKvGUIUtils::kPathEllipsis | CKvGUIUtils::kSingleLine);
+    const int bottom = CKvGUIUtils::DrawText(canvas.Dc(), path.c_str(), -1, &rect,
+        CKvGUIUtils::kPathEllipsis | CKvGUIUtils::kSingleLine);
     EXPECT_EQ(bottom, canvas.lineHeight);
 }
 

@@ -215,8 +215,8 @@ TEST(BufferedImage, PicturesBeyondTheReadLimitAreCutAndFail)
     dib.rows.assign(std::size_t(3004) * 1000, 0x40);
     const std::vector<std::uint8_t> large = BuildBmp(dib);
     ASSERT_GT(large.size(), std::size_t(CKvBmpCache::kReadLimit));
-    const std::u16string container = skinfixture::BuildContainer(temp, "large",
-        {{"large.bmp", std::string(large.begin(), large.end()), nullptr}});
+    const std::u16string container = skinfixture::BuildContainer(
+        temp, "large", {{"large.bmp", std::string(large.begin(), large.end()), nullptr}});
     CKvDirMBXLoader loader(temp.WideFile("").c_str(), container.c_str());
     CKvAppSI script;
     CKvAppSI::Set(&script);
@@ -246,8 +246,8 @@ TEST(BufferedImage, PicturesFromMemoryStayUnderTheirBudget)
     auto held = CKvBufferedImage::CreateFromMemory(nullptr, bytes);
     ASSERT_TRUE(held->IsLoaded());
     auto named = CKvBufferedImage::CreateFromMemory(u"entry-1", bytes);
-    EXPECT_EQ(CKvBufferedImage::CreateFromMemory(u"entry-1", bytes)->GetBitmap(),
-        named->GetBitmap());
+    EXPECT_EQ(
+        CKvBufferedImage::CreateFromMemory(u"entry-1", bytes)->GetBitmap(), named->GetBitmap());
     const std::size_t objects = CountGdiObjects();
     for (int i = 0; i < 40; ++i)
         EXPECT_TRUE(CKvBufferedImage::CreateFromMemory(nullptr, bytes)->IsLoaded());
@@ -365,8 +365,8 @@ TEST(ImageRegions, BitmapRegionsAtEveryDepth)
     const HGDIOBJ previous = SelectObject(painter, bitmap);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            SetPixel(painter, x, y,
-                isKey(x, y) ? kMagenta : (x % 2 ? RGB(255, 0, 0) : RGB(0, 0, 255)));
+            SetPixel(
+                painter, x, y, isKey(x, y) ? kMagenta : (x % 2 ? RGB(255, 0, 0) : RGB(0, 0, 255)));
     SelectObject(painter, previous);
     DeleteDC(painter);
 
@@ -438,8 +438,8 @@ TEST(ImageRegions, ImageRegionsAndIconsFromSkinImages)
         int width;
         int height;
     };
-    for (const IconCase c : {IconCase {u"images/face.bmp", true, 20, 20},
-             IconCase {u"text_cursor", false, 8, 16}}) {
+    for (const IconCase c :
+        {IconCase {u"images/face.bmp", true, 20, 20}, IconCase {u"text_cursor", false, 8, 16}}) {
         SCOPED_TRACE(WideToUtf8(c.name));
         const HICON icon = CKvGUIUtils::CreateIconFromImage(c.name, c.isIcon, -1, -1, -1, -1);
         ASSERT_NE(icon, nullptr);
@@ -456,8 +456,8 @@ TEST(ImageRegions, ImageRegionsAndIconsFromSkinImages)
         EXPECT_EQ(made->argb[3] >> 24, 0xFFu); // column 3: opaque in both images
         DestroyIcon(icon);
     }
-    EXPECT_EQ(CKvGUIUtils::CreateIconFromImage(u"images/missing.bmp", true, -1, -1, -1, -1),
-        nullptr);
+    EXPECT_EQ(
+        CKvGUIUtils::CreateIconFromImage(u"images/missing.bmp", true, -1, -1, -1, -1), nullptr);
 }
 
 TEST(ImageIcon, OwnsItsImageAndDeepCopiesIt)

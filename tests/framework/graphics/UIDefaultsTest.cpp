@@ -50,8 +50,7 @@ TEST(UIDefaults, BuiltInValuesAndTheSkinsOverrides)
         SCOPED_TRACE(WideToUtf8(c.key));
         EXPECT_EQ(GetUIDefault(c.key).AsNumber(), c.number);
     }
-    EXPECT_EQ(GetUIDefault(u"tooltip.color.background").AsColor()->GetColor(),
-        RGB(255, 233, 188));
+    EXPECT_EQ(GetUIDefault(u"tooltip.color.background").AsColor()->GetColor(), RGB(255, 233, 188));
     EXPECT_EQ(GetUIDefault(u"ui.focus.color").AsColor()->GetColor(), RGB(0, 0, 0));
 
     SetDefault(u"tooltip.timer.delay", "number:500");
@@ -114,8 +113,8 @@ TEST(UIDefaults, UnreadableValuesWriteOneLineAndFallThrough)
     SetDefault(u"b.number", "number:many");
     SetDefault(u"b.icon", "icon:images/missing.bmp");
     // An unreadable colour is no value: the system colour answers.
-    EXPECT_EQ(GetUIDefault(u"window.background.color").AsColor()->GetColor(),
-        GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(
+        GetUIDefault(u"window.background.color").AsColor()->GetColor(), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(GetUIDefault(u"b.number").AsNumber(), 0);
     EXPECT_TRUE(GetUIDefault(u"b.number").IsSet());
     std::unique_ptr<CKvIcon> icon(GetUIDefault(u"b.icon").AsIcon());
