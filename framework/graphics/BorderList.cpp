@@ -9,7 +9,8 @@
 
 namespace {
 
-std::unique_ptr<std::vector<std::unique_ptr<CKvBorderI>>> g_borders;
+// Deleted only by DestroyBorderList, never by the exit's static destructors.
+std::vector<std::unique_ptr<CKvBorderI>>* g_borders = nullptr;
 
 CKvBorderI* Keep(std::unique_ptr<CKvBorderI> border)
 {
@@ -44,12 +45,13 @@ CKvBorderI* CreateColorLineBorder(CKvColor* colour)
 void CreateBorderList()
 {
     if (!g_borders)
-        g_borders = std::make_unique<std::vector<std::unique_ptr<CKvBorderI>>>();
+        g_borders = new std::vector<std::unique_ptr<CKvBorderI>>();
 }
 
 void DestroyBorderList()
 {
-    g_borders.reset();
+    delete g_borders;
+    g_borders = nullptr;
 }
 
 INT GetBorderCount()

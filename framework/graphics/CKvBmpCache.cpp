@@ -13,7 +13,9 @@
 
 namespace {
 
-std::unique_ptr<CKvBmpCache> g_bmpCache;
+// Made on first use, deleted only by its destroy operation: never by the exit's static
+// destructors, which would run in no fixed order.
+CKvBmpCache* g_bmpCache = nullptr;
 
 void Report(const WCHAR* key, const char* reason)
 {
@@ -237,16 +239,17 @@ HBITMAP CKvBmpCache::DecodePicture(std::span<const std::uint8_t> bytes, INT firs
 CKvBmpCache* GetBmpCache()
 {
     if (!g_bmpCache)
-        g_bmpCache = std::make_unique<CKvBmpCache>();
-    return g_bmpCache.get();
+        g_bmpCache = new CKvBmpCache();
+    return g_bmpCache;
 }
 
 CKvBmpCache* PeekBmpCache()
 {
-    return g_bmpCache.get();
+    return g_bmpCache;
 }
 
 void DestroyBmpCache()
 {
-    g_bmpCache.reset();
+    delete g_bmpCache;
+    g_bmpCache = nullptr;
 }

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::unique_ptr<CKvColorCache> g_colorCache;
+// Made on first use, deleted only by its destroy operation: never by the exit's static
+// destructors, which would run in no fixed order.
+CKvColorCache* g_colorCache = nullptr;
 
 int HexDigit(WCHAR c)
 {
@@ -109,13 +111,14 @@ CKvColor* CKvColorCache::FindColor(const WCHAR* key)
 CKvColorCache* GetColorCache()
 {
     if (!g_colorCache)
-        g_colorCache = std::make_unique<CKvColorCache>();
-    return g_colorCache.get();
+        g_colorCache = new CKvColorCache();
+    return g_colorCache;
 }
 
 void DestroyColorCache()
 {
-    g_colorCache.reset();
+    delete g_colorCache;
+    g_colorCache = nullptr;
 }
 
 CKvColor* GetColorRGB(INT red, INT green, INT blue, const WCHAR* key)

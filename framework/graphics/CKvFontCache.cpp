@@ -9,7 +9,9 @@
 
 namespace {
 
-std::unique_ptr<CKvFontCache> g_fontCache;
+// Made on first use, deleted only by its destroy operation: never by the exit's static
+// destructors, which would run in no fixed order.
+CKvFontCache* g_fontCache = nullptr;
 
 } // namespace
 
@@ -104,11 +106,12 @@ CKvFont* CKvFontCache::Store(const WCHAR* key, CKvFont* font)
 CKvFontCache* GetFontCache()
 {
     if (!g_fontCache)
-        g_fontCache = std::make_unique<CKvFontCache>();
-    return g_fontCache.get();
+        g_fontCache = new CKvFontCache();
+    return g_fontCache;
 }
 
 void DestroyFontCache()
 {
-    g_fontCache.reset();
+    delete g_fontCache;
+    g_fontCache = nullptr;
 }

@@ -31,7 +31,9 @@
 
 namespace {
 
-std::unique_ptr<CKvGUIUtils> g_utils;
+// Made on first use, deleted only by its destroy operation: never by the exit's static
+// destructors, which would run in no fixed order.
+CKvGUIUtils* g_utils = nullptr;
 
 // A DC that is the given one, or an information DC on the screen made for the call.
 class DcOrScreen {
@@ -322,13 +324,14 @@ CKvGUIUtils::~CKvGUIUtils()
 CKvGUIUtils* CKvGUIUtils::Get()
 {
     if (!g_utils)
-        g_utils = std::make_unique<CKvGUIUtils>();
-    return g_utils.get();
+        g_utils = new CKvGUIUtils();
+    return g_utils;
 }
 
 void CKvGUIUtils::Destroy()
 {
-    g_utils.reset();
+    delete g_utils;
+    g_utils = nullptr;
 }
 
 void CKvGUIUtils::FreeScratch()

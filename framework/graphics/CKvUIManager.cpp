@@ -6,7 +6,9 @@
 
 namespace {
 
-std::unique_ptr<CKvUIManager> g_manager;
+// Made on first use, deleted only by its destroy operation: never by the exit's static
+// destructors, which would run in no fixed order.
+CKvUIManager* g_manager = nullptr;
 
 } // namespace
 
@@ -30,17 +32,18 @@ CKvUIManager::~CKvUIManager()
 void CreateUIManager()
 {
     if (!g_manager)
-        g_manager = std::make_unique<CKvUIManager>();
+        g_manager = new CKvUIManager();
 }
 
 void DestroyUIManager()
 {
-    g_manager.reset();
+    delete g_manager;
+    g_manager = nullptr;
 }
 
 CKvUIManager* GetUIManager()
 {
-    return g_manager.get();
+    return g_manager;
 }
 
 KvUIValue GetUIDefault(const WCHAR* key)
