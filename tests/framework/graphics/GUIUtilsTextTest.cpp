@@ -1,3 +1,4 @@
+#include "framework/base/CKvString.h"
 #include "framework/graphics/CKvBackPersDC.h"
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvFontCache.h"
@@ -235,6 +236,23 @@ TEST(GUIUtilsText, EngineTextIsMeasuredAndDrawnFromACopy)
     EXPECT_TRUE(canvas.HasInkIn(rect, kWhite));
     RECT measured {0, 0, 400, 40};
     EXPECT_GT(CKvGUIUtils::DrawTextA(nullptr, "read-only text", &measured, DT_CALCRECT), 0);
+}
+
+TEST(GUIUtilsText, StringsMeasureAndDrawThroughTheUtilities)
+{
+    TextCanvas canvas(200, 40);
+    CKvString text(u"Hello");
+    INT width = -1;
+    INT height = -1;
+    text.GetExtent(TestFont(), &width, &height);
+    EXPECT_EQ(width, 0); // before the GUI utilities exist, strings measure nothing
+    CKvGUIUtils::Get();
+    text.GetExtent(TestFont(), &width, &height);
+    EXPECT_EQ(width, WidthOf(canvas, u"Hello"));
+    EXPECT_GT(height, 0);
+    RECT rect {0, 0, 200, 40};
+    text.Draw(canvas.Handle(), &rect, -1, TestFont());
+    EXPECT_TRUE(canvas.HasInkIn(rect, kWhite));
 }
 
 } // namespace
