@@ -2,6 +2,7 @@
 
 #include "framework/graphics/CKvComponentI.h"
 #include "framework/graphics/CKvGUIUtils.h"
+#include "framework/graphics/DibSection.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
@@ -81,19 +82,9 @@ void CKvBackPersDC::BeginPaint(CDC* target)
         }
         return;
     }
-    int depth = GetDeviceCaps(target->GetAttribDC(), BITSPIXEL);
-    if (depth >= 25)
-        depth = 24;
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = WORD(depth);
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HBITMAP made
-        = CreateDIBSection(target->GetAttribDC(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    // Screens of more than 24 bits get a 24-bit buffer.
+    const HBITMAP made = CreateDibSection(target->GetAttribDC(), width, height,
+        DibDepthFor(GetDeviceCaps(target->GetAttribDC(), BITSPIXEL)));
     if (!made)
         return; // the next paint tries again
     m_dibSection = made;

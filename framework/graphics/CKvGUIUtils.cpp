@@ -11,6 +11,7 @@
 #include "framework/graphics/CKvColorCache.h"
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvFontCache.h"
+#include "framework/graphics/DibSection.h"
 #include "framework/graphics/ScreenResolution.h"
 #include "framework/graphics/StringServices.h"
 #include "framework/graphics/TextEllipsis.h"
@@ -880,16 +881,7 @@ HDC CKvGUIUtils::GetScratchDC(int width, int height, CDC* dc)
     width = std::max(width, utils->m_scratchWidth);
     height = std::max(height, utils->m_scratchHeight);
     const int depth = dc && dc->GetAttribDC() ? GetDeviceCaps(dc->GetAttribDC(), BITSPIXEL) : 32;
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = WORD(depth == 24 ? 24 : 32);
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HBITMAP made
-        = CreateDIBSection(utils->m_scratchDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HBITMAP made = CreateDibSection(utils->m_scratchDc, width, height, DibDepthFor(depth));
     if (!made)
         return utils->m_scratchDc;
     if (utils->m_scratchBitmap) {

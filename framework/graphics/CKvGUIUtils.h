@@ -114,7 +114,7 @@ public:
     // is not loaded.
     static HICON CreateIconFromImage(
         const WCHAR* name, bool isIcon, INT x, INT y, INT width, INT height);
-    // A memory DC with a DIB section at least width x height in the depth of dc, kept and grown.
+    // A memory DC with a DIB section at least width x height for the depth of dc, kept and grown.
     static HDC GetScratchDC(int width, int height, CDC* dc);
 
     // ---- Fonts ----

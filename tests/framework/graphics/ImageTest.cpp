@@ -198,11 +198,19 @@ TEST(BufferedImage, BadImagesFailCleanlyAndAreNotCached)
     EXPECT_EQ(size.cx, 0);
     EXPECT_EQ(GetBmpCache()->FindBitmap(u"images/face.bmp_10_0_-1_-1"), nullptr);
 
+    // An overlong name is cut to the key's size, never written past it.
+    const std::u16string overlong(600, u'n');
+    EXPECT_FALSE(CKvBufferedImage(overlong.c_str()).IsLoaded());
+    EXPECT_FALSE(GetBmpCache()->GetBitmap(overlong.c_str(), 1, 2, &bitmap, &size));
+
     // A failure is tried again: without a skin nothing loads, with it the same name does.
     GetBmpCache()->SetSkinSource(false);
     EXPECT_FALSE(CKvBufferedImage(u"images/small.gif").IsLoaded());
     GetBmpCache()->SetSkinSource(true);
     EXPECT_TRUE(CKvBufferedImage(u"images/small.gif").IsLoaded());
+    // After start-up each load has a buffer of its own.
+    GetBmpCache()->SetFreeAfterLoad(true);
+    EXPECT_TRUE(CKvBufferedImage(u"images/small.jpg").IsLoaded());
 }
 
 TEST(BufferedImage, PicturesBeyondTheReadLimitAreCutAndFail)
