@@ -3,31 +3,35 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SurfaceDc.h"
 
-void CDC::Attach(HDC dc)
+CDC::~CDC()
 {
-    SetHandles(dc, dc, dc && IsPrinterDC(dc));
+    if (m_owned && m_hDC)
+        ::DeleteDC(m_hDC);
+}
+
+BOOL CDC::Attach(HDC dc)
+{
+    if (!dc || m_hDC)
+        return FALSE;
+    m_hDC = m_hAttribDC = dc;
+    m_owned = true;
+    return TRUE;
 }
 
 HDC CDC::Detach()
 {
-    const HDC output = m_outputDc;
-    SetHandles(nullptr, nullptr, false);
-    return output;
+    const HDC dc = m_hDC;
+    m_hDC = m_hAttribDC = nullptr;
+    m_owned = false;
+    return dc;
 }
 
-HFONT CDC::SelectObject(HFONT font)
+BOOL CDC::IsPrinting() const
 {
-    HGDIOBJ previous = nullptr;
-    if (m_outputDc && m_outputDc != m_attributeDc)
-        previous = ::SelectObject(m_outputDc, font);
-    if (m_attributeDc)
-        previous = ::SelectObject(m_attributeDc, font);
-    return static_cast<HFONT>(previous);
+    return IsPrinterDC(m_hDC);
 }
 
-void CDC::SetHandles(HDC output, HDC attribute, bool printing)
+HGDIOBJ CDC::SelectObject(HGDIOBJ object)
 {
-    m_outputDc = output;
-    m_attributeDc = attribute;
-    m_printing = printing;
+    return ::SelectObject(m_hDC, object);
 }

@@ -1,35 +1,30 @@
 #pragma once
-// A device context as the painting code holds it: an output handle that drawing goes to, an
-// attribute handle that is asked for metrics and state (usually the same DC), and whether it
-// prints. It never owns the DC it is attached to; classes derived from it may.
+// A device context as the painting code holds it: the handle drawing goes to and the one that is
+// asked for metrics (usually the same DC). Attach takes the DC over (the destructor deletes it)
+// until Detach gives it back.
 
 #include "platform/gdi/GdiTypes.h"
 
 class CDC {
 public:
     CDC() = default;
-    explicit CDC(HDC dc) { Attach(dc); }
-    virtual ~CDC() = default;
+    virtual ~CDC();
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
-    // Both handles become dc; a printer DC makes the context a printing one.
-    void Attach(HDC dc);
-    // Clears both handles and answers the output handle.
+    HDC GetSafeHdc() const { return m_hDC; }
+    // FALSE for a null DC or when a DC is attached already.
+    BOOL Attach(HDC dc);
     HDC Detach();
-    // Selects the font into the output handle and, when it differs, into the attribute handle;
-    // answers the font that the attribute handle held.
-    virtual HFONT SelectObject(HFONT font);
+    // Whether the DC draws on a printer's page.
+    BOOL IsPrinting() const;
+    // Into the output handle; the object selected before.
+    HGDIOBJ SelectObject(HGDIOBJ object);
 
-    HDC GetSafeHdc() const { return m_outputDc; }
-    HDC GetAttribDC() const { return m_attributeDc; }
-    bool IsPrinting() const { return m_printing; }
+    HDC m_hDC = nullptr;
+    HDC m_hAttribDC = nullptr;
 
 protected:
-    void SetHandles(HDC output, HDC attribute, bool printing);
-
-private:
-    HDC m_outputDc = nullptr;
-    HDC m_attributeDc = nullptr;
-    bool m_printing = false;
+    // Whether the destructor deletes the DC (one that was attached).
+    bool m_owned = false;
 };

@@ -14,6 +14,7 @@ CKvBackPersDC::CKvBackPersDC(CKvComponentI* window)
 
 CKvBackPersDC::~CKvBackPersDC()
 {
+    Detach();
     DeselectBackBuffer();
     if (m_dibSection)
         DeleteObject(m_dibSection);
@@ -47,7 +48,8 @@ void CKvBackPersDC::BeginPaint(CDC* target)
         m_backBufferMode = !target->IsPrinting();
     }
     if (!m_backBufferMode) {
-        SetHandles(target->GetSafeHdc(), target->GetAttribDC(), target->IsPrinting());
+        m_hDC = target->m_hDC;
+        m_hAttribDC = target->m_hAttribDC;
         return;
     }
     RECT clip {};
@@ -67,8 +69,8 @@ void CKvBackPersDC::BeginPaint(CDC* target)
         return;
     if (!nested) {
         if (!m_memoryDc)
-            m_memoryDc = CreateCompatibleDC(target->GetAttribDC());
-        SetHandles(m_memoryDc, m_memoryDc, false);
+            m_memoryDc = CreateCompatibleDC(target->m_hAttribDC);
+        m_hDC = m_hAttribDC = m_memoryDc;
     }
     if (m_dibSection && (m_keptWidth != width || m_keptHeight != height)) {
         DeselectBackBuffer();
@@ -83,8 +85,8 @@ void CKvBackPersDC::BeginPaint(CDC* target)
         return;
     }
     // Screens of more than 24 bits get a 24-bit buffer.
-    const HBITMAP made = CreateDibSection(target->GetAttribDC(), width, height,
-        DibDepthFor(GetDeviceCaps(target->GetAttribDC(), BITSPIXEL)));
+    const HBITMAP made = CreateDibSection(target->m_hAttribDC, width, height,
+        DibDepthFor(GetDeviceCaps(target->m_hAttribDC, BITSPIXEL)));
     if (!made)
         return; // the next paint tries again
     m_dibSection = made;
@@ -92,6 +94,16 @@ void CKvBackPersDC::BeginPaint(CDC* target)
     m_backBufferSelected = true;
     m_keptWidth = width;
     m_keptHeight = height;
+}
+
+HFONT CKvBackPersDC::SelectObject(HFONT font)
+{
+    HGDIOBJ previous = nullptr;
+    if (m_hDC && m_hDC != m_hAttribDC)
+        previous = ::SelectObject(m_hDC, font);
+    if (m_hAttribDC)
+        previous = ::SelectObject(m_hAttribDC, font);
+    return static_cast<HFONT>(previous);
 }
 
 void CKvBackPersDC::EndPaint()

@@ -20,6 +20,10 @@ public:
     // Lets the window paint its last layer on the target, then copies the painted rectangle.
     void EndPaint();
 
+    // Selects the font into the output handle, when it differs, and into the attribute handle;
+    // answers the font the attribute handle held.
+    HFONT SelectObject(HFONT font);
+
     // The font last selected through the GUI utilities, read for its shadow tag; not owned.
     CKvFont* GetCurrentFont() const { return m_currentFont; }
     void SetCurrentFont(CKvFont* font) { m_currentFont = font; }

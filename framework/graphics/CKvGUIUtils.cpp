@@ -40,7 +40,7 @@ CKvGUIUtils* g_utils = nullptr;
 class DcOrScreen {
 public:
     explicit DcOrScreen(CDC* dc)
-        : m_dc(dc && dc->GetAttribDC() ? dc->GetAttribDC() : nullptr)
+        : m_dc(dc && dc->m_hAttribDC ? dc->m_hAttribDC : nullptr)
     {
         if (!m_dc) {
             m_dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
@@ -417,9 +417,15 @@ CKvFont* CKvGUIUtils::SelectFont(CDC* dc, CKvFont* font)
 {
     if (!dc || !font || !font->GetFontHandle())
         return nullptr;
-    const HFONT previous = dc->SelectObject(font->GetFontHandle());
-    if (auto* backBuffer = dynamic_cast<CKvBackPersDC*>(dc))
+    HFONT previous = nullptr;
+    if (auto* backBuffer = dynamic_cast<CKvBackPersDC*>(dc)) {
+        previous = backBuffer->SelectObject(font->GetFontHandle());
         backBuffer->SetCurrentFont(font);
+    } else {
+        previous = static_cast<HFONT>(dc->SelectObject(font->GetFontHandle()));
+        if (dc->m_hAttribDC && dc->m_hAttribDC != dc->m_hDC)
+            ::SelectObject(dc->m_hAttribDC, font->GetFontHandle());
+    }
     return GetFontCache()->GetFontForCFont(previous);
 }
 
@@ -880,7 +886,7 @@ HDC CKvGUIUtils::GetScratchDC(int width, int height, CDC* dc)
         return utils->m_scratchDc;
     width = std::max(width, utils->m_scratchWidth);
     height = std::max(height, utils->m_scratchHeight);
-    const int depth = dc && dc->GetAttribDC() ? GetDeviceCaps(dc->GetAttribDC(), BITSPIXEL) : 32;
+    const int depth = dc && dc->m_hAttribDC ? GetDeviceCaps(dc->m_hAttribDC, BITSPIXEL) : 32;
     const HBITMAP made = CreateDibSection(utils->m_scratchDc, width, height, DibDepthFor(depth));
     if (!made)
         return utils->m_scratchDc;

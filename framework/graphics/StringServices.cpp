@@ -10,11 +10,13 @@ namespace {
 
 INT DrawStringText(HDC dc, const WCHAR* text, INT length, RECT* rect, UINT flags, CKvFont* font)
 {
-    CDC target(dc);
+    CDC target;
+    target.Attach(dc);
     CKvFont* previous = font ? CKvGUIUtils::SelectFont(&target, font) : nullptr;
     const INT bottom = CKvGUIUtils::DrawText(&target, text, length, rect, flags);
     if (previous)
         CKvGUIUtils::SelectFont(&target, previous);
+    target.Detach();
     return bottom;
 }
 
@@ -27,8 +29,11 @@ SIZE MeasureStringText(const WCHAR* text, INT length, CKvFont* font)
 
 INT DrawStringMarkup(HDC dc, const WCHAR* markup, RECT* rect, UINT, CKvFont* font)
 {
-    CDC target(dc);
-    return CKvGUIUtils::DrawFormattedText(nullptr, &target, markup, font, rect);
+    CDC target;
+    target.Attach(dc);
+    const INT height = CKvGUIUtils::DrawFormattedText(nullptr, &target, markup, font, rect);
+    target.Detach();
+    return height;
 }
 
 SIZE MeasureStringMarkup(const WCHAR* markup, CKvFont* font)

@@ -119,7 +119,8 @@ void BM_LineBorderPaint(benchmark::State& state)
     const HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 300);
     const HDC memory = CreateCompatibleDC(screen);
     const HGDIOBJ previous = SelectObject(memory, bitmap);
-    CDC dc(memory);
+    CDC dc;
+    dc.Attach(memory);
     BenchComponent component;
     component.dc = &dc;
     if (state.range(0))

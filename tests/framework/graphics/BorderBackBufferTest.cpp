@@ -192,7 +192,8 @@ TEST(BackBuffer, PrintersAreDrawnDirectlyAndNestedPaintsCopyBothAreas)
     window.client = RECT {0, 0, 30, 20};
     CKvBackPersDC buffer(&window);
     const HDC printer = CreatePrinterDC(SIZE {30, 20}, 300);
-    CDC printing(printer);
+    CDC printing;
+    printing.Attach(printer);
     EXPECT_TRUE(printing.IsPrinting());
     buffer.BeginPaint(&printing);
     EXPECT_FALSE(buffer.IsBackBufferMode());
@@ -200,6 +201,7 @@ TEST(BackBuffer, PrintersAreDrawnDirectlyAndNestedPaintsCopyBothAreas)
     EXPECT_EQ(buffer.GetMemoryDC(), nullptr);
     buffer.EndPaint();
     EXPECT_EQ(window.afterPaints, 0);
+    printing.Detach();
     DeleteDC(printer);
 
     // A nested paint unites its clip box with the painted rectangle.
