@@ -65,6 +65,15 @@ TEST(BufferedImage, LoadsBySkinNameAndSharesOneBitmap)
         SCOPED_TRACE(WideToUtf8(name));
         EXPECT_TRUE(CKvBufferedImage(name).IsLoaded());
     }
+    BITMAP description {};
+    second.GetBitmapInfo(&description);
+    EXPECT_EQ(description.bmWidth, 20);
+    std::vector<std::uint8_t> bits(std::size_t(description.bmWidthBytes) * 20);
+    EXPECT_EQ(second.GetBits(LONG(bits.size()), bits.data()), LONG(bits.size()));
+    std::uint8_t none = 7;
+    EXPECT_EQ(CKvBufferedImage(u"images/missing.bmp").GetBits(1, &none), 0);
+    EXPECT_EQ(none, 0);
+
     CKvBufferedImage gif(u"images/small.gif");
     EXPECT_EQ(gif.GetWidth(), 4);
     EXPECT_EQ(gif.GetHeight(), 2);
