@@ -17,9 +17,9 @@ CKvBackPersDC::~CKvBackPersDC()
     Detach();
     DeselectBackBuffer();
     if (m_dibSection)
-        DeleteObject(m_dibSection);
+        ::DeleteObject(m_dibSection);
     if (m_memoryDc)
-        DeleteDC(m_memoryDc);
+        ::DeleteDC(m_memoryDc);
 }
 
 void CKvBackPersDC::DeselectBackBuffer()
@@ -53,7 +53,7 @@ void CKvBackPersDC::BeginPaint(CDC* target)
         return;
     }
     RECT clip {};
-    GetClipBox(target->GetSafeHdc(), &clip);
+    ::GetClipBox(target->GetSafeHdc(), &clip);
     if (nested) {
         m_paintedRect.left = std::min(m_paintedRect.left, clip.left);
         m_paintedRect.top = std::min(m_paintedRect.top, clip.top);
@@ -69,12 +69,12 @@ void CKvBackPersDC::BeginPaint(CDC* target)
         return;
     if (!nested) {
         if (!m_memoryDc)
-            m_memoryDc = CreateCompatibleDC(target->m_hAttribDC);
+            m_memoryDc = ::CreateCompatibleDC(target->m_hAttribDC);
         m_hDC = m_hAttribDC = m_memoryDc;
     }
     if (m_dibSection && (m_keptWidth != width || m_keptHeight != height)) {
         DeselectBackBuffer();
-        DeleteObject(m_dibSection);
+        ::DeleteObject(m_dibSection);
         m_dibSection = nullptr;
     }
     if (m_dibSection) {
@@ -86,7 +86,7 @@ void CKvBackPersDC::BeginPaint(CDC* target)
     }
     // Screens of more than 24 bits get a 24-bit buffer.
     const HBITMAP made = CreateDibSection(target->m_hAttribDC, width, height,
-        DibDepthFor(GetDeviceCaps(target->m_hAttribDC, BITSPIXEL)));
+        DibDepthFor(::GetDeviceCaps(target->m_hAttribDC, BITSPIXEL)));
     if (!made)
         return; // the next paint tries again
     m_dibSection = made;
