@@ -189,6 +189,8 @@ void LdClose(LdContainer& c)
     c.offsets32 = {};
     c.offsets16 = {};
     c.cache.reset();
+    c.readAhead = {};
+    c.lastEntryRead = 0;
 }
 
 int LdOpenHeaderOnly(LdContainer& c, const char* name)

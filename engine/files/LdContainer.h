@@ -79,6 +79,17 @@ struct LdContainer {
     std::vector<std::uint16_t> offsets16;
     // Blocks of the file read for cells and offsets that are not in memory.
     std::unique_ptr<LdReadCache> cache;
+
+    // The entry reader's (engine/files/EntryRecord.h): its read-ahead window of the file and the
+    // last entry read in modes 3 and 5.
+    struct ReadAheadWindow {
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t start = 0;
+        std::size_t filled = 0;
+        std::size_t cursor = 0;
+    };
+    ReadAheadWindow readAhead;
+    std::uint32_t lastEntryRead = 0;
 };
 
 // Opens the container `name` (engine text). Returns 0, or -1 with `errorCode` saying why (and

@@ -49,6 +49,15 @@ bool PackedFileCursor::ReadU16(std::uint16_t& value)
     return true;
 }
 
+bool PackedFileCursor::ReadU32(std::uint32_t& value)
+{
+    if (Remaining() < 4)
+        return false;
+    value = LoadLe32(m_bytes.data() + m_offset);
+    m_offset += 4;
+    return true;
+}
+
 bool PackedFileCursor::ReadArray(
     std::size_t count, std::size_t itemSize, std::span<const std::uint8_t>& out)
 {
@@ -59,10 +68,10 @@ bool PackedFileCursor::ReadArray(
     return true;
 }
 
-void PackedFileCursor::UnpackText(char* out, const char* end)
+void PackedFileCursor::UnpackText(char* out, const char* end, int initialClass)
 {
     const std::uint8_t* begin = m_bytes.data() + m_offset;
     const std::uint8_t* in = begin;
-    TextUnpack(out, end, in, m_bytes.data() + m_bytes.size(), 0);
+    TextUnpack(out, end, in, m_bytes.data() + m_bytes.size(), static_cast<unsigned>(initialClass));
     m_offset += static_cast<std::size_t>(in - begin);
 }

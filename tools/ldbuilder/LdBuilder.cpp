@@ -88,7 +88,7 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
         std::uint8_t codes[kKeyBufferSize];
         int hadCapitals = 0;
         const std::size_t length =
-            TextIndexKey(item.headword.c_str(), codes, sizeof(codes), 0, &hadCapitals);
+            TextIndexKey(item.headword.c_str(), codes, sizeof(codes), options.keyClass, &hadCapitals);
         if (length == 0)
             return Fail("headword of item " + std::to_string(n) + " has no index key");
         const std::uint32_t index =
@@ -131,7 +131,12 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
         if (paged)
             data.resize((data.size() + kPagedOffsetUnit - 1) / kPagedOffsetUnit * kPagedOffsetUnit);
         offsets[n] = static_cast<std::uint32_t>(data.size());
-        const std::vector<std::uint8_t> stored = StoredItem(item, n >= itemsWithoutKind);
+        const bool withKindByte = n >= itemsWithoutKind;
+        std::vector<std::uint8_t> stored = StoredItem(item, withKindByte);
+        if (options.sealItem) {
+            const std::size_t skip = withKindByte ? 1 : 0;
+            options.sealItem(n, offsets[n], std::span(stored).subspan(skip));
+        }
         data.insert(data.end(), stored.begin(), stored.end());
     }
     if (paged)
@@ -190,6 +195,10 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
     const std::string title = "Pandrik container";
     std::copy(title.begin(), title.end(), header);
     header[kLdTerminalOffsetField] = options.terminalOffset;
+    header[kLdKeyClassField] = options.keyClass;
+    header[kLdField119] = options.secondClass;
+    header[kLdField131] = options.header131;
+    StoreLe32(header + kLdField136, options.header136);
     header[kLdDefaultKindField] = options.defaultKind;
     header[kLdPageShiftField] = static_cast<std::uint8_t>(options.pageShift);
     header[kLdHeadwordCapField] = options.headwordCap;

@@ -8,7 +8,9 @@
 #include "platform/base/Expected.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,15 @@ struct LdBuildOptions {
     std::uint8_t secondCap = 16;
     std::uint32_t stamp = 0x2026;
     std::uint8_t terminalOffset = 64;
+    std::uint8_t keyClass = 0; // header 118: initial class of index keys and entry texts
+    std::uint8_t secondClass = 0; // header 119
+    std::uint8_t header131 = 0;
+    std::uint32_t header136 = 0;
+    // Called for each real item once every item has its place: its number, its offset from the
+    // data base (kind byte included) and its stored bytes after the kind byte, which it may
+    // rewrite in place (entry fields are scrambled by where they lie).
+    std::function<void(std::uint32_t item, std::uint32_t offset, std::span<std::uint8_t> bytes)>
+        sealItem;
 };
 
 // The bytes of a container whose item n is items[n]. Item 0 takes no headword: a group value of

@@ -82,6 +82,9 @@ Expected<std::vector<std::uint32_t>, std::string> TriePacker::Pack()
         queue.push_back({root.second, root.first});
     std::size_t searchFrom = kLdRootCount;
     std::size_t highest = kLdRootCount - 1;
+    // Cells only ever gain constraints, so a cell that could not start the one-terminal run of a
+    // leaf never can: leaves of one terminal (most keys) resume their search behind the last.
+    std::size_t singleLeafFrom = 0;
 
     while (!queue.empty()) {
         const Pending pending = queue.front();
@@ -92,14 +95,20 @@ Expected<std::vector<std::uint32_t>, std::string> TriePacker::Pack()
         const std::size_t span = m_terminalOffset + node.terminals.size() + 1;
         while (searchFrom < m_state.size() && (m_state[searchFrom] & kUsed))
             ++searchFrom;
+        const bool singleLeaf = node.children.empty() && node.terminals.size() == 1;
         std::uint32_t base = 0;
-        for (std::size_t cell = std::max<std::size_t>(searchFrom, kLdRootCount + anchor);; ++cell) {
+        std::size_t start = std::max<std::size_t>(searchFrom, kLdRootCount + anchor);
+        if (singleLeaf)
+            start = std::max(start, singleLeafFrom);
+        for (std::size_t cell = start;; ++cell) {
             Reserve(cell + span + 1);
             if (m_state[cell] & kUsed)
                 continue;
             const auto candidate = static_cast<std::uint32_t>(cell - anchor);
             if (Fits(node, candidate)) {
                 base = candidate;
+                if (singleLeaf)
+                    singleLeafFrom = cell + 1;
                 break;
             }
         }
