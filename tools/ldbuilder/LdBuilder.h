@@ -15,9 +15,9 @@
 #include <vector>
 
 struct LdBuildItem {
-    std::string headword;           // engine text; empty: the item is not in the index
+    std::string headword; // engine text; empty: the item is not in the index
     std::vector<std::uint8_t> data; // the item's bytes; kind 13: engine text to be packed
-    std::uint8_t kind = 0;          // written as a kind byte when the item has one
+    std::uint8_t kind = 0; // written as a kind byte when the item has one
     std::uint32_t attributeBits = 0; // more attribute bits of its terminal (capitals are added)
     std::optional<std::uint32_t> aliasOf; // unpaged only: share the data of that earlier item
 };
@@ -48,5 +48,5 @@ struct LdBuildOptions {
 // 0 means "no key", so indexed items start at 1. Items are numbered in the order given; give them
 // in the index's order so that nearest lookups land on neighbours. The error names the input
 // that cannot be stored.
-Expected<std::vector<std::uint8_t>, std::string> LdBuild(const std::vector<LdBuildItem>& items,
-    const LdBuildOptions& options);
+Expected<std::vector<std::uint8_t>, std::string> LdBuild(
+    const std::vector<LdBuildItem>& items, const LdBuildOptions& options);
