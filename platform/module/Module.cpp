@@ -150,5 +150,10 @@ void ModuleRegisterBuiltin(std::u16string_view name, std::vector<BuiltinExport> 
 {
     ModuleState& state = State();
     const std::lock_guard lock(state.mutex);
-    state.builtins[BuiltinKey(name)] = std::move(exports);
+    std::vector<BuiltinExport>& module = state.builtins[BuiltinKey(name)];
+    for (const BuiltinExport& added : exports) {
+        std::erase_if(module,
+            [&](const BuiltinExport& entry) { return std::strcmp(entry.name, added.name) == 0; });
+        module.push_back(added);
+    }
 }

@@ -28,12 +28,19 @@ struct BuiltinExport {
     FARPROC address;
 };
 
-// Adds a built-in module (its file name, e.g. "psapi.dll") with its exports; a second call for
-// the same name replaces the exports. Platform areas call it from a static initialiser.
+// Adds exports to a built-in module (its file name, e.g. "psapi.dll"), made when first named; an
+// export already there under the same name is replaced. Several areas may add to one module
+// ("USER32.DLL"), each from a static initialiser in the file that implements the functions.
 void ModuleRegisterBuiltin(std::u16string_view name, std::vector<BuiltinExport> exports);
 
 // The address of any function as an export.
 template <typename Function> FARPROC AsExport(Function* function)
 {
     return reinterpret_cast<FARPROC>(function);
+}
+
+// An export back as a function of its known type.
+template <typename Function> Function* FromFarProc(FARPROC function)
+{
+    return reinterpret_cast<Function*>(function);
 }
