@@ -47,8 +47,8 @@ bool GroupText(
     return item && UsrGetItemText(*user, item, nullptr, nullptr, &lines, kUserItemDataMax) != 0;
 }
 
-bool StoreGroup(DictionarySet& set, int direction, int slot, const char* group,
-    const std::u16string& lines)
+bool StoreGroup(
+    DictionarySet& set, int direction, int slot, const char* group, const std::u16string& lines)
 {
     UserDictionary* user = SlotUser(set, direction, slot);
     if (!user || !group || user->readOnly)
