@@ -8,6 +8,7 @@
 #include "engine/search/UserDictionary.h"
 #include "engine/search/UserItem.h"
 #include "engine/search/UserSearchHooks.h"
+#include "engine/search/WordSearch.h"
 #include "engine/text/EngineText.h"
 
 #include <algorithm>
@@ -42,6 +43,16 @@ UserDictionary* ItemOf(DictContext& context, std::uint32_t id, std::uint32_t& nu
     if (!slot || !slot->user || (id & kEntrySpecial) || !slot->user->Item(number))
         return nullptr;
     return slot->user.get();
+}
+
+// Pairs the entries that `text` resolves to with `value`.
+void AddResolved(DictContext& context, int direction, const char* separators,
+    std::u16string_view text, std::uint32_t value)
+{
+    std::vector<std::uint32_t> ids;
+    SearchListText(context, separators, kSlotsAll, direction, 0, context.searchFlags, text, ids);
+    ids.push_back(0);
+    IdPairIndexAdd(context.merged[direction & 1], ids.data(), value);
 }
 
 } // namespace
@@ -119,6 +130,8 @@ bool UsrSaveOrReload(DictContext& context, char kind, bool save)
         }
         return true;
     });
+    if (save && context.mergeOptions)
+        UsrBuildMergedIndex(context, context.direction);
     return saved;
 }
 
@@ -145,4 +158,52 @@ int DocListUserGroups(DictContext& context, int slot, ResultList& list)
         ++listed;
     }
     return listed;
+}
+
+void UsrBuildMergedIndex(DictContext& context, int direction)
+{
+    IdPairIndex& index = context.merged[direction & 1];
+    index.pairs.clear();
+    DictionarySet* set = DictGetSet(context.setIndex);
+    if (!set)
+        return;
+    std::array<char, kUsrHeadwordTextSize> name {};
+    std::array<char16_t, kUsrHeadwordTextSize> wide {};
+    for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
+        const DictionarySlot& found = *set->Slot(direction, slot);
+        const bool groups
+            = SlotOfKind(found, kSlotUserRelations) && (context.mergeOptions & kMergeUserGroups);
+        const bool items = SlotOfKind(found, kSlotUser) && (context.mergeOptions & kMergeUserItems);
+        if (!groups && !items)
+            continue;
+        const UserDictionary& user = *found.user;
+        for (std::uint32_t number = 1; number <= user.ItemCount(); ++number) {
+            if (user.Item(number)->flags & kUserItemDeleted)
+                continue;
+            const std::uint32_t id = EntryIdMake(direction, slot, number);
+            if (groups) {
+                std::u16string lines;
+                if (UsrGetItemText(user, number, nullptr, nullptr, &lines, kUserItemDataMax))
+                    AddResolved(context, direction, "<:\n", lines, id);
+                continue;
+            }
+            UsrGetHeadword(user, number, name.data(), name.size());
+            if (std::string_view(name.data()).find_first_of(" -") == std::string_view::npos)
+                continue;
+            TextToWide(name.data(), wide.data(), wide.data() + wide.size(), 0);
+            AddResolved(context, direction, "< -", wide.data(), id);
+        }
+    }
+    IdPairIndexSort(index);
+}
+
+void UsrSetMergeOptions(DictContext& context, std::string_view letters)
+{
+    context.mergeOptions = 0;
+    if (letters.find('o') != std::string_view::npos)
+        context.mergeOptions |= kMergeUserItems;
+    if (letters.find('u') != std::string_view::npos)
+        context.mergeOptions |= kMergeUserGroups;
+    UsrBuildMergedIndex(context, 0);
+    UsrBuildMergedIndex(context, 1);
 }

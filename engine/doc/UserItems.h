@@ -46,3 +46,13 @@ bool UsrSaveOrReload(DictContext& context, char kind, bool save);
 // The user's relation groups of '#' slot `slot` in the current direction as flat items (name and
 // id, level 0), "$Default" and "$History" left out. Returns the number of items added to `list`.
 int DocListUserGroups(DictContext& context, int slot, ResultList& list);
+
+// Rebuilds the merged index of `direction`: with kMergeUserGroups, the entries that the lines of
+// every live group of a '#' slot resolve to, each paired with the group's id; with
+// kMergeUserItems, the entries of the words of every live '+' item whose headword holds a blank
+// or "-", each paired with the item's id.
+void UsrBuildMergedIndex(DictContext& context, int direction);
+
+// Merge options from option letters: kMergeUserItems with "o", kMergeUserGroups with "u"; both
+// directions' merged indexes are rebuilt.
+void UsrSetMergeOptions(DictContext& context, std::string_view letters);

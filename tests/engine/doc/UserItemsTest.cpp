@@ -178,6 +178,50 @@ TEST_F(UserItemsTest, ItemsAreAddedChangedDeletedSavedAndReloaded)
     }
 }
 
+TEST_F(UserItemsTest, UserItemsAndGroupsAreMergedIntoTheWordLists)
+{
+    DictContext& context = m_options.context;
+    ASSERT_GT(DocLookupWord(m_options, u"house", 0, kInputTyped, nullptr), 0);
+    const std::uint32_t house = context.results[0];
+    ASSERT_EQ(EntryIdDecode(house).slot, 0);
+    EXPECT_TRUE(UsrAddWord("Kitchen", context, 3, u"house"));
+    const std::uint32_t phrase = UsrAddItem(context, kSlotUser);
+    EXPECT_TRUE(UsrSetItemText(context, phrase, u"house-bank", "e", u"Hausbank\0"s, u""));
+    const std::uint32_t kitchen = EntryIdMake(
+        0, SlotOf(kSlotUserRelations), UsrFindItem(User(kSlotUserRelations), "Kitchen"));
+    const std::uint32_t history = EntryIdMake(
+        0, SlotOf(kSlotUserRelations), UsrFindItem(User(kSlotUserRelations), kHistoryGroup));
+
+    struct Case {
+        const char* letters;
+        std::vector<std::uint32_t> holders;
+    };
+    for (const Case& merge : {Case {"", {}}, Case {"o", {phrase}}, Case {"u", {history, kitchen}},
+             Case {"xou", {history, kitchen, phrase}}}) {
+        SCOPED_TRACE(merge.letters);
+        UsrSetMergeOptions(context, merge.letters);
+        std::array<std::uint32_t, 8> out {};
+        const std::size_t count = IdPairIndexFind(context.merged[0], house, out);
+        std::vector<std::uint32_t> holders(out.begin(), out.begin() + std::min(count, out.size()));
+        std::sort(holders.begin(), holders.end());
+        std::vector<std::uint32_t> expected = merge.holders;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(holders, expected);
+    }
+
+    // Saving rebuilds the index: a deleted group no longer holds the entry.
+    EXPECT_TRUE(UsrMarkDeleted(kitchen, context));
+    EXPECT_TRUE(UsrSaveOrReload(context, kSlotUserRelations, true));
+    std::array<std::uint32_t, 8> out {};
+    EXPECT_EQ(IdPairIndexFind(context.merged[0], house, out), 2u);
+
+    // The set takes its merge options from the relation options as it opens.
+    m_options.relationPattern = "u+";
+    Reopen();
+    EXPECT_EQ(context.mergeOptions, kMergeUserGroups);
+    EXPECT_EQ(IdPairIndexFind(context.merged[0], house, out), 1u);
+}
+
 TEST_F(UserItemsTest, AUserDictionaryThatCannotBeSavedIsReported)
 {
     const std::string file = m_dir.File("ende-rel.uth");
