@@ -46,7 +46,7 @@ struct SearchHooks {
         = nullptr;
 
     // User dictionaries: the item number of a word (0: none), the number of items, the headword
-    // of an item (engine text), of the user dictionary of a slot.
+    // of an item (engine text; empty for a deleted item), of the user dictionary of a slot.
     std::uint32_t (*userFindItem)(DictionarySet& set, int direction, int slot, const char* word)
         = nullptr;
     std::uint32_t (*userItemCount)(DictionarySet& set, int direction, int slot) = nullptr;

@@ -32,7 +32,8 @@ std::string Headword(DictionarySet& set, int direction, int slot, std::uint32_t 
 {
     const UserDictionary* user = SlotUser(set, direction, slot);
     std::array<char, kUsrHeadwordTextSize> text {};
-    if (!user || !UsrGetHeadword(*user, item, text.data(), text.size()))
+    if (!user || !user->Item(item) || (user->Item(item)->flags & kUserItemDeleted)
+        || !UsrGetHeadword(*user, item, text.data(), text.size()))
         return {};
     return text.data();
 }

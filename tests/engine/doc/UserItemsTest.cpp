@@ -6,6 +6,7 @@
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/doc/DocDictionaries.h"
+#include "engine/doc/DocResults.h"
 #include "engine/doc/DocSearch.h"
 #include "engine/doc/ResultTree.h"
 #include "engine/doc/UserGroups.h"
@@ -209,8 +210,11 @@ TEST_F(UserItemsTest, UserItemsAndGroupsAreMergedIntoTheWordLists)
         EXPECT_EQ(holders, expected);
     }
 
-    // Saving rebuilds the index: a deleted group no longer holds the entry.
+    // Saving rebuilds the index: a deleted group no longer holds the entry, nor counts as the
+    // user's own.
+    EXPECT_EQ(DocPosInfo(context, 51, 0), 1);
     EXPECT_TRUE(UsrMarkDeleted(kitchen, context));
+    EXPECT_EQ(DocPosInfo(context, 51, 0), 0);
     EXPECT_TRUE(UsrSaveOrReload(context, kSlotUserRelations, true));
     std::array<std::uint32_t, 8> out {};
     EXPECT_EQ(IdPairIndexFind(context.merged[0], house, out), 2u);
