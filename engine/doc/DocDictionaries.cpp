@@ -5,6 +5,7 @@
 #include "engine/doc/FolderSettings.h"
 #include "engine/doc/InstalledFiles.h"
 #include "engine/doc/SettingsTable.h"
+#include "engine/doc/UserItems.h"
 #include "engine/search/SearchHooks.h"
 #include "engine/text/EngineText.h"
 
@@ -107,6 +108,7 @@ bool DocOpenDictionaries(DocOptions& options, const char* extraData, const char*
     if (setIndex < 0)
         return false;
     ResetContext(options, setIndex);
+    UsrSetMergeOptions(options.context, options.relationPattern);
     return true;
 }
 

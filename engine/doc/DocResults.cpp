@@ -37,7 +37,7 @@ bool HasUserGroups(DictionarySet& set)
             const std::uint32_t count = hooks.userItemCount(set, direction, slot);
             for (std::uint32_t item = 1; item <= count; ++item) {
                 const std::string name = hooks.userHeadword(set, direction, slot, item);
-                if (name != kDefaultGroup && name != kHistoryGroup)
+                if (!name.empty() && name != kDefaultGroup && name != kHistoryGroup)
                     return true;
             }
         }

@@ -4,6 +4,7 @@
 
 #include "engine/dict/EntryAccess.h"
 #include "engine/doc/HistoryRing.h"
+#include "engine/search/IdPairIndex.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,10 @@ inline constexpr std::uint32_t kSearchFullTextIndex = 0x200; // also the full-te
 inline constexpr std::uint32_t kContextOperatorsAllowed = 0x8;
 
 inline constexpr int kResultLimit = 20000;
+
+// Merge options: user-dictionary items and user relation groups merged into the word lists.
+inline constexpr std::uint8_t kMergeUserItems = 0x1;
+inline constexpr std::uint8_t kMergeUserGroups = 0x2;
 
 // The set index, the current direction, the marker flags and the full-text hits are those of the
 // entry access's lookup context, so the context is handed to entry access as it is.
@@ -38,4 +43,7 @@ struct DictContext : LookupContext {
     std::u16string searchText; // the text of the last lookup
     std::vector<std::uint32_t> results; // ids of the last lookup
     HistoryRing rings[2];
+    std::uint8_t mergeOptions = 0; // kMerge...
+    // Per direction, sorted: (entry id, id of a user item or group that holds it) pairs.
+    IdPairIndex merged[2];
 };

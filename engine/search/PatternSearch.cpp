@@ -4,6 +4,7 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/files/LdContainer.h"
+#include "engine/search/QueryText.h"
 #include "engine/search/UserDictionary.h"
 #include "engine/text/Collation.h"
 #include "engine/text/EngineText.h"
@@ -38,19 +39,6 @@ char FoldedLetter(unsigned char byte)
 {
     char mark = 0;
     return static_cast<char>(TextToLower(TextBaseLetter(byte, mark)));
-}
-
-std::string EnginePattern(std::u16string_view pattern)
-{
-    std::array<char, kPatternTextMax + 1> text {};
-    char* end = text.data();
-    for (const char16_t ch : pattern) {
-        char* next = TextEncodeChar(end, ch, text.data() + kPatternTextMax);
-        if (next == end)
-            break; // the next character does not fit whole
-        end = next;
-    }
-    return std::string(text.data(), end);
 }
 
 // How a dictionary's entries are matched: the normalised pattern, or the anagram key.
@@ -263,7 +251,7 @@ int WildAnagSearch(const PatternSearchScope& scope, std::u16string_view pattern,
     if (!set || scope.direction < 0 || scope.direction > 1)
         return 0;
     const bool secondAllowed = (scope.searchFlags & 1) && std::strcmp(set->lang1, set->lang2) != 0;
-    const std::string text = EnginePattern(pattern);
+    const std::string text = EngineTextFromWide(pattern, kPatternTextMax);
     int count = SearchDirection(*set, scope.direction, scope.slotMask, text, flags, out, 0);
     if ((flags & kPatternBothDirections) || (count == 0 && secondAllowed))
         count = SearchDirection(*set, 1 - scope.direction, scope.slotMask, text, flags, out, count);

@@ -1,14 +1,24 @@
 #include "engine/search/SearchHooks.h"
 
 #include "engine/EngineReset.h"
+#include "engine/search/UserSearchHooks.h"
 
 namespace {
 
-SearchHooks g_hooks;
+// The user dictionaries are part of the engine, so their hooks are always answered; the other
+// subsystems register themselves.
+SearchHooks EngineHooks()
+{
+    SearchHooks hooks;
+    UsrRegisterSearchHooks(hooks);
+    return hooks;
+}
+
+SearchHooks g_hooks = EngineHooks();
 
 void ResetHooks()
 {
-    g_hooks = SearchHooks {};
+    g_hooks = EngineHooks();
 }
 
 const bool kResetRegistered = [] {

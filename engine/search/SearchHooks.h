@@ -2,7 +2,8 @@
 // The searches that live in other parts of the engine (morphology, full text, similar words, user
 // dictionaries) reach the word search and the document layer through these hooks. Each starts
 // empty and then answers "none", so lookups run on the dictionary indexes alone until the part
-// that answers it registers itself.
+// that answers it registers itself; the user dictionaries' hooks are registered from the start
+// (engine/search/UserSearchHooks.h).
 
 #include <cstdint>
 #include <string>
@@ -45,7 +46,7 @@ struct SearchHooks {
         = nullptr;
 
     // User dictionaries: the item number of a word (0: none), the number of items, the headword
-    // of an item (engine text), of the user dictionary of a slot.
+    // of an item (engine text; empty for a deleted item), of the user dictionary of a slot.
     std::uint32_t (*userFindItem)(DictionarySet& set, int direction, int slot, const char* word)
         = nullptr;
     std::uint32_t (*userItemCount)(DictionarySet& set, int direction, int slot) = nullptr;
@@ -63,5 +64,5 @@ struct SearchHooks {
     bool (*userSaveAll)(DictionarySet& set) = nullptr;
 };
 
-// The engine's hooks; a test reset empties them.
+// The engine's hooks; a test reset puts them back to their start.
 SearchHooks& EngineSearchHooks();

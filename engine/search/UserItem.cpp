@@ -1,5 +1,6 @@
 #include "engine/search/UserItem.h"
 
+#include "engine/search/QueryText.h"
 #include "engine/search/UserDictionary.h"
 #include "engine/text/EngineText.h"
 #include "engine/text/PackedText.h"
@@ -48,16 +49,13 @@ std::u16string Wide(const std::string& text)
     return std::u16string(wide.data());
 }
 
-// UTF-16 to engine text: a backslash doubled, other characters in the code page or escaped.
+inline constexpr std::size_t kEncodedCharMax = 16; // more than the longest escape
+
+// UTF-16 to engine text. The copy is bounded by more than an item's data can hold, so a text too
+// long is still refused whole by the packing and never cut into one that fits.
 std::string EngineText(std::u16string_view wide)
 {
-    std::string text;
-    char buffer[16];
-    for (const char16_t ch : wide) {
-        const char* end = TextEncodeChar(buffer, ch, buffer + sizeof buffer);
-        text.append(buffer, static_cast<std::size_t>(end - buffer));
-    }
-    return text;
+    return EngineTextFromWide(wide, kUserItemDataMax + kEncodedCharMax);
 }
 
 // The next string of a multi-string (texts each ended by a zero), moving the cursor behind it.

@@ -1,0 +1,90 @@
+#include "engine/search/UserSearchHooks.h"
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/files/UserDictFormat.h"
+#include "engine/search/SearchHooks.h"
+#include "engine/search/UserDictionary.h"
+#include "engine/search/UserItem.h"
+
+#include <array>
+
+namespace {
+
+UserDictionary* SlotUser(DictionarySet& set, int direction, int slot)
+{
+    DictionarySlot* found = set.Slot(direction, slot);
+    return found ? found->user.get() : nullptr;
+}
+
+std::uint32_t FindItem(DictionarySet& set, int direction, int slot, const char* word)
+{
+    const UserDictionary* user = SlotUser(set, direction, slot);
+    return user && word ? UsrFindItem(*user, word) : 0;
+}
+
+std::uint32_t ItemCount(DictionarySet& set, int direction, int slot)
+{
+    const UserDictionary* user = SlotUser(set, direction, slot);
+    return user ? user->ItemCount() : 0;
+}
+
+std::string Headword(DictionarySet& set, int direction, int slot, std::uint32_t item)
+{
+    const UserDictionary* user = SlotUser(set, direction, slot);
+    std::array<char, kUsrHeadwordTextSize> text {};
+    if (!user || !user->Item(item) || (user->Item(item)->flags & kUserItemDeleted)
+        || !UsrGetHeadword(*user, item, text.data(), text.size()))
+        return {};
+    return text.data();
+}
+
+// A group's whole content: the data of an item never passes kUserItemDataMax, so no line of it
+// is left behind.
+bool GroupText(
+    DictionarySet& set, int direction, int slot, const char* group, std::u16string& lines)
+{
+    const UserDictionary* user = SlotUser(set, direction, slot);
+    const std::uint32_t item = user && group ? UsrFindItem(*user, group) : 0;
+    return item && UsrGetItemText(*user, item, nullptr, nullptr, &lines, kUserItemDataMax) != 0;
+}
+
+bool StoreGroup(
+    DictionarySet& set, int direction, int slot, const char* group, const std::u16string& lines)
+{
+    UserDictionary* user = SlotUser(set, direction, slot);
+    if (!user || !group || user->readOnly)
+        return false;
+    std::uint32_t item = UsrFindItem(*user, group);
+    const bool appended = item == 0;
+    if (appended)
+        item = UsrAppendItem(*user, group, {});
+    if (!item)
+        return false;
+    if (UsrStoreItem(*user, item, nullptr, nullptr, {}, lines))
+        return true;
+    if (appended)
+        UsrMarkItemDeleted(*user, item); // a group whose lines do not fit is not left empty
+    return false;
+}
+
+bool SaveAll(DictionarySet& set)
+{
+    bool saved = true;
+    for (DictionarySlot& slot : set.slots) {
+        if (slot.user && !SaveUserDictionary(*slot.user, true))
+            saved = false;
+    }
+    return saved;
+}
+
+} // namespace
+
+void UsrRegisterSearchHooks(SearchHooks& hooks)
+{
+    hooks.userFindItem = &FindItem;
+    hooks.userItemCount = &ItemCount;
+    hooks.userHeadword = &Headword;
+    hooks.userGroupText = &GroupText;
+    hooks.userStoreGroup = &StoreGroup;
+    hooks.userSaveAll = &SaveAll;
+}
