@@ -303,6 +303,15 @@ void Advance(std::uint64_t milliseconds)
     RunUntilIdle();
 }
 
+void SetRealTime(bool on)
+{
+    Current().backend.realTime = on;
+    if (on)
+        ClockSetReal();
+    else
+        ClockSetVirtual(Config {}.clockStartUnixMilliseconds, Config {}.clockStartTick);
+}
+
 void SetIdleHandler(std::function<void()> handler)
 {
     Current().backend.idleHandler = std::move(handler);

@@ -67,6 +67,9 @@ std::shared_ptr<std::optional<LRESULT>> SendFromForeign(HWND window, UINT messag
     const std::vector<std::uint8_t>& bytes = {}, ULONG_PTR copyDataTag = 0);
 
 // ---- Time ----
+// Real time instead of the virtual clock: loops block until input, a post from another thread
+// or the next timer, as in a program.
+void SetRealTime(bool on);
 // Moves the virtual clock on, dispatching every message and timer that falls due on the way.
 void Advance(std::uint64_t milliseconds);
 // Dispatches until only future timers remain (bounded, so a runaway loop ends).

@@ -1,8 +1,10 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #include "platform/base/Clock.h"
+
 #include "platform/win/UsLayout.h"
 #include "platform/win/WindowCore.h"
+#include <chrono>
 
 HostId HeadlessBackend::CreateHost(const HostDescription& description)
 {
@@ -108,9 +110,31 @@ void HeadlessBackend::RemoveTrayIcon(HWND window, UINT id)
         [&](const TrayIconDescription& shown) { return shown.window == window && shown.id == id; });
 }
 
+void HeadlessBackend::Wake()
+{
+    std::lock_guard lock(m_wakeMutex);
+    m_woken = true;
+    m_wakeSignal.notify_all();
+}
+
 bool HeadlessBackend::Wait(std::optional<std::uint64_t> deadline)
 {
     WindowCore& core = WindowCore::Get();
+    if (realTime) {
+        std::unique_lock lock(m_wakeMutex);
+        const auto woken = [this, &core] {
+            return m_woken || core.Queue().HasIncomingSend() || core.Queue().HasPosted();
+        };
+        if (deadline) {
+            const std::uint64_t now = GetTickCount64();
+            const auto remaining = std::chrono::milliseconds(*deadline > now ? *deadline - now : 0);
+            m_wakeSignal.wait_for(lock, remaining, woken);
+        } else {
+            m_wakeSignal.wait(lock, woken);
+        }
+        m_woken = false;
+        return true;
+    }
     if (idleHandler) {
         const std::function<void()> handler = idleHandler; // it may replace itself
         handler();
@@ -138,4 +162,6 @@ void HeadlessBackend::Clear()
     trayIcons.clear();
     hasTrayHost = true;
     watchingPointer = false;
+    remoteWindows.Clear();
+    realTime = false;
 }

@@ -2,10 +2,13 @@
 // The backend tests run on: no display, a virtual clock, host windows recorded in memory, and a
 // wait that never blocks (the idle handler, then the next timer, else "would block").
 
+#include "platform/headless/HeadlessRemoteWindows.h"
 #include "platform/win/Backend.h"
 
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,8 +58,10 @@ public:
     void RemoveTrayIcon(HWND window, UINT id) override;
     void WatchPointer(bool on) override { watchingPointer = on; }
 
+    RemoteWindows* Remote() override { return &remoteWindows; }
+
     bool Wait(std::optional<std::uint64_t> deadline) override;
-    void Wake() override { }
+    void Wake() override;
 
     void Clear();
 
@@ -72,7 +77,14 @@ public:
     std::vector<TrayIconDescription> trayIcons;
     bool hasTrayHost = true;
     bool watchingPointer = false;
+    HeadlessRemoteWindows remoteWindows;
+    // Real time: the system's clock and a wait that blocks until the deadline or a post from
+    // another thread (for tests with a second thread or process).
+    bool realTime = false;
 
 private:
     HostId m_nextHost = 1;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wakeSignal;
+    bool m_woken = false;
 };

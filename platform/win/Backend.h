@@ -88,6 +88,27 @@ struct RawInput {
     UINT trayMessage = 0;
 };
 
+// Windows of other programs, reached through the backend (X11: by their X window). Their
+// handles carry the core's foreign-handle mark, so they never reach a window of this program.
+class RemoteWindows {
+public:
+    virtual ~RemoteWindows() = default;
+    virtual bool Exists(HWND window) = 0;
+    virtual std::u16string Text(HWND window) = 0;
+    virtual std::u16string ClassName(HWND window) = 0;
+    virtual bool IsVisible(HWND window) = 0;
+    virtual bool Show(HWND window, int command) = 0;
+    virtual bool SetForeground(HWND window) = 0;
+    virtual bool SetPosition(
+        HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
+        = 0;
+    // A WM_COPYDATA send carries the bytes its COPYDATASTRUCT points at.
+    virtual LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    virtual bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // The top-level windows of other programs, for EnumWindows and FindWindowW.
+    virtual std::vector<HWND> TopLevels() = 0;
+};
+
 class WindowBackend {
 public:
     virtual ~WindowBackend() = default;
@@ -134,6 +155,9 @@ public:
     virtual void RemoveTrayIcon(HWND window, UINT id) = 0;
     // Report pointer moves anywhere on the screen as PointerMove input (for the mouse hook).
     virtual void WatchPointer(bool on) = 0;
+
+    // Windows of other programs; null where the backend cannot reach them.
+    virtual RemoteWindows* Remote() { return nullptr; }
 
     // ---- Waiting ----
     // Called when nothing is runnable. Delivers raw input into the core (WindowCoreQueueInput),

@@ -509,6 +509,8 @@ HWND SetActiveWindow(HWND handle)
 
 BOOL SetForegroundWindow(HWND handle)
 {
+    if (RemoteWindows* remote = RemoteFor(handle))
+        return remote->SetForeground(handle) ? TRUE : FALSE;
     WindowCore& core = Core();
     Window* window = core.Find(handle);
     if (!window)

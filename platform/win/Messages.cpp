@@ -188,6 +188,8 @@ bool WindowCore::WaitForWork(std::optional<std::uint64_t> limit)
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (RemoteWindows* remote = RemoteFor(window))
+        return remote->Send(window, message, wParam, lParam);
     if (!OnUiThread()) {
         LRESULT result = 0;
         SendAcrossThreads(window, message, wParam, lParam, INFINITE, &result);
@@ -275,6 +277,8 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_MESSAGE_SYNC_ONLY);
         return FALSE;
     }
+    if (RemoteWindows* remote = RemoteFor(window))
+        return remote->Post(window, message, wParam, lParam) ? TRUE : FALSE;
     WindowCore& core = Core();
     const bool onUiThread = OnUiThread();
     if (window == HWND_BROADCAST) {

@@ -129,10 +129,16 @@ BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* windowClass
 
 int GetClassNameW(HWND window, LPWSTR name, int size)
 {
-    const Window* found = WindowCore::Get().Find(window);
-    if (!found || !name || size <= 0)
+    std::u16string className;
+    if (RemoteWindows* remote = RemoteFor(window)) {
+        className = remote->ClassName(window);
+    } else if (const Window* found = WindowCore::Get().Find(window)) {
+        className = found->windowClass->name;
+    } else {
         return 0;
-    const std::u16string& className = found->windowClass->name;
+    }
+    if (!name || size <= 0)
+        return 0;
     const int count = std::min<int>(int(className.size()), size - 1);
     std::copy_n(className.begin(), count, name);
     name[count] = 0;

@@ -44,6 +44,19 @@ HWND ForeignWindowHandle(std::uint32_t id)
     return reinterpret_cast<HWND>(kForeignHandleBit | (std::uintptr_t(id) + 1));
 }
 
+bool IsForeignHandle(HWND window)
+{
+    return (reinterpret_cast<std::uintptr_t>(window) & kForeignHandleBit) != 0;
+}
+
+RemoteWindows* RemoteFor(HWND window)
+{
+    WindowBackend* backend = WindowCore::Get().Backend();
+    if (!IsForeignHandle(window) || !backend)
+        return nullptr;
+    return backend->Remote();
+}
+
 WindowCore& WindowCore::Get()
 {
     static WindowCore* core = [] {

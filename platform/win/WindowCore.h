@@ -234,8 +234,11 @@ private:
     std::vector<std::pair<HDC, HWND>> m_dcs;
 };
 
-// A handle standing for a window of another program (IsWindow answers false for it).
+// A handle standing for a window of another program, and the test for one.
 HWND ForeignWindowHandle(std::uint32_t id);
+bool IsForeignHandle(HWND window);
+// The remote-window interface for a foreign handle, or null (then the handle is simply invalid).
+RemoteWindows* RemoteFor(HWND window);
 
 // A top-level's surface at its size (null while its size is 0).
 void AllocateSurface(Window& topLevel);

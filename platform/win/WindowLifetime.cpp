@@ -305,5 +305,7 @@ BOOL DestroyWindow(HWND window)
 
 BOOL IsWindow(HWND window)
 {
+    if (RemoteWindows* remote = RemoteFor(window))
+        return remote->Exists(window) ? TRUE : FALSE;
     return WindowCore::Get().Peek(window) != nullptr;
 }

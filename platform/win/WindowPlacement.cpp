@@ -171,6 +171,8 @@ bool WindowCore::SetPosition(
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
+    if (RemoteWindows* remote = RemoteFor(window))
+        return remote->SetPosition(window, insertAfter, x, y, width, height, flags) ? TRUE : FALSE;
     return WindowCore::Get().SetPosition(window, insertAfter, x, y, width, height, flags);
 }
 
@@ -278,6 +280,8 @@ void Minimise(HWND handle, UINT extraFlags)
 
 BOOL ShowWindow(HWND handle, int command)
 {
+    if (RemoteWindows* remote = RemoteFor(handle))
+        return remote->Show(handle, command) ? TRUE : FALSE;
     WindowCore& core = WindowCore::Get();
     Window* window = core.Find(handle);
     if (!window)
@@ -384,6 +388,8 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)
 
 BOOL IsWindowVisible(HWND window)
 {
+    if (RemoteWindows* remote = RemoteFor(window))
+        return remote->IsVisible(window) ? TRUE : FALSE;
     WindowCore& core = WindowCore::Get();
     const Window* found = core.Peek(window);
     return found && core.IsVisible(found) ? TRUE : FALSE;

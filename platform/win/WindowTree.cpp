@@ -200,8 +200,12 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM data)
     std::vector<HWND> handles;
     for (const Window* window : Core().TopLevels())
         handles.push_back(window->handle);
+    if (RemoteWindows* remote = Core().Backend() ? Core().Backend()->Remote() : nullptr) {
+        const std::vector<HWND> others = remote->TopLevels();
+        handles.insert(handles.end(), others.begin(), others.end());
+    }
     for (const HWND handle : handles) {
-        if (Core().Peek(handle) && !callback(handle, data))
+        if (IsWindow(handle) && !callback(handle, data))
             break;
     }
     return TRUE;
@@ -225,6 +229,20 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
         }
         if (ClassMatches(className, *window) && NameMatches(windowName, window->text))
             return window->handle;
+    }
+    RemoteWindows* remote = Core().Backend() ? Core().Backend()->Remote() : nullptr;
+    if (parent || !remote)
+        return nullptr;
+    for (const HWND other : remote->TopLevels()) {
+        if (!started) {
+            started = other == childAfter;
+            continue;
+        }
+        if (NameMatches(windowName, remote->Text(other))
+            && (!className
+                || (!IS_INTRESOURCE(className)
+                    && NameMatches(className, remote->ClassName(other)))))
+            return other;
     }
     return nullptr;
 }
@@ -474,6 +492,15 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text)
 
 int GetWindowTextW(HWND window, LPWSTR text, int size)
 {
+    if (RemoteWindows* remote = RemoteFor(window)) {
+        if (!text || size <= 0)
+            return 0;
+        const std::u16string title = remote->Text(window);
+        const int count = std::min<int>(int(title.size()), size - 1);
+        std::copy_n(title.begin(), count, text);
+        text[count] = 0;
+        return count;
+    }
     if (!Core().Find(window) || !text || size <= 0)
         return 0;
     return int(Core().Send(window, WM_GETTEXT, WPARAM(size), reinterpret_cast<LPARAM>(text)));
@@ -481,6 +508,8 @@ int GetWindowTextW(HWND window, LPWSTR text, int size)
 
 int GetWindowTextLengthW(HWND window)
 {
+    if (RemoteWindows* remote = RemoteFor(window))
+        return int(remote->Text(window).size());
     if (!Core().Find(window))
         return 0;
     return int(Core().Send(window, WM_GETTEXTLENGTH, 0, 0));
