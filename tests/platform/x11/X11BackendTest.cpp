@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <vector>
 
@@ -198,6 +199,70 @@ TEST_F(X11Window, TitleIconAndPopupKindAreOnTheServer)
     EXPECT_TRUE(attributes.override_redirect);
     ASSERT_TRUE(XGetWindowAttributes(Reader(), XWindowOf(frame), &attributes));
     EXPECT_FALSE(attributes.override_redirect);
+}
+
+TEST_F(X11Window, FocusTakenByAnotherClientDeactivatesTheApplicationAndComesBack)
+{
+    const HWND frame = Make(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250},
+        RGB(255, 255, 255));
+    PumpFor(100);
+    SetForegroundWindow(frame);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == frame && Has(WM_ACTIVATEAPP); }));
+    Log().clear();
+
+    // Another program's window takes the focus.
+    const ::Window other = XCreateSimpleWindow(
+        Reader(), DefaultRootWindow(Reader()), 500, 500, 50, 50, 0, 0, 0);
+    XMapWindow(Reader(), other);
+    XSync(Reader(), False);
+    PumpFor(50);
+    XSetInputFocus(Reader(), other, RevertToParent, CurrentTime);
+    XSync(Reader(), False);
+    ASSERT_TRUE(PumpUntil([&] { return Has(WM_ACTIVATEAPP); }));
+    const std::vector<Received> lost = Messages(WM_ACTIVATEAPP, WM_ACTIVATEAPP);
+    EXPECT_EQ(lost.front().wParam, WPARAM(FALSE));
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+
+    Log().clear();
+    XSetInputFocus(Reader(), XWindowOf(frame), RevertToParent, CurrentTime);
+    XSync(Reader(), False);
+    ASSERT_TRUE(PumpUntil([&] { return Has(WM_ACTIVATEAPP); }));
+    EXPECT_EQ(Messages(WM_ACTIVATEAPP, WM_ACTIVATEAPP).front().wParam, WPARAM(TRUE));
+    EXPECT_EQ(GetActiveWindow(), frame);
+}
+
+TEST_F(X11Window, TheCursorUnderThePointerFollowsSetCursor)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XFixesQueryExtension(Reader(), &eventBase, &errorBase))
+        GTEST_SKIP() << "the server has no XFixes";
+    Make(WS_POPUP | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
+    PumpFor(100);
+    ASSERT_EQ(Run("xdotool mousemove 150 150"), 0);
+    PumpFor(100);
+    const auto shape = [&] {
+        XFixesCursorImage* image = XFixesGetCursorImage(Reader());
+        if (!image)
+            return std::vector<unsigned long> {};
+        std::vector<unsigned long> pixels(image->pixels,
+            image->pixels + std::size_t(image->width) * std::size_t(image->height));
+        pixels.push_back(image->xhot);
+        pixels.push_back(image->yhot);
+        XFree(image);
+        return pixels;
+    };
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    PumpFor(50);
+    const std::vector<unsigned long> arrow = shape();
+    SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
+    PumpFor(50);
+    const std::vector<unsigned long> beam = shape();
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    PumpFor(50);
+    EXPECT_FALSE(arrow.empty());
+    EXPECT_NE(arrow, beam);
+    EXPECT_EQ(shape(), arrow);
 }
 
 } // namespace
