@@ -3,10 +3,12 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Utf.h"
 #include "platform/gdi/Icon.h"
+#include "platform/shell/FormatSet.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/UsLayout.h"
 #include "platform/x11/X11CoreLink.h"
 #include "platform/x11/X11KeyTable.h"
+#include "platform/x11/X11Selections.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -142,6 +144,8 @@ struct X11Backend::State {
     POINT watchedPoint {-1, -1};
     std::uint64_t nextPointerPoll = 0;
     std::string programName = "pandrik";
+    std::unique_ptr<X11Selections> selections;
+    std::function<void()> primaryChanged;
 
     ~State()
     {
@@ -156,6 +160,7 @@ struct X11Backend::State {
             XFreeCursor(display, cursor);
         for (auto& [handle, cursor] : imageCursors)
             XFreeCursor(display, cursor);
+        selections.reset();
         if (inputMethod)
             XCloseIM(inputMethod);
         XDestroyWindow(display, utility);
@@ -263,8 +268,8 @@ struct X11Backend::State {
             XFree(data);
         data = nullptr;
         std::optional<RECT> result;
-        if (XGetWindowProperty(display, root, atoms.netWorkarea, 0, 1024, False, XA_CARDINAL,
-                &type, &format, &count, &after, &data)
+        if (XGetWindowProperty(display, root, atoms.netWorkarea, 0, 1024, False, XA_CARDINAL, &type,
+                &format, &count, &after, &data)
                 == Success
             && data && format == 32 && desktop >= 0 && count >= std::size_t(desktop + 1) * 4) {
             const long* values = reinterpret_cast<long*>(data) + desktop * 4;
@@ -306,8 +311,8 @@ struct X11Backend::State {
         Cursor cursor = 0;
         if (format) {
             const Picture picture = XRenderCreatePicture(display, pixmap, format, 0, nullptr);
-            cursor = XRenderCreateCursor(display, picture, unsigned(image->hotspot.x),
-                unsigned(image->hotspot.y));
+            cursor = XRenderCreateCursor(
+                display, picture, unsigned(image->hotspot.x), unsigned(image->hotspot.y));
             XRenderFreePicture(display, picture);
         }
         XFreePixmap(display, pixmap);
@@ -398,7 +403,8 @@ struct X11Backend::State {
             return {};
         }
         // Without an input method: Latin-1 from XLookupString.
-        const int length = XLookupString(&event, buffer.data(), int(buffer.size()), &keysym, nullptr);
+        const int length
+            = XLookupString(&event, buffer.data(), int(buffer.size()), &keysym, nullptr);
         std::u16string result;
         for (int index = 0; index < length; ++index)
             result.push_back(char16_t(static_cast<unsigned char>(buffer[std::size_t(index)])));
@@ -520,8 +526,7 @@ struct X11Backend::State {
         int windowX = 0;
         int windowY = 0;
         unsigned mask = 0;
-        if (!XQueryPointer(
-                display, root, &rootReturn, &child, &x, &y, &windowX, &windowY, &mask))
+        if (!XQueryPointer(display, root, &rootReturn, &child, &x, &y, &windowX, &windowY, &mask))
             return;
         if (x == watchedPoint.x && y == watchedPoint.y)
             return;
@@ -540,7 +545,7 @@ struct X11Backend::State {
             XEvent event;
             XNextEvent(display, &event);
             any = true;
-            if (XFilterEvent(&event, None))
+            if (XFilterEvent(&event, None) || selections->Handle(event))
                 continue;
             switch (event.type) {
             case Expose:
@@ -559,8 +564,8 @@ struct X11Backend::State {
                 break;
             case MotionNotify:
                 // Consecutive moves coalesce into the last.
-                while (XCheckTypedWindowEvent(display, event.xmotion.window, MotionNotify, &event)) {
-                }
+                while (
+                    XCheckTypedWindowEvent(display, event.xmotion.window, MotionNotify, &event)) { }
                 QueueMove(event.xmotion.x_root, event.xmotion.y_root);
                 break;
             case ButtonPress:
@@ -569,7 +574,8 @@ struct X11Backend::State {
                 break;
             case LeaveNotify:
                 // Leaving for a window that is not ours: the core recomputes mouse leave.
-                if (event.xcrossing.mode == NotifyNormal && event.xcrossing.detail != NotifyInferior)
+                if (event.xcrossing.mode == NotifyNormal
+                    && event.xcrossing.detail != NotifyInferior)
                     QueueMove(event.xcrossing.x_root, event.xcrossing.y_root);
                 break;
             case KeyPress:
@@ -655,6 +661,27 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName, std::strin
         CopyFromParent, CWEventMask, &attributes);
     state->SetProgramProperties(state->utility);
     XSelectInput(display, state->root, PropertyChangeMask);
+    State* raw = state.get();
+    state->selections = std::make_unique<X11Selections>(
+        display, state->utility, [raw](bool primary, ::Window owner) {
+            if (primary) {
+                if (raw->primaryChanged)
+                    raw->primaryChanged();
+                return;
+            }
+            // Another program's clipboard: its text, terminated, as the core's clipboard data.
+            RawInput input;
+            input.kind = RawInputKind::ClipboardChanged;
+            input.owner = std::uint32_t(owner);
+            if (const std::optional<std::string> text = raw->selections->Read(false)) {
+                std::u16string wide = Utf8ToWide(*text);
+                wide.push_back(u'\0');
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(wide.data());
+                input.data.push_back(FormatData {
+                    CF_UNICODETEXT, std::vector<std::uint8_t>(bytes, bytes + wide.size() * 2)});
+            }
+            X11QueueInput(std::move(input));
+        });
     std::setlocale(LC_CTYPE, "");
     if (XSupportsLocale()) {
         XSetLocaleModifiers("");
@@ -683,8 +710,8 @@ std::vector<MonitorDescription> X11Backend::Monitors()
         XineramaScreenInfo* screens = XineramaQueryScreens(state.display, &count);
         for (int index = 0; index < count; ++index) {
             const XineramaScreenInfo& info = screens[index];
-            const RECT rect {info.x_org, info.y_org, info.x_org + info.width,
-                info.y_org + info.height};
+            const RECT rect {
+                info.x_org, info.y_org, info.x_org + info.width, info.y_org + info.height};
             monitors.push_back(MonitorDescription {rect, rect, index == 0});
         }
         if (screens)
@@ -738,8 +765,8 @@ HostId X11Backend::CreateHost(const HostDescription& description)
     sizeHints.height = rect.bottom - rect.top;
     XSetWMNormalHints(display, window, &sizeHints);
 
-    const MotifHints motif {kMotifDecorationsFlag, 0,
-        description.kind == HostKind::Managed ? 1UL : 0UL, 0, 0};
+    const MotifHints motif {
+        kMotifDecorationsFlag, 0, description.kind == HostKind::Managed ? 1UL : 0UL, 0, 0};
     XChangeProperty(display, window, state.atoms.motifWmHints, state.atoms.motifWmHints, 32,
         PropModeReplace, reinterpret_cast<const unsigned char*>(&motif), 5);
     const Atom type = description.kind == HostKind::Tool ? state.atoms.typeUtility
@@ -754,9 +781,9 @@ HostId X11Backend::CreateHost(const HostDescription& description)
     host.window = window;
     host.description = description;
     if (state.inputMethod) {
-        host.inputContext = XCreateIC(state.inputMethod, XNInputStyle,
-            XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window, XNFocusWindow, window,
-            nullptr);
+        host.inputContext
+            = XCreateIC(state.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                XNClientWindow, window, XNFocusWindow, window, nullptr);
     }
     if (state.currentCursor)
         XDefineCursor(display, window, state.currentCursor);
@@ -1006,16 +1033,49 @@ DWORD X11Backend::KeyboardLayout()
     return kUsLayout;
 }
 
-void X11Backend::PublishClipboard(const std::vector<FormatData>&) { }
+void X11Backend::PublishClipboard(const std::vector<FormatData>& data)
+{
+    std::string text;
+    if (const std::optional<std::vector<std::uint8_t>> bytes
+        = FormatSet(data).Render(CF_UNICODETEXT)) {
+        std::u16string wide(bytes->size() / 2, u'\0');
+        std::memcpy(wide.data(), bytes->data(), wide.size() * 2);
+        wide.resize(std::min(wide.size(), wide.find(u'\0')));
+        text = WideToUtf8(wide);
+    }
+    m_state->selections->Own(false, std::move(text));
+}
+
+bool X11Backend::SetPrimaryText(const std::u16string& text)
+{
+    return m_state->selections->Own(true, WideToUtf8(text));
+}
+
+std::optional<std::u16string> X11Backend::ReadSelectionText(bool primary)
+{
+    const std::optional<std::string> text = m_state->selections->Read(primary);
+    if (!text)
+        return std::nullopt;
+    return Utf8ToWide(*text);
+}
+
+void X11Backend::SetPrimaryChangedHandler(std::function<void()> handler)
+{
+    m_state->primaryChanged = std::move(handler);
+}
 
 bool X11Backend::AddTrayIcon(const TrayIconDescription&)
 {
     return false;
 }
 
-void X11Backend::ModifyTrayIcon(const TrayIconDescription&) { }
+void X11Backend::ModifyTrayIcon(const TrayIconDescription&)
+{
+}
 
-void X11Backend::RemoveTrayIcon(HWND, UINT) { }
+void X11Backend::RemoveTrayIcon(HWND, UINT)
+{
+}
 
 void X11Backend::WatchPointer(bool on)
 {
@@ -1041,15 +1101,14 @@ bool X11Backend::Wait(std::optional<std::uint64_t> deadline)
             const std::uint64_t now = Now();
             timeout = *wakeAt <= now ? 0 : int(std::min<std::uint64_t>(*wakeAt - now, 60'000));
         }
-        std::array<pollfd, 2> descriptors {{{ConnectionNumber(state.display), POLLIN, 0},
-            {state.wakePipe[0], POLLIN, 0}}};
+        std::array<pollfd, 2> descriptors {
+            {{ConnectionNumber(state.display), POLLIN, 0}, {state.wakePipe[0], POLLIN, 0}}};
         const int ready = poll(descriptors.data(), descriptors.size(), timeout);
         if (ready < 0 && errno != EINTR)
             return true;
         if (descriptors[1].revents & POLLIN) {
             std::array<char, 64> drain {};
-            while (read(state.wakePipe[0], drain.data(), drain.size()) > 0) {
-            }
+            while (read(state.wakePipe[0], drain.data(), drain.size()) > 0) { }
             return true;
         }
         if (state.watchingPointer && Now() >= state.nextPointerPoll) {
@@ -1057,7 +1116,8 @@ bool X11Backend::Wait(std::optional<std::uint64_t> deadline)
             state.PollPointer();
         }
         if (descriptors[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            if (XEventsQueued(state.display, QueuedAfterReading) == 0 && !(descriptors[0].revents & POLLIN))
+            if (XEventsQueued(state.display, QueuedAfterReading) == 0
+                && !(descriptors[0].revents & POLLIN))
                 return true;
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include "platform/win/Backend.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,12 @@ public:
 
     bool Wait(std::optional<std::uint64_t> deadline) override;
     void Wake() override;
+
+    // PRIMARY: take it with this text, read it (ours or another program's), be told when another
+    // program takes it. CLIPBOARD reads the same way.
+    bool SetPrimaryText(const std::u16string& text);
+    std::optional<std::u16string> ReadSelectionText(bool primary);
+    void SetPrimaryChangedHandler(std::function<void()> handler);
 
     // The X window of a host (0 when unknown), for tests reading the server back.
     unsigned long HostWindow(HostId host) const;

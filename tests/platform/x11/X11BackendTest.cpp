@@ -63,9 +63,9 @@ protected:
 
     HWND Make(DWORD style, RECT rect, COLORREF colour, HWND parent = nullptr, DWORD exStyle = 0)
     {
-        const HWND window = CreateWindowExW(exStyle, u"X11TestWindow", u"", style, rect.left,
-            rect.top, rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr,
-            nullptr);
+        const HWND window
+            = CreateWindowExW(exStyle, u"X11TestWindow", u"", style, rect.left, rect.top,
+                rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr, nullptr);
         SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(colour));
         InvalidateRect(window, nullptr, TRUE);
         return window;
@@ -130,8 +130,8 @@ TEST_F(X11Window, AClickArrivesAtTheChildUnderItInClientCoordinates)
 
 TEST_F(X11Window, TypedKeysArriveWithExtendedFlagsAndCharacters)
 {
-    const HWND frame = Make(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250},
-        RGB(255, 255, 255));
+    const HWND frame = Make(
+        WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
     PumpFor(100);
     SetForegroundWindow(frame);
     SetFocus(frame);
@@ -176,20 +176,20 @@ TEST_F(X11Window, ADragLeavingTheWindowKeepsReportingToTheCapture)
 
 TEST_F(X11Window, TitleIconAndPopupKindAreOnTheServer)
 {
-    const HWND frame = Make(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {10, 10, 200, 100},
-        RGB(255, 255, 255));
+    const HWND frame = Make(
+        WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {10, 10, 200, 100}, RGB(255, 255, 255));
     SetWindowTextW(frame, u"Pandrik \u0436 title");
-    const HWND tip = Make(WS_POPUP | WS_VISIBLE, RECT {10, 200, 60, 220}, RGB(255, 255, 0),
-        nullptr, WS_EX_TOOLWINDOW);
+    const HWND tip = Make(WS_POPUP | WS_VISIBLE, RECT {10, 200, 60, 220}, RGB(255, 255, 0), nullptr,
+        WS_EX_TOOLWINDOW);
     PumpFor(100);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(Reader(), XWindowOf(frame),
-                  XInternAtom(Reader(), "_NET_WM_NAME", False), 0, 256, False, AnyPropertyType,
-                  &type, &format, &count, &after, &data),
+    ASSERT_EQ(
+        XGetWindowProperty(Reader(), XWindowOf(frame), XInternAtom(Reader(), "_NET_WM_NAME", False),
+            0, 256, False, AnyPropertyType, &type, &format, &count, &after, &data),
         Success);
     ASSERT_TRUE(data);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "Pandrik \xD0\xB6 title");
@@ -203,16 +203,16 @@ TEST_F(X11Window, TitleIconAndPopupKindAreOnTheServer)
 
 TEST_F(X11Window, FocusTakenByAnotherClientDeactivatesTheApplicationAndComesBack)
 {
-    const HWND frame = Make(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250},
-        RGB(255, 255, 255));
+    const HWND frame = Make(
+        WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
     PumpFor(100);
     SetForegroundWindow(frame);
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == frame && Has(WM_ACTIVATEAPP); }));
     Log().clear();
 
     // Another program's window takes the focus.
-    const ::Window other = XCreateSimpleWindow(
-        Reader(), DefaultRootWindow(Reader()), 500, 500, 50, 50, 0, 0, 0);
+    const ::Window other
+        = XCreateSimpleWindow(Reader(), DefaultRootWindow(Reader()), 500, 500, 50, 50, 0, 0, 0);
     XMapWindow(Reader(), other);
     XSync(Reader(), False);
     PumpFor(50);
@@ -245,8 +245,8 @@ TEST_F(X11Window, TheCursorUnderThePointerFollowsSetCursor)
         XFixesCursorImage* image = XFixesGetCursorImage(Reader());
         if (!image)
             return std::vector<unsigned long> {};
-        std::vector<unsigned long> pixels(image->pixels,
-            image->pixels + std::size_t(image->width) * std::size_t(image->height));
+        std::vector<unsigned long> pixels(
+            image->pixels, image->pixels + std::size_t(image->width) * std::size_t(image->height));
         pixels.push_back(image->xhot);
         pixels.push_back(image->yhot);
         XFree(image);
