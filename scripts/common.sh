@@ -12,10 +12,15 @@ export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 export CCACHE_COMPILERCHECK=content
 
+# Runs a step and prints how long it took, on standard error so that a step whose output is
+# silenced still reports its time. Returns the step's status: the caller's "|| status=$?" turns
+# errexit off inside the function, so the status must be passed on by hand.
 timed() {
     local label=$1
     shift
     local start=$SECONDS
-    "$@"
-    echo "== $label took $((SECONDS - start)) s"
+    local status=0
+    "$@" || status=$?
+    echo "== $label took $((SECONDS - start)) s" >&2
+    return $status
 }

@@ -14,7 +14,10 @@ constexpr std::size_t kMaxNameLength = 255;
 
 int g_errorNumber = 0;
 
-void ResetErrorNumber() { g_errorNumber = 0; }
+void ResetErrorNumber()
+{
+    g_errorNumber = 0;
+}
 
 const bool kResetRegistered = [] {
     EngineRegisterReset(&ResetErrorNumber);
@@ -39,7 +42,10 @@ bool DecodeName(const char* name, char16_t (&wide)[kMaxNameLength + 1])
     return true;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 bool FileExists(const char* path)
 {
@@ -62,8 +68,14 @@ bool JoinPath(std::string& path, const char* folder, const char* name, const cha
 
 } // namespace
 
-int EngineErrorNumber() { return g_errorNumber; }
-void EngineSetErrorNumber(int error) { g_errorNumber = error; }
+int EngineErrorNumber()
+{
+    return g_errorNumber;
+}
+void EngineSetErrorNumber(int error)
+{
+    g_errorNumber = error;
+}
 
 HANDLE LdCreateFile(const char* name, DWORD access, DWORD disposition)
 {
@@ -74,8 +86,8 @@ HANDLE LdCreateFile(const char* name, DWORD access, DWORD disposition)
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return INVALID_HANDLE_VALUE;
     }
-    return CreateFileW(wide, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-        nullptr);
+    return CreateFileW(
+        wide, access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 HANDLE LdOpenFile(std::uint8_t* header, const char* name, std::uint16_t type)

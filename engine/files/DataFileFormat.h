@@ -30,11 +30,11 @@ inline constexpr std::uint32_t kCheck2Modulus = 113;
 
 constexpr std::uint16_t DataFileType(char first, char second)
 {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(first)
-        | (static_cast<unsigned char>(second) << 8));
+    return static_cast<std::uint16_t>(
+        static_cast<unsigned char>(first) | (static_cast<unsigned char>(second) << 8));
 }
 
-inline constexpr std::uint16_t kTypeDictionary = DataFileType('L', 'D');  // also skins, media
+inline constexpr std::uint16_t kTypeDictionary = DataFileType('L', 'D'); // also skins, media
 inline constexpr std::uint16_t kTypeKeyboard = DataFileType('L', 'K');
 inline constexpr std::uint16_t kTypeLanguage = DataFileType('L', 'L');
 inline constexpr std::uint16_t kTypeDescription = DataFileType('L', 'E');

@@ -22,8 +22,15 @@ struct DeadKeyAccent {
     char16_t accent;
 };
 constexpr DeadKeyAccent kDeadKeyAccents[] = {
-    {'"', u'\u030C'}, {'\'', u'\u0301'}, {'+', u'\u0306'}, {',', u'\u0327'}, {'-', u'\u0304'},
-    {':', u'\u0308'}, {'^', u'\u0302'},  {'`', u'\u0300'}, {'~', u'\u0303'},
+    {'"', u'\u030C'},
+    {'\'', u'\u0301'},
+    {'+', u'\u0306'},
+    {',', u'\u0327'},
+    {'-', u'\u0304'},
+    {':', u'\u0308'},
+    {'^', u'\u0302'},
+    {'`', u'\u0300'},
+    {'~', u'\u0303'},
 };
 
 // Reads one packed text and keeps at most `maxChars` characters of it.
@@ -53,7 +60,7 @@ bool ReadLayout(PackedFileCursor& cursor, std::size_t keyCount, KeyboardLayout& 
         const unsigned shift = selector >> kKeyboardShiftShift;
         const unsigned deadKey = selector & kKeyboardDeadKeyMask;
         if (shift >= kKeyboardShiftStates || deadKey >= kKeyboardDeadKeys)
-            continue;   // a table the set has no place for: its keys are consumed, not kept
+            continue; // a table the set has no place for: its keys are consumed, not kept
         auto loaded = std::make_unique<KeyboardTable>();
         for (std::size_t key = 0; key < keptKeys; ++key)
             loaded->keys[key] = static_cast<char16_t>(LoadLe16(keys.data() + 2 * key));
@@ -74,11 +81,16 @@ const KeyboardTable* Table(const KeyboardLayout& layout, int shift, int deadKey)
     return layout.tables[static_cast<std::size_t>(shift * kKeyboardDeadKeys + deadKey)].get();
 }
 
+// The mark of dead key i is the i-th character of the marks; an escape there is no accent mark,
+// and it must not shift the marks that follow it.
 char DeadKeyMark(const KeyboardLayout& layout, int deadKey)
 {
-    if (deadKey < 1 || static_cast<std::size_t>(deadKey) > layout.deadKeyMarks.size())
+    if (deadKey < 1)
         return 0;
-    return layout.deadKeyMarks[static_cast<std::size_t>(deadKey - 1)];
+    const char* mark = layout.deadKeyMarks.c_str();
+    for (int place = 1; place < deadKey && *mark != '\0'; ++place)
+        mark = TextNextChar(mark);
+    return TextNextChar(mark) == mark + 1 ? *mark : 0;
 }
 
 } // namespace
@@ -94,8 +106,8 @@ int LoadKeyboardBytes(KeyboardSet& set, std::span<const std::uint8_t> file)
         return -1;
     PackedFileCursor cursor(file.subspan(kDataFileHeaderSize, dataSize));
 
-    const std::size_t room = kKeyboardMaxLayouts - std::min<std::size_t>(set.layouts.size(),
-                                                                         kKeyboardMaxLayouts);
+    const std::size_t room
+        = kKeyboardMaxLayouts - std::min<std::size_t>(set.layouts.size(), kKeyboardMaxLayouts);
     const std::size_t kept = std::min<std::size_t>(layoutCount, room);
     std::vector<std::unique_ptr<KeyboardLayout>> loaded;
     for (std::size_t layout = 0; layout < kept; ++layout) {
@@ -130,10 +142,10 @@ int TextKbdGetLayoutNames(const KeyboardSet& set, std::span<char16_t> out)
     std::size_t used = 0;
     for (const auto& layout : set.layouts) {
         char16_t wide[kShortTextBuffer];
-        const char16_t* end = TextToWide(layout->name.c_str(), wide, wide + std::size(wide),
-                                         kTextToWideReturnEnd);
+        const char16_t* end
+            = TextToWide(layout->name.c_str(), wide, wide + std::size(wide), kTextToWideReturnEnd);
         const std::size_t length = static_cast<std::size_t>(end - wide);
-        if (used + length + 2 > capacity)   // the name's zero and the list's closing zero
+        if (used + length + 2 > capacity) // the name's zero and the list's closing zero
             break;
         std::copy(wide, wide + length, out.begin() + static_cast<std::ptrdiff_t>(used));
         used += length;
@@ -161,7 +173,8 @@ char16_t TextKbdMapKey(const KeyboardSet& set, int deadKey, int key, int shift, 
         base = plain ? plain->keys[position] : 0;
     }
     const int accent = TextAccentCode(DeadKeyMark(*layout, deadKey));
-    const int letter = base > 0 && base < kFirstNonAscii ? TextLetterCode(static_cast<char>(base)) : 0;
+    const int letter
+        = base > 0 && base < kFirstNonAscii ? TextLetterCode(static_cast<char>(base)) : 0;
     if (accent == 0 || letter == 0)
         return typed;
     const char16_t composite = TextRepertoireChar(letter, accent);

@@ -12,19 +12,19 @@
 #include <vector>
 
 struct KeyboardTable {
-    std::array<char16_t, kKeyboardMaxKeys> keys{};   // positions the file does not fill are 0
+    std::array<char16_t, kKeyboardMaxKeys> keys {}; // positions the file does not fill are 0
 };
 
 struct KeyboardLayout {
-    std::string name;           // engine text, at most 7 characters
-    std::string deadKeyMarks;   // engine text: the accent mark of dead key i at place i - 1
+    std::string name; // engine text, at most 7 characters
+    std::string deadKeyMarks; // engine text: the accent mark of dead key i is its i-th character
     // Indexed by shift state * kKeyboardDeadKeys + dead key; absent tables are null.
     std::array<std::unique_ptr<KeyboardTable>, kKeyboardShiftStates * kKeyboardDeadKeys> tables;
 };
 
 struct KeyboardSet {
-    std::vector<std::unique_ptr<KeyboardLayout>> layouts;   // at most kKeyboardMaxLayouts
-    std::uint8_t active = 0;                                 // the active layout's number
+    std::vector<std::unique_ptr<KeyboardLayout>> layouts; // at most kKeyboardMaxLayouts
+    std::uint8_t active = 0; // the active layout's number
 };
 
 // Appends the layouts of the keyboard-layout file `name` (engine text) to `set`, as far as the

@@ -28,6 +28,6 @@
 // The type code is kTypeLanguage and the header kDataFileHeaderSize bytes (DataFileFormat.h).
 inline constexpr std::size_t kLanguageDataSizeField = 128;
 inline constexpr std::size_t kLanguageCountFields[4] = {134, 136, 138, 140};
-inline constexpr std::size_t kLanguageRawExtraBytes = 2;   // the raw bytes' terminator
+inline constexpr std::size_t kLanguageRawExtraBytes = 2; // the raw bytes' terminator
 
 inline constexpr int kLanguageTables = 4;

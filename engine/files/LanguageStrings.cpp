@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr std::size_t kTextChars = 1024;        // 1,023 characters and the terminator
-constexpr std::size_t kGroupTextChars = 1024;   // the 2,048-byte multi-string buffer
+constexpr std::size_t kTextChars = 1024; // 1,023 characters and the terminator
+constexpr std::size_t kGroupTextChars = 1024; // the 2,048-byte multi-string buffer
 constexpr std::size_t kTextBudgetFactor = 3;
-constexpr std::size_t kTitleBytes = 1024;   // of the data block, read for the title alone
+constexpr std::size_t kTitleBytes = 1024; // of the data block, read for the title alone
 constexpr char kVariantStart = 0x02;
 constexpr char kVariantEnd = 0x05;
 constexpr char kPartSeparator = '|';
@@ -31,7 +31,10 @@ bool DataBlock(std::span<const std::uint8_t> file, std::span<const std::uint8_t>
 // Unpacks texts into one budget of three times the data block's size, as the stored form allows.
 class TextBudget {
 public:
-    explicit TextBudget(std::size_t size) : m_buffer(size + 1) {}
+    explicit TextBudget(std::size_t size)
+        : m_buffer(size + 1)
+    {
+    }
 
     std::string Unpack(PackedFileCursor& cursor)
     {
@@ -48,7 +51,7 @@ private:
 };
 
 bool ReadTables(PackedFileCursor& cursor, std::span<const std::uint8_t> file, TextBudget& budget,
-                LanguageStrings& record)
+    LanguageStrings& record)
 {
     for (int table = 0; table < kLanguageTables; ++table) {
         const std::uint16_t count = LoadLe16(file.data() + kLanguageCountFields[table]);
@@ -64,8 +67,9 @@ bool ReadTables(PackedFileCursor& cursor, std::span<const std::uint8_t> file, Te
                 entry.text = budget.Unpack(cursor);
             } else {
                 std::span<const std::uint8_t> raw;
-                if (!cursor.ReadU16(entry.second) ||
-                    !cursor.ReadArray(std::size_t{entry.second} + kLanguageRawExtraBytes, 1, raw))
+                if (!cursor.ReadU16(entry.second)
+                    || !cursor.ReadArray(
+                        std::size_t {entry.second} + kLanguageRawExtraBytes, 1, raw))
                     return false;
                 entry.text.assign(raw.begin(), raw.end());
             }
@@ -128,7 +132,7 @@ int LoadLanguageFile(LanguageStrings& record, const char* name)
 
 void TextLngFree(LanguageStrings& record)
 {
-    record = LanguageStrings{};
+    record = LanguageStrings {};
 }
 
 int LanguageTitleFromBytes(std::span<char16_t> out, std::span<const std::uint8_t> file)
@@ -138,8 +142,8 @@ int LanguageTitleFromBytes(std::span<char16_t> out, std::span<const std::uint8_t
         return 0;
     // The title stands at the start of the block, which may be given only in part.
     const std::uint32_t dataSize = LoadLe32(file.data() + kLanguageDataSizeField);
-    const std::span<const std::uint8_t> block =
-        file.subspan(kDataFileHeaderSize, std::min<std::size_t>(dataSize, file.size() - kDataFileHeaderSize));
+    const std::span<const std::uint8_t> block = file.subspan(
+        kDataFileHeaderSize, std::min<std::size_t>(dataSize, file.size() - kDataFileHeaderSize));
     if (block.empty())
         return 0;
     PackedFileCursor cursor(block);
@@ -181,13 +185,13 @@ int TextLngGetGroupTexts(std::span<char16_t> out, const LanguageStrings& record,
     for (const LanguageEntry& entry : record.tables[0]) {
         if (entry.first != group)
             continue;
-        const char16_t* end =
-            TextToWide(entry.text.c_str(), wide.data(), wide.data() + wide.size(), kTextToWideReturnEnd);
+        const char16_t* end = TextToWide(
+            entry.text.c_str(), wide.data(), wide.data() + wide.size(), kTextToWideReturnEnd);
         const auto length = static_cast<std::size_t>(end - wide.data());
-        if (used + length + 2 > capacity)   // the text's zero and the list's closing zero
+        if (used + length + 2 > capacity) // the text's zero and the list's closing zero
             break;
         std::copy(static_cast<const char16_t*>(wide.data()), end,
-                  out.begin() + static_cast<std::ptrdiff_t>(used));
+            out.begin() + static_cast<std::ptrdiff_t>(used));
         used += length;
         out[used++] = 0;
         ++count;
@@ -232,8 +236,8 @@ int TextLngGetTextPart(std::span<char16_t> out, const LanguageStrings& record, i
     return 1;
 }
 
-int TextLngGetVariant(std::span<char> out, const LanguageStrings& record, int number, char selector,
-                      unsigned flags)
+int TextLngGetVariant(
+    std::span<char> out, const LanguageStrings& record, int number, char selector, unsigned flags)
 {
     if (!out.empty())
         out[0] = '\0';
@@ -251,7 +255,8 @@ int TextLngGetVariant(std::span<char> out, const LanguageStrings& record, int nu
         if (begin < text.size() && text[begin] == '.')
             ++begin;
         const std::size_t end = text.find_first_of(std::string_view("\x02\x05", 2), begin);
-        chosen = text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
+        chosen = text.substr(
+            begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
         found = true;
         break;
     }

@@ -11,13 +11,13 @@
 #include <vector>
 
 struct LanguageEntry {
-    std::uint16_t first = 0;    // group (table 1) or number (tables 2-4)
-    std::uint16_t second = 0;   // number (table 1), second value (table 2), length (table 4)
-    std::string text;           // engine text; table 4: the raw bytes with their terminator
+    std::uint16_t first = 0; // group (table 1) or number (tables 2-4)
+    std::uint16_t second = 0; // number (table 1), second value (table 2), length (table 4)
+    std::string text; // engine text; table 4: the raw bytes with their terminator
 };
 
 struct LanguageStrings {
-    std::string title;   // engine text
+    std::string title; // engine text
     std::vector<LanguageEntry> tables[kLanguageTables];
 };
 
@@ -41,8 +41,8 @@ void TextLngFree(LanguageStrings& record);
 int TextLanguageTitle(char16_t* out, std::size_t size, const char* name);
 
 // The title of a language file given as bytes from its start (the header and at least the start
-// of the data block; only the title is read), as UTF-16 in `out` (at most out.size() - 1 characters, terminated). Returns 1, or 0 when
-// it cannot be read (then the text is empty).
+// of the data block; only the title is read), as UTF-16 in `out` (at most out.size() - 1
+// characters, terminated). Returns 1, or 0 when it cannot be read (then the text is empty).
 int LanguageTitleFromBytes(std::span<char16_t> out, std::span<const std::uint8_t> file);
 
 // The main text of group 0 with that number, as UTF-16 (at most 1,023 characters and what `out`
@@ -60,8 +60,8 @@ int TextLngGetExtraText(std::span<char16_t> out, const LanguageStrings& record, 
 
 // Part 1 or 2 of the two-part text (third table) of that number, as UTF-16; a text without "|"
 // has it all in part 1. Returns 1, or 0 when the number is absent.
-int TextLngGetTextPart(std::span<char16_t> out, const LanguageStrings& record, int number,
-                       int part);
+int TextLngGetTextPart(
+    std::span<char16_t> out, const LanguageStrings& record, int number, int part);
 
 inline constexpr unsigned kVariantLowerFirst = 0x100;
 
@@ -71,5 +71,5 @@ inline constexpr unsigned kVariantLowerFirst = 0x100;
 // is copied; when none matches (or the selector is 0) the text before the first 0x02 is copied
 // without trailing blanks. Flag 0x100 turns the first letter (after an escape's backslash and
 // mark) into a small letter. Returns 1, or 0 when the number is absent.
-int TextLngGetVariant(std::span<char> out, const LanguageStrings& record, int number,
-                      char selector, unsigned flags);
+int TextLngGetVariant(
+    std::span<char> out, const LanguageStrings& record, int number, char selector, unsigned flags);

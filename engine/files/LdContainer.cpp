@@ -21,10 +21,14 @@ constexpr std::size_t kMaxEncodedChar = 8;
 
 bool IsInnerWithCode(std::uint32_t cell, int code)
 {
-    return cell != 0 && (cell & kCellTerminal) == 0 && static_cast<int>(cell & kCellCodeMask) == code;
+    return cell != 0 && (cell & kCellTerminal) == 0
+        && static_cast<int>(cell & kCellCodeMask) == code;
 }
 
-std::uint32_t BaseOf(std::uint32_t cell) { return (cell >> kCellBaseShift) & kCellBaseMask; }
+std::uint32_t BaseOf(std::uint32_t cell)
+{
+    return (cell >> kCellBaseShift) & kCellBaseMask;
+}
 
 bool ReadAt(HANDLE file, std::uint64_t offset, void* out, std::size_t count)
 {
@@ -54,8 +58,8 @@ bool LoadTable(HANDLE file, std::uint64_t offset, std::uint32_t count, std::vect
 }
 
 // A string inside the extra block at `offset`, which must end with a zero inside the block.
-const char* KeyStringAt(const std::vector<std::uint8_t>& block, std::uint16_t offset,
-    std::size_t minimumLength)
+const char* KeyStringAt(
+    const std::vector<std::uint8_t>& block, std::uint16_t offset, std::size_t minimumLength)
 {
     if (offset >= block.size())
         return nullptr;
@@ -135,7 +139,8 @@ struct Key {
 
 void BuildKey(const char* text, const LdContainer& c, Key& key)
 {
-    key.length = TextIndexKey(text, key.codes, sizeof(key.codes), c.initialKeyClass, &key.hadCapitals);
+    key.length
+        = TextIndexKey(text, key.codes, sizeof(key.codes), c.initialKeyClass, &key.hadCapitals);
 }
 
 // The first terminal of the node at `base` that LdFindNearest accepts.
@@ -158,7 +163,10 @@ bool NearestTerminal(LdContainer& c, std::uint32_t base, std::uint32_t group, st
 
 } // namespace
 
-LdContainer::LdContainer() : file(INVALID_HANDLE_VALUE) {}
+LdContainer::LdContainer()
+    : file(INVALID_HANDLE_VALUE)
+{
+}
 
 LdContainer::~LdContainer()
 {
@@ -189,6 +197,8 @@ void LdClose(LdContainer& c)
     c.offsets32 = {};
     c.offsets16 = {};
     c.cache.reset();
+    c.readAhead = {};
+    c.lastEntryRead = 0;
 }
 
 int LdOpenHeaderOnly(LdContainer& c, const char* name)
@@ -284,8 +294,8 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
     std::uint32_t tablesOffset = LoadLe32(header + kLdTablesOffsetField);
     std::uint32_t dataBase = LoadLe32(header + kLdDataBaseField);
     if (c.keyStringA) {
-        const std::uint32_t key =
-            LdScrambleKey(LoadLe16(reinterpret_cast<const std::uint8_t*>(c.keyStringA) + 1));
+        const std::uint32_t key
+            = LdScrambleKey(LoadLe16(reinterpret_cast<const std::uint8_t*>(c.keyStringA) + 1));
         tablesOffset ^= key;
         dataBase ^= key;
     }
@@ -319,7 +329,8 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
         return fail(kLdErrorCheckB);
     if ((openFlags & kLdOpenDirectTable) && !LoadTable(c.file, directAt, directCount, c.direct))
         return fail(kLdErrorDirect);
-    if ((openFlags & kLdOpenCellsInMemory) && !LoadTable(c.file, c.cellsOffset, c.cellCount, c.cells))
+    if ((openFlags & kLdOpenCellsInMemory)
+        && !LoadTable(c.file, c.cellsOffset, c.cellCount, c.cells))
         return fail(kLdErrorCells);
     if (openFlags & kLdOpenOffsetsInMemory) {
         if (!LoadTable(c.file, tablesOffset, c.u32Count, c.offsets32))
@@ -327,8 +338,8 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
         if (!LoadTable(c.file, c.u16TableOffset, c.u16Count, c.offsets16))
             return fail(kLdErrorU16Table);
     }
-    const bool allInMemory =
-        (openFlags & kLdOpenCellsInMemory) && (openFlags & kLdOpenOffsetsInMemory);
+    const bool allInMemory
+        = (openFlags & kLdOpenCellsInMemory) && (openFlags & kLdOpenOffsetsInMemory);
     if (!allInMemory) {
         try {
             c.cache = std::make_unique<LdReadCache>(c.file, c.fileSize);
@@ -391,8 +402,8 @@ int LdFindEntry(const char* key, LdContainer& c, std::uint32_t searchFlags, std:
             match = ((~attribute | flags) & kAttributeCapitals) != 0;
         if ((attribute & kAttributeMatchedBits & ~flags) != 0)
             match = false;
-        const bool counts =
-            (attribute & kAttributeExclusive) ? match && (flags & kAttributeExclusive) : match;
+        const bool counts
+            = (attribute & kAttributeExclusive) ? match && (flags & kAttributeExclusive) : match;
         if (counts)
             items[count++] = TerminalItem(terminal, group);
         if (attribute == 0 && plainFound)
@@ -452,7 +463,7 @@ int LdFindNearest(const char* key, LdContainer& c, std::uint32_t& item)
             if (!IsInnerWithCode(cell, static_cast<int>(code)))
                 continue;
             frame.nextCode = code + 1;
-            const Frame child{BaseOf(cell), frame.depth + 1,
+            const Frame child {BaseOf(cell), frame.depth + 1,
                 frame.depth == 0 ? static_cast<int>(code) : frame.secondCode, 1};
             if (NearestTerminal(c, child.base, GroupOf(c, firstCode, child.secondCode), item))
                 return 1;
@@ -484,10 +495,12 @@ std::uint32_t LdGetItemOffset(LdContainer& c, std::uint32_t n, std::uint32_t* le
             || !ReadTableU16(c, n + 1, nextSlot))
             return 0;
         std::uint32_t nextPage = page; // read again only when item n + 1 starts another page
-        if ((n + 1) / c.pageSize != n / c.pageSize && !ReadTableU32(c, (n + 1) / c.pageSize, nextPage))
+        if ((n + 1) / c.pageSize != n / c.pageSize
+            && !ReadTableU32(c, (n + 1) / c.pageSize, nextPage))
             return 0;
         const std::uint64_t start = page + static_cast<std::uint64_t>(kPagedOffsetUnit) * slot;
-        const std::uint64_t end = nextPage + static_cast<std::uint64_t>(kPagedOffsetUnit) * nextSlot;
+        const std::uint64_t end
+            = nextPage + static_cast<std::uint64_t>(kPagedOffsetUnit) * nextSlot;
         if (start > 0xFFFFFFFFu || end < start || end > 0xFFFFFFFFu)
             return 0;
         offset = static_cast<std::uint32_t>(start);
@@ -563,7 +576,8 @@ std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& c, std::uint8_t* kind, s
                  capacity *= 2) {
                 text.assign(capacity, '\0');
                 const std::uint8_t* cursor = stored.data();
-                TextUnpack(text.data(), text.data() + capacity, cursor, stored.data() + stored.size(), 0);
+                TextUnpack(
+                    text.data(), text.data() + capacity, cursor, stored.data() + stored.size(), 0);
                 const std::size_t textLength = std::strlen(text.c_str());
                 if (textLength + 1 + kMaxEncodedChar <= capacity) {
                     text.resize(textLength + 1);
@@ -580,7 +594,8 @@ std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& c, std::uint8_t* kind, s
         }
         std::uint8_t* out = buffer ? buffer : new std::uint8_t[needed + 1]();
         if (needed > 0)
-            std::memcpy(out, isText ? reinterpret_cast<const std::uint8_t*>(text.data()) : stored.data(),
+            std::memcpy(out,
+                isText ? reinterpret_cast<const std::uint8_t*>(text.data()) : stored.data(),
                 needed);
         if (length)
             *length = needed;

@@ -20,9 +20,9 @@ inline constexpr int kLdErrorU16Table = 3;
 inline constexpr int kLdErrorU32Table = 4;
 inline constexpr int kLdErrorCells = 5;
 inline constexpr int kLdErrorDirect = 6;
-inline constexpr int kLdErrorCheckB = 7;  // check byte B wrong, or no memory for attributes
-inline constexpr int kLdErrorCheckA = 8;  // check byte A wrong, small pages refused, damaged
-                                          // layout, or no memory for the extra block
+inline constexpr int kLdErrorCheckB = 7; // check byte B wrong, or no memory for attributes
+inline constexpr int kLdErrorCheckA = 8; // check byte A wrong, small pages refused, damaged
+                                         // layout, or no memory for the extra block
 inline constexpr int kLdErrorNotOpen = -1; // the handle holds no open container
 
 // LdFindEntry writes at most this many items (sequence numbers of a terminal run are 6 bits).
@@ -53,7 +53,7 @@ struct LdContainer {
     std::uint8_t header119 = 0;
     std::uint8_t nibbleMask = 0;
     std::uint16_t headwordCap = 0; // 16 * header 134
-    std::uint16_t secondCap = 0;   // 16 * header 135
+    std::uint16_t secondCap = 0; // 16 * header 135
     std::uint16_t header196 = 0;
     std::uint32_t openFlags = 0;
     std::uint32_t pageSize = 0;
@@ -79,6 +79,17 @@ struct LdContainer {
     std::vector<std::uint16_t> offsets16;
     // Blocks of the file read for cells and offsets that are not in memory.
     std::unique_ptr<LdReadCache> cache;
+
+    // The entry reader's (engine/files/EntryRecord.h): its read-ahead window of the file and the
+    // last entry read in modes 3 and 5.
+    struct ReadAheadWindow {
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t start = 0;
+        std::size_t filled = 0;
+        std::size_t cursor = 0;
+    };
+    ReadAheadWindow readAhead;
+    std::uint32_t lastEntryRead = 0;
 };
 
 // Opens the container `name` (engine text). Returns 0, or -1 with `errorCode` saying why (and
@@ -119,5 +130,5 @@ std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& container, std::uint8_t*
     std::uint8_t* buffer, std::size_t size, std::size_t* length);
 
 // LdFindEntry on `name`, then LdReadEntry of the first item found; null when the name is absent.
-std::uint8_t* LdReadNamedEntry(std::uint32_t searchFlags, const char* name,
-    LdContainer& container, std::uint8_t* buffer, std::size_t size, std::size_t* length);
+std::uint8_t* LdReadNamedEntry(std::uint32_t searchFlags, const char* name, LdContainer& container,
+    std::uint8_t* buffer, std::size_t size, std::size_t* length);

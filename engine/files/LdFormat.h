@@ -58,6 +58,16 @@
 // 2^p), offset(n) = u32[n / P] + 4 * u16[n], with u16[N] the end. Items numbered at or above the
 // count at 144 begin with one kind byte (counted in their length). Kind 11: bytes XOR 0xAA.
 // Kind 13: packed text (engine/text/PackedText.h).
+//
+// Choices where the layout leaves room:
+// - An alias is as long as the item it names (up to the next non-alias value after the target,
+//   not after the alias), so it never takes in the data of the items behind its target; the
+//   builder places aliases right behind their target, where both readings agree.
+// - A nearest lookup searches the children of the deepest node from code 1, also when some of
+//   the node's terminals were passed over, so no headword below the node is skipped.
+// - The builder writes b = 0 (one key group per first code): a terminal's group then never
+//   depends on the path that reached it. It stores the item count at 140, and no sub-blocks.
+// - LdFindEntry writes at most 64 items, the most one terminal run can hold.
 
 #include <cstddef>
 #include <cstdint>
@@ -107,7 +117,7 @@ inline constexpr unsigned kCellAttributeShift = 6;
 inline constexpr std::uint32_t kCellAttributeMask = 63;
 inline constexpr unsigned kCellItemShift = 12;
 inline constexpr std::uint32_t kCellItemMask = 0x7FFFF; // 19 bits
-inline constexpr std::size_t kLdMaxTerminalRun = 64;    // sequence numbers are 6 bits
+inline constexpr std::size_t kLdMaxTerminalRun = 64; // sequence numbers are 6 bits
 
 inline constexpr std::uint32_t kOffsetAlias = 0x80000000u;
 inline constexpr std::uint32_t kOffsetAliasTargetMask = 0x3FFFFFFF;
@@ -120,7 +130,7 @@ inline constexpr std::uint8_t kItemScrambleByte = 0xAA;
 // Attribute bits of index terminals.
 inline constexpr std::uint32_t kAttributeCapitals = 0x01;
 inline constexpr std::uint32_t kAttributeMatchedBits = 0x1E; // bits 1-4 need the same search bit
-inline constexpr std::uint32_t kAttributeExclusive = 0x40;   // counts only with search bit 6
+inline constexpr std::uint32_t kAttributeExclusive = 0x40; // counts only with search bit 6
 inline constexpr std::uint32_t kAttributeNearestAllowed = 0x0D; // bits 0, 2, 3
 
 // Open flags.

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-LdReadCache::LdReadCache(HANDLE file, std::uint64_t fileSize) : m_file(file), m_fileSize(fileSize) {}
+LdReadCache::LdReadCache(HANDLE file, std::uint64_t fileSize)
+    : m_file(file)
+    , m_fileSize(fileSize)
+{
+}
 
 const LdReadCache::Block* LdReadCache::Load(std::uint64_t number)
 {

@@ -20,11 +20,11 @@ public:
 private:
     static constexpr std::size_t kBlockSize = 4096;
     static constexpr std::size_t kBlockCount = 16;
-    static constexpr std::uint64_t kNoBlock = ~std::uint64_t{0};
+    static constexpr std::uint64_t kNoBlock = ~std::uint64_t {0};
 
     struct Block {
         std::uint64_t number = kNoBlock;
-        std::array<std::uint8_t, kBlockSize> bytes{};
+        std::array<std::uint8_t, kBlockSize> bytes {};
     };
 
     const Block* Load(std::uint64_t number);

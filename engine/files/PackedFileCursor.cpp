@@ -7,9 +7,8 @@
 
 #include <algorithm>
 
-std::optional<std::vector<std::uint8_t>> ReadSmallDataFile(const char* name, std::uint16_t type,
-                                                           std::size_t dataSizeField,
-                                                           std::size_t maxDataBytes)
+std::optional<std::vector<std::uint8_t>> ReadSmallDataFile(
+    const char* name, std::uint16_t type, std::size_t dataSizeField, std::size_t maxDataBytes)
 {
     std::vector<std::uint8_t> file(kDataFileHeaderSize);
     HANDLE handle = LdOpenFile(file.data(), name, type);
@@ -17,14 +16,15 @@ std::optional<std::vector<std::uint8_t>> ReadSmallDataFile(const char* name, std
         return std::nullopt;
     DWORD sizeHigh = 0;
     const DWORD sizeLow = GetFileSize(handle, &sizeHigh);
-    const std::uint64_t fileSize = (std::uint64_t{sizeHigh} << 32) | sizeLow;
+    const std::uint64_t fileSize = (std::uint64_t {sizeHigh} << 32) | sizeLow;
     const std::uint32_t dataSize = LoadLe32(file.data() + dataSizeField);
-    bool ok = sizeLow != INVALID_FILE_SIZE && fileSize >= kDataFileHeaderSize &&
-              dataSize <= fileSize - kDataFileHeaderSize;
+    bool ok = sizeLow != INVALID_FILE_SIZE && fileSize >= kDataFileHeaderSize
+        && dataSize <= fileSize - kDataFileHeaderSize;
     if (ok) {
         const std::size_t toRead = std::min<std::size_t>(dataSize, maxDataBytes);
         file.resize(kDataFileHeaderSize + toRead);
-        ok = toRead == 0 || LdReadRecords(handle, file.data() + kDataFileHeaderSize, 1, toRead) == 1;
+        ok = toRead == 0
+            || LdReadRecords(handle, file.data() + kDataFileHeaderSize, 1, toRead) == 1;
     }
     CloseHandle(handle);
     if (!ok)
@@ -49,8 +49,17 @@ bool PackedFileCursor::ReadU16(std::uint16_t& value)
     return true;
 }
 
-bool PackedFileCursor::ReadArray(std::size_t count, std::size_t itemSize,
-                                 std::span<const std::uint8_t>& out)
+bool PackedFileCursor::ReadU32(std::uint32_t& value)
+{
+    if (Remaining() < 4)
+        return false;
+    value = LoadLe32(m_bytes.data() + m_offset);
+    m_offset += 4;
+    return true;
+}
+
+bool PackedFileCursor::ReadArray(
+    std::size_t count, std::size_t itemSize, std::span<const std::uint8_t>& out)
 {
     if (itemSize != 0 && count > Remaining() / itemSize)
         return false;
@@ -59,10 +68,10 @@ bool PackedFileCursor::ReadArray(std::size_t count, std::size_t itemSize,
     return true;
 }
 
-void PackedFileCursor::UnpackText(char* out, const char* end)
+void PackedFileCursor::UnpackText(char* out, const char* end, int initialClass)
 {
     const std::uint8_t* begin = m_bytes.data() + m_offset;
     const std::uint8_t* in = begin;
-    TextUnpack(out, end, in, m_bytes.data() + m_bytes.size(), 0);
+    TextUnpack(out, end, in, m_bytes.data() + m_bytes.size(), static_cast<unsigned>(initialClass));
     m_offset += static_cast<std::size_t>(in - begin);
 }

@@ -4,8 +4,8 @@ char16_t TextRepertoireChar(int letter, int accent)
 {
     if (letter < 0 || accent < 40)
         return 0;
-    const std::size_t index =
-        kTextRepertoireRowWidth * static_cast<std::size_t>(letter) + static_cast<std::size_t>(accent - 40);
+    const std::size_t index = kTextRepertoireRowWidth * static_cast<std::size_t>(letter)
+        + static_cast<std::size_t>(accent - 40);
     return index < kTextRepertoireSize ? kTextRepertoire[index] : 0;
 }
 

@@ -27,7 +27,7 @@ constexpr int kCodeSymbolOffset = 8;
 constexpr int kCodeLetterOffset = 65;
 constexpr int kCodeAccentBase = 39;
 
-constexpr int kLetterCodeLimit = 63;   // letter codes run below it
+constexpr int kLetterCodeLimit = 63; // letter codes run below it
 constexpr std::size_t kMaxDigraphChars = 95;
 constexpr std::size_t kMaxMarks = 31;
 constexpr std::size_t kMaxExceptions = 63;
@@ -52,9 +52,7 @@ int ScriptOrderValue(int accent, int smallLetter)
 {
     const char16_t character = TextRepertoireChar(smallLetter, accent);
     const auto* found = std::lower_bound(std::begin(kLetterOrders), std::end(kLetterOrders),
-                                         character, [](const LetterOrder& order, char16_t c) {
-                                             return order.character < c;
-                                         });
+        character, [](const LetterOrder& order, char16_t c) { return order.character < c; });
     if (character == 0 || found == std::end(kLetterOrders) || found->character != character)
         return -1;
     return found->value;
@@ -75,7 +73,7 @@ std::size_t CharEnd(std::string_view text, std::size_t position)
 
 std::string Utf8ToEngineText(std::string_view utf8)
 {
-    const std::string input(utf8);   // the decoder reads up to a terminating zero
+    const std::string input(utf8); // the decoder reads up to a terminating zero
     std::u16string wide(input.size() + 1, u'\0');
     TextUtf8ToWide(input.c_str(), wide.data(), wide.data() + wide.size());
     std::string text;
@@ -90,26 +88,26 @@ std::string Utf8ToEngineText(std::string_view utf8)
 }
 
 struct Digraph {
-    std::string letters;   // small letters
-    char target;           // the letter it sorts with
-    int rank;              // multiples of kDigraphStep added to the target's weight
+    std::string letters; // small letters
+    char target; // the letter it sorts with
+    int rank; // multiples of kDigraphStep added to the target's weight
 };
 
 struct RuleSet {
     std::vector<Digraph> digraphs;
-    std::string marks;        // empty: every mark of the accent alphabet, in its order
-    std::string exceptions;   // pairs of mark and letter
-    std::string afterZ;       // pairs of mark and letter
+    std::string marks; // empty: every mark of the accent alphabet, in its order
+    std::string exceptions; // pairs of mark and letter
+    std::string afterZ; // pairs of mark and letter
     bool turkish = false;
 };
 
 struct CollationState {
-    CollationSettings settings{};
+    CollationSettings settings {};
     RuleSet rules;
 };
 
 RuleSet MakeRules(std::string_view digraphs, std::string_view marks, std::string_view exceptions,
-                  std::string_view afterZ, bool turkish);
+    std::string_view afterZ, bool turkish);
 
 // The rules every installation starts from.
 RuleSet DefaultRules()
@@ -119,13 +117,13 @@ RuleSet DefaultRules()
 
 CollationState& State()
 {
-    static CollationState state{CollationSettings{}, DefaultRules()};
+    static CollationState state {CollationSettings {}, DefaultRules()};
     return state;
 }
 
 void ResetCollation()
 {
-    State() = CollationState{CollationSettings{}, DefaultRules()};
+    State() = CollationState {CollationSettings {}, DefaultRules()};
 }
 
 const bool kResetRegistered = [] {
@@ -173,7 +171,7 @@ std::vector<Digraph> ParseDigraphs(std::string_view text)
         const std::size_t sign = rule.find_first_of(">=");
         if (sign == 0 || sign == std::string_view::npos || sign + 1 >= rule.size())
             continue;
-        Digraph digraph{std::string(rule.substr(0, sign)), rule[sign + 1], 0};
+        Digraph digraph {std::string(rule.substr(0, sign)), rule[sign + 1], 0};
         if (rule[sign] == '>') {
             digraph.rank = 1;
             if (sign + 2 < rule.size() && rule[sign + 2] >= '0' && rule[sign + 2] <= '9')
@@ -189,7 +187,7 @@ std::vector<Digraph> ParseDigraphs(std::string_view text)
 int ByteWeight(std::uint8_t byte)
 {
     if (byte < 32)
-        return byte;   // control bytes sort before the blank
+        return byte; // control bytes sort before the blank
     return (byte - kByteWeightOffset) * kWeightStep;
 }
 
@@ -229,7 +227,8 @@ char MarkAfterExceptions(char mark, char letter)
                 return 0;
             continue;
         }
-        if (pairMark == kToDiaeresisMark && pairLetter == letter && (letter == 'o' || letter == 'u'))
+        if (pairMark == kToDiaeresisMark && pairLetter == letter
+            && (letter == 'o' || letter == 'u'))
             return kDiaeresisMark;
         if (pairMark == mark && pairLetter == letter)
             return 0;
@@ -250,13 +249,13 @@ int AccentedLetterWeight(int accent, char smallLetter, unsigned options)
     if (!rules.afterZ.empty()) {
         for (std::size_t at = 0; at + 1 < rules.afterZ.size(); at += 2) {
             if (rules.afterZ[at] == mark && rules.afterZ[at + 1] == smallLetter)
-                return static_cast<int>(at) + kAfterZBase;   // at == 2k for the pair at place k
+                return static_cast<int>(at) + kAfterZBase; // at == 2k for the pair at place k
         }
         return base;
     }
     const std::size_t place = rules.marks.empty()
-                                  ? static_cast<std::size_t>(TextAccentCode(mark) - kAccentFirst)
-                                  : rules.marks.find(mark);
+        ? static_cast<std::size_t>(TextAccentCode(mark) - kAccentFirst)
+        : rules.marks.find(mark);
     if (place == std::string::npos)
         return base;
     return base + 2 * static_cast<int>(place) + 2;
@@ -298,17 +297,17 @@ int CharacterWeight(int accent, int letter, unsigned options)
             accent = kClassPlain;
     }
     int weight = LetterWeight(accent, letter, options);
-    if ((options & kWeighCapitals) && IsLetterClass(accent) && letter >= kFirstCapital &&
-        letter < kLetterCodeLimit)
+    if ((options & kWeighCapitals) && IsLetterClass(accent) && letter >= kFirstCapital
+        && letter < kLetterCodeLimit)
         weight += 1;
     return weight;
 }
 
 int UnicodeEscapeWeight(std::uint32_t value)
 {
-    const bool scriptWeighed = (value >= 0x0531 && value <= 0x058F) ||   // Armenian
-                               (value >= 0x0600 && value <= 0x06FF) ||   // Arabic
-                               (value >= 0xAC00 && value <= 0xD7A3);     // Hangul
+    const bool scriptWeighed = (value >= 0x0531 && value <= 0x058F) || // Armenian
+        (value >= 0x0600 && value <= 0x06FF) || // Arabic
+        (value >= 0xAC00 && value <= 0xD7A3); // Hangul
     return scriptWeighed ? static_cast<int>(value) + kScriptEscapeOffset : kEscapeWeight;
 }
 
@@ -333,29 +332,67 @@ struct SignName {
     std::string_view key;
 };
 constexpr SignName kSignNames[] = {
-    {"ae", "ae"},      {"oe", "oe"},          {"cent", "c+1"}, {"copyright", "c+2"},
-    {"degree", "c+0"}, {"ellipsis", ""},      {"mu", "mu+0"},  {"pi", "pi+0"},
-    {"pound", "l+0"},  {"registered", "r+0"}, {"@", "a+0"},    {"$", "s+0"},
+    {"ae", "ae"},
+    {"oe", "oe"},
+    {"cent", "c+1"},
+    {"copyright", "c+2"},
+    {"degree", "c+0"},
+    {"ellipsis", ""},
+    {"mu", "mu+0"},
+    {"pi", "pi+0"},
+    {"pound", "l+0"},
+    {"registered", "r+0"},
+    {"@", "a+0"},
+    {"$", "s+0"},
 };
 
 constexpr std::string_view kUnitWords[] = {
-    "0",       "one",     "two",       "three",    "four",     "five",    "six",
-    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
-    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen",
+    "0",
+    "one",
+    "two",
+    "three",
+    "four",
+    "five",
+    "six",
+    "seven",
+    "eight",
+    "nine",
+    "ten",
+    "eleven",
+    "twelve",
+    "thirteen",
+    "fourteen",
+    "fifteen",
+    "sixteen",
+    "seventeen",
+    "eighteen",
+    "nineteen",
 };
 constexpr std::string_view kTensWords[] = {
-    "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety",
+    "twenty",
+    "thirty",
+    "forty",
+    "fifty",
+    "sixty",
+    "seventy",
+    "eighty",
+    "ninety",
 };
 
 // Writes into a caller's [out, end) buffer, keeping room for the terminating zero; a piece that
 // does not fit whole is not written and closes the writer, so a key is cut between characters.
 class KeyWriter {
 public:
-    KeyWriter(char* out, char* end) : m_out(out), m_end(end) {}
+    KeyWriter(char* out, char* end)
+        : m_out(out)
+        , m_end(end)
+    {
+    }
 
     bool Put(std::string_view piece)
     {
-        if (m_full || m_out == m_end || static_cast<std::size_t>(m_end - m_out) - 1 < piece.size()) {
+        if (m_full || m_out == m_end
+            || static_cast<std::size_t>(m_end - m_out) - 1 < piece.size()) {
             m_full = true;
             return false;
         }
@@ -465,10 +502,10 @@ void BuildKey(KeyWriter& writer, std::string_view text)
         if (byte == '\0' || byte == '\n' || InSet(stopSet, byte))
             break;
         std::size_t next = CharEnd(text, at);
-        if (next - at > 1) {   // an escape
+        if (next - at > 1) { // an escape
             char letter = 0;
-            if (!nordic && next - at == 3 && text[at + 1] == '@' && (letter = text[at + 2]) != 0 &&
-                TextLigaturePartner(letter) != 0) {
+            if (!nordic && next - at == 3 && text[at + 1] == '@' && (letter = text[at + 2]) != 0
+                && TextLigaturePartner(letter) != 0) {
                 PutLigature(writer, letter);
             } else {
                 writer.Put(text.substr(at, next - at));
@@ -556,7 +593,7 @@ int CodeLetterWeight(int accent, int letter)
 }
 
 RuleSet MakeRules(std::string_view digraphs, std::string_view marks, std::string_view exceptions,
-                  std::string_view afterZ, bool turkish)
+    std::string_view afterZ, bool turkish)
 {
     RuleSet rules;
     if (digraphs.size() <= kMaxDigraphChars)
@@ -571,7 +608,7 @@ RuleSet MakeRules(std::string_view digraphs, std::string_view marks, std::string
 } // namespace
 
 void TextSetFoldRules(std::string_view digraphs, std::string_view marks,
-                      std::string_view exceptions, std::string_view afterZ, bool turkish)
+    std::string_view exceptions, std::string_view afterZ, bool turkish)
 {
     State().rules = MakeRules(digraphs, marks, exceptions, afterZ, turkish);
 }
@@ -597,7 +634,7 @@ void TextSetLanguageRules(const CollationSettings& record)
     if (LanguageIs(settings, "hu"))
         TextSetFoldRules("cs>c,ccs>c2,ddz>d2,gy>g,ggy>g2,ly>l,lly>l2,ny>n,nny>n2,ssz>s2,ty>t,"
                          "tty>t2,zs>z,zzs>z2",
-                         "", "'a'e'i'o'u.o.u", "", false);
+            "", "'a'e'i'o'u.o.u", "", false);
     if (LanguageIs(settings, "ro"))
         TextSetFoldRules("", "+^,", "", "", false);
     if (LanguageIs(settings, "lt"))
@@ -624,8 +661,8 @@ int TextNextCollationUnit(std::string_view text, std::size_t& cursor, unsigned o
         const bool capital = FoldEngineChar(text[cursor]) != text[cursor];
         cursor += digraph->letters.size();
         const int target = CharacterWeight(kClassPlain, TextLetterCode(digraph->target), 0);
-        return target + kDigraphStep * digraph->rank +
-               ((options & kWeighCapitals) && capital ? 1 : 0);
+        return target + kDigraphStep * digraph->rank
+            + ((options & kWeighCapitals) && capital ? 1 : 0);
     }
     const TextChar read = ReadCharAt(text, cursor);
     cursor = CharEnd(text, cursor);
@@ -681,7 +718,8 @@ char* TextMakeSortKey(char* out, char* end, std::string_view headword)
     char* keyEnd = writer.Finish();
     if (keyEnd == out)
         return keyEnd;
-    const std::size_t length = CutKeyLength(std::string_view(out, static_cast<std::size_t>(keyEnd - out)));
+    const std::size_t length
+        = CutKeyLength(std::string_view(out, static_cast<std::size_t>(keyEnd - out)));
     out[length] = '\0';
     return out + length;
 }
@@ -708,7 +746,11 @@ int TextCodeWeight(CodeCursor& cursor, unsigned options)
                 return 0;
             accent = code;
             letter = codes[cursor.position++];
-            if (letter == kCodeSetClass) {   // a class change writes nothing
+            if (letter == kCodeEnd) { // the text ends inside a class code, as when it is unpacked
+                cursor.position = codes.size();
+                return 0;
+            }
+            if (letter == kCodeSetClass) { // a class change writes nothing
                 cursor.currentClass = static_cast<std::uint8_t>(accent);
                 continue;
             }
@@ -725,14 +767,14 @@ int TextCodeWeight(CodeCursor& cursor, unsigned options)
     return 0;
 }
 
-int TextCompareCodes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
-                     bool withCase)
+int TextCompareCodes(
+    std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, bool withCase)
 {
     for (const unsigned options : {0u, kWeighCapitals}) {
         if (options == kWeighCapitals && !withCase)
             break;
-        CodeCursor left{a};
-        CodeCursor right{b};
+        CodeCursor left {a};
+        CodeCursor right {b};
         while (true) {
             const int leftWeight = TextCodeWeight(left, options);
             const int rightWeight = TextCodeWeight(right, options);
@@ -764,7 +806,7 @@ void TextSortLetters(char* text)
         at = next;
     }
     std::stable_sort(letters.begin(), letters.end(),
-                     [](const Letter& x, const Letter& y) { return x.weight < y.weight; });
+        [](const Letter& x, const Letter& y) { return x.weight < y.weight; });
     std::string sorted;
     sorted.reserve(whole.size());
     for (const Letter& letter : letters)
@@ -776,4 +818,3 @@ char FoldEngineChar(char byte)
 {
     return static_cast<char>(TextToLower(static_cast<unsigned char>(byte)));
 }
-

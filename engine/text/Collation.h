@@ -14,30 +14,30 @@
 // The collation settings record: 24 u32 words, copied whole into the engine. Each character set
 // holds at most 16 bytes; a set shorter than 16 bytes ends at its first zero.
 struct CollationSettings {
-    char languageCode[8];          // words 0-1: two letters, then zero
-    std::uint32_t flags;           // word 2: kCollate... flags below
-    std::uint32_t skipLeading;     // word 3: leading bytes of a headword left out of the key
-    char alphabetOrder[16];        // words 4-7: letters weighed by their place in this string
-    char startSet[16];             // words 8-11: the key starts at the first of these (empty: at once)
-    char skipSet[16];              // words 12-15: characters left out of the key
-    char stopSet[16];              // words 16-19: the key ends at the first of these
-    char tagSet[16];               // words 20-23: tag letters whose tag is dropped whole
+    char languageCode[8]; // words 0-1: two letters, then zero
+    std::uint32_t flags; // word 2: kCollate... flags below
+    std::uint32_t skipLeading; // word 3: leading bytes of a headword left out of the key
+    char alphabetOrder[16]; // words 4-7: letters weighed by their place in this string
+    char startSet[16]; // words 8-11: the key starts at the first of these (empty: at once)
+    char skipSet[16]; // words 12-15: characters left out of the key
+    char stopSet[16]; // words 16-19: the key ends at the first of these
+    char tagSet[16]; // words 20-23: tag letters whose tag is dropped whole
 };
 static_assert(sizeof(CollationSettings) == 24 * 4);
 
-inline constexpr std::uint32_t kCollateHyphensAndTags = 0x01;   // "-" to blank, tags reduced
-inline constexpr std::uint32_t kCollateUtf8 = 0x08;             // headwords arrive in UTF-8
-inline constexpr std::uint32_t kCollateCzechSlovak = 0x10;      // set from the language code
-inline constexpr std::uint32_t kCollateNordic = 0x20;           // set from the language code
-inline constexpr std::uint32_t kCollatePolish = 0x40;           // set from the language code
-inline constexpr std::uint32_t kCollateSkipStarPrefix = 0x100;  // "(*...)" prefixes are skipped
-inline constexpr std::uint32_t kCollateSignNames = 0x1000;      // a leading sign name gives its key
-inline constexpr std::uint32_t kCollateSpellNumbers = 0x2000;   // leading numbers become words
+inline constexpr std::uint32_t kCollateHyphensAndTags = 0x01; // "-" to blank, tags reduced
+inline constexpr std::uint32_t kCollateUtf8 = 0x08; // headwords arrive in UTF-8
+inline constexpr std::uint32_t kCollateCzechSlovak = 0x10; // set from the language code
+inline constexpr std::uint32_t kCollateNordic = 0x20; // set from the language code
+inline constexpr std::uint32_t kCollatePolish = 0x40; // set from the language code
+inline constexpr std::uint32_t kCollateSkipStarPrefix = 0x100; // "(*...)" prefixes are skipped
+inline constexpr std::uint32_t kCollateSignNames = 0x1000; // a leading sign name gives its key
+inline constexpr std::uint32_t kCollateSpellNumbers = 0x2000; // leading numbers become words
 
-// Options of the weight functions. The comparisons of the word lists use 0x02 for their first
-// (coarse) level and 0 for their second.
-inline constexpr unsigned kWeighApplyExceptions = 0x02;   // marks named by the exceptions ignored
-inline constexpr unsigned kWeighCapitals = 0x04;          // a capital weighs 1 more than its small letter
+// Options of the weight functions. The word lists compare at level 2 (exceptions applied, the
+// coarse level) and then at level 1, in which no option bit is set.
+inline constexpr unsigned kWeighApplyExceptions = 0x02; // marks named by the exceptions ignored
+inline constexpr unsigned kWeighCapitals = 0x04; // a capital weighs 1 more than its small letter
 
 // Installs a settings record: its language flags, the rule set of its language and its alphabet
 // order.
@@ -47,7 +47,7 @@ void TextSetLanguageRules(const CollationSettings& record);
 // string of 96 characters or more leaves the digraph rules empty; the other strings are cut at
 // their capacities (31 marks, 63 exception bytes, 31 after-z bytes).
 void TextSetFoldRules(std::string_view digraphs, std::string_view marks,
-                      std::string_view exceptions, std::string_view afterZ, bool turkish);
+    std::string_view exceptions, std::string_view afterZ, bool turkish);
 
 // The weight of the collation unit of engine text at `cursor`, the cursor moved behind it; 0 at
 // the end of the text.
@@ -78,8 +78,8 @@ int TextCodeWeight(CodeCursor& cursor, unsigned options);
 // Compares two code strings unit by unit by weight without the capitals option and returns the
 // first difference (negative when `a` sorts first); when they are equal and `withCase` is set, it
 // compares again with the capitals option.
-int TextCompareCodes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
-                     bool withCase);
+int TextCompareCodes(
+    std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, bool withCase);
 
 // Orders the characters of a zero-terminated engine text in place by weight; equal characters
 // keep their order. Characters stay whole with their escapes.

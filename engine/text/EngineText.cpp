@@ -3,8 +3,10 @@
 #include "engine/EngineReset.h"
 #include "engine/text/AccentTable.h"
 #include "engine/text/TextEscape.h"
+#include "platform/base/CodePage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -38,8 +40,14 @@ const bool kResetRegistered = [] {
     return true;
 }();
 
-std::uint8_t& ClassOf(unsigned char byte) { return g_text.table[kCharTableClassAt + byte]; }
-std::uint8_t& ValueOf(unsigned char byte) { return g_text.table[kCharTableValueAt + byte]; }
+std::uint8_t& ClassOf(unsigned char byte)
+{
+    return g_text.table[kCharTableClassAt + byte];
+}
+std::uint8_t& ValueOf(unsigned char byte)
+{
+    return g_text.table[kCharTableValueAt + byte];
+}
 
 bool IsHexDigit(char c)
 {
@@ -72,20 +80,33 @@ int PairIndex(char c)
 const char* SpelledSpecialSign(int letter)
 {
     switch (letter) {
-    case 3: return "...";
-    case 7: return "<";
+    case 3:
+        return "...";
+    case 7:
+        return "<";
     case 13:
-    case 14: return "-";
-    case 15: return "TM";
-    case 16: return ">";
-    case 24: return "(c)";
-    case 26: return "<<";
-    case 38: return ">>";
-    case 39: return "1/4";
-    case 40: return "1/2";
-    case 41: return "3/4";
-    case 43: return "x";
-    default: return "*";
+    case 14:
+        return "-";
+    case 15:
+        return "TM";
+    case 16:
+        return ">";
+    case 24:
+        return "(c)";
+    case 26:
+        return "<<";
+    case 38:
+        return ">>";
+    case 39:
+        return "1/4";
+    case 40:
+        return "1/2";
+    case 41:
+        return "3/4";
+    case 43:
+        return "x";
+    default:
+        return "*";
     }
 }
 
@@ -152,8 +173,8 @@ void TextInitCharTables(const char* description)
     std::memset(g_text.accentOfMark, 0, sizeof(g_text.accentOfMark));
     std::memset(g_text.letterOfChar, 0, sizeof(g_text.letterOfChar));
     for (std::size_t i = 0; i < kMarkCount; ++i)
-        g_text.accentOfMark[static_cast<unsigned char>(kTextAccentMarks[i])] =
-            static_cast<std::uint8_t>(kAccentFirst + i);
+        g_text.accentOfMark[static_cast<unsigned char>(kTextAccentMarks[i])]
+            = static_cast<std::uint8_t>(kAccentFirst + i);
     for (std::size_t i = 0; i < kLetterCount; ++i) {
         const auto c = static_cast<unsigned char>(kTextLetters[i]);
         g_text.letterOfChar[c] = static_cast<std::uint8_t>(i + 1);
@@ -205,16 +226,25 @@ void TextInitCharTables(const char* description)
     }
 }
 
-const std::uint8_t* TextCharTable() { return g_text.table; }
-int TextCharClass(unsigned char byte) { return ClassOf(byte); }
-int TextCharValue(unsigned char byte) { return ValueOf(byte); }
+const std::uint8_t* TextCharTable()
+{
+    return g_text.table;
+}
+int TextCharClass(unsigned char byte)
+{
+    return ClassOf(byte);
+}
+int TextCharValue(unsigned char byte)
+{
+    return ValueOf(byte);
+}
 
 unsigned char TextCompositeByte(int letter, int accent)
 {
     if (letter < 0 || accent < kAccentFirst)
         return 0;
-    const std::size_t index =
-        kTextRepertoireRowWidth * static_cast<std::size_t>(letter) + (accent - kAccentFirst);
+    const std::size_t index
+        = kTextRepertoireRowWidth * static_cast<std::size_t>(letter) + (accent - kAccentFirst);
     return index < kCharTableCompositeSize ? g_text.table[kCharTableCompositeAt + index] : 0;
 }
 
@@ -248,8 +278,14 @@ char TextSymbolChar(int symbol)
 
 // --- Encoding mode ----------------------------------------------------------------------------
 
-int TextGetEncodingMode() { return g_text.mode; }
-void TextSetEncodingMode(int mode) { g_text.mode = mode; }
+int TextGetEncodingMode()
+{
+    return g_text.mode;
+}
+void TextSetEncodingMode(int mode)
+{
+    g_text.mode = mode;
+}
 
 void TextUpgradeEncodingMode()
 {
@@ -315,8 +351,7 @@ TextChar TextReadChar(const char* p, std::size_t available)
         return ch;
     }
     const int accent = TextAccentCode(p[1]);
-    if (accent == 0 || (accent >= kFirstBlankMark && accent <= kLastBlankMark)
-        || available < 3)
+    if (accent == 0 || (accent >= kFirstBlankMark && accent <= kLastBlankMark) || available < 3)
         return ch;
     const int letter = TextLetterCode(p[2]);
     if (letter == 0)
@@ -331,11 +366,15 @@ TextChar TextReadChar(const char* p, std::size_t available)
 char16_t TextCharValueOf(const TextChar& ch)
 {
     switch (ch.kind) {
-    case TextCharKind::End: return 0;
-    case TextCharKind::Byte: return ByteValue(ch.byte);
-    case TextCharKind::Backslash: return u'\\';
+    case TextCharKind::End:
+        return 0;
+    case TextCharKind::Byte:
+        return ByteValue(ch.byte);
+    case TextCharKind::Backslash:
+        return u'\\';
     case TextCharKind::Pair:
-    case TextCharKind::Unicode: return ch.value;
+    case TextCharKind::Unicode:
+        return ch.value;
     case TextCharKind::Accented:
         if (ch.accent == kClassPlain)
             return static_cast<unsigned char>(TextLetterChar(ch.letter));
@@ -357,12 +396,16 @@ char* TextPutBytes(char* out, const char* end, const char* bytes, std::size_t co
 char* TextPutOutsideRepertoire(char* out, char16_t ch, const char* end)
 {
     switch (g_text.mode) {
-    case kEncodingCodePageOrPlain: return PutString(out, end, ch == kNotEqualSign ? "x" : "*");
-    case kEncodingNumericReference: return PutNumericReference(out, ch, end);
-    case kEncodingRaw: return out;
+    case kEncodingCodePageOrPlain:
+        return PutString(out, end, ch == kNotEqualSign ? "x" : "*");
+    case kEncodingNumericReference:
+        return PutNumericReference(out, ch, end);
+    case kEncodingRaw:
+        return out;
     default: {
-        const char escape[6] = {'\\', 'u', kTextHexDigits[(ch >> 12) & 15],
-            kTextHexDigits[(ch >> 8) & 15], kTextHexDigits[(ch >> 4) & 15], kTextHexDigits[ch & 15]};
+        const char escape[6]
+            = {'\\', 'u', kTextHexDigits[(ch >> 12) & 15], kTextHexDigits[(ch >> 8) & 15],
+                kTextHexDigits[(ch >> 4) & 15], kTextHexDigits[ch & 15]};
         return TextPutBytes(out, end, escape, sizeof(escape));
     }
     }
@@ -500,6 +543,16 @@ char16_t* TextRangeToWide(const char* in, std::size_t length, char16_t* out, con
     return start;
 }
 
+char* TextWideToCodePage(char* out, const char16_t* wide, std::size_t size, unsigned codePage)
+{
+    if (!out || !wide || size == 0)
+        return nullptr;
+    const int capacity = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+    if (WideCharToMultiByte(codePage, 0, wide, -1, out, capacity, nullptr, nullptr) == 0)
+        return nullptr;
+    return out;
+}
+
 char16_t* TextUtf8ToWide(const char* in, char16_t* out, const char16_t* end)
 {
     char16_t* start = out;
@@ -547,7 +600,8 @@ char* TextDoubleBackslashes(const char* in, char* out, const char* end)
         return out;
     const char* limit = end - 1; // the terminator's place
     for (; in && *in; ++in) {
-        char* next = *in == '\\' ? TextPutBytes(out, limit, "\\\\", 2) : TextPutBytes(out, limit, in, 1);
+        char* next
+            = *in == '\\' ? TextPutBytes(out, limit, "\\\\", 2) : TextPutBytes(out, limit, in, 1);
         if (next == out)
             break;
         out = next;
@@ -576,8 +630,8 @@ char* TextStrCopy(char* out, std::size_t size, const char* in)
 char* TextStrAppend(char* out, std::size_t size, const char* in)
 {
     const void* terminator = std::memchr(out, 0, size);
-    const std::size_t used =
-        terminator ? static_cast<std::size_t>(static_cast<const char*>(terminator) - out) : size;
+    const std::size_t used
+        = terminator ? static_cast<std::size_t>(static_cast<const char*>(terminator) - out) : size;
     if (used < size)
         TextCopyBounded(out + used, in, kUnlimited, out + size);
     return out;
@@ -725,13 +779,19 @@ char TextLigaturePartner(char letter)
 {
     switch (letter) {
     case 'A':
-    case 'O': return 'E';
-    case 'I': return 'J';
+    case 'O':
+        return 'E';
+    case 'I':
+        return 'J';
     case 'a':
-    case 'o': return 'e';
-    case 'i': return 'j';
-    case 's': return 's';
-    default: return 0;
+    case 'o':
+        return 'e';
+    case 'i':
+        return 'j';
+    case 's':
+        return 's';
+    default:
+        return 0;
     }
 }
 
@@ -781,9 +841,8 @@ std::size_t TextWordPart(const char* text, char* out)
     }
     for (const char* p = text; *p;) {
         const TextChar ch = TextReadChar(p, kUnlimited);
-        const bool isWordChar = ch.kind != TextCharKind::Byte || ch.byte == '\''
-            || ch.byte == '#' || (ch.byte >= '0' && ch.byte <= '9') || TextIsLower(ch.byte)
-            || TextIsUpper(ch.byte);
+        const bool isWordChar = ch.kind != TextCharKind::Byte || ch.byte == '\'' || ch.byte == '#'
+            || (ch.byte >= '0' && ch.byte <= '9') || TextIsLower(ch.byte) || TextIsUpper(ch.byte);
         if (!isWordChar || length + ch.length > kTextWordPartMax)
             break;
         std::memcpy(out + length, p, ch.length);
@@ -820,8 +879,8 @@ void TextToBaseLetters(std::size_t size, const char* text, char16_t* out)
                 put(u'*');
                 continue;
             }
-            const char letter = ch.accent == kClassSymbol ? TextSymbolChar(ch.letter)
-                                                           : TextLetterChar(ch.letter);
+            const char letter
+                = ch.accent == kClassSymbol ? TextSymbolChar(ch.letter) : TextLetterChar(ch.letter);
             put(static_cast<unsigned char>(letter));
             if (ch.accent == kAccentLigature && TextLigaturePartner(letter))
                 put(static_cast<unsigned char>(TextLigaturePartner(letter)));
@@ -832,7 +891,8 @@ void TextToBaseLetters(std::size_t size, const char* text, char16_t* out)
             const unsigned char base = TextBaseLetter(ch.byte, mark);
             if (mark != 0) {
                 put(base);
-                if (ClassOf(ch.byte) == kAccentLigature && TextLigaturePartner(static_cast<char>(base)))
+                if (ClassOf(ch.byte) == kAccentLigature
+                    && TextLigaturePartner(static_cast<char>(base)))
                     put(static_cast<unsigned char>(TextLigaturePartner(static_cast<char>(base))));
                 continue;
             }

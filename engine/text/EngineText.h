@@ -20,28 +20,28 @@ inline constexpr int kAccentGreek = 52;
 inline constexpr int kAccentCyrillic = 53;
 inline constexpr int kAccentFurther = 54;
 inline constexpr int kAccentHebrew = 55;
-inline constexpr int kClassSpecial = 59;  // special sign, numbered by the letter code
+inline constexpr int kClassSpecial = 59; // special sign, numbered by the letter code
 inline constexpr int kClassNumbered = 60; // "\p" character given by two letters
-inline constexpr int kClassPlain = 61;    // plain letter
-inline constexpr int kClassSymbol = 62;   // symbol: the letter code is a symbol code
-inline constexpr int kClassUnicode = 63;  // "\u" escape
+inline constexpr int kClassPlain = 61; // plain letter
+inline constexpr int kClassSymbol = 62; // symbol: the letter code is a symbol code
+inline constexpr int kClassUnicode = 63; // "\u" escape
 
 inline constexpr int kCapitalOffset = 31; // a small letter's code + 31 is its capital
-inline constexpr int kFirstCapital = 32;  // letter codes 32 and above are capitals
+inline constexpr int kFirstCapital = 32; // letter codes 32 and above are capitals
 inline constexpr int kSymbolBackslash = 35;
 inline constexpr int kSeparatorFirst = 32; // blank, ".", "-", ",", 0x02, 0x05 are 32-37
 inline constexpr int kSeparatorLast = 37;
 
 // The fixed alphabets.
 inline constexpr char kTextAccentMarks[] = "`'^~:-.\"+,_@gcdh   splau";
-inline constexpr char kTextLetters[] =
-    "abcdefghijklmnopqrstuvwxyz01234ABCDEFGHIJKLMNOPQRSTUVWXYZ56789!";
+inline constexpr char kTextLetters[]
+    = "abcdefghijklmnopqrstuvwxyz01234ABCDEFGHIJKLMNOPQRSTUVWXYZ56789!";
 inline constexpr char kTextSymbols[] = ":;+*/=`'\"0123456789!?#$%&@()<>[]{}\\|^_~\t\n";
 inline constexpr char kTextSeparators[] = " .-,\x02\x05";
 inline constexpr char kTextHexDigits[] = "0123456789ABCDEF";
 // The 62 characters whose positions number the two letters of a "\p" escape.
-inline constexpr char kTextPairLetters[] =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+inline constexpr char kTextPairLetters[]
+    = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // Layout of the 1,792-byte character table of the active code page.
 inline constexpr std::size_t kCharTableClassAt = 0;
@@ -52,11 +52,11 @@ inline constexpr std::size_t kCharTableSize = 1792;
 
 // Encoding modes: how characters outside the plain 7-bit set are written.
 inline constexpr int kEncodingCodePageOrPlain = 1; // code-page byte, else the bare letter
-inline constexpr int kEncodingEscapes = 2;         // always escapes (the start-up mode)
+inline constexpr int kEncodingEscapes = 2; // always escapes (the start-up mode)
 inline constexpr int kEncodingCodePageOrEscape = 3;
 inline constexpr int kEncodingNumericReference = 4; // code-page byte, else "&#value;"
-inline constexpr int kEncodingRaw = 5;              // no escapes are read; 0x1C before {}#$&
-inline constexpr int kEncodingUpgradeOfPlain = 9;   // for TextRecode: 2 when the mode is 1
+inline constexpr int kEncodingRaw = 5; // no escapes are read; 0x1C before {}#$&
+inline constexpr int kEncodingUpgradeOfPlain = 9; // for TextRecode: 2 when the mode is 1
 
 // --- Character tables -------------------------------------------------------------------------
 
@@ -115,6 +115,10 @@ inline constexpr unsigned kTextToWideReturnEnd = 1;
 char16_t* TextToWide(const char* in, char16_t* out, const char16_t* end, unsigned flags);
 // The same over `length` bytes of `in` (an escape is not read past the range). Returns `out`.
 char16_t* TextRangeToWide(const char* in, std::size_t length, char16_t* out, const char16_t* end);
+// UTF-16 (NUL-terminated) to the Windows code page `codePage` in `out`, a buffer of `size` bytes,
+// terminated; for registry values. Returns `out`, or null when either pointer is null or the text
+// does not fit or cannot be converted. UTF-16 to engine text is TextEncodeChar per character.
+char* TextWideToCodePage(char* out, const char16_t* wide, std::size_t size, unsigned codePage);
 // One- to three-byte UTF-8 sequences to UTF-16 (broken sequences give U+FFFD), bounded and
 // terminated. Returns `out`.
 char16_t* TextUtf8ToWide(const char* in, char16_t* out, const char16_t* end);

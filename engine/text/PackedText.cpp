@@ -36,7 +36,9 @@ void AddUnicode(CharCodes& codes, char16_t value)
 class CodeWriter {
 public:
     CodeWriter(std::uint8_t* out, std::size_t capacity, bool byteForm)
-        : m_out(out), m_capacity(capacity), m_byteForm(byteForm)
+        : m_out(out)
+        , m_capacity(capacity)
+        , m_byteForm(byteForm)
     {
     }
 
@@ -61,7 +63,10 @@ public:
     }
 
 private:
-    std::size_t BytesFor(std::size_t codes) const { return m_byteForm ? codes : TextCode6Bytes(codes); }
+    std::size_t BytesFor(std::size_t codes) const
+    {
+        return m_byteForm ? codes : TextCode6Bytes(codes);
+    }
 
     std::uint8_t* m_out;
     std::size_t m_capacity;
@@ -73,8 +78,9 @@ private:
 class CodeReader {
 public:
     CodeReader(const std::uint8_t* in, const std::uint8_t* inEnd, bool byteForm)
-        : m_in(in), m_available(in && inEnd > in ? static_cast<std::size_t>(inEnd - in) : 0),
-          m_byteForm(byteForm)
+        : m_in(in)
+        , m_available(in && inEnd > in ? static_cast<std::size_t>(inEnd - in) : 0)
+        , m_byteForm(byteForm)
     {
     }
 
@@ -91,7 +97,10 @@ public:
     const std::uint8_t* Behind() const { return m_in + BytesFor(m_count); }
 
 private:
-    std::size_t BytesFor(std::size_t codes) const { return m_byteForm ? codes : TextCode6Bytes(codes); }
+    std::size_t BytesFor(std::size_t codes) const
+    {
+        return m_byteForm ? codes : TextCode6Bytes(codes);
+    }
 
     const std::uint8_t* m_in;
     std::size_t m_available;
@@ -108,7 +117,9 @@ void TextPutCode6(std::uint8_t* out, std::size_t n, int code)
     std::uint8_t* group = out + 3 * (n / 4);
     const auto value = static_cast<unsigned>(code) & 63;
     switch (n % 4) {
-    case 0: group[0] = static_cast<std::uint8_t>(value << 2); break;
+    case 0:
+        group[0] = static_cast<std::uint8_t>(value << 2);
+        break;
     case 1:
         group[0] = static_cast<std::uint8_t>((group[0] & 0xFC) | (value >> 4));
         group[1] = static_cast<std::uint8_t>((value & 15) << 4);
@@ -117,7 +128,9 @@ void TextPutCode6(std::uint8_t* out, std::size_t n, int code)
         group[1] = static_cast<std::uint8_t>((group[1] & 0xF0) | (value >> 2));
         group[2] = static_cast<std::uint8_t>((value & 3) << 6);
         break;
-    default: group[2] = static_cast<std::uint8_t>((group[2] & 0xC0) | value); break;
+    default:
+        group[2] = static_cast<std::uint8_t>((group[2] & 0xC0) | value);
+        break;
     }
 }
 
@@ -125,10 +138,14 @@ int TextGetCode6(const std::uint8_t* in, std::size_t n)
 {
     const std::uint8_t* group = in + 3 * (n / 4);
     switch (n % 4) {
-    case 0: return group[0] >> 2;
-    case 1: return ((group[0] & 3) << 4) | (group[1] >> 4);
-    case 2: return ((group[1] & 15) << 2) | (group[2] >> 6);
-    default: return group[2] & 63;
+    case 0:
+        return group[0] >> 2;
+    case 1:
+        return ((group[0] & 3) << 4) | (group[1] >> 4);
+    case 2:
+        return ((group[1] & 15) << 2) | (group[2] >> 6);
+    default:
+        return group[2] & 63;
     }
 }
 
@@ -146,12 +163,15 @@ std::uint8_t* TextPack(const char* in, std::uint8_t* out, const std::uint8_t* en
         CharCodes codes;
         int nextClass = current;
         switch (ch.kind) {
-        case TextCharKind::End: break;
+        case TextCharKind::End:
+            break;
         case TextCharKind::Backslash:
             codes.Add(kClassSymbol);
             codes.Add(kSymbolBackslash);
             break;
-        case TextCharKind::Unicode: AddUnicode(codes, ch.value); break;
+        case TextCharKind::Unicode:
+            AddUnicode(codes, ch.value);
+            break;
         case TextCharKind::Pair:
             if (ch.letter != 0 && ch.extra != 0) {
                 codes.Add(kClassNumbered);
@@ -194,8 +214,8 @@ std::uint8_t* TextPack(const char* in, std::uint8_t* out, const std::uint8_t* en
     return writer.Finish();
 }
 
-const std::uint8_t* TextUnpack(char* out, const char* end, const std::uint8_t*& in,
-    const std::uint8_t* inEnd, unsigned flags)
+const std::uint8_t* TextUnpack(
+    char* out, const char* end, const std::uint8_t*& in, const std::uint8_t* inEnd, unsigned flags)
 {
     CodeReader reader(in, inEnd, (flags & kPackByteForm) != 0);
     // One place is kept for the terminator; an output that has no place at all is only read.
@@ -244,8 +264,8 @@ const std::uint8_t* TextUnpack(char* out, const char* end, const std::uint8_t*& 
     return in;
 }
 
-std::size_t TextIndexKey(const char* in, std::uint8_t* out, std::size_t size, int initialClass,
-    int* hadCapitals)
+std::size_t TextIndexKey(
+    const char* in, std::uint8_t* out, std::size_t size, int initialClass, int* hadCapitals)
 {
     if (hadCapitals)
         *hadCapitals = 0;
@@ -262,9 +282,13 @@ std::size_t TextIndexKey(const char* in, std::uint8_t* out, std::size_t size, in
         int cls = 0;
         int value = 0;
         switch (ch.kind) {
-        case TextCharKind::End: break;
-        case TextCharKind::Pair: continue;
-        case TextCharKind::Unicode: AddUnicode(codes, ch.value); break;
+        case TextCharKind::End:
+            break;
+        case TextCharKind::Pair:
+            continue;
+        case TextCharKind::Unicode:
+            AddUnicode(codes, ch.value);
+            break;
         case TextCharKind::Backslash:
             cls = kClassSymbol;
             value = kSymbolBackslash;

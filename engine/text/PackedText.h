@@ -18,9 +18,9 @@ inline constexpr int kCodeEnd = 0;
 inline constexpr int kCodeEmptyFirst = 38;
 inline constexpr int kCodeEmptyLast = 39;
 inline constexpr int kCodeSetClass = 63; // as a letter code after a class code
-inline constexpr int kCodeUnicode = 63;  // as a code of its own
-inline constexpr unsigned kPackClassMask = 0xFF;   // flags: low byte = initial class (0 = 61)
-inline constexpr unsigned kPackByteForm = 0x400;   // flags: one code a byte
+inline constexpr int kCodeUnicode = 63; // as a code of its own
+inline constexpr unsigned kPackClassMask = 0xFF; // flags: low byte = initial class (0 = 61)
+inline constexpr unsigned kPackByteForm = 0x400; // flags: one code a byte
 inline constexpr std::size_t kRecodeWorkSize = 2048;
 
 // Code number n of a 6-bit stream: written into `out` / read from `in`. The reader needs
@@ -28,7 +28,10 @@ inline constexpr std::size_t kRecodeWorkSize = 2048;
 void TextPutCode6(std::uint8_t* out, std::size_t n, int code);
 int TextGetCode6(const std::uint8_t* in, std::size_t n);
 // Bytes that codes 0 .. count - 1 occupy.
-inline constexpr std::size_t TextCode6Bytes(std::size_t count) { return (6 * count + 7) / 8; }
+inline constexpr std::size_t TextCode6Bytes(std::size_t count)
+{
+    return (6 * count + 7) / 8;
+}
 
 // Packs engine text; stops at the end of the input or when the output reaches `end` - 2. Writes
 // the end code, then one zero byte behind the last byte that holds code bits, and returns the
@@ -38,14 +41,14 @@ std::uint8_t* TextPack(const char* in, std::uint8_t* out, const std::uint8_t* en
 // Reads codes from `in` (never at or past `inEnd`) until the end code and writes engine text in
 // the current encoding mode, never at or past `end`, terminated. Advances `in` to the position
 // behind the codes read (in 6-bit form rounded up to a whole byte) and returns it.
-const std::uint8_t* TextUnpack(char* out, const char* end, const std::uint8_t*& in,
-    const std::uint8_t* inEnd, unsigned flags);
+const std::uint8_t* TextUnpack(
+    char* out, const char* end, const std::uint8_t*& in, const std::uint8_t* inEnd, unsigned flags);
 
 // The index key of a headword: one code a byte, at most `size` - 2 codes, terminated by 0.
 // `hadCapitals` (when given) becomes 1 if a capital was folded, else 0. Returns the number of
 // codes.
-std::size_t TextIndexKey(const char* in, std::uint8_t* out, std::size_t size, int initialClass,
-    int* hadCapitals);
+std::size_t TextIndexKey(
+    const char* in, std::uint8_t* out, std::size_t size, int initialClass, int* hadCapitals);
 
 // Re-writes `text` in place (at most `capacity` bytes with the terminator) under encoding
 // `mode` (9: mode 2 when the current mode is 1, else the current mode); the encoding mode is

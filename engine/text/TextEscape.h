@@ -6,19 +6,19 @@
 #include <cstddef>
 
 enum class TextCharKind {
-    End,       // the terminating zero (or no bytes left)
-    Byte,      // one byte of the code page (also a backslash without a complete escape)
+    End, // the terminating zero (or no bytes left)
+    Byte, // one byte of the code page (also a backslash without a complete escape)
     Backslash, // "\\"
-    Pair,      // "\p" and two letters
-    Unicode,   // "\u" and four hexadecimal digits
-    Accented,  // "\" with an accent mark and a letter
+    Pair, // "\p" and two letters
+    Unicode, // "\u" and four hexadecimal digits
+    Accented, // "\" with an accent mark and a letter
 };
 
 struct TextChar {
     TextCharKind kind = TextCharKind::End;
     std::size_t length = 0; // bytes, 0 only at the end
     unsigned char byte = 0; // Byte: the byte
-    int accent = 0;         // Accented: accent code; Pair: the letter codes of both letters
+    int accent = 0; // Accented: accent code; Pair: the letter codes of both letters
     int letter = 0;
     int extra = 0;
     char16_t value = 0; // Unicode: the character; Pair: the character number

@@ -68,7 +68,7 @@ bool InSet(std::string_view pattern, std::size_t open, std::size_t close, char b
     while (at < close && !found) {
         const signed char low = SetMember(pattern, at, close);
         signed char high = low;
-        if (at + 1 < close && pattern[at] == kSetRange) {   // a "-" just before "]" is plain
+        if (at + 1 < close && pattern[at] == kSetRange) { // a "-" just before "]" is plain
             ++at;
             high = SetMember(pattern, at, close);
         }
@@ -82,8 +82,8 @@ enum class ItemKind { AnyChar, Set, Literal };
 
 struct Item {
     ItemKind kind;
-    std::size_t begin;   // for a set: the "["; for a literal: the byte itself
-    std::size_t close;   // for a set: its "]"
+    std::size_t begin; // for a set: the "["; for a literal: the byte itself
+    std::size_t close; // for a set: its "]"
 };
 
 Item ReadItem(std::string_view pattern, std::size_t at)
@@ -108,7 +108,9 @@ std::size_t ItemEnd(const Item& item)
 class Matcher {
 public:
     Matcher(std::string_view word, std::string_view pattern, CharEnd charEnd)
-        : m_word(word), m_pattern(pattern), m_charEnd(charEnd)
+        : m_word(word)
+        , m_pattern(pattern)
+        , m_charEnd(charEnd)
     {
     }
 
@@ -116,8 +118,8 @@ public:
 
 private:
     struct Segment {
-        std::size_t patternBegin;   // first item after the star run
-        std::size_t patternEnd;     // next star or the pattern's end
+        std::size_t patternBegin; // first item after the star run
+        std::size_t patternEnd; // next star or the pattern's end
     };
 
     // Matches the segment's items from word position `at`; on success moves `at` behind them.
@@ -128,7 +130,7 @@ private:
     std::string_view m_word;
     std::string_view m_pattern;
     CharEnd m_charEnd;
-    std::vector<Segment> m_segments;   // [0] before the first star, [s] after star run s
+    std::vector<Segment> m_segments; // [0] before the first star, [s] after star run s
 };
 
 void Matcher::SplitPattern()
@@ -205,10 +207,10 @@ bool Matcher::Run()
     const std::size_t width = m_word.size() + 1;
     std::vector<bool> walked(starRuns * width, false);
     struct Entry {
-        std::size_t starRun;   // 1-based: the segment that follows it has the same number
+        std::size_t starRun; // 1-based: the segment that follows it has the same number
         std::size_t position;
     };
-    std::vector<Entry> pending{{1, at}};
+    std::vector<Entry> pending {{1, at}};
     while (!pending.empty()) {
         const Entry entry = pending.back();
         pending.pop_back();
@@ -245,7 +247,7 @@ char TextNextCharAdvance(std::string_view text, std::size_t& cursor)
         return 0;
     const char byte = text[cursor];
     const TextChar read = TextReadChar(text.data() + cursor, text.size() - cursor);
-    cursor += std::max<std::size_t>(read.length, 1);   // an embedded zero byte is one byte
+    cursor += std::max<std::size_t>(read.length, 1); // an embedded zero byte is one byte
     return byte;
 }
 

@@ -1,5 +1,6 @@
 #include "framework/base/CKvAppSI.h"
 
+#include "framework/base/CKvString.h"
 #include "framework/base/EngineHooks.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
@@ -11,19 +12,9 @@ namespace {
 CKvAppSI* g_script = nullptr;
 
 constexpr INT kActLangBytes = 510;
-
-bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const WCHAR x = (a[i] >= u'A' && a[i] <= u'Z') ? WCHAR(a[i] + 32) : a[i];
-        const WCHAR y = (b[i] >= u'A' && b[i] <= u'Z') ? WCHAR(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
+// The program's registry key is read into a buffer of this many units.
+constexpr INT kRegistryKeySize = 260;
+constexpr std::u16string_view kConfMacroPrefix = u"CONF_";
 
 // The evaluated parameter, or nullptr when there is none to evaluate.
 KvWideText EvaluateNamed(CKvMapStringToPtr* params, const WCHAR* name, void* context)
@@ -79,7 +70,8 @@ const WCHAR* CKvExprEvaluator::GetVariable(const WCHAR* name) const
 
 void CKvExprEvaluator::SetVariable(const WCHAR* name, const WCHAR* value)
 {
-    SetMapString(&m_variables, name, value);
+    if (value)
+        SetMapString(&m_variables, name, value);
 }
 
 void CKvExprEvaluator::FreeVariable(const WCHAR* name)
@@ -138,15 +130,36 @@ void CKvAppSI::SetWorkingFolder(const WCHAR* folder)
         m_workingFolder += u'\\';
 }
 
+void CKvAppSI::ResolveConfMacro(const WCHAR* name, WCHAR* buffer, INT size)
+{
+    if (!name || !buffer || size <= 0)
+        return;
+    const std::u16string_view macro(name);
+    const KvLocalizationHooks& hooks = GetLocalizationHooks();
+    if (macro.starts_with(kConfMacroPrefix)) {
+        const WCHAR* key = name + kConfMacroPrefix.size();
+        if (hooks.getConfigString && !hooks.getConfigString(u"strings", key, buffer, size))
+            hooks.getConfigString(u"application", key, buffer, size);
+    } else if (macro == u"App_Registry") {
+        WCHAR key[kRegistryKeySize] = {};
+        if (hooks.getConfigString)
+            hooks.getConfigString(u"application", u"reg_key", key, kRegistryKeySize);
+        key[kRegistryKeySize - 1] = 0;
+        CopyWideBounded(buffer, key, size);
+    } else {
+        CopyWideBounded(buffer, name, size);
+    }
+}
+
 void CKvAppSI::RegisterAction(const WCHAR* name, KvActionHandler handler)
 {
-    if (name)
+    if (name && *name)
         m_actions[name] = handler;
 }
 
 KvActionHandler CKvAppSI::GetActionHandler(const WCHAR* name) const
 {
-    if (!name)
+    if (!name || !*name)
         return nullptr;
     const auto found = m_actions.find(name);
     return found == m_actions.end() ? nullptr : found->second;
@@ -178,6 +191,11 @@ WCHAR* CKvAppSI::EvaluateExpression(const WCHAR*, void*)
     return nullptr;
 }
 
+KvWideText EvaluateActionParam(CKvMapStringToPtr* params, const WCHAR* name, void* context)
+{
+    return EvaluateNamed(params, name, context);
+}
+
 INT GetActionParamInt(INT defaultValue, CKvMapStringToPtr* params, const WCHAR* name, void* context)
 {
     const KvWideText value = EvaluateNamed(params, name, context);
@@ -188,13 +206,7 @@ bool GetActionParamBool(
     bool defaultValue, CKvMapStringToPtr* params, const WCHAR* name, void* context)
 {
     const KvWideText value = EvaluateNamed(params, name, context);
-    if (!value)
-        return defaultValue;
-    for (const std::u16string_view word : {u"1", u"true", u"yes", u"ok", u"y"}) {
-        if (EqualsIgnoringAsciiCase(value.get(), word))
-            return true;
-    }
-    return false;
+    return value ? IsYesWord(value.get()) : defaultValue;
 }
 
 void SetActLangSetting(const WCHAR* code)

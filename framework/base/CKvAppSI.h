@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+class CKvContainer;
 class CKvLoader;
 
 // One parameter of an action as the skin wrote it: a value text, or a nested action that the
@@ -33,7 +34,8 @@ private:
 // which the caller frees with KvFree.
 using KvActionHandler = WCHAR* (*)(CKvMapStringToPtr* params, void* context);
 
-// The script variable store: variable name to an owned UTF-16 copy of its value.
+// The script variable store: variable name to an owned UTF-16 copy of its value, and the script
+// context (a pointer-sized number, 0 at first).
 class CKvExprEvaluator {
 public:
     static constexpr INT kVariableBuckets = 100;
@@ -45,11 +47,15 @@ public:
 
     // The value, owned by the store; nullptr when the name is nullptr or not a variable.
     const WCHAR* GetVariable(const WCHAR* name) const;
+    // Stores a copy of value, freeing the one before; a nullptr value changes nothing.
     void SetVariable(const WCHAR* name, const WCHAR* value);
     void FreeVariable(const WCHAR* name);
+    INT_PTR GetScriptContext() const { return m_scriptContext; }
+    void SetScriptContext(INT_PTR value) { m_scriptContext = value; }
 
 private:
     CKvMapStringToPtr m_variables;
+    INT_PTR m_scriptContext = 0;
 };
 
 class CKvAppSI {
@@ -74,6 +80,7 @@ public:
 
     // Registers a script operation; a second registration of a name replaces the first.
     void RegisterAction(const WCHAR* name, KvActionHandler handler);
+    // The handler of a name; nullptr for a nullptr, empty or unknown name.
     KvActionHandler GetActionHandler(const WCHAR* name) const;
     // The value of an action parameter as a new text (KvFree), or nullptr when it has neither a
     // nested action nor a value: a nested action is run, "$name" gives a copy of the variable,
@@ -83,10 +90,19 @@ public:
     // a script engine both give nullptr.
     virtual WCHAR* RunNestedAction(const CKvActionParam* param, void* context);
     virtual WCHAR* EvaluateExpression(const WCHAR* expression, void* context);
-    INT GetScriptContext() const { return m_scriptContext; }
-    void SetScriptContext(INT value) { m_scriptContext = value; }
+    INT_PTR GetScriptContext() const { return m_variables.GetScriptContext(); }
+    void SetScriptContext(INT_PTR value) { m_variables.SetScriptContext(value); }
     CKvLoader* GetSkinLoader() const { return m_skinLoader; }
     void SetSkinLoader(CKvLoader* loader) { m_skinLoader = loader; }
+
+    // Resolves a configuration macro into buffer (size units, terminator included, cut to fit):
+    // "CONF_" and a key give the key's value in the configuration section "strings", else in
+    // "application" (nothing is written when neither holds it); "App_Registry" gives the
+    // program's registry key (the value "reg_key" of "application"); any other text is copied.
+    virtual void ResolveConfMacro(const WCHAR* name, WCHAR* buffer, INT size);
+    // The main frame, set by the application at start-up (borrowed).
+    void SetMainObject(CKvContainer* main) { m_mainObject = main; }
+    CKvContainer* GetMainObject() const { return m_mainObject; }
 
     // The working folder always ends with a separator ('\\' is added unless it ends in '/' or
     // '\\'); an empty folder stays empty.
@@ -98,10 +114,13 @@ public:
 private:
     CKvExprEvaluator m_variables;
     std::map<std::u16string, KvActionHandler> m_actions;
-    INT m_scriptContext = 0;
     CKvLoader* m_skinLoader = nullptr; // borrowed
+    CKvContainer* m_mainObject = nullptr; // borrowed
 };
 
+// The parameter name of params evaluated (CKvAppSI::EvaluateParam) as a new text; nullptr without
+// an installed interface, without a map, without such a parameter, or when it evaluates to nothing.
+KvWideText EvaluateActionParam(CKvMapStringToPtr* params, const WCHAR* name, void* context);
 // The parameter name of params evaluated and read as a decimal integer; the default without a
 // map, without such a parameter, or when it evaluates to nothing.
 INT GetActionParamInt(

@@ -97,9 +97,10 @@ private:
     std::unique_ptr<WCHAR[]> m_text;
 };
 
-// Where localised texts come from: the configuration store and the user interface's language
-// strings. Both write at most size units, terminator included, and give false (or an empty
-// text) when they have nothing. Unset hooks find nothing.
+// Where localised texts and configuration macros (CKvAppSI::ResolveConfMacro) come from: the
+// configuration store and the user interface's language strings. Both write at most size units,
+// terminator included, and give false (or an empty text) when they have nothing. Unset hooks find
+// nothing.
 struct KvLocalizationHooks {
     bool (*getConfigString)(const WCHAR* section, const WCHAR* name, WCHAR* buffer, INT size)
         = nullptr;

@@ -57,19 +57,6 @@ std::u16string EscapeText(std::u16string_view text)
     return result;
 }
 
-bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const WCHAR x = (a[i] >= u'A' && a[i] <= u'Z') ? WCHAR(a[i] + 32) : a[i];
-        const WCHAR y = (b[i] >= u'A' && b[i] <= u'Z') ? WCHAR(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 int HexDigit(WCHAR unit)
 {
     if (unit >= u'0' && unit <= u'9')
@@ -569,7 +556,8 @@ void CKvXMLNode::MergeAttributes(const CKvMapStringToString* map)
 
 void CKvXMLNode::SetAttributeMap(CKvMapStringToString* map)
 {
-    m_attributes.reset(map);
+    if (map != m_attributes.get()) // handing the node its own map must not free it
+        m_attributes.reset(map);
 }
 
 void CKvXMLNode::SetAttribute(const WCHAR* name, const WCHAR* value)
@@ -613,13 +601,7 @@ WCHAR* CKvXMLNode::GetAttributeCopy(const WCHAR* name, bool inherit) const
 bool CKvXMLNode::GetBoolAttribute(const WCHAR* name, bool defaultValue, bool inherit) const
 {
     const WCHAR* value = GetAttribute(name, inherit);
-    if (!value)
-        return defaultValue;
-    for (const std::u16string_view word : {u"1", u"true", u"yes", u"ok", u"y"}) {
-        if (EqualsIgnoringAsciiCase(value, word))
-            return true;
-    }
-    return false;
+    return value ? IsYesWord(value) : defaultValue;
 }
 
 INT CKvXMLNode::GetIntAttribute(const WCHAR* name, INT defaultValue, bool inherit) const

@@ -320,8 +320,11 @@ std::size_t CKvXMLSAXParser::ReadItem(
         return next;
     }
     item.name = ToWide(nameToken);
-    if (item.name.size() > kMaxNameLength)
+    if (item.name.size() > kMaxNameLength) {
         item.name.resize(kMaxNameLength);
+        if (item.name.back() >= 0xD800 && item.name.back() <= 0xDBFF)
+            item.name.pop_back(); // never half a surrogate pair
+    }
     while (item.start) {
         const std::basic_string_view<Char> token = nextToken();
         if (token.empty())
@@ -388,6 +391,12 @@ INT CKvXMLSAXParser::Parse(
         }
         if (item.end)
             EndElement(item.name.c_str());
+        if (item.text && incompleteAt && next == text.size()
+            && next - position < kMaxCarriedBytes) {
+            // A chunk of a file ends inside this text: it is reported whole with the next one.
+            *incompleteAt = position;
+            break;
+        }
         if (item.text) {
             const std::size_t length = next - position;
             const INT count = length > INT_MAX ? INT_MAX : static_cast<INT>(length);
@@ -436,8 +445,8 @@ INT CKvXMLSAXParser::ParseFile(const char* path)
             break;
         }
         text.append(chunk.data(), static_cast<std::size_t>(read));
-        // Chunks end at a line end; a tag or comment still open there is carried over whole
-        // to the next pass instead of being cut.
+        // Chunks end at a line end; a tag, comment or text run still open there is carried
+        // over whole to the next pass instead of being cut.
         const std::size_t lineEnd = text.rfind('\n');
         if (lineEnd == text.npos && text.size() < kMaxCarriedBytes)
             continue;

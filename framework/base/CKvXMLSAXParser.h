@@ -79,6 +79,8 @@ public:
     CKvMapStringToString* GetEntities() const { return m_entities.get(); }
 
 private:
+    // With incompleteAt (text that is one chunk of a file), a tag, comment or text run that the
+    // end of the text cuts is not reported; its position is stored there for the next chunk.
     template <typename Char>
     INT Parse(std::basic_string_view<Char> text, INT encoding, std::size_t* incompleteAt);
     template <typename Char>

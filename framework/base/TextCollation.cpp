@@ -5,7 +5,6 @@
 #include "framework/base/TextHelpers.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,10 +13,6 @@ namespace {
 constexpr std::size_t kIgnoreSetBytes = 16;
 constexpr int kLevelPrimary = 1;
 constexpr int kLevelSecondary = 2;
-
-struct FreeText {
-    void operator()(void* block) const { KvFree(block); }
-};
 
 int CompareAtLevel(const std::string& a, const std::string& b, int options)
 {
@@ -72,8 +67,8 @@ INT CollateCompareNarrow(const char* a, const char* b, const char* ignoreSet)
 
 INT CollateCompareIgnoring(const WCHAR* a, const WCHAR* b)
 {
-    std::unique_ptr<char, FreeText> narrowA(WideToNarrowAlloc(a, nullptr, kEncodingEngine));
-    std::unique_ptr<char, FreeText> narrowB(WideToNarrowAlloc(b, nullptr, kEncodingEngine));
+    const KvNarrowText narrowA(WideToNarrowAlloc(a, nullptr, kEncodingEngine));
+    const KvNarrowText narrowB(WideToNarrowAlloc(b, nullptr, kEncodingEngine));
     char set[kIgnoreSetBytes + 1];
     WideToNarrow(kInsignificantChars, set, sizeof set, kEncodingEngine);
     return CollateCompareNarrow(narrowA.get(), narrowB.get(), set);
@@ -115,7 +110,7 @@ void WideToUpper(WCHAR* text)
     const EngineHooks& hooks = GetEngineHooks();
     if (!text || !*text || !hooks.encodeChar || !hooks.toWide)
         return;
-    std::unique_ptr<char, FreeText> narrow(WideToNarrowAlloc(text, nullptr, kEncodingEngine));
+    const KvNarrowText narrow(WideToNarrowAlloc(text, nullptr, kEncodingEngine));
     if (!narrow)
         return;
     TextUpperAll(narrow.get());

@@ -104,15 +104,16 @@ template <typename Char> bool AppendBackslash(Char* path)
     return true;
 }
 
+// The path separators: '\\', and the native '/'.
+template <typename Char> std::basic_string_view<Char> Separators()
+{
+    static constexpr Char separators[] = {Char('\\'), Char('/'), Char(0)};
+    return separators;
+}
+
 template <typename Char> std::size_t LastSeparator(std::basic_string_view<Char> path)
 {
-    const std::size_t backslash = path.rfind(Char('\\'));
-    const std::size_t slash = path.rfind(Char('/'));
-    if (backslash == path.npos)
-        return slash;
-    if (slash == path.npos)
-        return backslash;
-    return backslash > slash ? backslash : slash;
+    return path.find_last_of(Separators<Char>());
 }
 
 template <typename Char>
@@ -123,7 +124,8 @@ void CopyBounded(Char* destination, std::basic_string_view<Char> source, INT siz
     const std::size_t count = source.size() < static_cast<std::size_t>(size)
         ? source.size()
         : static_cast<std::size_t>(size) - 1;
-    std::memcpy(destination, source.data(), count * sizeof(Char));
+    if (count > 0)
+        std::memcpy(destination, source.data(), count * sizeof(Char));
     destination[count] = 0;
 }
 
@@ -133,18 +135,20 @@ void SplitUncPath(const Char* path, Char* server, Char* share, Char* folder, Cha
     if (!path)
         return;
     const std::basic_string_view<Char> text(path);
-    if (text.size() < 2 || text[0] != Char('\\') || text[1] != Char('\\'))
+    const std::basic_string_view<Char> separators = Separators<Char>();
+    if (text.size() < 2 || separators.find(text[0]) == separators.npos
+        || separators.find(text[1]) == separators.npos)
         return;
     std::basic_string_view<Char> rest = text.substr(2);
-    auto take = [&rest]() {
-        const std::size_t cut = rest.find(Char('\\'));
+    auto take = [&rest, separators]() {
+        const std::size_t cut = rest.find_first_of(separators);
         const std::basic_string_view<Char> part = rest.substr(0, cut);
         rest = cut == rest.npos ? std::basic_string_view<Char>() : rest.substr(cut + 1);
         return part;
     };
     CopyBounded(server, take(), size);
     CopyBounded(share, take(), size);
-    const std::size_t cut = rest.rfind(Char('\\'));
+    const std::size_t cut = LastSeparator(rest);
     const std::basic_string_view<Char> folderPart = cut == rest.npos ? rest : rest.substr(0, cut);
     const std::basic_string_view<Char> namePart
         = cut == rest.npos ? std::basic_string_view<Char>() : rest.substr(cut + 1);
@@ -448,6 +452,12 @@ const WCHAR* GetStringAttribute(const CKvMapStringToString* map, const WCHAR* na
         return nullptr;
     CopyWideBounded(buffer, value, static_cast<INT>(kStringAttributeSize));
     return buffer;
+}
+
+bool IsYesWord(const WCHAR* text)
+{
+    INT index = 0;
+    return text && ListItemAt(u"1,true,yes,ok,y", u',', text, true, index);
 }
 
 INT FindListWord(const WCHAR* word, const WCHAR* list, WCHAR separator, INT defaultValue)

@@ -44,8 +44,9 @@ bool AppendBackslashW(WCHAR* path); // in place; the buffer must hold one more u
 bool AppendBackslashA(char* path);
 WCHAR* GetParentFolderW(const WCHAR* path); // new copy cut before the last separator
 char* GetParentFolderA(const char* path);
-// For a path that begins with two backslashes: server, share, folder and name, each written into
-// its buffer of size units (nullptr to skip it), cut to fit. Other paths leave all untouched.
+// For a path that begins with two separators ("\\server\share\folder\name" or the native
+// "//server/share/folder/name"): server, share, folder and name, each written into its buffer of
+// size units (nullptr to skip it), cut to fit. Other paths leave all untouched.
 void SplitUncPathW(
     const WCHAR* path, WCHAR* server, WCHAR* share, WCHAR* folder, WCHAR* name, INT size);
 void SplitUncPathA(const char* path, char* server, char* share, char* folder, char* name, INT size);
@@ -69,6 +70,9 @@ const WCHAR* GetStringAttribute(const CKvMapStringToString* map, const WCHAR* na
 // A decimal integer at the start of text (leading blanks, a sign, digits); 0 without digits.
 // Values beyond 32 bits are clamped.
 INT WideToInt(const WCHAR* text);
+
+// True for "1", "true", "yes", "ok" or "y" in any case.
+bool IsYesWord(const WCHAR* text);
 
 // Lists and types.
 INT FindListWord(const WCHAR* word, const WCHAR* list, WCHAR separator, INT defaultValue);

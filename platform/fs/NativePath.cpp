@@ -108,7 +108,7 @@ bool PrefixRoot(const ParsedPath& parsed, std::string& root, std::string* messag
         root.clear();
         return true;
     case PathPrefix::NativeRoot:
-        root = "/";
+        root.assign(1, '/');
         return true;
     case PathPrefix::Drive: {
         const std::optional<DriveEntry> entry = DriveTableFindLetter(parsed.driveLetter);

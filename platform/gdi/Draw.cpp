@@ -4,6 +4,7 @@
 #include "platform/gdi/Raster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -126,6 +127,42 @@ void DrawLine(DrawTarget& target, const PenObject& pen, int x0, int y0, int x1, 
     }
 }
 
+// Cuts a segment (surface coordinates) to a square far beyond any surface, so a line is walked
+// pixel by pixel over a bounded length yet keeps its slope where it crosses the surface. False
+// when nothing of it lies in the square.
+bool ClipSegment(long long x0, long long y0, long long x1, long long y1, POINT& start, POINT& end)
+{
+    constexpr double kLimit = 1 << 20;
+    const double dx = double(x1 - x0);
+    const double dy = double(y1 - y0);
+    double enter = 0.0;
+    double leave = 1.0;
+    // Each side of the square as p * t <= q.
+    const double sides[4][2] = {{-dx, double(x0) + kLimit}, {dx, kLimit - double(x0)},
+        {-dy, double(y0) + kLimit}, {dy, kLimit - double(y0)}};
+    for (const auto& [p, q] : sides) {
+        if (p == 0.0) {
+            if (q < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q / p;
+        if (p < 0.0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    if (enter > leave)
+        return false;
+    const auto at = [&](double t) {
+        return POINT {
+            LONG(std::llround(double(x0) + t * dx)), LONG(std::llround(double(y0) + t * dy))};
+    };
+    start = enter == 0.0 ? POINT {LONG(x0), LONG(y0)} : at(enter);
+    end = leave == 1.0 ? POINT {LONG(x1), LONG(y1)} : at(leave);
+    return true;
+}
+
 } // namespace
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
@@ -241,12 +278,11 @@ BOOL LineTo(HDC dc, int x, int y)
     const PenObject* pen = FindGdiObjectOf<PenObject>(object->state.pen);
     if (!pen || pen->style == PS_NULL)
         return TRUE;
-    constexpr int kLimit = 1 << 20; // farther points are clipped away anyway
-    const auto clamp
-        = [](long long value) { return int(std::clamp<long long>(value, -kLimit, kLimit)); };
-    DrawLine(target, *pen, clamp((long long)from.x + target.dx),
-        clamp((long long)from.y + target.dy), clamp((long long)x + target.dx),
-        clamp((long long)y + target.dy));
+    POINT start;
+    POINT end;
+    if (ClipSegment((long long)from.x + target.dx, (long long)from.y + target.dy,
+            (long long)x + target.dx, (long long)y + target.dy, start, end))
+        DrawLine(target, *pen, start.x, start.y, end.x, end.y);
     return TRUE;
 }
 

@@ -53,11 +53,8 @@ void Reset(const Config& config)
     core.SetBackend(&Current().backend);
     core.Reset();
     Current().backend.Clear();
-    Current().backend.monitors = config.monitors;
     Current().wouldBlock.clear();
-    core.metrics.doubleClickTime = config.doubleClickTime;
-    core.metrics.doubleClickWidth = config.doubleClickWidth;
-    core.metrics.doubleClickHeight = config.doubleClickHeight;
+    SetDoubleClickTime(config.doubleClickTime);
     core.uiThread = std::this_thread::get_id();
     core.wouldBlockReport = [](const char* what) {
         std::fprintf(stderr, "headless: %s\n", what);
@@ -66,11 +63,12 @@ void Reset(const Config& config)
     core.runMessageBoxes = false;
     ClockSetVirtual(config.clockStartUnixMilliseconds, config.clockStartTick);
     RECT bounds {0, 0, 0, 0};
-    for (const MonitorDescription& monitor : config.monitors) {
+    for (const MonitorLayout& monitor : config.monitors) {
         bounds.right = std::max(bounds.right, monitor.monitor.right);
         bounds.bottom = std::max(bounds.bottom, monitor.monitor.bottom);
     }
     SetScreenConfig(ScreenConfig {bounds.right, bounds.bottom, GetScreenConfig().dpi});
+    SetMonitorLayout(config.monitors);
 }
 
 HeadlessBackend& Backend()
@@ -126,7 +124,7 @@ void Key(UINT vk, bool down, const KeyOptions& options)
     event.vk = vk;
     event.down = down;
     event.scanCode = options.scanCode;
-    event.extended = options.extended || UsIsExtendedKey(vk);
+    event.extended = options.extended.value_or(UsIsExtendedKey(vk));
     if (options.characters) {
         event.characters = *options.characters;
     } else if (down) {
@@ -162,12 +160,18 @@ void Tap(UINT vk, const KeyOptions& options)
 
 void Type(std::u16string_view text)
 {
-    for (const char16_t character : text) {
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char16_t character = text[index];
         UsKeystroke keystroke;
         if (!UsKeystrokeOf(character, &keystroke)) {
-            // A character the layout has no key for arrives as a key event carrying it.
+            // A character the layout has no key for arrives as one key event carrying it (both
+            // units of a surrogate pair together).
+            const bool isPair = character >= 0xD800 && character <= 0xDBFF
+                && index + 1 < text.size() && text[index + 1] >= 0xDC00
+                && text[index + 1] <= 0xDFFF;
             KeyOptions options;
-            options.characters = std::u16string(1, character);
+            options.characters = std::u16string(text.substr(index, isPair ? 2 : 1));
+            index += isPair ? 1 : 0;
             Tap(VK_SPACE, options);
             continue;
         }

@@ -16,11 +16,9 @@
 namespace headless {
 
 struct Config {
-    std::vector<MonitorDescription> monitors {
-        MonitorDescription {RECT {0, 0, 1024, 768}, RECT {0, 0, 1024, 738}, true}};
+    std::vector<MonitorLayout> monitors {
+        MonitorLayout {RECT {0, 0, 1024, 768}, RECT {0, 0, 1024, 738}, true}};
     UINT doubleClickTime = 500;
-    int doubleClickWidth = 4;
-    int doubleClickHeight = 4;
     std::int64_t clockStartUnixMilliseconds = 1'700'000'000'000;
     std::uint64_t clockStartTick = 100'000;
 };
@@ -39,7 +37,9 @@ void DoubleClick(POINT point, int button = Left);
 void Wheel(int delta, POINT point);
 struct KeyOptions {
     UINT scanCode = 0; // 0: the layout's
-    bool extended = false;
+    // None: the layout's (the cursor block is extended; the same keys on the keypad with Num Lock
+    // off are not, so a test of those says false).
+    std::optional<bool> extended;
     // What the key produces; none: what the US layout gives with the current Shift and Caps Lock.
     std::optional<std::u16string> characters;
 };

@@ -27,8 +27,6 @@ struct HeadlessHost {
 
 class HeadlessBackend final : public WindowBackend {
 public:
-    std::vector<MonitorDescription> Monitors() override { return monitors; }
-
     HostId CreateHost(const HostDescription& description) override;
     void DestroyHost(HostId host) override;
     void MoveHost(HostId host, const RECT& rect) override;
@@ -65,7 +63,6 @@ public:
 
     void Clear();
 
-    std::vector<MonitorDescription> monitors;
     std::map<HostId, HeadlessHost> hosts;
     std::vector<HostId> stacking;
     std::vector<HostId> focusRequests;

@@ -10,7 +10,8 @@
 //        0     4  header size: 12 (core), 40, 52, 56, 108 or 124
 //   core: 4 width (2), 6 height (2), 8 planes (2), 10 bit count (2)
 //   else: 4 width (4), 8 height (4, negative = top-down), 12 planes (2), 14 bit count (2),
-//         16 compression (4), 20 image size (4), 32 colours used (4),
+//         16 compression (4), 20 image size (4), 24 and 28 pixels per metre
+//         (4 each), 32 colours used (4),
 //         40 red mask, 44 green mask, 48 blue mask, 52 alpha mask (4 each; 52+ headers, or after a
 //         40-byte header for BI_BITFIELDS)
 // Colour table after the header: 3-byte entries (core) or 4-byte entries (B, G, R, reserved).
@@ -29,13 +30,17 @@
 #include <cstdint>
 
 inline constexpr std::size_t kBmpFileHeaderSize = 14;
+inline constexpr std::size_t kBmpFileSizeField = 2;
 inline constexpr std::size_t kBmpPixelOffsetField = 10;
 inline constexpr std::size_t kBmpCoreHeaderSize = 12;
 inline constexpr std::size_t kBmpInfoHeaderSize = 40;
 inline constexpr std::size_t kBmpWidthField = 4;
 inline constexpr std::size_t kBmpHeightField = 8;
+inline constexpr std::size_t kBmpPlanesField = 12;
 inline constexpr std::size_t kBmpBitCountField = 14;
 inline constexpr std::size_t kBmpCompressionField = 16;
+inline constexpr std::size_t kBmpImageSizeField = 20;
+inline constexpr std::size_t kBmpResolutionField = 24;
 inline constexpr std::size_t kBmpColoursUsedField = 32;
 inline constexpr std::size_t kBmpMasksField = 40;
 inline constexpr std::size_t kBmpAlphaMaskField = 52;

@@ -35,7 +35,9 @@ bool Decode(
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnError;
     errors.base.emit_message = OnMessage;
-    std::uint8_t* row = nullptr;
+    // Volatile: a local changed after setjmp is otherwise indeterminate once the jump returns,
+    // and the row buffer would leak or be freed twice.
+    std::uint8_t* volatile row = nullptr;
     pixels = nullptr;
     if (setjmp(errors.jump)) {
         delete[] row;

@@ -3,6 +3,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SurfaceDc.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -48,10 +49,20 @@ HRESULT IPicture::Render(HDC dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIME
     if (himetricWidth <= 0 || himetricHeight <= 0)
         return E_FAIL;
     // HIMETRIC to the picture's pixels; y counts up from the bottom edge.
-    const int left = MulDiv(xSrc, m_image.width, himetricWidth);
-    const int width = MulDiv(cxSrc, m_image.width, himetricWidth);
-    const int top = m_image.height - MulDiv(ySrc, m_image.height, himetricHeight);
-    const int height = -MulDiv(cySrc, m_image.height, himetricHeight);
+    int left = MulDiv(xSrc, m_image.width, himetricWidth);
+    int width = MulDiv(cxSrc, m_image.width, himetricWidth);
+    int top = m_image.height - MulDiv(ySrc, m_image.height, himetricHeight);
+    int height = -MulDiv(cySrc, m_image.height, himetricHeight);
+    // Callers convert pixels to HIMETRIC and back at their DC's resolution, which can round a
+    // source edge one pixel past the picture; blending needs the source inside it.
+    if (width > 0 && height > 0) {
+        const int right = std::clamp(left + width, 1, m_image.width);
+        const int bottom = std::clamp(top + height, 1, m_image.height);
+        left = std::clamp(left, 0, right - 1);
+        top = std::clamp(top, 0, bottom - 1);
+        width = right - left;
+        height = bottom - top;
+    }
 
     // The picture as a 32-bit DIB section with premultiplied alpha.
     BITMAPINFO info {};

@@ -247,7 +247,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
         RECT ownerRect {};
         const bool overOwner = owner && ::IsWindowVisible(owner) && !::IsIconic(owner)
             && ::GetWindowRect(owner, &ownerRect);
-        const MonitorDescription monitor = NearestMonitor(overOwner ? ownerRect : rect);
+        const MonitorLayout monitor = NearestMonitor(overOwner ? ownerRect : rect);
         centre = overOwner ? ownerRect : monitor.work;
         bounds = monitor.work;
     }

@@ -19,6 +19,10 @@ namespace {
 // whole could exhaust memory.
 constexpr off_t kMaxFileSize = 64 * 1024 * 1024;
 
+// Damaged files kept beside a root ("<file>.damaged", "<file>.damaged-2", ...); past this many,
+// a new damaged file is left in place.
+constexpr int kMaxSetAside = 100;
+
 // 100-nanosecond intervals between 1601-01-01 (FILETIME's origin) and 1970-01-01.
 constexpr unsigned long long kFileTimeOf1970 = 116444736000000000ull;
 
@@ -109,6 +113,27 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
+// Opens "<file>.lock" and takes its exclusive lock; the descriptor, or -1 with errno set. Read
+// access is enough for flock, so every user who may change the root can take the lock.
+int OpenLocked(const std::string& lockPath, mode_t mode)
+{
+    Descriptor lock(open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, mode));
+    if (lock.Get() < 0)
+        return -1;
+    while (flock(lock.Get(), LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return lock.Release();
+}
+
+void FlushFolder(const std::string& folder)
+{
+    Descriptor descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.Get() >= 0)
+        fsync(descriptor.Get()); // a rename reaches the disk with its folder
+}
+
 } // namespace
 
 RegFile::RegFile(std::string path, std::string rootName, bool isPrivate, bool forcedReadOnly)
@@ -189,20 +214,47 @@ LONG RegFile::Load(int fd)
     m_identity = IdentityOf(status);
     m_fd = file.Release();
     if (status.st_size > kMaxFileSize) {
-        std::fprintf(stderr, "registry: %s is too large to be a registry file; left as it is\n",
-            m_path.c_str());
+        std::fprintf(stderr, "registry: %s is too large to be a registry file; %s\n",
+            m_path.c_str(), SetAside().c_str());
         m_loadError = ERROR_REGISTRY_CORRUPT;
         return m_loadError;
     }
     auto parsed = ParseRegText(m_rootName, text);
     if (!parsed) {
-        std::fprintf(stderr, "registry: cannot read %s, line %zu: %s; left as it is\n",
-            m_path.c_str(), parsed.error().line, parsed.error().reason.c_str());
+        std::fprintf(stderr, "registry: cannot read %s, line %zu: %s; %s\n", m_path.c_str(),
+            parsed.error().line, parsed.error().reason.c_str(), SetAside().c_str());
         m_loadError = ERROR_REGISTRY_CORRUPT;
         return m_loadError;
     }
     m_tree = std::move(parsed).value();
     return ERROR_SUCCESS;
+}
+
+std::string RegFile::SetAside()
+{
+    const std::string leftAlone = "left as it is";
+    if (!IsWritable())
+        return leftAlone;
+    Descriptor lock(m_locked ? -1 : OpenLocked(m_path + ".lock", m_isPrivate ? 0600 : 0644));
+    if (!m_locked && lock.Get() < 0)
+        return leftAlone;
+    // Another process may have set the file aside, or replaced it with a good one, since it was
+    // read: only the damaged file itself moves.
+    struct stat status;
+    if (stat(m_path.c_str(), &status) != 0 || !(IdentityOf(status) == m_identity))
+        return leftAlone;
+    for (int number = 1; number <= kMaxSetAside; ++number) {
+        std::string aside = m_path + ".damaged";
+        if (number > 1)
+            aside += '-' + std::to_string(number);
+        if (access(aside.c_str(), F_OK) == 0)
+            continue; // an earlier damaged file is never overwritten
+        if (rename(m_path.c_str(), aside.c_str()) != 0)
+            return leftAlone;
+        FlushFolder(m_folder);
+        return std::string("kept as ").append(aside).append("; the root starts empty");
+    }
+    return leftAlone;
 }
 
 bool RegFile::IsWritable() const
@@ -224,17 +276,18 @@ LONG RegFile::Apply(const Change& change)
     LONG error = MakeFolders(m_folder, m_isPrivate ? 0700 : 0755);
     if (error != ERROR_SUCCESS)
         return error;
-    const std::string lockPath = m_path + ".lock";
-    // Read access is enough for flock, so every user who may change the root can take the lock.
-    Descriptor lock(
-        open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, m_isPrivate ? 0600 : 0644));
+    Descriptor lock(OpenLocked(m_path + ".lock", m_isPrivate ? 0600 : 0644));
     if (lock.Get() < 0)
         return ErrorFromErrno(errno);
-    while (flock(lock.Get(), LOCK_EX) != 0) {
-        if (errno != EINTR)
-            return ErrorFromErrno(errno);
-    }
-    error = Refresh();
+    m_locked = true;
+    error = ApplyLocked(change);
+    m_locked = false;
+    return error; // the lock goes with its descriptor
+}
+
+LONG RegFile::ApplyLocked(const Change& change)
+{
+    LONG error = Refresh();
     if (error != ERROR_SUCCESS)
         return error;
     bool changed = false;
@@ -243,7 +296,7 @@ LONG RegFile::Apply(const Change& change)
         error = Write(*m_tree);
     if (error != ERROR_SUCCESS && changed)
         Forget(); // the tree in memory no longer matches the file
-    return error; // the lock goes with its descriptor
+    return error;
 }
 
 LONG RegFile::Write(const RegKey& tree)
@@ -263,9 +316,7 @@ LONG RegFile::Write(const RegKey& tree)
         unlink(temporary.c_str());
         return error;
     }
-    Descriptor folder(open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() >= 0)
-        fsync(folder.Get()); // the rename itself reaches the disk
+    FlushFolder(m_folder);
     if (fstat(file.Get(), &status) != 0)
         return ErrorFromErrno(errno);
     if (m_fd >= 0)

@@ -12,9 +12,11 @@
 // stays the same. The cache holds the file open, so its inode number cannot be handed to a newer
 // file while we compare against it.
 //
-// A file that cannot be parsed is left untouched: every read and change of that root fails with
-// ERROR_REGISTRY_CORRUPT, and the reason (file and line) is written once to standard error, until
-// a person repairs or removes the file.
+// A file that cannot be parsed is never overwritten: the call that finds it fails with
+// ERROR_REGISTRY_CORRUPT, the file is kept under another name ("<file>.damaged", then
+// "<file>.damaged-2", ...) for a person to repair, the reason (file and line) goes to standard
+// error, and the root starts again empty. Where the root cannot be written, the file stays in
+// place and every call on the root fails the same way.
 
 #include "platform/base/WinTypes.h"
 #include "platform/reg/RegKey.h"
@@ -62,6 +64,9 @@ public:
 private:
     LONG Refresh();
     LONG Load(int fd);
+    LONG ApplyLocked(const Change& change);
+    // Moves the damaged file just loaded to a free name beside it; says what became of it.
+    std::string SetAside();
     LONG Write(const RegKey& tree);
     void Forget();
 
@@ -75,4 +80,5 @@ private:
     Identity m_identity;
     std::unique_ptr<RegKey> m_tree; // null when not loaded or when the file was unreadable
     LONG m_loadError = 0; // why m_tree is null although m_fd is set
+    bool m_locked = false; // this process holds the lock (inside Apply)
 };

@@ -18,8 +18,9 @@
 //
 // Several processes may use the registry at once (RegFile.h): every change is a locked
 // read-modify-write that replaces the file atomically, and reads see other processes' changes.
-// A file that cannot be parsed is never overwritten; calls on its root fail with
-// ERROR_REGISTRY_CORRUPT until a person repairs or removes it.
+// A file that cannot be parsed is never overwritten: the call that finds it fails with
+// ERROR_REGISTRY_CORRUPT and the file is kept as "<file>.damaged" for a person to repair, while
+// the root starts again empty (a root that cannot be written keeps failing instead).
 //
 // Behaviour worth knowing:
 // - Key and value names compare ignoring case and keep the case they were first written with.

@@ -30,7 +30,8 @@ int Round(double value)
     return int(std::lround(value));
 }
 
-using InstanceKey = std::tuple<std::string, int, long, long, bool, bool, bool, bool>;
+using InstanceKey
+    = std::tuple<std::string, int, long, long, bool, bool, bool, bool, BYTE, BYTE, BYTE, BYTE>;
 
 struct InstanceCache {
     std::mutex mutex;
@@ -71,11 +72,15 @@ bool WantsAntialiasing(const LOGFONTW& font)
 
 std::shared_ptr<FontInstance> InstanceFor(const FaceChoice& face, const LOGFONTW& request)
 {
-    // The instance depends on the face, the size, the synthetic styles and the rendering.
+    // The instance depends on the face, the size, the synthetic styles and the rendering, and its
+    // metrics report the requested style bits, character set and family: fonts differing in any
+    // of them share no instance, or an underlined font could draw as its plain twin.
     const InstanceKey key {face.path, face.index, request.lfHeight, request.lfWidth,
         request.lfWeight >= FW_SEMIBOLD && face.weight < FW_SEMIBOLD,
         request.lfItalic != 0 && !face.italic, request.lfCharSet == SYMBOL_CHARSET,
-        WantsAntialiasing(request)};
+        WantsAntialiasing(request), BYTE(request.lfItalic != 0),
+        BYTE((request.lfUnderline != 0) | ((request.lfStrikeOut != 0) << 1)), request.lfCharSet,
+        BYTE(request.lfPitchAndFamily & 0xF0)};
     InstanceCache& cache = Instances();
     std::lock_guard lock(cache.mutex);
     if (std::shared_ptr<FontInstance> existing = cache.instances[key].lock())

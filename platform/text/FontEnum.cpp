@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -52,14 +53,6 @@ void CopyName(std::u16string_view name, WCHAR* out, std::size_t capacity)
     out[count] = 0;
 }
 
-bool SameFamily(std::u16string_view a, std::u16string_view b)
-{
-    const auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-            [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
-}
-
 // The character sets of a face file, probed through its character maps.
 std::vector<BYTE> ProbeCharsets(const FaceChoice& face)
 {
@@ -88,7 +81,7 @@ std::vector<FaceEntry> ListFaces(std::u16string_view family)
     std::vector<FaceEntry> faces;
     // Private fonts come first, as they do when fonts are made.
     for (const FaceChoice& face : PrivateFaces()) {
-        if (!family.empty() && !SameFamily(face.family, family))
+        if (!family.empty() && !SameFamilyName(face.family, family))
             continue;
         FaceEntry entry;
         entry.choice = face;
@@ -115,7 +108,7 @@ std::vector<FaceEntry> ListFaces(std::u16string_view family)
         FcChar8* value = nullptr;
         for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &value) == FcResultMatch; ++n) {
             const std::u16string name = Utf8ToWide(reinterpret_cast<const char*>(value));
-            if (!family.empty() && !SameFamily(name, family))
+            if (!family.empty() && !SameFamilyName(name, family))
                 continue;
             FaceEntry entry;
             FcChar8* file = nullptr;
@@ -152,6 +145,25 @@ std::vector<FaceEntry> ListFaces(std::u16string_view family)
                 < std::tie(b.choice.family, b.style, b.choice.path);
         });
     return faces;
+}
+
+// Font lists show each family once: its upright face nearest the normal weight stands for it.
+std::vector<FaceEntry> OneFacePerFamily(std::vector<FaceEntry> faces)
+{
+    const auto distance = [](const FaceEntry& face) {
+        return (face.choice.italic ? 10000 : 0) + std::abs(face.choice.weight - FW_NORMAL);
+    };
+    std::vector<FaceEntry> chosen;
+    for (FaceEntry& face : faces) {
+        const auto same = std::find_if(chosen.begin(), chosen.end(), [&](const FaceEntry& kept) {
+            return SameFamilyName(kept.choice.family, face.choice.family);
+        });
+        if (same == chosen.end())
+            chosen.push_back(std::move(face));
+        else if (distance(face) < distance(*same))
+            *same = std::move(face);
+    }
+    return chosen;
 }
 
 const char16_t* ScriptName(BYTE charset)
@@ -201,8 +213,11 @@ int EnumFontsW(HDC, LPCWSTR faceName, FONTENUMPROCW callback, LPARAM data)
     if (!callback)
         return 0;
     const std::u16string family = faceName ? std::u16string(faceName) : std::u16string();
+    std::vector<FaceEntry> faces = ListFaces(family);
+    if (family.empty())
+        faces = OneFacePerFamily(std::move(faces));
     int answer = 1;
-    for (const FaceEntry& face : ListFaces(family)) {
+    for (const FaceEntry& face : faces) {
         const BYTE charset = face.charsets.empty() ? ANSI_CHARSET : face.charsets.front();
         ENUMLOGFONTEXW font;
         NEWTEXTMETRICEXW metrics;

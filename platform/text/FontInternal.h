@@ -36,6 +36,9 @@ std::optional<FaceChoice> FindFace(
 // The faces of the private font files added so far, in the order they were added.
 std::vector<FaceChoice> PrivateFaces();
 
+// Family names compare ignoring the case of Latin letters.
+bool SameFamilyName(std::u16string_view a, std::u16string_view b);
+
 struct Glyph {
     int advance = 0;
     int left = 0; // ink origin relative to the pen position

@@ -56,13 +56,6 @@ char16_t FoldCase(char16_t c)
     return c;
 }
 
-bool SameName(std::u16string_view a, std::u16string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-            [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
-}
-
 // OpenType weight (100..900) of a fontconfig weight.
 int OpenTypeWeight(int fcWeight)
 {
@@ -126,7 +119,8 @@ std::optional<FaceChoice> FindInstalled(std::u16string_view family, int weight, 
         bool named = false;
         FcChar8* value = nullptr;
         for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &value) == FcResultMatch; ++n)
-            named = named || SameName(Utf8ToWide(reinterpret_cast<const char*>(value)), family);
+            named
+                = named || SameFamilyName(Utf8ToWide(reinterpret_cast<const char*>(value)), family);
         if (!named)
             continue;
         std::optional<FaceChoice> choice = ChoiceFromPattern(font);
@@ -169,6 +163,13 @@ std::optional<FaceChoice> FindSubstitute(const char* family, int weight, bool it
 
 } // namespace
 
+bool SameFamilyName(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(),
+            [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
+}
+
 std::recursive_mutex& FreeTypeLock()
 {
     static std::recursive_mutex* lock = new std::recursive_mutex;
@@ -206,7 +207,7 @@ std::optional<FaceChoice> FindFace(
         int bestDistance = 0;
         for (const PrivateFont& font : registry.privateFonts) {
             for (const FaceChoice& face : font.faces) {
-                if (!SameName(face.family, family))
+                if (!SameFamilyName(face.family, family))
                     continue;
                 const int distance
                     = Distance(FC_WIDTH_NORMAL, face.weight, face.italic, weight, italic);

@@ -34,7 +34,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, RECT* rect, UINT format);
 // The text in the ANSI code page (Windows-1252).
 int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format);
 
-// EnumFontsW: one call per face (family and style) of `faceName` (all families when null).
+// EnumFontsW: one call per face (family and style) of `faceName`, or with a null `faceName` one
+// call per family (its regular face).
 // EnumFontFamiliesExW: one call per family and character set it supports (lfCharSet
 // DEFAULT_CHARSET asks for all), the ENUMLOGFONTEXW carrying the script name. A callback answering
 // 0 stops; the last answer is returned.

@@ -30,12 +30,6 @@ struct HostDescription {
     std::u16string title;
 };
 
-struct MonitorDescription {
-    RECT monitor {};
-    RECT work {};
-    bool primary = false;
-};
-
 // One format of clipboard or drop data, as bytes.
 struct FormatData {
     UINT format = 0;
@@ -113,8 +107,8 @@ class WindowBackend {
 public:
     virtual ~WindowBackend() = default;
 
-    // ---- Screen ----
-    virtual std::vector<MonitorDescription> Monitors() = 0;
+    // The screen: a backend sets the virtual screen (SetScreenConfig) and its monitors
+    // (SetMonitorLayout) when it learns them; the core reads them from there.
 
     // ---- Host windows ----
     virtual HostId CreateHost(const HostDescription& description) = 0;

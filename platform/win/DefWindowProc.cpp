@@ -205,6 +205,14 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         if (!brush)
             return 0;
         const RECT client = window->ClientRect();
+        // A class may name a system colour as its index + 1 instead of a brush.
+        const auto value = reinterpret_cast<std::uintptr_t>(brush);
+        if (value <= std::uintptr_t(COLOR_MENUBAR) + 1) {
+            const HBRUSH colour = CreateSolidBrush(GetSysColor(int(value) - 1));
+            FillRect(reinterpret_cast<HDC>(wParam), &client, colour);
+            DeleteObject(colour);
+            return TRUE;
+        }
         FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
         return TRUE;
     }

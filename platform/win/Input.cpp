@@ -62,11 +62,10 @@ constexpr UINT kButtonKey[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
 bool IsDoubleClick(int button, HWND target, POINT point, DWORD time)
 {
     const LastPress& last = Core().lastPress;
-    const WindowMetrics& metrics = Core().metrics;
     return last.button == button && last.window == target && !last.wasDouble
-        && time - last.time <= metrics.doubleClickTime
-        && std::abs(point.x - last.point.x) <= metrics.doubleClickWidth / 2
-        && std::abs(point.y - last.point.y) <= metrics.doubleClickHeight / 2;
+        && time - last.time <= GetDoubleClickTime()
+        && std::abs(point.x - last.point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2
+        && std::abs(point.y - last.point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
 }
 
 void RouteMouse(UINT message, POINT screen, int button, bool isPress)

@@ -290,10 +290,11 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     // From another thread the table cannot be read safely: a stale handle is dropped when the
-    // message is dispatched instead.
+    // message is dispatched instead, and the pointer position is left out.
     if (window && onUiThread && !core.Find(window))
         return FALSE;
-    core.Queue().Post(MSG {window, message, wParam, lParam, GetTickCount(), core.cursorPos, 0});
+    const POINT point = onUiThread ? core.cursorPos : POINT {0, 0};
+    core.Queue().Post(MSG {window, message, wParam, lParam, GetTickCount(), point, 0});
     if (!onUiThread && core.Backend())
         core.Backend()->Wake();
     return TRUE;
@@ -307,7 +308,8 @@ BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
         return FALSE;
     }
     WindowCore& core = Core();
-    core.Queue().Post(MSG {nullptr, message, wParam, lParam, GetTickCount(), core.cursorPos, 0});
+    const POINT point = OnUiThread() ? core.cursorPos : POINT {0, 0};
+    core.Queue().Post(MSG {nullptr, message, wParam, lParam, GetTickCount(), point, 0});
     if (!OnUiThread() && core.Backend())
         core.Backend()->Wake();
     return TRUE;

@@ -1,11 +1,8 @@
 #pragma once
-// The monitors and work areas, as the backend reports them (headless: configured).
+// The monitors as the window core uses them (placing menus, message boxes and maximised windows).
 
-#include "platform/win/Backend.h"
+#include "platform/gdi/SystemMetrics.h"
 
-#include <vector>
-
-std::vector<MonitorDescription> CurrentMonitors();
 RECT PrimaryWorkArea();
 // The monitor nearest to a rectangle (the one it overlaps most, else the closest).
-MonitorDescription NearestMonitor(const RECT& rect);
+MonitorLayout NearestMonitor(const RECT& rect);

@@ -171,18 +171,11 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
-UINT GetDoubleClickTime();
-BOOL SetDoubleClickTime(UINT milliseconds);
 
 // ---- Screen -------------------------------------------------------------------------------------
-int GetSystemMetrics(int index);
-HMONITOR MonitorFromPoint(POINT point, DWORD flags);
-HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+// The metrics and the monitors themselves are answered by platform/gdi/SystemMetrics.h.
 HMONITOR MonitorFromWindow(HWND window, DWORD flags);
-BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
 BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC callback, LPARAM data);
-// SPI_GETWORKAREA (the primary monitor's) and SPI_GETICONTITLELOGFONT.
-BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
 
 // ---- Message boxes ------------------------------------------------------------------------------
 // A captioned window of this core, owned by the owner's top-level, which is disabled while the

@@ -3,11 +3,11 @@
 // values and layouts, because callers store, compare and pass them on.
 
 #include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/SystemMetrics.h"
 
 PDK_DECLARE_HANDLE(HWND);
 PDK_DECLARE_HANDLE(HMENU);
 PDK_DECLARE_HANDLE(HHOOK);
-PDK_DECLARE_HANDLE(HMONITOR);
 PDK_DECLARE_HANDLE(HDWP);
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -372,40 +372,6 @@ inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 inline constexpr DWORD ISMEX_NOSEND = 0x00000000;
 inline constexpr DWORD ISMEX_SEND = 0x00000001;
 
-// ---- Metrics ------------------------------------------------------------------------------------
-inline constexpr int SM_CXSCREEN = 0;
-inline constexpr int SM_CYSCREEN = 1;
-inline constexpr int SM_CXVSCROLL = 2;
-inline constexpr int SM_CYHSCROLL = 3;
-inline constexpr int SM_CYCAPTION = 4;
-inline constexpr int SM_CXBORDER = 5;
-inline constexpr int SM_CYBORDER = 6;
-inline constexpr int SM_CXDLGFRAME = 7;
-inline constexpr int SM_CYDLGFRAME = 8;
-inline constexpr int SM_CXFIXEDFRAME = SM_CXDLGFRAME;
-inline constexpr int SM_CYFIXEDFRAME = SM_CYDLGFRAME;
-inline constexpr int SM_CXICON = 11;
-inline constexpr int SM_CYICON = 12;
-inline constexpr int SM_CXCURSOR = 13;
-inline constexpr int SM_CYCURSOR = 14;
-inline constexpr int SM_CXFRAME = 32;
-inline constexpr int SM_CYFRAME = 33;
-inline constexpr int SM_CXDOUBLECLK = 36;
-inline constexpr int SM_CYDOUBLECLK = 37;
-inline constexpr int SM_CXSMICON = 49;
-inline constexpr int SM_CYSMICON = 50;
-inline constexpr int SM_XVIRTUALSCREEN = 76;
-inline constexpr int SM_YVIRTUALSCREEN = 77;
-inline constexpr int SM_CXVIRTUALSCREEN = 78;
-inline constexpr int SM_CYVIRTUALSCREEN = 79;
-inline constexpr int SM_CMONITORS = 80;
-
-inline constexpr DWORD MONITOR_DEFAULTTONULL = 0;
-inline constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
-inline constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
-inline constexpr DWORD MONITORINFOF_PRIMARY = 1;
-inline constexpr UINT SPI_GETWORKAREA = 0x0030;
-
 // ---- Structures ---------------------------------------------------------------------------------
 struct MSG {
     HWND hwnd;
@@ -515,12 +481,6 @@ struct COPYDATASTRUCT {
     PVOID lpData;
 };
 
-struct MONITORINFO {
-    DWORD cbSize;
-    RECT rcMonitor;
-    RECT rcWork;
-    DWORD dwFlags;
-};
 using MONITORENUMPROC = BOOL (*)(HMONITOR, HDC, RECT*, LPARAM);
 
 // ---- Message boxes ------------------------------------------------------------------------------

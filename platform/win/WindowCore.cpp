@@ -110,7 +110,6 @@ void WindowCore::Reset()
     uiThread = std::this_thread::get_id();
     messageTime = 0;
     messagePos = POINT {0, 0};
-    metrics = WindowMetrics {};
     wouldBlockReport = nullptr;
     loopDepth = 0;
     idleAtOutermostLoop = nullptr;

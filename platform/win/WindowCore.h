@@ -29,13 +29,6 @@ struct LoggedMessage {
     bool sent = false; // sent (true) or taken from the queue and dispatched (false)
 };
 
-struct WindowMetrics {
-    UINT doubleClickTime = 500;
-    int doubleClickWidth = 4;
-    int doubleClickHeight = 4;
-    int scrollBarSize = 16;
-};
-
 // The last button press, for double-click synthesis.
 struct LastPress {
     int button = -1;
@@ -153,7 +146,6 @@ public:
     std::vector<HWND> leaveTracking;
     std::array<BYTE, 256> keyState {};
     LastPress lastPress;
-    WindowMetrics metrics;
     // Activates a top-level (or deactivates with null), sending the messages in order.
     void Activate(HWND topLevel, WPARAM how);
     // After a window was hidden or is being destroyed: focus and activation move on.

@@ -311,8 +311,9 @@ LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value)
     switch (index) {
     case GWL_STYLE: {
         previous = LONG_PTR(window->style);
-        // Visibility changes go through ShowWindow; the flag itself follows the caller.
-        window->style = DWORD(value);
+        // Whether a window is a child is fixed at creation (it decides where the window is
+        // linked); every other bit follows the caller.
+        window->style = (DWORD(value) & ~WS_CHILD) | (window->style & WS_CHILD);
         return previous;
     }
     case GWL_EXSTYLE:
@@ -340,9 +341,15 @@ LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value)
         if (!window->IsChild()) {
             previous = reinterpret_cast<LONG_PTR>(HandleOf(window->owner));
             Window* owner = core.Peek(reinterpret_cast<HWND>(value));
-            window->owner = owner ? core.TopLevelOf(owner) : nullptr;
-            if (window->owner == window)
-                window->owner = nullptr;
+            owner = owner ? core.TopLevelOf(owner) : nullptr;
+            // An owner chain never comes back to the window.
+            for (const Window* link = owner; link; link = link->owner) {
+                if (link == window) {
+                    SetLastError(ERROR_INVALID_PARAMETER);
+                    return 0;
+                }
+            }
+            window->owner = owner;
             core.NormaliseTopLevelOrder();
         }
         return previous;

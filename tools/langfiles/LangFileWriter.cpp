@@ -18,7 +18,8 @@ void PutLe16(std::vector<std::uint8_t>& out, std::uint16_t value)
 void PutPacked(std::vector<std::uint8_t>& out, const std::string& text)
 {
     std::vector<std::uint8_t> packed(text.size() * 6 + 16);
-    const std::uint8_t* end = TextPack(text.c_str(), packed.data(), packed.data() + packed.size(), 0);
+    const std::uint8_t* end
+        = TextPack(text.c_str(), packed.data(), packed.data() + packed.size(), 0);
     out.insert(out.end(), packed.cbegin(), packed.cbegin() + (end - packed.data()));
 }
 
@@ -35,8 +36,8 @@ std::vector<std::uint8_t> Header(std::uint16_t type)
 
 } // namespace
 
-std::vector<std::uint8_t> BuildKeyboardFile(const std::vector<KeyboardLayoutSource>& layouts,
-                                            std::uint16_t keyCount)
+std::vector<std::uint8_t> BuildKeyboardFile(
+    const std::vector<KeyboardLayoutSource>& layouts, std::uint16_t keyCount)
 {
     std::vector<std::uint8_t> data;
     for (const KeyboardLayoutSource& layout : layouts) {
@@ -44,8 +45,8 @@ std::vector<std::uint8_t> BuildKeyboardFile(const std::vector<KeyboardLayoutSour
         PutPacked(data, layout.deadKeyMarks);
         data.push_back(static_cast<std::uint8_t>(layout.tables.size()));
         for (const KeyboardTableSource& table : layout.tables) {
-            data.push_back(static_cast<std::uint8_t>(table.shift << kKeyboardShiftShift |
-                                                     (table.deadKey & kKeyboardDeadKeyMask)));
+            data.push_back(static_cast<std::uint8_t>(
+                table.shift << kKeyboardShiftShift | (table.deadKey & kKeyboardDeadKeyMask)));
             for (std::size_t key = 0; key < keyCount; ++key)
                 PutLe16(data, key < table.keys.size() ? table.keys[key] : 0);
         }
@@ -80,7 +81,7 @@ std::vector<std::uint8_t> BuildLanguageFile(const LanguageFileSource& source)
     StoreLe32(file.data() + kLanguageDataSizeField, static_cast<std::uint32_t>(data.size()));
     for (int table = 0; table < kLanguageTables; ++table)
         StoreLe16(file.data() + kLanguageCountFields[table],
-                  static_cast<std::uint16_t>(source.tables[table].size()));
+            static_cast<std::uint16_t>(source.tables[table].size()));
     file.insert(file.end(), data.begin(), data.end());
     return file;
 }

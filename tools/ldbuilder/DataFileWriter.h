@@ -7,8 +7,8 @@
 #include <string>
 
 // Sets type, flags and stamp in a 256-byte header and seals it. Other fields are left as they are.
-void WriteDataFileHeader(std::uint8_t* header, std::uint16_t type, std::uint16_t flags,
-    std::uint32_t stamp);
+void WriteDataFileHeader(
+    std::uint8_t* header, std::uint16_t type, std::uint16_t flags, std::uint32_t stamp);
 
 // Recomputes both check bytes after the header's other fields were written.
 void SealDataFileHeader(std::uint8_t* header);

@@ -17,7 +17,10 @@ constexpr std::uint32_t kAttributePlain = 0;
 
 using BuildResult = Expected<std::vector<std::uint8_t>, std::string>;
 
-BuildResult Fail(const std::string& why) { return Unexpected(why); }
+BuildResult Fail(const std::string& why)
+{
+    return Unexpected(why);
+}
 
 void AppendLe32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
@@ -36,21 +39,22 @@ void AppendLe16(std::vector<std::uint8_t>& out, std::uint16_t value)
 // The stored bytes of one item, kind byte included when it has one.
 std::vector<std::uint8_t> StoredItem(const LdBuildItem& item, bool withKindByte)
 {
-    std::vector<std::uint8_t> stored;
-    if (withKindByte)
-        stored.push_back(item.kind);
+    std::vector<std::uint8_t> body;
     if (item.kind == kItemKindPackedText) {
         const std::string text(item.data.begin(), item.data.end());
         std::vector<std::uint8_t> packed(2 * text.size() + 16);
         std::uint8_t* end = TextPack(text.c_str(), packed.data(), packed.data() + packed.size(), 0);
-        stored.insert(stored.end(), packed.data(), end);
-    } else if (item.kind == kItemKindScrambled) {
-        for (std::uint8_t byte : item.data)
-            stored.push_back(byte ^ kItemScrambleByte);
+        body.assign(packed.data(), end);
     } else {
-        stored.insert(stored.end(), item.data.begin(), item.data.end());
+        body = item.data;
+        if (item.kind == kItemKindScrambled) {
+            for (std::uint8_t& byte : body)
+                byte ^= kItemScrambleByte;
+        }
     }
-    return stored;
+    if (withKindByte)
+        body.insert(body.begin(), item.kind);
+    return body;
 }
 
 } // namespace
@@ -79,7 +83,8 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
 
     // Index keys, their homographs in item order, and the direct table (b = 0: one group per
     // first code, valued the lowest item number among its keys).
-    std::map<std::vector<std::uint8_t>, std::vector<std::pair<std::uint32_t, std::uint32_t>>> keys;
+    // Keys are held as strings of codes (1-63), which order like the codes themselves.
+    std::map<std::string, std::vector<std::pair<std::uint32_t, std::uint32_t>>> keys;
     std::vector<std::uint32_t> direct(kLdRootCount, 0);
     for (std::uint32_t n = 1; n < itemCount; ++n) {
         const LdBuildItem& item = items[n];
@@ -87,15 +92,15 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
             continue;
         std::uint8_t codes[kKeyBufferSize];
         int hadCapitals = 0;
-        const std::size_t length =
-            TextIndexKey(item.headword.c_str(), codes, sizeof(codes), 0, &hadCapitals);
+        const std::size_t length = TextIndexKey(
+            item.headword.c_str(), codes, sizeof(codes), options.keyClass, &hadCapitals);
         if (length == 0)
             return Fail("headword of item " + std::to_string(n) + " has no index key");
-        const std::uint32_t index =
-            attributeIndex(item.attributeBits | (hadCapitals ? kAttributeCapitals : 0));
+        const std::uint32_t index
+            = attributeIndex(item.attributeBits | (hadCapitals ? kAttributeCapitals : 0));
         if (index > kCellAttributeMask)
             return Fail("more than 64 attribute values");
-        keys[std::vector<std::uint8_t>(codes, codes + length)].push_back({n, index});
+        keys[std::string(codes, codes + length)].push_back({n, index});
         if (direct[codes[0]] == 0)
             direct[codes[0]] = n;
     }
@@ -103,12 +108,12 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
     for (const auto& [codes, homographs] : keys) {
         std::vector<TrieTerminal> terminals;
         for (const auto& [item, attribute] : homographs) {
-            const std::uint32_t relative = item - direct[codes[0]];
+            const std::uint32_t relative = item - direct[static_cast<std::uint8_t>(codes[0])];
             if (relative > kCellItemMask)
                 return Fail("item " + std::to_string(item) + " lies too far from its key group");
             terminals.push_back({relative, attribute});
         }
-        if (!packer.AddKey(codes, terminals))
+        if (!packer.AddKey(std::vector<std::uint8_t>(codes.begin(), codes.end()), terminals))
             return Fail("more than 64 homographs of one key");
     }
     auto cells = packer.Pack();
@@ -131,7 +136,12 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
         if (paged)
             data.resize((data.size() + kPagedOffsetUnit - 1) / kPagedOffsetUnit * kPagedOffsetUnit);
         offsets[n] = static_cast<std::uint32_t>(data.size());
-        const std::vector<std::uint8_t> stored = StoredItem(item, n >= itemsWithoutKind);
+        const bool withKindByte = n >= itemsWithoutKind;
+        std::vector<std::uint8_t> stored = StoredItem(item, withKindByte);
+        if (options.sealItem) {
+            const std::size_t skip = withKindByte ? 1 : 0;
+            options.sealItem(n, offsets[n], std::span(stored).subspan(skip));
+        }
         data.insert(data.end(), stored.begin(), stored.end());
     }
     if (paged)
@@ -159,7 +169,8 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
     std::uint16_t keyBAt = 0;
     if (!options.keyStringA.empty() || !options.keyStringB.empty()) {
         extra.push_back(0);
-        for (auto [text, at] : {std::pair{&options.keyStringA, &keyAAt}, {&options.keyStringB, &keyBAt}}) {
+        for (auto [text, at] :
+            {std::pair {&options.keyStringA, &keyAAt}, {&options.keyStringB, &keyBAt}}) {
             if (text->empty())
                 continue;
             *at = static_cast<std::uint16_t>(extra.size());
@@ -190,6 +201,10 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
     const std::string title = "Pandrik container";
     std::copy(title.begin(), title.end(), header);
     header[kLdTerminalOffsetField] = options.terminalOffset;
+    header[kLdKeyClassField] = options.keyClass;
+    header[kLdField119] = options.secondClass;
+    header[kLdField131] = options.header131;
+    StoreLe32(header + kLdField136, options.header136);
     header[kLdDefaultKindField] = options.defaultKind;
     header[kLdPageShiftField] = static_cast<std::uint8_t>(options.pageShift);
     header[kLdHeadwordCapField] = options.headwordCap;
@@ -202,7 +217,8 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
     StoreLe32(header + kLdU16CountField, static_cast<std::uint32_t>(table16.size()));
     StoreLe32(header + kLdCellsOffsetField, cellsAt);
     const std::uint32_t key = keyAAt != 0
-        ? LdScrambleKey(LoadLe16(reinterpret_cast<const std::uint8_t*>(options.keyStringA.data()) + 1))
+        ? LdScrambleKey(
+            LoadLe16(reinterpret_cast<const std::uint8_t*>(options.keyStringA.data()) + 1))
         : 0;
     StoreLe32(header + kLdTablesOffsetField, tablesAt ^ key);
     StoreLe32(header + kLdDataBaseField, dataAt ^ key);

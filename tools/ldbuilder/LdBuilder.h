@@ -8,14 +8,16 @@
 #include "platform/base/Expected.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 struct LdBuildItem {
-    std::string headword;           // engine text; empty: the item is not in the index
+    std::string headword; // engine text; empty: the item is not in the index
     std::vector<std::uint8_t> data; // the item's bytes; kind 13: engine text to be packed
-    std::uint8_t kind = 0;          // written as a kind byte when the item has one
+    std::uint8_t kind = 0; // written as a kind byte when the item has one
     std::uint32_t attributeBits = 0; // more attribute bits of its terminal (capitals are added)
     std::optional<std::uint32_t> aliasOf; // unpaged only: share the data of that earlier item
 };
@@ -31,11 +33,20 @@ struct LdBuildOptions {
     std::uint8_t secondCap = 16;
     std::uint32_t stamp = 0x2026;
     std::uint8_t terminalOffset = 64;
+    std::uint8_t keyClass = 0; // header 118: initial class of index keys and entry texts
+    std::uint8_t secondClass = 0; // header 119
+    std::uint8_t header131 = 0;
+    std::uint32_t header136 = 0;
+    // Called for each real item once every item has its place: its number, its offset from the
+    // data base (kind byte included) and its stored bytes after the kind byte, which it may
+    // rewrite in place (entry fields are scrambled by where they lie).
+    std::function<void(std::uint32_t item, std::uint32_t offset, std::span<std::uint8_t> bytes)>
+        sealItem;
 };
 
 // The bytes of a container whose item n is items[n]. Item 0 takes no headword: a group value of
 // 0 means "no key", so indexed items start at 1. Items are numbered in the order given; give them
 // in the index's order so that nearest lookups land on neighbours. The error names the input
 // that cannot be stored.
-Expected<std::vector<std::uint8_t>, std::string> LdBuild(const std::vector<LdBuildItem>& items,
-    const LdBuildOptions& options);
+Expected<std::vector<std::uint8_t>, std::string> LdBuild(
+    const std::vector<LdBuildItem>& items, const LdBuildOptions& options);

@@ -5,7 +5,17 @@
 #include <algorithm>
 #include <deque>
 
-TriePacker::TriePacker(std::uint8_t terminalOffset) : m_terminalOffset(terminalOffset), m_nodes(1) {}
+namespace {
+
+constexpr std::uint8_t kMaxFailures = 16;
+
+} // namespace
+
+TriePacker::TriePacker(std::uint8_t terminalOffset)
+    : m_terminalOffset(terminalOffset)
+    , m_nodes(1)
+{
+}
 
 std::uint32_t TriePacker::Child(std::uint32_t node, std::uint8_t code)
 {
@@ -21,8 +31,8 @@ std::uint32_t TriePacker::Child(std::uint32_t node, std::uint8_t code)
     return index;
 }
 
-bool TriePacker::AddKey(const std::vector<std::uint8_t>& codes,
-    const std::vector<TrieTerminal>& terminals)
+bool TriePacker::AddKey(
+    const std::vector<std::uint8_t>& codes, const std::vector<TrieTerminal>& terminals)
 {
     if (codes.empty() || terminals.size() > kLdMaxTerminalRun)
         return false;
@@ -45,8 +55,9 @@ void TriePacker::Reserve(std::size_t size)
         return;
     const std::size_t grown = std::max(size, m_cells.size() * 3 / 2);
     m_cells.resize(grown, 0);
-    m_state.resize(grown, kFree);
+    m_used.resize(grown, false);
     m_baseTaken.resize(grown, false);
+    m_failures.resize(grown, 0);
 }
 
 bool TriePacker::Fits(const Node& node, std::uint32_t base)
@@ -54,15 +65,15 @@ bool TriePacker::Fits(const Node& node, std::uint32_t base)
     if (m_baseTaken[base])
         return false;
     for (const auto& child : node.children) {
-        if (m_state[base + child.first] & kUsed)
+        if (m_used[base + child.first])
             return false;
     }
     const std::uint32_t run = base + m_terminalOffset;
     for (std::size_t i = 0; i < node.terminals.size(); ++i) {
-        if (m_state[run + i] & (kUsed | kNoTerminal))
+        if (m_used[run + i])
             return false;
     }
-    return (m_state[run + node.terminals.size()] & kTerminal) == 0;
+    return true;
 }
 
 Expected<std::vector<std::uint32_t>, std::string> TriePacker::Pack()
@@ -71,7 +82,7 @@ Expected<std::vector<std::uint32_t>, std::string> TriePacker::Pack()
         return Unexpected(std::string("the terminal offset must exceed every key code"));
     Reserve(4 * kLdRootCount);
     for (std::size_t i = 0; i < kLdRootCount; ++i)
-        m_state[i] = kUsed;
+        m_used[i] = true;
 
     struct Pending {
         std::uint32_t node;
@@ -87,21 +98,27 @@ Expected<std::vector<std::uint32_t>, std::string> TriePacker::Pack()
         const Pending pending = queue.front();
         queue.pop_front();
         Node& node = m_nodes[pending.node];
-        const std::uint32_t anchor =
-            node.children.empty() ? m_terminalOffset : node.children.front().first;
+        const std::uint32_t anchor
+            = node.children.empty() ? m_terminalOffset : node.children.front().first;
         const std::size_t span = m_terminalOffset + node.terminals.size() + 1;
-        while (searchFrom < m_state.size() && (m_state[searchFrom] & kUsed))
+        while (searchFrom < m_used.size()
+            && (m_used[searchFrom] || m_failures[searchFrom] >= kMaxFailures))
             ++searchFrom;
         std::uint32_t base = 0;
-        for (std::size_t cell = std::max<std::size_t>(searchFrom, kLdRootCount + anchor);; ++cell) {
+        for (std::size_t cell = searchFrom;; ++cell) {
             Reserve(cell + span + 1);
-            if (m_state[cell] & kUsed)
+            if (m_used[cell])
                 continue;
+            // Bases start behind the roots; a cell that no base reaches counts as a failure too,
+            // or it would hold the search's start forever.
+            const bool reachable = cell >= kLdRootCount + anchor;
             const auto candidate = static_cast<std::uint32_t>(cell - anchor);
-            if (Fits(node, candidate)) {
+            if (reachable && Fits(node, candidate)) {
                 base = candidate;
                 break;
             }
+            if (m_failures[cell] < kMaxFailures)
+                ++m_failures[cell];
         }
         if (base > kCellBaseMask)
             return Unexpected(std::string("the index has more cells than a base can address"));
@@ -110,7 +127,7 @@ Expected<std::vector<std::uint32_t>, std::string> TriePacker::Pack()
         m_baseTaken[base] = true;
         m_cells[pending.slot] = static_cast<std::uint32_t>(node.code) | (base << kCellBaseShift);
         for (const auto& child : node.children) {
-            m_state[base + child.first] |= kUsed;
+            m_used[base + child.first] = true;
             queue.push_back({child.second, base + child.first});
             highest = std::max<std::size_t>(highest, base + child.first);
         }
@@ -120,10 +137,9 @@ Expected<std::vector<std::uint32_t>, std::string> TriePacker::Pack()
             m_cells[run + i] = kCellTerminal | static_cast<std::uint32_t>(i)
                 | (terminal.attributeIndex << kCellAttributeShift)
                 | (terminal.relativeItem << kCellItemShift);
-            m_state[run + i] |= kUsed | kTerminal;
+            m_used[run + i] = true;
             highest = std::max<std::size_t>(highest, run + i);
         }
-        m_state[run + node.terminals.size()] |= kNoTerminal;
     }
     m_cells.resize(highest + 1);
     return m_cells;

@@ -1,10 +1,10 @@
 #pragma once
 // Places the word index of an "LD" container into one array of IndexCell values, double-array
 // style: every node gets a unique base (at least 64) so that its children sit at base + code and
-// its terminal run at base + T. Free cells are taken first-fit, under the reader's rules: a
-// child's slot and a terminal run need free cells, and the cell behind a run (or at base + T for
-// a node without terminals) is reserved so that no later terminal lands there and lengthens the
-// run.
+// its terminal run at base + T. Free cells are taken first-fit. Unique bases are all the reader
+// needs: a cell says which node it belongs to through its position, since an inner cell of code
+// c at cell x belongs to base x - c and a terminal of sequence number s to base x - T - s, so no
+// other node's cell can pass for a child or continue a terminal run.
 
 #include <cstdint>
 #include <string>
@@ -34,7 +34,6 @@ private:
         std::vector<TrieTerminal> terminals;
         std::uint32_t base = 0;
     };
-    enum CellState : std::uint8_t { kFree = 0, kUsed = 1, kTerminal = 2, kNoTerminal = 4 };
 
     std::uint32_t Child(std::uint32_t node, std::uint8_t code);
     bool Fits(const Node& node, std::uint32_t base);
@@ -43,6 +42,9 @@ private:
     std::uint8_t m_terminalOffset;
     std::vector<Node> m_nodes; // node 0 stands above the roots
     std::vector<std::uint32_t> m_cells;
-    std::vector<std::uint8_t> m_state;
+    std::vector<bool> m_used;
     std::vector<bool> m_baseTaken;
+    // Searches that failed at each free cell; a cell that keeps failing no longer starts a search,
+    // so the first-fit search does not crawl over the same unusable gaps for every node.
+    std::vector<std::uint8_t> m_failures;
 };

@@ -50,7 +50,7 @@ std::vector<std::string> GenerateHeadwords()
 
 void InstallRules(const char* language)
 {
-    CollationSettings record{};
+    CollationSettings record {};
     std::memcpy(record.languageCode, language, 2);
     record.flags = kCollateSpellNumbers | kCollateHyphensAndTags;
     std::memcpy(record.skipSet, " -'", 3);

@@ -62,7 +62,7 @@ TEST(DataFile, OpenChecksInOrder)
         {"header with data behind it", withBody, kTypeDictionary, 0},
         {"any type asked", ValidHeader(kTypeKeyboard), kTypeAny, 0},
         {"255 bytes", shortHeader, kTypeDictionary, kErrorShortOrWrongType},
-        {"empty file", Bytes{}, kTypeDictionary, kErrorShortOrWrongType},
+        {"empty file", Bytes {}, kTypeDictionary, kErrorShortOrWrongType},
         {"wrong check byte 1", badCheck1, kTypeDictionary, kErrorBadCheck},
         {"flags changed, body sum right", flagsChanged, kTypeDictionary, kErrorBadCheck},
         {"other type asked", ValidHeader(kTypeKeyboard), kTypeDictionary, kErrorShortOrWrongType},
@@ -99,14 +99,14 @@ TEST(DataFile, OpenFailuresBeforeReading)
     EXPECT_EQ(LdOpenFile(header, nullptr, kTypeDictionary), INVALID_HANDLE_VALUE);
     EXPECT_EQ(EngineErrorNumber(), 77); // a null name leaves the error number alone
 
-    EXPECT_EQ(LdOpenFile(header, dir.File("missing.ld").c_str(), kTypeDictionary),
-        INVALID_HANDLE_VALUE);
+    EXPECT_EQ(
+        LdOpenFile(header, dir.File("missing.ld").c_str(), kTypeDictionary), INVALID_HANDLE_VALUE);
     EXPECT_EQ(EngineErrorNumber(), kErrorCannotOpen);
 
     // A name over the engine's limit is refused, not cut to another file's name.
     const std::string longName = dir.File(std::string(300, 'n'));
-    ASSERT_TRUE(WriteWholeFile(dir.WideFile(std::string(255 - dir.Path().size() - 1, 'n')),
-        ValidHeader(kTypeDictionary)));
+    ASSERT_TRUE(WriteWholeFile(
+        dir.WideFile(std::string(255 - dir.Path().size() - 1, 'n')), ValidHeader(kTypeDictionary)));
     EngineSetErrorNumber(0);
     EXPECT_EQ(LdOpenFile(header, longName.c_str(), kTypeDictionary), INVALID_HANDLE_VALUE);
     EXPECT_EQ(EngineErrorNumber(), kErrorCannotOpen);
@@ -154,8 +154,7 @@ TEST(DataFile, DataFilePathAlongFolders)
         std::string path;
     } cases[] = {
         {"first folder kept untested", folders.c_str(), "en", 0, 1, folderA + "en.dat"},
-        {"first folder tested", folders.c_str(), "en", kPathTestFirstFolder, 0,
-            folderA + "en.dat"},
+        {"first folder tested", folders.c_str(), "en", kPathTestFirstFolder, 0, folderA + "en.dat"},
         {"every folder tried", folders.c_str(), "en", kPathTryEveryFolder, 1, folderB + "en.dat"},
         {"suffix left off", folders.c_str(), "en", kPathTryEveryFolder | kPathWithoutSuffix, 1,
             folderB + "en"},
@@ -169,8 +168,8 @@ TEST(DataFile, DataFilePathAlongFolders)
         SCOPED_TRACE(c.what);
         char out[512];
         std::fill(std::begin(out), std::end(out), '#');
-        EXPECT_EQ(DataFilePath(c.folders, out, out + sizeof(out), c.name, ".dat", c.flags),
-            c.result);
+        EXPECT_EQ(
+            DataFilePath(c.folders, out, out + sizeof(out), c.name, ".dat", c.flags), c.result);
         EXPECT_EQ(std::string(out), c.path);
     }
     char small[8];

@@ -25,11 +25,12 @@ std::vector<char16_t> Keys(std::initializer_list<std::pair<int, char16_t>> set)
 // second with a name longer than seven characters.
 std::vector<KeyboardLayoutSource> SampleLayouts()
 {
-    KeyboardLayoutSource german{"Deutsch", "'^", {}};
-    german.tables.push_back({0, 0, Keys({{16, u'q'}, {17, u'w'}, {18, u'e'}, {30, u'a'}, {12, 1}})});
+    KeyboardLayoutSource german {"Deutsch", "'^", {}};
+    german.tables.push_back(
+        {0, 0, Keys({{16, u'q'}, {17, u'w'}, {18, u'e'}, {30, u'a'}, {12, 1}})});
     german.tables.push_back({1, 0, Keys({{16, u'Q'}, {17, u'W'}, {18, u'E'}, {30, u'A'}})});
     german.tables.push_back({0, 1, Keys({{18, u'\u00E9'}})});
-    KeyboardLayoutSource russian{"Russkij1", "", {}};
+    KeyboardLayoutSource russian {"Russkij1", "", {}};
     russian.tables.push_back({0, 0, Keys({{16, u'\u0439'}, {17, u'\u0446'}})});
     return {german, russian};
 }
@@ -48,7 +49,7 @@ TEST(Keyboard, LoadsLayoutsAndNames)
     ASSERT_EQ(set.layouts.size(), 2u);
     EXPECT_EQ(set.layouts[0]->name, "Deutsch");
     EXPECT_EQ(set.layouts[0]->deadKeyMarks, "'^");
-    EXPECT_EQ(set.layouts[1]->name, "Russkij");   // at most seven characters
+    EXPECT_EQ(set.layouts[1]->name, "Russkij"); // at most seven characters
 
     char16_t names[256];
     EXPECT_EQ(TextKbdGetLayoutNames(set, names), 2);
@@ -66,7 +67,7 @@ TEST(Keyboard, LoadsFiles)
     ASSERT_TRUE(WriteWholeFile(dir.WideFile("de.kbd"), BuildKeyboardFile(SampleLayouts(), kKeys)));
     KeyboardSet set;
     EXPECT_EQ(LoadKeyboardFile(set, dir.File("de.kbd").c_str()), 0);
-    EXPECT_EQ(LoadKeyboardFile(set, dir.File("de.kbd").c_str()), 0);   // appended again
+    EXPECT_EQ(LoadKeyboardFile(set, dir.File("de.kbd").c_str()), 0); // appended again
     ASSERT_EQ(set.layouts.size(), 4u);
     EXPECT_EQ(set.layouts[2]->name, "Deutsch");
 
@@ -123,7 +124,7 @@ TEST(Keyboard, MapsKeys)
 
     set.active = 1;
     EXPECT_EQ(TextKbdMapKey(set, 0, 16, 0, u'x'), u'\u0439');
-    set.active = 2;   // no such layout
+    set.active = 2; // no such layout
     EXPECT_EQ(TextKbdMapKey(set, 0, 16, 0, u'x'), u'x');
     EXPECT_EQ(TextKbdMapKey(set, 0, 57, 0, 0), u' ');
     EXPECT_EQ(TextKbdMapKey(set, 0, 16, 0, 0), 0);
@@ -138,11 +139,11 @@ TEST(Keyboard, DeadKeyAccents)
 {
     // The nine marks of dead keys and their combining accents, in two layouts of seven marks.
     KeyboardSet set;
-    const std::vector<std::uint8_t> file =
-        BuildKeyboardFile({{"one", "\"'+,-:^", {}}, {"two", "`~.", {}}}, kKeys);
+    const std::vector<std::uint8_t> file
+        = BuildKeyboardFile({{"one", "\"'+,-:^", {}}, {"two", "`~.", {}}}, kKeys);
     ASSERT_EQ(LoadKeyboardBytes(set, file), 0);
-    const char16_t first[] = {u'\u030C', u'\u0301', u'\u0306', u'\u0327', u'\u0304', u'\u0308',
-                              u'\u0302'};
+    const char16_t first[]
+        = {u'\u030C', u'\u0301', u'\u0306', u'\u0327', u'\u0304', u'\u0308', u'\u0302'};
     for (int deadKey = 1; deadKey <= 7; ++deadKey) {
         SCOPED_TRACE(deadKey);
         EXPECT_EQ(TextKbdDeadKeyAccent(set, deadKey), first[deadKey - 1]);
@@ -152,14 +153,24 @@ TEST(Keyboard, DeadKeyAccents)
     set.active = 1;
     EXPECT_EQ(TextKbdDeadKeyAccent(set, 1), u'\u0300');
     EXPECT_EQ(TextKbdDeadKeyAccent(set, 2), u'\u0303');
-    EXPECT_EQ(TextKbdDeadKeyAccent(set, 3), 0);   // a full stop is no dead-key accent
+    EXPECT_EQ(TextKbdDeadKeyAccent(set, 3), 0); // a full stop is no dead-key accent
     EXPECT_EQ(TextKbdDeadKeyAccent(set, 4), 0);
+
+    // An escape among the marks is no accent and does not move the marks after it.
+    KeyboardSet escaped;
+    ASSERT_EQ(
+        LoadKeyboardBytes(escaped, BuildKeyboardFile({{"esc", "\\u0416'\\\\^", {}}}, kKeys)), 0);
+    EXPECT_EQ(TextKbdDeadKeyAccent(escaped, 1), 0);
+    EXPECT_EQ(TextKbdDeadKeyAccent(escaped, 2), u'\u0301');
+    EXPECT_EQ(TextKbdDeadKeyAccent(escaped, 3), 0);
+    EXPECT_EQ(TextKbdDeadKeyAccent(escaped, 4), u'\u0302');
+    EXPECT_EQ(TextKbdMapKey(escaped, 4, 18, 0, u'e'), u'\u00EA');
 }
 
 TEST(Keyboard, KeepsWithinCapacity)
 {
     // Seventeen layouts: sixteen are kept.
-    std::vector<KeyboardLayoutSource> many(17, KeyboardLayoutSource{"L", "", {}});
+    std::vector<KeyboardLayoutSource> many(17, KeyboardLayoutSource {"L", "", {}});
     KeyboardSet set;
     ASSERT_EQ(LoadKeyboardBytes(set, BuildKeyboardFile(many, kKeys)), 0);
     EXPECT_EQ(set.layouts.size(), 16u);
@@ -201,7 +212,8 @@ TEST(Keyboard, RejectsDamagedFiles)
     };
     const Damage damages[] = {
         {"data size past the end of the file", kKeyboardDataSizeField + 3, 0x7F},
-        {"data size one byte too large", kKeyboardDataSizeField, static_cast<std::uint8_t>(good[kKeyboardDataSizeField] + 1)},
+        {"data size one byte too large", kKeyboardDataSizeField,
+            static_cast<std::uint8_t>(good[kKeyboardDataSizeField] + 1)},
         {"layout count past the data", kKeyboardLayoutCountField, 3},
         {"key count past the data", kKeyboardKeyCountField + 1, 0xFF},
         {"table count past the data", tableCountAt, 0xFF},
@@ -224,11 +236,43 @@ TEST(Keyboard, RejectsDamagedFiles)
     for (std::uint32_t dataSize = 0; dataSize + 256 < good.size(); ++dataSize) {
         std::vector<std::uint8_t> bytes = good;
         for (int i = 0; i < 4; ++i)
-            bytes[kKeyboardDataSizeField + static_cast<std::size_t>(i)] =
-                static_cast<std::uint8_t>(dataSize >> (8 * i));
+            bytes[kKeyboardDataSizeField + static_cast<std::size_t>(i)]
+                = static_cast<std::uint8_t>(dataSize >> (8 * i));
         KeyboardSet set;
         EXPECT_EQ(LoadKeyboardBytes(set, bytes), -1) << "data size " << dataSize;
         EXPECT_TRUE(set.layouts.empty());
+    }
+}
+
+// Every byte of the counts and the data block set to each extreme: the file is read safely or
+// rejected, and what is read stays within the set's capacity and answers every question.
+TEST(Keyboard, ReadsEveryDamagedByteSafely)
+{
+    const std::vector<std::uint8_t> good = BuildKeyboardFile(SampleLayouts(), kKeys);
+    for (std::size_t at = kKeyboardLayoutCountField; at < good.size(); ++at) {
+        if (at == kKeyboardKeyCountField + 2)
+            at = kDataFileHeaderSize;
+        for (const std::uint8_t value : {0x00, 0x07, 0x80, 0xFF}) {
+            SCOPED_TRACE(std::to_string(at) + " = " + std::to_string(value));
+            std::vector<std::uint8_t> bytes = good;
+            bytes[at] = value;
+            KeyboardSet set;
+            if (LoadKeyboardBytes(set, bytes) != 0) {
+                EXPECT_TRUE(set.layouts.empty());
+                continue;
+            }
+            ASSERT_LE(set.layouts.size(), 16u);
+            char16_t names[256];
+            TextKbdGetLayoutNames(set, names);
+            for (std::size_t layout = 0; layout < set.layouts.size(); ++layout) {
+                set.active = static_cast<std::uint8_t>(layout);
+                for (int deadKey = 0; deadKey < 8; ++deadKey) {
+                    TextKbdDeadKeyAccent(set, deadKey);
+                    for (int shift = 0; shift < 4; ++shift)
+                        TextKbdMapKey(set, deadKey, 30, shift, u'\u0430');
+                }
+            }
+        }
     }
 }
 

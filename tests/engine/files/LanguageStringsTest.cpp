@@ -17,16 +17,24 @@ LanguageFileSource SampleSource()
     LanguageFileSource source;
     source.title = "Deutsch";
     source.tables[0] = {
-        {0, 1, "Datei"},      {0, 2, "Bearbeiten"}, {5, 1, "Eins"},
-        {5, 2, "Zwei"},       {5, 3, "Drei"},       {0, 3, "Gr\\:o\\@se"},
+        {0, 1, "Datei"},
+        {0, 2, "Bearbeiten"},
+        {5, 1, "Eins"},
+        {5, 2, "Zwei"},
+        {5, 3, "Drei"},
+        {0, 3, "Gr\\:o\\@se"},
     };
     source.tables[1] = {{7, 0, "Sieben"}, {7, 1, "not this one"}, {0, 0, "Standard"}};
     source.tables[2] = {
         {10, 0, "Haus|H\\:auser"},
         {11, 0, "ohne Teil"},
-        {12, 0, "Baum  \x02m.Baum\x05\x02" "fBaumin\x05"},
+        {12, 0,
+            "Baum  \x02m.Baum\x05\x02"
+            "fBaumin\x05"},
         {13, 0, "\\:Ubel\x02xanders"},
-        {14, 0, "Kind \x02n.Kinder\x02" "fKinderin"},
+        {14, 0,
+            "Kind \x02n.Kinder\x02"
+            "fKinderin"},
     };
     source.tables[3] = {{20, 0, std::string("help\0page", 9)}};
     return source;
@@ -65,7 +73,7 @@ TEST(LanguageStrings, LoadsFiles)
 {
     testsupport::TempDir dir;
     LanguageFileSource source = SampleSource();
-    source.tables[3].push_back({21, 0, std::string(5000, 'h')});   // a title far from the end
+    source.tables[3].push_back({21, 0, std::string(5000, 'h')}); // a title far from the end
     ASSERT_TRUE(WriteWholeFile(dir.WideFile("de.lng"), BuildLanguageFile(source)));
     LanguageStrings record;
     EXPECT_EQ(LoadLanguageFile(record, dir.File("de.lng").c_str()), 0);
@@ -129,7 +137,7 @@ TEST(LanguageStrings, FindsTexts)
     EXPECT_EQ(std::u16string(group, 16), std::u16string(u"Eins\0Zwei\0Drei\0\0", 16));
     EXPECT_EQ(TextLngGetGroupTexts(group, record, 9), 0);
     EXPECT_EQ(group[0], 0);
-    char16_t small[11];   // room for two texts and the closing zero
+    char16_t small[11]; // room for two texts and the closing zero
     EXPECT_EQ(TextLngGetGroupTexts(small, record, 5), 2);
     EXPECT_EQ(std::u16string(small, 11), std::u16string(u"Eins\0Zwei\0\0", 11));
 }
@@ -178,7 +186,7 @@ TEST(LanguageStrings, ChoosesVariants)
     EXPECT_EQ(TextLngGetVariant(out, record, 99, 'm', 0), 0);
     EXPECT_EQ(out[0], '\0');
     EXPECT_EQ(TextLngGetVariant(out, record, 12, 'f', 0), 1);
-    EXPECT_EQ(std::string(out), "Bau");   // cut at the buffer
+    EXPECT_EQ(std::string(out), "Bau"); // cut at the buffer
 }
 
 TEST(LanguageStrings, RejectsDamagedFiles)
@@ -216,10 +224,42 @@ TEST(LanguageStrings, RejectsDamagedFiles)
     for (std::uint32_t size = 0; size < dataSize; ++size) {
         std::vector<std::uint8_t> bytes = good;
         for (int i = 0; i < 4; ++i)
-            bytes[kLanguageDataSizeField + static_cast<std::size_t>(i)] =
-                static_cast<std::uint8_t>(size >> (8 * i));
+            bytes[kLanguageDataSizeField + static_cast<std::size_t>(i)]
+                = static_cast<std::uint8_t>(size >> (8 * i));
         LanguageStrings record;
         EXPECT_EQ(LoadLanguageBytes(record, bytes), -1) << "data size " << size;
+    }
+}
+
+// Every byte of the counts and the data block set to each extreme: the file is read safely or
+// rejected, and what is read answers every question within its buffers.
+TEST(LanguageStrings, ReadsEveryDamagedByteSafely)
+{
+    const std::vector<std::uint8_t> good = BuildLanguageFile(SampleSource());
+    for (std::size_t at = kLanguageCountFields[0]; at < good.size(); ++at) {
+        if (at == kLanguageCountFields[3] + 2)
+            at = kDataFileHeaderSize;
+        for (const std::uint8_t value : {0x00, 0x02, 0x80, 0xFF}) {
+            SCOPED_TRACE(std::to_string(at) + " = " + std::to_string(value));
+            std::vector<std::uint8_t> bytes = good;
+            bytes[at] = value;
+            char16_t title[16];
+            LanguageTitleFromBytes(title, bytes);
+            LanguageStrings record;
+            if (LoadLanguageBytes(record, bytes) != 0) {
+                EXPECT_TRUE(record.tables[0].empty());
+                continue;
+            }
+            char16_t text[64];
+            char narrow[16];
+            for (const int number : {0, 1, 5, 10, 12, 13, 14}) {
+                TextLngGetText(text, record, number);
+                TextLngGetGroupTexts(text, record, number);
+                TextLngGetExtraText(text, record, number);
+                TextLngGetTextPart(text, record, number, 2);
+                TextLngGetVariant(narrow, record, number, 'f', kVariantLowerFirst);
+            }
+        }
     }
 }
 

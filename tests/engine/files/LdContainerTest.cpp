@@ -3,11 +3,13 @@
 #include "engine/files/DataFile.h"
 #include "engine/files/DataFileFormat.h"
 #include "engine/files/LdFormat.h"
+#include "engine/text/EngineText.h"
 #include "tests/engine/files/LdFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,14 +69,17 @@ TEST(LdContainer, BuilderToReaderRoundTrips)
     testsupport::TempDir dir;
     int fileNumber = 0;
     for (const SampleShape& shape : kShapes) {
-        const std::string name =
-            WriteContainer(dir, "c" + std::to_string(fileNumber++) + ".ld", BuildSample(shape));
-        for (std::uint32_t openFlags : kOpenFlagSets) {
-            SCOPED_TRACE(testing::Message() << shape.what << ", open flags 0x" << std::hex << openFlags);
+        const std::string name
+            = WriteContainer(dir, "c" + std::to_string(fileNumber++) + ".ld", BuildSample(shape));
+        for (std::uint32_t flags : kOpenFlagSets) {
+            const std::uint32_t openFlags = flags | (shape.smallPages ? kLdOpenSmallPages : 0);
+            SCOPED_TRACE(
+                testing::Message() << shape.what << ", open flags 0x" << std::hex << openFlags);
             LdContainer c;
             ASSERT_EQ(LdOpen(c, name.c_str(), openFlags), 0);
             EXPECT_EQ(c.errorCode, kLdOpenOk);
             EXPECT_EQ((c.openFlags & kLdOpenPaged) != 0, shape.pageShift != 0);
+            EXPECT_EQ(c.nibbleMask, shape.smallPages ? 15 : 240);
             EXPECT_EQ(c.itemsWithoutKind, kItemsWithoutKind);
             EXPECT_EQ(c.headwordCap, 256);
             ASSERT_NE(c.keyStringB, nullptr);
@@ -82,22 +87,22 @@ TEST(LdContainer, BuilderToReaderRoundTrips)
             EXPECT_EQ(c.keyStringA != nullptr, shape.keyStringA[0] != 0);
 
             int plain = 0;
-            EXPECT_EQ(Find(c, "abc", 0, &plain), (Items{2})); // lower case misses the capital
+            EXPECT_EQ(Find(c, "abc", 0, &plain), (Items {2})); // lower case misses the capital
             EXPECT_EQ(plain, 1);
-            EXPECT_EQ(Find(c, "abc", kAttributeCapitals), (Items{1, 2}));
-            EXPECT_EQ(Find(c, "Abc"), (Items{1}));
-            EXPECT_EQ(Find(c, "ABC"), (Items{1}));
-            EXPECT_EQ(Find(c, "abd"), (Items{3}));
-            EXPECT_EQ(Find(c, "b"), (Items{4})); // a key of one code
-            EXPECT_EQ(Find(c, "bc"), Items{});  // ends inside a node without terminals
-            EXPECT_EQ(Find(c, "bcd"), (Items{5}));
-            EXPECT_EQ(Find(c, "abcd"), Items{});
-            EXPECT_EQ(Find(c, "x"), Items{});
-            EXPECT_EQ(Find(c, ""), Items{});
-            EXPECT_EQ(Find(c, "\\'ecole"), (Items{10}));
-            EXPECT_EQ(Find(c, "\\'Ecole"), Items{}); // a capital finds only capitalised entries
-            EXPECT_EQ(Find(c, "\\'Ecole", kAttributeCapitals), (Items{10}));
-            EXPECT_EQ(Find(c, "zetb"), (Items{9}));
+            EXPECT_EQ(Find(c, "abc", kAttributeCapitals), (Items {1, 2}));
+            EXPECT_EQ(Find(c, "Abc"), (Items {1}));
+            EXPECT_EQ(Find(c, "ABC"), (Items {1}));
+            EXPECT_EQ(Find(c, "abd"), (Items {3}));
+            EXPECT_EQ(Find(c, "b"), (Items {4})); // a key of one code
+            EXPECT_EQ(Find(c, "bc"), Items {}); // ends inside a node without terminals
+            EXPECT_EQ(Find(c, "bcd"), (Items {5}));
+            EXPECT_EQ(Find(c, "abcd"), Items {});
+            EXPECT_EQ(Find(c, "x"), Items {});
+            EXPECT_EQ(Find(c, ""), Items {});
+            EXPECT_EQ(Find(c, "\\'ecole"), (Items {10}));
+            EXPECT_EQ(Find(c, "\\'Ecole"), Items {}); // a capital finds only capitalised entries
+            EXPECT_EQ(Find(c, "\\'Ecole", kAttributeCapitals), (Items {10}));
+            EXPECT_EQ(Find(c, "zetb"), (Items {9}));
 
             EXPECT_EQ(Nearest(c, "abc"), 1);
             EXPECT_EQ(Nearest(c, "abz"), 1); // below the deepest node reached
@@ -182,6 +187,33 @@ TEST(LdContainer, ItemOffsetsPagedAndUnpaged)
     EXPECT_EQ(length, 0u);
 }
 
+// An alias that does not follow its target is as long as the target, not as long as the run of
+// items from the target to the alias.
+TEST(LdContainer, AliasIsAsLongAsItsTarget)
+{
+    std::vector<LdBuildItem> items(5);
+    items[1] = Item("a", BytesOf("one"));
+    items[2] = Item("b", BytesOf("two!"));
+    items[3] = Item("c", {});
+    items[3].aliasOf = 1;
+    items[4] = Item("d", BytesOf("x"));
+    LdBuildOptions options;
+    options.defaultKind = kEntryKind;
+    auto built = LdBuild(items, options);
+    ASSERT_TRUE(built) << built.error();
+    testsupport::TempDir dir;
+    LdContainer c;
+    ASSERT_EQ(LdOpen(c, WriteContainer(dir, "alias.ld", *built).c_str(), kLdOpenDirectTable), 0);
+    for (std::uint32_t n : {1u, 3u}) {
+        SCOPED_TRACE(n);
+        std::uint32_t length = 0;
+        LdGetItemOffset(c, n, &length);
+        EXPECT_EQ(length, 3u);
+        EXPECT_EQ(ReadItem(c, n).bytes, BytesOf("one"));
+    }
+    EXPECT_EQ(ReadItem(c, 4).bytes, BytesOf("x"));
+}
+
 TEST(LdContainer, HeaderOnlyAndFailedOpens)
 {
     testsupport::TempDir dir;
@@ -194,7 +226,7 @@ TEST(LdContainer, HeaderOnlyAndFailedOpens)
     EXPECT_EQ(header.defaultKind, kEntryKind);
     EXPECT_EQ(header.itemsWithoutKind, kItemsWithoutKind);
     EXPECT_EQ(header.header140, 11u);
-    EXPECT_EQ(Find(header, "abc"), Items{});
+    EXPECT_EQ(Find(header, "abc"), Items {});
     EXPECT_FALSE(ReadItem(header, 2).ok);
     LdClose(header);
 
@@ -282,23 +314,23 @@ Bytes HandAssembledContainer()
     };
     file[84] = 'L';
     file[85] = 'D';
-    file[87] = 0x01;    // flags 0x0100
-    file[128] = 64;     // terminal offset
-    file[130] = 1;      // default kind: items below the count at 144 carry no kind byte
-    file[134] = 16;     // headword cap
-    put32(144, 3);      // items without a kind byte
-    put32(152, 4);      // u32 offsets: items 0-2 and the end
-    put32(160, 512);    // cells
-    put32(164, 1032);   // offset tables
-    put32(168, 1048);   // data base
+    file[87] = 0x01; // flags 0x0100
+    file[128] = 64; // terminal offset
+    file[130] = 1; // default kind: items below the count at 144 carry no kind byte
+    file[134] = 16; // headword cap
+    put32(144, 3); // items without a kind byte
+    put32(152, 4); // u32 offsets: items 0-2 and the end
+    put32(160, 512); // cells
+    put32(164, 1032); // offset tables
+    put32(168, 1048); // data base
     file[198] = 3 % 197;
     file[199] = (1032 & 0xFF) + 16;
     put32(256 + 4 * 1, 1); // direct: first code "a" -> item 1
     put32(256 + 4 * 2, 2); // first code "b" -> item 2
     put32(512 + 4 * 1, 1 | (64u << 6)); // root "a", base 64
     put32(512 + 4 * 2, 2 | (65u << 6)); // root "b", base 65
-    put32(512 + 4 * 128, 0x80000000);   // terminal of "a": sequence 0, item group + 0
-    put32(512 + 4 * 129, 0x80000000);   // terminal of "b" (its sequence 0 ends the run of "a")
+    put32(512 + 4 * 128, 0x80000000); // terminal of "a": sequence 0, item group + 0
+    put32(512 + 4 * 129, 0x80000000); // terminal of "b" (its sequence 0 ends the run of "a")
     put32(1032 + 4 * 1, 0);
     put32(1032 + 4 * 2, 1);
     put32(1032 + 4 * 3, 2);
@@ -316,17 +348,99 @@ TEST(LdContainer, ReadsAHandAssembledContainer)
     LdContainer c;
     ASSERT_EQ(LdOpen(c, name.c_str(), kLdOpenDirectTable | kLdOpenCellsInMemory), 0);
     EXPECT_EQ(c.cellCount, 130u);
-    EXPECT_EQ(Find(c, "a"), (Items{1}));
-    EXPECT_EQ(Find(c, "b"), (Items{2}));
-    EXPECT_EQ(Find(c, "ab"), Items{});
+    EXPECT_EQ(Find(c, "a"), (Items {1}));
+    EXPECT_EQ(Find(c, "b"), (Items {2}));
+    EXPECT_EQ(Find(c, "ab"), Items {});
     EXPECT_EQ(Nearest(c, "az"), 1);
     EXPECT_EQ(Nearest(c, "c"), -1);
     EXPECT_EQ(ReadItem(c, 1).bytes, BytesOf("x"));
     EXPECT_EQ(ReadItem(c, 2).bytes, BytesOf("y"));
     EXPECT_EQ(ReadItem(c, 2).kind, 1);
-    EXPECT_FALSE(ReadItem(c, 0).ok);   // item 0 is empty
+    EXPECT_FALSE(ReadItem(c, 0).ok); // item 0 is empty
     EXPECT_EQ(LdReadIndexCell(c, 129), 0x80000000u);
     EXPECT_EQ(LdReadIndexCell(c, 130), 0u); // past the cells
+}
+
+// A damaged index whose node "a" is its own child: walks end, whether the cells are in memory or
+// read from the file.
+TEST(LdContainer, ACycleInTheIndexEnds)
+{
+    Bytes file = HandAssembledContainer();
+    StoreLe32(file.data() + 512 + 4 * (64 + 1), 1 | (64u << 6)); // child "a" of "a" at base 64
+    StoreLe32(file.data() + 512 + 4 * 128, 0); // "a" has no terminal: the search goes below it
+    testsupport::TempDir dir;
+    const std::string name = WriteContainer(dir, "cycle.ld", file);
+    for (std::uint32_t openFlags :
+        {kLdOpenDirectTable | kLdOpenCellsInMemory, kLdOpenDirectTable}) {
+        SCOPED_TRACE(testing::Message() << "open flags 0x" << std::hex << openFlags);
+        LdContainer c;
+        ASSERT_EQ(LdOpen(c, name.c_str(), openFlags), 0);
+        EXPECT_EQ(Nearest(c, "a"), -1);
+        EXPECT_EQ(Nearest(c, std::string(300, 'a').c_str()), -1);
+        EXPECT_EQ(Find(c, std::string(300, 'a').c_str()), Items {});
+        EXPECT_EQ(Find(c, "b"), (Items {2}));
+    }
+}
+
+// When every terminal of the deepest node is passed over, the search below it still starts at
+// the smallest child code, so the next headword in order is found, not a later one.
+TEST(LdContainer, NearestSearchesEveryChildBelowPassedTerminals)
+{
+    std::vector<LdBuildItem> items(5);
+    items[1] = Item("run", BytesOf("bit 1"), 0, 0x02);
+    items[2] = Item("run", BytesOf("bit 4"), 0, 0x10);
+    items[3] = Item("runa", BytesOf("runa"));
+    items[4] = Item("runb", BytesOf("runb"));
+    auto built = LdBuild(items, LdBuildOptions {});
+    ASSERT_TRUE(built) << built.error();
+    testsupport::TempDir dir;
+    LdContainer c;
+    ASSERT_EQ(LdOpen(c, WriteContainer(dir, "passed.ld", *built).c_str(), kLdOpenDirectTable), 0);
+    EXPECT_EQ(Nearest(c, "run"), 3);
+    EXPECT_EQ(Nearest(c, "runc"), 3);
+    EXPECT_EQ(Find(c, "run", 0x12), (Items {1, 2}));
+}
+
+// Packed text that unpacks to far more than its stored length comes back whole, in the encoding
+// mode in force when it is read, and a too-small buffer is told the unpacked size.
+TEST(LdContainer, PackedTextItemsComeBackWhole)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "\\u4E00\\'e";
+    std::vector<LdBuildItem> items(2);
+    items[1] = Item("text", BytesOf(text), kItemKindPackedText);
+    LdBuildOptions options;
+    options.itemsWithoutKind = 1; // item 1 carries its kind byte
+    auto built = LdBuild(items, options);
+    ASSERT_TRUE(built) << built.error();
+    testsupport::TempDir dir;
+    LdContainer c;
+    ASSERT_EQ(LdOpen(c, WriteContainer(dir, "text.ld", *built).c_str(), kLdOpenDirectTable), 0);
+    std::uint32_t stored = 0;
+    LdGetItemOffset(c, 1, &stored);
+
+    std::string numeric;
+    for (int i = 0; i < 200; ++i)
+        numeric += "&#19968;&#233;";
+    const struct {
+        int mode;
+        const std::string& expected;
+    } cases[] = {{kEncodingEscapes, text}, {kEncodingNumericReference, numeric}};
+    for (const auto& m : cases) {
+        SCOPED_TRACE(m.mode);
+        TextSetEncodingMode(m.mode);
+        const Read got = ReadItem(c, 1);
+        ASSERT_TRUE(got.ok);
+        EXPECT_EQ(got.kind, kItemKindPackedText);
+        EXPECT_EQ(got.bytes, TextBytes(m.expected));
+        EXPECT_GT(got.bytes.size(), stored * 3 / 2); // more than a fixed 4/3 of the packed size
+
+        std::vector<std::uint8_t> small(stored);
+        std::size_t length = 0;
+        EXPECT_EQ(LdReadEntry(1, c, nullptr, small.data(), small.size(), &length), nullptr);
+        EXPECT_EQ(length, m.expected.size() + 1);
+    }
 }
 
 TEST(LdContainer, AttributeBitsNeedTheirSearchBits)
@@ -337,14 +451,61 @@ TEST(LdContainer, AttributeBitsNeedTheirSearchBits)
     items[2] = Item("run", BytesOf("bit 1"), 0, 0x02);
     items[3] = Item("run", BytesOf("exclusive"), 0, 0x40);
     items[4] = Item("run", BytesOf("bit 4"), 0, 0x10);
-    auto built = LdBuild(items, LdBuildOptions{});
+    auto built = LdBuild(items, LdBuildOptions {});
     ASSERT_TRUE(built);
     LdContainer c;
     ASSERT_EQ(LdOpen(c, WriteContainer(dir, "attr.ld", *built).c_str(), kLdOpenDirectTable), 0);
-    EXPECT_EQ(Find(c, "run"), (Items{1}));
-    EXPECT_EQ(Find(c, "run", 0x02), (Items{1, 2}));
-    EXPECT_EQ(Find(c, "run", 0x40 | 0x10), (Items{1, 3, 4}));
+    EXPECT_EQ(Find(c, "run"), (Items {1}));
+    EXPECT_EQ(Find(c, "run", 0x02), (Items {1, 2}));
+    EXPECT_EQ(Find(c, "run", 0x40 | 0x10), (Items {1, 3, 4}));
     EXPECT_EQ(Nearest(c, "ru"), 1);
+}
+
+// A packed index of a few thousand generated words, homographs and capitals among them: every
+// headword finds exactly its own items, whether the cells are read from memory or from the file.
+TEST(LdContainer, EveryHeadwordOfALargeIndexIsFound)
+{
+    std::uint32_t seed = 7;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    std::vector<std::string> words;
+    for (int i = 0; i < 3000; ++i) {
+        std::string word;
+        for (std::uint32_t length = 1 + next(9); length > 0; --length)
+            word += static_cast<char>('a' + next(26));
+        words.push_back(word);
+        if (next(10) == 0)
+            words.push_back(word); // a homograph
+    }
+    std::sort(words.begin(), words.end());
+    std::vector<LdBuildItem> items(words.size() + 1);
+    std::map<std::string, Items> expected;
+    for (std::size_t n = 0; n < words.size(); ++n) {
+        std::string headword = words[n];
+        if (next(8) == 0)
+            headword[0] = static_cast<char>(headword[0] - 'a' + 'A');
+        items[n + 1] = Item(headword, BytesOf(headword));
+        expected[words[n]].push_back(static_cast<std::uint32_t>(n + 1));
+    }
+    LdBuildOptions options;
+    options.defaultKind = kEntryKind; // items without a kind byte are read as entries
+    auto built = LdBuild(items, options);
+    ASSERT_TRUE(built) << built.error();
+    testsupport::TempDir dir;
+    const std::string name = WriteContainer(dir, "large.ld", *built);
+    for (std::uint32_t openFlags : {kOpenFlagSets[0], kOpenFlagSets[2]}) {
+        SCOPED_TRACE(testing::Message() << "open flags 0x" << std::hex << openFlags);
+        LdContainer c;
+        ASSERT_EQ(LdOpen(c, name.c_str(), openFlags), 0);
+        for (const auto& [word, numbers] : expected) {
+            SCOPED_TRACE(word);
+            ASSERT_EQ(Find(c, word.c_str(), kAttributeCapitals), numbers);
+            ASSERT_EQ(Nearest(c, word.c_str()), static_cast<int>(numbers.front()));
+            ASSERT_EQ(ReadItem(c, numbers.back()).bytes, items[numbers.back()].data);
+        }
+    }
 }
 
 } // namespace

@@ -18,8 +18,8 @@ inline std::vector<std::uint8_t> BytesOf(const std::string& text)
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-inline LdBuildItem Item(std::string headword, std::vector<std::uint8_t> data,
-    std::uint8_t kind = 0, std::uint32_t attributeBits = 0)
+inline LdBuildItem Item(std::string headword, std::vector<std::uint8_t> data, std::uint8_t kind = 0,
+    std::uint32_t attributeBits = 0)
 {
     LdBuildItem item;
     item.headword = std::move(headword);
@@ -57,6 +57,7 @@ struct SampleShape {
     const char* what;
     unsigned pageShift;
     const char* keyStringA;
+    bool smallPages = false; // opens only with kLdOpenSmallPages
 };
 
 inline constexpr SampleShape kShapes[] = {
@@ -64,6 +65,7 @@ inline constexpr SampleShape kShapes[] = {
     {"unpaged, key string A", 0, "Kx7Q-key"},
     {"paged", 2, ""},
     {"paged, key string A", 2, "\x01\xF0\x7F"},
+    {"small pages, key string A", 0, "Kx7Q-key", true},
 };
 
 inline std::vector<std::uint8_t> BuildSample(const SampleShape& shape, bool smallPages = false)
@@ -74,10 +76,10 @@ inline std::vector<std::uint8_t> BuildSample(const SampleShape& shape, bool smal
     options.keyStringB = "second key";
     options.itemsWithoutKind = kItemsWithoutKind;
     options.defaultKind = kEntryKind;
-    options.smallPages = smallPages;
+    options.smallPages = smallPages || shape.smallPages;
     auto built = LdBuild(SampleItems(shape.pageShift == 0), options);
     EXPECT_TRUE(built.has_value()) << (built ? "" : built.error());
-    return built ? *built : std::vector<std::uint8_t>{};
+    return built ? *built : std::vector<std::uint8_t> {};
 }
 
 // Writes `bytes` into the folder and returns the file's engine-text name.

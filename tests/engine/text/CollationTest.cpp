@@ -12,10 +12,9 @@
 
 namespace {
 
-
 CollationSettings Settings(const char* language, std::uint32_t flags = 0)
 {
-    CollationSettings record{};
+    CollationSettings record {};
     std::strncpy(record.languageCode, language, 2);
     record.flags = flags;
     return record;
@@ -69,7 +68,7 @@ void ExpectOrder(const std::vector<std::string>& ordered)
 {
     std::vector<std::string> words(ordered.rbegin(), ordered.rend());
     std::stable_sort(words.begin(), words.end(),
-                     [](const std::string& a, const std::string& b) { return CompareWords(a, b) < 0; });
+        [](const std::string& a, const std::string& b) { return CompareWords(a, b) < 0; });
     EXPECT_EQ(words, ordered);
 }
 
@@ -165,14 +164,10 @@ TEST(Collation, SortKeysStayInsideTheBuffer)
         const char* key;
     };
     const Case cases[] = {
-        {1, "abc", ""},
-        {3, "abc", "ab"},
-        {4, "abc", "abc"},
-        {4, "a\\'eb", "a"},          // an escape is never cut
-        {5, "a\\'eb", "a\\'e"},
-        {5, "12", ""},               // a number word is written whole or not at all
-        {7, "12", "twelve"},
-        {2, "\\@a", ""},             // the ligature pair is written whole or not at all
+        {1, "abc", ""}, {3, "abc", "ab"}, {4, "abc", "abc"},
+        {4, "a\\'eb", "a"}, // an escape is never cut
+        {5, "a\\'eb", "a\\'e"}, {5, "12", ""}, // a number word is written whole or not at all
+        {7, "12", "twelve"}, {2, "\\@a", ""}, // the ligature pair is written whole or not at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.headword) + " in " + std::to_string(c.size));
@@ -216,12 +211,38 @@ TEST(Collation, LanguageOrders)
         {"ro", 0, {"s", "\\,s", "t"}},
         // Polish: no exceptions, so the ogonek counts on the first level.
         {"pl", 0, {"a", "az", "\\,a", "b"}},
+        {"hu", 0, {"cz", "csak", "ccs", "d"}}, // a long digraph is the second letter after c
+        {"hu", 0, {"nz", "nyolc", "nny", "o"}},
+        // Albanian: digraphs after their letter, cedilla and diaeresis after the plain letter.
+        {"al", 0, {"cz", "\\,c", "d"}},
+        {"al", 0, {"ez", "\\:e", "f"}},
+        {"al", 0, {"sz", "shi", "t"}},
+        // Latvian: y sorts as i; macrons on vowels ignored on the first level; caron counts.
+        {"lv", 0, {"ia", "yb", "ic"}},
+        {"lv", 0, {"ab", "\\-ac", "ad"}},
+        {"lv", 0, {"cz", "\\\"ca", "d"}},
+        // Lithuanian: ogonek and dot on vowels ignored on the first level.
+        {"lt", 0, {"ab", "\\,ac", "ad"}},
+        {"lt", 0, {"eb", "\\.ec", "ed"}},
+        // Vietnamese: breve, then circumflex; tone marks never count.
+        {"vn", 0, {"a", "\\+a", "\\^a", "b"}},
+        {"vn", 0, {"\\'ab", "ac", "\\`ad"}},
+        // Serbian as Croatian: caron, then acute, then stroke after the plain letter.
+        {"sr", 0, {"nz", "njiva", "o"}},
+        {"sr", 0, {"c", "\\\"c", "\\'c", "d"}},
+        {"hr", 0, {"dz", "\\_d", "e"}},
+        // Norwegian and Finnish share the Nordic order after z.
+        {"no", 0, {"zz", "\\@a", "\\_o", "\\\"a"}},
+        {"fi", 0, {"z", "\\\"a", "\\:a", "\\:o"}},
+        // Nordic rules come from the language code or from the record's flag alike.
+        {"xx", 0x20, {"z", "\\\"a", "\\:o"}},
         // Default: vowel marks ignored on the first level, decide on the second.
         {"en", 0, {"cote", "c\\^ote", "cotes"}},
         {"en", 0, {"\\,ca", "cb"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.language + std::string(": ") + c.ordered.front() + " ... " + c.ordered.back());
+        SCOPED_TRACE(
+            c.language + std::string(": ") + c.ordered.front() + " ... " + c.ordered.back());
         TextSetLanguageRules(Settings(c.language, c.flags));
         ExpectOrder(c.ordered);
     }
@@ -309,9 +330,9 @@ TEST(Collation, ScriptsAndEscapes)
     EXPECT_EQ(WeightOf("\\gA"), alpha);
     EXPECT_EQ(WeightOf("\\gA", kWeighCapitals), alpha + 1);
 
-    EXPECT_EQ(WeightOf("\\uAC00"), 0xAC00 + 4096);   // Hangul
-    EXPECT_EQ(WeightOf("\\u0627"), 0x0627 + 4096);   // Arabic
-    EXPECT_EQ(WeightOf("\\u0531"), 0x0531 + 4096);   // Armenian
+    EXPECT_EQ(WeightOf("\\uAC00"), 0xAC00 + 4096); // Hangul
+    EXPECT_EQ(WeightOf("\\u0627"), 0x0627 + 4096); // Arabic
+    EXPECT_EQ(WeightOf("\\u0531"), 0x0531 + 4096); // Armenian
     EXPECT_EQ(WeightOf("\\u4E00"), 14336);
     EXPECT_EQ(WeightOf("\\pab"), 14336);
     EXPECT_EQ(WeightOf("\\s1"), 14336);
@@ -343,7 +364,10 @@ TEST(Collation, CodePageLetters)
     EXPECT_EQ(WeightOf("\xc9"), 128);
 
     TextSetLanguageRules(Settings("dk"));
-    EXPECT_EQ(SortKey("\xe6" "ble"), "\xe6" "ble");
+    EXPECT_EQ(SortKey("\xe6"
+                      "ble"),
+        "\xe6"
+        "ble");
     ExpectOrder({"zz", "\xe6", "\\_o", "\xe5"});
 }
 
@@ -367,11 +391,18 @@ TEST(Collation, CodeWeights)
         {"class change", {41, 63, 1, 2}, {66 * 128 + 4, 67 * 128 + 4}, 0},
         {"empty byte ends", {1, 38, 2}, {66 * 128}, 0},
         {"cut after a class code", {1, 41}, {66 * 128}, 0},
+        {"end code after a class code", {1, 41, 0, 5}, {66 * 128}, 0},
         {"cut unicode escape", {63, 1}, {32640}, 0},
+        {"Greek alpha and beta", {52, 1, 52, 2}, {97 * 128, 98 * 128}, 0},
+        {"Greek capital alpha", {52, 32}, {97 * 128}, 0},
+        {"Greek capital alpha with case", {52, 32}, {97 * 128 + 1}, kWeighCapitals},
+        {"Cyrillic a", {53, 1}, {(30 + 97) * 128}, 0},
+        {"Hebrew letter has no order", {55, 1}, {32640}, 0},
+        {"symbol class kept", {62, 63, 11, 12}, {19 * 128, 20 * 128}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CodeCursor cursor{c.codes};
+        CodeCursor cursor {c.codes};
         std::vector<int> weights;
         for (int weight; (weight = TextCodeWeight(cursor, c.options)) != 0;)
             weights.push_back(weight);
@@ -398,7 +429,7 @@ TEST(Collation, SortLettersKeepsEscapesWhole)
         {"cba", "abc"},
         {"b\\'ea", "ab\\'e"},
         {"\\'ee", "e\\'e"},
-        {"aA", "aA"},   // equal weights keep their order
+        {"aA", "aA"}, // equal weights keep their order
         {"Aa", "Aa"},
         {"", ""},
     };
@@ -412,10 +443,24 @@ TEST(Collation, SortLettersKeepsEscapesWhole)
 
 TEST(Collation, FoldsOneCharacter)
 {
-    EXPECT_EQ(FoldEngineChar('A'), 'a');
-    EXPECT_EQ(FoldEngineChar('z'), 'z');
-    EXPECT_EQ(FoldEngineChar('0'), '0');
-    EXPECT_EQ(FoldEngineChar(' '), ' ');
+    // A code page with e-acute and its capital, the ae-ligature and its capital, a capital o-slash
+    // whose small letter the code page lacks, and a sign.
+    TextInitCharTables("\xe9\xc9\xe6\xc6\xd8\xa7|eEaAOs|''@@_s");
+    struct Case {
+        char byte;
+        char folded;
+    };
+    constexpr Case kCases[] = {
+        {'A', 'a'}, {'Z', 'z'}, {'z', 'z'}, {'0', '0'}, {'9', '9'}, {' ', ' '}, {'\\', '\\'},
+        {'!', '!'}, {'\xc9', '\xe9'}, {'\xe9', '\xe9'}, {'\xc6', '\xe6'}, {'\xe6', '\xe6'},
+        {'\xd8', '\xd8'}, // no small letter in the code page: the byte stays
+        {'\xa7', '\xa7'}, // a special sign is no letter
+        {'\x80', '\x80'}, // a byte the code page does not describe
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.byte)));
+        EXPECT_EQ(FoldEngineChar(c.byte), c.folded);
+    }
 }
 
 } // namespace

@@ -74,8 +74,16 @@ TEST(EngineText, NextCharAgreesWithDecoding)
         int mode;
         std::ptrdiff_t length;
     } cases[] = {
-        {"\\\\", 2, 2}, {"\\pab", 2, 4}, {"\\u00e9", 2, 6}, {"\\'e", 2, 3}, {"a", 2, 1},
-        {"\\\\", 5, 1}, {"\\u00e9", 5, 1}, {"\\u12", 2, 1}, {"\\", 2, 1}, {"", 2, 0},
+        {"\\\\", 2, 2},
+        {"\\pab", 2, 4},
+        {"\\u00e9", 2, 6},
+        {"\\'e", 2, 3},
+        {"a", 2, 1},
+        {"\\\\", 5, 1},
+        {"\\u00e9", 5, 1},
+        {"\\u12", 2, 1},
+        {"\\", 2, 1},
+        {"", 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -97,10 +105,8 @@ TEST(EngineText, EncodesWideInEachMode)
     TextInitCharTables(kWesternDescription);
     const EncodeCase cases[] = {
         {"letter of the code page", u'\u00E9', {"\xE9", "\\'e", "\xE9", "\xE9", "\xE9"}},
-        {"letter outside the code page", u'\u0159',
-            {"r", "\\\"r", "\\\"r", "&#345;", "\\\"r"}},
-        {"ligature outside the code page", u'\u0153',
-            {"oe", "\\@o", "\\@o", "&#339;", "\\@o"}},
+        {"letter outside the code page", u'\u0159', {"r", "\\\"r", "\\\"r", "&#345;", "\\\"r"}},
+        {"ligature outside the code page", u'\u0153', {"oe", "\\@o", "\\@o", "&#339;", "\\@o"}},
         {"ligature in the code page", u'\u00DF', {"\xDF", "\\@s", "\xDF", "\xDF", "\xDF"}},
         {"special sign", u'\u2026', {"...", "\\sc", "\\sc", "&#8230;", "\\sc"}},
         {"special sign without a spelling", u'\u2020', {"*", "\\sd", "\\sd", "&#8224;", "\\sd"}},
@@ -199,6 +205,40 @@ TEST(EngineText, BoundedStringHelpers)
     EXPECT_EQ(std::u16string(wide), u"a\uFFFD\uFFFD");
 }
 
+TEST(EngineText, WideToCodePageForRegistryValues)
+{
+    const struct {
+        const char* what;
+        const char16_t* wide;
+        std::size_t size;
+        unsigned codePage;
+        const char* expected; // null: the call fails
+    } cases[] = {
+        {"Western", u"caf\u00E9", 8, 1252, "caf\xE9"},
+        {"Central European", u"\u010Das", 8, 1250,
+            "\xE8"
+            "as"},
+        {"UTF-8", u"caf\u00E9", 8, 65001, "caf\xC3\xA9"},
+        {"exactly fits with the terminator", u"abc", 4, 1252, "abc"},
+        {"one byte short", u"abcd", 4, 1252, nullptr},
+        {"no buffer size", u"a", 0, 1252, nullptr},
+        {"unknown code page", u"a", 8, 1, nullptr},
+        {"no text", nullptr, 8, 1252, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char out[8] = {};
+        char* result = TextWideToCodePage(out, c.wide, c.size, c.codePage);
+        if (!c.expected) {
+            EXPECT_EQ(result, nullptr);
+            continue;
+        }
+        EXPECT_EQ(result, out);
+        EXPECT_STREQ(out, c.expected);
+    }
+    EXPECT_EQ(TextWideToCodePage(nullptr, u"a", 8, 1252), nullptr);
+}
+
 TEST(EngineText, CaseMappingAndTests)
 {
     TextInitCharTables(kWesternDescription);
@@ -217,8 +257,14 @@ TEST(EngineText, CaseMappingAndTests)
         const char* text;
         int kind;
     } kinds[] = {
-        {"A", 2}, {"Abc", 2}, {"ABC", 1}, {"McDonald", 3}, {"abc", 0}, {"aBc", 3},
-        {"\\'Ecole", 2}, {"", 0},
+        {"A", 2},
+        {"Abc", 2},
+        {"ABC", 1},
+        {"McDonald", 3},
+        {"abc", 0},
+        {"aBc", 3},
+        {"\\'Ecole", 2},
+        {"", 0},
     };
     for (const auto& c : kinds) {
         SCOPED_TRACE(c.text);
@@ -256,8 +302,11 @@ TEST(EngineText, CharacterHelpers)
         const char* text;
         const char* word;
     } words[] = {
-        {"don't' go", "don't"}, {"'tis' so", "'tis'"}, {"\\'ecole2#x-y", "\\'ecole2#x"},
-        {"  lead", ""},        {"caf\\'e'", "caf\\'e"},
+        {"don't' go", "don't"},
+        {"'tis' so", "'tis'"},
+        {"\\'ecole2#x-y", "\\'ecole2#x"},
+        {"  lead", ""},
+        {"caf\\'e'", "caf\\'e"},
     };
     for (const auto& c : words) {
         SCOPED_TRACE(c.text);
@@ -310,10 +359,21 @@ TEST(EngineText, RepertoireRowsNamedByTheDesign)
         int accent;
         char16_t ch;
     } rows[] = {
-        {1, 40, u'\u00E0'}, {1, 41, u'\u00E1'}, {1, 42, u'\u00E2'}, {1, 43, u'\u00E3'},
-        {1, 44, u'\u00E4'}, {1, 45, u'\u0101'}, {1, 47, u'\u00E5'}, {1, 48, u'\u0103'},
-        {1, 52, u'\u03B1'}, {1, 53, u'\u0430'}, {1, 55, u'\u05D0'}, {1, 59, u'\u201A'},
-        {2, 59, u'\u201E'}, {3, 59, u'\u2026'}, {32, 52, u'\u0391'},
+        {1, 40, u'\u00E0'},
+        {1, 41, u'\u00E1'},
+        {1, 42, u'\u00E2'},
+        {1, 43, u'\u00E3'},
+        {1, 44, u'\u00E4'},
+        {1, 45, u'\u0101'},
+        {1, 47, u'\u00E5'},
+        {1, 48, u'\u0103'},
+        {1, 52, u'\u03B1'},
+        {1, 53, u'\u0430'},
+        {1, 55, u'\u05D0'},
+        {1, 59, u'\u201A'},
+        {2, 59, u'\u201E'},
+        {3, 59, u'\u2026'},
+        {32, 52, u'\u0391'},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "letter " << row.letter << ", accent " << row.accent);

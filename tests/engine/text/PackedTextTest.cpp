@@ -23,8 +23,8 @@ std::string Unpack(const std::vector<std::uint8_t>& packed, unsigned flags = 0,
 {
     std::vector<char> out(capacity, '#');
     const std::uint8_t* cursor = packed.data();
-    const std::uint8_t* behind =
-        TextUnpack(out.data(), out.data() + out.size(), cursor, packed.data() + packed.size(), flags);
+    const std::uint8_t* behind = TextUnpack(
+        out.data(), out.data() + out.size(), cursor, packed.data() + packed.size(), flags);
     EXPECT_EQ(behind, cursor);
     if (consumed)
         *consumed = static_cast<std::size_t>(behind - packed.data());
@@ -64,17 +64,11 @@ TEST(PackedText, CodesInByteForm)
         const char* text;
         Bytes codes; // without the end code and the extra zero byte
     } cases[] = {
-        {"a", {1}},
-        {"A", {61, 32}},
-        {"5", {62, 15}},
-        {"0", {62, 10}},
-        {"a b.c-d,e", {1, 32, 2, 33, 3, 34, 4, 35, 5}},
-        {"\\\\", {62, 35}},
-        {"\\u00e9", {63, 1, 1, 15, 10}},
-        {"\\pab", {60, 1, 2}},
-        {"\\'e", {41, 5}},
+        {"a", {1}}, {"A", {61, 32}}, {"5", {62, 15}}, {"0", {62, 10}},
+        {"a b.c-d,e", {1, 32, 2, 33, 3, 34, 4, 35, 5}}, {"\\\\", {62, 35}},
+        {"\\u00e9", {63, 1, 1, 15, 10}}, {"\\pab", {60, 1, 2}}, {"\\'e", {41, 5}},
         {"\\'!e", {41, 63, 61, 5}}, // a class set by letter code 63 makes plain letters need 61
-        {"a\x01z", {1, 26}},       // a byte unknown to the table is left out
+        {"a\x01z", {1, 26}}, // a byte unknown to the table is left out
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -126,14 +120,15 @@ TEST(PackedText, UnpackStaysInsideItsBuffers)
     const Bytes cut(abcdef.begin(), abcdef.begin() + 1);
     EXPECT_EQ(Unpack(cut, 0, 16, &consumed), "a"); // input cut: no read past it
     EXPECT_EQ(consumed, 1u);
-    EXPECT_EQ(Unpack(Bytes{}, 0, 16, &consumed), "");
+    EXPECT_EQ(Unpack(Bytes {}, 0, 16, &consumed), "");
     EXPECT_EQ(consumed, 0u);
     // Class code without its letter, unicode without digits, bad digits.
-    for (const Bytes& codes : {Bytes{41}, Bytes{63, 1, 2}, Bytes{63, 40, 1, 1, 1, 0}, Bytes{60, 1}}) {
+    for (const Bytes& codes :
+        {Bytes {41}, Bytes {63, 1, 2}, Bytes {63, 40, 1, 1, 1, 0}, Bytes {60, 1}}) {
         EXPECT_EQ(Unpack(codes, kPackByteForm, 16), "");
     }
     // An empty byte ends the written text; the codes behind it are still read.
-    EXPECT_EQ(Unpack(Bytes{1, 38, 2, 0, 9}, kPackByteForm, 16, &consumed), "a");
+    EXPECT_EQ(Unpack(Bytes {1, 38, 2, 0, 9}, kPackByteForm, 16, &consumed), "a");
     EXPECT_EQ(consumed, 4u);
 
     // Packing stops before the end: whole characters, always the end code and the zero byte.
@@ -158,7 +153,9 @@ TEST(PackedText, IndexKeys)
         {"Abc", {1, 2, 3}, 1},
         {"\\'Eb", {41, 5, 2}, 1},
         {"\xC9t\xE9", {41, 5, 20, 41, 5}, 1},
-        {"ab\x01" "cd", {1, 2}, 0},
+        {"ab\x01"
+         "cd",
+            {1, 2}, 0},
         {"x\\paby", {24, 25}, 0},
         {"\\u00e9", {63, 1, 1, 15, 10}, 0},
         {"a-b 1", {1, 34, 2, 32, 62, 11}, 0},
@@ -171,8 +168,8 @@ TEST(PackedText, IndexKeys)
         EXPECT_EQ(Key(c.text, 64, &capitals), c.key);
         EXPECT_EQ(capitals, c.capitals);
     }
-    EXPECT_EQ(Key("abcdef", 4), (Bytes{1, 2})); // at most size - 2 codes
-    EXPECT_EQ(Key("\\u00e9", 6), Bytes{});      // a character is keyed whole or not at all
+    EXPECT_EQ(Key("abcdef", 4), (Bytes {1, 2})); // at most size - 2 codes
+    EXPECT_EQ(Key("\\u00e9", 6), Bytes {}); // a character is keyed whole or not at all
 }
 
 TEST(PackedText, RecodeRestoresTheMode)
@@ -205,8 +202,7 @@ TEST(PackedText, CodedLength)
     } cases[] = {
         {2, 0, 1 + 3 + 1 + 3 + 1}, // a, e acute, "?" item, r caron, b
         {3, 0, 1 + 1 + 1 + 3 + 1}, // e acute has a code-page byte, r caron has none
-        {1, 0, 5},
-        {2, 41, 3 + 3 + 1 + 3 + 3}, // plain small letters carry the acute
+        {1, 0, 5}, {2, 41, 3 + 3 + 1 + 3 + 3}, // plain small letters carry the acute
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", accent " << c.accent);

@@ -100,19 +100,17 @@ TEST(Wildcard, MatchesWordsAgainstPatterns)
 }
 
 constexpr MatchCase kFileMaskCases[] = {
-    {"de-en.kbd", "*.kbd", true},
-    {"de-en.KBD", "*.kbd", false},
-    {"de-en.lng", "*.*", true},
-    {"readme", "*.*", false},
-    {"de-en-1.lld", "de-en-*.lld", true},
+    {"de-en.kbd", "*.kbd", true}, {"de-en.KBD", "*.kbd", false}, {"de-en.lng", "*.*", true},
+    {"readme", "*.*", false}, {".profile", "*.*", true}, {"a.b.c", "*.*", true},
+    {"x.", "*.*", true}, {"de-en-1.lld", "de-en-*.lld", true},
     {"de-fr-1.lld", "de-en-*.lld", false},
-    {"a\\u00e9", "a??????", true},   // "?" is one byte in a file name
-    {"a\\u00e9", "a?", false},
-    {"x1.lng", "x[0-9].lng", true},
-    {"xa.lng", "x[0-9].lng", false},
-    {"xa.lng", "x[!0-9].lng", true},
-    {"morf-de", "morf-??", true},
-    {"morf-d", "morf-??", false},
+    {"a\\u00e9", "a??????", true}, // "?" is one byte in a file name
+    {"a\\u00e9", "a?", false}, {"x1.lng", "x[0-9].lng", true}, {"xa.lng", "x[0-9].lng", false},
+    {"xa.lng", "x[!0-9].lng", true}, {"morf-de", "morf-??", true}, {"morf-d", "morf-??", false},
+    {"x\xe9.lng", "x[a-z].lng", false}, // signed bytes: a byte of 128 or more is below "a"
+    {"a*b.txt", "a|*b.*", true}, {"axb.txt", "a|*b.*", false}, {"f[1].log", "f|[1|].log", true},
+    {"f1.log", "f|[1|].log", false}, {"f1.log", "f[1].log", true},
+    {"f[1.log", "f[1.log", true}, // an unclosed "[" is a plain byte
 };
 
 TEST(Wildcard, MatchesFileNamesByteByByte)
@@ -130,8 +128,12 @@ TEST(Wildcard, NextCharAdvanceStopsAtTheEnd)
         std::size_t advance;
     };
     constexpr Case kCases[] = {
-        {"a", 1}, {"\\\\", 2}, {"\\'e", 3}, {"\\pab", 4}, {"\\u00e9", 6},
-        {"\\u00", 1},   // a backslash without a complete escape is one character
+        {"a", 1},
+        {"\\\\", 2},
+        {"\\'e", 3},
+        {"\\pab", 4},
+        {"\\u00e9", 6},
+        {"\\u00", 1}, // a backslash without a complete escape is one character
         {"\\", 1},
     };
     for (const Case& c : kCases) {
@@ -158,10 +160,10 @@ TEST(Wildcard, RawEncodingTakesEveryByteAsACharacter)
 // are kept as tokens, so the oracle needs no parser of its own.
 struct Token {
     enum Kind { Star, AnyChar, Literal, Set } kind;
-    char byte = 0;             // Literal
-    std::string members;       // Set
-    bool negated = false;      // Set
-    std::string text;          // the token as written in a pattern
+    char byte = 0; // Literal
+    std::string members; // Set
+    bool negated = false; // Set
+    std::string text; // the token as written in a pattern
 };
 
 std::size_t NextCharEnd(const std::string& word, std::size_t at)
@@ -171,7 +173,8 @@ std::size_t NextCharEnd(const std::string& word, std::size_t at)
     return cursor;
 }
 
-bool Oracle(const std::string& word, std::size_t w, const std::vector<Token>& pattern, std::size_t p)
+bool Oracle(
+    const std::string& word, std::size_t w, const std::vector<Token>& pattern, std::size_t p)
 {
     while (p < pattern.size()) {
         const Token& token = pattern[p];
@@ -216,11 +219,16 @@ bool Oracle(const std::string& word, std::size_t w, const std::vector<Token>& pa
 TEST(Wildcard, AgreesWithTheRecursiveMatcher)
 {
     const std::vector<Token> tokens = {
-        {Token::Star, 0, "", false, "*"},          {Token::AnyChar, 0, "", false, "?"},
-        {Token::Literal, 'a', "", false, "a"},     {Token::Literal, 'b', "", false, "b"},
-        {Token::Literal, 'e', "", false, "e"},     {Token::Literal, '\\', "", false, "\\"},
-        {Token::Literal, '*', "", false, "|*"},    {Token::Set, 0, "ab", false, "[ab]"},
-        {Token::Set, 0, "a", true, "[!a]"},        {Token::Set, 0, "'e", false, "['e]"},
+        {Token::Star, 0, "", false, "*"},
+        {Token::AnyChar, 0, "", false, "?"},
+        {Token::Literal, 'a', "", false, "a"},
+        {Token::Literal, 'b', "", false, "b"},
+        {Token::Literal, 'e', "", false, "e"},
+        {Token::Literal, '\\', "", false, "\\"},
+        {Token::Literal, '*', "", false, "|*"},
+        {Token::Set, 0, "ab", false, "[ab]"},
+        {Token::Set, 0, "a", true, "[!a]"},
+        {Token::Set, 0, "'e", false, "['e]"},
     };
     const char* const pieces[] = {"a", "b", "e", "\\'e", "*", "'"};
     std::uint32_t seed = 7;
@@ -244,7 +252,7 @@ TEST(Wildcard, AgreesWithTheRecursiveMatcher)
         matches += expected ? 1 : 0;
         ASSERT_EQ(MatchWildcard(word, patternText), expected);
     }
-    EXPECT_GT(matches, 100);   // the cases are not all failures
+    EXPECT_GT(matches, 100); // the cases are not all failures
 }
 
 // Patterns that make a backtracking matcher try every split of the word: these words end in a

@@ -1,6 +1,7 @@
 #include "framework/base/CKvAppSI.h"
 
 #include "framework/base/TextHelpers.h"
+#include "tests/framework/base/FakeConfig.h"
 #include "tests/framework/base/FakeEngine.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ TEST(CKvAppSI, KeepsVariablesActionsAndFolders)
     EXPECT_EQ(CKvAppSI::Get(), &script);
     script.SetVariable(u"name", u"value");
     script.SetVariable(u"name", u"other");
+    script.SetVariable(u"name", nullptr); // changes nothing
     script.SetVariableInt(u"error", -5);
     EXPECT_EQ(std::u16string(script.GetVariable(u"name")), u"other");
     EXPECT_EQ(std::u16string(script.GetVariable(u"error")), u"-5");
@@ -53,6 +55,8 @@ TEST(CKvAppSI, KeepsVariablesActionsAndFolders)
     script.RegisterAction(u"Echo", Echo);
     EXPECT_EQ(script.GetActionHandler(u"Echo"), &Echo);
     EXPECT_EQ(script.GetActionHandler(u"echo"), nullptr);
+    script.RegisterAction(u"", Echo);
+    EXPECT_EQ(script.GetActionHandler(u""), nullptr);
 
     script.SetWorkingFolder(u"/home/user");
     EXPECT_EQ(script.m_workingFolder, u"/home/user\\");
@@ -99,6 +103,48 @@ TEST(CKvAppSI, EvaluatesParameters)
     EXPECT_EQ(GetActionParamInt(-1, nullptr, u"literal", nullptr), -1);
     CKvAppSI::Set(nullptr);
     EXPECT_EQ(GetActionParamInt(-1, &params.map, u"literal", nullptr), -1);
+}
+
+TEST(CKvAppSI, ResolvesConfigurationMacros)
+{
+    CKvAppSI script;
+    struct Case {
+        const char* what;
+        std::u16string name;
+        INT size;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"strings first", u"CONF_title", 64, u"Strings title"},
+        {"then application", u"CONF_vendor", 64, u"Vendor"},
+        {"absent key writes nothing", u"CONF_none", 64, u"untouched"},
+        {"registry key", u"App_Registry", 64, u"Software\\Pandrik"},
+        {"other text is copied", u"LOC_x/y", 64, u"LOC_x/y"},
+        {"cut to the buffer", u"CONF_title", 6, u"Strin"},
+        {"copy cut to the buffer", u"plain text", 4, u"pla"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLocalizationHooks(fakeconfig::Hooks());
+        fakeconfig::Values()
+            = {{u"strings|title", u"Strings title"}, {u"application|title", u"Application title"},
+                {u"application|vendor", u"Vendor"}, {u"application|reg_key", u"Software\\Pandrik"}};
+        std::u16string buffer = u"untouched" + std::u16string(70, u'#');
+        buffer[9] = 0;
+        const std::u16string before = buffer;
+        script.ResolveConfMacro(c.name.c_str(), buffer.data(), c.size);
+        EXPECT_EQ(std::u16string(buffer.c_str()), c.expected);
+        const auto size = static_cast<std::size_t>(c.size);
+        EXPECT_EQ(buffer.substr(size), before.substr(size)); // nothing written past size
+    }
+    SetLocalizationHooks({});
+    WCHAR buffer[8] = u"keep";
+    script.ResolveConfMacro(u"CONF_title", buffer, 8); // no configuration store yet
+    EXPECT_EQ(std::u16string(buffer), u"keep");
+    script.ResolveConfMacro(nullptr, buffer, 8);
+    EXPECT_EQ(std::u16string(buffer), u"keep");
+
+    EXPECT_EQ(script.GetMainObject(), nullptr);
 }
 
 std::string g_actLang;

@@ -140,6 +140,7 @@ TEST(CKvFile, TellsFilesFromFolders)
         {dir.WidePath() + u"/", false, true},
         {dir.WidePath() + u"\\", false, true},
         {dir.WideFile("missing"), false, false},
+        {u"/", false, true}, // a root keeps its only separator
         {u"", false, false},
     };
     for (const Case& c : cases) {

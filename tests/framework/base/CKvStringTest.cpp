@@ -3,12 +3,12 @@
 #include "framework/base/TextCollation.h"
 #include "framework/base/TextHelpers.h"
 #include "platform/gdi/Gdi.h"
+#include "tests/framework/base/FakeConfig.h"
 #include "tests/framework/base/FakeEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -136,25 +136,6 @@ TEST(CKvString, CopiesShareNoBuffers)
     EXPECT_EQ(source.GetStringNumber(), 9);
 }
 
-// Configuration "strings/<key>" per language and "strings" as fallback, and language strings.
-std::map<std::u16string, std::u16string> g_config;
-std::map<INT, std::u16string> g_languageStrings;
-
-bool ConfigString(const WCHAR* section, const WCHAR* name, WCHAR* buffer, INT size)
-{
-    const auto found = g_config.find(std::u16string(section) + u"|" + name);
-    if (found == g_config.end())
-        return false;
-    CopyWideBounded(buffer, found->second.c_str(), size);
-    return true;
-}
-
-void LanguageString(INT number, WCHAR* buffer, INT size)
-{
-    const auto found = g_languageStrings.find(number);
-    CopyWideBounded(buffer, found == g_languageStrings.end() ? u"" : found->second.c_str(), size);
-}
-
 std::string ActLangGerman()
 {
     return "de";
@@ -165,12 +146,9 @@ TEST(CKvString, LoadsLocalizedTexts)
     EngineHooks engineHooks = fakeengine::Hooks();
     engineHooks.getActLang = ActLangGerman;
     ScopedEngineHooks engine(engineHooks);
-    KvLocalizationHooks hooks;
-    hooks.getConfigString = ConfigString;
-    hooks.getLanguageString = LanguageString;
-    SetLocalizationHooks(hooks);
-    g_languageStrings = {{12, u"Zwölf"}, {4, u"Vier"}};
-    g_config = {{u"strings/greet|de", u"Hallo"}, {u"strings|fallback", u"plain"},
+    SetLocalizationHooks(fakeconfig::Hooks());
+    fakeconfig::LanguageStrings() = {{12, u"Zwölf"}, {4, u"Vier"}};
+    fakeconfig::Values() = {{u"strings/greet|de", u"Hallo"}, {u"strings|fallback", u"plain"},
         {u"strings|numbered", u"#12;word"}, {u"strings|emptyNumber", u"#13;word"},
         {u"strings|letters", u"#x2;word"}, {u"strings|long", std::u16string(1000, u'L')}};
 

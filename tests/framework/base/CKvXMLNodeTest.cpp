@@ -190,6 +190,9 @@ TEST(CKvXMLNode, ReadsTypedAttributesWithInheritance)
     EXPECT_EQ(red, -1);
     EXPECT_FALSE(tree.frame2->GetColorAttribute(u"named", &red, nullptr, nullptr, false));
 
+    tree.frame2->SetAttributeMap(tree.frame2->GetAttributeMap()); // its own map stays
+    EXPECT_EQ(std::u16string(tree.frame2->GetAttribute(u"caps", false)), u"YES");
+
     KvWideText copy(item->GetAttributeCopy(u"size", true));
     EXPECT_EQ(std::u16string(copy.get()), u"12");
 

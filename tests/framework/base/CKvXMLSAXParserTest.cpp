@@ -178,6 +178,9 @@ TEST(CKvXMLSAXParser, SurvivesMalformedInput)
 {
     ScopedEngineHooks engine(fakeengine::Hooks());
     const std::u16string hugeName(5000, u'n');
+    std::u16string pairs;
+    for (int i = 0; i < 100; ++i)
+        pairs += u"\U0001F600";
     std::u16string deep;
     for (int i = 0; i < 20000; ++i)
         deep += u"<d>";
@@ -196,6 +199,8 @@ TEST(CKvXMLSAXParser, SurvivesMalformedInput)
         {"lone ampersands", u"<a v='&' w='&;' x='&&lt;'/>", {"<a v=& w= x=&<", ">a"}},
         {"huge name is cut", u"<" + hugeName + u"/>",
             {"<" + std::string(127, 'n'), ">" + std::string(127, 'n')}},
+        {"huge name is cut between characters", u"<" + pairs + u"/>",
+            {"<" + Utf8(pairs.substr(0, 126)), ">" + Utf8(pairs.substr(0, 126))}},
         {"long entity name", u"<a v='&" + std::u16string(100, u'x') + u";'/>",
             {"<a v=&" + std::string(100, 'x') + ";", ">a"}},
     };
@@ -243,16 +248,28 @@ TEST(CKvXMLSAXParser, ParsesFilesInChunks)
     struct Case {
         const char* what;
         std::string text;
+        bool textRuns;
     };
     std::string lines = ItemsFile(10000, 80);
     lines += "<item n=\"last\"/>"; // a last line without a line end
     std::string spanning;
     for (int item = 0; item < 300; ++item)
         spanning += "<item v=\"first line\nsecond line " + std::to_string(item) + "\"/>";
+    // Texts and comments over several lines, so that chunks end inside them too.
+    std::string skin
+        = "<?xml version=\"1.0\"?>\n<!DOCTYPE skin [\n<!ENTITY ver \"5\">\n]>\n<skin>\n";
+    for (int item = 0; item < 200; ++item) {
+        skin += "<item n='" + std::to_string(item)
+            + "' v=\"&ver;&lt;&amp;\">first line\nsecond line &amp; more\n</item>\n"
+              "<!-- a comment\nover two lines -->\n";
+    }
+    skin += "</skin>";
     const Case cases[] = {
-        {"a line end every 80 bytes", lines},
-        {"no line breaks", ItemsFile(10000, 0)},
-        {"tags spanning line ends", spanning},
+        {"a line end every 80 bytes", lines, false},
+        {"no line breaks", ItemsFile(10000, 0), false},
+        {"tags spanning line ends", spanning, false},
+        {"skin with entities and comments", skin, false},
+        {"skin with text runs", skin, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,14 +277,34 @@ TEST(CKvXMLSAXParser, ParsesFilesInChunks)
         CKvXMLSAXParser parser;
         Recorder fromFile;
         parser.AddHandler(&fromFile);
+        parser.SetTextRuns(c.textRuns);
         EXPECT_EQ(parser.ParseFile(dir.File("file.xml").c_str()), 0);
         Recorder fromMemory;
         CKvXMLSAXParser memoryParser;
         memoryParser.AddHandler(&fromMemory);
+        memoryParser.SetTextRuns(c.textRuns);
         memoryParser.ParseNarrow(c.text.c_str(), 0);
         EXPECT_GT(CountStarts(fromFile.events), 100);
         EXPECT_EQ(fromFile.events, fromMemory.events);
     }
+    // A text longer than what a chunk carries over is reported in parts, none of it lost.
+    std::string longText;
+    while (longText.size() < 3 * CKvXMLSAXParser::kMaxCarriedBytes)
+        longText += "a line of text\n";
+    std::ofstream(dir.File("long.xml"), std::ios::binary) << "<a>" + longText + "</a>";
+    CKvXMLSAXParser longParser;
+    Recorder parts;
+    longParser.AddHandler(&parts);
+    longParser.SetTextRuns(true);
+    EXPECT_EQ(longParser.ParseFile(dir.File("long.xml").c_str()), 0);
+    std::string joined;
+    for (const std::string& event : parts.events) {
+        if (event[0] == '"')
+            joined += event.substr(1);
+    }
+    EXPECT_EQ(joined, longText);
+    EXPECT_EQ(parts.events.back(), ">a");
+
     CKvXMLSAXParser parser;
     Recorder recorder;
     parser.AddHandler(&recorder);
@@ -352,6 +389,15 @@ TEST(CKvXMLSAXParser, TreesWalkByPathAndReadBackEqual)
     WCHAR text[32];
     // Text runs are reported as they are, entities included.
     EXPECT_EQ(std::u16string(again->FindNode(u"/frame:1/label:0")->GetText(text, 32)), u"1 &lt; 2");
+
+    // Deep nesting, never closed: the tree is built, written out and freed without recursion.
+    std::u16string deep;
+    for (int level = 0; level < 50000; ++level)
+        deep += u"<d>";
+    std::unique_ptr<CKvXMLNode> deepTree = Build(deep);
+    ASSERT_NE(deepTree, nullptr);
+    EXPECT_EQ(deepTree->LeafCount(), 1);
+    EXPECT_EQ(Serialize(deepTree.get()).size(), 50000u * 7);
 }
 
 TEST(CKvFileInputStream, ReadsBytes)

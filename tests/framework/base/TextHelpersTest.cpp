@@ -8,16 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
-
-struct FreeText {
-    void operator()(void* block) const { KvFree(block); }
-};
-using WideText = std::unique_ptr<WCHAR, FreeText>;
-using NarrowText = std::unique_ptr<char, FreeText>;
 
 std::string Narrow(std::u16string_view text)
 {
@@ -36,7 +29,7 @@ TEST(TextHelpers, CopiesAreBounded)
     EXPECT_EQ(buffer[0], u'q');
 
     WCHAR* out = nullptr;
-    WideText copy(DuplicateWideInto(u"text", &out));
+    KvWideText copy(DuplicateWideInto(u"text", &out));
     EXPECT_EQ(out, copy.get());
     EXPECT_EQ(DuplicateWide(nullptr), nullptr);
 }
@@ -74,10 +67,10 @@ TEST(TextHelpers, ConvertsEachEncodingWithoutCuttingACharacter)
     const std::u16string quotes(100, u'\u201c');
     for (const INT encoding : {kEncodingEngine, kEncodingUtf8}) {
         char* out = nullptr;
-        NarrowText text(WideToNarrowAlloc(quotes.c_str(), &out, encoding));
+        KvNarrowText text(WideToNarrowAlloc(quotes.c_str(), &out, encoding));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(out, text.get());
-        WideText back(NarrowToWideAlloc(text.get(), nullptr, encoding));
+        KvWideText back(NarrowToWideAlloc(text.get(), nullptr, encoding));
         EXPECT_EQ(std::u16string(back.get()), quotes);
     }
 
@@ -112,25 +105,42 @@ TEST(TextHelpers, PathHelpersTakeEitherSeparator)
         {u"name", u""}, {u"C:\\a/b", u"C:\\a"}};
     for (const Case& c : parents) {
         SCOPED_TRACE(Narrow(c.path));
-        WideText parent(GetParentFolderW(c.path.c_str()));
+        KvWideText parent(GetParentFolderW(c.path.c_str()));
         EXPECT_EQ(std::u16string(parent.get()), c.parent);
-        NarrowText parentA(GetParentFolderA(Narrow(c.path).c_str()));
+        KvNarrowText parentA(GetParentFolderA(Narrow(c.path).c_str()));
         EXPECT_EQ(std::string(parentA.get()), Narrow(c.parent));
     }
 
+    struct UncCase {
+        std::u16string path;
+        std::u16string server, share, folder, name;
+    };
+    const UncCase uncs[] = {
+        {u"\\\\srv\\pub\\dir\\sub\\file.txt", u"srv", u"pub", u"dir\\sub", u"file.tx"}, // cut
+        {u"//srv/pub/dir/sub/f.txt", u"srv", u"pub", u"dir/sub", u"f.txt"},
+        {u"\\\\srv/pub\\f", u"srv", u"pub", u"f", u""},
+        {u"\\\\srv", u"srv", u"", u"", u""},
+    };
     WCHAR server[8], share[8], folder[8], name[8];
-    SplitUncPathW(u"\\\\srv\\pub\\dir\\sub\\file.txt", server, share, folder, name, 8);
-    EXPECT_EQ(std::u16string(server), u"srv");
-    EXPECT_EQ(std::u16string(share), u"pub");
-    EXPECT_EQ(std::u16string(folder), u"dir\\sub");
-    EXPECT_EQ(std::u16string(name), u"file.tx"); // cut to its buffer
+    for (const UncCase& c : uncs) {
+        SCOPED_TRACE(Narrow(c.path));
+        SplitUncPathW(c.path.c_str(), server, share, folder, name, 8);
+        EXPECT_EQ(std::u16string(server), c.server);
+        EXPECT_EQ(std::u16string(share), c.share);
+        EXPECT_EQ(std::u16string(folder), c.folder);
+        EXPECT_EQ(std::u16string(name), c.name);
+        char serverA[8], shareA[8], folderA[8], nameA[8];
+        SplitUncPathA(Narrow(c.path).c_str(), serverA, shareA, folderA, nameA, 8);
+        EXPECT_EQ(std::string(folderA), Narrow(c.folder));
+        EXPECT_EQ(std::string(nameA), Narrow(c.name));
+    }
     server[0] = u'q';
     SplitUncPathW(u"C:\\dir", server, nullptr, nullptr, nullptr, 8);
     EXPECT_EQ(server[0], u'q');
 
-    WideText escaped(EscapeColons(u"kv:text:x"));
+    KvWideText escaped(EscapeColons(u"kv:text:x"));
     EXPECT_EQ(std::u16string(escaped.get()), u"kv\\:text\\:x");
-    WideText doubled(DoubleBackslashes(u"a\\b"));
+    KvWideText doubled(DoubleBackslashes(u"a\\b"));
     EXPECT_EQ(std::u16string(doubled.get()), u"a\\\\b");
     UndoubleBackslashes(doubled.get());
     EXPECT_EQ(std::u16string(doubled.get()), u"a\\b");

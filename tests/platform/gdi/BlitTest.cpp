@@ -114,39 +114,45 @@ TEST(Blit, MonochromeToColourTakesTheDestinationColours)
 
 TEST(Blit, ThreeBlitMaskPathEqualsAColourKeyBlit)
 {
-    // An image with a magenta key over a checkerboard, drawn both ways.
+    // An image with a magenta key over a checkerboard, drawn both ways: at its own size, and
+    // stretched as image drawing does at 192 dots per inch (mask and image blits all stretched).
     constexpr int kSize = 6;
     Canvas image(kSize, kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
             image.Set(x, y, (x + y) % 3 == 0 ? kMagenta : RGB(x * 40, y * 40, 100));
-    const auto checkerboard = [](Canvas& canvas) {
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                canvas.Set(x, y, (x + y) % 2 ? RGB(200, 200, 0) : RGB(0, 90, 200));
-    };
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        const int drawn = kSize * scale;
+        const auto checkerboard = [drawn](Canvas& canvas) {
+            for (int y = 0; y < drawn; ++y)
+                for (int x = 0; x < drawn; ++x)
+                    canvas.Set(x, y, (x + y) % 2 ? RGB(200, 200, 0) : RGB(0, 90, 200));
+        };
 
-    Canvas direct(kSize, kSize);
-    checkerboard(direct);
-    ASSERT_TRUE(
-        TransparentBlt(direct.Dc(), 0, 0, kSize, kSize, image.Dc(), 0, 0, kSize, kSize, kMagenta));
+        Canvas direct(drawn, drawn);
+        checkerboard(direct);
+        ASSERT_TRUE(TransparentBlt(
+            direct.Dc(), 0, 0, drawn, drawn, image.Dc(), 0, 0, kSize, kSize, kMagenta));
 
-    Canvas masked(kSize, kSize);
-    checkerboard(masked);
-    Canvas mask(kSize, kSize, 1);
-    SetBkColor(image.Dc(), kMagenta);
-    BitBlt(mask.Dc(), 0, 0, kSize, kSize, image.Dc(), 0, 0, SRCCOPY);
-    SetBkColor(masked.Dc(), kWhite);
-    SetTextColor(masked.Dc(), kBlack);
-    BitBlt(masked.Dc(), 0, 0, kSize, kSize, image.Dc(), 0, 0, SRCINVERT);
-    BitBlt(masked.Dc(), 0, 0, kSize, kSize, mask.Dc(), 0, 0, SRCAND);
-    BitBlt(masked.Dc(), 0, 0, kSize, kSize, image.Dc(), 0, 0, SRCINVERT);
+        Canvas masked(drawn, drawn);
+        checkerboard(masked);
+        Canvas mask(drawn, drawn, 1);
+        SetBkColor(image.Dc(), kMagenta);
+        StretchBlt(mask.Dc(), 0, 0, drawn, drawn, image.Dc(), 0, 0, kSize, kSize, SRCCOPY);
+        SetBkColor(masked.Dc(), kWhite);
+        SetTextColor(masked.Dc(), kBlack);
+        const HDC dest = masked.Dc();
+        StretchBlt(dest, 0, 0, drawn, drawn, image.Dc(), 0, 0, kSize, kSize, SRCINVERT);
+        StretchBlt(dest, 0, 0, drawn, drawn, mask.Dc(), 0, 0, drawn, drawn, SRCAND);
+        StretchBlt(dest, 0, 0, drawn, drawn, image.Dc(), 0, 0, kSize, kSize, SRCINVERT);
 
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            EXPECT_EQ(masked.At(x, y), direct.At(x, y)) << x << "," << y;
-    EXPECT_EQ(direct.At(0, 0), RGB(0, 90, 200)) << "the key leaves the checkerboard";
-    EXPECT_EQ(direct.At(1, 0), RGB(40, 0, 100)) << "other pixels are the image's";
+        for (int y = 0; y < drawn; ++y)
+            for (int x = 0; x < drawn; ++x)
+                EXPECT_EQ(masked.At(x, y), direct.At(x, y)) << x << "," << y;
+        EXPECT_EQ(direct.At(0, 0), RGB(0, 90, 200)) << "the key leaves the checkerboard";
+        EXPECT_EQ(direct.At(scale, 0), RGB(40, 0, 100)) << "other pixels are the image's";
+    }
 }
 
 TEST(Blit, StretchPicksNearestPixelsAndMirrors)

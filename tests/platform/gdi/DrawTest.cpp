@@ -67,6 +67,14 @@ TEST(Draw, LinesExcludeTheirEndPoint)
     SelectObject(dc, old);
     DeleteObject(red);
     EXPECT_EQ(canvas.Picture(Legend({{kRed, 'r'}})), ".....\n.....\nrrr..\nr....\nr....\n");
+
+    // An end point millions of pixels away still gives the line its slope across the surface.
+    canvas.Fill(kWhite);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 4000000, 2000000);
+    MoveToEx(dc, -3000000, 4 + 3000000, nullptr);
+    LineTo(dc, 5, -1);
+    EXPECT_EQ(canvas.Picture(Legend()), "#...#\n.###.\n..###\n.#...\n#....\n");
 }
 
 TEST(Draw, DottedPensAndXorMixing)

@@ -1,4 +1,5 @@
 #include "platform/image/Image.h"
+#include "platform/image/BmpFormat.h"
 #include "platform/image/Picture.h"
 
 #include "platform/gdi/Gdi.h"
@@ -6,6 +7,7 @@
 #include "platform/gdi/Surface.h"
 #include "tests/platform/gdi/GdiTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tools/imagebuilder/BmpBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,74 +78,15 @@ const Bytes kGif = {
     0x01, 0x05, 0x00, 0x3B, 
 };
 
+// An interlaced GIF of 3 x 5 pixels, palette black, red, green, blue, pixel (x, y) = (x + y) % 4;
+// its rows are stored in the order 0, 4, 2, 1, 3 (written by giflib).
+const Bytes kInterlacedGif = {
+    0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x03, 0x00, 0x05, 0x00, 0x91, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00,
+    0x05, 0x00, 0x40, 0x02, 0x07, 0x44, 0x64, 0x22, 0x93, 0xC3, 0x51, 0x00, 0x00, 0x3B,
+};
+
 // clang-format on
-
-void Put16(Bytes& bytes, std::uint32_t value)
-{
-    bytes.push_back(std::uint8_t(value));
-    bytes.push_back(std::uint8_t(value >> 8));
-}
-
-void Put32(Bytes& bytes, std::uint32_t value)
-{
-    Put16(bytes, value & 0xFFFF);
-    Put16(bytes, value >> 16);
-}
-
-// An info header, colour table (B, G, R, 0 entries from 0x00RRGGBB) and rows, as BMPs and icons
-// hold them.
-Bytes Dib(int width, int height, int bitCount, std::uint32_t compression,
-    const std::vector<std::uint32_t>& palette, const Bytes& rows,
-    const std::vector<std::uint32_t>& masks = {})
-{
-    Bytes bytes;
-    Put32(bytes, 40);
-    Put32(bytes, std::uint32_t(width));
-    Put32(bytes, std::uint32_t(height));
-    Put16(bytes, 1);
-    Put16(bytes, std::uint32_t(bitCount));
-    Put32(bytes, compression);
-    Put32(bytes, std::uint32_t(rows.size()));
-    Put32(bytes, 2835);
-    Put32(bytes, 2835);
-    Put32(bytes, std::uint32_t(palette.size()));
-    Put32(bytes, 0);
-    for (std::uint32_t mask : masks)
-        Put32(bytes, mask);
-    for (std::uint32_t colour : palette)
-        Put32(bytes, colour);
-    bytes.insert(bytes.end(), rows.begin(), rows.end());
-    return bytes;
-}
-
-Bytes Bmp(const Bytes& dib, std::size_t paletteAndMaskBytes)
-{
-    Bytes bytes {'B', 'M'};
-    Put32(bytes, std::uint32_t(14 + dib.size()));
-    Put32(bytes, 0);
-    Put32(bytes, std::uint32_t(14 + 40 + paletteAndMaskBytes));
-    bytes.insert(bytes.end(), dib.begin(), dib.end());
-    return bytes;
-}
-
-Bytes Ico(std::uint16_t type, int width, int height, std::uint16_t hotspotX, std::uint16_t hotspotY,
-    const Bytes& image)
-{
-    Bytes bytes;
-    Put16(bytes, 0);
-    Put16(bytes, type);
-    Put16(bytes, 1);
-    bytes.push_back(std::uint8_t(width));
-    bytes.push_back(std::uint8_t(height));
-    bytes.push_back(0);
-    bytes.push_back(0);
-    Put16(bytes, hotspotX);
-    Put16(bytes, hotspotY);
-    Put32(bytes, std::uint32_t(image.size()));
-    Put32(bytes, 6 + 16);
-    bytes.insert(bytes.end(), image.begin(), image.end());
-    return bytes;
-}
 
 constexpr std::uint32_t kOpaqueRed = 0xFFFF0000;
 constexpr std::uint32_t kOpaqueGreen = 0xFF00FF00;
@@ -165,43 +108,50 @@ std::vector<FormatCase> FormatCases()
     std::vector<FormatCase> cases;
     // 24 bpp, bottom-up: the file's first row is the image's last.
     cases.push_back({"24 bpp",
-        Bmp(Dib(2, 2, 24, BI_RGB, {}, {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}),
-            0),
+        BuildBmp({2, 2, 24, BI_RGB, {}, {},
+            {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}}),
         2, 2, {kOpaqueRed, kOpaqueGreen, kOpaqueBlue, kOpaqueWhite}});
     cases.push_back(
-        {"32 bpp top-down", Bmp(Dib(2, -1, 32, BI_RGB, {}, {0, 0, 255, 0, 255, 0, 0, 0}), 0), 2, 1,
-            {kOpaqueRed, kOpaqueBlue}});
+        {"32 bpp top-down", BuildBmp({2, -1, 32, BI_RGB, {}, {}, {0, 0, 255, 0, 255, 0, 0, 0}}), 2,
+            1, {kOpaqueRed, kOpaqueBlue}});
     cases.push_back(
-        {"1 bpp", Bmp(Dib(3, 1, 1, BI_RGB, {0x000000, 0xFFFFFF}, {0b10100000, 0, 0, 0}), 8), 3, 1,
-            {kOpaqueWhite, kOpaqueBlack, kOpaqueWhite}});
-    cases.push_back({"4 bpp", Bmp(Dib(3, 1, 4, BI_RGB, palette, {0x12, 0x30, 0, 0}), 16), 3, 1,
+        {"1 bpp", BuildBmp({3, 1, 1, BI_RGB, {0x000000, 0xFFFFFF}, {}, {0b10100000, 0, 0, 0}}), 3,
+            1, {kOpaqueWhite, kOpaqueBlack, kOpaqueWhite}});
+    cases.push_back({"4 bpp", BuildBmp({3, 1, 4, BI_RGB, palette, {}, {0x12, 0x30, 0, 0}}), 3, 1,
         {kOpaqueRed, kOpaqueGreen, kOpaqueWhite}});
-    cases.push_back({"8 bpp", Bmp(Dib(2, 1, 8, BI_RGB, palette, {3, 2, 0, 0}), 16), 2, 1,
+    cases.push_back({"8 bpp", BuildBmp({2, 1, 8, BI_RGB, palette, {}, {3, 2, 0, 0}}), 2, 1,
         {kOpaqueWhite, kOpaqueGreen}});
-    cases.push_back({"16 bpp 5-5-5", Bmp(Dib(2, 1, 16, BI_RGB, {}, {0x00, 0x7C, 0x1F, 0x00}), 0), 2,
-        1, {kOpaqueRed, kOpaqueBlue}});
+    cases.push_back({"16 bpp 5-5-5", BuildBmp({2, 1, 16, BI_RGB, {}, {}, {0x00, 0x7C, 0x1F, 0x00}}),
+        2, 1, {kOpaqueRed, kOpaqueBlue}});
     cases.push_back({"16 bpp 5-6-5 bit fields",
-        Bmp(Dib(2, 1, 16, BI_BITFIELDS, {}, {0x00, 0xF8, 0xE0, 0x07}, {0xF800, 0x07E0, 0x001F}),
-            12),
+        BuildBmp({2, 1, 16, BI_BITFIELDS, {}, {0xF800, 0x07E0, 0x001F}, {0x00, 0xF8, 0xE0, 0x07}}),
         2, 1, {kOpaqueRed, kOpaqueGreen}});
     // RLE8: a run of 2 of index 1, 3 literal pixels (3, 2, 1, padded to a word); end of line;
     // end of bitmap.
     cases.push_back(
-        {"RLE8", Bmp(Dib(5, 1, 8, BI_RLE8, palette, {2, 1, 0, 3, 3, 2, 1, 0, 0, 0, 0, 1}), 16), 5,
+        {"RLE8", BuildBmp({5, 1, 8, BI_RLE8, palette, {}, {2, 1, 0, 3, 3, 2, 1, 0, 0, 0, 0, 1}}), 5,
             1, {kOpaqueRed, kOpaqueRed, kOpaqueWhite, kOpaqueGreen, kOpaqueRed}});
     // RLE4: a run of 3 alternating 1 and 2, a literal of one pixel 3; end of bitmap.
     cases.push_back(
-        {"RLE4", Bmp(Dib(4, 1, 4, BI_RLE4, palette, {3, 0x12, 0, 3, 0x33, 0x30, 0, 1}), 16), 4, 1,
+        {"RLE4", BuildBmp({4, 1, 4, BI_RLE4, palette, {}, {3, 0x12, 0, 3, 0x33, 0x30, 0, 1}}), 4, 1,
             {kOpaqueRed, kOpaqueGreen, kOpaqueRed, kOpaqueWhite}});
     // An 8 bpp icon (height doubled in its header) whose AND mask cuts out the second pixel.
     cases.push_back({"ICO 8 bpp with mask",
-        Ico(1, 2, 1, 1, 8, Dib(2, 2, 8, BI_RGB, palette, {1, 2, 0, 0, 0b01000000, 0, 0, 0})), 2, 1,
-        {kOpaqueRed, 0x00000000}});
+        BuildIconFile({1, 2, 1, 1, 8,
+            BuildDib({2, 2, 8, BI_RGB, palette, {}, {1, 2, 0, 0, 0b01000000, 0, 0, 0}})}),
+        2, 1, {kOpaqueRed, 0x00000000}});
     cases.push_back({"ICO 32 bpp with alpha",
-        Ico(1, 1, 1, 1, 32, Dib(1, 2, 32, BI_RGB, {}, {0, 0, 255, 128, 0, 0, 0, 0})), 1, 1,
-        {0x80FF0000}});
+        BuildIconFile(
+            {1, 1, 1, 1, 32, BuildDib({1, 2, 32, BI_RGB, {}, {}, {0, 0, 255, 128, 0, 0, 0, 0}})}),
+        1, 1, {0x80FF0000}});
     cases.push_back({"GIF", kGif, 4, 2,
         {kOpaqueBlack, kOpaqueRed, kOpaqueGreen, 0, 0, kOpaqueGreen, kOpaqueRed, kOpaqueBlack}});
+    const std::uint32_t k = kOpaqueBlack;
+    const std::uint32_t r = kOpaqueRed;
+    const std::uint32_t g = kOpaqueGreen;
+    const std::uint32_t b = kOpaqueBlue;
+    cases.push_back(
+        {"GIF interlaced", kInterlacedGif, 3, 5, {k, r, g, r, g, b, g, b, k, b, k, r, k, r, g}});
     DecodedImage png;
     png.width = 2;
     png.height = 1;
@@ -242,8 +192,8 @@ TEST(Image, JpegDecodesCloseToItsColours)
 
 TEST(Image, CursorsKeepTheirHotspot)
 {
-    const Bytes cursor
-        = Ico(2, 2, 1, 1, 0, Dib(2, 2, 1, BI_RGB, {0, 0xFFFFFF}, {0, 0, 0, 0, 0, 0, 0, 0}));
+    const Bytes cursor = BuildIconFile(
+        {2, 2, 1, 1, 0, BuildDib({2, 2, 1, BI_RGB, {0, 0xFFFFFF}, {}, {0, 0, 0, 0, 0, 0, 0, 0}})});
     const Expected<DecodedImage, ImageError> image = DecodeImage(cursor);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->hotspot.x, 1);
@@ -280,20 +230,23 @@ TEST(Image, DamagedFilesFailCleanly)
     const Bytes paletted = FormatCases()[4].bytes;
     const Bytes rle = FormatCases()[7].bytes;
     const Bytes icon = FormatCases()[9].bytes;
+    constexpr std::size_t kInfo = kBmpFileHeaderSize;
+    constexpr std::size_t kRleRows = kInfo + kBmpInfoHeaderSize + 4 * 4; // after 4 colours
+    constexpr std::size_t kEntry = kIcoHeaderSize;
     const Damage damages[] = {
-        {"pixel offset past the end", bmp, 13, 0x7F},
-        {"header size unknown", bmp, 14, 41},
-        {"width huge", bmp, 21, 0x7F},
-        {"height huge", bmp, 25, 0x7F},
-        {"bit count 7", bmp, 28, 7},
-        {"compression unknown", bmp, 30, 9},
-        {"palette larger than the file", paletted, 46, 0xFF},
-        {"RLE literal run longer than the data", rle, 14 + 40 + 16 + 3, 0xFF},
+        {"pixel offset past the end", bmp, kBmpPixelOffsetField + 3, 0x7F},
+        {"header size unknown", bmp, kInfo, 41},
+        {"width huge", bmp, kInfo + kBmpWidthField + 3, 0x7F},
+        {"height huge", bmp, kInfo + kBmpHeightField + 3, 0x7F},
+        {"bit count 7", bmp, kInfo + kBmpBitCountField, 7},
+        {"compression unknown", bmp, kInfo + kBmpCompressionField, 9},
+        {"palette larger than the file", paletted, kInfo + kBmpColoursUsedField, 0xFF},
+        {"RLE literal run longer than the data", rle, kRleRows + 3, 0xFF},
         {"RLE delta past the end", rle, rle.size() - 2, 2},
-        {"icon type 3", icon, 2, 3},
-        {"icon count past the directory", icon, 4, 0xFF},
-        {"icon image offset past the end", icon, 6 + 12 + 3, 0x7F},
-        {"icon image size past the end", icon, 6 + 8 + 2, 0x7F},
+        {"icon type 3", icon, kIcoTypeField, 3},
+        {"icon count past the directory", icon, kIcoCountField, 0xFF},
+        {"icon image offset past the end", icon, kEntry + kIcoEntryOffsetField + 3, 0x7F},
+        {"icon image size past the end", icon, kEntry + kIcoEntrySizeField + 2, 0x7F},
         {"GIF image wider than the data", kGif, 38, 0xFF},
         {"GIF without an image", kGif, 33, 0x3B},
         {"JPEG frame header broken", kJpeg, 0xA0, 0xFF},
@@ -375,8 +328,14 @@ TEST(Picture, TransparentPixelsLeaveTheBackground)
     picture->get_Width(&width);
     picture->get_Height(&height);
     picture->Render(canvas.Dc(), 0, 0, 4, 2, 0, height, width, -height, nullptr);
-    EXPECT_EQ(
-        canvas.Picture({{kBlack, '#'}, {kRed, 'r'}, {kGreen, 'g'}, {kBlue, 'b'}}), "#rgb\nbgr#\n");
+    const std::vector<std::pair<COLORREF, char>> legend {
+        {kBlack, '#'}, {kRed, 'r'}, {kGreen, 'g'}, {kBlue, 'b'}};
+    EXPECT_EQ(canvas.Picture(legend), "#rgb\nbgr#\n");
+
+    // A source rounded a little past the picture's edges is still drawn blended.
+    canvas.Fill(kBlue);
+    picture->Render(canvas.Dc(), 0, 0, 4, 2, -10, height + 10, width + 30, -height - 20, nullptr);
+    EXPECT_EQ(canvas.Picture(legend), "#rgb\nbgr#\n");
 }
 
 TEST(Png, WrittenFilesReadBack)

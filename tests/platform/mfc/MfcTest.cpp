@@ -98,8 +98,8 @@ TEST_F(Mfc, CenterWindowStaysInTheWorkAreaOfTwoMonitors)
 {
     headless::Config config;
     config.monitors = {
-        MonitorDescription {RECT {0, 0, 1024, 768}, RECT {0, 0, 1024, 738}, true},
-        MonitorDescription {RECT {1024, 0, 2048, 768}, RECT {1024, 0, 2048, 768}, false},
+        MonitorLayout {RECT {0, 0, 1024, 768}, RECT {0, 0, 1024, 738}, true},
+        MonitorLayout {RECT {1024, 0, 2048, 768}, RECT {1024, 0, 2048, 768}, false},
     };
     headless::Reset(config);
     wintest::RegisterTestClasses();

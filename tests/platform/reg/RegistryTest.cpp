@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -362,36 +365,58 @@ TEST_F(RegistryApi, UnparsableFileIsNeverOverwritten)
 {
     const std::string damaged = "Windows Registry Editor Version 5.00\n\n"
                                 "[HKEY_CURRENT_USER\\Software]\n\"Kept\"=\"unclosed\n";
-    regtest::WriteFile(File("HKCU.reg"), damaged);
+    const std::string alsoDamaged = damaged + "[broken\n";
+    auto exists = [](const std::string& path) { return std::ifstream(path).good(); };
     HKEY key = nullptr;
     DWORD size = 0;
     struct Case {
         const char* what;
-        LSTATUS status;
+        std::function<LSTATUS()> call;
     };
     const Case cases[] = {
-        {"open", RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key)},
-        {"query", RegQueryValueExW(HKEY_CURRENT_USER, u"Kept", nullptr, nullptr, nullptr, &size)},
-        {"set", SetText(HKEY_CURRENT_USER, u"New", u"value")},
+        {"open", [&] { return RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key); }},
+        {"query",
+            [&] {
+                return RegQueryValueExW(
+                    HKEY_CURRENT_USER, u"Kept", nullptr, nullptr, nullptr, &size);
+            }},
+        {"set", [&] { return SetText(HKEY_CURRENT_USER, u"New", u"value"); }},
         {"create",
-            RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS,
-                nullptr, &key, nullptr)},
-        {"delete", RegDeleteKeyW(HKEY_CURRENT_USER, u"Software")},
+            [&] {
+                return RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0,
+                    KEY_ALL_ACCESS, nullptr, &key, nullptr);
+            }},
+        {"delete", [&] { return RegDeleteKeyW(HKEY_CURRENT_USER, u"Software"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.status, ERROR_REGISTRY_CORRUPT);
+        std::remove(File("HKCU.reg.damaged").c_str());
+        std::remove(File("HKCU.reg.damaged-2").c_str());
+        regtest::WriteFile(File("HKCU.reg"), damaged);
+        EXPECT_EQ(c.call(), ERROR_REGISTRY_CORRUPT) << "the call that finds the damage fails";
+        EXPECT_EQ(regtest::ReadFile(File("HKCU.reg.damaged")), damaged) << "kept whole";
+
+        // The root starts again empty; a second damaged file does not replace the first.
+        EXPECT_EQ(SetText(HKEY_CURRENT_USER, u"New", u"value"), ERROR_SUCCESS);
+        EXPECT_EQ(RegQueryValueExW(HKEY_CURRENT_USER, u"Kept", nullptr, nullptr, nullptr, &size),
+            ERROR_FILE_NOT_FOUND);
+        regtest::WriteFile(File("HKCU.reg"), alsoDamaged);
+        EXPECT_EQ(SetText(HKEY_CURRENT_USER, u"New", u"value"), ERROR_REGISTRY_CORRUPT);
+        EXPECT_EQ(regtest::ReadFile(File("HKCU.reg.damaged")), damaged);
+        EXPECT_EQ(regtest::ReadFile(File("HKCU.reg.damaged-2")), alsoDamaged);
+        EXPECT_FALSE(exists(File("HKCU.reg")));
     }
-    EXPECT_EQ(regtest::ReadFile(File("HKCU.reg")), damaged);
     EXPECT_EQ(SetText(HKEY_CLASSES_ROOT, u"x", u"y"), ERROR_SUCCESS) << "other roots go on";
 
-    std::string mended = damaged; // a person closes the quote
-    mended.insert(mended.size() - 1, "\"");
-    regtest::WriteFile(File("HKCU.reg"), mended);
-    ASSERT_EQ(SetText(HKEY_CURRENT_USER, u"New", u"value"), ERROR_SUCCESS);
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
-    EXPECT_EQ(QueryBytes(key, u"Kept"), WideBytes(u"unclosed"));
-    RegCloseKey(key);
+    // A root that cannot be written keeps its damaged file in place, and every call fails.
+    regtest::WriteFile(File("HKLM.reg"), damaged);
+    Reopen(RegistryMachineAccess::ReadOnly);
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key),
+            ERROR_REGISTRY_CORRUPT);
+    }
+    EXPECT_EQ(regtest::ReadFile(File("HKLM.reg")), damaged);
+    EXPECT_FALSE(exists(File("HKLM.reg.damaged")));
 }
 
 TEST_F(RegistryApi, FolderComesFromTheEnvironment)

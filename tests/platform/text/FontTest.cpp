@@ -260,6 +260,44 @@ TEST(Font, SyntheticObliqueUnderlineAndStrikeOut)
     EXPECT_LT(strike.bottom, font.Metrics().tmAscent);
 }
 
+TEST(Font, FontsOfOneFaceAndSizeKeepTheirOwnStyles)
+{
+    // A link drawn underlined while the plain font of the same face and size is still alive.
+    SetTextAntialiasing(false);
+    Canvas canvas(60, 40);
+    const FontDc plain(Request(u"DejaVu Sans", -20));
+    struct Case {
+        const char* name;
+        BYTE underline;
+        BYTE strikeOut;
+        BYTE charSet;
+    };
+    const Case cases[] = {
+        {"underlined", TRUE, FALSE, DEFAULT_CHARSET},
+        {"struck out", FALSE, TRUE, DEFAULT_CHARSET},
+        {"Cyrillic", FALSE, FALSE, RUSSIAN_CHARSET},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LOGFONTW request = Request(u"DejaVu Sans", -20);
+        request.lfUnderline = test.underline;
+        request.lfStrikeOut = test.strikeOut;
+        request.lfCharSet = test.charSet;
+        canvas.Fill(kWhite);
+        const FontDc styled(request, canvas.Dc());
+        const TEXTMETRICW metrics = styled.Metrics();
+        EXPECT_EQ(metrics.tmUnderlined, test.underline);
+        EXPECT_EQ(metrics.tmStruckOut, test.strikeOut);
+        EXPECT_EQ(metrics.tmCharSet, test.charSet == DEFAULT_CHARSET ? ANSI_CHARSET : test.charSet);
+        SetBkMode(canvas.Dc(), TRANSPARENT);
+        TextOutW(canvas.Dc(), 0, 0, u"   ", 3);
+        const RECT ink = InkBox(canvas, kWhite);
+        EXPECT_EQ(IsRectEmpty(&ink), !(test.underline || test.strikeOut)) << "a line under spaces";
+    }
+    EXPECT_EQ(plain.Metrics().tmUnderlined, 0);
+    EXPECT_EQ(plain.Metrics().tmStruckOut, 0);
+}
+
 TEST(Font, ExtTextOutClipsAndFillsItsRectangle)
 {
     SetTextAntialiasing(false);
@@ -376,6 +414,24 @@ TEST(Font, EnumeratesFamiliesWithTheirScripts)
         },
         reinterpret_cast<LPARAM>(&families));
     EXPECT_NE(std::find(families.begin(), families.end(), u"DejaVu Serif"), families.end());
+    std::sort(families.begin(), families.end());
+    EXPECT_EQ(std::adjacent_find(families.begin(), families.end()), families.end())
+        << "a font list names each family once";
+
+    // A face name asks for each of its styles.
+    std::vector<std::pair<LONG, BYTE>> styles;
+    EnumFontsW(
+        dc, u"dejavu sans",
+        [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data) {
+            reinterpret_cast<std::vector<std::pair<LONG, BYTE>>*>(data)->emplace_back(
+                font->lfWeight, font->lfItalic);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&styles));
+    for (const std::pair<LONG, BYTE>& style : {std::pair<LONG, BYTE> {FW_NORMAL, 0},
+             std::pair<LONG, BYTE> {FW_BOLD, 0}, std::pair<LONG, BYTE> {FW_BOLD, 1}})
+        EXPECT_NE(std::find(styles.begin(), styles.end(), style), styles.end())
+            << style.first << (style.second ? " italic" : "");
     int calls = 0;
     EXPECT_EQ(EnumFontsW(
                   dc, nullptr,

@@ -132,6 +132,22 @@ TEST_F(MessageBoxRun, ButtonSetsAnswerEnterEscAndClicks)
     }
 }
 
+TEST_F(MessageBoxRun, AQuitTakenInsideEndsTheBoxAndIsPostedAgain)
+{
+    struct Case {
+        UINT type;
+        int answer;
+    };
+    for (const Case test : {Case {MB_OKCANCEL, IDCANCEL}, Case {MB_YESNO | MB_DEFBUTTON2, IDNO}}) {
+        SCOPED_TRACE(test.type);
+        WhenShown([](HWND) { PostQuitMessage(3); });
+        EXPECT_EQ(MessageBoxW(nullptr, u"Closing", u"Program", test.type), test.answer);
+        MSG message;
+        ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+        EXPECT_EQ(message.wParam, 3u);
+    }
+}
+
 TEST_F(WindowTest, AMessageBoxWithoutAHandlerIsRecordedAndAnswersAtOnce)
 {
     EXPECT_EQ(MessageBoxW(nullptr, u"Disk full", u"Program", MB_YESNO | MB_ICONERROR), IDYES);

@@ -384,6 +384,8 @@ TEST_F(Input, KeyEventsBecomeMessagesAsWin32MakesThem)
         {"Alt released", {{VK_MENU, true}}, VK_MENU, false, false, WM_SYSKEYUP, VK_MENU, true, true,
             u""},
         {"right Ctrl", {}, VK_RCONTROL, true, true, WM_KEYDOWN, VK_CONTROL, false, false, u""},
+        {"keypad Home with Num Lock off", {}, VK_HOME, true, false, WM_KEYDOWN, VK_HOME, false,
+            false, u""},
     };
     for (const KeyCase& test : cases) {
         SCOPED_TRACE(test.what);
@@ -405,7 +407,9 @@ TEST_F(Input, KeyEventsBecomeMessagesAsWin32MakesThem)
         headless::RunUntilIdle();
         keys.clear();
         characters.clear();
-        headless::Key(test.vk, test.down);
+        headless::KeyOptions options;
+        options.extended = test.extended;
+        headless::Key(test.vk, test.down, options);
         headless::RunUntilIdle();
         ASSERT_EQ(keys.size(), 1u);
         const MSG& key = keys[0];
@@ -431,6 +435,21 @@ TEST_F(Input, KeyEventsBecomeMessagesAsWin32MakesThem)
         BYTE cleared[256] = {};
         SetKeyboardState(cleared);
     }
+}
+
+TEST_F(Input, ACharacterBeyondTheBasicPlaneArrivesAsTwoUnits)
+{
+    std::u16string typed;
+    wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 50, 50}, nullptr,
+        [&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_CHAR)
+                typed += char16_t(wParam);
+            return std::nullopt;
+        });
+    headless::Type(u"a\U0001F600b");
+    headless::RunUntilIdle();
+    EXPECT_EQ(typed, u"a\U0001F600b");
+    EXPECT_EQ(typed.size(), 4u);
 }
 
 TEST_F(Input, KeyStateIsThatOfTheMessageBeingHandled)
@@ -523,13 +542,20 @@ TEST_F(Input, MoveAndSizeLoopsFollowTheGesture)
     headless::MoveMouse(POINT {339, 299});
     headless::RunUntilIdle();
     headless::MoveMouse(POINT {364, 320});
+    headless::Key(VK_RETURN, true);
+    SendMessageW(window, WM_SYSCOMMAND, SC_SIZE + WMSZ_BOTTOMRIGHT, 0);
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.right - rect.left, 224) << "225 made even by the WM_SIZING handler";
+    EXPECT_EQ(rect.bottom - rect.top, 171);
+    EXPECT_EQ(order, (std::vector<UINT> {WM_ENTERSIZEMOVE, WM_SIZING, WM_EXITSIZEMOVE}));
+    headless::Key(VK_RETURN, false);
+    headless::RunUntilIdle();
     headless::MoveMouse(POINT {200, 200});
     headless::Key(VK_RETURN, true);
     SendMessageW(window, WM_SYSCOMMAND, SC_SIZE + WMSZ_BOTTOMRIGHT, 0);
     GetWindowRect(window, &rect);
     EXPECT_EQ(rect.right - rect.left, 150) << "clamped to the minimum track size";
     EXPECT_EQ(rect.bottom - rect.top, 120);
-    EXPECT_EQ(order, (std::vector<UINT> {WM_ENTERSIZEMOVE, WM_SIZING, WM_EXITSIZEMOVE}));
 
     // Esc restores the rectangle the loop started with.
     headless::RunUntilIdle();

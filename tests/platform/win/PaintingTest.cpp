@@ -110,8 +110,18 @@ TEST_F(Painting, EraseUsesTheClassBrushAndReportsFErase)
     const HWND brushed
         = Make(WS_POPUP | WS_VISIBLE, RECT {0, 0, 30, 30}, nullptr, paint, u"Brushed");
     const HWND plain = Make(WS_POPUP | WS_VISIBLE, RECT {0, 0, 30, 30}, nullptr, paint);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(std::uintptr_t(COLOR_INFOBK + 1));
+    windowClass.lpszClassName = u"SystemColour";
+    ASSERT_TRUE(RegisterClassW(&windowClass));
+    const HWND systemColour
+        = Make(WS_POPUP | WS_VISIBLE, RECT {0, 0, 30, 30}, nullptr, paint, u"SystemColour");
     headless::RunUntilIdle();
     EXPECT_EQ(headless::Pixel(brushed, POINT {3, 3}), Rgb(kGreen));
+    EXPECT_EQ(headless::Pixel(systemColour, POINT {3, 3}), Rgb(GetSysColor(COLOR_INFOBK)));
+    erased.clear();
+    InvalidateRect(brushed, nullptr, TRUE);
+    InvalidateRect(plain, nullptr, TRUE);
+    headless::RunUntilIdle();
     ASSERT_EQ(erased.size(), 2u);
     EXPECT_EQ(erased[0] + erased[1], 1) << "only the window without a brush must erase itself";
     erased.clear();

@@ -238,6 +238,12 @@ TEST_F(WindowOrder, StaleHandlesFailEverywhereAndAreNeverReused)
     EXPECT_FALSE(InvalidateRect(first, nullptr, TRUE));
     EXPECT_EQ(GetDC(first), nullptr);
     EXPECT_TRUE(IsWindow(second));
+    // A child stays a child whatever style it is given, so its links stay sound.
+    const HWND child = Make(WS_CHILD, RECT {0, 0, 5, 5}, second);
+    SetWindowLongPtrW(child, GWL_STYLE, WS_POPUP);
+    EXPECT_EQ(GetParent(child), second);
+    EXPECT_TRUE(DestroyWindow(second));
+    EXPECT_FALSE(IsWindow(child));
 }
 
 TEST_F(WindowOrder, DestroyingTheWindowWhoseProcedureRunsIsSafe)

@@ -1,0 +1,72 @@
+#include "engine/dict/FieldCodes.h"
+
+namespace {
+
+struct FieldName {
+    const char* name;
+    int code;
+};
+
+constexpr FieldName kFieldNames[] = {
+    {"entr", 0x0B},
+    {"labl", 0x0C},
+    {"vfem", 0x0D},
+    {"vari", 0x0E},
+    {"morf", 0x0F},
+    {"form", 0x10},
+    {"styl", 0x11},
+    {"cntx", 0x12},
+    {"orig", 0x13},
+    {"prag", 0x14},
+    {"geni", 0x15},
+    {"plus", 0x16},
+    {"rems", 0x17},
+    {"hyph", 0x18},
+    {"segm", 0x19},
+    {"freq", 0x1A},
+    {"pron", 0x1B},
+    {"equi", 0x1C},
+    {"numb", kFieldNumb},
+    {"wfrq", kFieldWfrq},
+    {"mtab", kFieldMtab},
+    {"wsnd", kFieldWsnd},
+    {"phrs", kFieldPhrs},
+    {"trans", 'T'},
+    {"desc1", 'd'},
+    {"desc2", 'D'},
+    {"note1", 'n'},
+    {"note2", 'N'},
+    {"user1", 'u'},
+    {"user2", 'U'},
+    {"coll1", 'c'},
+    {"coll2", 'C'},
+    {"samp1", 'x'},
+    {"samp2", 'X'},
+    {"idis1", 'i'},
+    {"idis2", 'I'},
+    {"spec1", 's'},
+    {"spec2", 'S'},
+    {"back1", 'b'},
+    {"back2", 'B'},
+    {"link1", 'l'},
+    {"link2", 'L'},
+    {"syns1", '+'},
+    {"ants1", '-'},
+    {"hype1", '^'},
+    {"hypo1", ':'},
+    {"hit", '@'},
+    {"/H", '1'},
+    {"/G", '2'},
+    {"/D", '3'},
+    {"/P", '4'},
+};
+
+} // namespace
+
+int DictFieldCode(std::string_view name)
+{
+    for (const FieldName& field : kFieldNames)
+        if (name == field.name)
+            return field.code;
+    return -1;
+}

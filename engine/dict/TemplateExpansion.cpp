@@ -1,0 +1,482 @@
+#include "engine/dict/TemplateExpansion.h"
+
+#include "engine/dict/DictDescription.h"
+#include "engine/dict/FieldCodes.h"
+#include "engine/text/EngineText.h"
+#include "engine/text/TextEscape.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char kCodeStart = 0x02;
+constexpr char kCodeEnd = 0x05;
+constexpr char kValueSeparators[] = " -,:;/~`[]{}#%*+=!?\"'";
+constexpr char kSpecialSignLetters[] = "abcfghijklmnp";
+// Embedded codes nest; a value nested deeper than this is written as plain text.
+constexpr int kMaxCodeDepth = 8;
+constexpr char16_t kHitOpen[] = {kMarkupCode, u'c', u'!'};
+constexpr char16_t kHitClose[] = {kMarkupCode, u'c', u'.'};
+
+struct DefaultCodeTemplate {
+    char letter;
+    const char* text;
+};
+constexpr DefaultCodeTemplate kDefaultCodeTemplates[]
+    = {{'\'', "%s"}, {'_', "%s"}, {'E', "|yE|s1%s|s.|y."}, {'I', "|yI|s1%s|s.|y."}};
+
+// Characters written into a bounded UTF-16 output that always keeps a place for its terminator.
+class Writer {
+public:
+    Writer(char16_t* out, const char16_t* end)
+        : m_out(out)
+        , m_end(end)
+    {
+    }
+
+    void Put(char16_t c)
+    {
+        if (m_out && m_end - m_out > 1)
+            *m_out++ = c;
+    }
+
+    void Put(std::u16string_view text)
+    {
+        for (char16_t c : text)
+            Put(c);
+    }
+
+    // One character of engine text at `p` (at most `available` bytes); returns its length.
+    std::size_t PutEngineChar(const char* p, std::size_t available)
+    {
+        const TextChar ch = TextReadChar(p, available);
+        const char16_t value = TextCharValueOf(ch);
+        if (value != 0)
+            Put(value);
+        return std::max<std::size_t>(ch.length, 1);
+    }
+
+    char16_t* Position() const { return m_out; }
+    void Terminate()
+    {
+        if (m_out && m_out < m_end)
+            *m_out = 0;
+    }
+
+private:
+    char16_t* m_out;
+    const char16_t* m_end;
+};
+
+bool IsSpecialSignEscape(std::string_view text, std::size_t at)
+{
+    return at + 2 < text.size() && text[at] == '\\' && text[at + 1] == 's' && text[at + 2] != 0
+        && std::strchr(kSpecialSignLetters, text[at + 2]);
+}
+
+// The end of an embedded code's content: its matching code 5 (nested codes counted, backslash
+// escapes stepped over), or the end of the value.
+std::size_t ContentEnd(std::string_view value, std::size_t from)
+{
+    int depth = 0;
+    for (std::size_t i = from; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            ++i;
+        } else if (value[i] == kCodeStart) {
+            ++depth;
+        } else if (value[i] == kCodeEnd) {
+            if (depth == 0)
+                return i;
+            --depth;
+        }
+    }
+    return value.size();
+}
+
+class Expander {
+public:
+    Expander(EntrOutput& state, int depth)
+        : m_state(state)
+        , m_depth(depth)
+    {
+    }
+
+    // Expands into the state's output and moves it.
+    void Run(const char* templ, std::string_view value, const char* second)
+    {
+        Writer writer(m_state.out, m_state.end);
+        bool writing = true;
+        bool chainTrue = false;
+        const char* cursor = templ;
+        for (;;) {
+            int stop = kTemplateAtEnd;
+            char16_t* position
+                = EntrParseTemplateText(&stop, writer.Position(), m_state.end, cursor, writing);
+            writer = Writer(position, m_state.end);
+            if (stop == kTemplateAtEnd)
+                break;
+            if (stop == kTemplateAtElse || stop == kTemplateAtEndOfCondition) {
+                writing = stop == kTemplateAtElse ? !chainTrue : true;
+                if (stop == kTemplateAtEndOfCondition)
+                    chainTrue = false;
+                cursor += 2;
+                continue;
+            }
+            if (stop == kTemplateAtCondition) {
+                const bool result = Condition(cursor, value);
+                writing = result;
+                chainTrue = chainTrue || result;
+                continue;
+            }
+            const char code = cursor[1];
+            cursor += code ? 2 : 1;
+            if (!writing)
+                continue;
+            m_state.out = writer.Position();
+            switch (code) {
+            case 's':
+                FormatValue(value);
+                break;
+            case 't':
+                if (second) {
+                    const std::uint32_t saved = m_state.fieldPosition;
+                    m_state.fieldPosition |= kFieldPositionSecond;
+                    FormatValue(second);
+                    m_state.fieldPosition = saved;
+                }
+                break;
+            case 'c':
+                if (!value.empty()) {
+                    Writer first(m_state.out, m_state.end);
+                    first.PutEngineChar(value.data(), value.size());
+                    m_state.out = first.Position();
+                }
+                break;
+            case 'r': {
+                Writer plain(m_state.out, m_state.end);
+                for (std::size_t at = 0; at < value.size();)
+                    at += plain.PutEngineChar(value.data() + at, value.size() - at);
+                m_state.out = plain.Position();
+                break;
+            }
+            default:
+                break;
+            }
+            writer = Writer(m_state.out, m_state.end);
+        }
+        m_state.out = writer.Position();
+        writer.Terminate();
+    }
+
+private:
+    // "?" operator text "?": the text runs to the next "?" not escaped by "%".
+    bool Condition(const char*& cursor, std::string_view value)
+    {
+        const char op = cursor[1];
+        cursor += op ? 2 : 1;
+        std::string text;
+        while (*cursor && *cursor != '?') {
+            if (*cursor == '%' && (cursor[1] == '%' || cursor[1] == '?'))
+                ++cursor;
+            text += *cursor++;
+        }
+        if (*cursor == '?')
+            ++cursor;
+        switch (op) {
+        case '+':
+            return value.substr(0, text.size()) == text;
+        case '=':
+            return value == text;
+        case '^':
+            return CharClassTest(text.empty() ? 0 : text[0], value);
+        default:
+            return false;
+        }
+    }
+
+    static bool CharClassTest(char kind, std::string_view value)
+    {
+        if (value.empty())
+            return false;
+        const TextChar ch = TextReadChar(value.data(), value.size());
+        bool lower = false;
+        bool upper = false;
+        bool digit = false;
+        if (ch.kind == TextCharKind::Byte) {
+            lower = TextIsLower(ch.byte);
+            upper = TextIsUpper(ch.byte);
+            digit = ch.byte >= '0' && ch.byte <= '9';
+        } else if (ch.kind == TextCharKind::Accented && ch.accent != kClassSymbol
+            && ch.accent != kClassSpecial) {
+            lower = ch.letter < kFirstCapital;
+            upper = !lower;
+        }
+        switch (kind) {
+        case 'L':
+            return lower;
+        case 'U':
+            return upper;
+        case 'N':
+            return digit;
+        default:
+            return false;
+        }
+    }
+
+    // The template of the embedded code at value[at] (code 2), and where its content starts.
+    const char* CodeTemplate(std::string_view value, std::size_t& at, char& letter) const
+    {
+        ++at; // code 2
+        if (at >= value.size())
+            return nullptr;
+        letter = value[at++];
+        const char* templ = nullptr;
+        if (at < value.size() && DictListCode(letter, value[at]) >= 0) {
+            templ = DictFindTemplate(m_state.view, kSectionList, DictListCode(letter, value[at]));
+            ++at;
+        } else if (letter == kFieldMorphTable && at < value.size()) {
+            templ = DictFindFieldTemplate(
+                m_state.view, kFieldMorphTable, static_cast<unsigned char>(value[at++]));
+        } else {
+            templ
+                = DictFindTemplate(m_state.view, kSectionEmph, static_cast<unsigned char>(letter));
+            if (!templ) {
+                for (const DefaultCodeTemplate& fallback : kDefaultCodeTemplates)
+                    if (fallback.letter == letter)
+                        templ = fallback.text;
+            }
+        }
+        if (at < value.size() && value[at] == '.')
+            ++at;
+        return templ;
+    }
+
+    // Writes an embedded code's content through its template into [out, end); returns the
+    // position behind the code.
+    std::size_t EmbeddedCode(std::string_view value, std::size_t at, std::u16string* into)
+    {
+        char letter = 0;
+        const char* templ = CodeTemplate(value, at, letter);
+        const std::size_t contentEnd = ContentEnd(value, at);
+        const std::string content(value.substr(at, contentEnd - at));
+        const std::size_t behind = contentEnd < value.size() ? contentEnd + 1 : contentEnd;
+        if (!templ)
+            return behind; // a code without a template writes nothing
+        if (into) {
+            // Expanded inside the surrounding word: into a work buffer first.
+            std::u16string work((std::strlen(templ) + content.size()) * 8 + 64, u'\0');
+            EntrOutput inner = m_state;
+            inner.out = work.data();
+            inner.end = work.data() + work.size();
+            Expander(inner, m_depth + 1).Run(templ, content, nullptr);
+            *into += std::u16string_view(
+                work.data(), static_cast<std::size_t>(inner.out - work.data()));
+            return behind;
+        }
+        Expander(m_state, m_depth + 1).Run(templ, content, nullptr);
+        return behind;
+    }
+
+    void FlushWord(Writer& writer, std::u16string& word)
+    {
+        if (word.empty())
+            return;
+        ++m_state.wordCounter;
+        const EntrHitWord key {m_state.fieldPosition, m_state.wordCounter};
+        const bool hit = std::binary_search(m_state.hits.begin(), m_state.hits.end(), key);
+        if (hit)
+            writer.Put(std::u16string_view(kHitOpen, 3));
+        writer.Put(word);
+        if (hit)
+            writer.Put(std::u16string_view(kHitClose, 3));
+        word.clear();
+    }
+
+    void FormatValue(std::string_view value)
+    {
+        m_state.wordCounter = 0;
+        Writer writer(m_state.out, m_state.end);
+        if (m_depth >= kMaxCodeDepth) {
+            for (std::size_t at = 0; at < value.size();)
+                at += writer.PutEngineChar(value.data() + at, value.size() - at);
+            m_state.out = writer.Position();
+            writer.Terminate();
+            return;
+        }
+        std::u16string word;
+        for (std::size_t at = 0; at < value.size();) {
+            const char c = value[at];
+            if (c == kCodeStart) {
+                const bool inWord = at + 1 < value.size()
+                    && m_state.listCodes.find(value[at + 1]) != std::string_view::npos;
+                if (inWord) {
+                    at = EmbeddedCode(value, at, &word);
+                    continue;
+                }
+                FlushWord(writer, word);
+                m_state.out = writer.Position();
+                at = EmbeddedCode(value, at, nullptr);
+                writer = Writer(m_state.out, m_state.end);
+                continue;
+            }
+            if (IsSpecialSignEscape(value, at)) {
+                FlushWord(writer, word);
+                for (int i = 0; i < 3; ++i)
+                    writer.Put(static_cast<unsigned char>(value[at + i]));
+                at += 3;
+                continue;
+            }
+            if (std::strchr(kValueSeparators, c) || c == '(' || c == ')') {
+                FlushWord(writer, word);
+                writer.Put(static_cast<unsigned char>(c));
+                ++at;
+                continue;
+            }
+            const TextChar ch = TextReadChar(value.data() + at, value.size() - at);
+            const char16_t decoded = TextCharValueOf(ch);
+            if (decoded != 0)
+                word += decoded;
+            at += std::max<std::size_t>(ch.length, 1);
+        }
+        FlushWord(writer, word);
+        m_state.out = writer.Position();
+        writer.Terminate();
+    }
+
+    EntrOutput& m_state;
+    int m_depth;
+};
+
+} // namespace
+
+char16_t* EntrParseTemplateText(
+    int* stop, char16_t* out, const char16_t* end, const char*& cursor, bool write)
+{
+    Writer writer(write ? out : nullptr, end);
+    int reason = kTemplateAtEnd;
+    while (cursor && *cursor) {
+        const char c = *cursor;
+        if (c == '%') {
+            const char next = cursor[1];
+            if (next == '%' || next == '?' || next == '|') {
+                writer.Put(static_cast<char16_t>(next));
+                cursor += 2;
+                continue;
+            }
+            reason = kTemplateAtCode;
+            break;
+        }
+        if (c == '?') {
+            reason = cursor[1] == '-' ? kTemplateAtElse
+                : cursor[1] == '.'    ? kTemplateAtEndOfCondition
+                                      : kTemplateAtCondition;
+            break;
+        }
+        if (c == '|') {
+            writer.Put(kMarkupCode);
+            ++cursor;
+            continue;
+        }
+        cursor += writer.PutEngineChar(cursor, std::strlen(cursor));
+    }
+    if (stop)
+        *stop = reason;
+    if (!write)
+        return out;
+    writer.Terminate();
+    return writer.Position();
+}
+
+char16_t* EntrExpandTemplate(
+    int fieldId, EntrOutput& state, const char* templ, const char* value, const char* second)
+{
+    if (!templ || !value)
+        return state.out;
+    const std::uint32_t saved = state.fieldPosition;
+    state.fieldPosition = (saved & ~(kFieldPositionFieldMask << kFieldPositionFieldShift))
+        | ((static_cast<std::uint32_t>(fieldId) & kFieldPositionFieldMask)
+            << kFieldPositionFieldShift);
+    if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
+        ++state.written[state.groupDepth - 1];
+    Expander(state, 0).Run(templ, value, second);
+    state.fieldPosition = saved;
+    return state.out;
+}
+
+std::size_t EntrStripDisplayCodes(const char* in, char* out, std::size_t size)
+{
+    if (!out || size == 0)
+        return 0;
+    std::size_t length = 0;
+    for (const char* p = in ? in : ""; *p;) {
+        if (*p == kCodeStart) {
+            ++p;
+            if (*p == 't' || *p == 'u')
+                p += p[1] ? 2 : 1;
+            else if (*p)
+                ++p;
+            if (*p == '.')
+                ++p;
+            continue;
+        }
+        if (*p == '*' || *p == kCodeEnd) {
+            ++p;
+            continue;
+        }
+        if (length + 1 < size)
+            out[length++] = *p;
+        ++p;
+    }
+    out[length] = 0;
+    return length;
+}
+
+std::size_t EntrMorphTableProperty(
+    bool allowed, const char* code, const char* headword, char* out, std::size_t size)
+{
+    if (!out || size == 0)
+        return 0;
+    out[0] = 0;
+    if (!allowed || !code || !code[0])
+        return 0;
+    const std::size_t limit = std::min(size, kMorphTablePropertyMax + 1);
+    std::size_t length = 0;
+    auto append = [&](std::string_view piece) {
+        if (length + piece.size() + 1 > limit)
+            return;
+        std::memcpy(out + length, piece.data(), piece.size());
+        length += piece.size();
+        out[length] = 0;
+    };
+    std::string pos = "pos=";
+    pos += code[0];
+    const char* rest = code + 1;
+    if (code[0] == '1' && *rest)
+        pos += *rest++;
+    append(pos);
+    while (*rest) {
+        const char c = *rest;
+        if (c == '+') {
+            append(";sep=1");
+        } else if (c == '-') {
+            append(";sep=0");
+        } else if (c == 'r') {
+            append(";ref=1");
+        } else if (c == 'a' || c == 'e') {
+            std::string aux = ";aux=";
+            while (*rest == 'a' || *rest == 'e')
+                aux += *rest++;
+            append(aux);
+            continue;
+        }
+        ++rest;
+    }
+    if (headword && headword[0]) {
+        char clean[kMorphTablePropertyMax + 1];
+        EntrStripDisplayCodes(headword, clean, sizeof(clean));
+        append(std::string(";wrd=") + clean);
+    }
+    return length;
+}

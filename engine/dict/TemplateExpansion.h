@@ -1,0 +1,85 @@
+#pragma once
+// Template expansion: one field value written through a view's template into entry mark-up
+// (UTF-16, the code character "|" of templates written as U+007F), with the template's
+// conditions, the value's embedded codes formatted through the view's code templates, and the
+// words of the current full-text query marked as hits.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+struct DictView;
+
+inline constexpr char16_t kMarkupCode = 0x7F;
+
+// Field-position word: which part, field and item a value belongs to.
+inline constexpr std::uint32_t kFieldPositionPartMask = 0x3FFF; // bits 0-13; sub-items + 4
+inline constexpr unsigned kFieldPositionFieldShift = 14; // bits 14-19: the field id
+inline constexpr std::uint32_t kFieldPositionFieldMask = 0x3F;
+inline constexpr unsigned kFieldPositionItemShift = 20; // bits 20-27: item in a list
+inline constexpr std::uint32_t kFieldPositionItemMask = 0xFF;
+inline constexpr std::uint32_t kFieldPositionSecond = 0x80000000u; // while "%t" is written
+
+inline constexpr int kEntrMaxOptionalGroups = 16;
+
+// A word that the current full-text query hit: the field-position word of its value and its
+// number among the value's words (from 1).
+struct EntrHitWord {
+    std::uint32_t fieldPosition = 0;
+    std::uint32_t word = 0;
+    friend bool operator<(const EntrHitWord& a, const EntrHitWord& b)
+    {
+        return a.fieldPosition != b.fieldPosition ? a.fieldPosition < b.fieldPosition
+                                                  : a.word < b.word;
+    }
+};
+
+// One formatting run. The output never reaches `end`: one place is kept for the terminator.
+struct EntrOutput {
+    char16_t* out = nullptr;
+    const char16_t* end = nullptr;
+    const DictView* view = nullptr;
+    std::uint32_t fieldPosition = 0;
+    std::uint32_t wordCounter = 0; // words of the value being written
+    // Optional groups of the layout ("%[" ... "%]"): depth, and per depth the output position at
+    // its start and the number of templates expanded with a value inside it.
+    int groupDepth = 0;
+    char16_t* groupStart[kEntrMaxOptionalGroups] = {};
+    std::uint32_t written[kEntrMaxOptionalGroups] = {};
+    std::vector<EntrHitWord> hits; // sorted
+    std::string_view listCodes; // embedded codes expanded inside the surrounding word
+};
+
+// Stops of EntrParseTemplateText.
+inline constexpr int kTemplateAtEnd = 0;
+inline constexpr int kTemplateAtCondition = 1; // "?" and an operator
+inline constexpr int kTemplateAtElse = 2; // "?-"
+inline constexpr int kTemplateAtEndOfCondition = 3; // "?."
+inline constexpr int kTemplateAtCode = 4; // "%" and a code letter
+
+// Copies the literal run of a template (engine text) at `cursor` up to the next "%" code or "?"
+// condition: "|" becomes U+007F, "%%", "%?" and "%|" write that character. Writes when `write` is
+// set (never at or past `end`), leaves `cursor` on the code and reports in `stop` what stopped
+// it. Returns the new output position.
+char16_t* EntrParseTemplateText(
+    int* stop, char16_t* out, const char16_t* end, const char*& cursor, bool write);
+
+// Expands `templ` with `value` (and `second` for "%t"), both engine text, into the output and
+// returns the new position; a null template or value writes nothing. The field id stands in the
+// field-position word while it runs. With both present, the innermost optional group counts one
+// template written.
+char16_t* EntrExpandTemplate(
+    int fieldId, EntrOutput& state, const char* templ, const char* value, const char* second);
+
+// Removes the display codes from a headword (code 2 with its code letters and a following '.',
+// '*', code 5), at most `size` - 1 bytes, terminated. Returns the length.
+std::size_t EntrStripDisplayCodes(const char* in, char* out, std::size_t size);
+
+// The property string of a morphology-table field: "pos=" and the code's class, then ";sep=",
+// ";aux=" and ";ref=" from the rest of the code, then ";wrd=" and the headword without display
+// codes; empty when the view allows no morphology tables. At most 160 bytes; pieces that do not
+// fit are dropped. Returns the length.
+inline constexpr std::size_t kMorphTablePropertyMax = 160;
+std::size_t EntrMorphTableProperty(
+    bool allowed, const char* code, const char* headword, char* out, std::size_t size);

@@ -1,0 +1,524 @@
+#include "engine/files/EntryRecord.h"
+
+#include "engine/files/DataFileFormat.h"
+#include "engine/files/LdContainer.h"
+#include "engine/text/EngineText.h"
+#include "engine/text/PackedText.h"
+#include "platform/fs/FileApi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <span>
+
+namespace {
+
+constexpr std::size_t kLocalBufferSize = 256;
+constexpr std::size_t kReadAheadUnit = 512;
+constexpr std::size_t kStringsPerByte = 4;
+constexpr std::size_t kStringsPerByteMode4 = 7;
+constexpr std::size_t kStringsPerByteMode5 = 9;
+// Special signs that a headword shows without: 1, 2 and 8-11.
+constexpr std::uint8_t kHeadwordSuppressed[] = {1, 2, 8, 9, 10, 11, 0};
+
+// An empty key string scrambles nothing: it is taken as absent.
+const char* UsableKey(const char* key)
+{
+    return key && key[0] != 0 ? key : nullptr;
+}
+
+class EntryDecoder {
+public:
+    EntryDecoder(const LdContainer& container, std::span<std::uint8_t> bytes,
+        std::uint32_t offsetFromDataBase, int mode, EntryRecord& record)
+        : m_bytes(bytes)
+        , m_mode(mode)
+        , m_record(record)
+        , m_keyA(UsableKey(container.keyStringA))
+        , m_keyB(UsableKey(container.keyStringB))
+        , m_keyStart(EntryKeyStart(offsetFromDataBase))
+        , m_header131(container.header131)
+    {
+        m_keyClass = container.initialKeyClass;
+        m_secondClass = container.header119;
+        m_thirdClass = (container.header136 & 1) ? m_secondClass : m_keyClass;
+        m_fourthClass = (container.header136 & 2) ? m_secondClass : m_keyClass;
+    }
+
+    // False when the record has not even its head word.
+    bool Decode()
+    {
+        std::uint16_t head = 0;
+        if (!ReadU16(head))
+            return false;
+        const int partCount = ((head >> kEntryPartCountShift) & kEntryPartCountMask) + 1;
+        const int groupCount = head & kEntryGroupCountMask;
+        if (head & kEntryHasExtra) {
+            std::uint8_t extra = 0;
+            if (!ReadU8(extra))
+                return true;
+            m_record.extra = extra & kEntryExtraMask;
+        }
+        const bool onlyFirstPart = m_mode == kEntrReadHeadword || m_mode == kEntrReadHeading
+            || m_mode == kEntrReadFirstPart;
+        const int partsWanted = onlyFirstPart ? 1 : partCount;
+        m_record.parts.reserve(partsWanted);
+        for (int p = 0; p < partsWanted; ++p) {
+            std::uint8_t flags = 0;
+            if (!ReadU8(flags))
+                return true;
+            m_record.parts.emplace_back();
+            m_record.partCount = static_cast<std::uint8_t>(m_record.parts.size());
+            if (!Part(m_record.parts.back(), flags))
+                return true;
+        }
+        if (onlyFirstPart)
+            return true;
+        for (int g = 0; g < groupCount; ++g) {
+            std::uint8_t flags = 0;
+            if (!ReadU8(flags))
+                return true;
+            m_fieldFlags = static_cast<unsigned>(g) & kFieldGroupFlagMask;
+            m_record.groups.emplace_back();
+            m_record.groupCount = static_cast<std::uint16_t>(m_record.groups.size());
+            if (!Group(m_record.groups.back(), flags))
+                return true;
+        }
+        return true;
+    }
+
+private:
+    std::size_t Remaining() const { return m_bytes.size() - m_at; }
+
+    bool ReadU8(std::uint8_t& value)
+    {
+        if (Remaining() < 1)
+            return false;
+        value = m_bytes[m_at++];
+        return true;
+    }
+
+    bool ReadU16(std::uint16_t& value)
+    {
+        if (Remaining() < 2)
+            return false;
+        value = LoadLe16(m_bytes.data() + m_at);
+        m_at += 2;
+        return true;
+    }
+
+    bool ReadU32(std::uint32_t& value)
+    {
+        if (Remaining() < 4)
+            return false;
+        value = LoadLe32(m_bytes.data() + m_at);
+        m_at += 4;
+        return true;
+    }
+
+    // Unscrambles the field at the cursor in place, never past the record's end: a field cut by a
+    // read cap or by damage ends where the bytes end.
+    void Unscramble(unsigned flags)
+    {
+        const char* key = (flags & kFieldFlagKeyB) ? m_keyB : m_keyA;
+        if (!key)
+            return;
+        const std::size_t keyLength = std::strlen(key);
+        for (std::size_t i = 0; i < Remaining(); ++i) {
+            std::uint8_t& byte = m_bytes[m_at + i];
+            if (byte == 0)
+                return;
+            const auto k = static_cast<std::uint8_t>(key[(m_keyStart + i) % keyLength]);
+            std::uint8_t b = byte;
+            if (flags & kFieldFlagPermute1)
+                b = EntryPermute1(b);
+            if (flags & kFieldFlagPermute2)
+                b = EntryPermute2(b);
+            if (b != k)
+                b ^= k;
+            byte = b;
+            if (i % kFieldEndGroup == kFieldEndGroup - 1 && (b & kFieldEndCodeMask) == 0)
+                return;
+        }
+    }
+
+    // Decodes one stored field into the string buffer. False when no field is left in the record;
+    // `slot` stays null when the string buffer is full.
+    bool Field(const char*& slot, int initialClass, unsigned extraFlags = 0)
+    {
+        if (Remaining() == 0)
+            return false;
+        Unscramble(m_fieldFlags | extraFlags);
+        const std::uint8_t* in = m_bytes.data() + m_at;
+        const std::uint8_t* inEnd = m_bytes.data() + m_bytes.size();
+        char* out = m_record.strings.get() + m_stringsUsed;
+        const char* end = m_record.strings.get() + m_record.stringCapacity;
+        const bool hasRoom = out < end;
+        TextUnpack(hasRoom ? out : nullptr, hasRoom ? end : nullptr, in, inEnd,
+            static_cast<unsigned>(initialClass));
+        m_at = static_cast<std::size_t>(in - m_bytes.data());
+        if (hasRoom) {
+            slot = out;
+            m_stringsUsed += std::strlen(out) + 1;
+        }
+        return true;
+    }
+
+    bool FieldGroup(const char** slots, int count, int initialClass)
+    {
+        std::uint8_t mask = 0;
+        if (!ReadU8(mask))
+            return false;
+        for (int i = 0; i < count; ++i) {
+            if ((mask & (1u << i)) == 0)
+                continue;
+            if (m_mode == kEntrReadHeadword && i >= kEntrHeadwordFields)
+                return true;
+            if (m_mode == kEntrReadHeading && i >= kEntrHeadingFields)
+                return true;
+            if (!Field(slots[i], initialClass))
+                return false;
+        }
+        return true;
+    }
+
+    // Copies an id list into the id store (bit 31 cleared, ended by a 0 word); ids that do not
+    // fit are read and dropped.
+    bool IdList(const std::uint32_t*& slot)
+    {
+        if (!m_record.idWords)
+            m_record.idWords.reset(new std::uint32_t[kEntryIdWords]());
+        std::uint32_t* store = m_record.idWords.get();
+        const std::size_t first = m_record.idWordsUsed;
+        std::size_t used = first;
+        for (;;) {
+            std::uint32_t id = 0;
+            if (!ReadU32(id))
+                return false;
+            if (used + 1 < kEntryIdWords)
+                store[used++] = id & ~kIdListMore;
+            if ((id & kIdListMore) == 0)
+                break;
+        }
+        if (used < kEntryIdWords) {
+            store[used++] = 0;
+            slot = store + first;
+            m_record.idWordsUsed = used;
+        }
+        return true;
+    }
+
+    bool Part(EntryPart& part, std::uint8_t flags)
+    {
+        if ((flags & kPartHeadFields) && !FieldGroup(part.texts, kHeadFieldCount, m_keyClass))
+            return false;
+        if (m_mode == kEntrReadHeadword || m_mode == kEntrReadHeading)
+            return true;
+        if ((flags & kPartSecondFields)
+            && !FieldGroup(part.texts + kSecondFieldFirst, kSecondFieldCount, m_thirdClass))
+            return false;
+        if ((flags & kPartThirdFields)
+            && !FieldGroup(part.texts + kThirdFieldFirst, kThirdFieldCount, m_fourthClass))
+            return false;
+        if (m_mode == kEntrReadFirstPart || (flags & kPartLists) == 0)
+            return true;
+        std::uint8_t lists = 0;
+        if (!ReadU8(lists))
+            return false;
+        if ((lists & kPartListFirstIds) && !IdList(part.ids[0]))
+            return false;
+        if ((lists & kPartListSecondIds) && !IdList(part.ids[1]))
+            return false;
+        return (lists & kPartListValue) == 0 || ReadU32(part.value);
+    }
+
+    // `count` fields into the string table; those past its capacity are read and dropped.
+    bool StringList(EntrySubList& list, int kind, int count, int initialClass, unsigned flags)
+    {
+        list.kind = static_cast<std::uint8_t>(kind);
+        list.start = static_cast<std::uint16_t>(m_record.subListStrings.size());
+        for (int i = 0; i < count; ++i) {
+            const char* text = nullptr;
+            if (!Field(text, initialClass, flags))
+                return false;
+            if (m_record.subListStrings.size() < kEntrySubListStrings) {
+                m_record.subListStrings.push_back(text);
+                ++list.count;
+            }
+        }
+        return true;
+    }
+
+    bool Translation(EntryTranslation& record, int blockClass)
+    {
+        std::uint8_t flags = 0;
+        if (!ReadU8(flags))
+            return false;
+        std::uint8_t count = 1;
+        if ((flags & kTranslationHasCount) && !ReadU8(count))
+            return false;
+        if ((flags & kTranslationFirstField) && !Field(record.fields[0], blockClass))
+            return false;
+        if ((flags & kTranslationSecondField) && !Field(record.fields[1], blockClass))
+            return false;
+        for (int i = 0; i < count; ++i) {
+            const char* first = nullptr;
+            const char* second = nullptr;
+            if (!Field(first, m_keyClass) || !Field(second, m_secondClass))
+                return false;
+            if (i < kTranslationMaxPairs) {
+                record.firstClass[i] = first;
+                record.secondClass[i] = second;
+                record.count = static_cast<std::uint8_t>(i + 1);
+            }
+        }
+        return true;
+    }
+
+    bool SenseBlock(EntrySenseBlock& block, bool second)
+    {
+        const int blockClass = second ? m_secondClass : m_keyClass;
+        std::uint8_t flags = 0;
+        if (!ReadU8(flags))
+            return false;
+        if (flags & kSenseFirstField) {
+            if (m_header131 != 0) {
+                if (!StringList(block.firstFieldList, kSubListFixed, m_header131, blockClass,
+                        kFieldFlagKeyB))
+                    return false;
+                if (block.firstFieldList.count > 0)
+                    block.fields[0] = m_record.subListStrings[block.firstFieldList.start];
+            } else if (!Field(block.fields[0], blockClass, kFieldFlagKeyB)) {
+                return false;
+            }
+        }
+        if ((flags & kSenseSecondField) && !Field(block.fields[1], blockClass))
+            return false;
+        for (int k = 0; k < kSubListCount; ++k) {
+            if ((flags & (1u << (kSenseSubListShift + k))) == 0)
+                continue;
+            EntrySubList& list = block.subLists[k];
+            const int kind = EntrySubListKind(second, k, m_header131);
+            if (kind == kSubListFixed) {
+                if (!StringList(list, kind, m_header131, blockClass, 0))
+                    return false;
+                continue;
+            }
+            std::uint8_t count = 0;
+            if (!ReadU8(count))
+                return false;
+            if (kind == kSubListCounted) {
+                if (!StringList(list, kind, count, blockClass, 0))
+                    return false;
+                continue;
+            }
+            list.kind = static_cast<std::uint8_t>(kind);
+            list.start = static_cast<std::uint16_t>(m_record.translations.size());
+            for (int i = 0; i < count; ++i) {
+                EntryTranslation record;
+                if (!Translation(record, blockClass))
+                    return false;
+                if (m_record.translations.size() < kEntryTranslations) {
+                    m_record.translations.push_back(record);
+                    ++list.count;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool RelationBlock(EntryRelationBlock& block, bool second)
+    {
+        return FieldGroup(block.texts, kRelationTextCount, second ? m_secondClass : m_keyClass);
+    }
+
+    bool Group(EntryGroup& group, std::uint8_t flags)
+    {
+        if (flags & kGroupSubPartMask) {
+            group.subPart = std::make_unique<EntryPart>();
+            if (!Part(*group.subPart, flags & kGroupSubPartMask))
+                return false;
+        }
+        for (int b = 0; b < 2; ++b) {
+            if ((flags & (b == 0 ? kGroupSenseFirst : kGroupSenseSecond)) == 0)
+                continue;
+            group.senses[b] = std::make_unique<EntrySenseBlock>();
+            if (!SenseBlock(*group.senses[b], b == 1))
+                return false;
+        }
+        for (int b = 0; b < 2; ++b) {
+            if ((flags & (b == 0 ? kGroupRelationFirst : kGroupRelationSecond)) == 0)
+                continue;
+            group.relations[b] = std::make_unique<EntryRelationBlock>();
+            if (!RelationBlock(*group.relations[b], b == 1))
+                return false;
+        }
+        return true;
+    }
+
+    std::span<std::uint8_t> m_bytes;
+    std::size_t m_at = 0;
+    int m_mode;
+    EntryRecord& m_record;
+    const char* m_keyA;
+    const char* m_keyB;
+    unsigned m_keyStart;
+    std::uint8_t m_header131;
+    int m_keyClass = 0;
+    int m_secondClass = 0;
+    int m_thirdClass = 0;
+    int m_fourthClass = 0;
+    unsigned m_fieldFlags = 0;
+    std::size_t m_stringsUsed = 0;
+};
+
+const EntrySenseBlock* SenseOf(const EntryRecord* record, int g, bool second)
+{
+    if (!record || g < 0 || static_cast<std::size_t>(g) >= record->groups.size())
+        return nullptr;
+    return record->groups[static_cast<std::size_t>(g)].senses[second ? 1 : 0].get();
+}
+
+} // namespace
+
+EntryRecord* EntrDecode(const LdContainer& container, std::span<std::uint8_t> bytes,
+    std::uint32_t offsetFromDataBase, int mode)
+{
+    if (bytes.size() < 2)
+        return nullptr;
+    try {
+        auto record = std::make_unique<EntryRecord>();
+        const int encoding = TextGetEncodingMode();
+        const std::size_t perByte = encoding == kEncodingNumericReference ? kStringsPerByteMode4
+            : encoding == kEncodingRaw                                    ? kStringsPerByteMode5
+                                                                          : kStringsPerByte;
+        record->stringCapacity = bytes.size() * perByte + 1;
+        record->strings.reset(new char[record->stringCapacity]());
+        EntryDecoder decoder(container, bytes, offsetFromDataBase, mode, *record);
+        if (!decoder.Decode())
+            return nullptr;
+        return record.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+EntryRecord* EntrRead(LdContainer& container, std::uint32_t n, int mode)
+{
+    if (n >= container.itemsWithoutKind)
+        return nullptr;
+    std::uint32_t length = 0;
+    const std::uint32_t offset = LdGetItemOffset(container, n, &length);
+    if (offset == 0 || length == 0 || offset < container.dataBase)
+        return nullptr;
+    if (mode == kEntrReadHeadword)
+        length = std::min<std::uint32_t>(length, container.headwordCap);
+    else if (mode == kEntrReadHeading)
+        length = std::min<std::uint32_t>(length, container.secondCap);
+    if (mode == kEntrReadFirstPart || mode == kEntrReadAllMarked)
+        container.lastEntryRead = n;
+
+    std::uint8_t local[kLocalBufferSize];
+    std::unique_ptr<std::uint8_t[]> allocated;
+    std::uint8_t* buffer = local;
+    if (length > kLocalBufferSize) {
+        allocated.reset(new (std::nothrow) std::uint8_t[length]);
+        if (!allocated)
+            return nullptr;
+        buffer = allocated.get();
+    }
+    if (!EntrReadAhead(container, offset, length) || !EntrReadBytes(container, buffer, length))
+        return nullptr;
+    return EntrDecode(container, std::span(buffer, length), offset - container.dataBase, mode);
+}
+
+std::size_t EntrHeadword(LdContainer& container, std::uint32_t n, char* out, std::size_t size)
+{
+    if (!out || size == 0)
+        return 0;
+    out[0] = 0;
+    TextSetSuppressionList(kClassSpecial, kHeadwordSuppressed);
+    EntryRecord* record = EntrRead(container, n, kEntrReadHeadword);
+    TextSetSuppressionList(kClassSpecial, nullptr);
+    std::size_t length = 0;
+    if (record && !record->parts.empty() && record->parts[0].texts[0])
+        length = static_cast<std::size_t>(
+            TextCopyBounded(out, record->parts[0].texts[0], size - 1, out + size) - out);
+    EntrFreeRecord(record);
+    return length;
+}
+
+void EntrFreeRecord(EntryRecord* record)
+{
+    delete record;
+}
+
+const char* EntrGetPartField(const EntryRecord* record, int g, bool second, int i)
+{
+    const EntrySenseBlock* block = SenseOf(record, g, second);
+    if (!block || i < 0 || i >= kSenseFieldCount)
+        return nullptr;
+    return block->fields[i];
+}
+
+int EntrGetSubList(
+    const EntryRecord* record, int g, bool second, int k, const char** out, std::size_t capacity)
+{
+    const EntrySenseBlock* block = SenseOf(record, g, second);
+    if (!block || k < 0 || k >= kSubListCount || !out)
+        return 0;
+    const EntrySubList& list = block->subLists[k];
+    int copied = 0;
+    for (std::size_t i = 0; i < list.count && static_cast<std::size_t>(copied) < capacity; ++i) {
+        const std::size_t at = list.start + i;
+        if (list.kind == kSubListTranslations)
+            out[copied++] = at < record->translations.size()
+                ? record->translations[at].firstClass[0]
+                : nullptr;
+        else
+            out[copied++]
+                = at < record->subListStrings.size() ? record->subListStrings[at] : nullptr;
+    }
+    return copied;
+}
+
+bool EntrReadAhead(LdContainer& container, std::uint64_t offset, std::size_t length)
+{
+    LdContainer::ReadAheadWindow& window = container.readAhead;
+    if (offset >= window.start && offset - window.start <= window.filled
+        && length <= window.filled - (offset - window.start)) {
+        window.cursor = static_cast<std::size_t>(offset - window.start);
+        return true;
+    }
+    window.filled = 0;
+    window.cursor = 0;
+    if (container.file == INVALID_HANDLE_VALUE || offset > container.fileSize
+        || length > container.fileSize - offset)
+        return false;
+    try {
+        if (length > window.bytes.size())
+            window.bytes.resize(length / kReadAheadUnit * kReadAheadUnit + kReadAheadUnit);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const auto wanted = static_cast<DWORD>(
+        std::min<std::uint64_t>(window.bytes.size(), container.fileSize - offset));
+    DWORD bytesRead = 0;
+    if (!ReadFileAt(container.file, offset, window.bytes.data(), wanted, &bytesRead)
+        || bytesRead < length)
+        return false;
+    window.start = offset;
+    window.filled = bytesRead;
+    return true;
+}
+
+bool EntrReadBytes(LdContainer& container, std::uint8_t* out, std::size_t length)
+{
+    LdContainer::ReadAheadWindow& window = container.readAhead;
+    if (length > window.filled - window.cursor)
+        return false;
+    if (length > 0)
+        std::memcpy(out, window.bytes.data() + window.cursor, length);
+    window.cursor += length;
+    return true;
+}

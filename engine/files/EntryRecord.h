@@ -1,0 +1,116 @@
+#pragma once
+// EntryRecord: one dictionary entry decoded from its stored record (engine/files/EntryFormat.h)
+// into unpacked engine-text fields, and the reading of entries through the container's read-ahead
+// window.
+//
+// The decoder trusts nothing in the record: every read is bounded by the bytes actually read, a
+// field or a list that reaches the end ends there, counts that run past the end stop decoding, and
+// the record's tables (sub-list strings, translation records, id words) cap what is kept.
+
+#include "engine/files/EntryFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+struct LdContainer;
+
+inline constexpr std::size_t kEntrySubListStrings = 4096;
+inline constexpr std::size_t kEntryTranslations = 1024;
+inline constexpr std::size_t kEntryIdWords = 512;
+
+// Read modes of EntrRead.
+inline constexpr int kEntrReadAll = 0;
+inline constexpr int kEntrReadHeadword = 1; // cut to 16 x header 134, the first head field
+inline constexpr int kEntrReadHeading = 2; // cut to 16 x header 135, head fields 0-4
+inline constexpr int kEntrReadFirstPart = 3; // the first part's fields, no lists, no groups
+inline constexpr int kEntrReadAllMarked = 5; // modes 3 and 5 remember the entry in the container
+inline constexpr int kEntrHeadwordFields = 1;
+inline constexpr int kEntrHeadingFields = 5;
+
+// Texts are null when absent; id lists end with a 0 word.
+struct EntryPart {
+    const char* texts[kPartTextCount] = {};
+    const std::uint32_t* ids[2] = {};
+    std::uint32_t value = 0;
+};
+
+struct EntrySubList {
+    std::uint8_t kind = 0; // kSubListCounted, kSubListTranslations, kSubListFixed; 0 = absent
+    std::uint16_t start = 0; // index into the string table, or the translation table for kind 2
+    std::uint8_t count = 0;
+};
+
+struct EntrySenseBlock {
+    const char* fields[kSenseFieldCount] = {};
+    // With header 131 != 0 the bit-0 field is a list in the string table; fields[0] is its first.
+    EntrySubList firstFieldList;
+    EntrySubList subLists[kSubListCount];
+};
+
+struct EntryTranslation {
+    std::uint8_t count = 0; // pairs kept (at most five)
+    const char* fields[2] = {};
+    const char* firstClass[kTranslationMaxPairs] = {};
+    const char* secondClass[kTranslationMaxPairs] = {};
+};
+
+struct EntryRelationBlock {
+    const char* texts[kRelationTextCount] = {};
+};
+
+struct EntryGroup {
+    std::unique_ptr<EntryPart> subPart;
+    std::unique_ptr<EntrySenseBlock> senses[2];
+    std::unique_ptr<EntryRelationBlock> relations[2];
+};
+
+// Owns every string and table it points into; freed by EntrFreeRecord.
+struct EntryRecord {
+    std::uint8_t partCount = 0;
+    std::uint8_t extra = 0;
+    std::uint16_t groupCount = 0;
+    std::vector<EntryPart> parts;
+    std::vector<EntryGroup> groups;
+    std::unique_ptr<char[]> strings;
+    std::size_t stringCapacity = 0;
+    std::vector<const char*> subListStrings; // at most kEntrySubListStrings
+    std::vector<EntryTranslation> translations; // at most kEntryTranslations
+    std::unique_ptr<std::uint32_t[]> idWords; // kEntryIdWords, from the first id list on
+    std::size_t idWordsUsed = 0;
+};
+
+// Reads entry n of the container in `mode` (kEntrRead...). Null when the entry is empty, not an
+// entry of the container, or memory runs out. Free the result with EntrFreeRecord.
+EntryRecord* EntrRead(LdContainer& container, std::uint32_t n, int mode);
+
+// Decodes the stored bytes of a record whose item lies `offsetFromDataBase` bytes behind the
+// container's data base, unscrambling them in place; what EntrRead does once the bytes are read.
+// Null for an empty record.
+EntryRecord* EntrDecode(const LdContainer& container, std::span<std::uint8_t> bytes,
+    std::uint32_t offsetFromDataBase, int mode);
+
+// The first head field of entry n, with the special signs 1, 2 and 8-11 dropped, copied into `out`
+// (at most `size` bytes, terminated). Returns the text's length; 0 and an empty text when the
+// entry has no headword.
+std::size_t EntrHeadword(LdContainer& container, std::uint32_t n, char* out, std::size_t size);
+
+void EntrFreeRecord(EntryRecord* record);
+
+// Field i of group g's first (or, with `second`, second) sense block; null when absent.
+const char* EntrGetPartField(const EntryRecord* record, int g, bool second, int i);
+
+// Copies the strings of sub-list k (0-5) of that sense block into `out` (at most `capacity`) and
+// returns how many were copied. A list of translation records gives each record's first
+// key-class text.
+int EntrGetSubList(
+    const EntryRecord* record, int g, bool second, int k, const char** out, std::size_t capacity);
+
+// The container's read-ahead window: a request inside the window moves the cursor; otherwise the
+// window grows, when `length` exceeds it, to `length` rounded down to 512 plus 512, and is
+// refilled from `offset`. False when the bytes are not in the file or the read fails.
+bool EntrReadAhead(LdContainer& container, std::uint64_t offset, std::size_t length);
+// Copies `length` bytes at the window's cursor and moves it; false when the window has fewer.
+bool EntrReadBytes(LdContainer& container, std::uint8_t* out, std::size_t length);

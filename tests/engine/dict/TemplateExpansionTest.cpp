@@ -1,0 +1,281 @@
+#include "engine/dict/TemplateExpansion.h"
+
+#include "engine/dict/DescriptionText.h"
+#include "engine/dict/DictDescription.h"
+#include "engine/dict/LimitExpr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Expected mark-up written with "|" for the code character.
+std::u16string Markup(std::string_view text)
+{
+    std::u16string out;
+    for (char c : text)
+        out += c == '|' ? kMarkupCode : static_cast<char16_t>(static_cast<unsigned char>(c));
+    return out;
+}
+
+constexpr int kFieldId = 1;
+
+struct Expansion {
+    const DictView* view = nullptr;
+    std::vector<EntrHitWord> hits;
+    std::string_view listCodes;
+    std::size_t capacity = 512;
+};
+
+std::u16string Expand(
+    const Expansion& setup, const char* templ, const char* value, const char* second = nullptr)
+{
+    std::u16string buffer(setup.capacity, u'#');
+    EntrOutput state;
+    state.out = buffer.data();
+    state.end = buffer.data() + buffer.size();
+    state.view = setup.view;
+    state.hits = setup.hits;
+    state.listCodes = setup.listCodes;
+    char16_t* end = EntrExpandTemplate(kFieldId, state, templ, value, second);
+    EXPECT_EQ(end, state.out);
+    EXPECT_LT(end, buffer.data() + buffer.size()) << "a place stays for the terminator";
+    return std::u16string(buffer.data(), end);
+}
+
+DictDescription CodeView()
+{
+    DictDescription d;
+    ParseDictDescriptionText("View: codes\n#emph\nc: (%s)\nB: |b+%s|b.\n#list\ntb: <%s>\n#mtra\n"
+                             "x: [%s]\n\n",
+        d);
+    return d;
+}
+
+TEST(TemplateExpansion, LiteralsConditionsAndCodes)
+{
+    const Expansion plain;
+    const struct {
+        const char* templ;
+        const char* value;
+        const char* second;
+        const char* expected;
+    } cases[] = {
+        {"%%", "v", nullptr, "%"},
+        {"a%?b%|c", "v", nullptr,
+            "a?b\x01"
+            "c"},
+        {"|b+%s|b.", "word", nullptr, "|b+word|b."},
+        {"?=abc?yes?-no?.!", "abc", nullptr, "yes!"},
+        {"?=abc?yes?-no?.!", "abcd", nullptr, "no!"},
+        {"?=abc?yes?-no?.!", "ab", nullptr, "no!"},
+        {"?+a?A?+ab?AB?-none?.!", "abc", nullptr, "AAB!"},
+        {"?+a?A?+ab?AB?-none?.!", "xyz", nullptr, "none!"},
+        {"?+x%?y?q?.", "x?yz", nullptr, "q"},
+        {"?^L?low?-other?.", "abc", nullptr, "low"},
+        {"?^U?up?-other?.", "Abc", nullptr, "up"},
+        {"?^N?digit?-other?.", "7a", nullptr, "digit"},
+        {"?^N?digit?-other?.", "", nullptr, "other"},
+        {"?*x?never?-else?.", "x", nullptr, "else"},
+        {"%c|%r", "hello", nullptr, "h|hello"},
+        {"%s/%t", "a", "b", "a/b"},
+        {"%s/%t", "a", nullptr, "a/"},
+        {"%x%s%", "v", nullptr, "v"},
+        {"%s", "\\'ecole", nullptr,
+            "\xE9"
+            "cole"},
+        {"%s", "a\\sab (c) d's", nullptr, "a\\sab (c) d's"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.templ << " with " << c.value);
+        // \x01 stands for a plain bar ("%|"), "|" for the code character.
+        std::u16string want = Markup(c.expected);
+        std::replace(want.begin(), want.end(), u'\x01', u'|');
+        EXPECT_EQ(Expand(plain, c.templ, c.value, c.second), want);
+    }
+    EXPECT_EQ(Expand(plain, nullptr, "v"), u"");
+    EXPECT_EQ(Expand(plain, "%s", nullptr), u"");
+}
+
+TEST(TemplateExpansion, EmbeddedCodesUseTheViewsTemplatesOrTheDefaults)
+{
+    const DictDescription d = CodeView();
+    Expansion setup;
+    setup.view = d.views[0].get();
+    const struct {
+        const char* what;
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"a view template",
+            "x \x02"
+            "cnote\x05 y",
+            "x (note) y"},
+        {"the default of E",
+            "x \x02"
+            "Eemph\x05 y",
+            "x |yE|s1emph|s.|y. y"},
+        {"the default of '", "\x02'plain\x05", "plain"},
+        {"no template: nothing", "x \x02Zlost\x05 y", "x  y"},
+        {"a two-letter code and its dot", "\x02tb.in\x05", "<in>"},
+        {"a morphology-table code", "\x02Mxm\x05", "[m]"},
+        {"nested codes",
+            "\x02"
+            "c\x02"
+            "Bb\x05 a\x05",
+            "(|b+b|b. a)"},
+        {"a code without its end stops at the value's end",
+            "a \x02"
+            "Eab",
+            "a |yE|s1ab|s.|y."},
+        {"a code at the very end", "a\x02", "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Expand(setup, "%s", c.value), Markup(c.expected));
+    }
+    std::string deep;
+    for (int i = 0; i < 200; ++i)
+        deep += "\x02"
+                "c";
+    deep += "core";
+    const std::u16string nested = Expand(setup, "%s", deep.c_str());
+    EXPECT_NE(nested.find(u"core"), std::u16string::npos) << "deep nesting ends as plain text";
+}
+
+TEST(TemplateExpansion, HitWordsAreMarked)
+{
+    const DictDescription d = CodeView();
+    Expansion setup;
+    setup.view = d.views[0].get();
+    const std::uint32_t position = static_cast<std::uint32_t>(kFieldId) << kFieldPositionFieldShift;
+    setup.hits = {{position, 2}, {position | kFieldPositionSecond, 1}};
+    EXPECT_EQ(Expand(setup, "%s", "one two,three"), Markup("one |c!two|c.,three"));
+    EXPECT_EQ(Expand(setup, "%s|%t", "one", "eins zwei"), Markup("one||c!eins|c. zwei"));
+    setup.listCodes = "c";
+    EXPECT_EQ(Expand(setup, "%s",
+                  "a b\x02"
+                  "cx\x05y"),
+        Markup("a |c!b(x)y|c."))
+        << "one word";
+}
+
+TEST(TemplateExpansion, OptionalGroupsCountTemplatesWithValues)
+{
+    std::u16string buffer(64, u'\0');
+    EntrOutput state;
+    state.out = buffer.data();
+    state.end = buffer.data() + buffer.size();
+    state.groupDepth = 1;
+    state.fieldPosition = 0x12345;
+    EntrExpandTemplate(5, state, "?=x?shown?.", "y", nullptr);
+    EXPECT_EQ(state.written[0], 1u) << "counted whatever the conditions let through";
+    EntrExpandTemplate(5, state, nullptr, "y", nullptr);
+    EntrExpandTemplate(5, state, "%s", nullptr, nullptr);
+    EXPECT_EQ(state.written[0], 1u);
+    EXPECT_EQ(state.fieldPosition, 0x12345u) << "the field id is restored";
+}
+
+TEST(TemplateExpansion, OutputStaysInsideItsBuffer)
+{
+    const DictDescription d = CodeView();
+    Expansion setup;
+    setup.view = d.views[0].get();
+    setup.capacity = 6;
+    EXPECT_EQ(Expand(setup, "|b+%s|b.",
+                  "a long value \x02"
+                  "cnote\x05"),
+        Markup("|b+a "));
+    setup.capacity = 1;
+    EXPECT_EQ(Expand(setup, "abc%s", "v"), u"");
+}
+
+TEST(TemplateExpansion, ParseTemplateTextStops)
+{
+    const struct {
+        const char* templ;
+        int stop;
+        const char* written;
+        std::size_t cursorAt;
+    } cases[] = {
+        {"ab|c%s", kTemplateAtCode, "ab|c", 4},
+        {"x?+a?", kTemplateAtCondition, "x", 1},
+        {"?-y", kTemplateAtElse, "", 0},
+        {"z?.", kTemplateAtEndOfCondition, "z", 1},
+        {"100%% done", kTemplateAtEnd, "100% done", 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.templ);
+        char16_t out[32];
+        const char* cursor = c.templ;
+        int stop = -1;
+        char16_t* end = EntrParseTemplateText(&stop, out, out + 32, cursor, true);
+        EXPECT_EQ(stop, c.stop);
+        EXPECT_EQ(std::u16string(out, end), Markup(c.written));
+        EXPECT_EQ(cursor, c.templ + c.cursorAt);
+        cursor = c.templ;
+        EXPECT_EQ(EntrParseTemplateText(&stop, out, out + 32, cursor, false), out);
+    }
+}
+
+TEST(LimitExpr, Golden)
+{
+    const struct {
+        const char* expression;
+        int count;
+        int second;
+        int expected;
+    } cases[] = {
+        {"n>10?M5;M8", 12, 0, 5},
+        {"n>10?M5;M8", 10, 0, 8},
+        {"n>10?M5;M8", 9, 0, 8},
+        {"n>10?M5;M8", 3, 0, 3},
+        {"5", 12, 0, 5},
+        {"5", 3, 0, 3},
+        {"F", 40, 0, 40},
+        {"Fxy;5", 40, 0, 40},
+        {"", 7, 0, 7},
+        {nullptr, 7, 0, 7},
+        {"/0", 9, 0, 0},
+        {"n/2", 9, 0, 4},
+        {"n*2", 9, 0, 9},
+        {"@-3", 9, 0, 6},
+        {"p=1?M2;M4", 9, 1, 2},
+        {"p=1?M2;M4", 9, 0, 4},
+        {"m20", 9, 0, 9},
+        {"1;?m3", 9, 0, 3},
+        {"n<5?M1;n<8?M2;M3", 6, 0, 2},
+        {"f7", 9, 0, 9},
+        {"99999999999999", 9, 0, 9},
+        {"n*99999;n*99999", 9, 0, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            testing::Message() << (c.expression ? c.expression : "(null)") << " n=" << c.count);
+        EXPECT_EQ(LimitExpr(c.expression, c.count, c.second), c.expected);
+    }
+}
+
+TEST(MorphTableProperty, BuildsAndBoundsThePropertyString)
+{
+    char out[256];
+    const std::size_t length
+        = EntrMorphTableProperty(true, "1a+ae-rq", "\x02H.house\x05*", out, sizeof(out));
+    EXPECT_STREQ(out, "pos=1a;sep=1;aux=ae;sep=0;ref=1;wrd=house");
+    EXPECT_EQ(length, std::strlen(out));
+    EntrMorphTableProperty(true, "n", nullptr, out, sizeof(out));
+    EXPECT_STREQ(out, "pos=n");
+    EXPECT_EQ(EntrMorphTableProperty(false, "n", "x", out, sizeof(out)), 0u);
+    EXPECT_STREQ(out, "");
+    const std::string longWord(300, 'w');
+    EXPECT_EQ(EntrMorphTableProperty(true, "v", longWord.c_str(), out, sizeof(out)), 5u)
+        << "a piece that does not fit is dropped";
+    EXPECT_EQ(EntrMorphTableProperty(true, "va", "word", out, 8), 5u);
+    EXPECT_STREQ(out, "pos=v");
+}
+
+} // namespace
