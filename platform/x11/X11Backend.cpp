@@ -3,6 +3,9 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Utf.h"
 #include "platform/gdi/Icon.h"
+#include "platform/gdi/SurfaceDc.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/ipc/IpcChannel.h"
 #include "platform/shell/FormatSet.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/UsLayout.h"
@@ -145,6 +148,7 @@ struct X11Backend::State {
     std::uint64_t nextPointerPoll = 0;
     std::string programName = "pandrik";
     std::unique_ptr<X11Selections> selections;
+    IpcChannel* channel = nullptr;
     std::function<void()> primaryChanged;
 
     ~State()
@@ -536,6 +540,8 @@ struct X11Backend::State {
 
     // Takes every pending event; focus events of one batch are settled at its end, so a focus
     // moving from one of our hosts to another is a transfer, not a loss.
+    void PublishMonitors();
+
     bool Drain()
     {
         bool any = false;
@@ -599,6 +605,12 @@ struct X11Backend::State {
             }
             case ClientMessage:
                 HandleClientMessage(event.xclient);
+                break;
+            case PropertyNotify:
+                if (event.xproperty.window == root
+                    && (event.xproperty.atom == atoms.netWorkarea
+                        || event.xproperty.atom == atoms.netCurrentDesktop))
+                    PublishMonitors();
                 break;
             case MappingNotify:
                 XRefreshKeyboardMapping(&event.xmapping);
@@ -691,6 +703,7 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName, std::strin
         *error = std::string("cannot create the wake-up pipe: ") + std::strerror(errno);
         return nullptr;
     }
+    state->PublishMonitors();
     return std::unique_ptr<X11Backend>(new X11Backend(std::move(state)));
 }
 
@@ -701,10 +714,10 @@ X11Backend::X11Backend(std::unique_ptr<State> state)
 
 X11Backend::~X11Backend() = default;
 
-std::vector<MonitorDescription> X11Backend::Monitors()
+void X11Backend::State::PublishMonitors()
 {
-    State& state = *m_state;
-    std::vector<MonitorDescription> monitors;
+    State& state = *this;
+    std::vector<MonitorLayout> monitors;
     if (state.hasXinerama) {
         int count = 0;
         XineramaScreenInfo* screens = XineramaQueryScreens(state.display, &count);
@@ -712,7 +725,7 @@ std::vector<MonitorDescription> X11Backend::Monitors()
             const XineramaScreenInfo& info = screens[index];
             const RECT rect {
                 info.x_org, info.y_org, info.x_org + info.width, info.y_org + info.height};
-            monitors.push_back(MonitorDescription {rect, rect, index == 0});
+            monitors.push_back(MonitorLayout {rect, rect, index == 0});
         }
         if (screens)
             XFree(screens);
@@ -720,16 +733,18 @@ std::vector<MonitorDescription> X11Backend::Monitors()
     if (monitors.empty()) {
         const RECT rect {0, 0, DisplayWidth(state.display, state.screen),
             DisplayHeight(state.display, state.screen)};
-        monitors.push_back(MonitorDescription {rect, rect, true});
+        monitors.push_back(MonitorLayout {rect, rect, true});
     }
     if (const std::optional<RECT> work = state.WorkArea()) {
-        for (MonitorDescription& monitor : monitors) {
+        for (MonitorLayout& monitor : monitors) {
             const RECT inside = Intersection(monitor.monitor, *work);
             if (inside.right > inside.left)
                 monitor.work = inside;
         }
     }
-    return monitors;
+    SetScreenConfig(ScreenConfig {
+        DisplayWidth(display, screen), DisplayHeight(display, screen), GetScreenConfig().dpi});
+    SetMonitorLayout(std::move(monitors));
 }
 
 HostId X11Backend::CreateHost(const HostDescription& description)
@@ -1083,9 +1098,21 @@ void X11Backend::WatchPointer(bool on)
     m_state->watchedPoint = POINT {-1, -1};
 }
 
+void X11Backend::AttachChannel(IpcChannel* channel)
+{
+    m_state->channel = channel;
+}
+
+RemoteWindows* X11Backend::Remote()
+{
+    return m_state->channel;
+}
+
 bool X11Backend::Wait(std::optional<std::uint64_t> deadline)
 {
     State& state = *m_state;
+    if (state.channel)
+        state.channel->PublishWindows();
     for (;;) {
         XFlush(state.display);
         if (state.Drain())

@@ -1,7 +1,9 @@
 #pragma once
 // The backend that puts the window core on an X11 display: one X window per top-level, the
 // surfaces' pixels pushed with XPutImage, pointer, keys (through the input method), focus, grabs,
-// cursors, shapes and monitors. It decides nothing about windows itself; the core does.
+// cursors, shapes and monitors (reported to the graphics layer's screen and monitor layout at
+// start and again when the work area changes). It decides nothing about windows itself; the core
+// does.
 
 #include "platform/win/Backend.h"
 
@@ -9,14 +11,14 @@
 #include <memory>
 #include <string>
 
+class IpcChannel;
+
 class X11Backend final : public WindowBackend {
 public:
     // Opens the display (null: $DISPLAY). Null with a message in `error` when the display cannot
     // be opened or offers no 24-bit TrueColor visual.
     static std::unique_ptr<X11Backend> Open(const char* displayName, std::string* error);
     ~X11Backend() override;
-
-    std::vector<MonitorDescription> Monitors() override;
 
     HostId CreateHost(const HostDescription& description) override;
     void DestroyHost(HostId host) override;
@@ -46,6 +48,11 @@ public:
     void ModifyTrayIcon(const TrayIconDescription& icon) override;
     void RemoveTrayIcon(HWND window, UINT id) override;
     void WatchPointer(bool on) override;
+
+    // Other programs' windows come through the channel; its window list is brought up to date
+    // before each wait.
+    void AttachChannel(IpcChannel* channel);
+    RemoteWindows* Remote() override;
 
     bool Wait(std::optional<std::uint64_t> deadline) override;
     void Wake() override;

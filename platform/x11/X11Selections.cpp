@@ -208,10 +208,8 @@ bool X11Selections::Handle(XEvent& event)
         }
         return false;
     case PropertyNotify:
-        if (event.xproperty.state == PropertyDelete && event.xproperty.window != m_utility) {
-            ContinueTransfer(event.xproperty);
-            return true;
-        }
+        if (event.xproperty.state == PropertyDelete && event.xproperty.window != m_utility)
+            return ContinueTransfer(event.xproperty);
         return event.xproperty.window == m_utility;
     default:
         break;
@@ -310,14 +308,14 @@ void X11Selections::Answer(const XSelectionRequestEvent& request)
     XFlush(m_display);
 }
 
-void X11Selections::ContinueTransfer(const XPropertyEvent& event)
+bool X11Selections::ContinueTransfer(const XPropertyEvent& event)
 {
     const auto transfer
         = std::find_if(m_transfers.begin(), m_transfers.end(), [&](const Transfer& candidate) {
               return candidate.requestor == event.window && candidate.property == event.atom;
           });
     if (transfer == m_transfers.end())
-        return;
+        return false;
     const std::size_t chunk = std::size_t(XMaxRequestSize(m_display));
     const std::size_t length = std::min(chunk, transfer->data.size() - transfer->offset);
     XChangeProperty(m_display, transfer->requestor, transfer->property, transfer->type, 8,
@@ -329,4 +327,5 @@ void X11Selections::ContinueTransfer(const XPropertyEvent& event)
     if (length == 0)
         m_transfers.erase(transfer);
     XFlush(m_display);
+    return true;
 }

@@ -49,7 +49,8 @@ private:
     void Answer(const XSelectionRequestEvent& request);
     // Writes one target into the requestor's property; false when the target is not offered.
     bool Convert(const std::string& text, ::Window requestor, Atom target, Atom property);
-    void ContinueTransfer(const XPropertyEvent& event);
+    // False when the event belongs to no transfer of ours.
+    bool ContinueTransfer(const XPropertyEvent& event);
     std::optional<std::string> ReadAs(Atom selection, Atom target);
     std::optional<std::string> ReceiveIncr();
     bool WaitFor(int type, XEvent* event, std::uint64_t limit);
