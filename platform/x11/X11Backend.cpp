@@ -94,6 +94,21 @@ struct MotifHints {
 };
 constexpr unsigned long kMotifDecorationsFlag = 2;
 
+// The system cursors (IDC_ ids) and their shapes in the cursor font.
+constexpr std::array<std::pair<unsigned, unsigned>, 11> kCursorShapes {{
+    {32512, XC_left_ptr},
+    {32513, XC_xterm},
+    {32514, XC_watch},
+    {32515, XC_crosshair},
+    {32642, XC_bottom_right_corner},
+    {32643, XC_bottom_left_corner},
+    {32644, XC_sb_h_double_arrow},
+    {32645, XC_sb_v_double_arrow},
+    {32646, XC_fleur},
+    {32649, XC_hand2},
+    {32651, XC_question_arrow},
+}};
+
 struct Host {
     ::Window window = 0;
     HostDescription description;
@@ -289,8 +304,11 @@ struct X11Backend::State {
     {
         if (!handle)
             return 0;
-        if (const unsigned id = SystemCursorId(handle))
-            return SystemCursor(id);
+        // A system cursor is the shared handle LoadCursorW gives for its id.
+        for (const auto& [id, shape] : kCursorShapes) {
+            if (LoadCursorW(nullptr, MAKEINTRESOURCEW(id)) == handle)
+                return SystemCursor(id);
+        }
         const auto found = imageCursors.find(handle);
         if (found != imageCursors.end())
             return found->second;
@@ -331,21 +349,8 @@ struct X11Backend::State {
         const auto found = systemCursors.find(id);
         if (found != systemCursors.end())
             return found->second;
-        static constexpr std::array<std::pair<unsigned, unsigned>, 11> kShapes {{
-            {32512, XC_left_ptr},
-            {32513, XC_xterm},
-            {32514, XC_watch},
-            {32515, XC_crosshair},
-            {32642, XC_bottom_right_corner},
-            {32643, XC_bottom_left_corner},
-            {32644, XC_sb_h_double_arrow},
-            {32645, XC_sb_v_double_arrow},
-            {32646, XC_fleur},
-            {32649, XC_hand2},
-            {32651, XC_question_arrow},
-        }};
         unsigned shape = XC_left_ptr;
-        for (const auto& [cursorId, fontShape] : kShapes) {
+        for (const auto& [cursorId, fontShape] : kCursorShapes) {
             if (cursorId == id)
                 shape = fontShape;
         }

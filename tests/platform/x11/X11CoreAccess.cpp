@@ -1,5 +1,7 @@
 #include "tests/platform/x11/X11TestSupport.h"
 
+#include "platform/gdi/Gdi.h"
+#include "platform/headless/Headless.h"
 #include "platform/win/WindowCore.h"
 
 #include <thread>
@@ -31,6 +33,27 @@ HostId HostOfWindow(HWND topLevel)
 void WaitForWork(int milliseconds)
 {
     WindowCore::Get().WaitForWork(GetTickCount64() + std::uint64_t(milliseconds));
+}
+
+WindowBackend* InstalledBackend()
+{
+    return WindowCore::Get().Backend();
+}
+
+std::unique_ptr<Surface> CaptureHeadless(
+    const std::function<HWND()>& makeScene, std::vector<RECT>* shapeRects)
+{
+    WindowBackend* display = WindowCore::Get().Backend();
+    headless::Reset();
+    const HWND frame = makeScene();
+    std::unique_ptr<Surface> captured = headless::Capture(frame);
+    const HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    GetWindowRgn(frame, shape);
+    *shapeRects = RegionOf(shape).Rects();
+    DeleteObject(shape);
+    ClockSetReal();
+    InstallBackend(display);
+    return captured;
 }
 
 } // namespace x11test

@@ -36,9 +36,14 @@ private:
 // The window core's side, kept out of files that include Xlib (whose `Window` type would clash
 // with the core's window class).
 void InstallBackend(WindowBackend* backend);
+WindowBackend* InstalledBackend();
 void RemoveBackend();
 HostId HostOfWindow(HWND topLevel);
 void WaitForWork(int milliseconds);
+// Builds a scene in the headless backend and captures its top-level with the rectangles of its
+// window region; the X11 backend is installed again afterwards.
+std::unique_ptr<Surface> CaptureHeadless(
+    const std::function<HWND()>& makeScene, std::vector<RECT>* shapeRects);
 
 // Runs a command with DISPLAY set to the test's server; its exit status.
 int RunOnDisplay(const std::string& display, const std::string& command);
