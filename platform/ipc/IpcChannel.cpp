@@ -670,7 +670,8 @@ bool IpcChannel::Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return Request(foreign.pid, std::move(frame), false, 0).has_value();
 }
 
-bool IpcChannel::Show(HWND window, int command)
+bool IpcChannel::CallWindow(
+    HWND window, IpcCall call, std::uint64_t wParam, std::vector<std::uint8_t> bytes)
 {
     Foreign foreign;
     if (!Resolve(window, &foreign))
@@ -678,42 +679,30 @@ bool IpcChannel::Show(HWND window, int command)
     IpcFrame frame;
     frame.kind = IpcKind::Call;
     frame.target = foreign.handle;
-    frame.message = std::uint32_t(IpcCall::Show);
-    frame.wParam = std::uint64_t(command);
+    frame.message = std::uint32_t(call);
+    frame.wParam = wParam;
+    frame.bytes = std::move(bytes);
     const std::optional<IpcFrame> reply
         = Request(foreign.pid, std::move(frame), true, kCallTimeout);
     return reply && reply->lParam != 0;
 }
 
+bool IpcChannel::Show(HWND window, int command)
+{
+    return CallWindow(window, IpcCall::Show, std::uint64_t(command), {});
+}
+
 bool IpcChannel::SetForeground(HWND window)
 {
-    Foreign foreign;
-    if (!Resolve(window, &foreign))
-        return false;
-    IpcFrame frame;
-    frame.kind = IpcKind::Call;
-    frame.target = foreign.handle;
-    frame.message = std::uint32_t(IpcCall::Foreground);
-    const std::optional<IpcFrame> reply
-        = Request(foreign.pid, std::move(frame), true, kCallTimeout);
-    return reply && reply->lParam != 0;
+    return CallWindow(window, IpcCall::Foreground, 0, {});
 }
 
 bool IpcChannel::SetPosition(
     HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
-    Foreign foreign;
-    if (!Resolve(window, &foreign))
-        return false;
-    IpcFrame frame;
-    frame.kind = IpcKind::Call;
-    frame.target = foreign.handle;
-    frame.message = std::uint32_t(IpcCall::Position);
     const std::array<std::int64_t, 6> values {
         std::int64_t(reinterpret_cast<std::intptr_t>(insertAfter)), x, y, width, height, flags};
-    frame.bytes.resize(sizeof values);
-    std::memcpy(frame.bytes.data(), values.data(), sizeof values);
-    const std::optional<IpcFrame> reply
-        = Request(foreign.pid, std::move(frame), true, kCallTimeout);
-    return reply && reply->lParam != 0;
+    std::vector<std::uint8_t> bytes(sizeof values);
+    std::memcpy(bytes.data(), values.data(), sizeof values);
+    return CallWindow(window, IpcCall::Position, 0, std::move(bytes));
 }

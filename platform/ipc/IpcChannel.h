@@ -71,6 +71,9 @@ private:
     bool FindEntry(HWND window, Entry* entry);
     // Sends a frame to a process; the reply when one is expected (none: failed, last error set).
     std::optional<IpcFrame> Request(int pid, IpcFrame frame, bool expectReply, int timeout);
+    // A window operation in the other process; whether it was done.
+    bool CallWindow(
+        HWND window, IpcCall call, std::uint64_t wParam, std::vector<std::uint8_t> bytes);
 
     std::string m_folder;
     int m_lockFile;

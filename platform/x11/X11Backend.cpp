@@ -547,6 +547,31 @@ struct X11Backend::State {
     // moving from one of our hosts to another is a transfer, not a loss.
     void PublishMonitors();
 
+    // Keys released while another program had the focus must not stay down for us.
+    void ResyncKeys()
+    {
+        std::array<char, 32> keys {};
+        XQueryKeymap(display, keys.data());
+        std::array<bool, 256> down {};
+        for (unsigned keycode = 8; keycode < 256; ++keycode) {
+            if ((keys[keycode / 8] & (1 << (keycode % 8))) == 0)
+                continue;
+            const KeySym keysym = XkbKeycodeToKeysym(display, KeyCode(keycode), 0, 0);
+            const X11Key key = TranslateX11Key(keycode, keysym);
+            if (key.vk != 0)
+                down[key.vk & 0xFF] = true;
+            if (key.altGr)
+                down[VK_CONTROL] = true;
+        }
+        const auto indicator = [&](const char* name) {
+            Bool on = False;
+            XkbGetNamedIndicator(
+                display, XInternAtom(display, name, False), nullptr, &on, nullptr, nullptr);
+            return on == True;
+        };
+        X11ResyncKeyState(down, indicator("Caps Lock"), indicator("Num Lock"));
+    }
+
     bool Drain()
     {
         bool any = false;
@@ -624,6 +649,8 @@ struct X11Backend::State {
                 break;
             }
         }
+        if (focusIn && *focusIn != 0 && !appFocused)
+            ResyncKeys();
         if (focusIn && *focusIn != 0 && (!appFocused || focusedHost != *focusIn)) {
             appFocused = true;
             focusedHost = *focusIn;

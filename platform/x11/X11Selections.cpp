@@ -145,6 +145,15 @@ std::optional<std::string> X11Selections::ReadAs(Atom selection, Atom target)
     }
     if (event.xselection.property == None)
         return std::nullopt;
+    bool incremental = false;
+    std::optional<std::string> text = TakeProperty(&incremental);
+    if (incremental)
+        return ReceiveIncr();
+    return text;
+}
+
+std::optional<std::string> X11Selections::TakeProperty(bool* incremental)
+{
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
@@ -154,13 +163,12 @@ std::optional<std::string> X11Selections::ReadAs(Atom selection, Atom target)
             AnyPropertyType, &type, &format, &count, &after, &data)
         != Success)
         return std::nullopt;
+    *incremental = type == m_incr;
     std::optional<std::string> result;
-    if (type == m_incr) {
-        XFree(data);
-        return ReceiveIncr();
-    }
     if (data && format == 8 && after == 0 && count <= sizeLimit)
         result = std::string(reinterpret_cast<char*>(data), count);
+    else if (!data || count == 0)
+        result = std::string();
     if (data)
         XFree(data);
     return result;
@@ -174,18 +182,11 @@ std::optional<std::string> X11Selections::ReceiveIncr()
         if (!WaitFor(
                 PropertyNotify, &event, GetTickCount64() + std::uint64_t(readTimeoutMilliseconds)))
             return std::nullopt;
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, m_utility, m_property, 0, long(sizeLimit / 4 + 1), True,
-                AnyPropertyType, &type, &format, &count, &after, &data)
-            != Success)
+        bool incremental = false;
+        const std::optional<std::string> piece = TakeProperty(&incremental);
+        if (!piece || incremental)
             return std::nullopt;
-        const std::string chunk = data ? std::string(reinterpret_cast<char*>(data), count) : "";
-        if (data)
-            XFree(data);
+        const std::string& chunk = *piece;
         if (chunk.empty())
             return text;
         if (text.size() + chunk.size() > sizeLimit)

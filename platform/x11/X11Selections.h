@@ -53,6 +53,9 @@ private:
     bool ContinueTransfer(const XPropertyEvent& event);
     std::optional<std::string> ReadAs(Atom selection, Atom target);
     std::optional<std::string> ReceiveIncr();
+    // Reads and deletes our receiving property: its bytes (none when unreadable or above the
+    // limit), and whether it announces an incremental transfer.
+    std::optional<std::string> TakeProperty(bool* incremental);
     bool WaitFor(int type, XEvent* event, std::uint64_t limit);
 
     Display* m_display;

@@ -208,6 +208,9 @@ TEST_F(X11Window, FocusTakenByAnotherClientDeactivatesTheApplicationAndComesBack
     PumpFor(100);
     SetForegroundWindow(frame);
     ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == frame && Has(WM_ACTIVATEAPP); }));
+    // Shift is down for us but up on the display, as after a release we never saw.
+    keybd_event(VK_SHIFT, 0x2A, 0, 0);
+    ASSERT_LT(GetKeyState(VK_SHIFT), 0);
     Log().clear();
 
     // Another program's window takes the focus.
@@ -229,6 +232,7 @@ TEST_F(X11Window, FocusTakenByAnotherClientDeactivatesTheApplicationAndComesBack
     ASSERT_TRUE(PumpUntil([&] { return Has(WM_ACTIVATEAPP); }));
     EXPECT_EQ(Messages(WM_ACTIVATEAPP, WM_ACTIVATEAPP).front().wParam, WPARAM(TRUE));
     EXPECT_EQ(GetActiveWindow(), frame);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "a key released elsewhere is not down for us";
 }
 
 TEST_F(X11Window, TheCursorUnderThePointerFollowsSetCursor)
