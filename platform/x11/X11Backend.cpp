@@ -12,6 +12,7 @@
 #include "platform/x11/X11CoreLink.h"
 #include "platform/x11/X11KeyTable.h"
 #include "platform/x11/X11Selections.h"
+#include "platform/x11/X11Tray.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -163,6 +164,7 @@ struct X11Backend::State {
     std::uint64_t nextPointerPoll = 0;
     std::string programName = "pandrik";
     std::unique_ptr<X11Selections> selections;
+    std::unique_ptr<X11Tray> tray;
     IpcChannel* channel = nullptr;
     std::function<void()> primaryChanged;
 
@@ -180,6 +182,7 @@ struct X11Backend::State {
         for (auto& [handle, cursor] : imageCursors)
             XFreeCursor(display, cursor);
         selections.reset();
+        tray.reset();
         if (inputMethod)
             XCloseIM(inputMethod);
         XDestroyWindow(display, utility);
@@ -581,7 +584,7 @@ struct X11Backend::State {
             XEvent event;
             XNextEvent(display, &event);
             any = true;
-            if (XFilterEvent(&event, None) || selections->Handle(event))
+            if (XFilterEvent(&event, None) || selections->Handle(event) || tray->Handle(event))
                 continue;
             switch (event.type) {
             case Expose:
@@ -704,7 +707,9 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName, std::strin
     state->utility = XCreateWindow(display, state->root, -10, -10, 1, 1, 0, 0, InputOnly,
         CopyFromParent, CWEventMask, &attributes);
     state->SetProgramProperties(state->utility);
-    XSelectInput(display, state->root, PropertyChangeMask);
+    // Root property changes tell of the work area; structure events bring a new tray host.
+    XSelectInput(display, state->root, PropertyChangeMask | StructureNotifyMask);
+    state->tray = std::make_unique<X11Tray>(display, state->screen, state->root);
     State* raw = state.get();
     state->selections = std::make_unique<X11Selections>(
         display, state->utility, [raw](bool primary, ::Window owner) {
@@ -1111,17 +1116,19 @@ void X11Backend::SetPrimaryChangedHandler(std::function<void()> handler)
     m_state->primaryChanged = std::move(handler);
 }
 
-bool X11Backend::AddTrayIcon(const TrayIconDescription&)
+bool X11Backend::AddTrayIcon(const TrayIconDescription& icon)
 {
-    return false;
+    return m_state->tray->Add(icon);
 }
 
-void X11Backend::ModifyTrayIcon(const TrayIconDescription&)
+void X11Backend::ModifyTrayIcon(const TrayIconDescription& icon)
 {
+    m_state->tray->Modify(icon);
 }
 
-void X11Backend::RemoveTrayIcon(HWND, UINT)
+void X11Backend::RemoveTrayIcon(HWND window, UINT id)
 {
+    m_state->tray->Remove(window, id);
 }
 
 void X11Backend::WatchPointer(bool on)
