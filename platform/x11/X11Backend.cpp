@@ -10,6 +10,7 @@
 #include "platform/win/Cursors.h"
 #include "platform/win/UsLayout.h"
 #include "platform/x11/X11CoreLink.h"
+#include "platform/x11/X11Drops.h"
 #include "platform/x11/X11KeyTable.h"
 #include "platform/x11/X11Selections.h"
 #include "platform/x11/X11Tray.h"
@@ -165,6 +166,7 @@ struct X11Backend::State {
     std::string programName = "pandrik";
     std::unique_ptr<X11Selections> selections;
     std::unique_ptr<X11Tray> tray;
+    std::unique_ptr<X11Drops> drops;
     IpcChannel* channel = nullptr;
     std::function<void()> primaryChanged;
 
@@ -181,6 +183,7 @@ struct X11Backend::State {
             XFreeCursor(display, cursor);
         for (auto& [handle, cursor] : imageCursors)
             XFreeCursor(display, cursor);
+        drops.reset();
         selections.reset();
         tray.reset();
         if (inputMethod)
@@ -584,7 +587,8 @@ struct X11Backend::State {
             XEvent event;
             XNextEvent(display, &event);
             any = true;
-            if (XFilterEvent(&event, None) || selections->Handle(event) || tray->Handle(event))
+            if (XFilterEvent(&event, None) || selections->Handle(event) || tray->Handle(event)
+                || drops->Handle(event))
                 continue;
             switch (event.type) {
             case Expose:
@@ -731,6 +735,7 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName, std::strin
             }
             X11QueueInput(std::move(input));
         });
+    state->drops = std::make_unique<X11Drops>(display, state->utility, *state->selections);
     std::setlocale(LC_CTYPE, "");
     if (XSupportsLocale()) {
         XSetLocaleModifiers("");
@@ -828,6 +833,8 @@ HostId X11Backend::CreateHost(const HostDescription& description)
         reinterpret_cast<const unsigned char*>(&type), 1);
     if (const Host* owner = state.Find(description.owner))
         XSetTransientForHint(display, window, owner->window);
+    if (description.kind != HostKind::Popup)
+        state.drops->MakeAware(window);
 
     Host host;
     host.window = window;

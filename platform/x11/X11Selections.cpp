@@ -96,9 +96,11 @@ std::optional<std::string> X11Selections::Read(bool primary)
         return owned->second;
     if (XGetSelectionOwner(m_display, selection) == None)
         return std::nullopt;
-    if (std::optional<std::string> text = ReadAs(selection, m_utf8))
+    if (std::optional<std::string> text
+        = Convert(selection, m_utf8, CurrentTime, readTimeoutMilliseconds))
         return text;
-    if (std::optional<std::string> text = ReadAs(selection, XA_STRING))
+    if (std::optional<std::string> text
+        = Convert(selection, XA_STRING, CurrentTime, readTimeoutMilliseconds))
         return Utf8FromLatin1(*text);
     return std::nullopt;
 }
@@ -130,13 +132,14 @@ bool X11Selections::WaitFor(int type, XEvent* event, std::uint64_t limit)
     }
 }
 
-std::optional<std::string> X11Selections::ReadAs(Atom selection, Atom target)
+std::optional<std::string> X11Selections::Convert(
+    Atom selection, Atom target, Time time, int timeoutMilliseconds)
 {
     XDeleteProperty(m_display, m_utility, m_property);
-    XConvertSelection(m_display, selection, target, m_property, m_utility, CurrentTime);
+    XConvertSelection(m_display, selection, target, m_property, m_utility, time);
     XFlush(m_display);
     XEvent event;
-    const std::uint64_t limit = GetTickCount64() + std::uint64_t(readTimeoutMilliseconds);
+    const std::uint64_t limit = GetTickCount64() + std::uint64_t(timeoutMilliseconds);
     for (;;) {
         if (!WaitFor(SelectionNotify, &event, limit))
             return std::nullopt;

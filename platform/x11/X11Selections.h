@@ -29,6 +29,10 @@ public:
     // in time or sends more than the limit.
     std::optional<std::string> Read(bool primary);
 
+    // Another program's selection in one target, requested at `time` (a drop's), with this bound.
+    std::optional<std::string> Convert(
+        Atom selection, Atom target, Time time, int timeoutMilliseconds);
+
     // Handles the event when it belongs to the selections (true), else leaves it (false).
     bool Handle(XEvent& event);
 
@@ -51,7 +55,7 @@ private:
     bool Convert(const std::string& text, ::Window requestor, Atom target, Atom property);
     // False when the event belongs to no transfer of ours.
     bool ContinueTransfer(const XPropertyEvent& event);
-    std::optional<std::string> ReadAs(Atom selection, Atom target);
+
     std::optional<std::string> ReceiveIncr();
     // Reads and deletes our receiving property: its bytes (none when unreadable or above the
     // limit), and whether it announces an incremental transfer.
