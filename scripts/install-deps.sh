@@ -6,7 +6,8 @@ packages=(
     build-essential cmake ninja-build ccache lld pkg-config python3
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpixman-1-dev
-    libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core xvfb
+    libxfixes-dev libxrender-dev libxinerama-dev
+    libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core xvfb xauth xdotool xclip
     libxkbcommon-dev xkb-data xdg-utils xdg-user-dirs
 )
 

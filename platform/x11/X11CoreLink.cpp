@@ -1,0 +1,49 @@
+#include "platform/x11/X11CoreLink.h"
+
+#include "platform/win/WindowCore.h"
+
+void X11QueueInput(RawInput event)
+{
+    WindowCore::Get().Queue().Raw().push_back(std::move(event));
+}
+
+const Surface* X11SurfaceOfHost(HostId host)
+{
+    for (const Window* top : WindowCore::Get().TopLevels()) {
+        if (top->host == host)
+            return top->surface.get();
+    }
+    return nullptr;
+}
+
+void X11ResyncKeyState(const std::array<bool, 256>& down, bool capsLock, bool numLock)
+{
+    constexpr BYTE kDown = 0x80;
+    constexpr BYTE kToggled = 0x01;
+    std::array<BYTE, 256>& state = WindowCore::Get().keyState;
+    const auto genericOf = [](UINT vk) -> UINT {
+        switch (vk) {
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+            return VK_SHIFT;
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+            return VK_CONTROL;
+        case VK_LMENU:
+        case VK_RMENU:
+            return VK_MENU;
+        default:
+            return vk;
+        }
+    };
+    // The mouse buttons (below VK_BACK) follow the pointer's own events.
+    for (UINT vk = VK_BACK; vk < state.size(); ++vk) {
+        if ((state[vk] & kDown) != 0 && !down[genericOf(vk)])
+            state[vk] &= BYTE(~kDown);
+    }
+    const auto setToggle = [&](UINT vk, bool on) {
+        state[vk] = BYTE(on ? (state[vk] | kToggled) : (state[vk] & ~kToggled));
+    };
+    setToggle(VK_CAPITAL, capsLock);
+    setToggle(VK_NUMLOCK, numLock);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Tray icons through the system tray protocol: an icon window per icon, docked into the tray
+// host that owns _NET_SYSTEM_TRAY_S<screen> (and again when a host appears later), painted from
+// the icon scaled to the window, its pointer events turned into the icon's callback messages.
+
+#include "platform/win/Backend.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <vector>
+
+class X11Tray {
+public:
+    X11Tray(Display* display, int screen, ::Window root);
+    ~X11Tray();
+    X11Tray(const X11Tray&) = delete;
+    X11Tray& operator=(const X11Tray&) = delete;
+
+    // False when no tray host runs.
+    bool Add(const TrayIconDescription& icon);
+    void Modify(const TrayIconDescription& icon);
+    void Remove(HWND window, UINT id);
+    // Handles the event when it concerns the tray (true).
+    bool Handle(const XEvent& event);
+
+private:
+    struct Icon {
+        TrayIconDescription description;
+        ::Window window = 0;
+        std::uint64_t lastPress = 0;
+        int lastButton = -1;
+    };
+
+    ::Window Manager() const;
+    void Dock(const Icon& icon, ::Window manager);
+    void SetTip(const Icon& icon);
+    void Paint(const Icon& icon);
+    Icon* Find(::Window window);
+
+    Display* m_display;
+    int m_screen;
+    ::Window m_root;
+    Atom m_selection;
+    Atom m_opcode;
+    Atom m_manager;
+    Atom m_xembedInfo;
+    Atom m_netWmName;
+    Atom m_utf8;
+    std::vector<Icon> m_icons;
+};

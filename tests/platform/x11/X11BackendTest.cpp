@@ -1,0 +1,273 @@
+#include "platform/gdi/Gdi.h"
+#include "platform/win/WinUser.h"
+#include "tests/platform/x11/X11TestSupport.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <vector>
+
+namespace x11test {
+namespace {
+
+struct Received {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<Received>& Log()
+{
+    static std::vector<Received> log;
+    return log;
+}
+
+LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Log().push_back(Received {window, message, wParam, lParam});
+    if (message == WM_ERASEBKGND)
+        return TRUE;
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        const HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        const auto colour = COLORREF(GetWindowLongPtrW(window, GWLP_USERDATA));
+        const HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class X11Window : public X11Test {
+protected:
+    void SetUp() override
+    {
+        X11Test::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Log().clear();
+        WNDCLASSW windowClass {};
+        windowClass.lpfnWndProc = &Procedure;
+        windowClass.lpszClassName = u"X11TestWindow";
+        RegisterClassW(&windowClass);
+    }
+
+    Display* Reader() const { return static_cast<Display*>(m_reader); }
+
+    HWND Make(DWORD style, RECT rect, COLORREF colour, HWND parent = nullptr, DWORD exStyle = 0)
+    {
+        const HWND window
+            = CreateWindowExW(exStyle, u"X11TestWindow", u"", style, rect.left, rect.top,
+                rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(colour));
+        InvalidateRect(window, nullptr, TRUE);
+        return window;
+    }
+
+    std::uint32_t ServerPixel(unsigned long window, int x, int y)
+    {
+        XImage* image = XGetImage(Reader(), window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0xFFFFFFFF;
+        const auto pixel = std::uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+
+    std::vector<Received> Messages(UINT first, UINT last) const
+    {
+        std::vector<Received> found;
+        for (const Received& entry : Log()) {
+            if (entry.message >= first && entry.message <= last)
+                found.push_back(entry);
+        }
+        return found;
+    }
+
+    bool Has(UINT message) const { return !Messages(message, message).empty(); }
+};
+
+TEST_F(X11Window, AWindowPaintsAndTheServerShowsItsPixels)
+{
+    const HWND frame = Make(WS_POPUP | WS_VISIBLE, RECT {20, 30, 180, 150}, RGB(200, 10, 20));
+    Make(WS_CHILD | WS_VISIBLE, RECT {10, 10, 60, 50}, RGB(0, 40, 220), frame);
+    const unsigned long host = XWindowOf(frame);
+    ASSERT_NE(host, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return ServerPixel(host, 100, 100) == 0xC80A14; }))
+        << std::hex << ServerPixel(host, 100, 100);
+    EXPECT_EQ(ServerPixel(host, 15, 15), 0x0028DCu);
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(Reader(), host, &attributes));
+    EXPECT_EQ(attributes.x, 20);
+    EXPECT_EQ(attributes.y, 30);
+    EXPECT_EQ(attributes.width, 160);
+    EXPECT_EQ(attributes.height, 120);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+}
+
+TEST_F(X11Window, AClickArrivesAtTheChildUnderItInClientCoordinates)
+{
+    const HWND frame = Make(WS_POPUP | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
+    const HWND child = Make(WS_CHILD | WS_VISIBLE, RECT {50, 40, 150, 120}, RGB(0, 0, 0), frame);
+    PumpFor(100);
+    ASSERT_EQ(Run("xdotool mousemove 170 150 click 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(WM_LBUTTONUP); }));
+    const std::vector<Received> presses = Messages(WM_LBUTTONDOWN, WM_LBUTTONUP);
+    ASSERT_EQ(presses.size(), 2u);
+    for (const Received& press : presses) {
+        EXPECT_EQ(press.window, child);
+        EXPECT_EQ(GET_X_LPARAM(press.lParam), 20);
+        EXPECT_EQ(GET_Y_LPARAM(press.lParam), 10);
+    }
+}
+
+TEST_F(X11Window, TypedKeysArriveWithExtendedFlagsAndCharacters)
+{
+    const HWND frame = Make(
+        WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
+    PumpFor(100);
+    SetForegroundWindow(frame);
+    SetFocus(frame);
+    PumpFor(200);
+    Log().clear();
+    ASSERT_EQ(Run("xdotool key --delay 20 a shift+b Left Delete Return"), 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto ups = Messages(WM_KEYUP, WM_KEYUP);
+        return !ups.empty() && ups.back().wParam == VK_RETURN;
+    }));
+    std::u16string characters;
+    for (const Received& entry : Messages(WM_CHAR, WM_CHAR))
+        characters.push_back(char16_t(entry.wParam));
+    EXPECT_EQ(characters, u"aB\r") << "no character for Delete";
+    std::vector<std::pair<WPARAM, bool>> downs;
+    for (const Received& entry : Messages(WM_KEYDOWN, WM_KEYDOWN))
+        downs.emplace_back(entry.wParam, (entry.lParam & (1 << 24)) != 0);
+    const std::vector<std::pair<WPARAM, bool>> expected {{'A', false}, {VK_SHIFT, false},
+        {'B', false}, {VK_LEFT, true}, {VK_DELETE, true}, {VK_RETURN, false}};
+    EXPECT_EQ(downs, expected);
+    for (const Received& entry : Messages(WM_KEYDOWN, WM_KEYDOWN))
+        EXPECT_EQ(entry.window, frame);
+}
+
+TEST_F(X11Window, ADragLeavingTheWindowKeepsReportingToTheCapture)
+{
+    const HWND frame = Make(WS_POPUP | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
+    PumpFor(100);
+    ASSERT_EQ(Run("xdotool mousemove 150 150 mousedown 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(WM_LBUTTONDOWN); }));
+    SetCapture(frame);
+    PumpFor(50);
+    Log().clear();
+    ASSERT_EQ(Run("xdotool mousemove 500 400 mouseup 1"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Has(WM_LBUTTONUP); }));
+    const std::vector<Received> up = Messages(WM_LBUTTONUP, WM_LBUTTONUP);
+    EXPECT_EQ(up.front().window, frame);
+    EXPECT_EQ(GET_X_LPARAM(up.front().lParam), 400);
+    EXPECT_EQ(GET_Y_LPARAM(up.front().lParam), 300);
+    ReleaseCapture();
+}
+
+TEST_F(X11Window, TitleIconAndPopupKindAreOnTheServer)
+{
+    const HWND frame = Make(
+        WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {10, 10, 200, 100}, RGB(255, 255, 255));
+    SetWindowTextW(frame, u"Pandrik \u0436 title");
+    const HWND tip = Make(WS_POPUP | WS_VISIBLE, RECT {10, 200, 60, 220}, RGB(255, 255, 0), nullptr,
+        WS_EX_TOOLWINDOW);
+    PumpFor(100);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(
+        XGetWindowProperty(Reader(), XWindowOf(frame), XInternAtom(Reader(), "_NET_WM_NAME", False),
+            0, 256, False, AnyPropertyType, &type, &format, &count, &after, &data),
+        Success);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "Pandrik \xD0\xB6 title");
+    XFree(data);
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(Reader(), XWindowOf(tip), &attributes));
+    EXPECT_TRUE(attributes.override_redirect);
+    ASSERT_TRUE(XGetWindowAttributes(Reader(), XWindowOf(frame), &attributes));
+    EXPECT_FALSE(attributes.override_redirect);
+}
+
+TEST_F(X11Window, FocusTakenByAnotherClientDeactivatesTheApplicationAndComesBack)
+{
+    const HWND frame = Make(
+        WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
+    PumpFor(100);
+    SetForegroundWindow(frame);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == frame && Has(WM_ACTIVATEAPP); }));
+    // Shift is down for us but up on the display, as after a release we never saw.
+    keybd_event(VK_SHIFT, 0x2A, 0, 0);
+    ASSERT_LT(GetKeyState(VK_SHIFT), 0);
+    Log().clear();
+
+    // Another program's window takes the focus.
+    const ::Window other
+        = XCreateSimpleWindow(Reader(), DefaultRootWindow(Reader()), 500, 500, 50, 50, 0, 0, 0);
+    XMapWindow(Reader(), other);
+    XSync(Reader(), False);
+    PumpFor(50);
+    XSetInputFocus(Reader(), other, RevertToParent, CurrentTime);
+    XSync(Reader(), False);
+    ASSERT_TRUE(PumpUntil([&] { return Has(WM_ACTIVATEAPP); }));
+    const std::vector<Received> lost = Messages(WM_ACTIVATEAPP, WM_ACTIVATEAPP);
+    EXPECT_EQ(lost.front().wParam, WPARAM(FALSE));
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+
+    Log().clear();
+    XSetInputFocus(Reader(), XWindowOf(frame), RevertToParent, CurrentTime);
+    XSync(Reader(), False);
+    ASSERT_TRUE(PumpUntil([&] { return Has(WM_ACTIVATEAPP); }));
+    EXPECT_EQ(Messages(WM_ACTIVATEAPP, WM_ACTIVATEAPP).front().wParam, WPARAM(TRUE));
+    EXPECT_EQ(GetActiveWindow(), frame);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "a key released elsewhere is not down for us";
+}
+
+TEST_F(X11Window, TheCursorUnderThePointerFollowsSetCursor)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XFixesQueryExtension(Reader(), &eventBase, &errorBase))
+        GTEST_SKIP() << "the server has no XFixes";
+    Make(WS_POPUP | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
+    PumpFor(100);
+    ASSERT_EQ(Run("xdotool mousemove 150 150"), 0);
+    PumpFor(100);
+    const auto shape = [&] {
+        XFixesCursorImage* image = XFixesGetCursorImage(Reader());
+        if (!image)
+            return std::vector<unsigned long> {};
+        std::vector<unsigned long> pixels(
+            image->pixels, image->pixels + std::size_t(image->width) * std::size_t(image->height));
+        pixels.push_back(image->xhot);
+        pixels.push_back(image->yhot);
+        XFree(image);
+        return pixels;
+    };
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    PumpFor(50);
+    const std::vector<unsigned long> arrow = shape();
+    SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
+    PumpFor(50);
+    const std::vector<unsigned long> beam = shape();
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    PumpFor(50);
+    EXPECT_FALSE(arrow.empty());
+    EXPECT_NE(arrow, beam);
+    EXPECT_EQ(shape(), arrow);
+}
+
+} // namespace
+} // namespace x11test

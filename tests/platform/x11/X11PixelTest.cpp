@@ -1,0 +1,125 @@
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Rect.h"
+#include "platform/text/Text.h"
+#include "platform/win/WinUser.h"
+#include "tests/platform/x11/X11TestSupport.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include <memory>
+#include <vector>
+
+namespace x11test {
+namespace {
+
+constexpr RECT kFrame {50, 60, 250, 210};
+
+LRESULT SceneProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ERASEBKGND)
+        return TRUE;
+    if (message != WM_PAINT)
+        return DefWindowProcW(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    const bool child = (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0;
+    const HBRUSH brush = CreateSolidBrush(child ? RGB(20, 60, 200) : RGB(250, 250, 240));
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    if (!child) {
+        const HFONT font = CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, 0, 0, 0,
+            NONANTIALIASED_QUALITY, 0, u"DejaVu Sans");
+        const HGDIOBJ previous = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(120, 0, 30));
+        TextOutW(dc, 20, 100, u"Pandrik \u00e4\u0436", 10);
+        SelectObject(dc, previous);
+        DeleteObject(font);
+    }
+    EndPaint(window, &paint);
+    return 0;
+}
+
+HWND MakeScene()
+{
+    WNDCLASSW windowClass {};
+    windowClass.lpfnWndProc = &SceneProcedure;
+    windowClass.lpszClassName = u"X11Scene";
+    RegisterClassW(&windowClass);
+    const HWND frame = CreateWindowExW(0, u"X11Scene", u"", WS_POPUP, kFrame.left, kFrame.top,
+        kFrame.right - kFrame.left, kFrame.bottom - kFrame.top, nullptr, nullptr, nullptr, nullptr);
+    CreateWindowExW(0, u"X11Scene", u"", WS_CHILD | WS_VISIBLE, 30, 20, 100, 60, frame, nullptr,
+        nullptr, nullptr);
+    SetWindowRgn(frame,
+        CreateEllipticRgn(0, 0, kFrame.right - kFrame.left, kFrame.bottom - kFrame.top), FALSE);
+    ShowWindow(frame, SW_SHOWNA);
+    return frame;
+}
+
+class X11Pixels : public X11Test {
+protected:
+    Display* Reader() const { return static_cast<Display*>(m_reader); }
+};
+
+TEST_F(X11Pixels, TheServerShowsWhatTheHeadlessBackendCaptures)
+{
+    std::vector<RECT> shapeRects;
+    const std::unique_ptr<Surface> expected = CaptureHeadless(&MakeScene, &shapeRects);
+    ASSERT_TRUE(expected);
+    const HWND frame = MakeScene();
+    const unsigned long host = XWindowOf(frame);
+    ASSERT_NE(host, 0u);
+    const int width = kFrame.right - kFrame.left;
+    const int height = kFrame.bottom - kFrame.top;
+    const auto centre = [&] {
+        XImage* image = XGetImage(Reader(), host, width / 2, height / 2, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0ul;
+        const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return centre() == expected->Pixel(width / 2, height / 2); }));
+    PumpFor(100);
+
+    XImage* image
+        = XGetImage(Reader(), host, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    ASSERT_TRUE(image);
+    int compared = 0;
+    int different = 0;
+    for (const RECT& rect : shapeRects) {
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            for (int x = rect.left; x < rect.right; ++x) {
+                ++compared;
+                if ((XGetPixel(image, x, y) & 0xFFFFFF) != expected->Pixel(x, y))
+                    ++different;
+            }
+        }
+    }
+    XDestroyImage(image);
+    EXPECT_GT(compared, width * height / 2);
+    EXPECT_EQ(different, 0) << "of " << compared << " pixels inside the shape";
+
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(Reader(), host, ShapeBounding, &count, &ordering);
+    std::vector<RECT> serverRects;
+    for (int index = 0; index < count; ++index) {
+        serverRects.push_back(RECT {rects[index].x, rects[index].y,
+            rects[index].x + rects[index].width, rects[index].y + rects[index].height});
+    }
+    if (rects)
+        XFree(rects);
+    ASSERT_EQ(serverRects.size(), shapeRects.size());
+    for (std::size_t index = 0; index < shapeRects.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_TRUE(EqualRect(&serverRects[index], &shapeRects[index]));
+    }
+}
+
+} // namespace
+} // namespace x11test

@@ -1,0 +1,132 @@
+#include "tests/platform/x11/X11TestSupport.h"
+
+#include <X11/Xlib.h>
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace x11test {
+namespace {
+
+constexpr int kStartTimeout = 10'000; // milliseconds for Xvfb to come up
+
+} // namespace
+
+bool XvfbServer::Available()
+{
+    return std::system("command -v Xvfb >/dev/null 2>&1") == 0;
+}
+
+XvfbServer::XvfbServer()
+{
+    std::array<int, 2> channel {};
+    if (pipe(channel.data()) != 0)
+        return;
+    m_pid = fork();
+    if (m_pid == 0) {
+        close(channel[0]);
+        const std::string descriptor = std::to_string(channel[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-screen", "0", "1024x768x24",
+            "-nolisten", "tcp", "-nocursor", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(channel[1]);
+    if (m_pid < 0) {
+        close(channel[0]);
+        return;
+    }
+    std::string number;
+    pollfd descriptor {channel[0], POLLIN, 0};
+    const std::uint64_t limit = GetTickCount64() + kStartTimeout;
+    while (GetTickCount64() < limit) {
+        if (poll(&descriptor, 1, 100) <= 0)
+            continue;
+        char byte = 0;
+        if (read(channel[0], &byte, 1) != 1)
+            break;
+        if (byte == '\n') {
+            m_name = ":" + number;
+            break;
+        }
+        number.push_back(byte);
+    }
+    close(channel[0]);
+}
+
+XvfbServer::~XvfbServer()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+}
+
+int RunOnDisplay(const std::string& display, const std::string& command)
+{
+    const std::string line = "DISPLAY=" + display + " timeout 10 " + command;
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void X11Test::SetUp()
+{
+    const char* required = std::getenv("X11_TESTS_REQUIRED");
+    const bool mustRun = required && std::string(required) == "1";
+    if (!XvfbServer::Available()) {
+        if (mustRun)
+            FAIL() << "Xvfb is not installed";
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    m_server = std::make_unique<XvfbServer>();
+    ASSERT_FALSE(m_server->Name().empty()) << "Xvfb did not start";
+    std::string error;
+    m_backend = X11Backend::Open(m_server->Name().c_str(), &error);
+    ASSERT_TRUE(m_backend) << error;
+    m_reader = XOpenDisplay(m_server->Name().c_str());
+    ASSERT_TRUE(m_reader);
+    ClockSetReal();
+    InstallBackend(m_backend.get());
+}
+
+void X11Test::TearDown()
+{
+    if (m_backend)
+        RemoveBackend();
+    m_backend.reset();
+    if (m_reader)
+        XCloseDisplay(static_cast<Display*>(m_reader));
+    m_server.reset();
+}
+
+bool X11Test::PumpUntil(const std::function<bool()>& done, int milliseconds)
+{
+    const std::uint64_t limit = GetTickCount64() + std::uint64_t(milliseconds);
+    MSG message;
+    while (GetTickCount64() < limit) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (done())
+            return true;
+        WaitForWork(20);
+    }
+    return done();
+}
+
+void X11Test::PumpFor(int milliseconds)
+{
+    PumpUntil([] { return false; }, milliseconds);
+}
+
+unsigned long X11Test::XWindowOf(HWND topLevel) const
+{
+    return m_backend->HostWindow(HostOfWindow(topLevel));
+}
+
+} // namespace x11test

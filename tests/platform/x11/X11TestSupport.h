@@ -1,0 +1,69 @@
+#pragma once
+// A private X server per test: Xvfb on a display number it picks itself (-displayfd, so tests in
+// parallel never collide), our X11 backend installed on it, and a second connection of the test's
+// own to read back what the server holds. Without Xvfb the tests skip, unless
+// X11_TESTS_REQUIRED=1 asks them to fail.
+
+#include "platform/base/Clock.h"
+#include "platform/win/WinUser.h"
+#include "platform/x11/X11Backend.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace x11test {
+
+class XvfbServer {
+public:
+    // Starts the server and waits (bounded) for it to accept connections; empty Name() on failure.
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    const std::string& Name() const { return m_name; }
+    static bool Available();
+
+private:
+    int m_pid = -1;
+    std::string m_name;
+};
+
+// The window core's side, kept out of files that include Xlib (whose `Window` type would clash
+// with the core's window class).
+void InstallBackend(WindowBackend* backend);
+WindowBackend* InstalledBackend();
+void RemoveBackend();
+HostId HostOfWindow(HWND topLevel);
+void WaitForWork(int milliseconds);
+// Builds a scene in the headless backend and captures its top-level with the rectangles of its
+// window region; the X11 backend is installed again afterwards.
+std::unique_ptr<Surface> CaptureHeadless(
+    const std::function<HWND()>& makeScene, std::vector<RECT>* shapeRects);
+
+// Runs a command with DISPLAY set to the test's server; its exit status.
+int RunOnDisplay(const std::string& display, const std::string& command);
+
+class X11Test : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Dispatches messages until `done` or the time is up (bounded, so a lost event fails the test
+    // instead of hanging it).
+    bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
+    // Dispatches whatever arrives during this time.
+    void PumpFor(int milliseconds);
+    unsigned long XWindowOf(HWND topLevel) const;
+    int Run(const std::string& command) const { return RunOnDisplay(m_server->Name(), command); }
+
+    std::unique_ptr<XvfbServer> m_server;
+    std::unique_ptr<X11Backend> m_backend;
+    void* m_reader = nullptr; // the test's own Display*
+};
+
+} // namespace x11test
