@@ -1,0 +1,129 @@
+#include "engine/morph/MorphLookup.h"
+
+#include "engine/morph/MorphAnalysis.h"
+#include "engine/morph/MorphologyFile.h"
+#include "engine/text/EngineText.h"
+#include "engine/text/PackedText.h"
+#include "engine/text/TextEscape.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr char kKeptInWord[] = "' .-&/0123456789";
+constexpr std::size_t kMaxSpaces = 6;
+
+// Cuts the query where the word ends (see LookupWithMorphology).
+void CutQuery(char* text)
+{
+    std::size_t spaces = 0;
+    for (char* p = text; *p;) {
+        const TextChar ch = TextReadChar(p, std::strlen(p));
+        if (ch.kind == TextCharKind::Accented && p[ch.length] != ' ') {
+            p += ch.length;
+            continue;
+        }
+        if (ch.kind != TextCharKind::Byte) {
+            p += ch.length;
+            continue;
+        }
+        const unsigned char byte = ch.byte;
+        if (byte == ' ' && ++spaces == kMaxSpaces) {
+            *p = 0;
+            return;
+        }
+        if (byte == '.' && p[1] == ' ' && spaces >= 2) {
+            p[1] = 0;
+            return;
+        }
+        const int cls = TextCharClass(byte);
+        const bool letter = cls != 0 && byte != '>' && byte != ';';
+        if (!letter && !std::strchr(kKeptInWord, byte)) {
+            *p = 0;
+            return;
+        }
+        p += ch.length;
+    }
+}
+
+void CutAt(char* text, char at)
+{
+    if (char* p = std::strchr(text, at))
+        *p = 0;
+}
+
+} // namespace
+
+int LookupWithMorphology(const char* query, MorphologyFile& file, MorphWork& work)
+{
+    char text[kMaxQueryChars + 1];
+    TextCopyBounded(text, query ? query : "", kMaxQueryChars, text + sizeof text);
+    CutQuery(text);
+    int caseClass = TextCaseKind(text);
+    if (caseClass == 3) {
+        std::uint8_t* end = TextPack(text, work.word.data(), work.word.data() + kMorphWordBytes,
+            file.alphabet | kPackByteForm);
+        *end = 0;
+        work.options = 0;
+        const int count = AnalyseWord(work, file);
+        if (count > 0) {
+            work.options = kAnalyseMixedCase;
+            return count;
+        }
+        CutAt(text, ' ');
+        caseClass = TextCaseKind(text);
+        CutAt(text, '-');
+        caseClass = TextCaseKind(text);
+    }
+    TextIndexKey(text, work.word.data(), kMaxWordCodes + 2, file.alphabet, nullptr);
+    work.options = caseClass == 1 ? (kAnalyseCapitalised | kAnalyseCapitals)
+        : caseClass == 2          ? kAnalyseCapitalised
+                                  : 0;
+    return AnalyseWord(work, file);
+}
+
+std::size_t CodesToCasedText(const MorphologyFile& file, const std::uint8_t* codes,
+    std::size_t length, char* out, std::size_t size, std::uint32_t classFlags)
+{
+    if (size == 0)
+        return 0;
+    std::uint8_t coded[kMorphWordBytes + 1];
+    length = std::min(length, kMaxWordCodes);
+    std::memcpy(coded, codes, length);
+    coded[length] = 0;
+    const std::uint8_t* in = coded;
+    out[0] = 0;
+    TextUnpack(out, out + size, in, coded + length + 1, file.alphabet | kPackByteForm);
+    if ((classFlags & kClassCapitalsEmptyEnding) != 0)
+        TextUpperInPlace(out, kUpperWholeText);
+    else if ((classFlags & kClassCapitalised) != 0)
+        TextUpperInPlace(out, kUpperFirstChar);
+    return std::strlen(out);
+}
+
+int WordClassOf(const MorphologyFile& file, std::uint32_t lemmaNumber, std::uint32_t firstTag)
+{
+    // The bounds are W0's entries from the second up to the first entry of a list set.
+    std::size_t boundsEnd = file.wLength[0];
+    for (std::size_t set = 0; set < kListSetCount; ++set)
+        if (file.listSetCounts[set] != 0)
+            boundsEnd = std::min<std::size_t>(boundsEnd, file.listSetStarts[set]);
+    int cls = 0;
+    bool aboveFound = false;
+    for (std::size_t i = 1; i < boundsEnd; ++i) {
+        const std::uint16_t bound = file.blockB[file.wAt[0] + i];
+        if (i == 1 && bound == 0)
+            return 0;
+        if (bound <= lemmaNumber)
+            ++cls;
+        else
+            aboveFound = true;
+    }
+    if (!aboveFound)
+        cls = 0;
+    const int fromTag = static_cast<int>(firstTag & kTagWordClassMask);
+    if ((cls == 1 || cls == 2 || cls == 5) && fromTag != 0)
+        return fromTag;
+    return cls;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Morphology-aware lookup: a query in engine text becomes the coded word of the analysis, with
+// the analysis options chosen by the query's letter case; coded words go back to engine text in
+// the case that their class asks for.
+
+#include <cstddef>
+#include <cstdint>
+
+struct MorphologyFile;
+struct MorphWork;
+
+inline constexpr std::size_t kMaxQueryChars = 127;
+
+// Analyses `query` (engine text); returns the candidate count (0 to 8) left in `work`.
+int LookupWithMorphology(const char* query, MorphologyFile& file, MorphWork& work);
+
+// Unpacks `length` codes (one a byte) into engine text in [out, out + size) and applies the case
+// of `classFlags` (0x200 all capitals, 0x100 first letter capital). Returns the text's length.
+std::size_t CodesToCasedText(const MorphologyFile& file, const std::uint8_t* codes,
+    std::size_t length, char* out, std::size_t size, std::uint32_t classFlags);
+
+// The word class of a lemma-ending number: the number of W0 bounds not above it (0 when none is
+// above it); for word classes 1, 2 and 5 the low 4 bits of `firstTag` give the class instead.
+int WordClassOf(const MorphologyFile& file, std::uint32_t lemmaNumber, std::uint32_t firstTag);

@@ -1,0 +1,106 @@
+#include "engine/morph/ParadigmFile.h"
+
+#include "engine/files/DataFile.h"
+#include "engine/files/DataFileFormat.h"
+#include "engine/morph/MorphTables.h"
+#include "platform/fs/FileApi.h"
+
+#include <cstring>
+
+namespace {
+
+// Each pool: u16 used length, u16 spare count (units of 3 bytes), then the statements.
+bool ReadPool(HANDLE file, std::uint64_t& at, std::uint64_t fileSize, ParadigmPool& pool)
+{
+    std::uint8_t head[4];
+    DWORD read = 0;
+    if (at > fileSize || fileSize - at < sizeof head
+        || !ReadFileAt(file, at, head, sizeof head, &read) || read != sizeof head)
+        return false;
+    const std::size_t used = LoadLe16(head);
+    const std::size_t spare = std::size_t {LoadLe16(head + 2)} * kSpareUnitBytes;
+    at += sizeof head;
+    if (fileSize - at < used)
+        return false;
+    pool.bytes.assign(used + spare, 0);
+    if (used != 0
+        && (!ReadFileAt(file, at, pool.bytes.data(), static_cast<DWORD>(used), &read)
+            || read != used))
+        return false;
+    pool.stored = used;
+    pool.write = used;
+    at += used;
+    return true;
+}
+
+// Label rows from descriptor slots 0-8 that hold a list of strings.
+void FillLabelRows(ParadigmFile& file)
+{
+    for (std::size_t row = 0; row < kLabelRows && row < file.slots.size(); ++row) {
+        const StatementValue& slot = file.slots[row];
+        if (slot.kind != kValueList || !slot.text)
+            continue;
+        const char* text = slot.text;
+        const std::size_t count = slot.count < kLabelRowStrings ? slot.count : kLabelRowStrings;
+        for (std::size_t i = 0; i < count; ++i) {
+            file.labels[row][i] = text;
+            text += std::strlen(text) + 1;
+        }
+        file.labelCounts[row] = static_cast<std::uint8_t>(count);
+    }
+}
+
+} // namespace
+
+int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morphology)
+{
+    CloseParadigmFile(file);
+    std::uint8_t header[kDataFileHeaderSize];
+    HANDLE handle = LdOpenFile(header, name, kTypeMorphology);
+    if (handle == INVALID_HANDLE_VALUE)
+        return -1;
+    LARGE_INTEGER size {};
+    std::uint64_t at = kPoolsAt;
+    const bool read = GetFileSizeEx(handle, &size) && size.QuadPart >= 0
+        && ReadPool(handle, at, static_cast<std::uint64_t>(size.QuadPart), file.pools[0])
+        && ReadPool(handle, at, static_cast<std::uint64_t>(size.QuadPart), file.pools[1]);
+    CloseHandle(handle);
+    file.slotCount = LoadLe16(header + kParadigmSlotCountField);
+    file.tableCount = LoadLe16(header + kParadigmTableCountField);
+    file.workUnits = LoadLe32(header + kParadigmWorkUnitsField);
+    const std::uint64_t workBytes = std::uint64_t {file.workUnits} * kWorkUnitBytes;
+    if (!read || workBytes > kMaxWorkAreaBytes) {
+        CloseParadigmFile(file);
+        return -1;
+    }
+    file.morphology = morphology;
+    file.slots.assign(file.slotCount, StatementValue {});
+    file.work.assign(static_cast<std::size_t>(workBytes), 0);
+    file.workUsed = 0;
+    file.tables.assign(file.tableCount, TableRecord {});
+    file.tablesUsed = 0;
+    if (!RunStatements(file, 0, nullptr)) {
+        CloseParadigmFile(file);
+        return -1;
+    }
+    FillLabelRows(file);
+    return 0;
+}
+
+void CloseParadigmFile(ParadigmFile& file)
+{
+    for (ParadigmPool& pool : file.pools)
+        pool = ParadigmPool {};
+    file.slots = {};
+    file.work = {};
+    file.workUsed = 0;
+    file.tables = {};
+    file.tablesUsed = 0;
+    file.slotCount = 0;
+    file.tableCount = 0;
+    file.workUnits = 0;
+    for (auto& row : file.labels)
+        row.fill(nullptr);
+    file.labelCounts.fill(0);
+    file.morphology = nullptr;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The tabs of the morphology tab: one for each distinct reading class of each accepted lemma
+// candidate of a word; the table statements then fill them (engine/morph/MorphTables.h).
+
+struct TableContext;
+struct TabFilter;
+
+// Analyses `word` (engine text) into the context's work record and creates its tabs; `lemma`
+// (with filter option bit 0) is the citation form a candidate must have. Returns the number of
+// tabs (at most 32), also stored in the context.
+int MorfMakeTabs(
+    TableContext& context, const char* word, const char* lemma, const TabFilter* filter);

@@ -1,0 +1,203 @@
+#include "tests/engine/morph/MorphFixtures.h"
+
+#include "engine/files/DataFileFormat.h"
+#include "engine/morph/MorphTrie.h"
+
+#include <chrono>
+#include <random>
+
+namespace {
+
+using namespace morphfixtures;
+
+// Two stems, two ending classes and a category map with key k and values "abc".
+constexpr char kToySource[] = R"(
+tag noun 0x1
+citation 1 0x001
+map k 97 98 99
+class plain 0x0
+class other 0x8
+rule sg
+string "" noun
+endings n 1
+ending "" : sg
+stem "ab" plain n
+stem "ba" other 0
+)";
+
+TEST(MorphologyFile, LoadsTheToyFileAndMapsCategories)
+{
+    LoadedMorphology m(Build(kToySource));
+    EXPECT_EQ(m.file.m0.size(), 2u);
+    EXPECT_EQ(m.file.letters, "A");
+    EXPECT_EQ(MapCategoryValue(m.file, 'k', 1, 0), 'b');
+    EXPECT_EQ(MapCategoryValue(m.file, 'k', 'c', 1), 2);
+    EXPECT_EQ(MapCategoryValue(m.file, 'k', 'z', 1), 0);
+    EXPECT_EQ(MapCategoryValue(m.file, 'q', 7, 0), 7);
+    EXPECT_EQ(m.file.pageMap.size(), 1u); // fewer than 2048 cells: one page
+    const std::uint8_t ab[] = {1, 2, 0};
+    EXPECT_TRUE(HasLemmaClass(m.file, ab, 2, 1));
+    EXPECT_FALSE(HasLemmaClass(m.file, ab, 2, 0));
+    EXPECT_EQ(ReadMorphCell(m.file, m.file.cellCount), 0u);
+    EXPECT_EQ(ReadMorphCell(m.file, 0xFFFFFFFFu), 0u);
+}
+
+TEST(MorphologyFile, GermanLetterListComesFromTheFile)
+{
+    LoadedMorphology m(Build(SampleSource("kvmf_de.morph")));
+    EXPECT_EQ(Utf8(m.file.letters.c_str()), "Aäöüß");
+}
+
+TEST(MorphologyFile, PageCacheEvictsTheOldestPageAndSurvivesTheStampWrap)
+{
+    MorphBuildOptions options;
+    options.padCellsTo = 11 * kCellsPerPage + 1; // eleven pages and one cell: more than the slots
+    LoadedMorphology m(Build(kToySource, options));
+    ASSERT_EQ(m.file.pageMap.size(), 12u);
+    for (std::uint32_t page = 0; page < 10; ++page)
+        ReadMorphCell(m.file, page * kCellsPerPage);
+    EXPECT_EQ(m.file.pageReads, 10u);
+    ReadMorphCell(m.file, 0); // page 0 is now the newest
+    ReadMorphCell(m.file, 10 * kCellsPerPage);
+    EXPECT_EQ(m.file.pageReads, 11u);
+    EXPECT_EQ(m.file.pageMap[1], kPageNotLoaded); // page 1 had the smallest stamp
+    EXPECT_NE(m.file.pageMap[0], kPageNotLoaded);
+    // 65,536 more reads of loaded pages wrap the counter: every used slot keeps a stamp and no
+    // page is read again.
+    for (std::uint32_t i = 0; i < 65536; ++i)
+        ReadMorphCell(m.file, (i % 2) * 2 * kCellsPerPage);
+    EXPECT_EQ(m.file.pageReads, 11u);
+    for (std::uint16_t stamp : m.file.stamps)
+        EXPECT_NE(stamp, 0);
+    const std::vector<std::uint8_t> bytes = Build(kToySource);
+    const std::uint32_t cellOffset = LoadLe32(bytes.data() + kMorphCellOffsetField);
+    for (std::uint32_t i = 0; i < 64; ++i) // the cells read through the cache are the file's
+        EXPECT_EQ(ReadMorphCell(m.file, i), LoadLe32(bytes.data() + cellOffset + 4 * i));
+}
+
+struct Damage {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value;
+    int width;
+};
+
+std::vector<std::uint8_t> Damaged(std::vector<std::uint8_t> bytes, const Damage& d)
+{
+    if (d.width == 1)
+        bytes[d.at] = static_cast<std::uint8_t>(d.value);
+    else if (d.width == 2)
+        StoreLe16(bytes.data() + d.at, static_cast<std::uint16_t>(d.value));
+    else
+        StoreLe32(bytes.data() + d.at, d.value);
+    return bytes;
+}
+
+TEST(MorphologyFile, RejectsDamagedAndTruncatedFiles)
+{
+    const std::vector<std::uint8_t> good = Build(SampleSource("kvmf_de.morph"));
+    const Damage kDamages[] = {
+        {"wrong check byte", kHeaderCheck1Field, good[kHeaderCheck1Field] ^ 0x55u, 1},
+        {"cell area past the end", kMorphCellOffsetField, 0xFFFFFF00u, 4},
+        {"cell count past the end", kMorphCellCountField, 0x00100000u, 4},
+        {"no cells", kMorphCellCountField, 0, 4},
+        {"table M past the end", kMorphTableMOffsetField, static_cast<std::uint32_t>(good.size()),
+            4},
+        {"M0 count past the end", kMorphM0CountField, 0xFFFF, 2},
+        {"text areas past the end", kExtensionAt + kXT2Bytes, 0xFFFF, 2},
+        {"W4 past the end", kExtensionAt + kXW4Words, 0xFFFF, 2},
+        {"F past the end", kExtensionAt + kXFCount, 0xFFFF, 2},
+        {"string list outside block A", kExtensionAt + kXStringLists[kListPrefixG], 0xFFF0, 2},
+        {"list set 0 with 18 lists", kExtensionAt + kXListSets + 2, 18, 2},
+        {"list set 1 past W0", kExtensionAt + kXListSets + 4, 0xFFF0, 2},
+    };
+    testsupport::TempDir dir;
+    for (const Damage& d : kDamages) {
+        SCOPED_TRACE(d.what);
+        std::vector<std::uint8_t> bytes = Damaged(good, d);
+        if (d.at != kHeaderCheck1Field)
+            SealDataFileHeader(bytes.data()); // the damage alone, under valid check bytes
+        const std::string path = WriteFile(dir, "damaged.pdk", bytes);
+        MorphologyFile file;
+        EXPECT_EQ(LoadMorphologyFile(path.c_str(), file), -1);
+        EXPECT_EQ(file.file, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(file.blockA.empty() && file.pages.empty());
+    }
+    const std::size_t cellOffset = LoadLe32(good.data() + kMorphCellOffsetField);
+    for (std::size_t size = 0; size < good.size(); size += (size < cellOffset ? 7 : 97)) {
+        SCOPED_TRACE(size);
+        const std::string path = WriteFile(dir, "cut.pdk",
+            std::vector<std::uint8_t>(
+                good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)));
+        MorphologyFile file;
+        EXPECT_EQ(LoadMorphologyFile(path.c_str(), file), -1);
+    }
+}
+
+TEST(MorphologyFile, CategoryMapOfTwentyValuesIsRejected)
+{
+    std::string source = kToySource;
+    source += "map q";
+    for (int i = 1; i <= 20; ++i)
+        source += " " + std::to_string(i);
+    auto built = BuildMorphologyFile(source + "\n");
+    ASSERT_FALSE(built);
+    EXPECT_NE(built.error().find("15 values"), std::string::npos);
+    // A full map whose NUL is damaged runs into the next bytes: the loader rejects it.
+    std::string full = kToySource;
+    full += "map q";
+    for (int i = 1; i <= 16; ++i)
+        full += " " + std::to_string(i);
+    std::vector<std::uint8_t> bytes = Build(full + "\n");
+    const std::size_t at
+        = kTablesAt + LoadLe16(bytes.data() + kExtensionAt + kXStringLists[kListCategoryMaps]);
+    ASSERT_EQ(bytes[at], 2); // two maps
+    ASSERT_EQ(bytes[at + 6], 'q');
+    ASSERT_EQ(bytes[at + 7 + 16], 0);
+    bytes[at + 7 + 16] = 17;
+    SealDataFileHeader(bytes.data());
+    testsupport::TempDir dir;
+    const std::string path = WriteFile(dir, "map.pdk", bytes);
+    MorphologyFile file;
+    EXPECT_EQ(LoadMorphologyFile(path.c_str(), file), -1);
+}
+
+// Random damage: whatever loads is analysed, its citation forms made and its paradigms generated,
+// without a crash, a hang or a read outside the file's tables.
+TEST(MorphologyFile, RandomDamageNeverCrashes)
+{
+    const std::vector<std::uint8_t> good = Build(SampleSource("kvmf_de.morph"));
+    const char* const kWords[]
+        = {"Häuser", "Haustüren", "gemacht", "ging", "gegangen", "größer", "nimmt", "xyz"};
+    std::mt19937 random(20261212);
+    testsupport::TempDir dir;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; round < 2000 && std::chrono::steady_clock::now() < deadline; ++round) {
+        std::vector<std::uint8_t> bytes = good;
+        const int flips = 1 + static_cast<int>(random() % 8);
+        for (int i = 0; i < flips; ++i)
+            bytes[kDataFileHeaderSize + random() % (bytes.size() - kDataFileHeaderSize)]
+                ^= static_cast<std::uint8_t>(1u << (random() % 8));
+        if (random() % 4 == 0)
+            bytes.resize(kDataFileHeaderSize + random() % (bytes.size() - kDataFileHeaderSize));
+        SealDataFileHeader(bytes.data());
+        const std::string path = WriteFile(dir, "random.pdk", bytes);
+        MorphologyFile file;
+        if (LoadMorphologyFile(path.c_str(), file) != 0)
+            continue;
+        for (const char* word : kWords) {
+            MorphWork work;
+            const int count = LookupWithMorphology(Engine(word).c_str(), file, work);
+            ASSERT_LE(count, 8);
+            for (int c = 0; c < count; ++c) {
+                char text[512];
+                MakeCitationForm(file, work, c, 0, text, sizeof text);
+                char list[kFormListBytes];
+                const std::uint32_t wanted[2] = {0, 0};
+                GenerateCandidateForms(file, work, c, wanted, list, sizeof list);
+            }
+        }
+    }
+}
+
+} // namespace
