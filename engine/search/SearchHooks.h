@@ -1,5 +1,5 @@
 #pragma once
-// The searches that live in other parts of the engine (morphology, full text, similar words, user
+// The searches that live in other parts of the engine (morphology, similar words, user
 // dictionaries) reach the word search and the document layer through these hooks. Each starts
 // empty and then answers "none", so lookups run on the dictionary indexes alone until the part
 // that answers it registers itself.
@@ -31,12 +31,6 @@ struct SearchHooks {
         = nullptr;
     // The base forms and compound parts of a word.
     std::vector<std::string> (*baseForms)(DictionarySet& set, int direction, const char* word)
-        = nullptr;
-
-    // Full text. Evaluates a token list over the directions asked for, keeping the hits in the
-    // context; returns the number of hits.
-    int (*fullTextEvaluate)(
-        DictContext& context, DictionarySet& set, bool bothDirections, const char* tokens)
         = nullptr;
 
     // Similar words: suggestions (kind 2) and the phone-keypad search (kind 4, second form 8).
