@@ -14,6 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// Every item is stored without a kind byte and read raw: the container's default kind is one
+// that is neither scrambled (11) nor packed text (13).
+inline constexpr std::uint8_t kFtxItemKind = 1;
+
 // Word A.
 inline constexpr std::uint32_t kFtxEntryMask = 0x00FFFFFF;
 inline constexpr unsigned kFtxPartShift = 24;

@@ -491,8 +491,11 @@ int FtxSearch(DictContext& context, unsigned options, std::u16string_view query,
     bool hadOperators = false;
     const int count = ParseFullTextQuery(words, tokens, text.data(), true, hadOperators);
     context.hadOperators = hadOperators;
-    if (count == 0) {
-        // One plain word is its own token list.
+    const bool literal
+        = std::strchr(words.data(), ' ') == nullptr || std::strchr(words.data(), '&') != nullptr;
+    if (count == 0 && literal) {
+        // One plain word, or a literal of the shape "A & A", is its own token list; words made
+        // only of stop words leave no token.
         tokens = {};
         const std::size_t length = strnlen(words.data(), words.size());
         std::memcpy(tokens.data(), words.data(), std::min(length, tokens.size() - 2));

@@ -331,37 +331,46 @@ Expected<FtxBuildReport, std::string> FtxBuildIndex(
           };
 
     const HeadwordItems heads = HeadwordsOf(own);
-    std::vector<LdBuildItem> items(own.itemCount + 1);
-    std::vector<const FtxWord*> extra;
+    const std::size_t headwordItems = own.itemCount;
+    std::vector<std::vector<std::uint8_t>> headwordLists(headwordItems);
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> wordLists; // word i + 1
     for (const auto& [key, word] : own.words) {
         const FtxWord* theirs = nullptr;
         if (other) {
             const auto found = other->words.find(key);
             theirs = found == other->words.end() ? nullptr : &found->second;
         }
-        const auto head = heads.byKey.find(key);
         std::vector<std::uint8_t> bytes
             = encodeList(&word.postings, theirs ? &theirs->postings : nullptr);
-        if (head != heads.byKey.end()) {
-            items[head->second].data = std::move(bytes);
-        } else {
-            LdBuildItem item;
-            item.headword = word.text;
-            item.data = std::move(bytes);
-            items.push_back(std::move(item));
-        }
+        const auto head = heads.byKey.find(key);
+        if (head != heads.byKey.end())
+            headwordLists[head->second] = std::move(bytes);
+        else
+            wordLists.emplace_back(word.text, std::move(bytes));
     }
     // Headwords that occur nowhere else still carry the other direction's occurrences.
     if (other) {
         for (const auto& [key, entry] : heads.byKey) {
             const auto theirs = other->words.find(key);
-            if (items[entry].data.empty() && !own.words.contains(key)
-                && theirs != other->words.end())
-                items[entry].data = encodeList(nullptr, &theirs->second.postings);
+            if (!own.words.contains(key) && theirs != other->words.end())
+                headwordLists[entry] = encodeList(nullptr, &theirs->second.postings);
         }
+    }
+    // The word index maps word i to i (from 1); its list is item N + i, so item k carries the
+    // key of word k and the list of headword k (k < N) or of word k - N.
+    std::vector<LdBuildItem> items(
+        std::max(headwordItems + wordLists.size() + 1, wordLists.size() + 1));
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (k >= 1 && k <= wordLists.size())
+            items[k].headword = wordLists[k - 1].first;
+        if (k < headwordItems)
+            items[k].data = std::move(headwordLists[k]);
+        else if (k > headwordItems)
+            items[k].data = std::move(wordLists[k - headwordItems - 1].second);
     }
     LdBuildOptions options;
     options.header196 = FtxPackWidths(report.widths);
+    options.defaultKind = kFtxItemKind;
     options.itemsWithoutKind = static_cast<std::uint32_t>(items.size());
     auto built = LdBuild(items, options);
     if (!built)
