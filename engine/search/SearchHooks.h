@@ -33,7 +33,7 @@ struct SearchHooks {
     std::vector<std::string> (*baseForms)(DictionarySet& set, int direction, const char* word)
         = nullptr;
 
-    // Similar words: suggestions (kind 2) and the phone-keypad search (kind 4, second form 8).
+    // Similar words: suggestions (kind 2).
     std::vector<std::uint32_t> (*similarWords)(
         DictContext& context, DictionarySet& set, const char* word, int kind)
         = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/doc/DocDictionaries.h"
+#include "engine/doc/DocSearch.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
 #include "tests/engine/doc/DocFixtures.h"
@@ -37,6 +38,34 @@ TEST(FullTextSample, WordsOfExamplesAndTranslationsAreFound)
     context.searchFlags |= kSearchFullText;
     EXPECT_EQ(FtxFindRelations(context, house[0]), 2);
     EXPECT_GT(context.hitCount, 1); // "home" mentions "house"
+    EXPECT_TRUE(DocCloseDictionaries(options));
+}
+
+} // namespace
+
+namespace {
+
+TEST(KeypadSample, AKeypadSpellingFindsTheSampleEntry)
+{
+    DocOptions options;
+    docfixtures::CreateSampleSettings(options);
+    ASSERT_TRUE(DocOpenDictionaries(options, nullptr, nullptr));
+    DictContext& context = options.context;
+    context.direction = 0;
+    DictionarySet* set = DictGetSet(context.setIndex);
+    ASSERT_NE(set, nullptr);
+    // The sample morphology of the direction's source language.
+    if (!set->morphology[0].file)
+        set->morphology[0].Load((std::string(PDK_SAMPLE_MORPH_FOLDER) + "/").c_str(), "en");
+    ASSERT_NE(set->morphology[0].file, nullptr);
+    std::vector<std::uint32_t> house;
+    ASSERT_GT(SlotSearchOne(context, u"house", 0, 0, house), 0);
+    // h-o-u-s-e on the keys g, m, t, p, d.
+    for (const std::uint32_t kind : {kKindKeypad, kKindKeypadSecond}) {
+        std::vector<std::uint32_t> ids;
+        DocSearchKinds(context, u"gmtpd", kind, ids, 128);
+        EXPECT_NE(std::find(ids.begin(), ids.end(), house[0]), ids.end()) << kind;
+    }
     EXPECT_TRUE(DocCloseDictionaries(options));
 }
 
