@@ -6,6 +6,7 @@
 #include "engine/doc/UserGroups.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/IdList.h"
+#include "engine/search/Keypad.h"
 #include "engine/search/Neighbours.h"
 #include "engine/search/QueryText.h"
 #include "engine/search/SearchHooks.h"
@@ -80,9 +81,12 @@ int DocSearchKinds(DictContext& context, std::u16string_view word, std::uint32_t
     };
     if (kinds & kKindBaseForms)
         SearchBaseForms(context, *set, text, ids, capacity);
-    similarKind(kKindKeypad);
+    if (kinds & kKindKeypad)
+        KeypadFindIds(context, text.c_str(), kKeypadGroups, ids, capacity);
     similarKind(kKindSimilar);
-    similarKind(kKindKeypadSecond);
+    // The second keypad form also offers the language's accented letters.
+    if (kinds & kKindKeypadSecond)
+        KeypadFindIds(context, text.c_str(), kKeypadGroups | kKeypadAccents, ids, capacity);
     if (kinds & kKindFirstLetter) {
         const int direction = context.direction ? 1 : 0;
         for (int slot = 0; slot < kDictSlotsPerDirection && ids.size() + 10 <= capacity; ++slot)

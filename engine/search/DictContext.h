@@ -37,6 +37,8 @@ struct DictContext : LookupContext {
     std::uint16_t searchKindsField = 7;
     int resultLimit = kResultLimit;
     bool hadOperators = false; // the last query held operators
+    int fullTextError = 0; // why the last full-text query found nothing (kFtxError...)
+    std::vector<FtxHit> ownedHits; // the full-text hit list, when the context holds its own
     int hitCount = 0; // entries with full-text hits of the last search
     std::uint32_t currentEntry = 0;
     int state = 0;

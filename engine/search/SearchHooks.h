@@ -1,5 +1,5 @@
 #pragma once
-// The searches that live in other parts of the engine (morphology, full text, similar words, user
+// The searches that live in other parts of the engine (morphology, similar words, user
 // dictionaries) reach the word search and the document layer through these hooks. Each starts
 // empty and then answers "none", so lookups run on the dictionary indexes alone until the part
 // that answers it registers itself; the user dictionaries' hooks are registered from the start
@@ -34,13 +34,7 @@ struct SearchHooks {
     std::vector<std::string> (*baseForms)(DictionarySet& set, int direction, const char* word)
         = nullptr;
 
-    // Full text. Evaluates a token list over the directions asked for, keeping the hits in the
-    // context; returns the number of hits.
-    int (*fullTextEvaluate)(
-        DictContext& context, DictionarySet& set, bool bothDirections, const char* tokens)
-        = nullptr;
-
-    // Similar words: suggestions (kind 2) and the phone-keypad search (kind 4, second form 8).
+    // Similar words: suggestions (kind 2).
     std::vector<std::uint32_t> (*similarWords)(
         DictContext& context, DictionarySet& set, const char* word, int kind)
         = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/doc/TextSelection.h"
 #include "engine/files/LdContainer.h"
 #include "engine/search/DictContext.h"
+#include "engine/search/FullTextQuery.h"
 #include "engine/search/IdList.h"
 #include "engine/search/QueryText.h"
 #include "engine/search/SearchHooks.h"
@@ -190,11 +191,10 @@ int DictSearchWord(
     const int other = OtherDirection(current);
     std::vector<std::uint32_t> currentIds;
     std::vector<std::uint32_t> otherIds;
-    const auto fullTextEvaluate = EngineSearchHooks().fullTextEvaluate;
     int hits = 0;
     if (hadOperators) {
-        if (fullTextEvaluate)
-            hits = fullTextEvaluate(context, *set, both, tokens.data());
+        hits = FtxEvaluate(*set, both, context, tokens);
+        FtxSortHits(context);
     } else {
         SlotsFindWord(context, mode & 0xF, current, 0, words.data(), currentIds);
         if (both)
@@ -213,10 +213,14 @@ int DictSearchWord(
         IdListMerge(out, currentIds, kWordSearchIds);
         IdListMerge(out, otherIds, kWordSearchIds);
     }
-    if (fullTextPossible && !hadOperators && fullTextEvaluate) {
+    if (fullTextPossible && !hadOperators && words[0]) {
+        // A plain query marks its words in the entries shown; a malformed one just marks nothing.
         const std::string single = std::string(words.data()) + '\0';
-        hits = fullTextEvaluate(
-            context, *set, both, tokenCount > 0 ? tokens.data() : single.c_str());
+        hits = tokenCount > 0 ? FtxEvaluate(*set, both, context, tokens)
+                              : FtxEvaluate(*set, both, context,
+                                  std::span<const char>(single.c_str(), single.size() + 1));
+        context.fullTextError = kFtxErrorNone;
+        FtxSortHits(context);
     }
     context.hadOperators = hadOperators;
     return static_cast<int>(out.size()) + (hits > 0 ? 1 : 0);

@@ -205,6 +205,7 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
     header[kLdField119] = options.secondClass;
     header[kLdField131] = options.header131;
     StoreLe32(header + kLdField136, options.header136);
+    StoreLe16(header + kLdField196, options.header196);
     header[kLdDefaultKindField] = options.defaultKind;
     header[kLdPageShiftField] = static_cast<std::uint8_t>(options.pageShift);
     header[kLdHeadwordCapField] = options.headwordCap;

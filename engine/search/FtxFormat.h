@@ -1,0 +1,72 @@
+#pragma once
+// Layout of the full-text index (".ftx"), shared by its reader (engine/search/FullTextIndex.h)
+// and its writer (tools/ftxwriter/FtxWriter.h). It is an "LD" container: item n < N (N = the
+// dictionary's item count) is the posting list of headword n, item N + i the list of word i of
+// the container's own word index (numbered from 1, item N stays empty).
+//
+// A posting list is a run of pairs of little-endian u32 words (A, B), ended by A = 0:
+//   A: entry number (bits 0-23), part code (24-27), part class (28-30), bit 31 on the first pair
+//      of the other direction (it and every later pair name the counterpart dictionary);
+//   B: instance (w0 bits), sub-index (w1 bits), position (w2 bits), hit flags 0-5 (bits 26-31).
+// A part code of 0 carries the part in the sub-index field (parts 16 and above need more than
+// the four bits of A), so such hits have no sense number.
+
+#include <cstddef>
+#include <cstdint>
+
+// Every item is stored without a kind byte and read raw: the container's default kind is one
+// that is neither scrambled (11) nor packed text (13).
+inline constexpr std::uint8_t kFtxItemKind = 1;
+
+// Word A.
+inline constexpr std::uint32_t kFtxEntryMask = 0x00FFFFFF;
+inline constexpr unsigned kFtxPartShift = 24;
+inline constexpr std::uint32_t kFtxPartMask = 0xF; // parts 1-15 are stored here directly
+inline constexpr unsigned kFtxClassShift = 28;
+inline constexpr std::uint32_t kFtxClassMask = 0x7;
+inline constexpr std::uint32_t kFtxOtherDirection = 0x80000000;
+
+// Word B: the three fields share 26 bits so the six hit flags keep the top bits.
+inline constexpr unsigned kFtxFieldBits = 26;
+inline constexpr unsigned kFtxFlagShift = 26;
+inline constexpr std::uint32_t kFtxFlagMask = 0x3F;
+// The sub-index must hold every part code that is exchanged through part code 0 (up to 63).
+inline constexpr unsigned kFtxMinSubIndexBits = 6;
+
+// The three widths are 4-bit numbers in the header's u16 at this offset (w0 bits 0-3, w1 4-7,
+// w2 8-11); the LD reader keeps that word as `header196`.
+inline constexpr std::size_t kFtxWidthsField = 196;
+inline constexpr unsigned kFtxWidthBits = 4;
+inline constexpr std::uint16_t kFtxWidthMask = 0xF;
+
+// Hit flags (FtxHit::flags).
+inline constexpr std::uint8_t kFtxHitKindMask = 0x3; // 0 always valid, 1 without, 2 with morphology
+inline constexpr std::uint8_t kFtxHitHyphenFirst = 0x4; // first half of a hyphenated word
+inline constexpr std::uint8_t kFtxHitOtherDirection = 0x80; // copied from bit 31 of word A
+
+// Part codes: one per field of the entry record, in the categories of the part names.
+inline constexpr std::uint8_t kFtxPartHeadword = 1;
+inline constexpr std::uint8_t kFtxPartNote1 = 2;
+inline constexpr std::uint8_t kFtxPartNote2 = 3;
+inline constexpr std::uint8_t kFtxPartUser1 = 4;
+inline constexpr std::uint8_t kFtxPartUser2 = 5;
+inline constexpr std::uint8_t kFtxPartPhrase = 6; // a collocation or a phrase sub-item
+inline constexpr std::uint8_t kFtxPartCollocation2 = 7;
+inline constexpr std::uint8_t kFtxPartExample1 = 8;
+inline constexpr std::uint8_t kFtxPartExample2 = 9;
+inline constexpr std::uint8_t kFtxPartIdiom1 = 12;
+inline constexpr std::uint8_t kFtxPartIdiom2 = 13;
+inline constexpr std::uint8_t kFtxPartTranslation = 16;
+inline constexpr std::uint8_t kFtxPartDescription = 18;
+inline constexpr std::uint8_t kFtxPartRelation = 20; // synonyms .. back references: 20-27
+inline constexpr std::uint8_t kFtxPartLink = 28; // cross-references
+inline constexpr std::uint8_t kFtxPartMorphology = 32;
+inline constexpr std::uint8_t kFtxPartForm = 33;
+inline constexpr std::uint8_t kFtxPartStyle = 34;
+inline constexpr std::uint8_t kFtxPartMax = 63; // what the smallest sub-index field holds
+
+// The field of a sample-built entry record each sub-list index stands for, per block.
+inline constexpr std::uint8_t kFtxSubListParts[2][5] = {
+    {kFtxPartNote1, kFtxPartUser1, kFtxPartPhrase, kFtxPartExample1, kFtxPartIdiom1},
+    {kFtxPartNote2, kFtxPartUser2, kFtxPartCollocation2, kFtxPartExample2, kFtxPartIdiom2},
+};

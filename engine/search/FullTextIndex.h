@@ -1,0 +1,59 @@
+#pragma once
+// Reading the full-text index of a slot (layout in engine/search/FtxFormat.h): posting lists
+// decoded into hits, the hits of a list of ids, their filtering by kind and part, and the slot
+// of the other direction that the other-direction pairs name.
+
+#include "engine/dict/EntryAccess.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct DictContext;
+struct DictionarySet;
+struct LdContainer;
+
+// Hit lists are arrays of these records; readers of other layers rely on the size.
+static_assert(sizeof(FtxHit) == 12);
+
+inline constexpr std::size_t kFtxListsPerRead = 64; // id lists give at most this many lists
+
+struct FtxWidths3 {
+    unsigned instance = 0;
+    unsigned subIndex = 0;
+    unsigned position = 0;
+};
+// The widths of a header word, clamped so that the three fields fit 26 bits.
+FtxWidths3 FtxWidthsOf(std::uint16_t header196);
+
+// The words of item `item`, read whole, with two zero words behind them; empty when the item
+// is missing, empty or unreadable.
+std::vector<std::uint32_t> FtxReadPostingList(LdContainer& container, std::uint32_t item);
+
+// Where the decoded hits of one posting list belong.
+struct FtxDecodeTarget {
+    int direction = 0;
+    int slot = 0;
+    std::uint32_t entryCount = 0; // numbers at or above it are dropped
+    int counterpartSlot = -1; // -1: the other direction's pairs are dropped
+    std::uint32_t counterpartCount = 0;
+};
+
+// Decodes the pairs of `words` (stopping at a zero word A or the end) and appends the hits.
+void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t header196,
+    const FtxDecodeTarget& target, std::vector<FtxHit>& out);
+
+// The category of a hit: its bit number in part masks.
+int FtxPartCategory(std::uint8_t part, std::uint8_t partClass);
+
+// The hits that the context's kind (morphology or not) and part mask keep, in place.
+void FtxFilterHits(const DictContext& context, std::vector<FtxHit>& hits);
+
+// The slot of the other direction that holds the reversed dictionary of (direction, slot);
+// -1 when there is none.
+int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot);
+
+// The hits of each id (at most 64 of them give lists), filtered, in id order: a headword id
+// first gets its own headword hit.
+std::vector<FtxHit> FtxReadHits(
+    DictionarySet& set, const DictContext& context, std::span<const std::uint32_t> ids);

@@ -1,0 +1,524 @@
+#include "engine/search/FullTextQuery.h"
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/search/DictContext.h"
+#include "engine/search/FtxFormat.h"
+#include "engine/search/FullTextIndex.h"
+#include "engine/search/QueryText.h"
+#include "engine/search/WordSearch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+const std::array<FtxPartName, 22> FtxPartNames {{
+    {"entr", 0},
+    {"tran", 1},
+    {"desc", 2},
+    {"note", 3},
+    {"user", 4},
+    {"col1", 5},
+    {"col2", 6},
+    {"smp1", 7},
+    {"smp2", 8},
+    {"spec", 9},
+    {"thes", 10},
+    {"link", 11},
+    {"morf", 16},
+    {"form", 17},
+    {"styl", 18},
+    {"emp1", 24},
+    {"emp2", 25},
+    {"emp3", 26},
+    {"emp4", 27},
+    {"emp5", 28},
+    {"emp6", 29},
+    {"emp7", 30},
+}};
+
+namespace {
+
+inline constexpr std::size_t kRestrictionBuffer = 2 * (kQueryEngineTextMax + 2);
+constexpr char kBinaryOperators[] = "+-&|N_";
+
+struct Token {
+    std::string_view text;
+    char op = 0;
+    int distance = 0;
+};
+
+bool IsBinary(char op)
+{
+    return op != 0 && std::strchr(kBinaryOperators, op) != nullptr;
+}
+
+std::vector<Token> TokensOf(std::span<const char> list)
+{
+    std::vector<Token> tokens;
+    std::size_t at = 0;
+    while (at < list.size() && list[at] != 0) {
+        const char* start = list.data() + at;
+        const std::size_t length = strnlen(start, list.size() - at);
+        if (at + length == list.size())
+            break; // an unterminated token is no token
+        Token token;
+        token.text = std::string_view(start, length);
+        const std::string copy(token.text);
+        token.op = FtxNextOperator(copy.c_str(), token.distance);
+        tokens.push_back(token);
+        at += length + 1;
+    }
+    return tokens;
+}
+
+// Drops binary operators that lack an operand (a stop word took it, or it stands at an edge)
+// and checks what the evaluator relies on: paired parentheses, "@" between a word or ")" and a
+// part name, no empty group, at least one word.
+int CheckTokens(std::vector<Token>& tokens)
+{
+    std::vector<Token> kept;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& token = tokens[i];
+        if (IsBinary(token.op)) {
+            const bool leftOk = !kept.empty() && (kept.back().op == '$' || kept.back().op == ')');
+            const bool rightOk
+                = i + 1 < tokens.size() && (tokens[i + 1].op == '$' || tokens[i + 1].op == '(');
+            if (!leftOk || !rightOk)
+                continue;
+        }
+        kept.push_back(token);
+    }
+    tokens = std::move(kept);
+    int depth = 0;
+    int words = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const char op = tokens[i].op;
+        if (op == '(') {
+            ++depth;
+            if (i + 1 < tokens.size() && tokens[i + 1].op == ')')
+                return kFtxErrorEmptyGroup;
+        } else if (op == ')' && --depth < 0) {
+            return kFtxErrorParentheses;
+        } else if (op == '@') {
+            const bool before = i > 0 && (tokens[i - 1].op == '$' || tokens[i - 1].op == ')');
+            if (!before || i + 1 == tokens.size() || tokens[i + 1].op != '$')
+                return kFtxErrorPartName;
+            ++i; // the part name is no word to search
+        } else if (op == '$') {
+            ++words;
+        }
+    }
+    if (depth != 0)
+        return kFtxErrorParentheses;
+    return words == 0 ? kFtxErrorNoWord : kFtxErrorNone;
+}
+
+struct Evaluation {
+    DictContext& context;
+    int direction;
+    const std::vector<Token>& tokens;
+    std::size_t at = 0;
+
+    char Op() const { return at < tokens.size() ? tokens[at].op : 0; }
+};
+
+// Restores a value on every exit.
+template <typename T> class Restore {
+public:
+    explicit Restore(T& value)
+        : m_value(value)
+        , m_saved(value)
+    {
+    }
+    ~Restore() { m_value = m_saved; }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+
+private:
+    T& m_value;
+    T m_saved;
+};
+
+void SortHits(FtxHits& hits, unsigned options)
+{
+    std::stable_sort(hits.begin(), hits.end(),
+        [options](const FtxHit& a, const FtxHit& b) { return FtxCompareHits(a, b, options); });
+}
+
+FtxHits FtxParseExpression(Evaluation& e);
+
+// The part restriction that follows the primary at the cursor, if any.
+void FtxPartLookahead(Evaluation& e)
+{
+    std::size_t next = e.at + 1;
+    if (e.Op() == '(') {
+        while (next < e.tokens.size() && e.tokens[next].op != ')')
+            ++next;
+        ++next;
+    }
+    if (next + 1 < e.tokens.size() && e.tokens[next].op == '@')
+        e.context.partMask = 1u << FtxPartNameCategory(e.tokens[next + 1].text);
+}
+
+FtxHits FindWordHits(Evaluation& e, std::string_view word)
+{
+    DictionarySet* set = DictGetSet(e.context.setIndex);
+    if (!set)
+        return {};
+    std::vector<std::uint32_t> ids;
+    {
+        Restore<std::uint32_t> flags(e.context.searchFlags);
+        e.context.searchFlags |= kSearchFullTextIndex;
+        const std::string text(word);
+        SlotsFindWord(e.context, kSlotsAll, e.direction, 0, text.c_str(), ids, kFtxIdsPerWord);
+    }
+    FtxHits hits = FtxReadHits(*set, e.context, ids);
+    SortHits(hits, kFtxSortParts);
+    return hits;
+}
+
+FtxHits FtxParsePrimary(Evaluation& e)
+{
+    Restore<std::uint32_t> mask(e.context.partMask);
+    FtxPartLookahead(e);
+    FtxHits hits;
+    if (e.Op() == '(') {
+        ++e.at;
+        hits = FtxParseExpression(e);
+        if (e.Op() == ')')
+            ++e.at;
+    } else if (e.Op() == '$') {
+        hits = FindWordHits(e, e.tokens[e.at].text);
+        ++e.at;
+    }
+    if (e.Op() == '@')
+        e.at = std::min(e.at + 2, e.tokens.size());
+    return hits;
+}
+
+FtxHits FtxParsePhrase(Evaluation& e)
+{
+    FtxHits hits = FtxParsePrimary(e);
+    for (int k = 1; e.Op() == '$' || e.Op() == '('; ++k)
+        hits = FtxHitsNear(hits, FtxParsePrimary(e), k, false, false);
+    return hits;
+}
+
+FtxHits FtxParseExpression(Evaluation& e)
+{
+    FtxHits hits = FtxParsePhrase(e);
+    int distance = kFtxDefaultDistance;
+    while (e.at < e.tokens.size() && e.Op() != ')') {
+        const char op = e.Op();
+        if (!IsBinary(op))
+            break; // the checked token lists never get here; an unchecked one just ends
+        if (op == 'N')
+            distance = e.tokens[e.at].distance;
+        ++e.at;
+        hits = FtxCombine(hits, FtxParsePhrase(e), op, distance);
+    }
+    return hits;
+}
+
+bool SamePartInstance(const FtxHit& a, const FtxHit& b)
+{
+    return a.instance == b.instance && a.part == b.part && a.subIndex == b.subIndex;
+}
+
+// Walks both lists entry by entry; `qualify` marks the hits of one entry that are written.
+template <typename Qualify>
+FtxHits MergeByEntry(const FtxHits& left, const FtxHits& right, bool keepLeftAlone, Qualify qualify)
+{
+    FtxHits out;
+    std::size_t l = 0;
+    std::size_t r = 0;
+    std::vector<bool> leftKeep;
+    std::vector<bool> rightKeep;
+    while (l < left.size()) {
+        const std::uint32_t entry = left[l].entry;
+        std::size_t lEnd = l;
+        while (lEnd < left.size() && left[lEnd].entry == entry)
+            ++lEnd;
+        while (r < right.size() && right[r].entry < entry)
+            ++r;
+        std::size_t rEnd = r;
+        while (rEnd < right.size() && right[rEnd].entry == entry)
+            ++rEnd;
+        const std::span<const FtxHit> lefts(left.data() + l, lEnd - l);
+        const std::span<const FtxHit> rights(right.data() + r, rEnd - r);
+        leftKeep.assign(lefts.size(), keepLeftAlone && rights.empty());
+        rightKeep.assign(rights.size(), false);
+        if (!rights.empty())
+            qualify(lefts, rights, leftKeep, rightKeep);
+        for (std::size_t i = 0; i < lefts.size(); ++i) {
+            if (leftKeep[i])
+                out.push_back(lefts[i]);
+        }
+        for (std::size_t i = 0; i < rights.size(); ++i) {
+            if (rightKeep[i])
+                out.push_back(rights[i]);
+        }
+        l = lEnd;
+        r = rEnd;
+    }
+    return out;
+}
+
+} // namespace
+
+int FtxPartNameCategory(std::string_view name)
+{
+    for (const FtxPartName& part : FtxPartNames) {
+        if (name == part.name)
+            return part.category;
+    }
+    return 0;
+}
+
+bool FtxCompareHits(const FtxHit& a, const FtxHit& b, unsigned options)
+{
+    const std::uint32_t aDirection = a.entry >> 31;
+    const std::uint32_t bDirection = b.entry >> 31;
+    if (aDirection != bDirection)
+        return (options & kFtxSortDirectionOne) ? aDirection > bDirection : aDirection < bDirection;
+    if (a.entry != b.entry)
+        return a.entry < b.entry;
+    if ((options & kFtxSortParts) == 0)
+        return false;
+    if (a.part != b.part)
+        return a.part < b.part;
+    if (a.instance != b.instance)
+        return a.instance < b.instance;
+    return a.subIndex < b.subIndex;
+}
+
+FtxHits FtxHitsBoth(const FtxHits& left, const FtxHits& right, bool samePartInstance)
+{
+    return MergeByEntry(left, right, false,
+        [samePartInstance](auto lefts, auto rights, auto& leftKeep, auto& rightKeep) {
+            for (std::size_t i = 0; i < lefts.size(); ++i) {
+                for (std::size_t j = 0; j < rights.size(); ++j) {
+                    if (samePartInstance
+                        && (!SamePartInstance(lefts[i], rights[j])
+                            || lefts[i].position == rights[j].position))
+                        continue;
+                    leftKeep[i] = true;
+                    rightKeep[j] = true;
+                }
+            }
+        });
+}
+
+FtxHits FtxHitsExcept(const FtxHits& left, const FtxHits& right)
+{
+    return MergeByEntry(left, right, true, [](auto lefts, auto rights, auto& leftKeep, auto&) {
+        for (std::size_t i = 0; i < lefts.size(); ++i) {
+            leftKeep[i] = std::none_of(rights.begin(), rights.end(), [&](const FtxHit& hit) {
+                return SamePartInstance(lefts[i], hit) && lefts[i].position != hit.position;
+            });
+        }
+    });
+}
+
+FtxHits FtxHitsUnion(const FtxHits& left, const FtxHits& right)
+{
+    FtxHits out(left);
+    out.insert(out.end(), right.begin(), right.end());
+    SortHits(out, kFtxSortParts);
+    const auto same = [](const FtxHit& a, const FtxHit& b) {
+        return a.entry == b.entry && a.instance == b.instance && a.position == b.position
+            && a.part == b.part && a.partClass == b.partClass && a.subIndex == b.subIndex
+            && a.flags == b.flags;
+    };
+    // Equal records need not be neighbours after a sort that ignores positions.
+    FtxHits unique;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        bool seen = false;
+        for (std::size_t j = i; j-- > 0 && out[j].entry == out[i].entry && !seen;)
+            seen = same(out[j], out[i]);
+        if (!seen)
+            unique.push_back(out[i]);
+    }
+    return unique;
+}
+
+FtxHits FtxHitsNear(
+    const FtxHits& left, const FtxHits& right, int distance, bool eitherOrder, bool hyphenated)
+{
+    return MergeByEntry(
+        left, right, false, [&](auto lefts, auto rights, auto& leftKeep, auto& rightKeep) {
+            for (std::size_t i = 0; i < lefts.size(); ++i) {
+                if (hyphenated && (lefts[i].flags & kFtxHitHyphenFirst) == 0)
+                    continue;
+                for (std::size_t j = 0; j < rights.size(); ++j) {
+                    if (!SamePartInstance(lefts[i], rights[j]))
+                        continue;
+                    const int after = rights[j].position - lefts[i].position;
+                    const bool near = (after >= 1 && after <= distance)
+                        || (eitherOrder && -after >= 1 && -after <= distance);
+                    if (near) {
+                        leftKeep[i] = true;
+                        rightKeep[j] = true;
+                    }
+                }
+            }
+        });
+}
+
+FtxHits FtxCombine(const FtxHits& left, const FtxHits& right, char op, int distance)
+{
+    switch (op) {
+    case '&':
+        return FtxHitsBoth(left, right, false);
+    case '+':
+        return FtxHitsBoth(left, right, true);
+    case '-':
+        return FtxHitsExcept(left, right);
+    case '|':
+        return FtxHitsUnion(left, right);
+    case 'N':
+        return FtxHitsNear(left, right, distance, true, false);
+    case '_':
+        return FtxHitsNear(left, right, distance, false, true);
+    default:
+        return FtxHitsNear(left, right, distance, false, false);
+    }
+}
+
+int FtxEvaluate(
+    DictionarySet& set, bool bothDirections, DictContext& context, std::span<const char> tokens)
+{
+    context.ownedHits.clear();
+    context.hits = nullptr;
+    context.fullTextError = kFtxErrorNone;
+    if (context.hitCapacity == 0)
+        context.hitCapacity = kFtxDefaultHitCapacity;
+    std::vector<Token> list = TokensOf(tokens);
+    context.fullTextError = CheckTokens(list);
+    if (context.fullTextError != kFtxErrorNone) {
+        context.ownedHits.push_back(FtxHit {});
+        context.hits = context.ownedHits.data();
+        return 0;
+    }
+    const std::size_t capacity = context.hitCapacity - 1;
+    const int current = context.direction ? 1 : 0;
+    const auto evaluate = [&](int direction) {
+        Evaluation e {context, direction, list};
+        return FtxParseExpression(e);
+    };
+    FtxHits first = evaluate(current);
+    FtxHits second;
+    if (bothDirections && std::strcmp(set.lang1, set.lang2) != 0)
+        second = evaluate(1 - current);
+    if (first.empty() && !second.empty())
+        context.direction = static_cast<std::uint8_t>(1 - current);
+    first.resize(std::min(first.size(), capacity));
+    second.resize(std::min(second.size(), capacity - first.size()));
+    context.ownedHits = std::move(first);
+    context.ownedHits.insert(context.ownedHits.end(), second.begin(), second.end());
+    const int count = static_cast<int>(context.ownedHits.size());
+    context.ownedHits.push_back(FtxHit {});
+    context.hits = context.ownedHits.data();
+    return count;
+}
+
+int FtxSortHits(DictContext& context, int* count)
+{
+    int distinct = 0;
+    if (!context.ownedHits.empty() && context.hits == context.ownedHits.data()) {
+        const auto end = context.ownedHits.end() - 1; // the closing record stays last
+        const unsigned options = kFtxSortParts | (context.direction ? kFtxSortDirectionOne : 0);
+        std::stable_sort(context.ownedHits.begin(), end,
+            [options](const FtxHit& a, const FtxHit& b) { return FtxCompareHits(a, b, options); });
+        for (auto it = context.ownedHits.begin(); it != end; ++it) {
+            if (it == context.ownedHits.begin() || it->entry != (it - 1)->entry)
+                ++distinct;
+        }
+    }
+    context.hitCount = distinct;
+    if (count)
+        *count = distinct;
+    return distinct;
+}
+
+char* FtxAppendRestriction(
+    char* out, char* end, std::u16string_view text, const char* partName, bool preceded)
+{
+    if (!out || !end || out >= end || text.empty() || !partName)
+        return out;
+    const bool group = text.find_first_of(u"+ &|") != std::u16string_view::npos;
+    const std::size_t frame = (preceded ? 1 : 0) + (group ? 2 : 0) + 1 + std::strlen(partName) + 1;
+    const std::size_t room = static_cast<std::size_t>(end - out);
+    if (room <= frame)
+        return out;
+    const std::string converted = EngineTextFromWide(text, room - frame);
+    std::string written;
+    if (preceded)
+        written += '&';
+    if (group)
+        written += '(';
+    written += converted;
+    if (group)
+        written += ')';
+    written += '@';
+    written += partName;
+    std::memcpy(out, written.c_str(), written.size() + 1);
+    return out + written.size();
+}
+
+int FtxSearch(DictContext& context, unsigned options, std::u16string_view query,
+    std::u16string_view morphology, std::u16string_view style)
+{
+    Restore<std::uint32_t> flags(context.searchFlags);
+    context.searchFlags = options | kFtxSearchFlagsAdded;
+    context.ownedHits.clear();
+    context.hits = nullptr;
+    context.hitCount = 0;
+    context.fullTextError = kFtxErrorNone;
+    DictionarySet* set = DictGetSet(context.setIndex);
+    if (!set)
+        return 0;
+    std::array<char, kRestrictionBuffer> text {};
+    const std::string converted = EngineTextFromWide(query, kQueryEngineTextMax);
+    std::memcpy(text.data(), converted.c_str(), converted.size() + 1);
+    char* end = text.data() + converted.size();
+    end = FtxAppendRestriction(
+        end, text.data() + text.size(), morphology, "morf", end != text.data());
+    end = FtxAppendRestriction(end, text.data() + text.size(), style, "styl", end != text.data());
+
+    std::array<char, kQueryWordsSize> words {};
+    std::array<char, kQueryTokensSize> tokens {};
+    bool hadOperators = false;
+    const int count = ParseFullTextQuery(words, tokens, text.data(), true, hadOperators);
+    context.hadOperators = hadOperators;
+    const bool literal
+        = std::strchr(words.data(), ' ') == nullptr || std::strchr(words.data(), '&') != nullptr;
+    if (count == 0 && literal) {
+        // One plain word, or a literal of the shape "A & A", is its own token list; words made
+        // only of stop words leave no token.
+        tokens = {};
+        const std::size_t length = strnlen(words.data(), words.size());
+        std::memcpy(tokens.data(), words.data(), std::min(length, tokens.size() - 2));
+    }
+    const int hits = FtxEvaluate(*set, (options & kFtxOptionBothDirections) != 0, context, tokens);
+    FtxSortHits(context);
+    return hits > 0 ? 1 : 0;
+}
+
+int FtxFindRelations(DictContext& context, std::uint32_t id)
+{
+    DictionarySet* set = DictGetSet(context.setIndex);
+    if (!set || (context.searchFlags & kSearchFullText) == 0
+        || (set->flags[kFlagGroupLoaded][0] & kCapFullText) == 0)
+        return 1;
+    if (context.hitCapacity == 0)
+        context.hitCapacity = kFtxDefaultHitCapacity;
+    const std::uint32_t one[] = {id};
+    context.ownedHits = FtxReadHits(*set, context, one);
+    context.ownedHits.resize(std::min(context.ownedHits.size(), context.hitCapacity - 1));
+    const bool any = !context.ownedHits.empty();
+    context.ownedHits.push_back(FtxHit {});
+    context.hits = context.ownedHits.data();
+    FtxSortHits(context);
+    return any ? 2 : 1;
+}

@@ -1,0 +1,132 @@
+#include "engine/search/Keypad.h"
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/morph/MorphAnalysis.h"
+#include "engine/morph/MorphContext.h"
+#include "engine/morph/MorphologyFile.h"
+#include "engine/search/DictContext.h"
+#include "engine/search/WordSearch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kKeyGroups[]
+    = {"abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"};
+inline constexpr std::size_t kEscapeBytes = 3;
+
+struct KeyPair {
+    char key;
+    std::string replacement; // one letter, or an accented letter as its escape
+};
+
+std::vector<std::string> CharactersOf(const char* word)
+{
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; word[i];) {
+        const std::size_t length = word[i] == '\\' && word[i + 1] && word[i + 2] ? kEscapeBytes : 1;
+        characters.emplace_back(word + i, length);
+        i += length;
+    }
+    return characters;
+}
+
+struct Expansion {
+    MorphContext& context;
+    const std::vector<std::string>& characters;
+    const std::vector<KeyPair>& pairs;
+    std::string word;
+    int generated = 0;
+};
+
+bool Accepted(MorphContext& context, const std::string& word)
+{
+    MorphWork work;
+    if (word.size() >= work.word.size())
+        return false;
+    std::memcpy(work.word.data(), word.c_str(), word.size() + 1);
+    return AnalyseCodedWord(work, *context.morphology) > 0;
+}
+
+// Stops once the budget is spent: generating every combination of a long key word would not end.
+void KeypadExpand(Expansion& e, std::size_t position)
+{
+    if (e.generated >= kKeypadExpansionsMax)
+        return;
+    if (position == e.characters.size()) {
+        ++e.generated;
+        if (Accepted(e.context, e.word) && e.context.output)
+            e.context.output(e.word.c_str(), 0, e.context.outputValue);
+        return;
+    }
+    const std::string& current = e.characters[position];
+    const std::size_t mark = e.word.size();
+    e.word += current;
+    KeypadExpand(e, position + 1);
+    e.word.resize(mark);
+    for (const KeyPair& pair : e.pairs) {
+        // The key letter is among its own group: skipping it keeps each expansion single.
+        if (current.size() != 1 || pair.key != current[0] || pair.replacement == current)
+            continue;
+        e.word += pair.replacement;
+        KeypadExpand(e, position + 1);
+        e.word.resize(mark);
+    }
+}
+
+} // namespace
+
+int KeypadSearch(MorphContext& context, const char* keyWord, unsigned flags)
+{
+    if (!keyWord || !*keyWord || !context.morphology)
+        return 0;
+    const std::vector<std::string> characters = CharactersOf(keyWord);
+    if (characters.size() > kKeypadWordMax)
+        return 0;
+    std::vector<KeyPair> pairs;
+    if (flags & kKeypadAccents) {
+        const std::string& letters = context.morphology->letters;
+        for (std::size_t i = 0; i + kEscapeBytes <= letters.size(); ++i) {
+            if (letters[i] == '\\') {
+                pairs.push_back({letters[i + 2], letters.substr(i, kEscapeBytes)});
+                i += kEscapeBytes - 1;
+            }
+        }
+    }
+    if (flags & kKeypadGroups) {
+        for (const std::string_view group : kKeyGroups) {
+            for (const char letter : group)
+                pairs.push_back({group[0], std::string(1, letter)});
+        }
+    }
+    const int savedMode = context.searchMode;
+    context.searchMode = kMorphSearchNormal;
+    Expansion expansion {context, characters, pairs, {}, 0};
+    KeypadExpand(expansion, 0);
+    context.searchMode = savedMode;
+    return expansion.generated;
+}
+
+void KeypadFindIds(DictContext& context, const char* keyWord, unsigned flags,
+    std::vector<std::uint32_t>& ids, std::size_t capacity)
+{
+    DictionarySet* set = DictGetSet(context.setIndex);
+    const int direction = context.direction ? 1 : 0;
+    if (!set || !set->morphology[direction].file)
+        return;
+    MorphContext morph;
+    morph.morphology = set->morphology[direction].file.get();
+    morph.paradigm = set->morphology[direction].paradigms.get();
+    std::vector<std::string> words;
+    morph.output = [](const char* text, std::uint32_t, void* value) {
+        static_cast<std::vector<std::string>*>(value)->emplace_back(text);
+    };
+    morph.outputValue = &words;
+    KeypadSearch(morph, keyWord, flags);
+    for (const std::string& word : words)
+        SlotsFindWord(context, kSlotsAll, direction, 0, word.c_str(), ids, capacity);
+}
