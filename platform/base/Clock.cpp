@@ -107,13 +107,18 @@ std::int64_t ZoneOffsetMilliseconds(std::int64_t unixMilliseconds)
 
 DWORD GetTickCount()
 {
+    return static_cast<DWORD>(GetTickCount64());
+}
+
+ULONGLONG GetTickCount64()
+{
     ClockState& state = State();
     {
         std::lock_guard guard(state.lock);
         if (state.isVirtual)
-            return static_cast<DWORD>(state.virtualTickMilliseconds);
+            return state.virtualTickMilliseconds;
     }
-    return static_cast<DWORD>(ReadMilliseconds(CLOCK_MONOTONIC));
+    return static_cast<ULONGLONG>(ReadMilliseconds(CLOCK_MONOTONIC));
 }
 
 void GetSystemTime(SYSTEMTIME* time)

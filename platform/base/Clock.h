@@ -20,6 +20,8 @@
 
 // Milliseconds since an arbitrary start, wrapping around after 2^32 (about 49.7 days).
 DWORD GetTickCount();
+// The same count without the wrap-around (timers are scheduled on it).
+ULONGLONG GetTickCount64();
 
 // The time of day in UTC and in the local zone.
 void GetSystemTime(SYSTEMTIME* time);

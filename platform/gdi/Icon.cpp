@@ -122,10 +122,13 @@ HICON CreateIconIndirect(const ICONINFO* info)
 
 BOOL DestroyIcon(HICON icon)
 {
-    if (!FindGdiObjectOf<IconObject>(icon)) {
+    const IconObject* object = FindGdiObjectOf<IconObject>(icon);
+    if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (object->isStock)
+        return TRUE; // shared system cursors and icons live as long as the process
     return DestroyGdiObject(icon) ? TRUE : FALSE;
 }
 

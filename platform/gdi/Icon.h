@@ -9,6 +9,7 @@
 // Copies the bitmaps of `info` (the caller keeps and deletes them). Answers null for a missing or
 // mismatched mask.
 HICON CreateIconIndirect(const ICONINFO* info);
+// Shared (stock) icons and cursors are left alone (TRUE).
 BOOL DestroyIcon(HICON icon);
 // Copies of the icon's bitmaps into *info (the caller deletes them).
 BOOL GetIconInfo(HICON icon, ICONINFO* info);

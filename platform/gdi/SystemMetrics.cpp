@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <mutex>
 
 namespace {
@@ -56,6 +57,7 @@ struct Settings {
     std::array<COLORREF, kClassicColours.size()> colours = kClassicColours;
     UINT doubleClickTime = kDefaultDoubleClickTime;
     RECT workArea {0, 0, 0, 0}; // empty: the whole screen
+    std::vector<MonitorLayout> monitors; // empty: the virtual screen is the one monitor
 };
 
 Settings& Current()
@@ -71,6 +73,7 @@ void ResetSettings()
     settings.colours = kClassicColours;
     settings.doubleClickTime = kDefaultDoubleClickTime;
     settings.workArea = RECT {0, 0, 0, 0};
+    settings.monitors.clear();
 }
 
 const bool kResetRegistered = [] {
@@ -78,11 +81,23 @@ const bool kResetRegistered = [] {
     return true;
 }();
 
-// The one monitor's handle: the address of an object that lives as long as the program.
-HMONITOR TheMonitor()
+// Monitor handles: addresses of objects that live as long as the program, one per position in
+// the layout.
+constexpr std::size_t kMostMonitors = 16;
+
+HMONITOR MonitorHandle(std::size_t index)
 {
-    static HMONITOR__ monitor {};
-    return &monitor;
+    static std::array<HMONITOR__, kMostMonitors> monitors {};
+    return &monitors[index];
+}
+
+int IndexOfHandle(HMONITOR monitor)
+{
+    for (std::size_t index = 0; index < kMostMonitors; ++index) {
+        if (MonitorHandle(index) == monitor)
+            return int(index);
+    }
+    return -1;
 }
 
 RECT ScreenRect()
@@ -104,18 +119,82 @@ RECT WorkArea()
     return work;
 }
 
+std::size_t PrimaryIndex(const std::vector<MonitorLayout>& monitors)
+{
+    for (std::size_t index = 0; index < monitors.size(); ++index) {
+        if (monitors[index].primary)
+            return index;
+    }
+    return 0;
+}
+
+RECT VirtualScreen(const std::vector<MonitorLayout>& monitors)
+{
+    RECT bounds = monitors.front().monitor;
+    for (const MonitorLayout& monitor : monitors)
+        UnionRect(&bounds, &bounds, &monitor.monitor);
+    return bounds;
+}
+
+long long Overlap(const RECT& first, const RECT& second)
+{
+    RECT common;
+    if (!IntersectRect(&common, &first, &second))
+        return 0;
+    return (long long)(common.right - common.left) * (common.bottom - common.top);
+}
+
+long long DistanceSquared(const RECT& rect, POINT point)
+{
+    const long long dx = point.x < rect.left ? rect.left - point.x
+        : point.x >= rect.right              ? point.x - rect.right + 1
+                                             : 0;
+    const long long dy = point.y < rect.top ? rect.top - point.y
+        : point.y >= rect.bottom            ? point.y - rect.bottom + 1
+                                            : 0;
+    return dx * dx + dy * dy;
+}
+
 } // namespace
+
+void SetMonitorLayout(std::vector<MonitorLayout> monitors)
+{
+    if (monitors.size() > kMostMonitors)
+        monitors.resize(kMostMonitors);
+    Settings& settings = Current();
+    std::lock_guard lock(settings.mutex);
+    settings.monitors = std::move(monitors);
+}
+
+std::vector<MonitorLayout> GetMonitorLayout()
+{
+    {
+        Settings& settings = Current();
+        std::lock_guard lock(settings.mutex);
+        if (!settings.monitors.empty())
+            return settings.monitors;
+    }
+    return {MonitorLayout {ScreenRect(), WorkArea(), true}};
+}
 
 int GetSystemMetrics(int index)
 {
-    const ScreenConfig screen = GetScreenConfig();
+    const std::vector<MonitorLayout> monitors = GetMonitorLayout();
+    const RECT primary = monitors[PrimaryIndex(monitors)].monitor;
+    const RECT all = VirtualScreen(monitors);
     switch (index) {
     case SM_CXSCREEN:
-    case SM_CXVIRTUALSCREEN:
-        return screen.width;
+        return primary.right - primary.left;
     case SM_CYSCREEN:
+        return primary.bottom - primary.top;
+    case SM_XVIRTUALSCREEN:
+        return all.left;
+    case SM_YVIRTUALSCREEN:
+        return all.top;
+    case SM_CXVIRTUALSCREEN:
+        return all.right - all.left;
     case SM_CYVIRTUALSCREEN:
-        return screen.height;
+        return all.bottom - all.top;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
@@ -134,9 +213,9 @@ int GetSystemMetrics(int index)
     case SM_CYDRAG:
         return 4;
     case SM_CMONITORS:
-        return 1;
+        return int(monitors.size());
     default:
-        // The frames, borders and caption (none is drawn) and the virtual screen's origin.
+        // The frames, borders and caption: none is drawn.
         return 0;
     }
 }
@@ -182,23 +261,60 @@ BOOL SetDoubleClickTime(UINT milliseconds)
     return TRUE;
 }
 
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags)
+{
+    if (!rect)
+        return nullptr;
+    RECT probe = *rect;
+    probe.right = std::max(probe.right, probe.left + 1);
+    probe.bottom = std::max(probe.bottom, probe.top + 1);
+    const std::vector<MonitorLayout> monitors = GetMonitorLayout();
+    std::size_t best = monitors.size();
+    long long bestOverlap = 0;
+    for (std::size_t index = 0; index < monitors.size(); ++index) {
+        const long long overlap = Overlap(monitors[index].monitor, probe);
+        if (overlap > bestOverlap) {
+            bestOverlap = overlap;
+            best = index;
+        }
+    }
+    if (best < monitors.size())
+        return MonitorHandle(best);
+    if (flags == MONITOR_DEFAULTTONULL)
+        return nullptr;
+    if (flags != MONITOR_DEFAULTTONEAREST)
+        return MonitorHandle(PrimaryIndex(monitors));
+    const POINT centre {
+        probe.left + (probe.right - probe.left) / 2, probe.top + (probe.bottom - probe.top) / 2};
+    long long nearest = LLONG_MAX;
+    for (std::size_t index = 0; index < monitors.size(); ++index) {
+        const long long distance = DistanceSquared(monitors[index].monitor, centre);
+        if (distance < nearest) {
+            nearest = distance;
+            best = index;
+        }
+    }
+    return MonitorHandle(best);
+}
+
 HMONITOR MonitorFromPoint(POINT point, DWORD flags)
 {
-    const RECT screen = ScreenRect();
-    if (PtInRect(&screen, point) || flags != MONITOR_DEFAULTTONULL)
-        return TheMonitor();
-    return nullptr;
+    const RECT probe {point.x, point.y, point.x + 1, point.y + 1};
+    return MonitorFromRect(&probe, flags);
 }
 
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info)
 {
-    if (monitor != TheMonitor() || !info || info->cbSize < sizeof(MONITORINFO)) {
+    const std::vector<MonitorLayout> monitors = GetMonitorLayout();
+    const int index = IndexOfHandle(monitor);
+    if (index < 0 || std::size_t(index) >= monitors.size() || !info
+        || info->cbSize < sizeof(MONITORINFO)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    info->rcMonitor = ScreenRect();
-    info->rcWork = WorkArea();
-    info->dwFlags = MONITORINFOF_PRIMARY;
+    info->rcMonitor = monitors[std::size_t(index)].monitor;
+    info->rcWork = monitors[std::size_t(index)].work;
+    info->dwFlags = monitors[std::size_t(index)].primary ? MONITORINFOF_PRIMARY : 0;
     return TRUE;
 }
 
@@ -210,11 +326,13 @@ BOOL SystemParametersInfoW(UINT action, UINT parameter, void* value, UINT)
             break;
         GetIconTitleLogFont(static_cast<LOGFONTW*>(value));
         return TRUE;
-    case SPI_GETWORKAREA:
+    case SPI_GETWORKAREA: {
         if (!value)
             break;
-        *static_cast<RECT*>(value) = WorkArea();
+        const std::vector<MonitorLayout> monitors = GetMonitorLayout();
+        *static_cast<RECT*>(value) = monitors[PrimaryIndex(monitors)].work;
         return TRUE;
+    }
     case SPI_SETWORKAREA: {
         const RECT screen = ScreenRect();
         RECT work {0, 0, 0, 0};

@@ -6,6 +6,8 @@
 
 #include "platform/gdi/GdiTypes.h"
 
+#include <vector>
+
 PDK_DECLARE_HANDLE(HMONITOR);
 
 // ---- Metrics ------------------------------------------------------------------------------------
@@ -101,9 +103,21 @@ struct MONITORINFO {
     DWORD dwFlags;
 };
 
-// The monitor holding the point; outside the screen, null for MONITOR_DEFAULTTONULL and the one
-// monitor otherwise (it is both the primary and the nearest).
+// The monitors of a display a backend reports (several, each with its work area); without one
+// the virtual screen is the one monitor. Set by the window core's backends and test fixtures.
+struct MonitorLayout {
+    RECT monitor;
+    RECT work;
+    bool primary;
+};
+void SetMonitorLayout(std::vector<MonitorLayout> monitors);
+std::vector<MonitorLayout> GetMonitorLayout();
+
+// The monitor holding the point, or the one it overlaps most for a rectangle; elsewhere null
+// for MONITOR_DEFAULTTONULL, the primary for MONITOR_DEFAULTTOPRIMARY and the nearest for
+// MONITOR_DEFAULTTONEAREST.
 HMONITOR MonitorFromPoint(POINT point, DWORD flags);
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
 
 // ---- Parameters ---------------------------------------------------------------------------------

@@ -1,0 +1,167 @@
+#include "platform/headless/HeadlessBackend.h"
+
+#include "platform/base/Clock.h"
+
+#include "platform/win/UsLayout.h"
+#include "platform/win/WindowCore.h"
+#include <chrono>
+
+HostId HeadlessBackend::CreateHost(const HostDescription& description)
+{
+    const HostId host = m_nextHost++;
+    HeadlessHost& made = hosts[host];
+    made.description = description;
+    made.topmost = description.topmost;
+    made.title = description.title;
+    return host;
+}
+
+void HeadlessBackend::DestroyHost(HostId host)
+{
+    hosts.erase(host);
+    std::erase(stacking, host);
+}
+
+void HeadlessBackend::MoveHost(HostId host, const RECT& rect)
+{
+    if (const auto found = hosts.find(host); found != hosts.end())
+        found->second.description.rect = rect;
+}
+
+void HeadlessBackend::ShowHost(HostId host, bool visible)
+{
+    if (const auto found = hosts.find(host); found != hosts.end()) {
+        found->second.visible = visible;
+        if (visible)
+            found->second.iconified = false;
+    }
+}
+
+void HeadlessBackend::IconifyHost(HostId host)
+{
+    if (const auto found = hosts.find(host); found != hosts.end())
+        found->second.iconified = true;
+}
+
+void HeadlessBackend::SetHostTopmost(HostId host, bool topmost)
+{
+    if (const auto found = hosts.find(host); found != hosts.end())
+        found->second.topmost = topmost;
+}
+
+void HeadlessBackend::SetHostTitle(HostId host, const std::u16string& title)
+{
+    if (const auto found = hosts.find(host); found != hosts.end())
+        found->second.title = title;
+}
+
+void HeadlessBackend::SetHostIcon(HostId host, HICON icon)
+{
+    if (const auto found = hosts.find(host); found != hosts.end())
+        found->second.icon = icon;
+}
+
+void HeadlessBackend::SetHostShape(HostId host, const std::optional<PixelRegion>& shape)
+{
+    if (const auto found = hosts.find(host); found != hosts.end())
+        found->second.shape = shape;
+}
+
+void HeadlessBackend::Present(HostId host, const Surface&, const RECT&)
+{
+    if (const auto found = hosts.find(host); found != hosts.end())
+        ++found->second.presents;
+}
+
+UINT HeadlessBackend::ScanCodeOfKey(UINT vk)
+{
+    return UsScanCodeOfKey(vk);
+}
+
+UINT HeadlessBackend::KeyOfScanCode(UINT scanCode)
+{
+    return UsKeyOfScanCode(scanCode);
+}
+
+DWORD HeadlessBackend::KeyboardLayout()
+{
+    return kUsLayout;
+}
+
+bool HeadlessBackend::AddTrayIcon(const TrayIconDescription& icon)
+{
+    if (!hasTrayHost)
+        return false;
+    trayIcons.push_back(icon);
+    return true;
+}
+
+void HeadlessBackend::ModifyTrayIcon(const TrayIconDescription& icon)
+{
+    for (TrayIconDescription& shown : trayIcons) {
+        if (shown.window == icon.window && shown.id == icon.id)
+            shown = icon;
+    }
+}
+
+void HeadlessBackend::RemoveTrayIcon(HWND window, UINT id)
+{
+    std::erase_if(trayIcons,
+        [&](const TrayIconDescription& shown) { return shown.window == window && shown.id == id; });
+}
+
+void HeadlessBackend::Wake()
+{
+    std::lock_guard lock(m_wakeMutex);
+    m_woken = true;
+    m_wakeSignal.notify_all();
+}
+
+bool HeadlessBackend::Wait(std::optional<std::uint64_t> deadline)
+{
+    WindowCore& core = WindowCore::Get();
+    if (realTime) {
+        std::unique_lock lock(m_wakeMutex);
+        const auto woken = [this, &core] {
+            return m_woken || core.Queue().HasIncomingSend() || core.Queue().HasPosted();
+        };
+        if (deadline) {
+            const std::uint64_t now = GetTickCount64();
+            const auto remaining = std::chrono::milliseconds(*deadline > now ? *deadline - now : 0);
+            m_wakeSignal.wait_for(lock, remaining, woken);
+        } else {
+            m_wakeSignal.wait(lock, woken);
+        }
+        m_woken = false;
+        return true;
+    }
+    if (idleHandler) {
+        const std::function<void()> handler = idleHandler; // it may replace itself
+        handler();
+        if (core.HasWork())
+            return true;
+    }
+    if (!deadline)
+        return false;
+    const std::uint64_t now = GetTickCount64();
+    if (*deadline > now)
+        ClockAdvance(*deadline - now);
+    return true;
+}
+
+void HeadlessBackend::Clear()
+{
+    hosts.clear();
+    stacking.clear();
+    focusRequests.clear();
+    cursor = nullptr;
+    pointerGrab.reset();
+    keyboardGrab.reset();
+    idleHandler = nullptr;
+    published.clear();
+    trayIcons.clear();
+    hasTrayHost = true;
+    watchingPointer = false;
+    remoteWindows.Clear();
+    realTime = false;
+}

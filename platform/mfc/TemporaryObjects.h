@@ -1,0 +1,6 @@
+#pragma once
+// The wrappers FromHandle makes for handles no object owns, freed together at idle time.
+
+void DeleteTemporaryWindows();
+void DeleteTemporaryDcs();
+void DeleteTemporaryGdiObjects();

@@ -1,0 +1,240 @@
+#pragma once
+// The state of the window system, held once for the process: the window table with its
+// generation-checked handles, the top-level z-order, focus, activation and capture, the queue,
+// the timers, the key state and the backend. The Win32 calls in platform/win are thin layers over
+// it. Windows are reached by handle: code that sends a message never keeps a Window pointer
+// across the send, because the handler may destroy the window.
+
+#include "platform/win/Backend.h"
+#include "platform/win/MessageQueue.h"
+#include "platform/win/TimerTable.h"
+#include "platform/win/Window.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// One message as delivered, for order tests.
+struct LoggedMessage {
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    int level = 0; // send nesting depth at delivery
+    bool sent = false; // sent (true) or taken from the queue and dispatched (false)
+};
+
+// The last button press, for double-click synthesis.
+struct LastPress {
+    int button = -1;
+    DWORD time = 0;
+    POINT point {};
+    HWND window = nullptr;
+    bool wasDouble = false;
+};
+
+// A message box as shown (or answered by a test's handler).
+struct MessageBoxRecord {
+    HWND owner = nullptr;
+    std::u16string text;
+    std::u16string caption;
+    UINT type = 0;
+    int answer = 0;
+};
+
+struct MenuItem {
+    UINT flags = 0;
+    UINT_PTR id = 0;
+    std::u16string text;
+};
+
+// A popup menu as tracked: its items, flags, point and where its window lay.
+struct TrackedMenuRecord {
+    std::vector<MenuItem> items;
+    UINT flags = 0;
+    POINT point {};
+    RECT rect {};
+};
+
+class WindowCore {
+public:
+    static WindowCore& Get();
+
+    // Destroys every window (with its messages), empties queue, timers and state, and
+    // unregisters the classes.
+    void Reset();
+
+    // ---- Backend ----
+    WindowBackend* Backend() const { return m_backend; }
+    void SetBackend(WindowBackend* backend) { m_backend = backend; }
+
+    // ---- Handles ----
+    // The live window of a handle; null with ERROR_INVALID_WINDOW_HANDLE when stale or unknown.
+    Window* Find(HWND handle);
+    // The same without touching the last error.
+    Window* Peek(HWND handle) const;
+    Window* Insert(std::unique_ptr<Window> window);
+    // Frees the slot; the handle is stale from now on.
+    void Release(Window* window);
+    std::vector<HWND> AllWindows() const;
+
+    // ---- Tree ----
+    std::vector<Window*>& TopLevels() { return m_topLevels; }
+    std::vector<Window*>& SiblingsOf(Window* window);
+    // Links a window into its parent's child list (or the top-levels) at the given position.
+    void Link(Window* window, std::size_t position);
+    void Unlink(Window* window);
+    // Puts the top-levels into band order (topmost first, owned above their owner) and tells the
+    // backend.
+    void NormaliseTopLevelOrder();
+    Window* TopLevelOf(Window* window) const;
+    bool IsDescendant(const Window* ancestor, const Window* window) const;
+    bool IsVisible(const Window* window) const;
+    // Client origin in the top-level's surface, and on the screen.
+    POINT SurfaceOrigin(const Window* window) const;
+    POINT ScreenOrigin(const Window* window) const;
+    // The deepest visible, enabled window at a screen point (regions honoured); null outside our
+    // windows. `disabledTopLevel` tells when the point lies on a disabled top-level.
+    Window* HitTest(POINT screen, bool* disabledTopLevel = nullptr);
+
+    // ---- Messages ----
+    LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT CallProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
+    int SendDepth() const { return m_sendDepth; }
+    MessageQueue& Queue() { return m_queue; }
+    TimerTable& Timers() { return m_timers; }
+    void Log(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool sent);
+    void SetLogging(bool on) { m_logging = on; }
+    std::vector<LoggedMessage>& LogEntries() { return m_log; }
+
+    // ---- Painting ----
+    // Adds `area` (client coordinates; none = all) to the update region of the window and of its
+    // children as WS_CLIPCHILDREN and the flags say.
+    void Invalidate(Window* window, const PixelRegion* area, bool erase, UINT flags);
+    void Validate(Window* window, const PixelRegion* area, bool children);
+    // The surface pixels the window may draw on (surface coordinates).
+    PixelRegion VisibleRegion(const Window* window, bool clipChildren) const;
+    // The first window needing a paint, in queue order (top-levels in z-order, parents before
+    // children, children from the bottom of the list to the top); null when none.
+    Window* FirstWindowToPaint(HWND filter);
+    void PresentAll();
+    // Surface DCs handed out, so they follow their top-level's surface when it is reallocated.
+    void RegisterDc(HDC dc, HWND window);
+    void UnregisterDc(HDC dc);
+    HWND WindowOfDc(HDC dc) const;
+    bool HasDc(HDC dc) const;
+    void RetargetDcs(Window* topLevel);
+    // Draws the top-levels into `target` by z-order (the screen as our windows show on it).
+    void Compose(Surface& target, std::uint32_t background);
+    // Copies `area` of the composed screen back into the top-level surfaces it covers.
+    void Decompose(const Surface& source, const RECT& area);
+
+    // ---- Focus, activation, capture, pointer ----
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+    bool appActive = false;
+    POINT cursorPos {0, 0};
+    HCURSOR cursor = nullptr;
+    int waitCursorCount = 0;
+    // Windows that asked for one WM_MOUSELEAVE.
+    std::vector<HWND> leaveTracking;
+    std::array<BYTE, 256> keyState {};
+    LastPress lastPress;
+    // Activates a top-level (or deactivates with null), sending the messages in order.
+    void Activate(HWND topLevel, WPARAM how);
+    // After a window was hidden or is being destroyed: focus and activation move on.
+    void PassFocusAndActivation(Window* window);
+    // Sends WM_MOUSELEAVE to every tracking window the pointer is no longer over.
+    void RecomputeMouseLeave();
+
+    // ---- Placement ----
+    // The whole SetWindowPos: WM_WINDOWPOSCHANGING, the change, WM_WINDOWPOSCHANGED.
+    bool SetPosition(
+        HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+
+    // ---- Creation and destruction ----
+    void DestroyTree(HWND window);
+
+    // ---- Queue ----
+    // Converts the next raw input event into input messages (zero or more); false when the raw
+    // queue is empty.
+    bool ConvertRawInput();
+    // Whether GetMessageW would find something now (sent, posted, quit, input, paint, due timer).
+    bool HasWork();
+    // Takes the next message as PeekMessageW does.
+    bool TakeMessage(MSG* message, HWND window, UINT first, UINT last, UINT remove);
+    // Waits through the backend for more work, at most until `limit` (a tick count); false when
+    // that would block forever.
+    bool WaitForWork(std::optional<std::uint64_t> limit = std::nullopt);
+    std::thread::id uiThread;
+    DWORD messageTime = 0;
+    POINT messagePos {0, 0};
+    int incomingSendDepth = 0;
+    std::vector<std::function<void(LRESULT)>*> pendingReplies;
+
+    // Called once, for the next window created, before its first message (the MFC subset
+    // attaches its object there, so even WM_NCCREATE reaches it).
+    std::function<void(HWND)> creationHook;
+
+    // The shell services plug in here (registered once at start-up, kept by Reset): raw events
+    // of the clipboard, drags and the tray, and every pointer move with the window under it
+    // (null outside our windows), for the mouse hook.
+    std::function<void(const RawInput&)> shellInput;
+    std::function<void(POINT, HWND)> pointerObserver;
+
+    // ---- Message boxes and menus ----
+    // A test's stand-in: answers at once instead of running the box or the menu.
+    std::function<int(HWND, const std::u16string&, const std::u16string&, UINT)> messageBoxHandler;
+    std::function<UINT_PTR(const std::vector<MenuItem>&, UINT, POINT)> popupMenuHandler;
+    // False: a box without a handler is recorded and answers what Enter would choose.
+    bool runMessageBoxes = true;
+    std::vector<MessageBoxRecord> messageBoxes;
+    std::vector<TrackedMenuRecord> trackedMenus;
+    // The window of the menu that tracks now: key input goes to it.
+    HWND menuWindow = nullptr;
+
+    // ---- Loops ----
+    // The "would block" report of the headless backend, and the test's idle handler.
+    std::function<void(const char*)> wouldBlockReport;
+    int loopDepth = 0;
+    std::function<void()> idleAtOutermostLoop;
+
+private:
+    struct Slot {
+        std::unique_ptr<Window> window;
+        std::uint32_t generation = 1;
+    };
+
+    void ApplyZOrder(Window* window, HWND insertAfter);
+    void SendWindowPosChanged(HWND window, WINDOWPOS position);
+
+    WindowBackend* m_backend = nullptr;
+    std::vector<Slot> m_slots;
+    std::vector<std::uint32_t> m_freeSlots;
+    std::vector<Window*> m_topLevels;
+    MessageQueue m_queue;
+    TimerTable m_timers;
+    int m_sendDepth = 0;
+    bool m_logging = false;
+    std::vector<LoggedMessage> m_log;
+    std::vector<std::pair<HDC, HWND>> m_dcs;
+};
+
+// A handle standing for a window of another program, and the test for one.
+HWND ForeignWindowHandle(std::uint32_t id);
+bool IsForeignHandle(HWND window);
+// The remote-window interface for a foreign handle, or null (then the handle is simply invalid).
+RemoteWindows* RemoteFor(HWND window);
+
+// A top-level's surface at its size (null while its size is 0).
+void AllocateSurface(Window& topLevel);
+PixelRegion RegionOf(HRGN region);
+HRGN MakeRegion(const PixelRegion& region);
+// WM_GETMINMAXINFO's answer, starting from the defaults of the window's monitor.
+MINMAXINFO QueryMinMaxInfo(HWND window);
