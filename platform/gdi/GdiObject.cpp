@@ -4,6 +4,7 @@
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -13,6 +14,9 @@ namespace {
 struct ObjectTable {
     std::mutex mutex;
     std::unordered_map<const void*, std::unique_ptr<GdiObject>> objects;
+    // Handles are serial numbers, never reused: a cache keyed by a handle cannot meet a later
+    // object under the handle of a deleted one.
+    std::uintptr_t nextHandle = 0x10000;
 };
 
 ObjectTable& Table()
@@ -55,7 +59,8 @@ void* RegisterGdiObject(std::unique_ptr<GdiObject> object)
 {
     ObjectTable& table = Table();
     std::lock_guard lock(table.mutex);
-    void* handle = object.get();
+    void* handle = reinterpret_cast<void*>(table.nextHandle);
+    table.nextHandle += 8;
     table.objects.emplace(handle, std::move(object));
     return handle;
 }
@@ -83,6 +88,13 @@ bool DestroyGdiObject(const void* handle)
         table.objects.erase(found);
     }
     return true; // destroyed outside the lock, as a destructor may release other handles
+}
+
+std::size_t CountGdiObjects()
+{
+    ObjectTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    return table.objects.size();
 }
 
 int BitmapObject::Describe(int size, void* buffer) const

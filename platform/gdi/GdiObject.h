@@ -1,6 +1,6 @@
 #pragma once
-// The objects behind graphics handles. A handle is the address of its object, but every call
-// looks it up in one table first, so a stale, deleted or wrong-kind handle fails cleanly.
+// The objects behind graphics handles. A handle is a serial number that is never given out twice;
+// every call looks it up in one table, so a stale, deleted or wrong-kind handle fails cleanly.
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/PixelRegion.h"
@@ -41,6 +41,8 @@ void* RegisterGdiObject(std::unique_ptr<GdiObject> object);
 GdiObject* FindGdiObject(const void* handle);
 // Removes and destroys it; false when the handle is not live.
 bool DestroyGdiObject(const void* handle);
+// How many objects are live (tests show that repeated painting makes none).
+std::size_t CountGdiObjects();
 
 template <typename T> T* FindGdiObjectOf(const void* handle)
 {
