@@ -68,12 +68,3 @@ BOOL DestroyCursor(HCURSOR cursor)
 {
     return DestroyIcon(cursor);
 }
-
-unsigned SystemCursorId(HCURSOR cursor)
-{
-    for (std::size_t index = 0; index < kCursorIds.size(); ++index) {
-        if (cursor && Shared().cursors[index] == cursor)
-            return kCursorIds[index];
-    }
-    return 0;
-}

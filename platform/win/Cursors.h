@@ -20,5 +20,3 @@
 // LoadIconW reads it. Null with ERROR_RESOURCE_NAME_NOT_FOUND for an unknown id.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 BOOL DestroyCursor(HCURSOR cursor);
-// The IDC_ id of a system cursor, or 0 for any other cursor.
-unsigned SystemCursorId(HCURSOR cursor);

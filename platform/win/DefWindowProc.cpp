@@ -77,7 +77,6 @@ void RunSizeMoveLoop(HWND window, WPARAM edge)
     SetCapture(window);
     core.Send(window, WM_ENTERSIZEMOVE, 0, 0);
     const MINMAXINFO limits = QueryMinMaxInfo(window);
-    ++core.loopDepth;
     for (;;) {
         if (!core.Peek(window) || core.capture != window)
             break; // WM_CANCELMODE or another window took the capture
@@ -119,7 +118,6 @@ void RunSizeMoveLoop(HWND window, WPARAM edge)
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    --core.loopDepth;
     if (core.capture == window)
         ReleaseCapture();
     core.Send(window, WM_EXITSIZEMOVE, 0, 0);

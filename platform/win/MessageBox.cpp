@@ -215,7 +215,6 @@ std::vector<std::u16string> LayOutLines(HDC dc, std::u16string_view text, int ma
 
 int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
 {
-    WindowCore& core = WindowCore::Get();
     RegisterBoxClasses();
     const ButtonSet set = ButtonsOf(type);
     BoxState state;
@@ -282,7 +281,6 @@ int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption
     if ((type & MB_SETFOREGROUND) != 0)
         SetForegroundWindow(box);
 
-    ++core.loopDepth;
     bool quit = false;
     int quitCode = 0;
     MSG message;
@@ -301,7 +299,6 @@ int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    --core.loopDepth;
     if (ownerWasEnabled && IsWindow(ownerTop))
         EnableWindow(ownerTop, TRUE);
     if (IsWindow(box)) {

@@ -326,7 +326,6 @@ UINT_PTR Track(const Menu& menu, UINT flags, POINT point, HWND owner)
         core.Backend()->GrabKeyboard(host);
     core.menuWindow = window;
 
-    ++core.loopDepth;
     const bool appWasActive = core.appActive;
     bool quit = false;
     int quitCode = 0;
@@ -347,7 +346,6 @@ UINT_PTR Track(const Menu& menu, UINT flags, POINT point, HWND owner)
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    --core.loopDepth;
     core.menuWindow = nullptr;
     if (core.Backend())
         core.Backend()->UngrabKeyboard();

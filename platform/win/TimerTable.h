@@ -37,7 +37,6 @@ public:
     void Reschedule(HWND window, UINT_PTR id, std::uint64_t now);
     std::optional<std::uint64_t> NextDue() const;
     void Clear();
-    std::size_t Size() const { return m_timers.size(); }
 
 private:
     using Key = std::pair<std::uintptr_t, UINT_PTR>;

@@ -111,8 +111,6 @@ void WindowCore::Reset()
     messageTime = 0;
     messagePos = POINT {0, 0};
     wouldBlockReport = nullptr;
-    loopDepth = 0;
-    idleAtOutermostLoop = nullptr;
     ResetWindowClasses();
 }
 

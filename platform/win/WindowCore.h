@@ -200,10 +200,8 @@ public:
     HWND menuWindow = nullptr;
 
     // ---- Loops ----
-    // The "would block" report of the headless backend, and the test's idle handler.
+    // Told when a loop would wait forever (the headless backend reports it to the test).
     std::function<void(const char*)> wouldBlockReport;
-    int loopDepth = 0;
-    std::function<void()> idleAtOutermostLoop;
 
 private:
     struct Slot {

@@ -54,6 +54,10 @@ TEST_F(Input, SetFocusKillsThenSets)
     EXPECT_EQ(log[1].wParam, reinterpret_cast<WPARAM>(first));
     EXPECT_EQ(GetFocus(), second);
     EXPECT_EQ(SetActiveWindow(second), nullptr) << "a child cannot be made active";
+    EXPECT_TRUE(SetForegroundWindow(first));
+    ASSERT_FALSE(headless::Backend().focusRequests.empty());
+    EXPECT_EQ(headless::Backend().focusRequests.back(), WindowCore::Get().Peek(frame)->host)
+        << "the backend is asked to raise and focus the top-level";
 }
 
 TEST_F(Input, AClickActivatesAnInactiveTopLevelInOrder)

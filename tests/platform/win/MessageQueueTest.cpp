@@ -150,11 +150,12 @@ TEST_F(MessageQueue, CopyDataIsSendOnlyAndBroadcastReachesEveryTopLevel)
 TEST_F(MessageQueue, AModalLoopEndsByInjectedInputAndAnIdleLoopReportsWouldBlock)
 {
     bool done = false;
+    const Handler fill = FillWith(RGB(0, 128, 0));
     const HWND window = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {0, 0, 100, 100}, nullptr,
-        [&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        [&](HWND self, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
             if (message == WM_KEYDOWN && wParam == VK_ESCAPE)
                 done = true;
-            return std::nullopt;
+            return fill(self, message, wParam, lParam);
         });
     headless::RunUntilIdle();
     int idleCalls = 0;
@@ -176,6 +177,7 @@ TEST_F(MessageQueue, AModalLoopEndsByInjectedInputAndAnIdleLoopReportsWouldBlock
     headless::SetIdleHandler(nullptr);
     headless::RunUntilIdle();
     EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), -1);
+    EXPECT_GT(headless::HostOf(window)->presents, 0) << "painted pixels go out before a wait";
     EXPECT_EQ(headless::TakeWouldBlockReports().size(), 1u);
 }
 

@@ -1,6 +1,8 @@
 // Invalidation and painting, probed through the pixels of the headless surfaces.
 #include "tests/platform/win/WinTestSupport.h"
 
+#include "tests/support/TempDir.h"
+
 namespace wintest {
 namespace {
 
@@ -283,8 +285,13 @@ TEST_F(Painting, GetDcDrawsOutsidePaintAndTheScreenDcRestoresOnASecondXor)
         }
     }
     const std::unique_ptr<Surface> after = headless::CaptureScreen();
-    for (int y = 80; y < 270; ++y)
-        ASSERT_EQ(after->Pixel(120, y), before->Pixel(120, y)) << "y " << y;
+    for (int y = 80; y < 270; ++y) {
+        if (after->Pixel(120, y) != before->Pixel(120, y)) {
+            testsupport::TempDir folder;
+            headless::SavePng(*after, folder.Path() + "/screen.png");
+            FAIL() << "y " << y << " changed";
+        }
+    }
 }
 
 } // namespace
