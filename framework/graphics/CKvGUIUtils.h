@@ -7,7 +7,7 @@
 
 #include "framework/base/CKvMapStringToString.h"
 #include "framework/graphics/KvMarkupLayout.h"
-#include "platform/base/Module.h"
+#include "platform/module/Module.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/SystemMetrics.h"
 

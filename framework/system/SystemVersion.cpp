@@ -1,6 +1,6 @@
 #include "framework/system/SystemVersion.h"
 
-#include "platform/base/Version.h"
+#include "platform/sysinfo/Version.h"
 
 namespace {
 

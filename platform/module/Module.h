@@ -37,3 +37,9 @@ template <typename Function> FARPROC AsExport(Function* function)
 {
     return reinterpret_cast<FARPROC>(function);
 }
+
+// An export as the function type the caller knows it to have.
+template <typename Function> Function* FromFarProc(FARPROC function)
+{
+    return reinterpret_cast<Function*>(function);
+}

@@ -6,7 +6,7 @@
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvImageIcon.h"
 #include "framework/graphics/ScreenResolution.h"
-#include "platform/base/Version.h"
+#include "platform/sysinfo/Version.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Icon.h"
 #include "tests/framework/base/SkinFixture.h"
@@ -313,7 +313,7 @@ TEST(ImageDrawing, TransparentMaskPathMatchesAColourKeyBlit)
     EXPECT_NE(masked.Pixel(5, 4), kMagenta);
 
     // On a system that binds TransparentBlt the one-blit path gives the same pixels.
-    SetReportedVersion(VER_PLATFORM_WIN32_NT, 5, 0);
+    SystemVersionSet(VER_PLATFORM_WIN32_NT, 5, 0);
     Canvas bound(30, 30);
     Checkerboard(bound);
     image.Draw(bound.Dc(), 5, 4, 0, 0, 0, 0);

@@ -1,5 +1,5 @@
 #include "framework/system/SystemVersion.h"
-#include "platform/base/Version.h"
+#include "platform/sysinfo/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(SystemVersion, ChoosesByPlatformAndVersion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.platform << " " << c.major << "." << c.minor);
-        SetReportedVersion(c.platform, c.major, c.minor);
+        SystemVersionSet(c.platform, c.major, c.minor);
         EXPECT_EQ(IsWindowsNT(), c.nt);
         EXPECT_EQ(IsWindowsXP(), c.xp);
         EXPECT_EQ(IsWindows2000(), c.windows2000);

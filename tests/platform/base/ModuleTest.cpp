@@ -1,6 +1,6 @@
-#include "platform/base/Module.h"
-#include "platform/base/Version.h"
+#include "platform/module/Module.h"
 #include "platform/base/WinError.h"
+#include "platform/sysinfo/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ int Twice(int value)
 
 TEST(Module, OwnModulesByNameIgnoringCaseAndFolder)
 {
-    RegisterBuiltinExport(u"TESTMOD.DLL", "Twice", AsFarProc(&Twice));
+    ModuleRegisterBuiltin(u"testmod.dll", {{"Twice", AsExport(&Twice)}});
     for (const char16_t* name :
         {u"TESTMOD.DLL", u"testmod.dll", u"C:\\Windows\\System32\\TestMod.dll", u"testmod"}) {
         const HMODULE module = LoadLibraryW(name);
@@ -67,7 +67,7 @@ TEST(Version, ReportsNtFiveOneUnlessSet)
     EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_NT);
     EXPECT_EQ(info.dwMajorVersion, 5u);
     EXPECT_EQ(info.dwMinorVersion, 1u);
-    SetReportedVersion(VER_PLATFORM_WIN32_NT, 5, 0);
+    SystemVersionSet(VER_PLATFORM_WIN32_NT, 5, 0);
     ASSERT_TRUE(GetVersionExW(&info));
     EXPECT_EQ(info.dwMinorVersion, 0u);
 }
