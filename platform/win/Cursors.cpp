@@ -3,6 +3,7 @@
 #include "platform/base/WinError.h"
 #include "platform/gdi/GdiObject.h"
 #include "platform/gdi/Icon.h"
+#include "platform/win/Resources.h"
 
 #include <array>
 #include <mutex>
@@ -54,7 +55,7 @@ SharedCursors& Shared()
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name)
 {
     if (instance)
-        return LoadIconW(instance, name);
+        return LoadProgramCursor(instance, name);
     const auto id = unsigned(reinterpret_cast<ULONG_PTR>(name));
     for (std::size_t index = 0; index < kCursorIds.size(); ++index) {
         if (kCursorIds[index] == id)

@@ -16,7 +16,7 @@
 #define IDC_HAND MAKEINTRESOURCEW(32649)
 #define IDC_HELP MAKEINTRESOURCEW(32651)
 
-// System cursors for a null instance; for the program's own numbered cursors the icon folder as
-// LoadIconW reads it. Null with ERROR_RESOURCE_NAME_NOT_FOUND for an unknown id.
+// System cursors for a null instance, the program's registered cursors (platform/win/Resources.h)
+// for its module. Null with ERROR_RESOURCE_NAME_NOT_FOUND for an unknown id.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 BOOL DestroyCursor(HCURSOR cursor);

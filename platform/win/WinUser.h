@@ -8,6 +8,7 @@
 // ERROR_INVALID_WINDOW_HANDLE and never reaches a later window.
 
 #include "platform/win/Cursors.h"
+#include "platform/win/Resources.h"
 #include "platform/win/WinUserTypes.h"
 
 // ---- Classes ------------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 // The MFC subset over the window core.
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/OleDataObject.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/shell/Clipboard.h"
 #include "tests/platform/win/WinTestSupport.h"
 
 namespace {
@@ -77,6 +79,61 @@ TEST_F(Mfc, FromHandleMakesTemporaryWrappersFreedAtIdle)
     EXPECT_EQ(CWnd::FromHandle(plain), &attached);
     EXPECT_EQ(attached.Detach(), plain);
     EXPECT_TRUE(IsWindow(plain));
+}
+
+// Sees WM_USER first, then passes every message on to the procedure it subclassed away.
+class Subclasser : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_USER)
+            ++seen;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    int seen = 0;
+};
+
+TEST_F(Mfc, SubclassingRoutesMessagesThroughTheObjectAndBack)
+{
+    int original = 0;
+    const HWND window = wintest::Make(WS_OVERLAPPEDWINDOW, RECT {0, 0, 10, 10}, nullptr,
+        [&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_USER) {
+                ++original;
+                return 42;
+            }
+            return std::nullopt;
+        });
+    Subclasser object;
+    ASSERT_TRUE(object.SubclassWindow(window));
+    EXPECT_EQ(CWnd::FromHandlePermanent(window), &object);
+    EXPECT_EQ(SendMessageW(window, WM_USER, 0, 0), 42)
+        << "the old procedure answers through Default";
+    EXPECT_EQ(object.seen, 1);
+    EXPECT_EQ(original, 1);
+    EXPECT_EQ(object.UnsubclassWindow(), window);
+    SendMessageW(window, WM_USER, 0, 0);
+    EXPECT_EQ(object.seen, 1);
+    EXPECT_EQ(original, 2);
+    EXPECT_EQ(CWnd::FromHandlePermanent(window), nullptr);
+}
+
+TEST_F(Mfc, ADataObjectAttachedToTheClipboardSeesItsText)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const char text[] = "clip";
+    SetClipboardData(CF_TEXT,
+        GlobalFromBytes(std::span(reinterpret_cast<const std::uint8_t*>(text), sizeof text)));
+    CloseClipboard();
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    EXPECT_TRUE(data.IsDataAvailable(CF_UNICODETEXT));
+    const HGLOBAL wide = data.GetGlobalData(CF_UNICODETEXT);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(wide))), u"clip");
+    GlobalFree(wide);
+    EXPECT_EQ(data.GetGlobalData(CF_HDROP), nullptr);
 }
 
 TEST_F(Mfc, RegisteredClassNamesFollowTheirArguments)
