@@ -70,3 +70,11 @@ int DictFieldCode(std::string_view name)
             return field.code;
     return -1;
 }
+
+std::string_view DictFieldName(int code)
+{
+    for (const FieldName& field : kFieldNames)
+        if (code == field.code)
+            return field.name;
+    return {};
+}

@@ -15,3 +15,5 @@ inline constexpr int kFieldMorphTable = 'M'; // "M" and a character: a "#mtra" t
 
 // The code of a field name; -1 when the name is not in the table.
 int DictFieldCode(std::string_view name);
+// The name of a field code; empty when no field has that code.
+std::string_view DictFieldName(int code);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 255;
-
 int g_errorNumber = 0;
 
 void ResetErrorNumber()
@@ -24,9 +22,9 @@ const bool kResetRegistered = [] {
     return true;
 }();
 
-// The engine-text name as UTF-16, one character with its escape at a time; characters that
-// decode to 0 are skipped. False when the name is longer than the engine's name limit.
-bool DecodeName(const char* name, char16_t (&wide)[kMaxNameLength + 1])
+} // namespace
+
+bool DataFileWideName(const char* name, char16_t (&wide)[kDataFileNameChars + 1])
 {
     std::size_t length = 0;
     for (const char* p = name; *p;) {
@@ -34,13 +32,15 @@ bool DecodeName(const char* name, char16_t (&wide)[kMaxNameLength + 1])
         p = TextDecodeChar(p, ch);
         if (ch == 0)
             continue;
-        if (length == kMaxNameLength)
+        if (length == kDataFileNameChars)
             return false;
         wide[length++] = ch;
     }
     wide[length] = 0;
     return true;
 }
+
+namespace {
 
 bool IsSeparator(char c)
 {
@@ -81,8 +81,8 @@ HANDLE LdCreateFile(const char* name, DWORD access, DWORD disposition)
 {
     if (!name)
         return INVALID_HANDLE_VALUE;
-    char16_t wide[kMaxNameLength + 1];
-    if (!DecodeName(name, wide)) {
+    char16_t wide[kDataFileNameChars + 1];
+    if (!DataFileWideName(name, wide)) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return INVALID_HANDLE_VALUE;
     }

@@ -20,6 +20,13 @@ HANDLE LdOpenFile(std::uint8_t* header, const char* name, std::uint16_t type);
 // file): it fails. INVALID_HANDLE_VALUE on failure.
 HANDLE LdCreateFile(const char* name, DWORD access, DWORD disposition);
 
+// The engine's limit of a file name or path in UTF-16 characters.
+inline constexpr std::size_t kDataFileNameChars = 255;
+// An engine-text name as UTF-16, one character with its escape at a time (characters that
+// decode to 0 are skipped), terminated. False when it is longer than kDataFileNameChars: a cut
+// name could name another file.
+bool DataFileWideName(const char* name, char16_t (&wide)[kDataFileNameChars + 1]);
+
 // Reads `count` records of `size` bytes at the file position; returns the number of whole
 // records read (0 when the read fails or `size` is 0).
 std::size_t LdReadRecords(HANDLE file, void* buffer, std::size_t count, std::size_t size);

@@ -1,0 +1,670 @@
+#include "engine/dict/DictionarySet.h"
+
+#include "engine/EngineReset.h"
+#include "engine/dict/BuiltinViews.h"
+#include "engine/dict/DescriptionFile.h"
+#include "engine/dict/DescriptionText.h"
+#include "engine/doc/InstalledFiles.h"
+#include "engine/doc/SetSpec.h"
+#include "engine/files/DataFile.h"
+#include "engine/files/DataFileFormat.h"
+#include "engine/files/LdContainer.h"
+#include "engine/files/LdFormat.h"
+#include "platform/base/Handle.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kPathSize = 512;
+constexpr char kCommonContainerName[] = "pdkcommon";
+constexpr std::uint32_t kCommonLookupFlags = 0x8000;
+constexpr int kClassItemKindShift = 4;
+constexpr std::uint8_t kClassItemKindMask = 3;
+constexpr std::uint8_t kClassNumberMask = 0x0F;
+constexpr int kClassItemKindMember = 2;
+constexpr int kClassItemKindName = 3;
+
+struct EngineState {
+    int openCount = 0;
+    EngineConfig config;
+    DictDescription description;
+    std::vector<std::string> fileList; // items without their kind character
+    std::vector<std::uint32_t> tags;
+    std::unique_ptr<LdContainer> common;
+    std::unique_ptr<DictionarySet> sets[kDictMaxSets];
+};
+
+EngineState& State()
+{
+    static EngineState state;
+    return state;
+}
+
+void ResetEngineState()
+{
+    EngineState& state = State();
+    for (int i = 0; i < kDictMaxSets; ++i)
+        DictCloseSet(i);
+    if (state.common)
+        LdClose(*state.common);
+    state.common.reset();
+    state.fileList.clear();
+    state.tags.clear();
+    state.description = DictDescription();
+    state.config = EngineConfig();
+    state.openCount = 0;
+}
+
+const bool kResetRegistered = [] {
+    EngineRegisterReset(&ResetEngineState);
+    return true;
+}();
+
+bool BuildPath(const char* folders, const char* name, const char* suffix, char (&path)[kPathSize])
+{
+    const char* list = folders && *folders ? folders : nullptr;
+    return DataFilePath(list, path, path + kPathSize, name, suffix, kPathTryEveryFolder) == 1;
+}
+
+const char* MediaFolders(const EngineConfig& config, char kind)
+{
+    return kind == kSlotSound && config.audioFolder[0] ? config.audioFolder : config.dataFolders;
+}
+
+// The file name without its folder and extension.
+std::string BareName(const char* name)
+{
+    std::string bare = name;
+    const std::size_t separator = bare.find_last_of("\\/");
+    if (separator != std::string::npos)
+        bare.erase(0, separator + 1);
+    const std::size_t dot = bare.find('.');
+    if (dot != std::string::npos)
+        bare.erase(dot);
+    return bare;
+}
+
+// Header flags of a typed data file; false when it does not open.
+bool ReadHeaderFlags(const char* path, std::uint16_t& flags)
+{
+    std::uint8_t header[kDataFileHeaderSize];
+    HANDLE file = LdOpenFile(header, path, kTypeAny);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    flags = LoadLe16(header + kHeaderFlagsField);
+    return true;
+}
+
+void MapDataHeaderFlags(std::uint16_t headerFlags, std::uint32_t& capabilities)
+{
+    if (headerFlags & kDataHeaderFlag04)
+        capabilities |= kCapDataFlag04;
+    if (headerFlags & kDataHeaderFlag10)
+        capabilities |= kCapDataFlag10;
+}
+
+std::uint32_t ItemCount(const LdContainer& container)
+{
+    const std::uint32_t entries
+        = (container.openFlags & kLdOpenPaged) ? container.u16Count : container.u32Count;
+    return entries ? entries - 1 : 0;
+}
+
+// Class items from the relations container's first item on: kind 3 names a class (its number
+// in bits 0-3, then the name and, when present, a second name, each zero-terminated), kind 2
+// counts as a member of class 0 or of the others. Any other kind, or the container's end, ends
+// the scan. Returns the number of items read.
+int ReadRelationClasses(LdContainer& container, RelationClasses& classes)
+{
+    const std::uint32_t count = ItemCount(container);
+    int read = 0;
+    for (std::uint32_t item = 0; item < count; ++item) {
+        std::uint8_t kind = 0;
+        std::size_t length = 0;
+        std::unique_ptr<std::uint8_t[]> bytes(
+            LdReadEntry(item, container, &kind, nullptr, 0, &length));
+        if (!bytes || length == 0)
+            break;
+        const int itemKind = (bytes[0] >> kClassItemKindShift) & kClassItemKindMask;
+        const int number = bytes[0] & kClassNumberMask;
+        if (itemKind == kClassItemKindName) {
+            const char* text = reinterpret_cast<const char*>(bytes.get() + 1);
+            const std::size_t rest = length - 1;
+            const std::size_t nameLength = strnlen(text, rest);
+            classes.names[number].assign(text, nameLength);
+            if (nameLength + 1 < rest) {
+                classes.secondNames[number].assign(
+                    text + nameLength + 1, strnlen(text + nameLength + 1, rest - nameLength - 1));
+                classes.hasSecondName
+                    = classes.hasSecondName || !classes.secondNames[number].empty();
+            }
+        } else if (itemKind == kClassItemKindMember) {
+            if (number == 0 && classes.classZeroCount < kDictRelationClasses)
+                classes.classZeroItems[classes.classZeroCount++] = item;
+            else if ((number == 1 || number == 2) && classes.otherCount < kDictRelationClasses)
+                classes.otherItems[classes.otherCount++] = item;
+        } else {
+            break;
+        }
+        ++read;
+    }
+    return read;
+}
+
+std::unique_ptr<LdContainer> OpenContainer(const char* path, std::uint32_t flags)
+{
+    auto container = std::make_unique<LdContainer>();
+    if (LdOpen(*container, path, flags) != 0)
+        return nullptr;
+    return container;
+}
+
+void CloseContainer(std::unique_ptr<LdContainer>& container)
+{
+    if (container)
+        LdClose(*container);
+    container.reset();
+}
+
+// The slot's kind, name (cut to 15 bytes), title, tag and views.
+void SetSlotIdentity(DictionarySet& set, DictionarySlot& slot, const char* name, char kind)
+{
+    const DictDescription& description = State().description;
+    slot.kind = kind;
+    const char* bare = name;
+    for (const char* p = name; *p; ++p) {
+        if (*p == '\\' || *p == '/')
+            bare = p + 1;
+    }
+    std::strncpy(slot.name, bare, kDictSlotNameSize - 1);
+    slot.name[kDictSlotNameSize - 1] = 0;
+    slot.currentView = 1;
+    slot.title = DictSetBestGroup(description, bare);
+    slot.tag = DictSetFindName(bare);
+    const int viewCount = std::min(slot.title->viewCount, kDictSlotViews);
+    for (int view = 0; view < viewCount; ++view) {
+        const std::string& viewName = slot.title->views[view];
+        if (view == 1 || !viewName.empty())
+            slot.views[view] = DictFindView(description, viewName.c_str(), view == 1);
+        if (view > 1 && slot.views[view])
+            set.flags[kFlagGroupLoaded][0] |= kCapMoreViews;
+    }
+    if (!slot.views[1])
+        slot.views[1] = DictFindView(description, "vn_def", true);
+}
+
+int LoadDataSlot(
+    DictionarySet& set, int setIndex, int direction, DictionarySlot& slot, const char* name)
+{
+    const EngineConfig& config = *set.config;
+    std::uint32_t& capabilities = set.flags[kFlagGroupLoaded][0];
+    SetSlotIdentity(set, slot, name, kSlotData);
+    char path[kPathSize];
+    if (!BuildPath(config.dataFolders, name, config.extensions[kExtData], path))
+        return 0;
+    std::uint16_t headerFlags = 0;
+    if (!ReadHeaderFlags(path, headerFlags))
+        return 0;
+    slot.data = OpenContainer(path, kDictDataOpenFlags);
+    if (!slot.data)
+        return 0;
+    MapDataHeaderFlags(headerFlags, capabilities);
+    if (headerFlags & kDataHeaderMarker)
+        set.marker[direction] = true;
+    slot.entryCount = slot.data->header140;
+
+    if (BuildPath(config.dataFolders, name, config.extensions[kExtFullText], path)) {
+        slot.fullText = OpenContainer(path, kDictFullTextOpenFlags);
+        if (slot.fullText)
+            capabilities |= kCapFullText;
+    }
+    if (BuildPath(config.dataFolders, name, config.extensions[kExtRelations], path)) {
+        slot.relations = OpenContainer(path, 0);
+        if (slot.relations) {
+            capabilities |= kCapRelationsFound;
+            slot.classes = std::make_unique<RelationClasses>();
+            if (ReadRelationClasses(*slot.relations, *slot.classes) > 0)
+                capabilities |= kCapRelationsLoaded;
+        }
+    }
+    slot.pictureMedia
+        = static_cast<std::uint8_t>(DictOpenMediaFile(setIndex, direction, name, kSlotPicture));
+    if (!slot.pictureMedia && slot.title->pict)
+        slot.pictureMedia = static_cast<std::uint8_t>(
+            DictOpenMediaFile(setIndex, direction, slot.title->pict->c_str(), kSlotPicture));
+    if (slot.title->wave)
+        slot.soundMedia = static_cast<std::uint8_t>(
+            DictOpenMediaFile(setIndex, direction, slot.title->wave->c_str(), kSlotSound));
+    return static_cast<int>(std::max<std::uint32_t>(slot.entryCount, 1));
+}
+
+std::string ExpandMediaPattern(const DictionarySet& set, int direction, const char* pattern)
+{
+    const char* source = direction == 0 ? set.lang1 : set.lang2;
+    const char* target = direction == 0 ? set.lang2 : set.lang1;
+    std::string name;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p == '%' && p[1] == '1') {
+            name += source;
+            ++p;
+        } else if (*p == '%' && p[1] == '2') {
+            name += target;
+            ++p;
+        } else if (*p == '%' && p[1] == '%') {
+            name += '%';
+            ++p;
+        } else {
+            name += *p;
+        }
+    }
+    return name;
+}
+
+bool MediaExists(const DictionarySet& set, int direction, const char* pattern, char kind)
+{
+    char path[kPathSize];
+    const std::string name = ExpandMediaPattern(set, direction, pattern);
+    const auto extension = kind == kSlotPicture ? kExtPicture : kExtSound;
+    return BuildPath(
+        MediaFolders(*set.config, kind), name.c_str(), set.config->extensions[extension], path);
+}
+
+int LoadCheckedFile(DictionarySet& set, int direction, const char* name)
+{
+    const EngineConfig& config = *set.config;
+    std::uint32_t& checked = set.flags[kFlagGroupChecked][0];
+    char path[kPathSize];
+    std::uint16_t headerFlags = 0;
+    const bool opened = BuildPath(config.dataFolders, name, config.extensions[kExtData], path)
+        && ReadHeaderFlags(path, headerFlags);
+    if (opened)
+        MapDataHeaderFlags(headerFlags, checked);
+    if (BuildPath(config.dataFolders, name, config.extensions[kExtFullText], path)
+        && ReadHeaderFlags(path, headerFlags))
+        checked |= kCapFullText;
+    if (BuildPath(config.dataFolders, name, config.extensions[kExtRelations], path)
+        && ReadHeaderFlags(path, headerFlags))
+        checked |= kCapRelationsFound;
+    const DictTitle* title = DictSetBestGroup(State().description, BareName(name));
+    if (MediaExists(set, direction, name, kSlotPicture)
+        || (title->pict && MediaExists(set, direction, title->pict->c_str(), kSlotPicture)))
+        checked |= kCapPicture;
+    if (title->wave && MediaExists(set, direction, title->wave->c_str(), kSlotSound))
+        checked |= kCapSound;
+    return opened ? 1 : 0;
+}
+
+void LoadDirection(DictionarySet& set, int setIndex, int direction, const SetSpecDirection& lists,
+    const char* source, const char* target)
+{
+    const std::uint8_t configFlags = set.config->flags;
+    int slot = 0;
+    bool hasUserItem = false;
+    for (const char* item = lists.files; *item && slot < kDictSlotsPerDirection;
+         item += std::strlen(item) + 1) {
+        const char kind = item[0];
+        hasUserItem = hasUserItem || kind == kSlotUser || kind == kSlotUserAsPlus;
+        LoadSlotFiles(item + 1, direction, setIndex, slot++, kind);
+    }
+    for (const char* item = lists.extra; *item; item += std::strlen(item) + 1)
+        LoadSlotFiles(item + 1, direction, setIndex, slot, kSlotChecked);
+    std::string userName = source;
+    if (std::strcmp(source, target) != 0)
+        userName += target;
+    if ((configFlags & kConfigAddUserSlot) && !hasUserItem && slot < kDictSlotsPerDirection
+        && LoadSlotFiles((userName + "-usr").c_str(), direction, setIndex, slot, kSlotUser))
+        ++slot;
+    if ((configFlags & kConfigAddUserRelations) && slot < kDictSlotsPerDirection
+        && LoadSlotFiles(
+            (userName + "-rel").c_str(), direction, setIndex, slot, kSlotUserRelations))
+        ++slot;
+    set.slotsLoaded = std::max(set.slotsLoaded, slot);
+}
+
+} // namespace
+
+DictionarySlot::DictionarySlot() = default;
+DictionarySlot::~DictionarySlot()
+{
+    Clear();
+}
+
+void DictionarySlot::Clear()
+{
+    CloseContainer(data);
+    CloseContainer(fullText);
+    CloseContainer(relations);
+    classes.reset();
+    title = nullptr;
+    std::fill(std::begin(views), std::end(views), nullptr);
+    soundMedia = 0;
+    pictureMedia = 0;
+    currentView = 0;
+    tag = 0;
+    entryCount = 0;
+    std::fill(std::begin(name), std::end(name), 0);
+    kind = 0;
+}
+
+MediaFile::MediaFile() = default;
+MediaFile::~MediaFile()
+{
+    CloseContainer(container);
+}
+
+DictionarySlot* DictionarySet::Slot(int direction, int slot)
+{
+    if (direction < 0 || direction > 1 || slot < 0 || slot >= kDictSlotsPerDirection)
+        return nullptr;
+    return &slots[direction * kDictSlotsPerDirection + slot];
+}
+
+EngineConfig& DictEngineConfig()
+{
+    return State().config;
+}
+DictDescription& DictEngineDescription()
+{
+    return State().description;
+}
+
+void DictOpen(const char* fileList, const std::uint32_t* tags)
+{
+    EngineState& state = State();
+    if (state.openCount++ > 0)
+        return;
+    state.description = DictDescription();
+    DictInstallBuiltinViews(state.description);
+    state.fileList.clear();
+    state.tags.clear();
+    std::string list = fileList ? fileList : "";
+    std::size_t index = 0;
+    for (std::size_t start = 0; start <= list.size(); ++index) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string item = list.substr(start, end - start);
+        start = end + 1;
+        if (item.empty())
+            continue;
+        const char kind = item[0];
+        const bool isUser = kind == kSlotUser || kind == kSlotUserAsPlus;
+        const std::string name = isUser || kind == kSlotData ? item.substr(1) : item;
+        const bool seen
+            = std::find(state.fileList.begin(), state.fileList.end(), name) != state.fileList.end();
+        state.fileList.push_back(name);
+        state.tags.push_back(tags ? tags[index] : 0);
+        char path[kPathSize];
+        if (isUser) {
+            if (BuildPath(state.config.userFolder, name.c_str(), "", path))
+                ParseDictDescription(path, state.description);
+        } else if (!seen && BuildPath(state.config.dataFolders, name.c_str(), "", path)) {
+            LoadDescriptionFile(path, state.description);
+        }
+    }
+    char path[kPathSize];
+    if (BuildPath(state.config.dataFolders, kCommonContainerName,
+            state.config.extensions[kExtPicture], path))
+        state.common = OpenContainer(path, kDictDataOpenFlags); // items are found by name
+}
+
+void DictClose()
+{
+    EngineState& state = State();
+    if (state.openCount == 0 || --state.openCount > 0)
+        return;
+    const EngineConfig config = state.config;
+    ResetEngineState();
+    state.config = config; // the configuration belongs to the document layer
+}
+
+bool DictIsOpen()
+{
+    return State().openCount > 0;
+}
+
+std::uint32_t DictSetFindName(const char* fileName)
+{
+    const EngineState& state = State();
+    if (!fileName)
+        return 0;
+    const std::string wanted = BareName(fileName);
+    for (std::size_t i = 0; i < state.fileList.size(); ++i) {
+        if (BareName(state.fileList[i].c_str()) == wanted)
+            return state.tags[i];
+    }
+    return 0;
+}
+
+int DictReadCommonItem(const char* name, std::size_t size, std::uint8_t* buffer)
+{
+    EngineState& state = State();
+    if (!state.common || !name || !buffer)
+        return 0;
+    std::uint32_t items[kLdMaxItemsFound];
+    if (LdFindEntry(name, *state.common, kCommonLookupFlags, items, nullptr) <= 0)
+        return 0;
+    std::uint8_t kind = 0;
+    std::size_t length = 0;
+    if (!LdReadEntry(items[0], *state.common, &kind, buffer, size, &length))
+        return 0;
+    return kind;
+}
+
+DictionarySet* DictGetSet(int setIndex)
+{
+    if (setIndex < 0 || setIndex >= kDictMaxSets)
+        return nullptr;
+    return State().sets[setIndex].get();
+}
+
+int DictOpenSet(const char* specification, std::uint32_t* flagsOut)
+{
+    EngineState& state = State();
+    SetSpec spec;
+    if (!DictParseSetSpec(specification, spec))
+        return -1;
+    int setIndex = 0;
+    while (setIndex < kDictMaxSets && state.sets[setIndex])
+        ++setIndex;
+    if (setIndex == kDictMaxSets)
+        return -1;
+    state.sets[setIndex] = std::make_unique<DictionarySet>();
+    DictionarySet& set = *state.sets[setIndex];
+    set.config = &state.config;
+    std::memcpy(set.lang1, spec.lang1, sizeof set.lang1);
+    std::memcpy(set.lang2, spec.lang2, sizeof set.lang2);
+    const bool twoDirections = std::strcmp(set.lang1, set.lang2) != 0;
+    if (twoDirections)
+        set.flags[kFlagGroupLoaded][0] |= kCapTwoDirections;
+    LoadSlotFiles(set.lang1, 0, setIndex, 0, kSlotMorphology);
+    LoadSlotFiles(set.lang2, 1, setIndex, 0, kSlotMorphology);
+    LoadDirection(set, setIndex, 0, spec.directions[0], set.lang1, set.lang2);
+    if (twoDirections)
+        LoadDirection(set, setIndex, 1, spec.directions[1], set.lang2, set.lang1);
+    if (flagsOut) {
+        for (int word = 0; word < 3; ++word) {
+            flagsOut[2 * word] = set.flags[kFlagGroupLoaded][word];
+            flagsOut[2 * word + 1] = set.flags[kFlagGroupChecked][word];
+        }
+    }
+    return setIndex;
+}
+
+void DictCloseSet(int setIndex)
+{
+    DictionarySet* set = DictGetSet(setIndex);
+    if (!set)
+        return;
+    for (int direction = 0; direction < 2; ++direction) {
+        for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
+            const char kind = set->Slot(direction, slot)->kind;
+            if (kind)
+                UnloadSlotFiles(kind, direction, slot, setIndex);
+        }
+    }
+    State().sets[setIndex].reset();
+}
+
+int LoadSlotFiles(const char* name, int direction, int setIndex, int slot, char kind)
+{
+    DictionarySet* set = DictGetSet(setIndex);
+    if (!set || !name || direction < 0 || direction > 1)
+        return 0;
+    switch (kind) {
+    case kSlotData: {
+        DictionarySlot* target = set->Slot(direction, slot);
+        return target ? LoadDataSlot(*set, setIndex, direction, *target, name) : 0;
+    }
+    case kSlotChecked:
+        return LoadCheckedFile(*set, direction, name);
+    case kSlotPicture:
+    case kSlotSound:
+        return DictOpenMediaFile(setIndex, direction, name, kind);
+    default:
+        return 0; // user dictionaries and morphology are not opened here
+    }
+}
+
+void UnloadSlotFiles(char kind, int direction, int slot, int setIndex)
+{
+    DictionarySet* set = DictGetSet(setIndex);
+    if (!set)
+        return;
+    if (kind == kSlotPicture || kind == kSlotSound) {
+        DictCloseMediaFile(setIndex, slot);
+        return;
+    }
+    DictionarySlot* target = set->Slot(direction, slot);
+    if (!target)
+        return;
+    const int picture = target->pictureMedia;
+    const int sound = target->soundMedia;
+    target->Clear();
+    DictCloseMediaFile(setIndex, picture);
+    DictCloseMediaFile(setIndex, sound);
+}
+
+int DictGetSlotView(int setIndex, int direction, int slot, int view)
+{
+    DictionarySet* set = DictGetSet(setIndex);
+    DictionarySlot* target = set ? set->Slot(direction, slot) : nullptr;
+    if (!target)
+        return 1;
+    if (view == kDictCurrentView)
+        view = target->currentView;
+    if (view < 0 || view >= kDictSlotViews || !target->views[view])
+        return 1;
+    return view;
+}
+
+int DictOpenMediaFile(int setIndex, int direction, const char* pattern, char kind)
+{
+    DictionarySet* set = DictGetSet(setIndex);
+    if (!set || !pattern || (kind != kSlotPicture && kind != kSlotSound) || direction < 0
+        || direction > 1)
+        return 0;
+    const std::string name = ExpandMediaPattern(*set, direction, pattern);
+    for (int index = 1; index < kDictMediaTableSize; ++index) {
+        MediaFile* media = set->media[index].get();
+        if (media && media->kind == kind && media->name == name && media->references < 0xFF) {
+            ++media->references;
+            return index;
+        }
+    }
+    int free = 1;
+    while (free < kDictMediaTableSize && set->media[free])
+        ++free;
+    if (free == kDictMediaTableSize)
+        return 0;
+    char path[kPathSize];
+    const auto extension = kind == kSlotPicture ? kExtPicture : kExtSound;
+    if (!BuildPath(MediaFolders(*set->config, kind), name.c_str(),
+            set->config->extensions[extension], path))
+        return 0;
+    auto media = std::make_unique<MediaFile>();
+    media->container = OpenContainer(path, kDictDataOpenFlags); // items are found by name
+    if (!media->container)
+        return 0;
+    media->name = name;
+    media->kind = kind;
+    media->references = 1;
+    set->media[free] = std::move(media);
+    set->mediaCount = std::max(set->mediaCount, free + 1);
+    set->flags[kFlagGroupLoaded][0] |= kind == kSlotPicture ? kCapPicture : kCapSound;
+    return free;
+}
+
+void DictCloseMediaFile(int setIndex, int index)
+{
+    DictionarySet* set = DictGetSet(setIndex);
+    if (!set || index <= 0 || index >= kDictMediaTableSize || !set->media[index])
+        return;
+    MediaFile& media = *set->media[index];
+    if (--media.references > 0)
+        return;
+    const char kind = media.kind;
+    set->media[index].reset();
+    for (const auto& other : set->media) {
+        if (other && other->kind == kind)
+            return;
+    }
+    set->flags[kFlagGroupLoaded][0] &= ~(kind == kSlotPicture ? kCapPicture : kCapSound);
+}
+
+int DictBuildSetList(const char* given, const char* uiLanguage, char* buffer)
+{
+    if (!buffer)
+        return 0;
+    EngineState& state = State();
+    char* position = buffer;
+    const char* end = buffer + kDictSetListSize;
+    *position = 0;
+    auto pairGiven = [](const char* specifications, const DictGroup& group) {
+        for (const char* text = specifications; text && *text; text += std::strlen(text) + 1) {
+            SetSpec spec;
+            if (!DictParseSetSpec(text, spec))
+                continue;
+            if ((std::strcmp(spec.lang1, group.lang1) == 0
+                    && std::strcmp(spec.lang2, group.lang2) == 0)
+                || (std::strcmp(spec.lang1, group.lang2) == 0
+                    && std::strcmp(spec.lang2, group.lang1) == 0))
+                return true;
+        }
+        return false;
+    };
+    int written = 0;
+    for (const auto& group : state.description.groups) {
+        // Sets written by this call count as given: a second group of a pair adds no set.
+        if (!group->lang1[0] || !group->lang2[0] || pairGiven(given, *group)
+            || pairGiven(buffer, *group))
+            continue;
+        SetSpec spec {};
+        DictGetLanguageName(
+            group->names, uiLanguage ? uiLanguage : "", 0, spec.name, kSetSpecNameChars);
+        std::memcpy(spec.lang1, group->lang1, sizeof group->lang1);
+        std::memcpy(spec.lang2, group->lang2, sizeof group->lang2);
+        if (group->list1)
+            DictSplitList(spec.directions[0].files, kSetSpecFilesSize, group->list1->c_str());
+        if (group->list2)
+            DictSplitList(spec.directions[1].files, kSetSpecFilesSize, group->list2->c_str());
+        if (DictFindSetFiles(spec, state.config.dataFolders, kFindThisDirection) == 0)
+            continue;
+        char line[kDictSetListSize];
+        if (!DictWriteSetSpec(spec, line, sizeof line))
+            continue;
+        const std::size_t length = std::strlen(line);
+        if (length + 2 > static_cast<std::size_t>(end - position))
+            break;
+        std::memcpy(position, line, length + 1);
+        position += length + 1;
+        *position = 0;
+        ++written;
+    }
+    return written;
+}

@@ -1,0 +1,209 @@
+#pragma once
+// DictionarySet: the engine's open dictionaries. The engine is opened once (DictOpen reads the
+// set descriptions; nested calls only count), then up to 32 sets are opened from set
+// specifications, each with two directions of 32 slots, the picture and sound containers its
+// slots share by name, and the capability flags of what was found.
+//
+// Numbers that come from outside (set indexes, slot numbers, media indexes, view numbers) are
+// checked before use: out of range means "none". Fixed tables stop at their size: 32 slots a
+// direction, 31 media containers a set, 16 class items of each kind in a relations file.
+// Slots of user dictionaries ('+', '%', '#') and the morphology ('$') are not opened here yet:
+// they report "not opened" and the set opens without them.
+
+#include "engine/dict/DictDescription.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct LdContainer;
+
+inline constexpr int kDictMaxSets = 32;
+inline constexpr int kDictSlotsPerDirection = 32;
+inline constexpr int kDictMediaTableSize = 32; // entry 0 stays empty
+inline constexpr int kDictSlotViews = 16;
+inline constexpr int kDictCurrentView = 30;
+inline constexpr std::size_t kDictSlotNameSize = 16;
+inline constexpr std::size_t kDictFolderSize = 256;
+inline constexpr std::size_t kDictSetListSize = 2048;
+inline constexpr int kDictRelationClasses = 16;
+inline constexpr std::uint32_t kDictDataOpenFlags = 0x5008;
+inline constexpr std::uint32_t kDictFullTextOpenFlags = 0x1000;
+
+// Slot kinds.
+inline constexpr char kSlotData = '*';
+inline constexpr char kSlotUser = '+';
+inline constexpr char kSlotUserAsPlus = '%';
+inline constexpr char kSlotUserRelations = '#';
+inline constexpr char kSlotMorphology = '$';
+inline constexpr char kSlotChecked = '?';
+inline constexpr char kSlotPicture = 'P';
+inline constexpr char kSlotSound = 'Q';
+
+// Capability bits (word 0 of each flag group).
+inline constexpr std::uint32_t kCapTwoDirections = 0x1;
+inline constexpr std::uint32_t kCapMorphology = 0x2;
+inline constexpr std::uint32_t kCapDataFlag04 = 0x4;
+inline constexpr std::uint32_t kCapFullText = 0x8;
+inline constexpr std::uint32_t kCapMorphologyCompanion = 0x10;
+inline constexpr std::uint32_t kCapRelationsFound = 0x20;
+inline constexpr std::uint32_t kCapRelationsLoaded = 0x40;
+inline constexpr std::uint32_t kCapDataFlag10 = 0x80;
+inline constexpr std::uint32_t kCapSound = 0x100;
+inline constexpr std::uint32_t kCapPicture = 0x200;
+inline constexpr std::uint32_t kCapMoreViews = 0x400;
+
+// Data-file header flags the loader maps (the u16 at the header's flags field).
+inline constexpr std::uint16_t kDataHeaderFlag04 = 0x04;
+inline constexpr std::uint16_t kDataHeaderFlag10 = 0x10;
+inline constexpr std::uint16_t kDataHeaderMarker = 0x80;
+
+// Configuration flags.
+inline constexpr std::uint8_t kConfigAddUserSlot = 0x1;
+inline constexpr std::uint8_t kConfigAddUserRelations = 0x2;
+inline constexpr std::uint8_t kConfigCreateUserFiles = 0x4;
+
+// File extensions, in the configuration's order.
+enum DictExtension {
+    kExtData,
+    kExtFullText,
+    kExtRelations,
+    kExtUserDictionary,
+    kExtUserRelations,
+    kExtMorphology,
+    kExtMorphologyCompanion,
+    kExtSound,
+    kExtPicture,
+    kExtSetDescription,
+    kExtUserDescription,
+    kExtCount
+};
+
+struct EngineConfig {
+    // Folder lists: NUL-terminated folder names (each ending in a separator), ended by an empty
+    // name; the data folder list may hold several folders.
+    char dataFolders[kDictFolderSize] = {};
+    char morphologyFolder[kDictFolderSize] = {};
+    char userFolder[kDictFolderSize] = {};
+    char audioFolder[kDictFolderSize] = {};
+    char extensions[kExtCount][5]
+        = {".lld", ".ftx", ".rel", ".udx", ".uth", ".pdk", ".mdf", ".wbx", ".mbx", ".ddf", ".udf"};
+    char morphologyPrefix[8] = "kvmf_";
+    char shareScheme[8] = "pdksmb";
+    std::uint8_t flags = 0;
+    char uiLanguage[kDictLanguageCodeSize] = "en"; // names of dictionaries are shown in it
+};
+
+// The relation classes of a relations file: class names and second names by class number, and
+// the item numbers of the class items (kind 0, and kinds 1-2).
+struct RelationClasses {
+    std::string names[kDictRelationClasses];
+    std::string secondNames[kDictRelationClasses];
+    std::uint32_t classZeroItems[kDictRelationClasses] = {};
+    int classZeroCount = 0;
+    std::uint32_t otherItems[kDictRelationClasses] = {};
+    int otherCount = 0;
+    bool hasSecondName = false;
+};
+
+struct DictionarySlot {
+    DictionarySlot();
+    ~DictionarySlot();
+    DictionarySlot(const DictionarySlot&) = delete;
+    DictionarySlot& operator=(const DictionarySlot&) = delete;
+    // Closes what the slot holds and empties it.
+    void Clear();
+
+    std::unique_ptr<LdContainer> data; // '*': the dictionary container; null when not open
+    std::unique_ptr<LdContainer> fullText;
+    std::unique_ptr<LdContainer> relations;
+    std::unique_ptr<RelationClasses> classes;
+    const DictTitle* title = nullptr;
+    const DictView* views[kDictSlotViews] = {};
+    std::uint8_t soundMedia = 0; // index into the media table; 0: none
+    std::uint8_t pictureMedia = 0;
+    std::uint8_t currentView = 0;
+    std::uint32_t tag = 0;
+    std::uint32_t entryCount = 0;
+    char name[kDictSlotNameSize] = {}; // without folder, cut to 15 bytes
+    char kind = 0; // 0: the slot is empty
+};
+
+struct MediaFile {
+    MediaFile();
+    ~MediaFile();
+    std::unique_ptr<LdContainer> container;
+    std::string name; // the whole name: two containers are never shared by a common prefix
+    char kind = 0; // 'P' or 'Q'
+    std::uint8_t references = 0;
+};
+
+// Flag words, group A (loaded files) and B (files only checked): capabilities, relation
+// classes, full-text classes.
+inline constexpr int kFlagGroupLoaded = 0;
+inline constexpr int kFlagGroupChecked = 1;
+
+struct DictionarySet {
+    const EngineConfig* config = nullptr;
+    char lang1[12] = {};
+    char lang2[12] = {};
+    DictionarySlot slots[2 * kDictSlotsPerDirection]; // direction d, slot s: d * 32 + s
+    std::unique_ptr<MediaFile> media[kDictMediaTableSize];
+    int mediaCount = 1;
+    bool marker[2] = {}; // a loaded container's header has flag 0x80
+    int slotsLoaded = 0; // highest slot number loaded plus one
+    std::uint32_t flags[2][3] = {};
+
+    DictionarySlot* Slot(int direction, int slot);
+};
+
+// The engine's configuration, filled by the document layer before sets open.
+EngineConfig& DictEngineConfig();
+// The engine-wide description (set descriptions and the built-in views).
+DictDescription& DictEngineDescription();
+
+// Opens the engine (the first call reads the descriptions of `fileList`: items separated by
+// ';', each a kind character and a file name; '%' and '+' are text descriptions in the user
+// folder, anything else an "LE" description in the data folders). `tags` holds one value per
+// item (may be null). Later calls only count.
+void DictOpen(const char* fileList, const std::uint32_t* tags);
+// Lowers the open count; at zero closes every set and frees the engine-wide state.
+void DictClose();
+bool DictIsOpen();
+// The tag kept for the item of the open list whose name, without kind and extension, is
+// `fileName`; 0 when none.
+std::uint32_t DictSetFindName(const char* fileName);
+
+// Reads the named item of the engine's common container into `buffer`; returns its kind byte,
+// 0 when missing.
+int DictReadCommonItem(const char* name, std::size_t size, std::uint8_t* buffer);
+
+// Opens a set from a set specification and returns its index (0-31), or -1 when the text does
+// not parse or all sets are in use (nothing is allocated). `flagsOut` (six words, may be null)
+// receives A0, B0, A1, B1, A2, B2.
+int DictOpenSet(const char* specification, std::uint32_t* flagsOut);
+void DictCloseSet(int setIndex);
+// The open set of that index; null when out of range or free.
+DictionarySet* DictGetSet(int setIndex);
+
+// Loads one slot by kind; returns the entry count of a '*' container (at least 1), the media
+// index for 'P' and 'Q', 1 for a checked file, 0 when nothing opened.
+int LoadSlotFiles(const char* name, int direction, int setIndex, int slot, char kind);
+void UnloadSlotFiles(char kind, int direction, int slot, int setIndex);
+
+// The view number `view` of a slot (30: its current view); above 15 or an empty entry gives 1.
+int DictGetSlotView(int setIndex, int direction, int slot, int view);
+
+// Opens (or shares) the media container named by `pattern` ("%1" source, "%2" target language
+// of the direction, "%%" a percent sign) of kind 'P' or 'Q'; returns its index, 0 when it does
+// not open or the table is full.
+int DictOpenMediaFile(int setIndex, int direction, const char* pattern, char kind);
+// Lowers the count of media entry `index`; index 0 (none) and free entries are ignored.
+void DictCloseMediaFile(int setIndex, int index);
+
+// The specifications of the sets the descriptions offer whose language pair none of `given`
+// (NUL-separated specification texts ended by an empty one) has, named for `uiLanguage`, each
+// written when the data folders hold files for it. Written into `buffer` (2048 bytes) as
+// NUL-separated texts ended by an empty one. Returns the number written.
+int DictBuildSetList(const char* given, const char* uiLanguage, char* buffer);

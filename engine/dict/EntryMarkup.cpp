@@ -1,0 +1,749 @@
+#include "engine/dict/EntryMarkup.h"
+
+#include "engine/dict/DictDescription.h"
+#include "engine/dict/DictionarySet.h"
+#include "engine/dict/EntryAccess.h"
+#include "engine/dict/FieldCodes.h"
+#include "engine/dict/LimitExpr.h"
+#include "engine/files/EntryRecord.h"
+#include "engine/text/EngineText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr char kCodeStart = 0x02;
+constexpr char kMarkerSign = 0x01; // an item that begins with it and a letter carries a marker
+constexpr int kVlnkFirstField = 15;
+constexpr int kVlnkLastField = 25;
+constexpr int kUserViewBase = 6;
+constexpr std::size_t kNumberSize = 16;
+
+// Field ids of the field-position word.
+constexpr int kIdEntr = 1;
+constexpr int kIdTrans = 16;
+constexpr int kIdDesc1 = 18;
+constexpr int kIdDesc2 = 19;
+
+constexpr char kCodeEnd = 0x05;
+constexpr char kMarkOpen[] = "|C#";
+constexpr char kMarkClose[] = "|C.";
+
+struct RecordDeleter {
+    void operator()(EntryRecord* record) const { EntrFreeRecord(record); }
+};
+using RecordPtr = std::unique_ptr<EntryRecord, RecordDeleter>;
+
+// Restores the engine's text mode when formatting ends.
+class TextModeScope {
+public:
+    explicit TextModeScope(int mode)
+        : m_saved(TextGetEncodingMode())
+    {
+        if (mode == kEncodingUpgradeOfPlain)
+            TextUpgradeEncodingMode();
+        else if (mode != 0)
+            TextSetEncodingMode(mode);
+    }
+    ~TextModeScope() { TextSetEncodingMode(m_saved); }
+    TextModeScope(const TextModeScope&) = delete;
+    TextModeScope& operator=(const TextModeScope&) = delete;
+
+private:
+    int m_saved;
+};
+
+void Put(EntrOutput& state, char16_t ch)
+{
+    if (state.end - state.out > 1)
+        *state.out++ = ch;
+}
+
+void Terminate(EntrOutput& state)
+{
+    if (state.out < state.end)
+        *state.out = 0;
+}
+
+// An information marker: "|I", code 2, the key and value (engine text), code 5. Written as it
+// stands: a value never goes through the value formatting of templates.
+void PutMarker(EntrOutput& state, std::string_view keyAndValue)
+{
+    Put(state, kMarkupCode);
+    Put(state, u'I');
+    Put(state, kCodeStart);
+    const std::string text(keyAndValue);
+    for (const char* p = text.c_str(); *p;) {
+        char16_t ch = 0;
+        p = TextDecodeChar(p, ch);
+        if (ch)
+            Put(state, ch);
+    }
+    Put(state, kCodeEnd);
+}
+
+// A template written with an empty value: codes and literal text only.
+void WriteCodes(EntrOutput& state, const char* templ)
+{
+    EntrExpandTemplate(0, state, templ, "", nullptr);
+}
+
+// Expands a template with a value, counting it for the innermost group even when that group
+// lies deeper than the tracked ones (a deeper group is transparent). Returns whether a value
+// was written.
+bool Expand(EntrOutput& state, int fieldId, const char* templ, const char* value,
+    const char* second = nullptr)
+{
+    if (!templ || !value)
+        return false;
+    EntrExpandTemplate(fieldId, state, templ, value, second);
+    if (state.groupDepth > kEntrMaxOptionalGroups)
+        ++state.written[kEntrMaxOptionalGroups - 1];
+    return true;
+}
+
+void UncountInnermost(EntrOutput& state)
+{
+    const int depth = std::min(state.groupDepth, kEntrMaxOptionalGroups);
+    if (depth > 0 && state.written[depth - 1] > 0)
+        --state.written[depth - 1];
+}
+
+// The sense number: two characters with a blank for a leading zero; every digit from 100 on.
+std::string SenseNumberText(int number)
+{
+    char text[kNumberSize];
+    if (number < 100)
+        std::snprintf(
+            text, sizeof text, "%c%c", number >= 10 ? '0' + number / 10 : ' ', '0' + number % 10);
+    else
+        std::snprintf(text, sizeof text, "%d", number);
+    return text;
+}
+
+// The marker of a list item (code 1 and a letter at its start), 0 when it has none.
+char ItemMarker(const char* item)
+{
+    return item && item[0] == kMarkerSign && item[1] ? item[1] : 0;
+}
+
+// Whether an item passes the 'F' filter of a limit text ("...F<letters>;...").
+bool PassesFilter(const char* limit, const char* item)
+{
+    const char marker = ItemMarker(item);
+    if (!limit || !marker)
+        return true;
+    const char* filter = std::strchr(limit, 'F');
+    if (!filter)
+        return true;
+    for (const char* p = filter + 1; *p && *p != ';'; ++p) {
+        if (*p == marker)
+            return true;
+    }
+    return false;
+}
+
+// The texts that FormatEntry reads for one heading part or sub-item.
+struct PartView {
+    const EntryPart* part = nullptr;
+    const EntrySenseBlock* senses[2] = {};
+    const EntryRelationBlock* relations[2] = {};
+    bool subItem = false;
+
+    const char* Text(int index) const
+    {
+        if (!part || index < 0 || index >= kPartTextCount)
+            return nullptr;
+        const char* text = part->texts[index];
+        if (index == 0 && text && subItem) {
+            // A sub-item's name starts with its kind: "==" group, "@" derived, "#" phrase.
+            if (text[0] == '=' && text[1] == '=')
+                return text + 2;
+            if (text[0] == '@' || text[0] == '#')
+                return text + 1;
+        }
+        return text;
+    }
+};
+
+PartView ViewOfPart(const EntryRecord& record, int part, char kind)
+{
+    PartView view;
+    if (kind == kPartKindHeading) {
+        if (part >= 0 && static_cast<std::size_t>(part) < record.parts.size())
+            view.part = &record.parts[part];
+        return view;
+    }
+    if (part < 0 || static_cast<std::size_t>(part) >= record.groups.size())
+        return view;
+    const EntryGroup& group = record.groups[part];
+    view.subItem = true;
+    view.part = group.subPart.get();
+    for (int block = 0; block < 2; ++block) {
+        view.senses[block] = group.senses[block].get();
+        view.relations[block] = group.relations[block].get();
+    }
+    return view;
+}
+
+// The limit texts of the list fields, with their fall-backs.
+const char* ListLimit(const DictView* view, int code)
+{
+    if (!view)
+        return nullptr;
+    auto text
+        = [](const std::optional<std::string>& value) { return value ? value->c_str() : nullptr; };
+    const char* coll = view->rcoll ? text(view->rcoll) : text(view->rsamp);
+    switch (code) {
+    case 'c':
+    case 'C':
+        return coll;
+    case 'x':
+    case 'X':
+        return text(view->rsamp);
+    default:
+        return view->ridis ? text(view->ridis) : coll;
+    }
+}
+
+class EntryFormatter {
+public:
+    EntryFormatter(
+        EntrOutput& state, const EntryRecord& record, int part, int senseNumber, char kind)
+        : m_state(state)
+        , m_record(record)
+        , m_part(ViewOfPart(record, part, kind))
+        , m_senseNumber(senseNumber)
+    {
+        const std::uint32_t position = static_cast<std::uint32_t>(
+            kind == kPartKindHeading ? part : part + kSubItemNumberOffset);
+        m_state.fieldPosition = (m_state.fieldPosition & ~kFieldPositionPartMask)
+            | (position & kFieldPositionPartMask);
+    }
+
+    void Run(const char* layout)
+    {
+        for (const char* p = layout; p && *p;) {
+            if (*p != '%') {
+                p = Literal(p);
+                continue;
+            }
+            const unsigned char code = static_cast<unsigned char>(p[1]);
+            if (code == 0)
+                break;
+            p += 2;
+            if (code == '%')
+                Put(m_state, u'%');
+            else if (code == '[')
+                OpenGroup();
+            else if (code == ']')
+                CloseGroup();
+            else if (code == kFieldMorphTable)
+                Expand(m_state, 0, DictFindFieldTemplate(m_state.view, code, *p ? *p++ : 0), "");
+            else
+                Field(code);
+        }
+        Terminate(m_state);
+    }
+
+private:
+    const char* Literal(const char* p)
+    {
+        while (*p && *p != '%') {
+            if (*p == '|') {
+                Put(m_state, kMarkupCode);
+                ++p;
+                continue;
+            }
+            char16_t ch = 0;
+            p = TextDecodeChar(p, ch);
+            if (ch)
+                Put(m_state, ch);
+        }
+        return p;
+    }
+
+    void OpenGroup()
+    {
+        ++m_state.groupDepth;
+        if (m_state.groupDepth > kEntrMaxOptionalGroups)
+            return;
+        m_state.groupStart[m_state.groupDepth - 1] = m_state.out;
+        m_state.written[m_state.groupDepth - 1] = 0;
+    }
+
+    void CloseGroup()
+    {
+        if (m_state.groupDepth == 0)
+            return; // a "%]" without its "%[" closes nothing
+        const int depth = m_state.groupDepth--;
+        if (depth > kEntrMaxOptionalGroups)
+            return;
+        const std::uint32_t written = m_state.written[depth - 1];
+        if (written == 0)
+            m_state.out = m_state.groupStart[depth - 1];
+        else if (depth > 1)
+            m_state.written[depth - 2] += written; // what a nested group kept counts outside
+    }
+
+    const char* Template(int code) const { return DictFindFieldTemplate(m_state.view, code); }
+
+    void Field(int code)
+    {
+        const char* templ = Template(code);
+        if (!templ)
+            return;
+        if (code == kFieldEntr || code == kFieldPhrs) {
+            Expand(m_state, kIdEntr, templ, m_part.Text(0));
+        } else if (code >= kFieldEntr + 1 && code <= kFieldEqui) {
+            static constexpr int kTexts[]
+                = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18};
+            const int index = code - kFieldEntr - 1;
+            const int fieldId = index >= 3 && index <= 8 ? 32 + (index - 3) : 0;
+            Expand(m_state, fieldId, templ, m_part.Text(kTexts[index]));
+        } else if (code == kFieldNumb) {
+            Number(templ);
+        } else if (code == kFieldWfrq) {
+            const char digit[2]
+                = {m_record.extra ? static_cast<char>('0' + m_record.extra) : ' ', 0};
+            Expand(m_state, 0, templ, digit);
+        } else if (code == kFieldMtab) {
+            MorphTable(templ);
+        } else if (code == kFieldWsnd) {
+            const std::uint32_t* sounds = m_part.part ? m_part.part->ids[1] : nullptr;
+            if (sounds && sounds[0])
+                Expand(m_state, 0, templ, std::to_string(sounds[0] % 10000000).c_str());
+        } else {
+            Other(code, templ);
+        }
+    }
+
+    void Number(const char* templ)
+    {
+        const char* label = m_part.Text(1);
+        if (!label || label[0] < '0' || label[0] > '9' || m_senseNumber <= 0)
+            return;
+        if (Expand(m_state, 0, templ, SenseNumberText(m_senseNumber).c_str()))
+            UncountInnermost(m_state);
+    }
+
+    void MorphTable(const char* templ)
+    {
+        const bool allowed = m_state.view && (m_state.view->options & kDictOptionH);
+        const char* headword = m_record.parts.empty() ? nullptr : m_record.parts[0].texts[0];
+        char property[kMorphTablePropertyMax + 1];
+        if (EntrMorphTableProperty(allowed, m_part.Text(4), headword, property, sizeof property))
+            Expand(m_state, 0, templ, property);
+    }
+
+    void Other(int code, const char* templ)
+    {
+        const EntrySenseBlock* first = m_part.senses[0];
+        const EntrySenseBlock* second = m_part.senses[1];
+        switch (code) {
+        case 'T':
+            Expand(m_state, kIdTrans, templ, second ? second->fields[0] : nullptr);
+            return;
+        case 'd':
+            Expand(m_state, kIdDesc1, templ, first ? first->fields[1] : nullptr);
+            return;
+        case 'D':
+            Expand(m_state, kIdDesc2, templ, second ? second->fields[1] : nullptr);
+            return;
+        case 'n':
+            List(templ, false, 0, 2, nullptr);
+            return;
+        case 'N':
+            List(templ, true, 0, 3, nullptr);
+            return;
+        case 'u':
+            List(templ, false, 1, 4, nullptr);
+            return;
+        case 'U':
+            List(templ, true, 1, 5, nullptr);
+            return;
+        case 'c':
+            List(templ, false, 2, 6, ListLimit(m_state.view, code));
+            return;
+        case 'x':
+            List(templ, false, 3, 8, ListLimit(m_state.view, code));
+            return;
+        case 'i':
+            List(templ, false, 4, 10, ListLimit(m_state.view, code));
+            return;
+        case 'C':
+            Pairs(templ, 2, 7, ListLimit(m_state.view, code));
+            return;
+        case 'X':
+            Pairs(templ, 3, 9, ListLimit(m_state.view, code));
+            return;
+        case 'I':
+            Pairs(templ, 4, 11, ListLimit(m_state.view, code));
+            return;
+        default:
+            break;
+        }
+        static constexpr struct {
+            char code;
+            int block;
+            int text;
+            int fieldId;
+        } kRelations[] = {{'+', 0, 0, 20}, {'-', 0, 1, 22}, {'^', 0, 2, 24}, {':', 0, 3, 26},
+            {'b', 0, 4, 28}, {'l', 0, 5, 30}, {'B', 1, 4, 29}, {'L', 1, 5, 31}};
+        for (const auto& relation : kRelations) {
+            if (relation.code != code)
+                continue;
+            const EntryRelationBlock* block = m_part.relations[relation.block];
+            Expand(m_state, relation.fieldId, templ, block ? block->texts[relation.text] : nullptr);
+        }
+    }
+
+    void SetItem(std::size_t item)
+    {
+        m_state.fieldPosition
+            = (m_state.fieldPosition & ~(kFieldPositionItemMask << kFieldPositionItemShift))
+            | ((static_cast<std::uint32_t>(item) & kFieldPositionItemMask)
+                << kFieldPositionItemShift);
+    }
+
+    void List(const char* templ, bool second, int subList, int fieldId, const char* limit)
+    {
+        const EntrySenseBlock* block = m_part.senses[second ? 1 : 0];
+        if (!block)
+            return;
+        const EntrySubList& list = block->subLists[subList];
+        if (list.kind == 0 || list.kind == kSubListTranslations)
+            return;
+        const std::size_t start = list.start;
+        const std::size_t count = std::min<std::size_t>(list.count,
+            m_record.subListStrings.size() > start ? m_record.subListStrings.size() - start : 0);
+        const int shown
+            = limit ? LimitExpr(limit, static_cast<int>(count), 0) : static_cast<int>(count);
+        const std::uint32_t saved = m_state.fieldPosition;
+        int written = 0;
+        for (std::size_t i = 0; i < count && written < shown; ++i) {
+            const char* item = m_record.subListStrings[start + i];
+            if (!PassesFilter(limit, item))
+                continue;
+            SetItem(i);
+            if (Expand(m_state, fieldId, templ, item))
+                ++written;
+        }
+        m_state.fieldPosition = saved;
+    }
+
+    void Pairs(const char* templ, int subList, int fieldId, const char* limit)
+    {
+        const EntrySenseBlock* block = m_part.senses[1];
+        if (!block)
+            return;
+        const EntrySubList& list = block->subLists[subList];
+        if (list.kind != kSubListTranslations)
+            return;
+        const std::size_t start = list.start;
+        const std::size_t count = std::min<std::size_t>(list.count,
+            m_record.translations.size() > start ? m_record.translations.size() - start : 0);
+        const int shown
+            = limit ? LimitExpr(limit, static_cast<int>(count), 0) : static_cast<int>(count);
+        const std::uint32_t saved = m_state.fieldPosition;
+        int written = 0;
+        for (std::size_t i = 0; i < count && written < shown; ++i) {
+            const EntryTranslation& item = m_record.translations[start + i];
+            if (!PassesFilter(limit, item.firstClass[0]))
+                continue;
+            SetItem(i);
+            bool any = false;
+            for (int pair = 0; pair < std::min<int>(item.count, kTranslationMaxPairs); ++pair)
+                any = Expand(m_state, fieldId, templ, item.firstClass[pair], item.secondClass[pair])
+                    || any;
+            written += any ? 1 : 0;
+        }
+        m_state.fieldPosition = saved;
+    }
+
+    EntrOutput& m_state;
+    const EntryRecord& m_record;
+    PartView m_part;
+    int m_senseNumber;
+};
+
+const char* Layout(const DictView* view, int layout)
+{
+    return view && view->layouts[layout] ? view->layouts[layout]->c_str() : nullptr;
+}
+
+const char* Optional(const std::optional<std::string>& text)
+{
+    return text ? text->c_str() : nullptr;
+}
+
+void WriteInformationMarkers(
+    EntrOutput& state, const DictionarySlot& slot, std::uint32_t id, const EntryRecord* record)
+{
+    const EntryIdParts parts = EntryIdDecode(id);
+    PutMarker(state, (parts.direction ? "d=-" : "d=+") + std::to_string(parts.slot));
+    const char* headword = record && !record->parts.empty() ? record->parts[0].texts[0] : nullptr;
+    if (headword && *headword) {
+        char plain[kEntryHeadwordSize];
+        EntrStripDisplayCodes(headword, plain, sizeof plain);
+        PutMarker(state, std::string("e=") + plain);
+    }
+    if (slot.soundMedia)
+        PutMarker(state, "w=1");
+}
+
+// The heading parts and sub-items of an entry through the view.
+void EntrFormatParts(EntrOutput& state, const LookupContext& context, const EntryRecord& record,
+    const FormatRequest& request)
+{
+    const DictView* view = state.view;
+    const char* head = Layout(view, kLayoutHead);
+    if (request.flags & kFormatHeading) {
+        const std::size_t parts = view && view->rsens
+            ? std::min<std::size_t>(1, record.parts.size())
+            : record.parts.size();
+        for (std::size_t part = 0; part < parts; ++part) {
+            const char* extra = Layout(view, kLayoutHdex);
+            FormatEntry(state, part == 0 || !extra ? head : extra, record, static_cast<int>(part),
+                0, kPartKindHeading);
+        }
+        if (view && view->sep1)
+            WriteCodes(state, view->sep1->c_str());
+    }
+    if (!(request.flags & kFormatSubItems))
+        return;
+    const char* rsens = view ? Optional(view->rsens) : nullptr;
+    const std::size_t count = record.groups.size();
+    auto nameOf = [&record](std::size_t g) -> const char* {
+        const EntryPart* part = record.groups[g].subPart.get();
+        return part && part->texts[0] ? part->texts[0] : "";
+    };
+    auto isHeading = [&nameOf](std::size_t g) {
+        const char* name = nameOf(g);
+        return name[0] == '=' && name[1] == '=';
+    };
+    bool firstGroup = true;
+    int senseNumber = 0;
+    int senseLimit = 0;
+    for (std::size_t g = 0; g < count; ++g) {
+        const char* name = nameOf(g);
+        const bool heading = isHeading(g);
+        if (heading || g == 0) {
+            senseNumber = 0;
+            // The senses of the run that starts here, for the "rsens" filter.
+            std::size_t run = 0;
+            for (std::size_t next = heading ? g + 1 : g; next < count && !isHeading(next); ++next)
+                run += *nameOf(next) ? 0 : 1;
+            senseLimit = rsens ? LimitExpr(rsens, static_cast<int>(run), 0) : static_cast<int>(run);
+        }
+        const EntryPart* subPart = record.groups[g].subPart.get();
+        const std::uint32_t itemMask = subPart ? subPart->value : 0;
+        if (itemMask && context.groupMask && !(itemMask & context.groupMask))
+            continue;
+        const bool isSense = !heading && name[0] != '@' && name[0] != '#';
+        if (isSense && ++senseNumber > senseLimit)
+            continue;
+        const bool marked
+            = (request.flags & kFormatMarkSubItem) && request.subItem == static_cast<int>(g);
+        if (marked)
+            WriteCodes(state, kMarkOpen);
+        if (heading) {
+            if (!firstGroup && view && view->sep2)
+                WriteCodes(state, view->sep2->c_str());
+            firstGroup = false;
+            FormatEntry(
+                state, Layout(view, kLayoutGrps), record, static_cast<int>(g), 0, kPartKindGroup);
+        } else if (name[0] == '@') {
+            FormatEntry(
+                state, Layout(view, kLayoutDeri), record, static_cast<int>(g), 0, kPartKindDerived);
+        } else if (name[0] == '#') {
+            FormatEntry(
+                state, Layout(view, kLayoutPhrs), record, static_cast<int>(g), 0, kPartKindPhrase);
+        } else {
+            FormatEntry(state, Layout(view, kLayoutSens), record, static_cast<int>(g), senseNumber,
+                kPartKindSense);
+        }
+        if (marked)
+            WriteCodes(state, kMarkClose);
+    }
+}
+
+// The view of the slot that a "vlnk" layout redirects the entry to; null when it does not.
+const DictView* RedirectedView(
+    const DictionarySlot& slot, const DictView* view, const EntryRecord& record)
+{
+    if (!view || !view->vlnk || view->vlnk->size() != 2 || (*view->vlnk)[0] != '%')
+        return nullptr;
+    const int code = static_cast<unsigned char>((*view->vlnk)[1]);
+    if (code < kVlnkFirstField || code > kVlnkLastField || record.parts.empty())
+        return nullptr;
+    static constexpr int kTexts[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    const char* text = record.parts[0].texts[kTexts[code - kVlnkFirstField]];
+    if (!text || text[0] < '0' || text[0] > '9')
+        return nullptr;
+    const DictView* target = slot.views[kUserViewBase + (text[0] - '0')];
+    return target ? target : slot.views[1];
+}
+
+// The words of the entry that the context's full-text query hit. A hit names the field by its
+// field id (its part code), the heading part or sub-item by its instance (sub-items from 4), the
+// list item by its sub-index and the word by its position (from 1).
+void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t id)
+{
+    for (std::size_t i = 0; context.hits && i < context.hitCapacity && context.hits[i].entry; ++i) {
+        const FtxHit& hit = context.hits[i];
+        if (hit.entry != id || hit.position <= 0 || hit.instance < 0)
+            continue;
+        const std::uint32_t position
+            = (static_cast<std::uint32_t>(hit.instance) & kFieldPositionPartMask)
+            | ((hit.part & kFieldPositionFieldMask) << kFieldPositionFieldShift)
+            | ((hit.subIndex & kFieldPositionItemMask) << kFieldPositionItemShift);
+        state.hits.push_back(EntrHitWord {position, static_cast<std::uint32_t>(hit.position)});
+    }
+    std::sort(state.hits.begin(), state.hits.end());
+}
+
+} // namespace
+
+void EntrBeginOutput(
+    EntrOutput& state, const LookupContext& context, char16_t* buffer, std::size_t size)
+{
+    const DictView* view = state.view;
+    state = EntrOutput {};
+    state.view = view;
+    state.out = buffer;
+    state.end = buffer + size;
+    Terminate(state);
+    if (context.flags & kContextMarkers)
+        PutMarker(state, "v=");
+}
+
+void FormatEntry(EntrOutput& state, const char* layout, const EntryRecord& record, int part,
+    int senseNumber, char kind)
+{
+    if (!layout)
+        return;
+    EntryFormatter(state, record, part, senseNumber, kind).Run(layout);
+}
+
+std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request, std::uint32_t id,
+    char16_t* buffer, std::size_t size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    buffer[0] = 0;
+    const EntryIdParts parts = EntryIdDecode(id);
+    DictionarySet* set = DictGetSet(context.setIndex);
+    DictionarySlot* slot = EntryIdSlot(set, id);
+    if (!(request.flags & kFormatDoNotRemember)) {
+        context.lastId = id;
+        if (slot && request.view != kDictCurrentView && request.view >= 0
+            && request.view < kDictSlotViews)
+            slot->currentView = static_cast<std::uint8_t>(request.view);
+    }
+    context.direction = static_cast<std::uint8_t>(parts.direction);
+    if (!slot || parts.special)
+        return 0;
+    const TextModeScope textMode(request.textMode);
+    const DictDescription& description = DictEngineDescription();
+    EntrOutput state;
+    if (parts.number == kEntryDictionaryItself) {
+        state.view = DictFindView(description, "$title", false);
+        if (!state.view)
+            state.view = DictFindView(description, "vn_tit", false);
+    } else {
+        state.view = slot->views[DictGetSlotView(
+            context.setIndex, parts.direction, parts.slot, request.view)];
+    }
+    EntrBeginOutput(state, context, buffer, size);
+    CollectHits(state, context, id);
+
+    if (parts.number == kEntryDictionaryItself) {
+        RecordPtr title(
+            slot->data && slot->entryCount > 0 ? EntrRead(*slot->data, 0, kEntrReadAll) : nullptr);
+        if (context.flags & kContextMarkers)
+            WriteInformationMarkers(state, *slot, id, nullptr);
+        const char* first = title && !title->parts.empty() ? title->parts[0].texts[0] : nullptr;
+        if (first && first[0] == '?') {
+            for (std::size_t g = 0; g < title->groups.size(); ++g) {
+                const EntryPart* sub = title->groups[g].subPart.get();
+                if (sub && sub->texts[0] && sub->texts[0][0] == '$')
+                    continue;
+                FormatEntry(state, Layout(state.view, kLayoutSens), *title, static_cast<int>(g), 0,
+                    kPartKindSense);
+            }
+        } else {
+            char name[kEntryHeadwordSize];
+            GetEntryHeadword(context.setIndex, id, name, sizeof name, false);
+            Expand(state, kIdEntr, DictFindFieldTemplate(state.view, kFieldPhrs), name);
+        }
+        Terminate(state);
+        return static_cast<std::size_t>(state.out - buffer);
+    }
+
+    if (!EntryIdInRange(*slot, parts.number))
+        return 0;
+    RecordPtr record(EntrRead(*slot->data, parts.number, kEntrReadAllMarked));
+    if (!record)
+        return static_cast<std::size_t>(state.out - buffer);
+    if (const DictView* redirected = RedirectedView(*slot, state.view, *record)) {
+        // Restarted once: a view that redirects again is used as it stands.
+        state.view = redirected;
+        EntrBeginOutput(state, context, buffer, size);
+        CollectHits(state, context, id);
+    }
+    if (context.flags & kContextMarkers)
+        WriteInformationMarkers(state, *slot, id, record.get());
+    EntrFormatParts(state, context, *record, request);
+    Terminate(state);
+    return static_cast<std::size_t>(state.out - buffer);
+}
+
+std::uint32_t EntrFormatListItem(
+    LookupContext& context, std::uint32_t id, char16_t* buffer, std::size_t size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    buffer[0] = 0;
+    DictionarySet* set = DictGetSet(context.setIndex);
+    DictionarySlot* slot = EntryIdSlot(set, id);
+    if (!slot)
+        return 0;
+    const EntryIdParts parts = EntryIdDecode(id);
+    const DictDescription& description = DictEngineDescription();
+    EntrOutput state;
+    state.view = slot->views[0] ? slot->views[0] : DictFindView(description, "vn_lst", false);
+    EntrBeginOutput(state, context, buffer, size);
+    if (parts.special) {
+        // The group label without the direction mark, which is written below.
+        const std::uint8_t flags = context.flags;
+        context.flags &= static_cast<std::uint8_t>(~kContextDirectionMark);
+        char16_t label[32];
+        EntrGetHeadwordText(context, id, label, std::size(label));
+        context.flags = flags;
+        std::string text;
+        for (const char16_t* p = label; *p; ++p)
+            text += static_cast<char>(*p); // digits, blanks and a hyphen
+        const char* numb = DictFindFieldTemplate(state.view, kFieldNumb);
+        Expand(state, 0, numb ? numb : "%s", text.c_str());
+    } else if (parts.number == kEntryDictionaryItself) {
+        char name[kEntryHeadwordSize];
+        GetEntryHeadword(context.setIndex, id, name, sizeof name, false);
+        Expand(state, kIdEntr, DictFindFieldTemplate(state.view, kFieldEntr), name);
+    } else if (EntryIdInRange(*slot, parts.number)) {
+        RecordPtr record(EntrRead(*slot->data, parts.number, kEntrReadHeading));
+        if (record)
+            FormatEntry(state, Layout(state.view, kLayoutHead), *record, 0, 0, kPartKindHeading);
+    }
+    if ((context.flags & kContextDirectionMark) && parts.direction != context.direction) {
+        const char* mark = DictFindTemplate(state.view, kSectionEmph, '~');
+        Expand(state, 0, mark ? mark : "%s", " ~");
+    }
+    Terminate(state);
+    return slot->tag;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Entry formatting: an entry id turned into the entry mark-up that the entry display paints,
+// driven by one of the slot's views: its part layouts choose the fields and their order, its
+// templates wrap each field's value (engine/dict/TemplateExpansion.h).
+//
+// A view's "vlnk" redirect is followed at most once, optional groups nest up to a fixed depth
+// (deeper "%[" and their "%]" change nothing), and the output never passes its buffer.
+
+#include "engine/dict/TemplateExpansion.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct EntryRecord;
+struct LookupContext;
+
+// Request flags.
+inline constexpr std::uint32_t kFormatHeading = 0x1;
+inline constexpr std::uint32_t kFormatSubItems = 0x2;
+inline constexpr std::uint32_t kFormatMarkSubItem = 0x8;
+inline constexpr std::uint32_t kFormatDoNotRemember = 0x80;
+
+// Part kinds of FormatEntry.
+inline constexpr char kPartKindHeading = '1';
+inline constexpr char kPartKindGroup = '2';
+inline constexpr char kPartKindDerived = '3';
+inline constexpr char kPartKindPhrase = '4';
+inline constexpr char kPartKindSense = '5';
+
+inline constexpr int kSubItemNumberOffset = 4; // sub-items count from 4 in the field position
+
+struct FormatRequest {
+    std::uint32_t flags = kFormatHeading | kFormatSubItems;
+    int view = 30; // 30: the slot's current view
+    int textMode = 0; // 0 keeps the engine's text mode; 9 turns mode 1 into 2
+    int subItem = 0; // with kFormatMarkSubItem
+};
+
+// Formats the entry `id` into `buffer` (`size` characters with the terminator). Returns the
+// length written; an id that names nothing gives an empty text.
+std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request, std::uint32_t id,
+    char16_t* buffer, std::size_t size);
+
+// The list line of an id through the slot's view 0 ("vn_lst" when it has none). Returns the
+// slot's tag.
+std::uint32_t EntrFormatListItem(
+    LookupContext& context, std::uint32_t id, char16_t* buffer, std::size_t size);
+
+// Expands one layout for heading part `part` (kind '1') or sub-item `part` (other kinds) of the
+// record; `senseNumber` feeds the "numb" field.
+void FormatEntry(EntrOutput& state, const char* layout, const EntryRecord& record, int part,
+    int senseNumber, char kind);
+
+// Resets the output state over `buffer` and writes the entry marker when the context asks for
+// markers.
+void EntrBeginOutput(
+    EntrOutput& state, const LookupContext& context, char16_t* buffer, std::size_t size);

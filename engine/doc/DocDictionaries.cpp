@@ -1,0 +1,177 @@
+#include "engine/doc/DocDictionaries.h"
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/doc/DocOptions.h"
+#include "engine/doc/FolderSettings.h"
+#include "engine/doc/InstalledFiles.h"
+#include "engine/doc/SettingsTable.h"
+#include "engine/search/SearchHooks.h"
+#include "engine/text/EngineText.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace {
+
+inline constexpr std::size_t kSpecTextSize = kDictSetListSize;
+
+// `first` (a ";"-list) followed by the names of `extra` it does not hold, as a folder list.
+void FolderList(char (&out)[kDictFolderSize], const char* first, const char* extra)
+{
+    std::memset(out, 0, sizeof out);
+    TextStrCopy(out, sizeof out, first ? first : "");
+    DirListMerge(out, extra);
+}
+
+void BuildFolderLists(const char* extraData, const char* extraSound)
+{
+    EngineConfig& config = DictEngineConfig();
+    std::array<char, kDictFolderSize> folder {};
+    FolderList(config.dataFolders, DocGetBinSubdir(folder, "data"), extraData);
+    FolderList(config.morphologyFolder, DocGetBinSubdir(folder, "morf"), nullptr);
+    const char* sound = DocConfigGetDir("DirWbx", folder);
+    if (!sound || !*sound)
+        sound = DocGetBinSubdir(folder, "audio");
+    FolderList(config.audioFolder, sound, extraSound);
+    FolderList(config.userFolder, DocConfigGetDir("DirUsr", folder), nullptr);
+}
+
+// The installed set descriptions as the engine's ";"-separated list of kind-prefixed names.
+std::string InstalledList()
+{
+    const EngineConfig& config = DictEngineConfig();
+    std::array<char, kInstalledListSize> found {};
+    DictScanInstalled(config.dataFolders, config.userFolder, found.data());
+    std::string list;
+    for (const char* name = found.data(); *name; name += std::strlen(name) + 1) {
+        if (!list.empty())
+            list += ';';
+        list += name;
+    }
+    return list;
+}
+
+// Appends the sets found on disk for language pairs that no row holds yet, after the user's own.
+void CompleteSetRows(DocOptions& options)
+{
+    std::string given;
+    const int count = std::clamp(options.setCount, 0, kConfigListRows);
+    for (int index = 0; index < count; ++index) {
+        const char* row = DocConfigGet("Dict", index);
+        given += row ? row : "";
+        given += '\0';
+    }
+    given += '\0';
+    std::array<char, kDictSetListSize> found {};
+    DictBuildSetList(given.c_str(), DocConfigGet("ActLang", 0), found.data());
+    int rows = count;
+    for (const char* spec = found.data(); *spec && rows < kConfigListRows;
+         spec += std::strlen(spec) + 1)
+        DocConfigSet("Dict", rows++, spec);
+    options.setCount = rows;
+    if (options.activeSet < 0 || options.activeSet >= rows)
+        options.activeSet = 0;
+}
+
+void ResetContext(DocOptions& options, int setIndex)
+{
+    DictContext& context = options.context;
+    context = DictContext {};
+    context.setIndex = setIndex;
+    context.searchFlags = options.findMask | kSearchFlagsAdded;
+    options.fullTextBits = FullTextBitsOfMask(options.fullMask);
+    context.fullTextBits = options.fullTextBits;
+    HistCommand(0, kHistReset, context.rings[0]);
+    HistCommand(0, kHistReset, context.rings[1]);
+}
+
+} // namespace
+
+bool DocOpenDictionaries(DocOptions& options, const char* extraData, const char* extraSound)
+{
+    BuildFolderLists(extraData, extraSound);
+    if (DictGetSet(options.context.setIndex)) {
+        DictCloseSet(options.context.setIndex);
+    } else {
+        const char* language = DocConfigGet("ActLang", 0);
+        TextStrCopy(DictEngineConfig().uiLanguage, sizeof DictEngineConfig().uiLanguage,
+            language && *language ? language : "en");
+        DictOpen(InstalledList().c_str(), nullptr);
+    }
+    options.context.setIndex = -1;
+    CompleteSetRows(options);
+    const char* spec = DocConfigGet("Dict", options.activeSet);
+    const int setIndex = spec ? DictOpenSet(spec, nullptr) : -1;
+    if (setIndex < 0)
+        return false;
+    ResetContext(options, setIndex);
+    return true;
+}
+
+bool DocCloseDictionaries(DocOptions& options)
+{
+    const auto saveUser = EngineSearchHooks().userSaveAll;
+    bool saved = true;
+    DictionarySet* set = DictGetSet(options.context.setIndex);
+    if (set && saveUser)
+        saved = saveUser(*set);
+    if (set)
+        DictCloseSet(options.context.setIndex);
+    options.context.setIndex = -1;
+    bool anyOpen = false;
+    for (int index = 0; index < kDictMaxSets && !anyOpen; ++index)
+        anyOpen = DictGetSet(index) != nullptr;
+    if (!anyOpen)
+        while (DictIsOpen())
+            DictClose();
+    return saved;
+}
+
+std::vector<std::unique_ptr<SetSpec>> DictLoadSets(int count)
+{
+    std::vector<std::unique_ptr<SetSpec>> sets;
+    for (int index = 0; index < std::min(count, kConfigListRows); ++index) {
+        auto spec = std::make_unique<SetSpec>();
+        if (!DictParseSetSpec(DocConfigGet("Dict", index), *spec))
+            break;
+        DictFindSetFiles(*spec, DictEngineConfig().dataFolders, kFindThisDirection);
+        sets.push_back(std::move(spec));
+    }
+    return sets;
+}
+
+void DictSaveSets(std::span<const std::unique_ptr<SetSpec>> sets)
+{
+    int row = 0;
+    for (const auto& spec : sets) {
+        if (row == kConfigListRows)
+            break;
+        std::array<char, kSpecTextSize> text {};
+        if (spec && DictWriteSetSpec(*spec, text.data(), text.size()))
+            DocConfigSet("Dict", row, text.data());
+        const char* kept = DocConfigGet("Dict", row);
+        if (kept && *kept)
+            ++row; // a set that did not fit keeps its old row; an empty row never stays
+    }
+    for (int later = row; later < kConfigListRows; ++later) {
+        const char* value = DocConfigGet("Dict", later);
+        if (value && *value)
+            DocConfigSet("Dict", later, "");
+    }
+}
+
+void DictGetSetName(int index, std::span<char16_t> out)
+{
+    if (out.empty())
+        return;
+    out[0] = 0;
+    SetSpec spec;
+    if (!DictParseSetSpec(DocConfigGet("Dict", index), spec))
+        return;
+    const std::size_t length
+        = std::min(std::char_traits<char16_t>::length(spec.name), out.size() - 1);
+    std::copy_n(spec.name, length, out.data());
+    out[length] = 0;
+}

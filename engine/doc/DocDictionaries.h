@@ -1,0 +1,31 @@
+#pragma once
+// Opening and closing the document's dictionary set, and the set specifications of the "Dict"
+// rows.
+
+#include "engine/doc/SetSpec.h"
+
+#include <memory>
+#include <span>
+#include <vector>
+
+struct DocOptions;
+
+// Builds the folder lists, opens the engine's set list when no set was open, completes the
+// "Dict" rows with the sets found on disk (appended after the user's own, at most 64), opens the
+// active set and resets the lookup context. A set that does not open leaves no set in the context
+// and gives false. `extraData` and `extraSound` are zero-separated folder lists ended by an empty
+// name (may be null).
+bool DocOpenDictionaries(DocOptions& options, const char* extraData, const char* extraSound);
+// Closes the open set; closing the last one closes the engine's set list. False when a changed
+// user dictionary could not be saved (its file is left as it was).
+bool DocCloseDictionaries(DocOptions& options);
+
+// Parses the "Dict" rows 0 .. count - 1, stopping at the first that does not parse, and looks up
+// each set's files in the data folders.
+std::vector<std::unique_ptr<SetSpec>> DictLoadSets(int count);
+// Writes the sets into rows 0 .. n - 1 and empties the later rows. A set whose text does not fit
+// keeps its row's old value, so no row of the list is left empty.
+void DictSaveSets(std::span<const std::unique_ptr<SetSpec>> sets);
+// The name of set `index` (the "Dict" row up to its first unescaped ":") as UTF-16, at most 255
+// characters; empty when the row is empty or does not parse.
+void DictGetSetName(int index, std::span<char16_t> out);

@@ -1,0 +1,39 @@
+#pragma once
+// What the document shows as entry mark-up: a looked-up word's entry, an entry by id, help
+// pages and tips of the language pack, and plain text lines.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+struct DictContext;
+
+inline constexpr int kQuickView = 2;
+inline constexpr int kFullView = 3;
+inline constexpr int kTipTries = 32;
+inline constexpr unsigned kHelpRemember = 2;
+
+// Looks the word up and formats its first result through the quick view. With `toggle` the
+// lookup runs in the other direction (when the set has two languages). Returns the length.
+std::size_t EntrLookupAndFormat(
+    DictContext& context, std::u16string_view word, std::span<char16_t> out, bool toggle);
+// An entry through the full view; groups of full-text hits (special ids) through the hit
+// formatter, which the full-text search provides. Returns the length.
+std::size_t EntrFormatById(DictContext& context, std::uint32_t id, std::span<char16_t> out);
+
+// Help item `item` of the current language pack through the view "$help"; empty without a pack,
+// a help container or that view. Returns the length.
+std::size_t DocFormatHelpPage(std::uint32_t item, std::span<char16_t> out);
+// DocFormatHelpPage of `id`; with flag 2 a real id is added to the pack's help history.
+std::size_t DocShowHelpEntry(std::uint32_t id, unsigned flags, std::span<char16_t> out);
+
+// Tip `tipNumber` from the "tips" item of the current pack's help: the tips are its sub-items;
+// tips in the tip history are passed over (at most 32 tries, then the history starts anew).
+// Empty without tips. Returns the length.
+std::size_t EntrFormatTip(std::span<char16_t> out, int tipNumber);
+
+// Plain text line by line through the view "lic" (a line template, an empty-line template);
+// other view names give nothing. Returns the length.
+std::size_t EntrFormatTextLines(
+    const char* viewName, std::u16string_view text, std::span<char16_t> out);

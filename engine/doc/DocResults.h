@@ -1,0 +1,28 @@
+#pragma once
+// The document's current entry: its result tree, the history of entries shown, the relation
+// options, and the query/command switch over an entry id.
+
+#include <cstdint>
+
+struct DictContext;
+struct DocOptions;
+
+inline constexpr unsigned kUpdateResultTree = 1;
+inline constexpr unsigned kUpdateHistory = 2;
+inline constexpr unsigned kUpdateCurrent = 4;
+
+// Flag 1: with a relation pattern, rebuilds the result tree of `id` (without an id, clears it)
+// and reports true. Flag 4: remembers the id as the current entry unless it stands for no entry.
+// Flag 2: adds a real id (not 0, not special) to the history of entries shown.
+bool DocUpdateResults(DocOptions& options, unsigned flags, std::uint32_t id);
+
+// Sets the relations mask and rebuilds the pattern and the current entry's result tree; false
+// when the mask is unchanged.
+bool OptSetRels(DocOptions& options, std::uint32_t mask);
+
+// Queries and commands over an entry id (the current entry when `argument` is 0): 1 the current
+// entry, 7 whether the id stands for no entry, 8 the slot's kind, 10 whether the item is live,
+// 33/34/35 the direction (read, set, flip), 38 the views of the slot that are defined, 50 whether
+// the id is special, 51 whether the user has relation groups of their own. 0 without an open set,
+// for special ids below 49, and for other codes.
+std::int32_t DocPosInfo(DictContext& context, int code, std::uint32_t argument);

@@ -1,0 +1,41 @@
+#pragma once
+// DictContext: the lookup context of one document, which the searches and lookups read and fill:
+// the open set, the search flags and masks, the current direction and entry, the result rings.
+
+#include "engine/dict/EntryAccess.h"
+#include "engine/doc/HistoryRing.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Search flag word.
+inline constexpr std::uint32_t kSearchBothDirections = 0x1;
+inline constexpr std::uint32_t kSearchMorphology = 0x2;
+inline constexpr std::uint32_t kSearchFullText = 0x8;
+inline constexpr std::uint32_t kSearchTypedInput = 0x100;
+inline constexpr std::uint32_t kSearchFullTextIndex = 0x200; // also the full-text word index
+
+// Context flags.
+inline constexpr std::uint32_t kContextOperatorsAllowed = 0x8;
+
+inline constexpr int kResultLimit = 20000;
+
+// The set index, the current direction, the marker flags and the full-text hits are those of the
+// entry access's lookup context, so the context is handed to entry access as it is.
+struct DictContext : LookupContext {
+    std::uint32_t searchFlags = 0;
+    std::uint32_t contextFlags = 0;
+    std::uint32_t partMask = 0; // full-text part categories, 0: all
+    std::uint32_t slotMask = 0; // headword-search slots, 0: all
+    std::uint32_t fullTextBits = 0;
+    std::uint16_t searchKindsField = 7;
+    int resultLimit = kResultLimit;
+    bool hadOperators = false; // the last query held operators
+    int hitCount = 0; // entries with full-text hits of the last search
+    std::uint32_t currentEntry = 0;
+    int state = 0;
+    std::u16string searchText; // the text of the last lookup
+    std::vector<std::uint32_t> results; // ids of the last lookup
+    HistoryRing rings[2];
+};

@@ -1,0 +1,265 @@
+#include "engine/search/QueryText.h"
+
+#include "engine/text/EngineText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+inline constexpr char kOperatorChars[] = "+-&|@()";
+inline constexpr char kDroppedChars[] = "(){}[]<>_!?@#$%&*+|,;\\\"";
+inline constexpr std::size_t kSearchTextMax = 127;
+inline constexpr int kSearchWordsMax = 13;
+
+bool IsOneOf(char c, const char* set)
+{
+    return c != 0 && std::strchr(set, c) != nullptr;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A query no longer than "A&A" or "A & A" that agrees with it, each "A" standing for any one
+// character, is a literal: "a&b" is the word, not an AND.
+bool IsShortLiteral(std::string_view query)
+{
+    for (const std::string_view shape : {std::string_view("A&A"), std::string_view("A & A")}) {
+        if (query.size() > shape.size())
+            continue;
+        bool agrees = true;
+        for (std::size_t i = 0; i < query.size() && agrees; ++i)
+            agrees = shape[i] == 'A' || shape[i] == query[i];
+        if (agrees)
+            return true;
+    }
+    return false;
+}
+
+class WordsWriter {
+public:
+    explicit WordsWriter(std::span<char> out)
+        : m_out(out)
+    {
+    }
+    bool Full() const { return m_length >= std::min(kQueryWordsMax, m_out.size() - 2); }
+    char Last() const { return m_length ? m_out[m_length - 1] : 0; }
+    bool Empty() const { return m_length == 0; }
+    void Put(char c)
+    {
+        if (!Full())
+            m_out[m_length++] = c;
+    }
+    void Finish()
+    {
+        if (Last() == ' ')
+            --m_length;
+        m_out[m_length] = 0;
+        m_out[m_length + 1] = 0;
+    }
+    std::string_view Text() const { return {m_out.data(), m_length}; }
+
+private:
+    std::span<char> m_out;
+    std::size_t m_length = 0;
+};
+
+void Normalise(WordsWriter& words, const char* query, bool operatorsAllowed, bool& hadOperators)
+{
+    for (const char* p = query; *p && !words.Full(); ++p) {
+        const char c = *p;
+        if (operatorsAllowed && IsOneOf(c, kOperatorChars)) {
+            const bool wordHyphen = c == '-' && p[1] != ' '
+                && (p == query
+                    || (p[-1] != ' ' && p[-1] != '\t' && !IsOneOf(p[-1], kOperatorChars)));
+            if (!wordHyphen) {
+                if (!words.Empty() && words.Last() != ' ')
+                    words.Put(' ');
+                words.Put(c);
+                words.Put(' ');
+                hadOperators = true;
+                continue;
+            }
+        }
+        if (c == ':' && IsDigit(p[1])) {
+            while (IsDigit(p[1]))
+                ++p; // a homograph number
+            continue;
+        }
+        if (c == '^' && IsDigit(p[1])) {
+            ++p;
+            continue;
+        }
+        if (c == '\\' && IsOneOf(p[1], kTextAccentMarks) && p[1] != ' ' && p[2] != ' ') {
+            words.Put(c);
+            words.Put(*++p);
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            if (!words.Empty() && words.Last() != ' ')
+                words.Put(' ');
+            continue;
+        }
+        if (IsOneOf(c, kDroppedChars))
+            continue;
+        words.Put(c);
+    }
+    words.Finish();
+}
+
+class TokenWriter {
+public:
+    explicit TokenWriter(std::span<char> out)
+        : m_out(out)
+    {
+    }
+    void Put(char c)
+    {
+        if (m_length + 2 < m_out.size())
+            m_out[m_length++] = c;
+    }
+    // Ends the current token: stop words are dropped, an empty token counts nothing.
+    void End(bool operatorsAllowed, bool& hadOperators, int& count)
+    {
+        const std::string_view token(m_out.data() + m_start, m_length - m_start);
+        if (token.empty())
+            return;
+        if (token == "der" || token == "die" || token == "das") {
+            m_length = m_start;
+            return;
+        }
+        if (operatorsAllowed
+            && (token == "AND" || token == "OR" || token == "NEAR"
+                || (token.size() >= 2 && token[0] == 'N' && token[1] >= '1' && token[1] <= '9')))
+            hadOperators = true;
+        if (m_length + 2 >= m_out.size()) {
+            m_length = m_start; // no room for its end: the token is dropped whole
+            return;
+        }
+        m_out[m_length++] = 0;
+        m_start = m_length;
+        ++count;
+    }
+    void Finish()
+    {
+        m_length = m_start;
+        m_out[m_length] = 0;
+        m_out[m_length + 1] = 0;
+    }
+
+private:
+    std::span<char> m_out;
+    std::size_t m_length = 0;
+    std::size_t m_start = 0;
+};
+
+int Tokenise(
+    std::string_view words, std::span<char> tokens, bool operatorsAllowed, bool& hadOperators)
+{
+    TokenWriter writer(tokens);
+    int count = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const char c = words[i];
+        if (c == ' ') {
+            writer.End(operatorsAllowed, hadOperators, count);
+        } else if (c == '-' && i > 0 && words[i - 1] != ' ') {
+            // A hyphenated word is searched as its halves joined by "_".
+            writer.End(operatorsAllowed, hadOperators, count);
+            writer.Put('_');
+            writer.End(operatorsAllowed, hadOperators, count);
+        } else {
+            writer.Put(c);
+        }
+    }
+    writer.End(operatorsAllowed, hadOperators, count);
+    writer.Finish();
+    return count;
+}
+
+} // namespace
+
+int ParseFullTextQuery(std::span<char> words, std::span<char> tokens, const char* query,
+    bool operatorsAllowed, bool& hadOperators)
+{
+    hadOperators = false;
+    if (words.size() < 2 || tokens.size() < 2)
+        return 0;
+    tokens[0] = tokens[1] = 0;
+    if (!query)
+        query = "";
+    const std::string_view text(query);
+    if (IsShortLiteral(text)) {
+        const std::size_t length = std::min(text.size(), words.size() - 2);
+        std::memcpy(words.data(), query, length);
+        words[length] = words[length + 1] = 0;
+        return 0;
+    }
+    WordsWriter writer(words);
+    Normalise(writer, query, operatorsAllowed, hadOperators);
+    const std::string_view normalised = writer.Text();
+    if (normalised.find_first_of(" -") == std::string_view::npos)
+        return 0;
+    return Tokenise(normalised, tokens, operatorsAllowed, hadOperators);
+}
+
+char FtxNextOperator(const char* token, int& distance)
+{
+    if (!token || !*token)
+        return 0;
+    const std::string_view text(token);
+    if (IsOneOf(text[0], kOperatorChars) || text[0] == '_')
+        return text[0];
+    if (text == "AT")
+        return '@';
+    if (text == "AND")
+        return '&';
+    if (text == "OR")
+        return '|';
+    if (text == "NEAR") {
+        distance = 4;
+        return 'N';
+    }
+    if (text.size() >= 2 && text[0] == 'N' && text[1] >= '1' && text[1] <= '9') {
+        distance = text[1] - '0';
+        return 'N';
+    }
+    return '$';
+}
+
+std::string EngineTextFromWide(std::u16string_view text, std::size_t maxBytes)
+{
+    std::string out(maxBytes + 1, '\0');
+    char* at = out.data();
+    const char* end = out.data() + maxBytes;
+    for (const char16_t ch : text) {
+        char* next = TextEncodeChar(at, ch, end);
+        if (next == at)
+            break; // the next character does not fit whole
+        at = next;
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()));
+    return out;
+}
+
+std::u16string QueryCutForSearch(std::u16string_view text, bool slashesToBlanks)
+{
+    std::u16string result(text);
+    if (result.size() > kSearchTextMax) {
+        result.resize(kSearchTextMax);
+        const std::size_t blank = result.rfind(u' ');
+        if (blank != std::u16string::npos)
+            result.resize(blank);
+    }
+    int blanks = 0;
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        if (result[i] == u' ' && ++blanks == kSearchWordsMax) {
+            result.resize(i);
+            break;
+        }
+    }
+    if (slashesToBlanks)
+        std::replace(result.begin(), result.end(), u'/', u' ');
+    return result;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The searches that live in other parts of the engine (morphology, full text, similar words, user
+// dictionaries) reach the word search and the document layer through these hooks. Each starts
+// empty and then answers "none", so lookups run on the dictionary indexes alone until the part
+// that answers it registers itself.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DictContext;
+struct DictionarySet;
+
+struct CitationForm {
+    std::string text; // engine text
+    int kind = 1; // the citation-form option that made it (1-3)
+};
+
+struct SearchHooks {
+    // Morphology. The citation forms of a word for the query expansion, and of each lemma of a
+    // phrase (with the option that made each form).
+    std::vector<std::string> (*expandQueryWords)(
+        DictionarySet& set, int direction, const char* word)
+        = nullptr;
+    std::vector<CitationForm> (*phraseCitationForms)(
+        DictionarySet& set, int direction, const char* phrase)
+        = nullptr;
+    // A morphology query of an entry's tag: the word and the bits of its attributes (part of
+    // speech, auxiliary, reflexive, separable); the query's result.
+    int (*morphologyQuery)(DictionarySet& set, int direction, const char* word, std::uint32_t bits)
+        = nullptr;
+    // The base forms and compound parts of a word.
+    std::vector<std::string> (*baseForms)(DictionarySet& set, int direction, const char* word)
+        = nullptr;
+
+    // Full text. Evaluates a token list over the directions asked for, keeping the hits in the
+    // context; returns the number of hits.
+    int (*fullTextEvaluate)(
+        DictContext& context, DictionarySet& set, bool bothDirections, const char* tokens)
+        = nullptr;
+
+    // Similar words: suggestions (kind 2) and the phone-keypad search (kind 4, second form 8).
+    std::vector<std::uint32_t> (*similarWords)(
+        DictContext& context, DictionarySet& set, const char* word, int kind)
+        = nullptr;
+
+    // User dictionaries: the item number of a word (0: none), the number of items, the headword
+    // of an item (engine text), of the user dictionary of a slot.
+    std::uint32_t (*userFindItem)(DictionarySet& set, int direction, int slot, const char* word)
+        = nullptr;
+    std::uint32_t (*userItemCount)(DictionarySet& set, int direction, int slot) = nullptr;
+    std::string (*userHeadword)(DictionarySet& set, int direction, int slot, std::uint32_t item)
+        = nullptr;
+    // User relation groups: the lines of a group of a '#' slot (false when the group does not
+    // exist), and storing a group's lines (appending the group when it does not exist).
+    bool (*userGroupText)(
+        DictionarySet& set, int direction, int slot, const char* group, std::u16string& lines)
+        = nullptr;
+    bool (*userStoreGroup)(
+        DictionarySet& set, int direction, int slot, const char* group, const std::u16string& lines)
+        = nullptr;
+    // Saves the changed user dictionaries of a set; false when one could not be saved.
+    bool (*userSaveAll)(DictionarySet& set) = nullptr;
+};
+
+// The engine's hooks; a test reset empties them.
+SearchHooks& EngineSearchHooks();

@@ -1,0 +1,368 @@
+#include "engine/search/WordSearch.h"
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/doc/TextSelection.h"
+#include "engine/files/LdContainer.h"
+#include "engine/search/DictContext.h"
+#include "engine/search/IdList.h"
+#include "engine/search/QueryText.h"
+#include "engine/search/SearchHooks.h"
+#include "engine/search/WordVariants.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace {
+
+inline constexpr std::size_t kQueryEngineMax = 254;
+
+struct OptionBit {
+    std::uint32_t searchFlag;
+    std::uint32_t findOption;
+};
+constexpr std::array<OptionBit, 5> kOptionMap {{
+    {0x10, 0x2},
+    {0x20, 0x40},
+    {0x100, 0x1},
+    {0x40, 0x4},
+    {0x4, 0x10},
+}};
+inline constexpr std::uint32_t kVariantFlags = 0x10 | 0x20 | 0x100;
+inline constexpr std::uint32_t kVariantCapitals = 0x80;
+inline constexpr std::uint32_t kVariantCapitalsOption = 0x20;
+inline constexpr int kVariantWithoutFullText = 3;
+
+DictionarySet* SetOf(const DictContext& context)
+{
+    return DictGetSet(context.setIndex);
+}
+
+bool SlotTakesPart(const DictContext& context, DictionarySlot* slot, int number)
+{
+    if (!slot || !slot->kind)
+        return false;
+    if (context.slotMask != 0 && (context.slotMask & (1u << number)) == 0)
+        return false;
+    return slot->kind == kSlotData ? slot->data != nullptr : slot->kind == kSlotUser;
+}
+
+// Steps 2 and 3 of a slot: the word, the full-text word index when asked, then each variant.
+int SearchSlot(DictContext& context, DictionarySet& set, int direction, int number,
+    const char* word, const WordVariants& variants, std::vector<std::uint32_t>& out,
+    std::size_t limit)
+{
+    DictionarySlot* slot = set.Slot(direction, number);
+    if (!SlotTakesPart(context, slot, number))
+        return 0;
+    const std::size_t before = out.size();
+    const bool withFullText = slot->fullText && (context.searchFlags & kSearchFullTextIndex) != 0;
+    const auto lookUp = [&](const char* text, std::uint32_t options, bool fullTextToo) {
+        const int found = SlotFindWord(
+            slot->kind, set, slot->data.get(), direction, number, options, text, out, limit, 0);
+        if (found == 0 && fullTextToo)
+            SlotFindWord(kSlotData, set, slot->fullText.get(), direction, number, options, text,
+                out, limit, slot->entryCount);
+    };
+    lookUp(word, FindOptionsOfSearchFlags(context.searchFlags), withFullText);
+    const std::uint32_t variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
+    for (int i = 0; i < variants.count; ++i) {
+        lookUp(variants.texts[static_cast<std::size_t>(i)].c_str(), variantOptions,
+            withFullText && variants.kinds[static_cast<std::size_t>(i)] != kVariantWithoutFullText);
+    }
+    return static_cast<int>(out.size() - before);
+}
+
+int OtherDirection(int direction)
+{
+    return direction ? 0 : 1;
+}
+
+} // namespace
+
+std::uint32_t FindOptionsOfSearchFlags(std::uint32_t searchFlags)
+{
+    std::uint32_t options = 0;
+    for (const OptionBit& bit : kOptionMap) {
+        if (searchFlags & bit.searchFlag)
+            options |= bit.findOption;
+    }
+    return options;
+}
+
+std::uint32_t VariantOptionsOfSearchFlags(std::uint32_t searchFlags)
+{
+    std::uint32_t options = FindOptionsOfSearchFlags(searchFlags & kVariantFlags);
+    if (searchFlags & kVariantCapitals)
+        options |= kVariantCapitalsOption;
+    return options;
+}
+
+int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int direction, int slot,
+    std::uint32_t options, const char* word, std::vector<std::uint32_t>& out, std::size_t limit,
+    std::uint32_t numberOffset)
+{
+    if (!word)
+        return 0;
+    if (kind == kSlotUser) {
+        const auto find = EngineSearchHooks().userFindItem;
+        const std::uint32_t item = find ? find(set, direction, slot, word) : 0;
+        if (item == 0)
+            return 0;
+        IdListAppend(out, EntryIdMake(direction, slot, item), limit);
+        return 1;
+    }
+    if (kind != kSlotData || !container)
+        return 0;
+    std::array<std::uint32_t, kLdMaxItemsFound> items {};
+    const int found = LdFindEntry(word, *container, options, items.data(), nullptr);
+    for (int i = 0; i < found; ++i)
+        IdListAppend(out,
+            EntryIdMake(direction, slot, items[static_cast<std::size_t>(i)] + numberOffset), limit);
+    return found;
+}
+
+int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, const char* word,
+    std::vector<std::uint32_t>& out, std::size_t limit)
+{
+    DictionarySet* set = SetOf(context);
+    if (!set || !word || !*word || std::strlen(word) > kSearchWordMax || direction < 0
+        || direction > 1 || startSlot < 0 || startSlot >= kDictSlotsPerDirection)
+        return 0;
+    WordVariants variants;
+    if (context.searchFlags & kSearchMorphology) {
+        if (std::strchr(word, ' '))
+            VariantsOfPhrase(variants, *set, direction, word);
+        else
+            VariantsOfWord(variants, *set, direction, word);
+    }
+    const std::size_t before = out.size();
+    const auto searchAll = [&](bool stopAtFirst) {
+        for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
+            if (SearchSlot(context, *set, direction, slot, word, variants, out, limit) > 0
+                && stopAtFirst)
+                return;
+        }
+    };
+    switch (mode) {
+    case kSlotsAll:
+        searchAll(false);
+        break;
+    case kSlotsFirst:
+        if (startSlot == 0)
+            SearchSlot(context, *set, direction, 0, word, variants, out, limit);
+        break;
+    case kSlotsStart:
+        SearchSlot(context, *set, direction, startSlot, word, variants, out, limit);
+        break;
+    case kSlotsStartThenAll:
+        if (SearchSlot(context, *set, direction, startSlot, word, variants, out, limit) == 0)
+            searchAll(true);
+        break;
+    default:
+        break;
+    }
+    return static_cast<int>(out.size() - before);
+}
+
+int DictSearchWord(
+    DictContext& context, std::u16string_view query, int mode, std::vector<std::uint32_t>& out)
+{
+    out.clear();
+    context.hadOperators = false;
+    DictionarySet* set = SetOf(context);
+    if (!set)
+        return 0;
+    const bool twoLanguages = std::strcmp(set->lang1, set->lang2) != 0;
+    const bool both = (context.searchFlags & kSearchBothDirections) != 0 && twoLanguages;
+    const bool fullTextPossible = (context.searchFlags & kSearchFullText) != 0
+        && (set->flags[kFlagGroupLoaded][0] & kCapFullText) != 0;
+    const std::string text = EngineTextFromWide(query, kQueryEngineMax);
+    std::array<char, kQueryWordsSize> words {};
+    std::array<char, kQueryTokensSize> tokens {};
+    bool hadOperators = false;
+    const bool operatorsAllowed
+        = (context.contextFlags & kContextOperatorsAllowed) != 0 && fullTextPossible;
+    const int tokenCount
+        = ParseFullTextQuery(words, tokens, text.c_str(), operatorsAllowed, hadOperators);
+
+    const int current = context.direction ? 1 : 0;
+    const int other = OtherDirection(current);
+    std::vector<std::uint32_t> currentIds;
+    std::vector<std::uint32_t> otherIds;
+    const auto fullTextEvaluate = EngineSearchHooks().fullTextEvaluate;
+    int hits = 0;
+    if (hadOperators) {
+        if (fullTextEvaluate)
+            hits = fullTextEvaluate(context, *set, both, tokens.data());
+    } else {
+        SlotsFindWord(context, mode & 0xF, current, 0, words.data(), currentIds);
+        if (both)
+            SlotsFindWord(context, mode & 0xF, other, 0, words.data(), otherIds);
+    }
+    if (tokenCount > 1 && (mode & kSearchEachWord)) {
+        SearchEachWord(context, mode & 0xF, current, tokens.data(), currentIds, currentIds.size());
+        if (both)
+            SearchEachWord(context, mode & 0xF, other, tokens.data(), otherIds, otherIds.size());
+    }
+    // Only ids of the other direction move the user there; a plain miss keeps the direction.
+    if (currentIds.empty() && !otherIds.empty()) {
+        IdListMerge(out, otherIds, kWordSearchIds);
+        context.direction = static_cast<std::uint8_t>(other);
+    } else {
+        IdListMerge(out, currentIds, kWordSearchIds);
+        IdListMerge(out, otherIds, kWordSearchIds);
+    }
+    if (fullTextPossible && !hadOperators && fullTextEvaluate) {
+        const std::string single = std::string(words.data()) + '\0';
+        hits = fullTextEvaluate(
+            context, *set, both, tokenCount > 0 ? tokens.data() : single.c_str());
+    }
+    context.hadOperators = hadOperators;
+    return static_cast<int>(out.size()) + (hits > 0 ? 1 : 0);
+}
+
+int DictSearchWordAtWith(DictContext& context, std::u16string_view text, std::size_t position,
+    int wordsBefore, int wordsAfter, std::vector<std::uint32_t>& out)
+{
+    std::array<char16_t, kWordAtTextMax + 1> word {};
+    const std::size_t length
+        = TextFindWordAt(word.data(), word.size(), text, position, wordsBefore, wordsAfter);
+    return DictSearchWord(context, std::u16string_view(word.data(), length), 0, out);
+}
+
+int DictSearchWordAt(DictContext& context, std::u16string_view text, std::size_t position,
+    std::vector<std::uint32_t>& out)
+{
+    constexpr std::array<std::array<int, 2>, 5> kWays {{{1, 1}, {2, 0}, {0, 1}, {1, 0}, {0, 0}}};
+    for (const auto& way : kWays) {
+        const int found = DictSearchWordAtWith(context, text, position, way[0], way[1], out);
+        if (found > 0)
+            return found;
+    }
+    return 0;
+}
+
+int SlotSearchOne(DictContext& context, std::u16string_view word, int direction, int slot,
+    std::vector<std::uint32_t>& out)
+{
+    DictionarySet* set = SetOf(context);
+    DictionarySlot* target = set ? set->Slot(direction, slot) : nullptr;
+    if (!target || !target->kind)
+        return 0;
+    const std::string text = EngineTextFromWide(word, kSearchWordMax);
+    return SlotFindWord(target->kind, *set, target->data.get(), direction, slot, 0, text.c_str(),
+        out, kWordSearchIds, 0);
+}
+
+int SearchEachWord(DictContext& context, int mode, int direction, const char* tokens,
+    std::vector<std::uint32_t>& out, std::size_t held)
+{
+    held = std::min(held, out.size());
+    std::vector<std::uint32_t> found;
+    for (const char* token = tokens; token && *token; token += std::strlen(token) + 1) {
+        int distance = 0;
+        const char op = FtxNextOperator(token, distance);
+        if (std::strchr("+-&|@()", op))
+            continue;
+        SlotsFindWord(context, mode, direction, 0, token, found);
+    }
+    for (const std::uint32_t id : found) {
+        bool slotHeld = false;
+        for (std::size_t i = 0; i < held && !slotHeld; ++i)
+            slotHeld = EntryIdDecode(out[i]).slot == EntryIdDecode(id).slot;
+        if (!slotHeld)
+            IdListAppend(out, id, kWordSearchIds);
+    }
+    return static_cast<int>(out.size());
+}
+
+int SearchListText(DictContext& context, const char* separators, int mode, int direction, int slot,
+    std::uint32_t searchFlags, std::u16string_view text, std::vector<std::uint32_t>& out)
+{
+    DictionarySet* set = SetOf(context);
+    if (!set || !separators || std::strlen(separators) < 2)
+        return 0;
+    const char16_t nameSeparator = static_cast<unsigned char>(separators[0]);
+    const auto endsItem = [separators](char16_t c) {
+        return c == static_cast<unsigned char>(separators[1])
+            || (c < 128 && c != 0 && std::strchr(separators + 2, static_cast<char>(c)));
+    };
+    const std::uint32_t savedFlags = context.searchFlags;
+    context.searchFlags = searchFlags;
+    int defaultDirection = direction;
+    int defaultSlot = slot;
+    std::size_t at = 0;
+    while (at < text.size() && out.size() < kListTextIds) {
+        std::u16string word;
+        std::u16string name;
+        bool inName = false;
+        for (; at < text.size() && !endsItem(text[at]); ++at) {
+            char16_t c = text[at];
+            if (c == u'\r')
+                continue;
+            if (c == u'\\' && at + 1 < text.size()
+                && (text[at + 1] == nameSeparator || endsItem(text[at + 1])))
+                c = text[++at];
+            else if (c == nameSeparator && !inName) {
+                inName = true;
+                continue;
+            }
+            (inName ? name : word) += c;
+        }
+        ++at; // the item end
+        const std::string wordText = EngineTextFromWide(word, kListWordMax);
+        const std::string nameText = EngineTextFromWide(name, kListWordMax);
+        int itemDirection = defaultDirection;
+        int itemSlot = defaultSlot;
+        if (!nameText.empty() && wordText.empty()) {
+            DictFindSlotByName(*set, nameText.c_str(), defaultDirection, defaultSlot);
+            continue;
+        }
+        if (wordText.empty())
+            continue;
+        if (!nameText.empty() && mode == kSlotsStartThenAll)
+            DictFindSlotByName(*set, nameText.c_str(), itemDirection, itemSlot);
+        if (mode == kSlotsStart && !nameText.empty()) {
+            const DictionarySlot* defaultEntry = set->Slot(defaultDirection, defaultSlot);
+            if (!defaultEntry || nameText != defaultEntry->name)
+                continue;
+        }
+        SlotsFindWord(context, mode, itemDirection, itemSlot, wordText.c_str(), out, kListTextIds);
+    }
+    context.searchFlags = savedFlags;
+    return static_cast<int>(out.size());
+}
+
+bool DictFindSlotByName(const DictionarySet& set, const char* name, int& direction, int& slot)
+{
+    for (int d = 0; d < 2 && name; ++d) {
+        for (int s = 0; s < kDictSlotsPerDirection; ++s) {
+            const DictionarySlot& candidate = set.slots[d * kDictSlotsPerDirection + s];
+            if (candidate.kind && std::strcmp(candidate.name, name) == 0) {
+                direction = d;
+                slot = s;
+                return true;
+            }
+        }
+    }
+    direction = 0;
+    slot = 0;
+    return false;
+}
+
+void DictListSlotIds(const DictContext& context, std::vector<std::uint32_t>& out)
+{
+    out.clear();
+    DictionarySet* set = SetOf(context);
+    if (!set)
+        return;
+    const int direction = context.direction ? 1 : 0;
+    for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
+        const DictionarySlot* entry = set->Slot(direction, slot);
+        const bool loaded
+            = entry && entry->kind && (entry->kind != kSlotData || entry->data != nullptr);
+        if (loaded && entry->kind != kSlotUserRelations)
+            out.push_back(EntryIdMake(direction, slot, kEntryDictionaryItself));
+    }
+}

@@ -1,0 +1,48 @@
+#include "engine/search/WordVariants.h"
+
+#include "engine/search/SearchHooks.h"
+
+#include <algorithm>
+#include <string_view>
+
+bool VariantAdd(WordVariants& variants, const std::string& text, int kind)
+{
+    if (variants.count >= kMaxVariants || text.size() > kVariantTextMax)
+        return false;
+    const auto end = variants.texts.begin() + variants.count;
+    if (std::find(variants.texts.begin(), end, text) != end)
+        return false;
+    variants.texts[static_cast<std::size_t>(variants.count)] = text;
+    variants.kinds[static_cast<std::size_t>(variants.count)] = kind;
+    ++variants.count;
+    return true;
+}
+
+void VariantsOfWord(WordVariants& variants, DictionarySet& set, int direction, const char* word)
+{
+    const auto expand = EngineSearchHooks().expandQueryWords;
+    if (!expand || !word)
+        return;
+    for (const std::string& form : expand(set, direction, word)) {
+        if (variants.count >= kMaxVariants)
+            return;
+        if (form.size() > kVariantTextMax)
+            continue;
+        variants.texts[static_cast<std::size_t>(variants.count)] = form;
+        variants.kinds[static_cast<std::size_t>(variants.count)] = 1;
+        ++variants.count;
+    }
+}
+
+void VariantsOfPhrase(WordVariants& variants, DictionarySet& set, int direction, const char* phrase)
+{
+    const auto forms = EngineSearchHooks().phraseCitationForms;
+    if (!forms || !phrase || !*phrase)
+        return;
+    const std::string_view text(phrase);
+    if (text.find('+') != std::string_view::npos || text.front() == '-' || text.back() == '-'
+        || text.ends_with("..."))
+        return;
+    for (const CitationForm& form : forms(set, direction, phrase))
+        VariantAdd(variants, form.text, form.kind);
+}

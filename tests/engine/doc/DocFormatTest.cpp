@@ -1,0 +1,163 @@
+#include "engine/doc/DocFormat.h"
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/dict/EntryAccess.h"
+#include "engine/doc/DocDictionaries.h"
+#include "engine/doc/DocSearch.h"
+#include "engine/doc/MediaAccess.h"
+#include "engine/doc/UserGroups.h"
+#include "engine/search/Neighbours.h"
+#include "engine/search/SearchHooks.h"
+#include "tests/engine/doc/DocFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::u16string Markup(std::span<const char16_t> out)
+{
+    return std::u16string(out.data());
+}
+
+std::string Headword(const DictContext& context, std::uint32_t id)
+{
+    std::array<char, 256> text {};
+    GetEntryHeadword(context.setIndex, id, text.data(), text.size(), true);
+    return text.data();
+}
+
+class DocFormatTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        docfixtures::CreateSampleSettings(m_options);
+        ASSERT_TRUE(DocOpenDictionaries(m_options, nullptr, nullptr));
+    }
+    void TearDown() override { DocCloseDictionaries(m_options); }
+
+    std::vector<std::string> Headwords(const std::vector<std::uint32_t>& ids) const
+    {
+        std::vector<std::string> words;
+        for (const std::uint32_t id : ids)
+            words.push_back(Headword(m_options.context, id));
+        return words;
+    }
+
+    DocOptions m_options;
+};
+
+TEST_F(DocFormatTest, LooksUpATypedWordAndFormatsItsEntry)
+{
+    DictContext& context = m_options.context;
+    std::array<char16_t, 4096> out {};
+    ASSERT_GT(EntrLookupAndFormat(context, u"house", out, false), 0u);
+    EXPECT_NE(Markup(out).find(u"house"), std::u16string::npos);
+    EXPECT_NE(Markup(out).find(u"Haus"), std::u16string::npos);
+    EXPECT_EQ(context.direction, 0);
+
+    // The other direction on request, and back again afterwards.
+    ASSERT_GT(EntrLookupAndFormat(context, u"Haus", out, true), 0u);
+    EXPECT_NE(Markup(out).find(u"house"), std::u16string::npos);
+    EXPECT_EQ(context.direction, 0);
+    EXPECT_EQ(EntrLookupAndFormat(context, u"xyzzy", out, false), 0u);
+    EXPECT_EQ(out[0], 0);
+
+    // A lookup of the document, then its first result by id.
+    ASSERT_GT(DocLookupWord(m_options, u"run", 0, kInputTyped, nullptr), 0);
+    ASSERT_GT(EntrFormatById(context, context.results.front(), out), 0u);
+    EXPECT_NE(Markup(out).find(u"run"), std::u16string::npos);
+    std::array<char16_t, 16> small {};
+    EXPECT_LT(EntrFormatById(context, context.results.front(), small), small.size());
+    EXPECT_EQ(EntrFormatById(context, 0x7F000001u, out), 0u); // slot 127
+    EXPECT_EQ(EntrFormatById(context, EntryIdMake(0, 0, 0x7FFFF0), out), 0u);
+}
+
+TEST_F(DocFormatTest, NeighboursOfAWord)
+{
+    DictContext& context = m_options.context;
+    std::vector<std::uint32_t> ids;
+    EXPECT_GT(NearListByPrefix(context, u"b\u00e4", ids), 0);
+    for (const std::string& word : Headwords(ids))
+        EXPECT_EQ(word.substr(0, 2), "ba") << word;
+    ids.clear();
+    EXPECT_GT(FirstLetterNeighbours(context, 0, 0, "cx", ids, 128), 0);
+    for (const std::string& word : Headwords(ids))
+        EXPECT_EQ(word[0], 'c') << word;
+    EXPECT_LE(ids.size(), 10u);
+    // Near the end of the dictionary the scans stop at its last entry.
+    ids.clear();
+    PrefixNeighbours(context, 0, 0, "zzz", ids);
+    FirstLetterNeighbours(context, 0, 0, "zzzz", ids, 128);
+    EXPECT_EQ(PrefixNeighbours(context, 0, 9, "ba", ids), 0);
+
+    // The search kind of the same first letter widens a lookup that finds nothing.
+    m_options.searchKinds = 0x10;
+    EXPECT_GT(DocLookupWord(m_options, u"hxq", 0, kInputTyped, nullptr), 0);
+    for (const std::string& word : Headwords(context.results))
+        EXPECT_EQ(word[0], 'h') << word;
+}
+
+TEST(DocFormat, PlainTextLines)
+{
+    std::array<char16_t, 256> out {};
+    const std::size_t length = EntrFormatTextLines("lic", u"one\r\n\ntwo", out);
+    const std::u16string text(out.data(), length);
+    const std::u16string code(1, u'\x7f');
+    EXPECT_EQ(text, code + u"d1one" + code + u"n1" + code + u"n1" + code + u"d1two" + code + u"n1");
+    EXPECT_EQ(EntrFormatTextLines("other", u"one", out), 0u);
+    EXPECT_EQ(EntrFormatTextLines("lic", u"", out), 0u);
+    std::array<char16_t, 8> small {};
+    EXPECT_LT(EntrFormatTextLines("lic", std::u16string(500, u'x'), small), small.size());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocFormatTest, MediaItemsAndTheCurrentEntrysWord)
+{
+    // The sample keeps its sound container beside the dictionaries, not in "audio": the data
+    // folder is given as a further sound folder.
+    const std::string sounds = std::string(PDK_SAMPLE_DATA_FOLDER) + "/" + '\0';
+    ASSERT_TRUE(DocOpenDictionaries(m_options, nullptr, sounds.c_str()));
+    DictContext& context = m_options.context;
+    ASSERT_GT(DocLookupWord(m_options, u"house", 0, kInputTyped, nullptr), 0);
+    const std::uint32_t house = context.results.front();
+    std::array<std::uint8_t, 4096> item {};
+    EXPECT_NE(DictReadMediaItem(context, house, "1", 0, item, kMediaPictures), 0);
+    EXPECT_NE(DictReadMediaItem(context, house, "1", 0, item, kMediaSounds), 0);
+    std::array<std::uint8_t, 1> tiny {};
+    EXPECT_NE(DictReadMediaItem(context, house, "1", 0, tiny, kMediaSounds), 0);
+    EXPECT_EQ(DictReadMediaItem(context, house, "999", 0, item, kMediaSounds), 0);
+    EXPECT_EQ(DictReadMediaItem(context, house, nullptr, 0x7FFFF0, item, kMediaOwnContainer), 0);
+    EXPECT_EQ(DictReadMediaItem(context, house, "1", 0, item, 9), 0);
+    EXPECT_EQ(DictReadMediaItem(context, 0x7F000001u, "1", 0, item, kMediaSounds), 0);
+
+    std::array<char16_t, 4> code {};
+    DictGetSourceLang(context, code);
+    EXPECT_EQ(std::u16string(code.data()), u"en");
+    std::array<char16_t, 3> small {};
+    EXPECT_EQ(TextAsciiToWide(small, "abcdef"), small.data() + 2);
+    EXPECT_EQ(std::u16string(small.data()), u"ab");
+
+    // Without a word, the current entry's headword is recorded, with its dictionary on request.
+    static std::u16string stored;
+    DictGetSet(context.setIndex)->Slot(0, 5)->kind = kSlotUserRelations;
+    EngineSearchHooks().userGroupText
+        = [](DictionarySet&, int, int, const char*, std::u16string&) { return false; };
+    EngineSearchHooks().userStoreGroup
+        = [](DictionarySet&, int, int, const char*, const std::u16string& lines) {
+              stored = lines;
+              return true;
+          };
+    context.currentEntry = house;
+    EXPECT_TRUE(UsrAddWord("Mine", context, 3, u"", true));
+    EXPECT_EQ(stored, u"house<en-de-sample\r\n");
+    DictGetSet(context.setIndex)->Slot(0, 5)->kind = 0;
+}
+
+} // namespace

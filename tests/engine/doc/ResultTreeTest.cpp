@@ -1,0 +1,218 @@
+#include "engine/doc/ResultTree.h"
+
+#include "engine/dict/EntryAccess.h"
+#include "engine/doc/DocOptions.h"
+#include "engine/doc/DocResults.h"
+#include "engine/search/DictContext.h"
+#include "engine/search/SearchHooks.h"
+#include "tests/engine/search/SearchFixtures.h"
+#include "tools/relwriter/RelationWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Event {
+    char code;
+    std::string text;
+    std::uint32_t id;
+    int level;
+    bool operator==(const Event&) const = default;
+};
+
+// Headwords w01 .. w30 (entries 1-30) and their relations: item 0 is the contents root.
+class ResultTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<std::string> words;
+        for (int i = 1; i <= 30; ++i)
+            words.push_back(std::string("w") + static_cast<char>('0' + i / 10)
+                + static_cast<char>('0' + i % 10));
+        searchfixtures::WriteDictionary(m_folder, "en-de-tree.lld", words);
+        std::vector<RelationSourceItem> items(31);
+        items[0].lists[0] = std::vector<std::uint32_t> {1, 3};
+        items[1].lists[0] = std::vector<std::uint32_t> {2, 1}; // 1 holds itself: a cycle
+        items[2].lists[0] = std::vector<std::uint32_t> {1};
+        items[3].lists[1] = std::vector<std::uint32_t> {4, 5};
+        items[3].lists[2] = std::vector<std::uint32_t> {6, 7, 8, 9, 10, 11};
+        std::vector<std::vector<std::uint8_t>> bytes;
+        for (const RelationSourceItem& item : items)
+            bytes.push_back(*WriteRelationItem(item));
+        auto container = BuildRelationContainer(bytes, LdBuildOptions {});
+        ASSERT_TRUE(container.has_value());
+        ASSERT_TRUE(WriteWholeFile(m_folder.WideFile("en-de-tree.rel"), *container));
+        searchfixtures::UseDataFolder(m_folder);
+        m_context.setIndex = DictOpenSet("Tree:en:de:*en-de-tree", nullptr);
+        ASSERT_GE(m_context.setIndex, 0);
+        m_emit = [this](char code, std::u16string_view text, std::uint32_t id, int level, int,
+                     std::intptr_t) -> std::intptr_t {
+            m_events.push_back({code, std::string(text.begin(), text.end()), id, level});
+            return static_cast<std::intptr_t>(m_events.size());
+        };
+    }
+
+    testsupport::TempDir m_folder;
+    DictContext m_context;
+    std::vector<Event> m_events;
+    ResultEmit m_emit;
+};
+
+TEST_F(ResultTreeTest, GroupsOfThePattern)
+{
+    EXPECT_EQ(DocBuildResultTree(m_context, "s+a+|f+", 3, m_emit), 8);
+    const std::vector<Event> expected = {
+        {'a', "", 0, 0},
+        {'.', "", 0, 0},
+        {' ', "w04", 4, 1},
+        {' ', "w05", 5, 1},
+        {'+', "", 0, 0},
+        {'f', "", 0, 1},
+        {'.', "", 0, 1},
+        {' ', "w06", 6, 2},
+        {' ', "w07", 7, 2},
+        {' ', "w08", 8, 2},
+        {' ', "w09", 9, 2},
+        {' ', "w10", 10, 2},
+        {' ', "w11", 11, 2},
+        {'-', "", 0, 1},
+    };
+    EXPECT_EQ(m_events, expected);
+    // An entry without relations and an id that names nothing emit nothing.
+    m_events.clear();
+    EXPECT_EQ(DocBuildResultTree(m_context, "s+a-", 20, m_emit), 0);
+    EXPECT_EQ(DocBuildResultTree(m_context, "s+n*", 0x7F000003u, m_emit), 0);
+    EXPECT_TRUE(m_events.empty());
+}
+
+TEST_F(ResultTreeTest, NeighboursStayInsideTheDictionary)
+{
+    EXPECT_EQ(DocEmitNeighbours(m_context, 3, u"", 0, '*', m_emit), 18);
+    EXPECT_EQ(m_events[2].id, 1u);
+    EXPECT_EQ(m_events[19].id, 18u);
+    m_events.clear();
+    EXPECT_EQ(DocEmitNeighbours(m_context, 28, u"", 0, '*', m_emit), 11); // 20 .. 30
+    EXPECT_EQ(DocEmitNeighbours(m_context, 0x7FFFFF, u"", 0, '*', m_emit), 0);
+}
+
+TEST_F(ResultTreeTest, ContentsTreeWithACycleEnds)
+{
+    EXPECT_EQ(DocBuildResultTree(m_context, "z*", 2, m_emit), 3);
+    const std::vector<Event> expected = {
+        {'z', "", 0, 0},
+        {'.', "w01", 1, 0},
+        {' ', "w02", 2, 1},
+        {'+', "", 2, 1},
+        {'-', "", 0, 0},
+        {' ', "w03", 3, 0},
+    };
+    EXPECT_EQ(m_events, expected);
+}
+
+TEST_F(ResultTreeTest, FlatListOfTheTree)
+{
+    ResultList list;
+    // Nothing at the first level ("s"): "|" does not move "a" deeper.
+    EXPECT_EQ(DocListResults(m_context, "s*|a+", 3, list), 3);
+    EXPECT_EQ(list.ids, (std::vector<std::uint32_t> {0, 4, 5}));
+    EXPECT_EQ(list.flags[0], kListGroupTitle | kListStartsExpanded);
+    EXPECT_EQ(list.flags[1], 1 << kListLevelShift);
+    EXPECT_EQ(list.texts[2], u"w05");
+    EXPECT_EQ(DocListResults(m_context, "", 3, list), 0);
+}
+
+} // namespace
+
+namespace {
+
+class DocResultsTest : public ResultTreeTest {
+protected:
+    void SetUp() override
+    {
+        ResultTreeTest::SetUp();
+        m_options.context.setIndex = m_context.setIndex;
+        m_options.relationsMask = 0x2 | 0x8; // T and M
+        m_options.relationPattern = DocRelationPattern(m_options.relationsMask);
+    }
+    DocOptions m_options;
+};
+
+TEST_F(DocResultsTest, CurrentEntryHistoryAndTree)
+{
+    EXPECT_TRUE(
+        DocUpdateResults(m_options, kUpdateResultTree | kUpdateCurrent | kUpdateHistory, 3));
+    EXPECT_EQ(m_options.context.currentEntry, 3u);
+    EXPECT_EQ(m_options.related.ids, (std::vector<std::uint32_t> {0, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(m_options.tabLetters, u"f");
+    DocUpdateResults(m_options, kUpdateHistory | kUpdateCurrent, 0x7FFFFF);
+    DocUpdateResults(m_options, kUpdateHistory, 0x00800001u); // a special id
+    DocUpdateResults(m_options, kUpdateHistory, 0);
+    EXPECT_EQ(m_options.context.currentEntry, 3u);
+    HistoryRing& ring = m_options.context.rings[0];
+    EXPECT_EQ(HistCommand(0, kHistGoBack, ring), 3); // from the dictionary itself
+    EXPECT_EQ(HistCommand(1, kHistCanGoBack, ring), 0);
+    EXPECT_TRUE(DocUpdateResults(m_options, kUpdateResultTree, 0));
+    EXPECT_TRUE(m_options.related.ids.empty());
+    EXPECT_TRUE(m_options.tabLetters.empty());
+
+    // New relation options rebuild the current entry's tree; the same options change nothing.
+    EXPECT_TRUE(OptSetRels(m_options, 0x1));
+    EXPECT_EQ(m_options.relationPattern, "s+a-");
+    EXPECT_EQ(m_options.related.ids, (std::vector<std::uint32_t> {0, 4, 5}));
+    EXPECT_FALSE(OptSetRels(m_options, 0x1));
+    m_options.relationPattern.clear();
+    EXPECT_FALSE(DocUpdateResults(m_options, kUpdateResultTree, 3));
+}
+
+TEST_F(DocResultsTest, PositionQueries)
+{
+    DictContext& context = m_options.context;
+    context.currentEntry = 5;
+    struct Case {
+        int code;
+        std::uint32_t argument;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {1, 0, 5},
+        {7, 0, 0},
+        {7, 0x7FFFFF, 1},
+        {8, 0, '*'},
+        {8, 0x05000001, 0},
+        {10, 0, 1},
+        {33, 0, 0},
+        {35, 0, 1},
+        {34, 0, 0},
+        {34, 1, 1},
+        {33, 0, 1},
+        {50, 0x800001, 1},
+        {8, 0x800001, 0},
+        {50, 0, 0},
+        {99, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(DocPosInfo(context, c.code, c.argument), c.result);
+    }
+    DictContext closed;
+    EXPECT_EQ(DocPosInfo(closed, 1, 5), 0);
+
+    // Groups of the user's own, besides the two that every user has.
+    EXPECT_EQ(DocPosInfo(context, 51, 0), 0);
+    DictGetSet(context.setIndex)->Slot(1, 3)->kind = kSlotUserRelations;
+    static std::vector<std::string> groups;
+    groups = {"$Default", "$History"};
+    SearchHooks& hooks = EngineSearchHooks();
+    hooks.userItemCount
+        = [](DictionarySet&, int, int) { return static_cast<std::uint32_t>(groups.size()); };
+    hooks.userHeadword
+        = [](DictionarySet&, int, int, std::uint32_t item) { return groups[item - 1]; };
+    EXPECT_EQ(DocPosInfo(context, 51, 0), 0);
+    groups.push_back("Travel");
+    EXPECT_EQ(DocPosInfo(context, 51, 0), 1);
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+// The English language pack that ships with the program, as the build makes it from sample/lang.
+
+#include "engine/doc/DocFormat.h"
+#include "engine/doc/LanguagePacks.h"
+#include "tests/engine/doc/DocFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+class SampleLanguagePackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        docfixtures::CreateSampleSettings(m_options);
+        m_place = DocOpenLanguage("pdk-??");
+        ASSERT_GE(m_place, 0);
+    }
+
+    DocOptions m_options;
+    int m_place = -1;
+};
+
+TEST_F(SampleLanguagePackTest, StringsAndLanguageName)
+{
+    const LanguagePack* pack = DocLanguagePack(m_place);
+    EXPECT_EQ(pack->strings.title, "English");
+    const struct {
+        int number;
+        const char16_t* text;
+    } texts[] = {{61411, u"Senses"}, {61412, u"Derived forms"}, {61413, u"Compounds"},
+        {61414, u"Index"}, {61415, u"TOC"}};
+    for (const auto& t : texts) {
+        std::array<char16_t, 64> text {};
+        EXPECT_EQ(TextLngGetText(text, pack->strings, t.number), 1) << t.number;
+        EXPECT_EQ(std::u16string(text.data()), t.text);
+    }
+    std::array<char16_t, 64> names {};
+    EXPECT_EQ(DocListLanguages(m_place, names), 0);
+    EXPECT_EQ(std::u16string(names.data()), u"English");
+    EXPECT_EQ(DocLoadKeyboards(), 1);
+    EXPECT_EQ(DocKeyboards().layouts[0]->name, "US");
+}
+
+TEST_F(SampleLanguagePackTest, HelpPagesAndTips)
+{
+    const std::uint32_t page = DocFindHelpTopic(2);
+    ASSERT_NE(page, 0u);
+    std::array<char16_t, 2048> out {};
+    ASSERT_GT(DocShowHelpEntry(page, kHelpRemember, out), 0u);
+    const std::u16string text(out.data());
+    EXPECT_NE(text.find(u"Searching in both directions"), std::u16string::npos)
+        << std::string(text.begin(), text.end());
+    EXPECT_NE(text.find(u"other direction is searched"), std::u16string::npos);
+    EXPECT_EQ(HistCommand(page, kHistContains, DocLanguagePack(m_place)->helpHistory), 1);
+    EXPECT_EQ(DocFindHelpTopic(99), 0u);
+
+    // Three tips: asked for the same one again and again, the history moves on to the others.
+    std::u16string tips[4];
+    for (std::u16string& tip : tips) {
+        ASSERT_GT(EntrFormatTip(out, 0), 0u);
+        tip = out.data();
+    }
+    EXPECT_NE(tips[0], tips[1]);
+    EXPECT_NE(tips[1], tips[2]);
+    EXPECT_NE(tips[0], tips[2]);
+    EXPECT_NE(tips[0].find(u"Press Enter"), std::u16string::npos);
+    // Once every tip was shown, the 32nd candidate (31 places on, tip 1 of 0-2) is taken and the
+    // history starts anew.
+    EXPECT_EQ(tips[3], tips[1]);
+    ASSERT_GT(EntrFormatTip(out, 0), 0u);
+    EXPECT_EQ(std::u16string(out.data()), tips[0]);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// pdk_sampledict: builds the sample dictionaries from their plain sources at build time (the
+// format is described in tools/sampledict/FORMAT.md), so no generated data file is committed.
+//
+//   pdk_sampledict dictionary SOURCE FOLDER NAME   NAME.lld, and NAME.mbx / NAME.wbx when the
+//                                                  source names pictures / sounds
+//   pdk_sampledict description SOURCE TARGET       an "LE" description file
+
+#include "platform/base/Utf.h"
+#include "tools/ldbuilder/DataFileWriter.h"
+#include "tools/sampledict/SampleMedia.h"
+#include "tools/sampledict/SampleSource.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr char kKeyStringA[] = "PandrikSampleKeyA";
+constexpr char kKeyStringB[] = "SampleKeyB";
+
+bool ReadText(const char* path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "pdk_sampledict: %s\n", message.c_str());
+    return 1;
+}
+
+bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    return WriteWholeFile(Utf8ToWide(path.c_str()), bytes);
+}
+
+int BuildDictionary(const char* source, const std::string& folder, const std::string& name)
+{
+    std::string text;
+    if (!ReadText(source, text))
+        return Fail(std::string("cannot read ") + source);
+    auto dictionary = ParseSampleDictionary(text);
+    if (!dictionary)
+        return Fail(std::string(source) + ", " + dictionary.error());
+    LdBuildOptions options;
+    options.keyStringA = kKeyStringA;
+    options.keyStringB = kKeyStringB;
+    auto bytes = BuildEntryDictionary(dictionary->title, dictionary->entries, options);
+    if (!bytes)
+        return Fail(std::string(source) + ", " + bytes.error());
+    const std::string base = folder + "/" + name;
+    if (!Write(base + ".lld", *bytes))
+        return Fail("cannot write " + base + ".lld");
+    if (!dictionary->pictures.empty()) {
+        auto pictures = BuildMediaContainer(dictionary->pictures, SamplePicture());
+        if (!pictures || !Write(base + ".mbx", *pictures))
+            return Fail("cannot write " + base + ".mbx");
+    }
+    if (!dictionary->sounds.empty()) {
+        auto sounds = BuildMediaContainer(dictionary->sounds, SampleSound());
+        if (!sounds || !Write(base + ".wbx", *sounds))
+            return Fail("cannot write " + base + ".wbx");
+    }
+    return 0;
+}
+
+int BuildDescription(const char* source, const char* target)
+{
+    std::string text;
+    if (!ReadText(source, text))
+        return Fail(std::string("cannot read ") + source);
+    if (!Write(target, WriteDescriptionFile(ParseSampleDescription(text))))
+        return Fail(std::string("cannot write ") + target);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "dictionary" && argc == 5)
+        return BuildDictionary(argv[2], argv[3], argv[4]);
+    if (command == "description" && argc == 4)
+        return BuildDescription(argv[2], argv[3]);
+    std::fprintf(stderr,
+        "usage: pdk_sampledict dictionary SOURCE FOLDER NAME\n"
+        "       pdk_sampledict description SOURCE TARGET\n");
+    return 2;
+}

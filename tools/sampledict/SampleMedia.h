@@ -1,0 +1,16 @@
+#pragma once
+// The media the sample dictionaries ship: a small generated picture (BMP) and sound (WAV), and
+// the picture and sound containers that hold them as items named by their numbers.
+
+#include "platform/base/Expected.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+std::vector<std::uint8_t> SamplePicture();
+std::vector<std::uint8_t> SampleSound();
+
+// An "LD" container whose items 1.. are `bytes`, each found by its name.
+Expected<std::vector<std::uint8_t>, std::string> BuildMediaContainer(
+    const std::vector<std::string>& names, const std::vector<std::uint8_t>& bytes);
