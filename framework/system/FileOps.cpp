@@ -4,6 +4,7 @@
 #include "framework/system/AnsiPath.h"
 #include "framework/system/CKvFolderListener.h"
 #include "framework/system/FolderAliases.h"
+#include "framework/system/Messages.h"
 #include "framework/system/Processes.h"
 #include "platform/base/CodePage.h"
 #include "platform/fs/FileApi.h"
@@ -304,6 +305,8 @@ bool CopyStreamToFile(const WCHAR* target, CKvInputStream* stream, bool failIfEx
             || written != static_cast<DWORD>(read))
             break;
         copied += read;
+        // The windows stay responsive; a message may cancel this copy or start another one.
+        PumpWaitingMessages();
         if (g_copyCancelled.exchange(false))
             break;
     }

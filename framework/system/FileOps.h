@@ -31,9 +31,9 @@ bool TestFolderA(const char* path, bool writable);
 bool CopyFileCreatingFolders(const WCHAR* source, const WCHAR* target, bool failIfExists);
 
 // Copies the stream to target in chunks of a hundredth of its length (65,000 to 1,000,000
-// bytes). False, with the old target unchanged, when the
-// target exists and failIfExists is set, when reading or writing fails, when the stream ends
-// before its announced length, or when the copy was cancelled (SetCopyCancelled).
+// bytes), dispatching the waiting messages after each chunk. False, with the old target unchanged,
+// when the target exists and failIfExists is set, when reading or writing fails, when the stream
+// ends before its announced length, or when the copy was cancelled (SetCopyCancelled).
 bool CopyStreamToFile(const WCHAR* target, CKvInputStream* stream, bool failIfExists);
 
 // The process-wide cancel request that a running copy sees between chunks; the copy clears it.

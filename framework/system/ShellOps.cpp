@@ -4,14 +4,16 @@
 #include "framework/base/KvAlloc.h"
 #include "framework/system/FileOps.h"
 #include "framework/system/FolderAliases.h"
+#include "framework/system/Messages.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WideString.h"
 #include "platform/fs/NativePath.h"
 #include "platform/proc/DesktopLaunch.h"
 #include "platform/proc/Process.h"
 #include "platform/shelllink/ShellLink.h"
+#include "platform/sysinfo/ErrorText.h"
+#include "platform/win/WinUser.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -27,10 +29,13 @@ bool EndsWithIgnoringCase(const std::u16string& text, const WCHAR* suffix)
 }
 
 // A failed step of writing a link, told to the user.
-void ReportLinkStep(const char* message)
+void ReportLinkStep(const WCHAR* message)
 {
-    std::fprintf(stderr, "Create Link: %s\n", message);
+    MessageBoxW(nullptr, message, u"Create Link", MB_ICONHAND);
 }
+
+// How long a wait for a started program lets messages wait at most.
+constexpr DWORD kPumpInterval = 10;
 
 } // namespace
 
@@ -61,7 +66,10 @@ bool RunProcessAndWait(const WCHAR* folder, const WCHAR* arguments, const WCHAR*
             nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process))
         return false;
     if (wait) {
-        WaitForSingleObject(process.hProcess, INFINITE);
+        // The windows keep their messages flowing (painting, input, posted work) while the
+        // program runs; a message may start more work here, as the caller accepts.
+        while (WaitForSingleObject(process.hProcess, kPumpInterval) == WAIT_TIMEOUT)
+            PumpWaitingMessages();
         DWORD code = STILL_ACTIVE;
         GetExitCodeProcess(process.hProcess, &code);
         if (exitCode)
@@ -70,6 +78,16 @@ bool RunProcessAndWait(const WCHAR* folder, const WCHAR* arguments, const WCHAR*
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;
+}
+
+void ShowLastErrorBox()
+{
+    LPWSTR text = nullptr;
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, GetLastError(), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    MessageBoxW(nullptr, text ? text : u"", u"Error", MB_ICONINFORMATION);
+    LocalFree(text);
 }
 
 INT OpenDocument(const WCHAR* path)
@@ -90,7 +108,10 @@ INT OpenDocument(const WCHAR* path)
         if (EndsWithIgnoringCase(target, u".html") || EndsWithIgnoringCase(target, u".htm"))
             target = u"file://" + target;
     }
-    return DesktopOpen(target) ? 0 : 1;
+    if (DesktopOpen(target))
+        return 0;
+    ShowLastErrorBox();
+    return 1;
 }
 
 bool RegisterDll(const WCHAR* path)
@@ -110,13 +131,13 @@ bool CreateShellLink(const WCHAR* shortcut, const WCHAR* target, const WCHAR* ar
     const struct {
         const WCHAR* value;
         std::u16string* field;
-        const char* failure;
+        const WCHAR* failure;
     } steps[] = {
-        {target, &spec.target, "SetPath failed"},
-        {arguments, &spec.arguments, "SetArguments failed"},
-        {workingFolder, &spec.workingFolder, "SetWorkingDirectory failed"},
-        {description, &spec.description, "SetDescription failed"},
-        {iconFile, &spec.iconFile, "Setting icon failed"},
+        {target, &spec.target, u"SetPath failed"},
+        {arguments, &spec.arguments, u"SetArguments failed"},
+        {workingFolder, &spec.workingFolder, u"SetWorkingDirectory failed"},
+        {description, &spec.description, u"SetDescription failed"},
+        {iconFile, &spec.iconFile, u"Setting icon failed"},
     };
     for (const auto& step : steps) {
         if (!step.value)
@@ -127,7 +148,7 @@ bool CreateShellLink(const WCHAR* shortcut, const WCHAR* target, const WCHAR* ar
             ReportLinkStep(step.failure);
     }
     if (!shortcut || !ShellLinkSave(shortcut, spec)) {
-        ReportLinkStep("Save failed");
+        ReportLinkStep(u"Save failed");
         return false;
     }
     return true;

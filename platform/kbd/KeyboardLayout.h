@@ -10,10 +10,9 @@
 // layout, which GetKeyboardLayoutNameW reports and key translation for our windows uses.
 
 #include "platform/base/WinTypes.h"
+#include "platform/win/WinUserTypes.h"
 
 #include <string_view>
-
-PDK_DECLARE_HANDLE(HKL);
 
 inline constexpr UINT KLF_ACTIVATE = 0x00000001;
 inline constexpr int KL_NAMELENGTH = 9;

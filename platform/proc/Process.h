@@ -8,6 +8,7 @@
 
 #include "platform/base/Handle.h"
 #include "platform/base/WinTypes.h"
+#include "platform/win/WinUserTypes.h" // INFINITE and the WAIT_ results
 
 #include <string>
 #include <string_view>
@@ -45,11 +46,6 @@ using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 inline constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
 inline constexpr DWORD NORMAL_PRIORITY_CLASS = 0x00000020;
 inline constexpr DWORD STILL_ACTIVE = 259;
-
-inline constexpr DWORD INFINITE = 0xFFFFFFFF;
-inline constexpr DWORD WAIT_OBJECT_0 = 0;
-inline constexpr DWORD WAIT_TIMEOUT = 258;
-inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 
 // OpenProcess access rights.
 inline constexpr DWORD PROCESS_VM_READ = 0x0010;

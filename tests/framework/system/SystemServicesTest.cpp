@@ -11,6 +11,7 @@
 #include "platform/base/Utf.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/FaultInjection.h"
+#include "platform/headless/Headless.h"
 #include "platform/kbd/KeyboardLayout.h"
 #include "platform/proc/PerfData.h"
 #include "platform/proc/Process.h"
@@ -98,7 +99,11 @@ public:
 
 class SystemServices : public ::testing::Test {
 protected:
-    void SetUp() override { RegistrySetFolder(m_registry.Path()); }
+    void SetUp() override
+    {
+        headless::Reset();
+        RegistrySetFolder(m_registry.Path());
+    }
     TempDir m_registry;
     TempDir m_dir;
 };
