@@ -209,6 +209,8 @@ void CKvContainer::RefreshSettings()
 
 void CKvContainer::SetVisible(bool visible, bool activate, bool repaint)
 {
+    // An action of these events may destroy the window; the object lives until the end here.
+    BeginUse();
     const HWND window = OwnerWindow();
     const UINT flags = SWP_NOSIZE | SWP_NOMOVE | (activate ? 0 : SWP_NOACTIVATE);
     const bool was = m_visible;
@@ -244,6 +246,7 @@ void CKvContainer::SetVisible(bool visible, bool activate, bool repaint)
             listener->VisibilityChanged(m_owner, visible, activate, repaint);
     if (visible && activate && IsWindow(window))
         SetActiveWindow(window);
+    EndUse();
 }
 
 bool CKvContainer::IsVisible(bool includeAncestors) const
