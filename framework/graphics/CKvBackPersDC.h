@@ -3,7 +3,7 @@
 // one paint to the next, so painting neither flickers nor allocates. A paint on a printer goes
 // straight to the printer's DC. One memory DC serves the buffer for its whole life.
 
-#include "framework/graphics/CDC.h"
+#include "platform/mfc/Dc.h"
 
 class CKvComponentI;
 class CKvFont;

@@ -4,14 +4,15 @@
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
 #include "framework/graphics/BitmapRegion.h"
-#include "framework/graphics/CDC.h"
 #include "framework/graphics/CKvBackPersDC.h"
 #include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvColorCache.h"
+#include "framework/graphics/CKvComponentI.h"
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvFontCache.h"
 #include "framework/graphics/DibSection.h"
+#include "framework/graphics/KvToolkitServices.h"
 #include "framework/graphics/ScreenResolution.h"
 #include "framework/graphics/StringServices.h"
 #include "framework/graphics/TextEllipsis.h"
@@ -21,7 +22,10 @@
 #include "platform/fs/FileApi.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Icon.h"
+#include "platform/mfc/Dc.h"
+#include "platform/mfc/Wnd.h"
 #include "platform/text/Text.h"
+#include "platform/win/WinUser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -346,6 +350,79 @@ void CKvGUIUtils::FreeScratch()
     m_scratchDc = nullptr;
     m_scratchBitmap = nullptr;
     m_scratchWidth = m_scratchHeight = 0;
+}
+
+// ---- Windows ------------------------------------------------------------------------------------
+
+namespace {
+
+HWND HandleOf(CWnd* window)
+{
+    return window ? window->GetSafeHwnd() : nullptr;
+}
+
+} // namespace
+
+int CKvGUIUtils::MapWindowPoints(CWnd* from, CWnd* to, POINT* points, UINT count)
+{
+    if (!points)
+        return 0;
+    return ::MapWindowPoints(HandleOf(from), HandleOf(to), points, count);
+}
+
+void CKvGUIUtils::GetClientRect(CWnd* window, RECT* rect)
+{
+    if (!rect)
+        return;
+    *rect = RECT {};
+    if (HandleOf(window))
+        ::GetClientRect(HandleOf(window), rect);
+}
+
+int CKvGUIUtils::SetWindowRgn(CWnd* window, HRGN region, bool redraw)
+{
+    if (!HandleOf(window))
+        return 0;
+    return ::SetWindowRgn(HandleOf(window), region, redraw ? TRUE : FALSE);
+}
+
+bool CKvGUIUtils::SetWindowPos(
+    CWnd* window, int order, CWnd* after, int x, int y, int width, int height, UINT flags)
+{
+    if (!HandleOf(window))
+        return false;
+    HWND insertAfter = HandleOf(after);
+    if (order == kTop)
+        insertAfter = HWND_TOP;
+    else if (order == kTopmost)
+        insertAfter = HWND_TOPMOST;
+    else if (order == kNotTopmost)
+        insertAfter = HWND_NOTOPMOST;
+    return ::SetWindowPos(
+               HandleOf(window), insertAfter, x, y, std::max(width, 1), std::max(height, 1), flags)
+        != FALSE;
+}
+
+CWnd* CKvGUIUtils::GetFocusedWndSimple()
+{
+    const HWND focus = GetFocus();
+    const auto wndSimpleOf = GetToolkitServices().wndSimpleOf;
+    return focus && wndSimpleOf ? wndSimpleOf(focus) : nullptr;
+}
+
+void CKvGUIUtils::GetWindowTextExtent(CWnd* window, const WCHAR* text, int length, SIZE* size)
+{
+    if (!size)
+        return;
+    *size = SIZE {0, 0};
+    const HWND handle = HandleOf(window);
+    if (!handle)
+        return;
+    const auto* component = dynamic_cast<CKvComponentI*>(window);
+    CDC dc;
+    dc.Attach(GetDC(handle));
+    GetTextExtent(text, length, component ? component->GetComponentFont() : nullptr, &dc, size);
+    ReleaseDC(handle, dc.Detach());
 }
 
 // ---- DCs and regions ----------------------------------------------------------------------------
@@ -913,8 +990,10 @@ int CKvGUIUtils::AddOwnFontFile(const WCHAR* fileName)
     if (!fileName || !*fileName || m_fontFiles.GetText(fileName))
         return 0;
     const int added = AddFontResourceW(fileName);
-    if (added > 0)
+    if (added > 0) {
         SetMapString(&m_fontFiles, fileName, fileName);
+        PostMessageW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+    }
     return added;
 }
 

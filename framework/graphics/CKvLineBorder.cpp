@@ -1,9 +1,9 @@
 #include "framework/graphics/CKvLineBorder.h"
 
-#include "framework/graphics/CDC.h"
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvComponentI.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/Dc.h"
 
 void CKvLineBorder::Paint(CKvComponentI* component, INT x, INT y, INT, INT)
 {

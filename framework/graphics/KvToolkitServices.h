@@ -4,6 +4,9 @@
 // no renderers and nothing to delete.
 
 #include "platform/base/WinTypes.h"
+#include "platform/win/WinUserTypes.h"
+
+class CWnd;
 
 struct KvToolkitServices {
     // The list renderer of that class name (nullptr when the name is unknown), or the plain
@@ -11,6 +14,8 @@ struct KvToolkitServices {
     void* (*makeListCellRenderer)(const WCHAR* className) = nullptr;
     void* (*makeTreeCellRenderer)() = nullptr;
     void (*deleteCellRenderer)(void* renderer) = nullptr;
+    // The toolkit window (CKvWndSimple) of a window handle, nullptr for any other window.
+    CWnd* (*wndSimpleOf)(HWND window) = nullptr;
     // Deletes the process-wide default focus manager, if one was made, and clears its pointer.
     void (*deleteDefaultFocusManager)() = nullptr;
 };

@@ -2,9 +2,9 @@
 
 #include "framework/base/CKvConfigFile.h"
 #include "framework/base/CKvString.h"
-#include "framework/graphics/CDC.h"
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/LocalizedStrings.h"
+#include "platform/mfc/Dc.h"
 
 namespace {
 

@@ -296,6 +296,13 @@ HKL ActivateKeyboardLayout(HKL layout, UINT)
     return previous ? HandleOf(previous) : nullptr;
 }
 
+HKL KeyboardActiveLayout()
+{
+    KeyboardState& state = State();
+    const std::lock_guard lock(state.mutex);
+    return state.active ? HandleOf(state.active) : nullptr;
+}
+
 BOOL GetKeyboardLayoutNameW(LPWSTR name)
 {
     if (!name) {

@@ -25,6 +25,10 @@ HKL LoadKeyboardLayoutW(LPCWSTR klid, UINT flags);
 // Makes a loaded layout the active one; the one active before (null when none was).
 HKL ActivateKeyboardLayout(HKL layout, UINT flags);
 
+// The layout the program activated, null when none was (GetKeyboardLayout then answers the
+// desktop's).
+HKL KeyboardActiveLayout();
+
 // The KLID of the active layout, "00000409" when none was activated (buffer of KL_NAMELENGTH).
 BOOL GetKeyboardLayoutNameW(LPWSTR name);
 

@@ -3,13 +3,13 @@
 
 #include "framework/base/CKvAppSI.h"
 #include "framework/base/CKvDirMBXLoader.h"
-#include "framework/graphics/CDC.h"
 #include "framework/graphics/CKvBmpCache.h"
 #include "framework/graphics/CKvColorCache.h"
 #include "framework/graphics/CKvComponentI.h"
 #include "framework/graphics/CKvLineBorder.h"
 #include "platform/base/Utf.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/Dc.h"
 #include "tools/ldbuilder/LdFolderPacker.h"
 
 #include <benchmark/benchmark.h>

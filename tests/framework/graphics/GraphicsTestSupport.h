@@ -4,12 +4,12 @@
 
 #include "framework/base/CKvAppSI.h"
 #include "framework/base/CKvDirMBXLoader.h"
-#include "framework/graphics/CDC.h"
 #include "framework/graphics/CKvBmpCache.h"
 #include "framework/graphics/KvDiagnostics.h"
 #include "platform/base/Utf.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SurfaceDc.h"
+#include "platform/mfc/Dc.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 #include "platform/kbd/KeyboardLayout.h"
 
 #include "platform/base/WinError.h"
+#include "platform/win/WinUser.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,10 @@ TEST(KeyboardLayout, LayoutsLoadByNameAndActivateForTheProgramOnly)
     ASSERT_NE(german, nullptr);
     GetKeyboardLayoutNameW(name);
     EXPECT_EQ(std::u16string(name), u"00000409") << "loading alone activates nothing";
+    EXPECT_EQ(KeyboardActiveLayout(), nullptr);
     const HKL czech = LoadKeyboardLayoutW(u"00000405", KLF_ACTIVATE);
     ASSERT_NE(czech, nullptr);
+    EXPECT_EQ(GetKeyboardLayout(0), czech) << "the program's own layout";
     GetKeyboardLayoutNameW(name);
     EXPECT_EQ(std::u16string(name), u"00000405");
     EXPECT_EQ(ActivateKeyboardLayout(german, 0), czech);
