@@ -3,9 +3,9 @@
 #include "toolkit/core/CKvContainer.h"
 
 #include "framework/graphics/BorderList.h"
-#include "framework/graphics/CDC.h"
 #include "framework/graphics/CKvBorderI.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/Dc.h"
 #include "platform/mfc/Wnd.h"
 #include "toolkit/core/CKvWndSimple.h"
 #include "toolkit/layout/CKvLayoutManager.h"
