@@ -300,5 +300,42 @@ TEST_F(Component, AcceleratorsAreSearchedUpTheParents)
     }
 }
 
+// A button that is the default button of its frame and records being pressed.
+class TestButton : public CKvWndSimple {
+public:
+    TestButton()
+        : CKvWndSimple(0, nullptr)
+    {
+    }
+    HWND FindDefaultButton() override { return IsDefaultButton() ? GetSafeHwnd() : nullptr; }
+    void PressDefaultButton(LPARAM argument) override { presses.push_back(argument); }
+    std::vector<LPARAM> presses;
+};
+
+TEST_F(Component, DefaultButtonsAndClosing)
+{
+    TestFrame* frame = MakeFrame(u"frame");
+    CKvWndSimple* panel = MakeChild(frame, u"panel");
+    CKvWndSimple* field = MakeChild(panel, u"field");
+    auto* button = new TestButton();
+    ASSERT_TRUE(button->Create(RECT {0, 0, 40, 20}, panel, u"", u"ok", WS_CHILD | WS_VISIBLE));
+    EXPECT_EQ(frame->FindDefaultButton(), nullptr);
+    button->SetDefaultButton(true);
+    EXPECT_EQ(frame->FindDefaultButton(), button->GetSafeHwnd());
+    field->PressDefaultButton(5);
+    EXPECT_EQ(button->presses, (std::vector<LPARAM> {5}));
+    panel->SetVisible(false, false, false);
+    EXPECT_EQ(frame->FindDefaultButton(), nullptr); // hidden children are not searched
+
+    StateRecorder listener;
+    frame->AddContainerListener(&listener);
+    EXPECT_TRUE(frame->RequestClose());
+    // Only the main frame asks the configuration; without it closing is always allowed.
+    EXPECT_TRUE(field->AskClose());
+    m_script.SetMainObject(frame);
+    EXPECT_TRUE(frame->AskClose());
+    m_script.SetMainObject(nullptr);
+}
+
 } // namespace
 } // namespace toolkittest

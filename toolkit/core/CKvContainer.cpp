@@ -451,31 +451,28 @@ void CKvContainer::RemoveKeyListener(CKvKeyListener* listener)
         std::erase(*m_keyListeners, listener);
 }
 
-HWND CKvContainer::FindDefaultButton()
+HWND CKvContainer::FindInChildren(HWND (CKvContainer::*find)())
 {
     for (CKvContainer* child = GetFirstChild(); child; child = child->GetNextSibling(false))
         if (child->IsVisible())
-            if (const HWND button = child->FindDefaultButton())
+            if (const HWND button = (child->*find)())
                 return button;
     return nullptr;
+}
+
+HWND CKvContainer::FindDefaultButton()
+{
+    return FindInChildren(&CKvContainer::FindDefaultButton);
 }
 
 HWND CKvContainer::FindCancelButton()
 {
-    for (CKvContainer* child = GetFirstChild(); child; child = child->GetNextSibling(false))
-        if (child->IsVisible())
-            if (const HWND button = child->FindCancelButton())
-                return button;
-    return nullptr;
+    return FindInChildren(&CKvContainer::FindCancelButton);
 }
 
 HWND CKvContainer::FindHelpButton()
 {
-    for (CKvContainer* child = GetFirstChild(); child; child = child->GetNextSibling(false))
-        if (child->IsVisible())
-            if (const HWND button = child->FindHelpButton())
-                return button;
-    return nullptr;
+    return FindInChildren(&CKvContainer::FindHelpButton);
 }
 
 HWND CKvContainer::FindButton(HWND (CKvContainer::*find)())

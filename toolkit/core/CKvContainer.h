@@ -222,6 +222,7 @@ private:
     void Initialize();
     void TellStateChanged();
     HWND FindButton(HWND (CKvContainer::*find)());
+    HWND FindInChildren(HWND (CKvContainer::*find)());
     void FreeOwned();
     void Unregister();
 
