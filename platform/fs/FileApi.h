@@ -85,7 +85,9 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
 // Opens or creates a file. `access` is GENERIC_READ, GENERIC_WRITE, both, or 0 (attributes and
 // times only). Folders cannot be opened (ERROR_ACCESS_DENIED). On success with CREATE_ALWAYS or
 // OPEN_ALWAYS the last error says whether the file existed (ERROR_ALREADY_EXISTS) or not (0).
-// FILE_ATTRIBUTE_READONLY makes a new file read-only. INVALID_HANDLE_VALUE on failure.
+// FILE_ATTRIBUTE_READONLY makes a new file read-only. A file that the call creates (or replaces,
+// with CREATE_ALWAYS) takes the permissions of `templateFile` when one is given, so a file
+// written anew in place of another keeps who may read it. INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode,
     LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition, DWORD flagsAndAttributes,
     HANDLE templateFile);
