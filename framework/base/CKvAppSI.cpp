@@ -1,10 +1,12 @@
 #include "framework/base/CKvAppSI.h"
 
+#include "framework/base/CKvAction.h"
 #include "framework/base/CKvString.h"
 #include "framework/base/EngineHooks.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -15,6 +17,14 @@ constexpr INT kActLangBytes = 510;
 // The program's registry key is read into a buffer of this many units.
 constexpr INT kRegistryKeySize = 260;
 constexpr std::u16string_view kConfMacroPrefix = u"CONF_";
+// More digits than this overflow a 32-bit condition value; such a condition counts as 0.
+constexpr size_t kConditionDigits = 9;
+
+void AddClient(std::vector<CKvSkinClientI*>& list, CKvSkinClientI* client)
+{
+    if (client && std::ranges::find(list, client) == list.end())
+        list.push_back(client);
+}
 
 // The evaluated parameter, or nullptr when there is none to evaluate.
 KvWideText EvaluateNamed(CKvMapStringToPtr* params, const WCHAR* name, void* context)
@@ -28,29 +38,17 @@ KvWideText EvaluateNamed(CKvMapStringToPtr* params, const WCHAR* name, void* con
 
 } // namespace
 
-CKvActionParam::CKvActionParam(const WCHAR* value)
-    : m_value(DuplicateWide(value))
-{
-}
-
-CKvActionParam::~CKvActionParam() = default;
-
-void CKvActionParam::SetValue(const WCHAR* value)
-{
-    m_value.reset(DuplicateWide(value));
-}
-
-bool CKvActionParam::HasNestedAction() const
-{
-    return false;
-}
-
 CKvExprEvaluator::CKvExprEvaluator()
     : m_variables(kVariableBuckets)
 {
 }
 
 CKvExprEvaluator::~CKvExprEvaluator()
+{
+    Clear();
+}
+
+void CKvExprEvaluator::Clear()
 {
     m_variables.Reset();
     while (m_variables.HasMoreElements()) {
@@ -59,6 +57,7 @@ CKvExprEvaluator::~CKvExprEvaluator()
         m_variables.NextElement(&key, &value);
         KvFree(value);
     }
+    m_variables.RemoveAll();
 }
 
 const WCHAR* CKvExprEvaluator::GetVariable(const WCHAR* name) const
@@ -122,6 +121,101 @@ void CKvAppSI::FreeVariable(const WCHAR* name)
     m_variables.FreeVariable(name);
 }
 
+void CKvAppSI::ClearVariables()
+{
+    m_variables.Clear();
+}
+
+WCHAR* CKvAppSI::RunAction(const CKvAction* action, void* context)
+{
+    if (!action)
+        return nullptr;
+    if (action->GetCondition() && EvaluateCondition(action->GetCondition(), context) < 1)
+        return nullptr;
+    const KvActionHandler handler = GetActionHandler(action->GetName());
+    return handler ? handler(action->GetParams(), context) : nullptr;
+}
+
+INT CKvAppSI::EvaluateCondition(const WCHAR* condition, void*)
+{
+    std::u16string_view text = WideView(condition);
+    if (text.starts_with(u'$'))
+        text = WideView(GetVariable(std::u16string(text.substr(1)).c_str()));
+    const bool negative = text.starts_with(u'-');
+    const std::u16string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > kConditionDigits
+        || digits.find_first_not_of(u"0123456789") != std::u16string_view::npos)
+        return 0;
+    INT value = 0;
+    for (const WCHAR digit : digits)
+        value = value * 10 + (digit - u'0');
+    return negative ? -value : value;
+}
+
+CKvFont* CKvAppSI::GetNamedFont(const WCHAR* name) const
+{
+    if (!name)
+        return nullptr;
+    const auto found = m_namedFonts.find(name);
+    return found == m_namedFonts.end() ? nullptr : found->second;
+}
+
+void CKvAppSI::SetNamedFont(const WCHAR* name, CKvFont* font)
+{
+    if (!name)
+        return;
+    m_namedFonts[name] = font;
+    // A client may leave the list while it is told.
+    const std::vector<CKvSkinClientI*> clients = m_fontClients;
+    for (CKvSkinClientI* client : clients)
+        if (HasFontClient(client))
+            client->NamedFontChanged(name, font, true);
+}
+
+void CKvAppSI::RelocalizeAll()
+{
+    const std::vector<CKvSkinClientI*> clients = m_languageClients;
+    for (CKvSkinClientI* client : clients)
+        if (HasLanguageClient(client))
+            client->LanguageChanged(true);
+}
+
+void CKvAppSI::AddFontClient(CKvSkinClientI* client)
+{
+    AddClient(m_fontClients, client);
+}
+
+void CKvAppSI::AddLanguageClient(CKvSkinClientI* client)
+{
+    AddClient(m_languageClients, client);
+}
+
+void CKvAppSI::AddImageClient(CKvSkinClientI* client)
+{
+    AddClient(m_imageClients, client);
+}
+
+void CKvAppSI::RemoveClient(CKvSkinClientI* client)
+{
+    for (std::vector<CKvSkinClientI*>* list : {&m_fontClients, &m_languageClients, &m_imageClients})
+        std::erase(*list, client);
+}
+
+bool CKvAppSI::HasFontClient(CKvSkinClientI* client) const
+{
+    return std::ranges::find(m_fontClients, client) != m_fontClients.end();
+}
+
+bool CKvAppSI::HasLanguageClient(CKvSkinClientI* client) const
+{
+    return std::ranges::find(m_languageClients, client) != m_languageClients.end();
+}
+
+bool CKvAppSI::HasImageClient(CKvSkinClientI* client) const
+{
+    return std::ranges::find(m_imageClients, client) != m_imageClients.end();
+}
+
 void CKvAppSI::SetWorkingFolder(const WCHAR* folder)
 {
     m_workingFolder = WideView(folder);
@@ -181,9 +275,9 @@ WCHAR* CKvAppSI::EvaluateParam(const CKvActionParam* param, void* context)
     return DuplicateWide(value);
 }
 
-WCHAR* CKvAppSI::RunNestedAction(const CKvActionParam*, void*)
+WCHAR* CKvAppSI::RunNestedAction(const CKvActionParam* param, void* context)
 {
-    return nullptr;
+    return RunAction(param->GetNestedAction(), context);
 }
 
 WCHAR* CKvAppSI::EvaluateExpression(const WCHAR*, void*)

@@ -4,30 +4,30 @@
 // the application complete it from above (they derive from it and install their object).
 
 #include "framework/base/CKvActionClutch.h"
+#include "framework/base/CKvActionParam.h"
 #include "framework/base/CKvMapStringToPtr.h"
 #include "framework/base/KvAlloc.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
+class CKvAction;
 class CKvContainer;
+class CKvFont;
 class CKvLoader;
 
-// One parameter of an action as the skin wrote it: a value text, or a nested action that the
-// script engine's own parameter type (derived from this one) holds.
-class CKvActionParam {
+// An object that follows the application's named fonts and language: the components of the
+// toolkit register themselves in the application's lists and are told through these.
+class CKvSkinClientI {
 public:
-    explicit CKvActionParam(const WCHAR* value = nullptr);
-    virtual ~CKvActionParam();
-    CKvActionParam(const CKvActionParam&) = delete;
-    CKvActionParam& operator=(const CKvActionParam&) = delete;
-
-    const WCHAR* GetValue() const { return m_value.get(); }
-    void SetValue(const WCHAR* value);
-    virtual bool HasNestedAction() const;
-
-private:
-    KvWideText m_value;
+    virtual ~CKvSkinClientI() = default;
+    // The named font changed; the client takes it for every look state that names it.
+    virtual void NamedFontChanged(const WCHAR* name, CKvFont* font, bool repaint) = 0;
+    // The user-interface language changed.
+    virtual void LanguageChanged(bool repaint) = 0;
+    // The skin's images were loaded again.
+    virtual void ImagesReloaded() = 0;
 };
 
 // A script operation: takes the action's parameter map (CKvActionParam by name) and the run
@@ -51,6 +51,7 @@ public:
     // Stores a copy of value, freeing the one before; a nullptr value changes nothing.
     void SetVariable(const WCHAR* name, const WCHAR* value);
     void FreeVariable(const WCHAR* name);
+    void Clear();
     INT_PTR GetScriptContext() const { return m_scriptContext; }
     void SetScriptContext(INT_PTR value) { m_scriptContext = value; }
 
@@ -76,8 +77,10 @@ public:
     virtual const WCHAR* GetVariable(const WCHAR* name) const;
     void SetVariable(const WCHAR* name, const WCHAR* value) override;
     // Sets the variable to the decimal text of value.
-    virtual void SetVariableInt(const WCHAR* name, INT value);
-    virtual void FreeVariable(const WCHAR* name);
+    void SetVariableInt(const WCHAR* name, INT value) override;
+    void FreeVariable(const WCHAR* name) override;
+    // Frees every variable.
+    void ClearVariables() override;
 
     // Registers a script operation; a second registration of a name replaces the first.
     void RegisterAction(const WCHAR* name, KvActionHandler handler);
@@ -87,12 +90,36 @@ public:
     // nested action nor a value: a nested action is run, "$name" gives a copy of the variable,
     // "?expression" the evaluated expression, any other text itself.
     virtual WCHAR* EvaluateParam(const CKvActionParam* param, void* context);
-    // The script engine's parts: running a nested action and evaluating an expression. Without
-    // a script engine both give nullptr.
+    // The script engine's parts: running a nested action (RunAction by default) and evaluating
+    // an expression (nullptr without a script engine).
     virtual WCHAR* RunNestedAction(const CKvActionParam* param, void* context);
     virtual WCHAR* EvaluateExpression(const WCHAR* expression, void* context);
-    INT_PTR GetScriptContext() const { return m_variables.GetScriptContext(); }
-    void SetScriptContext(INT_PTR value) { m_variables.SetScriptContext(value); }
+    INT_PTR GetScriptContext() const override { return m_variables.GetScriptContext(); }
+    void SetScriptContext(INT_PTR value) override { m_variables.SetScriptContext(value); }
+
+    // Runs the action: its condition first (nothing runs when it evaluates below 1), then the
+    // handler registered under its name, with its parameters and the context (whose first byte
+    // is the stop byte of the firing event). Answers the handler's text (KvFree) or nullptr.
+    virtual WCHAR* RunAction(const CKvAction* action, void* context);
+    // The value of a condition. Until a script engine evaluates expressions, a decimal integer
+    // or a "$name" variable holding one counts; anything else is 0.
+    virtual INT EvaluateCondition(const WCHAR* condition, void* context);
+
+    // The application's fonts by name (owned by the font cache). Setting one tells every
+    // client of the font list.
+    CKvFont* GetNamedFont(const WCHAR* name) const;
+    void SetNamedFont(const WCHAR* name, CKvFont* font);
+    // The three client lists: named fonts, language, images. Adding is done once per list;
+    // RemoveClient takes a client out of all three.
+    void AddFontClient(CKvSkinClientI* client);
+    void AddLanguageClient(CKvSkinClientI* client);
+    void AddImageClient(CKvSkinClientI* client);
+    void RemoveClient(CKvSkinClientI* client);
+    // Tells every client of the language list.
+    void RelocalizeAll();
+    bool HasFontClient(CKvSkinClientI* client) const;
+    bool HasLanguageClient(CKvSkinClientI* client) const;
+    bool HasImageClient(CKvSkinClientI* client) const;
     CKvLoader* GetSkinLoader() const { return m_skinLoader; }
     void SetSkinLoader(CKvLoader* loader) { m_skinLoader = loader; }
 
@@ -115,6 +142,10 @@ public:
 private:
     CKvExprEvaluator m_variables;
     std::map<std::u16string, KvActionHandler> m_actions;
+    std::map<std::u16string, CKvFont*> m_namedFonts; // borrowed from the font cache
+    std::vector<CKvSkinClientI*> m_fontClients;
+    std::vector<CKvSkinClientI*> m_languageClients;
+    std::vector<CKvSkinClientI*> m_imageClients;
     CKvLoader* m_skinLoader = nullptr; // borrowed
     CKvContainer* m_mainObject = nullptr; // borrowed
 };

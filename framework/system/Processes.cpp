@@ -446,7 +446,7 @@ void DeleteFileWithEventW(const WCHAR* path)
             return;
         script->SetVariableInt(u"error", static_cast<INT>(ERROR_ACCESS_DENIED));
         script->SetVariable(u"processName", processes.GetText(IdText(holder).c_str()));
-        const bool handled = script->FireEvent(u"onSystemFileDeleteError", 0, 0);
+        const bool handled = script->FireEvent(u"onSystemFileDeleteError", nullptr, false);
         script->FreeVariable(u"error");
         script->FreeVariable(u"processName");
         if (!handled || script->GetScriptContext() == 2)

@@ -79,7 +79,7 @@ public:
         }
     }
 
-    bool FireEvent(const WCHAR* name, INT_PTR, INT_PTR) override
+    bool FireEvent(const WCHAR* name, CKvActionClutch*, bool) override
     {
         events.push_back(name);
         const WCHAR* error = GetVariable(u"error");

@@ -1,0 +1,41 @@
+#pragma once
+// The fixed slots of the border layouts: a child window per slot, indexed by constraint, and the
+// slot operations of the layout interface over them.
+
+#include "platform/win/WinUser.h"
+
+#include <vector>
+
+class CKvContainer;
+class CKvWndSimple;
+
+class LayoutSlots {
+public:
+    explicit LayoutSlots(INT count)
+        : m_slots(static_cast<size_t>(count), nullptr)
+    {
+    }
+
+    // The constraint, or -1 (nothing stored) outside the slots.
+    INT Add(CKvWndSimple* child, INT constraint);
+    INT RemoveAt(INT index);
+    INT Remove(const CKvWndSimple* child);
+    CKvWndSimple* Get(INT index) const;
+    bool Contains(const CKvWndSimple* child) const;
+    INT Count() const { return static_cast<INT>(m_slots.size()); }
+    // The slot's child when it is set and visible.
+    CKvWndSimple* Present(INT index) const;
+
+private:
+    std::vector<CKvWndSimple*> m_slots;
+};
+
+// A child's preferred size (0 without a visible child), its rectangle in its parent's client
+// coordinates, and its client size.
+INT PreferredWidthOf(const CKvWndSimple* child);
+INT PreferredHeightOf(const CKvWndSimple* child);
+RECT RectInParent(const CKvWndSimple* child);
+SIZE ClientSizeOf(const CKvWndSimple* child);
+// The layouts' resize step: each present child of the slots given takes its preferred size
+// (after its preferred-size hook), without moving, in one deferred batch.
+void ResizeToPreferred(const LayoutSlots& slots, bool visibleOnly);
