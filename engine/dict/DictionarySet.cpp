@@ -299,6 +299,21 @@ int LoadCheckedFile(DictionarySet& set, int direction, const char* name)
     return opened ? 1 : 0;
 }
 
+// The morphology of a direction ('$') from the first morphology folder.
+int LoadMorphologySlot(DictionarySet& set, int direction, const char* language)
+{
+    const std::uint32_t capabilities
+        = set.morphology[direction].Load(set.config->morphologyFolder, language);
+    set.flags[kFlagGroupLoaded][0] |= capabilities;
+    return capabilities ? 1 : 0;
+}
+
+void UnloadMorphologySlot(DictionarySet& set, int direction)
+{
+    set.morphology[direction].Unload();
+    set.marker[direction] = false;
+}
+
 void LoadDirection(DictionarySet& set, int setIndex, int direction, const SetSpecDirection& lists,
     const char* source, const char* target)
 {
@@ -523,11 +538,13 @@ int LoadSlotFiles(const char* name, int direction, int setIndex, int slot, char 
     }
     case kSlotChecked:
         return LoadCheckedFile(*set, direction, name);
+    case kSlotMorphology:
+        return LoadMorphologySlot(*set, direction, name);
     case kSlotPicture:
     case kSlotSound:
         return DictOpenMediaFile(setIndex, direction, name, kind);
     default:
-        return 0; // user dictionaries and morphology are not opened here
+        return 0; // user dictionaries are not opened here
     }
 }
 
@@ -538,6 +555,11 @@ void UnloadSlotFiles(char kind, int direction, int slot, int setIndex)
         return;
     if (kind == kSlotPicture || kind == kSlotSound) {
         DictCloseMediaFile(setIndex, slot);
+        return;
+    }
+    if (kind == kSlotMorphology) {
+        if (direction == 0 || direction == 1)
+            UnloadMorphologySlot(*set, direction);
         return;
     }
     DictionarySlot* target = set->Slot(direction, slot);

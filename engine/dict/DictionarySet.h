@@ -7,10 +7,11 @@
 // Numbers that come from outside (set indexes, slot numbers, media indexes, view numbers) are
 // checked before use: out of range means "none". Fixed tables stop at their size: 32 slots a
 // direction, 31 media containers a set, 16 class items of each kind in a relations file.
-// Slots of user dictionaries ('+', '%', '#') and the morphology ('$') are not opened here yet:
-// they report "not opened" and the set opens without them.
+// Slots of user dictionaries ('+', '%', '#') are not opened here yet: they report "not opened"
+// and the set opens without them.
 
 #include "engine/dict/DictDescription.h"
+#include "engine/dict/DirectionMorphology.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -151,6 +152,7 @@ struct DictionarySet {
     DictionarySlot slots[2 * kDictSlotsPerDirection]; // direction d, slot s: d * 32 + s
     std::unique_ptr<MediaFile> media[kDictMediaTableSize];
     int mediaCount = 1;
+    DirectionMorphology morphology[2];
     bool marker[2] = {}; // a loaded container's header has flag 0x80
     int slotsLoaded = 0; // highest slot number loaded plus one
     std::uint32_t flags[2][3] = {};

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -91,6 +93,32 @@ TEST_F(DictionarySetTest, EqualLanguagesLoadOneDirection)
     EXPECT_EQ(flags[0] & kCapTwoDirections, 0u);
     EXPECT_NE(DictGetSet(set)->Slot(0, 0)->data, nullptr);
     EXPECT_EQ(DictGetSet(set)->Slot(1, 0)->kind, 0);
+}
+
+TEST_F(DictionarySetTest, MorphologyOfEachDirection)
+{
+    testsupport::TempDir morf;
+    for (const char* file : {"kvmf_en.pdk", "kvmf_en.mdf", "kvmf_de.pdk"})
+        std::filesystem::copy_file(
+            std::string(PDK_SAMPLE_MORPH_FOLDER) + "/" + file, morf.File(file));
+    const std::string folder = morf.Path() + "/";
+    std::memcpy(DictEngineConfig().morphologyFolder, folder.c_str(), folder.size() + 1);
+    DictOpen("", nullptr);
+    std::uint32_t flags[6] = {};
+    const int set = DictOpenSet("M:en:de", flags);
+    ASSERT_EQ(set, 0);
+    EXPECT_EQ(flags[0] & (kCapMorphology | kCapMorphologyCompanion),
+        kCapMorphology | kCapMorphologyCompanion);
+    DictionarySet& loaded = *DictGetSet(set);
+    EXPECT_NE(loaded.morphology[0].file, nullptr);
+    EXPECT_NE(loaded.morphology[0].paradigms, nullptr);
+    EXPECT_NE(loaded.morphology[1].file, nullptr);
+    // Its companion is missing: the morphology stays.
+    EXPECT_EQ(loaded.morphology[1].paradigms, nullptr);
+    UnloadSlotFiles(kSlotMorphology, 0, 0, set);
+    EXPECT_EQ(loaded.morphology[0].file, nullptr);
+    EXPECT_EQ(DictOpenSet("None:fr:it", flags), 1);
+    EXPECT_EQ(flags[0] & kCapMorphology, 0u);
 }
 
 TEST_F(DictionarySetTest, MediaAreSharedByNameAndBounded)
