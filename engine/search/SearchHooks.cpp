@@ -1,14 +1,22 @@
 #include "engine/search/SearchHooks.h"
 
 #include "engine/EngineReset.h"
+#include "engine/search/MorphologySearch.h"
 
 namespace {
 
-SearchHooks g_hooks;
+SearchHooks InitialHooks()
+{
+    SearchHooks hooks;
+    InstallMorphologyHooks(hooks);
+    return hooks;
+}
+
+SearchHooks g_hooks = InitialHooks();
 
 void ResetHooks()
 {
-    g_hooks = SearchHooks {};
+    g_hooks = InitialHooks();
 }
 
 const bool kResetRegistered = [] {
