@@ -51,6 +51,7 @@ int BuildDictionary(const char* source, const std::string& folder, const std::st
     LdBuildOptions options;
     options.keyStringA = kKeyStringA;
     options.keyStringB = kKeyStringB;
+    options.headerFlags = dictionary->headerFlags;
     auto bytes = BuildEntryDictionary(dictionary->title, dictionary->entries, options);
     if (!bytes)
         return Fail(std::string(source) + ", " + bytes.error());
