@@ -117,17 +117,7 @@ int MorphWordTabs(DictContext& context, int direction, const char* word, const T
     out.paradigm = morphology.paradigms.get();
     out.textUsed = 0;
     const int tabs = MorfMakeTabs(out, word, nullptr, filter);
-    // The statements record each candidate in the context's work; they read the analysis as it
-    // was made.
-    const MorphWork work = out.work;
-    for (int t = 0; t < tabs; ++t) {
-        const MorfTab& tab = out.tabs[static_cast<std::size_t>(t)];
-        const std::uint32_t row[3] = {tab.firstTag, tab.wordClass, tab.subValue};
-        std::uint32_t tags[3];
-        CandidateTagWords(work, tab.candidate, tags);
-        RunTableStatements(out, *morphology.paradigms, out.references, *morphology.file, row, word,
-            tags, work, tab.candidate);
-    }
+    RunTabStatements(out, word);
     return tabs;
 }
 
