@@ -95,7 +95,6 @@ struct Tables {
         context.morphStrings = &d.strings;
         context.morphology = &d.morphology;
         context.paradigm = &d.paradigm;
-        context.references = true;
         context.textArea = text.data();
         context.metrics = metrics;
         context.callerValue = &recorder;
@@ -112,6 +111,7 @@ struct Tables {
     {
         const std::string text = Engine(word);
         MorfMakeTabs(context, text.c_str(), nullptr, nullptr);
+        context.references = true;
         EXPECT_TRUE(RunTabStatements(context, text.c_str()) || damaged);
         int width = 0;
         int height = 0;
