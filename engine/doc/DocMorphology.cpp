@@ -7,6 +7,7 @@
 #include "engine/doc/LanguagePacks.h"
 #include "engine/morph/MorphAnalysis.h"
 #include "engine/morph/MorphLookup.h"
+#include "engine/morph/MorphTables.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/MorphologySearch.h"
 
@@ -35,6 +36,15 @@ std::array<char, kMorphWordBytes> EntryWord(const DictContext& context, std::uin
     return word;
 }
 
+// Labels that refer to the morphology strings read those of the current language pack, unless the
+// caller gave its own.
+void TakePackStrings(TableContext& out)
+{
+    const LanguagePack* pack = DocLanguagePack(DocCurrentLanguage());
+    if (!out.morphStrings && pack)
+        out.morphStrings = &pack->morphologyStrings;
+}
+
 } // namespace
 
 int MorfLookupWord(DictContext& context, const char* word, bool otherDirection, MorphWork& work)
@@ -55,6 +65,7 @@ int MorfLookupEntry(DictContext& context, std::uint32_t entryId, MorphWork& work
 
 int MorfGetForms(DictContext& context, const char* word, bool otherDirection, TableContext& out)
 {
+    TakePackStrings(out);
     return MorphWordTabs(context, DirectionOf(context, otherDirection), word, nullptr, out);
 }
 

@@ -22,9 +22,10 @@ int MorfLookupWord(DictContext& context, const char* word, bool otherDirection, 
 // direction.
 int MorfLookupEntry(DictContext& context, std::uint32_t entryId, MorphWork& work);
 
-// The inflection tabs of `word` (engine text) into `out` (which brings its text area, callbacks
-// and metrics), its word statements run, ready for MorfFillTabs. Returns the number of tabs; 0
-// when that direction lacks its morphology or paradigm file or morphology is off.
+// The inflection tabs of `word` (engine text) into `out` (which brings its text area, callbacks,
+// metrics and whether labels may refer to the morphology strings, which are the current language
+// pack's unless `out` brings its own), its word statements run, ready for MorfFillTabs. Returns the
+// number of tabs; 0 when that direction lacks its morphology or paradigm file or morphology is off.
 int MorfGetForms(DictContext& context, const char* word, bool otherDirection, TableContext& out);
 // MorfGetForms for the current entry's headword, cut at its first ",".
 int MorfGetEntryForms(DictContext& context, TableContext& out);

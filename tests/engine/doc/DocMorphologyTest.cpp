@@ -255,6 +255,13 @@ TEST_F(DocMorphologyTest, TabTitlesComeFromTheLanguagePack)
     }
     std::array<char16_t, 4> small {};
     EXPECT_EQ(MorfGetTabTitle(small, 3), 3u); // cut to the capacity
+
+    // Labels that refer to the morphology strings read the language pack's.
+    MorphologyTab tab;
+    tab.context.references = true;
+    ASSERT_EQ(MorfGetForms(m_options.context, "mouse", false, tab.context), 1);
+    tab.Cells();
+    EXPECT_EQ(tab.context.tabs[0].label, "Noun");
     DocCloseLanguage();
 }
 
