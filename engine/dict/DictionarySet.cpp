@@ -10,6 +10,9 @@
 #include "engine/files/DataFileFormat.h"
 #include "engine/files/LdContainer.h"
 #include "engine/files/LdFormat.h"
+#include "engine/files/UserDictFormat.h"
+#include "engine/search/UserDictionary.h"
+#include "engine/search/UserImport.h"
 #include "platform/base/Handle.h"
 
 #include <algorithm>
@@ -299,6 +302,28 @@ int LoadCheckedFile(DictionarySet& set, int direction, const char* name)
     return opened ? 1 : 0;
 }
 
+int LoadUserSlot(DictionarySet& set, DictionarySlot& slot, const char* name, char kind)
+{
+    const EngineConfig& config = *set.config;
+    const bool relations = kind == kSlotUserRelations;
+    SetSlotIdentity(set, slot, name, relations ? kSlotUserRelations : kSlotUser);
+    char path[kPathSize];
+    if (!DataFilePath(config.userFolder, path, path + kPathSize, name,
+            config.extensions[relations ? kExtUserRelations : kExtUserDictionary], 0))
+        return 0;
+    const std::uint16_t type = relations ? kUserTypeRelations : kUserTypeDictionary;
+    slot.user = std::make_unique<UserDictionary>();
+    UserDictionary& user = *slot.user;
+    UsrOpen(user, path, type);
+    const bool missing = user.file == INVALID_HANDLE_VALUE && !user.readOnly;
+    if (missing && (config.flags & kConfigCreateUserFiles)) {
+        if (ImportUserDictionary(user, type) == 0)
+            ++user.modifications; // an empty file is written all the same
+        SaveUserDictionary(user, true);
+    }
+    return 1;
+}
+
 // The morphology of a direction ('$') from the first morphology folder.
 int LoadMorphologySlot(DictionarySet& set, int direction, const char* language)
 {
@@ -354,6 +379,9 @@ void DictionarySlot::Clear()
     CloseContainer(data);
     CloseContainer(fullText);
     CloseContainer(relations);
+    if (user)
+        UsrClose(*user);
+    user.reset();
     classes.reset();
     title = nullptr;
     std::fill(std::begin(views), std::end(views), nullptr);
@@ -538,13 +566,19 @@ int LoadSlotFiles(const char* name, int direction, int setIndex, int slot, char 
     }
     case kSlotChecked:
         return LoadCheckedFile(*set, direction, name);
+    case kSlotUser:
+    case kSlotUserAsPlus:
+    case kSlotUserRelations: {
+        DictionarySlot* target = set->Slot(direction, slot);
+        return target ? LoadUserSlot(*set, *target, name, kind) : 0;
+    }
     case kSlotMorphology:
         return LoadMorphologySlot(*set, direction, name);
     case kSlotPicture:
     case kSlotSound:
         return DictOpenMediaFile(setIndex, direction, name, kind);
     default:
-        return 0; // user dictionaries are not opened here
+        return 0;
     }
 }
 

@@ -7,8 +7,8 @@
 // Numbers that come from outside (set indexes, slot numbers, media indexes, view numbers) are
 // checked before use: out of range means "none". Fixed tables stop at their size: 32 slots a
 // direction, 31 media containers a set, 16 class items of each kind in a relations file.
-// Slots of user dictionaries ('+', '%', '#') are not opened here yet: they report "not opened"
-// and the set opens without them.
+// Slots of user dictionaries ('+' and '%' loaded as '+', '#') hold their user dictionary
+// (engine/search/UserDictionary.h).
 
 #include "engine/dict/DictDescription.h"
 #include "engine/dict/DirectionMorphology.h"
@@ -19,6 +19,7 @@
 #include <string>
 
 struct LdContainer;
+struct UserDictionary;
 
 inline constexpr int kDictMaxSets = 32;
 inline constexpr int kDictSlotsPerDirection = 32;
@@ -119,6 +120,7 @@ struct DictionarySlot {
     std::unique_ptr<LdContainer> data; // '*': the dictionary container; null when not open
     std::unique_ptr<LdContainer> fullText;
     std::unique_ptr<LdContainer> relations;
+    std::unique_ptr<UserDictionary> user; // '+' and '#': the user dictionary; null when not open
     std::unique_ptr<RelationClasses> classes;
     const DictTitle* title = nullptr;
     const DictView* views[kDictSlotViews] = {};
@@ -190,7 +192,9 @@ void DictCloseSet(int setIndex);
 DictionarySet* DictGetSet(int setIndex);
 
 // Loads one slot by kind; returns the entry count of a '*' container (at least 1), the media
-// index for 'P' and 'Q', 1 for a checked file, 0 when nothing opened.
+// index for 'P' and 'Q', 1 for a checked file or a user dictionary, 0 when nothing opened. A user
+// dictionary whose file is missing is imported or created when configuration flag 0x4 says so.
+// Unloading a user dictionary saves it; the document layer saves first to learn the result.
 int LoadSlotFiles(const char* name, int direction, int setIndex, int slot, char kind);
 void UnloadSlotFiles(char kind, int direction, int slot, int setIndex);
 

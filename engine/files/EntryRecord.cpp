@@ -432,13 +432,14 @@ EntryRecord* EntrRead(LdContainer& container, std::uint32_t n, int mode)
     return EntrDecode(container, std::span(buffer, length), offset - container.dataBase, mode);
 }
 
-std::size_t EntrHeadword(LdContainer& container, std::uint32_t n, char* out, std::size_t size)
+std::size_t EntrHeadword(
+    LdContainer& container, std::uint32_t n, char* out, std::size_t size, int mode)
 {
     if (!out || size == 0)
         return 0;
     out[0] = 0;
     TextSetSuppressionList(kClassSpecial, kHeadwordSuppressed);
-    EntryRecord* record = EntrRead(container, n, kEntrReadHeadword);
+    EntryRecord* record = EntrRead(container, n, mode);
     TextSetSuppressionList(kClassSpecial, nullptr);
     std::size_t length = 0;
     if (record && !record->parts.empty() && record->parts[0].texts[0])

@@ -93,9 +93,10 @@ EntryRecord* EntrDecode(const LdContainer& container, std::span<std::uint8_t> by
     std::uint32_t offsetFromDataBase, int mode);
 
 // The first head field of entry n, with the special signs 1, 2 and 8-11 dropped, copied into `out`
-// (at most `size` bytes, terminated). Returns the text's length; 0 and an empty text when the
-// entry has no headword.
-std::size_t EntrHeadword(LdContainer& container, std::uint32_t n, char* out, std::size_t size);
+// (at most `size` bytes, terminated), read in `mode` (kEntrReadHeadword or kEntrReadHeading).
+// Returns the text's length; 0 and an empty text when the entry has no headword.
+std::size_t EntrHeadword(LdContainer& container, std::uint32_t n, char* out, std::size_t size,
+    int mode = kEntrReadHeadword);
 
 void EntrFreeRecord(EntryRecord* record);
 

@@ -199,6 +199,7 @@ void LdClose(LdContainer& c)
     c.cache.reset();
     c.readAhead = {};
     c.lastEntryRead = 0;
+    c.headwordCache = std::vector<std::unique_ptr<char[]>>();
 }
 
 int LdOpenHeaderOnly(LdContainer& c, const char* name)

@@ -90,6 +90,11 @@ struct LdContainer {
     };
     ReadAheadWindow readAhead;
     std::uint32_t lastEntryRead = 0;
+
+    // The pattern search's (engine/search/PatternSearch.h): one headword per entry, each read
+    // once for the container's life; empty until the first pattern search, null where a read
+    // failed (so it is read again).
+    std::vector<std::unique_ptr<char[]>> headwordCache;
 };
 
 // Opens the container `name` (engine text). Returns 0, or -1 with `errorCode` saying why (and

@@ -3,6 +3,7 @@
 // pointer. The framework reads its two folders and its script variables; the script engine and
 // the application complete it from above (they derive from it and install their object).
 
+#include "framework/base/CKvActionClutch.h"
 #include "framework/base/CKvMapStringToPtr.h"
 #include "framework/base/KvAlloc.h"
 
@@ -58,10 +59,10 @@ private:
     INT_PTR m_scriptContext = 0;
 };
 
-class CKvAppSI {
+class CKvAppSI : public CKvActionClutch {
 public:
     CKvAppSI();
-    virtual ~CKvAppSI();
+    ~CKvAppSI() override;
     CKvAppSI(const CKvAppSI&) = delete;
     CKvAppSI& operator=(const CKvAppSI&) = delete;
 
@@ -73,7 +74,7 @@ public:
     // The variable's value, owned by the variable store; nullptr without a store, for a nullptr
     // name or an unknown variable.
     virtual const WCHAR* GetVariable(const WCHAR* name) const;
-    virtual void SetVariable(const WCHAR* name, const WCHAR* value);
+    void SetVariable(const WCHAR* name, const WCHAR* value) override;
     // Sets the variable to the decimal text of value.
     virtual void SetVariableInt(const WCHAR* name, INT value);
     virtual void FreeVariable(const WCHAR* name);

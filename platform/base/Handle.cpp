@@ -64,5 +64,8 @@ bool HandleTableRemove(HANDLE handle)
 
 BOOL CloseHandle(HANDLE handle)
 {
-    return HandleTableRemove(handle) ? TRUE : FALSE;
+    std::shared_ptr<KernelObject> object = HandleTableLookup(handle);
+    if (!object || !HandleTableRemove(handle))
+        return FALSE;
+    return object->Close() ? TRUE : FALSE;
 }

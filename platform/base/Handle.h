@@ -13,6 +13,9 @@
 class KernelObject {
 public:
     virtual ~KernelObject() = default;
+    // Releases what the object holds when its handle is closed; false, with the last error set,
+    // when releasing reports an error (a file whose last writes failed).
+    virtual bool Close() { return true; }
 };
 
 // Enters the object into the table and returns its new handle (never null, never
@@ -33,7 +36,8 @@ template <typename T> std::shared_ptr<T> HandleTableLookupAs(HANDLE handle);
 bool HandleTableRemove(HANDLE handle);
 
 // Closes a handle of any kind. FALSE with ERROR_INVALID_HANDLE for a null, invalid, unknown or
-// already closed handle.
+// already closed handle, and FALSE with the object's error when closing it reports one (the
+// handle is closed all the same).
 BOOL CloseHandle(HANDLE handle);
 
 template <typename T> std::shared_ptr<T> HandleTableLookupAs(HANDLE handle)

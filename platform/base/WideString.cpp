@@ -107,3 +107,13 @@ LONG _wtol(const char16_t* text)
         magnitude = std::min<std::int64_t>(magnitude * 10 + (*text - u'0'), limit);
     return static_cast<LONG>(negative ? -magnitude : magnitude);
 }
+
+std::u16string AsciiUpperCopy(std::u16string_view text)
+{
+    std::u16string upper(text);
+    for (char16_t& c : upper) {
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    return upper;
+}

@@ -11,6 +11,8 @@
 #include "platform/base/WinTypes.h"
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 int lstrlenW(LPCWSTR text);
 LPWSTR lstrcpyW(LPWSTR destination, LPCWSTR source);
@@ -25,3 +27,6 @@ int _wcsnicmp(const char16_t* left, const char16_t* right, std::size_t count);
 
 int _wtoi(const char16_t* text);
 LONG _wtol(const char16_t* text);
+
+// A copy with the ASCII letters a-z in upper case (names compared ignoring ASCII case).
+std::u16string AsciiUpperCopy(std::u16string_view text);

@@ -5,14 +5,20 @@
 #include "platform/fs/FsInternal.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
 namespace {
 
+struct ListedFault {
+    FsFault fault;
+    std::optional<int> exitCode;
+};
+
 struct FaultList {
     std::mutex mutex;
-    std::vector<FsFault> faults;
+    std::vector<ListedFault> faults;
     int firedCount = 0;
 };
 
@@ -27,14 +33,24 @@ std::atomic<bool> g_anyFault {false};
 
 const bool kResetRegistered = (PlatformRegisterReset(&FsFaultClear), true);
 
+void AddFault(FsFault fault, std::optional<int> exitCode)
+{
+    FaultList& list = Faults();
+    std::lock_guard lock(list.mutex);
+    list.faults.push_back({std::move(fault), exitCode});
+    g_anyFault.store(true, std::memory_order_relaxed);
+}
+
 } // namespace
 
 void FsFaultAdd(FsFault fault)
 {
-    FaultList& list = Faults();
-    std::lock_guard lock(list.mutex);
-    list.faults.push_back(std::move(fault));
-    g_anyFault.store(true, std::memory_order_relaxed);
+    AddFault(std::move(fault), std::nullopt);
+}
+
+void FsFaultAddExit(FsFault fault, int exitCode)
+{
+    AddFault(std::move(fault), exitCode);
 }
 
 void FsFaultClear()
@@ -53,6 +69,12 @@ int FsFaultFiredCount()
     return list.firedCount;
 }
 
+void FsFaultExitIfAsked(const FsFaultHit& hit)
+{
+    if (hit.exitCode)
+        std::_Exit(*hit.exitCode);
+}
+
 std::optional<FsFaultHit> FsFaultCheck(FsOperation operation, std::string_view nativePath)
 {
     if (!g_anyFault.load(std::memory_order_relaxed))
@@ -60,14 +82,15 @@ std::optional<FsFaultHit> FsFaultCheck(FsOperation operation, std::string_view n
     const std::u16string path = Utf8ToWide(nativePath);
     FaultList& list = Faults();
     std::lock_guard lock(list.mutex);
-    for (FsFault& fault : list.faults) {
+    for (ListedFault& listed : list.faults) {
+        FsFault& fault = listed.fault;
         if (fault.operation != operation || fault.times == 0
             || !fsinternal::MatchesPathPattern(fault.pathPattern, path))
             continue;
         if (fault.times > 0)
             --fault.times;
         ++list.firedCount;
-        return FsFaultHit {fault.error, fault.bytesWrittenFirst};
+        return FsFaultHit {fault.error, fault.bytesWrittenFirst, listed.exitCode};
     }
     return std::nullopt;
 }
@@ -77,6 +100,7 @@ bool FsFaultFires(FsOperation operation, std::string_view nativePath)
     const std::optional<FsFaultHit> hit = FsFaultCheck(operation, nativePath);
     if (!hit)
         return false;
+    FsFaultExitIfAsked(*hit);
     SetLastError(hit->error);
     return true;
 }

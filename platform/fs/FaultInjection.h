@@ -20,6 +20,7 @@ enum class FsOperation {
     Rename, // MoveFileExW, MoveFileW
     Delete, // DeleteFileW, RemoveDirectoryW
     CreateFolder, // CreateDirectoryW
+    Close, // CloseHandle of a file (the descriptor is released all the same)
 };
 
 inline constexpr int kFaultAlways = -1;
@@ -41,6 +42,11 @@ struct FsFault {
 // fires.
 void FsFaultAdd(FsFault fault);
 
+// Adds a fault that ends the process at once with `exitCode` as it fires (a write first writes
+// its first bytes), as a process killed at that moment would end: tests of crash safety run the
+// operation in a child process and look at what is left on the disk.
+void FsFaultAddExit(FsFault fault, int exitCode);
+
 // Removes every fault.
 void FsFaultClear();
 
@@ -52,9 +58,13 @@ int FsFaultFiredCount();
 struct FsFaultHit {
     DWORD error = 0;
     std::optional<DWORD> bytesWrittenFirst;
+    std::optional<int> exitCode;
 };
 std::optional<FsFaultHit> FsFaultCheck(FsOperation operation, std::string_view nativePath);
 
+// Ends the process when the fault that fired asks for it; a write calls it after its first bytes.
+void FsFaultExitIfAsked(const FsFaultHit& hit);
+
 // The same for calls that fail outright: true, with the fault's error as last error, when a
-// fault fires.
+// fault fires (or the process ends, when the fault asks for it).
 bool FsFaultFires(FsOperation operation, std::string_view nativePath);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,9 +28,29 @@ public:
         , m_canWrite(canWrite)
     {
     }
-    ~FileObject() override { ::close(m_descriptor); }
+    ~FileObject() override
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
     FileObject(const FileObject&) = delete;
     FileObject& operator=(const FileObject&) = delete;
+
+    // A close can report a write error that an earlier call did not (a full disk on a network
+    // file system); the descriptor is released either way and never closed a second time.
+    bool Close() override
+    {
+        const int descriptor = std::exchange(m_descriptor, -1);
+        if (FsFaultFires(FsOperation::Close, m_nativePath)) {
+            ::close(descriptor);
+            return false;
+        }
+        if (::close(descriptor) != 0 && errno != EINTR) {
+            SetLastError(fsinternal::ErrorFromErrno(errno));
+            return false;
+        }
+        return true;
+    }
 
     int Descriptor() const { return m_descriptor; }
     const std::string& NativePath() const { return m_nativePath; }
@@ -142,11 +163,27 @@ bool MoveTo(const FileObject& file, std::int64_t position)
     return true;
 }
 
+// A file created with a template takes the template's permissions, so a file written anew in
+// place of another keeps who may read it.
+bool CopyTemplatePermissions(HANDLE templateFile, int descriptor)
+{
+    const std::shared_ptr<FileObject> model = HandleTableLookupAs<FileObject>(templateFile);
+    if (!model)
+        return false;
+    struct stat status { };
+    if (::fstat(model->Descriptor(), &status) != 0
+        || ::fchmod(descriptor, status.st_mode & 07777) != 0) {
+        SetLastErrorFromErrno(errno);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
     LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD creationDisposition,
-    DWORD flagsAndAttributes, HANDLE /*templateFile*/)
+    DWORD flagsAndAttributes, HANDLE templateFile)
 {
     if (!fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -210,6 +247,16 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
             SetLastError(ERROR_FILE_EXISTS);
         else
             SetLastErrorFromErrno(errno, *path);
+        return INVALID_HANDLE_VALUE;
+    }
+    const bool created = !existed || creationDisposition == CREATE_ALWAYS;
+    if (templateFile && templateFile != INVALID_HANDLE_VALUE && created
+        && !CopyTemplatePermissions(templateFile, descriptor)) {
+        const DWORD error = GetLastError();
+        ::close(descriptor);
+        if (!existed)
+            ::unlink(path->c_str());
+        SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
     const HANDLE handle
@@ -299,6 +346,7 @@ BOOL WriteFile(
         const bool ok = WriteAll(object->Descriptor(), data, first, done);
         if (bytesWritten)
             *bytesWritten = static_cast<DWORD>(done);
+        FsFaultExitIfAsked(*hit);
         if (!ok)
             return FALSE;
         SetLastError(hit->error);

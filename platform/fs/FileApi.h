@@ -34,6 +34,9 @@ inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 inline constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
+// Set by FindFirstFileW/FindNextFileW for a symbolic link (the other attributes are its
+// target's), so that a walk down a tree can refuse to follow links.
+inline constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
 // Seek origins.
@@ -82,7 +85,9 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
 // Opens or creates a file. `access` is GENERIC_READ, GENERIC_WRITE, both, or 0 (attributes and
 // times only). Folders cannot be opened (ERROR_ACCESS_DENIED). On success with CREATE_ALWAYS or
 // OPEN_ALWAYS the last error says whether the file existed (ERROR_ALREADY_EXISTS) or not (0).
-// FILE_ATTRIBUTE_READONLY makes a new file read-only. INVALID_HANDLE_VALUE on failure.
+// FILE_ATTRIBUTE_READONLY makes a new file read-only. A file that the call creates (or replaces,
+// with CREATE_ALWAYS) takes the permissions of `templateFile` when one is given, so a file
+// written anew in place of another keeps who may read it. INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD shareMode,
     LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition, DWORD flagsAndAttributes,
     HANDLE templateFile);
@@ -202,8 +207,9 @@ DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 // needed including it when the buffer is too small, or 0 on failure.
 DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
 
-// The existing path unchanged (this system keeps no short 8.3 names); ERROR_FILE_NOT_FOUND when
-// it does not exist. Return value as GetTempPathW.
+// The one canonical native path of an existing file (this system keeps no short 8.3 names): the
+// path made absolute with every link resolved, so two spellings of one file give one text;
+// ERROR_FILE_NOT_FOUND when it does not exist. Return value as GetTempPathW.
 DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength);
 
 // The process's current directory (native). Return value as GetTempPathW.

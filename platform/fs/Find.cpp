@@ -50,6 +50,9 @@ private:
             return false; // cannot be named through this interface
         data = WIN32_FIND_DATAW {};
         data.dwFileAttributes = fsinternal::AttributesFromMode(status.st_mode);
+        struct stat link { };
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            data.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
         data.ftCreationTime
             = fsinternal::FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);
         data.ftLastAccessTime

@@ -175,12 +175,15 @@ DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD bufferLength)
     const std::optional<std::string> path = NativePath(longPath);
     if (!path)
         return 0;
-    struct stat status { };
-    if (::lstat(path->c_str(), &status) != 0) {
+    // One name per file: links resolved, so two spellings of one file compare equal.
+    char* canonical = ::realpath(path->c_str(), nullptr);
+    if (!canonical) {
         fsinternal::SetLastErrorFromErrno(errno, *path);
         return 0;
     }
-    return CopyToBuffer(longPath, shortPath, bufferLength);
+    const std::u16string result = Utf8ToWide(canonical);
+    std::free(canonical);
+    return CopyToBuffer(result, shortPath, bufferLength);
 }
 
 DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer)

@@ -2,8 +2,10 @@
 
 #include "platform/base/Platform.h"
 #include "platform/base/WinError.h"
+#include "platform/reg/ComputedValues.h"
 #include "platform/reg/RegFile.h"
 #include "platform/reg/RegKey.h"
+#include "platform/xdg/SpecialFolders.h"
 
 #include <array>
 #include <cstdlib>
@@ -62,32 +64,14 @@ RegistryState& State()
     return state;
 }
 
-std::string HomeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    passwd entry;
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return found->pw_dir;
-    return "/";
-}
-
 std::string UserFolder()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string base = (config && config[0] == '/') ? config : HomeFolder() + "/.config";
-    return base + "/" + kProductFolder;
+    return XdgConfigHome() + "/" + kProductFolder;
 }
 
 std::string MachineFolder()
 {
-    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
-    const std::string_view first
-        = dirs ? std::string_view(dirs).substr(0, std::strcspn(dirs, ":")) : std::string_view();
-    const std::string base = first.starts_with('/') ? std::string(first) : "/etc/xdg";
-    return base + "/" + kProductFolder;
+    return XdgFirstConfigDir() + "/" + kProductFolder;
 }
 
 void Configure(RegistryState& state)
@@ -160,6 +144,13 @@ LSTATUS Resolve(RegistryState& state, HKEY key, Target& target)
     return ERROR_SUCCESS;
 }
 
+HKEY RootKey(std::size_t root)
+{
+    const std::array<HKEY, kRootCount> roots
+        = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
+    return roots[root];
+}
+
 bool IsPredefined(HKEY key)
 {
     const std::uintptr_t value = HandleValue(key);
@@ -219,7 +210,8 @@ template <typename Tree>
 auto KeyOf(Tree& tree, const Target& target) -> decltype(FindRegKey(tree, target.path))
 {
     auto* key = FindRegKey(tree, target.path);
-    if (!key && target.open)
+    // A key of computed values only is not stored, and not deleted either.
+    if (!key && target.open && !RegComputedKeyExists(RootKey(target.root), target.path))
         target.open->deleted = true;
     return key;
 }
@@ -338,8 +330,14 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, PHKEY res
     const RegKey* baseKey = KeyOf(*tree, base);
     if (!baseKey)
         return ERROR_KEY_DELETED;
-    if (!FindRegKey(*baseKey, names))
-        return ERROR_FILE_NOT_FOUND;
+    if (!FindRegKey(*baseKey, names)) {
+        // A key that holds only computed values opens for reading.
+        std::vector<std::u16string> path = JoinPath(base.path, names);
+        if ((desired & kWriteAccess) != 0 || !RegComputedKeyExists(RootKey(base.root), path))
+            return ERROR_FILE_NOT_FOUND;
+        *result = NewHandle(state, base.root, std::move(path), desired);
+        return ERROR_SUCCESS;
+    }
     if ((desired & kWriteAccess) != 0 && !file.IsWritable())
         return ERROR_ACCESS_DENIED;
     *result = NewHandle(state, base.root, JoinPath(base.path, names), desired);
@@ -411,14 +409,41 @@ LSTATUS RegQueryValueExW(
 {
     if (reserved || (data && !dataSize))
         return ERROR_INVALID_PARAMETER;
-    return ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found, RegFile&) -> LSTATUS {
-        const RegValue* value = found.FindValue(ValueName(valueName));
-        if (!value)
+    if (key == HKEY_PERFORMANCE_DATA) {
+        std::optional<std::vector<std::uint8_t>> block = RegPerformanceData(ValueName(valueName));
+        if (!block)
             return ERROR_FILE_NOT_FOUND;
         if (type)
-            *type = value->type;
-        return CopyData(*value, data, dataSize);
-    });
+            *type = REG_BINARY;
+        return CopyData(RegValue {std::u16string(), REG_BINARY, std::move(*block)}, data, dataSize);
+    }
+    const LSTATUS status
+        = ReadKey(key, KEY_QUERY_VALUE, [&](const RegKey& found, RegFile&) -> LSTATUS {
+              const RegValue* value = found.FindValue(ValueName(valueName));
+              if (!value)
+                  return ERROR_FILE_NOT_FOUND;
+              if (type)
+                  *type = value->type;
+              return CopyData(*value, data, dataSize);
+          });
+    if (status != ERROR_FILE_NOT_FOUND && status != ERROR_KEY_DELETED)
+        return status;
+    // Not stored: perhaps a computed value.
+    Target target;
+    {
+        RegistryState& state = State();
+        const std::lock_guard lock(state.mutex);
+        if (Resolve(state, key, target) != ERROR_SUCCESS)
+            return status;
+    }
+    std::optional<RegComputedData> computed
+        = RegComputedFind(RootKey(target.root), target.path, ValueName(valueName));
+    if (!computed)
+        return status;
+    if (type)
+        *type = computed->type;
+    return CopyData(
+        RegValue {std::u16string(), computed->type, std::move(computed->data)}, data, dataSize);
 }
 
 LSTATUS RegSetValueExW(

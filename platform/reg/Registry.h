@@ -4,7 +4,9 @@
 // Roots: HKEY_LOCAL_MACHINE ("HKLM.reg"), HKEY_CURRENT_USER ("HKCU.reg") and HKEY_CLASSES_ROOT
 // ("HKCR.reg"), each in the classic ".reg" text form (RegText.h), which a person can read and
 // edit. The other predefined keys are declared for callers that name them, but have no store:
-// calls on them fail with ERROR_INVALID_HANDLE.
+// calls on them fail with ERROR_INVALID_HANDLE, except RegQueryValueExW on HKEY_PERFORMANCE_DATA,
+// which other platform areas answer, as they answer computed values that no hive stores
+// (platform/reg/ComputedValues.h).
 //
 // Where the files live, in order of precedence:
 //   1. the folder given to RegistrySetFolder (tests);

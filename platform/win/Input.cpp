@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/WinError.h"
 #include "platform/gdi/Icon.h"
+#include "platform/kbd/KeyboardLayout.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/UsLayout.h"
 #include "platform/win/WinUser.h"
@@ -654,6 +655,9 @@ UINT MapVirtualKeyW(UINT code, UINT mapType)
 
 HKL GetKeyboardLayout(DWORD)
 {
+    // A layout the program activated for itself wins over the desktop's.
+    if (const HKL active = KeyboardActiveLayout())
+        return active;
     WindowBackend* backend = Core().Backend();
     return reinterpret_cast<HKL>(ULONG_PTR(backend ? backend->KeyboardLayout() : kUsLayout));
 }

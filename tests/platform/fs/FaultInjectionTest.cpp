@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using testsupport::TempDir;
@@ -110,6 +112,16 @@ TEST(FsFaultInjection, EachOperationCanFail)
             [](const std::u16string&, const std::u16string& folder) {
                 return CreateDirectoryW((folder + u"/sub").c_str(), nullptr);
             }},
+        {"close", FsOperation::Close,
+            [](const std::u16string& f, const std::u16string&) {
+                const HANDLE h
+                    = CreateFileW(f.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                const BOOL ok = CloseHandle(h);
+                const DWORD error = GetLastError();
+                EXPECT_FALSE(CloseHandle(h)) << "the handle is closed all the same";
+                SetLastError(error);
+                return ok;
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,6 +145,31 @@ TEST(FsFaultInjection, FailedCopyLeavesTheTargetWhole)
     EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
     EXPECT_EQ(fstest::ReadNativeFile(dir.File("user.dic")), "old contents");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+}
+
+TEST(FsFaultInjection, ExitFaultsEndTheProcessWhereTheyFire)
+{
+    TempDir dir;
+    const std::u16string file = dir.WideFile("user.dic");
+    // The write's first bytes reach the file before the process ends, as with a process killed
+    // in the middle of a write.
+    EXPECT_EXIT(
+        {
+            FsFaultAddExit({FsOperation::Write, u"*user.dic", NO_ERROR, 1, DWORD {2}}, 7);
+            const HANDLE h = OpenForWriting(file);
+            WriteFile(h, "abcd", 4, nullptr, nullptr);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(7), "");
+    EXPECT_EQ(fstest::ReadNativeFile(dir.File("user.dic")), "ab");
+    EXPECT_EXIT(
+        {
+            FsFaultAddExit({FsOperation::Rename, u"*", NO_ERROR, 1, std::nullopt}, 8);
+            MoveFileExW(file.c_str(), dir.WideFile("other.dic").c_str(), 0);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(8), "");
+    EXPECT_EQ(fstest::ReadNativeFile(dir.File("user.dic")), "ab") << "not renamed";
 }
 
 TEST(FsFaultInjection, ResetClearsFaults)

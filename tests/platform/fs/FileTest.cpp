@@ -76,6 +76,25 @@ TEST(FsFile, DispositionsCreateOpenAndTruncate)
     }
 }
 
+TEST(FsFile, CreatedFilesTakeTheTemplatesPermissions)
+{
+    TempDir dir;
+    fstest::WriteNativeFile(dir.File("old.dic"), "old");
+    fstest::WriteNativeFile(dir.File("left.dic~"), "partial");
+    std::filesystem::permissions(dir.File("old.dic"),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace);
+    OpenFile model(Open(dir.WideFile("old.dic"), GENERIC_READ, OPEN_EXISTING));
+    for (const char* name : {"new.dic~", "left.dic~"}) {
+        SCOPED_TRACE(name);
+        OpenFile created(CreateFileW(dir.WideFile(name).c_str(), GENERIC_WRITE, 0, nullptr,
+            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, model.handle));
+        ASSERT_TRUE(created.IsOpen());
+        EXPECT_EQ(std::filesystem::status(dir.File(name)).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+}
+
 TEST(FsFile, OpenFailuresSayWhy)
 {
     TempDir dir;

@@ -1,0 +1,101 @@
+#include "platform/proc/DesktopLaunch.h"
+
+#include "platform/base/Utf.h"
+#include "platform/base/WinError.h"
+#include "platform/fs/NativePath.h"
+#include "platform/proc/Process.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kChooserVariable = "PDK_FOLDER_CHOOSER";
+
+} // namespace
+
+BOOL DesktopOpen(std::u16string_view target)
+{
+    if (target.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::u16string commandLine = u"xdg-open \"" + std::u16string(target) + u"\"";
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process {};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+            &startup, &process))
+        return FALSE;
+    // Closed without waiting: the opener is reaped when it ends.
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return TRUE;
+}
+
+std::optional<std::u16string> DesktopChooseFolder(
+    std::u16string_view title, std::u16string_view startFolder)
+{
+    const char* configured = std::getenv(kChooserVariable);
+    const std::string chooser = configured && *configured ? configured : "zenity";
+    std::string start;
+    if (!startFolder.empty()) {
+        if (std::optional<std::string> native = NativePath(startFolder))
+            start = *native + "/";
+    }
+    std::vector<std::string> texts
+        = {chooser, "--file-selection", "--directory", "--title=" + WideToUtf8(title)};
+    if (!start.empty())
+        texts.push_back("--filename=" + start);
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    const int error
+        = ::posix_spawnp(&pid, chooser.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    if (error != 0) {
+        ::close(pipe[0]);
+        std::fprintf(stderr,
+            "No folder chooser (%s) is installed: the folder dialog is cancelled.\n",
+            chooser.c_str());
+        return std::nullopt;
+    }
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(pipe[0], buffer, sizeof buffer);
+        if (count > 0)
+            output.append(buffer, static_cast<std::size_t>(count));
+        else if (count == 0 || errno != EINTR)
+            break;
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.pop_back();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty())
+        return std::nullopt;
+    return Utf8ToWide(output);
+}

@@ -1,0 +1,118 @@
+#include "platform/xdg/SpecialFolders.h"
+
+#include "platform/base/Utf.h"
+#include "platform/reg/ComputedValues.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Home()
+{
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return home;
+    passwd entry;
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->pw_dir;
+    return "/";
+}
+
+std::string AbsoluteVariable(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value == '/' ? std::string(value) : fallback;
+}
+
+// The first folder of a list variable, when it is absolute.
+std::string FirstFolder(const char* variable, const char* fallback)
+{
+    const char* dirs = std::getenv(variable);
+    const std::string_view first
+        = dirs ? std::string_view(dirs).substr(0, std::strcspn(dirs, ":")) : std::string_view();
+    return first.starts_with('/') ? std::string(first) : std::string(fallback);
+}
+
+void AddFolder(
+    HKEY root, std::u16string_view key, std::u16string_view name, std::string (*folder)())
+{
+    RegistryAddComputedValue(root, key, name,
+        [folder]() -> std::optional<RegComputedData> { return RegTextData(Utf8ToWide(folder())); });
+}
+
+const bool g_registered = [] {
+    constexpr std::u16string_view shellFolders
+        = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    constexpr std::u16string_view currentVersion = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    AddFolder(HKEY_CURRENT_USER, shellFolders, u"Desktop", [] { return XdgUserFolder("DESKTOP"); });
+    AddFolder(
+        HKEY_CURRENT_USER, shellFolders, u"Personal", [] { return XdgUserFolder("DOCUMENTS"); });
+    AddFolder(HKEY_CURRENT_USER, shellFolders, u"AppData", XdgConfigHome);
+    AddFolder(HKEY_CURRENT_USER, shellFolders, u"Programs",
+        [] { return XdgDataHome() + "/applications"; });
+    AddFolder(HKEY_CURRENT_USER, shellFolders, u"Start Menu",
+        [] { return XdgDataHome() + "/applications"; });
+    AddFolder(
+        HKEY_CURRENT_USER, shellFolders, u"Startup", [] { return XdgConfigHome() + "/autostart"; });
+    AddFolder(HKEY_CURRENT_USER, shellFolders, u"Fonts", [] { return XdgDataHome() + "/fonts"; });
+    AddFolder(HKEY_LOCAL_MACHINE, shellFolders, u"Common Programs",
+        [] { return XdgFirstDataDir() + "/applications"; });
+    AddFolder(HKEY_LOCAL_MACHINE, shellFolders, u"Common Start Menu",
+        [] { return XdgFirstDataDir() + "/applications"; });
+    AddFolder(HKEY_LOCAL_MACHINE, shellFolders, u"Common Startup",
+        [] { return std::string("/etc/xdg/autostart"); });
+    AddFolder(
+        HKEY_LOCAL_MACHINE, currentVersion, u"ProgramFilesDir", [] { return std::string("/opt"); });
+    AddFolder(HKEY_LOCAL_MACHINE, currentVersion, u"CommonFilesDir",
+        [] { return std::string("/usr/share"); });
+    return true;
+}();
+
+} // namespace
+
+std::string XdgConfigHome()
+{
+    return AbsoluteVariable("XDG_CONFIG_HOME", Home() + "/.config");
+}
+
+std::string XdgDataHome()
+{
+    return AbsoluteVariable("XDG_DATA_HOME", Home() + "/.local/share");
+}
+
+std::string XdgFirstDataDir()
+{
+    return FirstFolder("XDG_DATA_DIRS", "/usr/local/share");
+}
+
+std::string XdgFirstConfigDir()
+{
+    return FirstFolder("XDG_CONFIG_DIRS", "/etc/xdg");
+}
+
+std::string XdgUserFolder(std::string_view name)
+{
+    const std::string home = Home();
+    const std::string key = "XDG_" + std::string(name) + "_DIR=";
+    std::ifstream file(XdgConfigHome() + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.starts_with(key))
+            continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.starts_with("$HOME"))
+            value = home + value.substr(5);
+        if (value.starts_with('/'))
+            return value;
+    }
+    return name == "DESKTOP" ? home + "/Desktop" : home;
+}
