@@ -12,7 +12,10 @@
 #include "engine/doc/EntryTags.h"
 #include "engine/doc/LanguagePacks.h"
 #include "engine/morph/MorphTables.h"
+#include "engine/search/DictContext.h"
 #include "engine/search/QueryText.h"
+#include "engine/search/WordSearch.h"
+#include "engine/search/WordVariants.h"
 #include "tests/engine/doc/DocFixtures.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +172,23 @@ TEST_F(DocMorphologyTest, ACompoundAlsoFindsItsParts)
         if (id)
             words.push_back(Headword(m_options.context, id));
     EXPECT_EQ(words, (std::vector<std::string> {"Haust\\:ur", "Haus", "T\\:ur"}));
+}
+
+TEST_F(DocMorphologyTest, APhraseIsSearchedThroughItsLemmas)
+{
+    DictContext& context = m_options.context;
+    DictionarySet* set = DictGetSet(context.setIndex);
+    WordVariants variants;
+    VariantsOfPhrase(variants, *set, 0, "went home");
+    ASSERT_EQ(variants.count, 1); // options 1, 2 and 3 give one form here, added once
+    EXPECT_EQ(variants.texts[0], "go");
+    EXPECT_EQ(variants.kinds[0], 1);
+    std::vector<std::uint32_t> ids;
+    ASSERT_GT(SlotsFindWord(context, kSlotsAll, 0, 0, "went home", ids), 0);
+    EXPECT_EQ(Headword(context, ids.front()), "go");
+    WordVariants none;
+    VariantsOfPhrase(none, *set, 0, "went home+");
+    EXPECT_EQ(none.count, 0);
 }
 
 TEST_F(DocMorphologyTest, TheMorphologyTabGetsTheTablesOfAWord)
