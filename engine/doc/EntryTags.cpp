@@ -2,6 +2,7 @@
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
+#include "engine/morph/MorphTables.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/QueryText.h"
 #include "engine/search/SearchHooks.h"
@@ -19,6 +20,8 @@ struct AttributeValue {
     std::uint32_t bits;
 };
 
+constexpr int kMorfAttrPartOfSpeech = 2;
+constexpr int kMorfAttrAuxiliary = 3;
 constexpr std::array<const char*, 5> kMorfAttributes {"wrd", "pos", "aux", "ref", "sep"};
 constexpr std::array<AttributeValue, 11> kMorfValues {{
     {2, "m", 2},
@@ -127,17 +130,25 @@ std::uint32_t DocResolveLinkTarget(const EntryTag& tag, DictContext& context)
     return 0;
 }
 
-int MorfQueryFromTag(const EntryTag& tag, DictContext& context, int direction)
+int MorfQueryFromTag(const EntryTag& tag, DictContext& context, int direction, TableContext& out)
 {
-    DictionarySet* set = DictGetSet(context.setIndex);
     const auto query = EngineSearchHooks().morphologyQuery;
     const char* word = EntrTagAttr(tag, "wrd");
-    if (!set || !query || !word || !*word)
+    if (!DictGetSet(context.setIndex) || !query || !word || !*word)
         return 0;
-    std::uint32_t bits = 0;
-    for (const auto& [name, value] : tag.pairs)
-        bits |= MorfAttrValueBits(MorfAttrCode(name.c_str()), value.c_str());
-    return query(*set, direction ? 1 : 0, word, bits);
+    // Each attribute keeps its own field: the values of "pos" and "aux" share bits.
+    TabFilter filter;
+    for (const auto& [name, value] : tag.pairs) {
+        const int code = MorfAttrCode(name.c_str());
+        const auto bits = static_cast<std::uint8_t>(MorfAttrValueBits(code, value.c_str()));
+        if (code == kMorfAttrPartOfSpeech)
+            filter.classMask |= bits;
+        else if (code == kMorfAttrAuxiliary)
+            filter.third = bits;
+        else
+            filter.options |= bits;
+    }
+    return query(context, direction ? 1 : 0, word, &filter, out);
 }
 
 int MorfAttrCode(const char* name)

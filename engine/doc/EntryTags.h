@@ -10,6 +10,7 @@
 #include <vector>
 
 struct DictContext;
+struct TableContext;
 
 inline constexpr char16_t kTagStart = 2;
 inline constexpr char16_t kTagEnd = 5;
@@ -34,9 +35,11 @@ const char* EntrTagAttr(const EntryTag& tag, const char* name);
 // "ent" a headword looked up in the current direction. 0 when it names nothing.
 std::uint32_t DocResolveLinkTarget(const EntryTag& tag, DictContext& context);
 
-// Runs the morphology query a tag holds ("wrd" the word, the other attributes' value bits OR-ed)
-// on the morphology of `direction`. 0 without a set, a word or the morphology.
-int MorfQueryFromTag(const EntryTag& tag, DictContext& context, int direction);
+// Runs the morphology query a tag holds on the morphology of `direction`: the inflection tabs of
+// "wrd" into `out`, filtered by the other attributes' bits ("pos" the class flags a reading must
+// have, "aux" kept, "ref" and "sep" the filter's options). The number of tabs; 0 without a set,
+// a word or the morphology.
+int MorfQueryFromTag(const EntryTag& tag, DictContext& context, int direction, TableContext& out);
 
 // The codes of morphology query attributes ("wrd" 1, "pos" 2, "aux" 3, "ref" 4, "sep" 5; others
 // 0) and the bits of a value for its attribute code (0 when it has none).

@@ -95,3 +95,23 @@ int MorfMakeTabs(
     context.tabCount = static_cast<int>(context.tabs.size());
     return context.tabCount;
 }
+
+bool RunTabStatements(TableContext& context, const char* word)
+{
+    if (!context.paradigm || !context.morphology)
+        return false;
+    // The statements record each candidate in the context's work; they read the analysis as it
+    // was made.
+    const MorphWork work = context.work;
+    bool ran = true;
+    for (std::size_t t = 0; t < context.tabs.size(); ++t) {
+        const MorfTab& tab = context.tabs[t];
+        const std::uint32_t row[3] = {tab.firstTag, tab.wordClass, tab.subValue};
+        std::uint32_t tags[3];
+        CandidateTagWords(work, tab.candidate, tags);
+        ran = RunTableStatements(context, *context.paradigm, context.references,
+                  *context.morphology, row, word, tags, work, tab.candidate)
+            && ran;
+    }
+    return ran;
+}

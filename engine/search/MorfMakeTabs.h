@@ -10,3 +10,8 @@ struct TabFilter;
 // tabs (at most 32), also stored in the context.
 int MorfMakeTabs(
     TableContext& context, const char* word, const char* lemma, const TabFilter* filter);
+
+// Runs the word statements of each tab's candidate for `word` (the caller's row: the tab's first
+// tag value, word class and sub-value; the candidate's tag words), with the context's paradigm
+// and morphology. False when a run broke a bound (what it filled stays) or a file is missing.
+bool RunTabStatements(TableContext& context, const char* word);

@@ -1,15 +1,17 @@
 #include "engine/search/SearchHooks.h"
 
 #include "engine/EngineReset.h"
+#include "engine/search/MorphologySearch.h"
 #include "engine/search/UserSearchHooks.h"
 
 namespace {
 
-// The user dictionaries are part of the engine, so their hooks are always answered; the other
-// subsystems register themselves.
+// The morphology and the user dictionaries are part of the engine, so their hooks are always
+// answered; the other subsystems register themselves.
 SearchHooks EngineHooks()
 {
     SearchHooks hooks;
+    InstallMorphologyHooks(hooks);
     UsrRegisterSearchHooks(hooks);
     return hooks;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The searches that live in other parts of the engine (morphology, similar words, user
-// dictionaries) reach the word search and the document layer through these hooks. Each starts
-// empty and then answers "none", so lookups run on the dictionary indexes alone until the part
-// that answers it registers itself; the user dictionaries' hooks are registered from the start
-// (engine/search/UserSearchHooks.h).
+// dictionaries) reach the word search and the document layer through these hooks. The morphology
+// and the user dictionaries answer theirs from the start (and again after a reset); every other
+// hook starts empty and answers "none", so lookups run on the dictionary indexes alone until its
+// part registers itself.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +11,8 @@
 
 struct DictContext;
 struct DictionarySet;
+struct TabFilter;
+struct TableContext;
 
 struct CitationForm {
     std::string text; // engine text
@@ -26,9 +28,10 @@ struct SearchHooks {
     std::vector<CitationForm> (*phraseCitationForms)(
         DictionarySet& set, int direction, const char* phrase)
         = nullptr;
-    // A morphology query of an entry's tag: the word and the bits of its attributes (part of
-    // speech, auxiliary, reflexive, separable); the query's result.
-    int (*morphologyQuery)(DictionarySet& set, int direction, const char* word, std::uint32_t bits)
+    // A morphology query of an entry's tag: the inflection tabs of the word that pass the filter
+    // its attributes make, into the caller's table context; the number of tabs.
+    int (*morphologyQuery)(DictContext& context, int direction, const char* word,
+        const TabFilter* filter, TableContext& out)
         = nullptr;
     // The base forms and compound parts of a word.
     std::vector<std::string> (*baseForms)(DictionarySet& set, int direction, const char* word)

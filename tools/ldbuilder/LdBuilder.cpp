@@ -230,7 +230,8 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
     header[kLdCheckBField] = options.smallPages
         ? static_cast<std::uint8_t>((dataAt & 0xFF) + options.secondCap)
         : static_cast<std::uint8_t>((tablesAt & 0xFF) + options.headwordCap);
-    const std::uint16_t flags = kBuilderFlags | (options.smallPages ? kHeaderSmallPagesFlag : 0);
+    const std::uint16_t flags
+        = kBuilderFlags | options.headerFlags | (options.smallPages ? kHeaderSmallPagesFlag : 0);
     WriteDataFileHeader(header, kTypeDictionary, flags, options.stamp);
     return file;
 }

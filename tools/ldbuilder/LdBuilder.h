@@ -38,6 +38,7 @@ struct LdBuildOptions {
     std::uint8_t header131 = 0;
     std::uint32_t header136 = 0;
     std::uint16_t header196 = 0;
+    std::uint16_t headerFlags = 0; // further flags of the header (0x80: the words inflect)
     // Called for each real item once every item has its place: its number, its offset from the
     // data base (kind byte included) and its stored bytes after the kind byte, which it may
     // rewrite in place (entry fields are scrambled by where they lie).

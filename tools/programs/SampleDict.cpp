@@ -88,6 +88,7 @@ int BuildDictionary(
     LdBuildOptions options;
     options.keyStringA = kKeyStringA;
     options.keyStringB = kKeyStringB;
+    options.headerFlags = dictionary->headerFlags;
     auto bytes = BuildEntryDictionary(dictionary->title, dictionary->entries, options);
     if (!bytes)
         return Fail(std::string(source) + ", " + bytes.error());

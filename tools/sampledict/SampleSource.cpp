@@ -2,6 +2,7 @@
 
 #include "engine/dict/DescriptionText.h"
 #include "engine/dict/DictDescription.h"
+#include "engine/dict/DictionarySet.h"
 #include "engine/dict/FieldCodes.h"
 #include "engine/files/LdFormat.h"
 #include "engine/text/PackedText.h"
@@ -124,6 +125,8 @@ public:
             m_dictionary.pictures.emplace_back(value);
         else if (key == "@sound")
             m_dictionary.sounds.emplace_back(value);
+        else if (key == "@morphology")
+            m_dictionary.headerFlags |= kDataHeaderMarker;
         else if (key == "@title")
             return TitleLine(value);
         else if (key == "entry")

@@ -6,6 +6,7 @@
 #include "tools/descwriter/DescriptionWriter.h"
 #include "tools/entrywriter/EntryRecordWriter.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@ struct SampleDictionary {
     std::vector<EntryDictionaryItem> entries; // in the order of the index
     std::vector<std::string> pictures; // item names of the picture container to generate
     std::vector<std::string> sounds; // item names of the sound container to generate
+    std::uint16_t headerFlags = 0; // further flags of the container's header
 };
 
 // Reads a dictionary source; the error names the line and what is wrong with it.

@@ -170,16 +170,8 @@ void BM_FillTabsOfOneWord(benchmark::State& state)
         context->textArea = text.data();
         context->metrics = metrics;
         context->callbacks.measure = Measure;
-        const int tabs = MorfMakeTabs(*context, "gehen", nullptr, nullptr);
-        const MorphWork work = context->work;
-        for (int t = 0; t < tabs; ++t) {
-            const MorfTab& tab = context->tabs[static_cast<std::size_t>(t)];
-            const std::uint32_t row[3] = {tab.firstTag, tab.wordClass, tab.subValue};
-            std::uint32_t tags[3];
-            CandidateTagWords(work, tab.candidate, tags);
-            RunTableStatements(
-                *context, paradigm, false, morphology, row, "gehen", tags, work, tab.candidate);
-        }
+        MorfMakeTabs(*context, "gehen", nullptr, nullptr);
+        RunTabStatements(*context, "gehen");
         int width = 0;
         int height = 0;
         int first = 0;

@@ -1,6 +1,7 @@
 #include "engine/doc/EntryTags.h"
 
 #include "engine/doc/ResultTabs.h"
+#include "engine/morph/MorphTables.h"
 #include "engine/search/SearchHooks.h"
 #include "tests/engine/search/SearchFixtures.h"
 
@@ -85,16 +86,20 @@ TEST(EntryTags, ResolvesLinkTargets)
     EntrReadTag(u"num=1", tag);
     EXPECT_EQ(DocResolveLinkTarget(tag, closed), 0u);
 
-    // A morphology query collects the bits of its attributes for the word.
+    // A morphology query turns its attributes into the filter of the word's tabs, each attribute
+    // in its own field (the values of "pos" and "aux" share bits).
     EntrReadTag(u"wrd=gehen;pos=m;aux=ea;sep=1;ref=0;xyz=1\x05", tag);
-    EXPECT_EQ(MorfQueryFromTag(tag, context, 1), 0); // no morphology yet
-    EngineSearchHooks().morphologyQuery
-        = [](DictionarySet&, int direction, const char* word, std::uint32_t bits) {
-              return std::string(word) == "gehen" && direction == 1 ? static_cast<int>(bits) : -1;
-          };
-    EXPECT_EQ(MorfQueryFromTag(tag, context, 1), 2 | 4 | 64 | 32);
+    TableContext tables;
+    EXPECT_EQ(MorfQueryFromTag(tag, context, 1, tables), 0); // no morphology loaded
+    EngineSearchHooks().morphologyQuery = [](DictContext&, int direction, const char* word,
+                                              const TabFilter* filter, TableContext&) {
+        if (std::string(word) != "gehen" || direction != 1 || !filter)
+            return -1;
+        return filter->classMask | filter->third << 8 | filter->options << 16;
+    };
+    EXPECT_EQ(MorfQueryFromTag(tag, context, 1, tables), 2 | 4 << 8 | (64 | 32) << 16);
     EntrReadTag(u"pos=m", tag);
-    EXPECT_EQ(MorfQueryFromTag(tag, context, 1), 0);
+    EXPECT_EQ(MorfQueryFromTag(tag, context, 1, tables), 0);
 }
 
 TEST(EntryTags, MorphologyAttributesAndResultTabs)

@@ -107,20 +107,12 @@ struct Tables {
 
     // What the document layer does for a word: the tabs, the statements of each candidate, then
     // the filled tabs.
-    int Fill(Direction& d, const std::string& word, bool damaged = false)
+    int Fill(Direction&, const std::string& word, bool damaged = false)
     {
         const std::string text = Engine(word);
-        const int tabs = MorfMakeTabs(context, text.c_str(), nullptr, nullptr);
-        const MorphWork work = context.work;
-        for (int t = 0; t < tabs; ++t) {
-            const MorfTab& tab = context.tabs[static_cast<std::size_t>(t)];
-            const std::uint32_t row[3] = {tab.firstTag, tab.wordClass, tab.subValue};
-            std::uint32_t tags[3];
-            CandidateTagWords(work, tab.candidate, tags);
-            const bool ran = RunTableStatements(context, d.paradigm, true, d.morphology, row,
-                text.c_str(), tags, work, tab.candidate);
-            EXPECT_TRUE(ran || damaged);
-        }
+        MorfMakeTabs(context, text.c_str(), nullptr, nullptr);
+        context.references = true;
+        EXPECT_TRUE(RunTabStatements(context, text.c_str()) || damaged);
         int width = 0;
         int height = 0;
         int first = -1;

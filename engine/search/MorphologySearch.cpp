@@ -1,0 +1,130 @@
+#include "engine/search/MorphologySearch.h"
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/morph/MorphAnalysis.h"
+#include "engine/morph/MorphContext.h"
+#include "engine/morph/MorphLookup.h"
+#include "engine/morph/MorphSynthesis.h"
+#include "engine/morph/MorphTables.h"
+#include "engine/morph/MorphologyFile.h"
+#include "engine/search/CompoundPartForms.h"
+#include "engine/search/DictContext.h"
+#include "engine/search/MorfMakeTabs.h"
+#include "engine/search/SearchHooks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Citation options of the phrase variants, each becoming the variant's kind.
+constexpr unsigned kPhraseCitationOptions[] = {1, 2, 3};
+constexpr unsigned kBaseFormOptions = kCitationKeepPrefixN | kCitationCategory;
+// Room for every expansion entry at its longest.
+constexpr std::size_t kExpansionBytes = (kMaxExpansionEntries + 1) * kMorphWordBytes;
+
+void AddOnce(std::vector<std::string>& forms, const char* form)
+{
+    if (*form && std::find(forms.begin(), forms.end(), form) == forms.end())
+        forms.emplace_back(form);
+}
+
+// The NUL-separated texts of a list ended by an empty text.
+void AddList(std::vector<std::string>& forms, const char* list)
+{
+    for (const char* p = list; *p; p += std::strlen(p) + 1)
+        AddOnce(forms, p);
+}
+
+} // namespace
+
+MorphologyFile* SetMorphology(DictionarySet& set, int direction)
+{
+    if (direction < 0 || direction > 1)
+        return nullptr;
+    return set.morphology[direction].file.get();
+}
+
+std::vector<std::string> MorphQueryCitations(DictionarySet& set, int direction, const char* word)
+{
+    std::vector<std::string> forms;
+    MorphologyFile* file = SetMorphology(set, direction);
+    if (!file || !word)
+        return forms;
+    char list[kExpansionBytes] = {};
+    ExpandQueryWords(*file, word, list, sizeof list);
+    for (const char* p = list; *p; p += std::strlen(p) + 1)
+        forms.emplace_back(p);
+    return forms;
+}
+
+std::vector<CitationForm> MorphPhraseCitations(
+    DictionarySet& set, int direction, const char* phrase)
+{
+    std::vector<CitationForm> forms;
+    MorphologyFile* file = SetMorphology(set, direction);
+    if (!file || !phrase)
+        return forms;
+    MorphWork work;
+    const int count = LookupWithMorphology(phrase, *file, work);
+    for (int candidate = 0; candidate < count; ++candidate) {
+        for (const unsigned option : kPhraseCitationOptions) {
+            char citation[kMorphWordBytes * 4];
+            if (MakeCitationForm(*file, work, candidate, option, citation, sizeof citation) > 0)
+                forms.push_back({citation, static_cast<int>(option)});
+        }
+    }
+    return forms;
+}
+
+std::vector<std::string> MorphBaseForms(DictionarySet& set, int direction, const char* word)
+{
+    std::vector<std::string> forms;
+    MorphologyFile* file = SetMorphology(set, direction);
+    if (!file || !word)
+        return forms;
+    MorphWork work;
+    const int count = LookupWithMorphology(word, *file, work);
+    for (int candidate = 0; candidate < count; ++candidate) {
+        char citation[kMorphWordBytes * 4];
+        if (MakeCitationForm(*file, work, candidate, kBaseFormOptions, citation, sizeof citation)
+            > 0)
+            AddOnce(forms, citation);
+    }
+    MorphContext context;
+    context.morphology = file;
+    for (int candidate = 0; candidate < count; ++candidate) {
+        char parts[kCompoundOutputBytes];
+        if (CompoundPartForms(context, work, candidate, parts, sizeof parts, nullptr) > 0)
+            AddList(forms, parts);
+    }
+    return forms;
+}
+
+int MorphWordTabs(DictContext& context, int direction, const char* word, const TabFilter* filter,
+    TableContext& out)
+{
+    out.tabs.clear();
+    out.tabCount = 0;
+    DictionarySet* set = DictGetSet(context.setIndex);
+    if (!set || !word || !*word || !out.textArea || direction < 0 || direction > 1
+        || (context.searchFlags & kSearchMorphology) == 0)
+        return 0;
+    DirectionMorphology& morphology = set->morphology[direction];
+    if (!morphology.file || !morphology.paradigms)
+        return 0;
+    out.morphology = morphology.file.get();
+    out.paradigm = morphology.paradigms.get();
+    out.textUsed = 0;
+    const int tabs = MorfMakeTabs(out, word, nullptr, filter);
+    RunTabStatements(out, word);
+    return tabs;
+}
+
+void InstallMorphologyHooks(SearchHooks& hooks)
+{
+    hooks.expandQueryWords = &MorphQueryCitations;
+    hooks.phraseCitationForms = &MorphPhraseCitations;
+    hooks.baseForms = &MorphBaseForms;
+    hooks.morphologyQuery = &MorphWordTabs;
+}

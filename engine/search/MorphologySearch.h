@@ -1,0 +1,37 @@
+#pragma once
+// The morphology of the open set's directions as the searches use it: the query expansion and
+// the phrase variants of the word search, the base forms and compound parts that widen a lookup,
+// and the inflection tabs of a word for the morphology tab. The search hooks answer through it.
+
+#include <string>
+#include <vector>
+
+struct CitationForm;
+struct DictContext;
+struct DictionarySet;
+struct MorphologyFile;
+struct SearchHooks;
+struct TabFilter;
+struct TableContext;
+
+// The direction's morphology file; null when none is loaded.
+MorphologyFile* SetMorphology(DictionarySet& set, int direction);
+
+// The citation forms of each word of a query (at most 6 words, 15 forms).
+std::vector<std::string> MorphQueryCitations(DictionarySet& set, int direction, const char* word);
+// The citation forms of each lemma of a phrase, with the options 1, 2 and 3 in turn.
+std::vector<CitationForm> MorphPhraseCitations(
+    DictionarySet& set, int direction, const char* phrase);
+// The citation forms of a word's readings, then the base forms of the parts of its compound
+// readings; a form is given once.
+std::vector<std::string> MorphBaseForms(DictionarySet& set, int direction, const char* word);
+
+// The inflection tabs of `word` (engine text) in `out`: its tabs (through `filter` when given),
+// then the word statements of each tab's candidate, so that MorfFillTabs can lay them out. Runs
+// only while the context's search flags keep morphology on and the direction has both its
+// morphology and its paradigm file; `out` brings its text area. Returns the number of tabs.
+int MorphWordTabs(DictContext& context, int direction, const char* word, const TabFilter* filter,
+    TableContext& out);
+
+// Puts the morphology's answers into the hooks.
+void InstallMorphologyHooks(SearchHooks& hooks);
