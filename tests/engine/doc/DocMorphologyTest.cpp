@@ -154,6 +154,9 @@ TEST_F(DocMorphologyTest, InflectedFormsFindTheEntryOfTheirLemma)
 
 TEST_F(DocMorphologyTest, ACompoundAlsoFindsItsParts)
 {
+    // A word that the full-text index also finds is shown with its hits instead of the widening
+    // searches, so the widening is seen with full text off.
+    m_options.context.searchFlags &= ~kSearchFullText;
     for (const char16_t* typed : {u"Haustür", u"Haustüren"}) {
         SCOPED_TRACE(EngineTextFromWide(typed, 128));
         const std::vector<std::string> found = Lookup(typed);
