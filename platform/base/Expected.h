@@ -8,10 +8,12 @@
 #include <utility>
 #include <variant>
 
-template <typename E>
-class Unexpected {
+template <typename E> class Unexpected {
 public:
-    explicit Unexpected(E error) : m_error(std::move(error)) {}
+    explicit Unexpected(E error)
+        : m_error(std::move(error))
+    {
+    }
     const E& error() const& { return m_error; }
     E&& error() && { return std::move(m_error); }
 
@@ -19,21 +21,27 @@ private:
     E m_error;
 };
 
-template <typename E>
-Unexpected(E) -> Unexpected<E>;
+template <typename E> Unexpected(E) -> Unexpected<E>;
 
-template <typename T, typename E>
-class [[nodiscard]] Expected {
+template <typename T, typename E> class [[nodiscard]] Expected {
 public:
-    Expected() requires std::is_default_constructible_v<T> : m_state(std::in_place_index<0>) {}
-    Expected(const T& value) : m_state(std::in_place_index<0>, value) {}
-    Expected(T&& value) : m_state(std::in_place_index<0>, std::move(value)) {}
-    template <typename G>
-    Expected(const Unexpected<G>& error) : m_state(std::in_place_index<1>, error.error())
+    Expected() requires std::is_default_constructible_v<T> : m_state(std::in_place_index<0>) { }
+    Expected(const T& value)
+        : m_state(std::in_place_index<0>, value)
+    {
+    }
+    Expected(T&& value)
+        : m_state(std::in_place_index<0>, std::move(value))
     {
     }
     template <typename G>
-    Expected(Unexpected<G>&& error) : m_state(std::in_place_index<1>, std::move(error).error())
+    Expected(const Unexpected<G>& error)
+        : m_state(std::in_place_index<1>, error.error())
+    {
+    }
+    template <typename G>
+    Expected(Unexpected<G>&& error)
+        : m_state(std::in_place_index<1>, std::move(error).error())
     {
     }
 
@@ -60,8 +68,7 @@ public:
         Check(!has_value());
         return std::get<1>(m_state);
     }
-    template <typename U>
-    T value_or(U&& fallback) const&
+    template <typename U> T value_or(U&& fallback) const&
     {
         return has_value() ? std::get<0>(m_state) : static_cast<T>(std::forward<U>(fallback));
     }
@@ -82,12 +89,13 @@ private:
 };
 
 // Expected<void, E>: success or an error.
-template <typename E>
-class [[nodiscard]] Expected<void, E> {
+template <typename E> class [[nodiscard]] Expected<void, E> {
 public:
     Expected() = default;
     template <typename G>
-    Expected(const Unexpected<G>& error) : m_error(error.error()), m_failed(true)
+    Expected(const Unexpected<G>& error)
+        : m_error(error.error())
+        , m_failed(true)
     {
     }
 
@@ -101,6 +109,6 @@ public:
     }
 
 private:
-    E m_error{};
+    E m_error {};
     bool m_failed = false;
 };

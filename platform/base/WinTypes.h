@@ -63,10 +63,10 @@ inline constexpr BOOL FALSE = 0;
 
 // Opaque handle types: distinct pointer types, as the Windows headers declare them, so a wrong
 // handle kind does not convert silently.
-#define PDK_DECLARE_HANDLE(name) \
-    struct name##__ {            \
-        int unused;              \
-    };                           \
+#define PDK_DECLARE_HANDLE(name)                                                                   \
+    struct name##__ {                                                                              \
+        int unused;                                                                                \
+    };                                                                                             \
     using name = name##__*
 
 constexpr WORD MAKEWORD(unsigned low, unsigned high)
@@ -77,10 +77,22 @@ constexpr LONG MAKELONG(unsigned low, unsigned high)
 {
     return static_cast<LONG>((low & 0xFFFF) | ((high & 0xFFFFu) << 16));
 }
-constexpr WORD LOWORD(DWORD_PTR value) { return static_cast<WORD>(value & 0xFFFF); }
-constexpr WORD HIWORD(DWORD_PTR value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
-constexpr BYTE LOBYTE(DWORD_PTR value) { return static_cast<BYTE>(value & 0xFF); }
-constexpr BYTE HIBYTE(DWORD_PTR value) { return static_cast<BYTE>((value >> 8) & 0xFF); }
+constexpr WORD LOWORD(DWORD_PTR value)
+{
+    return static_cast<WORD>(value & 0xFFFF);
+}
+constexpr WORD HIWORD(DWORD_PTR value)
+{
+    return static_cast<WORD>((value >> 16) & 0xFFFF);
+}
+constexpr BYTE LOBYTE(DWORD_PTR value)
+{
+    return static_cast<BYTE>(value & 0xFF);
+}
+constexpr BYTE HIBYTE(DWORD_PTR value)
+{
+    return static_cast<BYTE>((value >> 8) & 0xFF);
+}
 
 inline constexpr DWORD MAX_PATH = 260;
 

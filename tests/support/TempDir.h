@@ -14,7 +14,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& Path() const { return m_path; }       // native, UTF-8, no trailing '/'
+    const std::string& Path() const { return m_path; } // native, UTF-8, no trailing '/'
     std::string File(const std::string& name) const { return m_path + "/" + name; }
     std::u16string WidePath() const;
     std::u16string WideFile(const std::string& name) const;
