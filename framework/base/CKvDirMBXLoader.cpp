@@ -7,6 +7,8 @@
 #include "framework/base/ContentType.h"
 #include "framework/base/TextHelpers.h"
 #include "platform/fs/FileApi.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/WinUser.h"
 
 #include <algorithm>
 #include <new>
@@ -320,7 +322,10 @@ bool CKvDirMBXLoader::ReopenLostContainers()
     CKvMediaSet* mediaSet = CKvMediaSet::Get();
     if (!mediaSet || names.empty())
         return false;
+    // Reopening may mean a removable disk spinning up: the wait cursor shows for as long.
+    const HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     mediaSet->ReopenContainers(names, *this);
+    SetCursor(previousCursor);
     const bool reopened
         = std::any_of(names.begin(), names.end(), [this](const std::u16string& name) {
               void* found = nullptr;

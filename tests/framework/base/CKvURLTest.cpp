@@ -7,6 +7,8 @@
 #include "framework/base/ContentType.h"
 #include "framework/base/TextHelpers.h"
 #include "platform/base/Utf.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/WinUser.h"
 #include "tests/framework/base/SkinFixture.h"
 
 #include <gtest/gtest.h>
@@ -281,10 +283,12 @@ public:
     std::map<std::u16string, std::u16string> files; // name -> container path (sound: "snd")
     std::vector<std::u16string> asked;
     std::vector<std::unique_ptr<LdContainer>> open;
+    bool waitCursorShown = false;
 
     void ReopenContainers(
         const std::vector<std::u16string>& names, CKvDirMBXLoader& loader) override
     {
+        waitCursorShown = GetCursor() == LoadCursorW(nullptr, IDC_WAIT);
         for (const std::u16string& name : names) {
             asked.push_back(name);
             const auto file = files.find(name);
@@ -340,6 +344,8 @@ TEST(ReadURL, LostContainersAreReopenedByName)
     EXPECT_EQ(Read(u"wbx://snd/sounds/beep.wav", buffer, nullptr), -1);
     EXPECT_TRUE(loader.NeedsReopen());
 
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    const HCURSOR cursorBefore = GetCursor();
     FakeMediaSet media;
     media.files[u"pics"] = container;
     media.files[u"snd"] = container;
@@ -348,6 +354,8 @@ TEST(ReadURL, LostContainersAreReopenedByName)
     // name is never handed to the media layer.
     EXPECT_EQ(Read(u"mbx://../style.css", buffer, nullptr), -1);
     EXPECT_EQ(media.asked, std::vector<std::u16string> {u"snd"});
+    EXPECT_TRUE(media.waitCursorShown);
+    EXPECT_EQ(GetCursor(), cursorBefore);
     EXPECT_EQ(loader.reopenedWith, std::vector<std::u16string> {u"document"});
     EXPECT_FALSE(loader.NeedsReopen());
     EXPECT_EQ(Read(u"wbx://snd/sounds/beep.wav", buffer, nullptr), 12);
