@@ -1,0 +1,165 @@
+#include "framework/graphics/CKvBackPersDC.h"
+#include "framework/graphics/CKvUIDefaults.h"
+#include "tests/toolkit/ComponentFixture.h"
+
+namespace toolkittest {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kCyan = 0x00FFFF;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+
+class Paint : public ToolkitTest {
+protected:
+    static void SetBackground(CKvContainer* component, INT red, INT green, INT blue)
+    {
+        component->SetColor(0, nullptr, GetColorRGB(red, green, blue));
+    }
+
+    static void PutDefault(const WCHAR* key, INT value)
+    {
+        CreateUIManager();
+        GetUIManager()->GetDefaults()->Put(key, KvUIValue::Number(value));
+    }
+};
+
+TEST_F(Paint, ChildrenPaintOverTheirParentAndTransparentOnesShowIt)
+{
+    struct Case {
+        const char* name;
+        bool parentBuffered;
+        bool transparentPanel; // the transparent child sits in a transparent panel
+    };
+    const Case cases[] = {
+        {"opaque parent", false, false},
+        {"double-buffered parent", true, false},
+        {"chain of transparent components", false, true},
+        {"chain over a double-buffered frame", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFrame* frame = MakeFrame(u"frame", 200, 100);
+        ASSERT_NE(frame, nullptr);
+        SetBackground(frame, 255, 0, 0);
+        frame->SetDoubleBuffered(c.parentBuffered);
+        CKvWndSimple* opaque = MakeChild(frame, u"opaque", RECT {10, 10, 60, 40});
+        SetBackground(opaque, 0, 0, 255);
+        CWnd* holder = frame;
+        RECT place {80, 10, 130, 40};
+        if (c.transparentPanel) {
+            CKvWndSimple* panel = MakeChild(frame, u"panel", RECT {70, 5, 190, 95});
+            panel->SetTransparent(true);
+            holder = panel;
+            place = RECT {10, 10, 60, 40};
+        }
+        CKvWndSimple* glass = MakeChild(holder, u"glass", place);
+        glass->SetTransparent(true);
+        // Its own colour must not cover what lies behind.
+        SetBackground(glass, 0, 255, 0);
+
+        EXPECT_EQ(headless::Pixel(frame->GetSafeHwnd(), POINT {5, 5}), kRed);
+        EXPECT_EQ(headless::Pixel(opaque->GetSafeHwnd(), POINT {20, 10}), kBlue);
+        EXPECT_EQ(headless::Pixel(glass->GetSafeHwnd(), POINT {0, 0}), kRed);
+        EXPECT_EQ(headless::Pixel(glass->GetSafeHwnd(), POINT {49, 29}), kRed);
+
+        // Repainted alone, the transparent child repaints what lies behind it, or copies it
+        // from the frame's back buffer, which still holds the colour the frame last painted.
+        SetBackground(frame, 0, 255, 255);
+        InvalidateRect(glass->GetSafeHwnd(), nullptr, TRUE);
+        EXPECT_EQ(
+            headless::Pixel(glass->GetSafeHwnd(), POINT {25, 15}), c.parentBuffered ? kRed : kCyan);
+        EXPECT_EQ(headless::Pixel(frame->GetSafeHwnd(), POINT {5, 5}), kRed);
+        frame->DestroyWindow();
+    }
+}
+
+TEST_F(Paint, TransparentChildMakesAnUnpaintedBufferedParentPaintFirst)
+{
+    TestFrame* frame = MakeFrame(u"frame", 120, 80);
+    ASSERT_NE(frame, nullptr);
+    CKvWndSimple* panel = MakeChild(frame, u"panel", RECT {0, 0, 120, 80});
+    panel->SetDoubleBuffered(true);
+    SetBackground(panel, 0, 0, 255);
+    CKvWndSimple* glass = MakeChild(panel, u"glass", RECT {20, 20, 60, 40});
+    glass->SetTransparent(true);
+    EXPECT_EQ(headless::Pixel(glass->GetSafeHwnd(), POINT {5, 5}), kBlue);
+
+    // Hiding gives the bitmap back; the buffer object stays for the next paint.
+    panel->SetVisible(false, false, false);
+    ASSERT_NE(panel->GetBackBuffer(), nullptr);
+    EXPECT_EQ(panel->GetBackBuffer()->GetBackBuffer(), nullptr);
+    EXPECT_EQ(panel->GetBackBuffer()->GetMemoryDC(), nullptr);
+
+    // The panel now has a new colour it never painted: the child has it painted and copies it.
+    SetBackground(panel, 255, 0, 0);
+    panel->SetVisible(true, false, false);
+    ValidateRect(panel->GetSafeHwnd(), nullptr);
+    InvalidateRect(glass->GetSafeHwnd(), nullptr, TRUE);
+    EXPECT_EQ(headless::Pixel(glass->GetSafeHwnd(), POINT {5, 5}), kRed);
+    EXPECT_NE(panel->GetBackBuffer()->GetMemoryDC(), nullptr);
+
+    panel->SetDoubleBuffered(false);
+    EXPECT_EQ(panel->GetBackBuffer(), nullptr);
+}
+
+TEST_F(Paint, FocusMarkFollowsTheDrawSetting)
+{
+    struct Case {
+        INT draw;
+        bool wanted;
+        bool traversable;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0, true, true, false},
+        {1, false, true, false},
+        {1, true, true, true},
+        {2, false, true, true},
+        {2, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+            << "draw " << c.draw << " wanted " << c.wanted << " traversable " << c.traversable);
+        PutDefault(u"ui.focus.draw", c.draw);
+        PutDefault(u"ui.focus.style", PS_SOLID);
+        TestFrame* frame = MakeFrame(u"frame", 120, 80);
+        ASSERT_NE(frame, nullptr);
+        SetBackground(frame, 255, 255, 255);
+        CKvWndSimple* field = MakeChild(frame, u"field", RECT {10, 10, 90, 40});
+        SetBackground(field, 255, 255, 255);
+        field->SetFocusTraversable(c.traversable);
+        field->SetStateBits(CKvContainer::kFocused);
+        field->SetFocusMarkWanted(c.wanted);
+        EXPECT_EQ(field->IsFocusMarkShown(), c.draw == 2 || (c.draw == 1 && c.wanted));
+        InvalidateRect(field->GetSafeHwnd(), nullptr, TRUE);
+
+        // The mark runs two pixels inside the client rectangle.
+        const std::uint32_t expected = c.shown ? kBlack : kWhite;
+        EXPECT_EQ(headless::Pixel(field->GetSafeHwnd(), POINT {2, 15}), expected);
+        EXPECT_EQ(headless::Pixel(field->GetSafeHwnd(), POINT {40, 2}), expected);
+        EXPECT_EQ(headless::Pixel(field->GetSafeHwnd(), POINT {40, 28}), expected);
+        EXPECT_EQ(headless::Pixel(field->GetSafeHwnd(), POINT {1, 15}), kWhite);
+        EXPECT_EQ(headless::Pixel(field->GetSafeHwnd(), POINT {40, 15}), kWhite);
+        frame->DestroyWindow();
+    }
+}
+
+TEST_F(Paint, DefaultButtonIsFramedWithoutFocus)
+{
+    TestFrame* frame = MakeFrame(u"frame", 120, 80);
+    ASSERT_NE(frame, nullptr);
+    SetBackground(frame, 255, 255, 255);
+    CKvWndSimple* button = MakeChild(frame, u"ok", RECT {10, 10, 90, 40});
+    SetBackground(button, 255, 255, 255);
+    button->SetDefaultButton(true);
+    const HWND window = button->GetSafeHwnd();
+    for (POINT edge : {POINT {0, 0}, POINT {79, 15}, POINT {40, 29}, POINT {0, 29}})
+        EXPECT_EQ(headless::Pixel(window, edge), kBlack) << edge.x << "," << edge.y;
+    EXPECT_EQ(headless::Pixel(window, POINT {1, 1}), kWhite);
+    EXPECT_EQ(headless::Pixel(window, POINT {40, 15}), kWhite);
+}
+
+} // namespace
+} // namespace toolkittest
