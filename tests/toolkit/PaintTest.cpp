@@ -1,6 +1,9 @@
 #include "framework/graphics/CKvBackPersDC.h"
+#include "framework/graphics/CKvBufferedImage.h"
+#include "framework/graphics/CKvImageIcon.h"
 #include "framework/graphics/CKvUIDefaults.h"
 #include "tests/toolkit/ComponentFixture.h"
+#include "tools/imagebuilder/BmpBuilder.h"
 
 namespace toolkittest {
 namespace {
@@ -10,6 +13,19 @@ constexpr std::uint32_t kBlue = 0x0000FF;
 constexpr std::uint32_t kCyan = 0x00FFFF;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0x000000;
+constexpr std::uint32_t kGreen = 0x00FF00;
+
+// A plain green picture of 20 x 10 pixels, in the bitmap cache under its key.
+std::unique_ptr<CKvBufferedImage> GreenPicture(const WCHAR* key)
+{
+    DibSource dib;
+    dib.width = 20;
+    dib.height = -10;
+    dib.bitCount = 24;
+    for (int i = 0; i < 20 * 10; ++i)
+        dib.rows.insert(dib.rows.end(), {0, 255, 0});
+    return CKvBufferedImage::CreateFromMemory(key, BuildBmp(dib));
+}
 
 class Paint : public ToolkitTest {
 protected:
@@ -159,6 +175,43 @@ TEST_F(Paint, DefaultButtonIsFramedWithoutFocus)
         EXPECT_EQ(headless::Pixel(window, edge), kBlack) << edge.x << "," << edge.y;
     EXPECT_EQ(headless::Pixel(window, POINT {1, 1}), kWhite);
     EXPECT_EQ(headless::Pixel(window, POINT {40, 15}), kWhite);
+}
+
+TEST_F(Paint, ImageLayoutsPlaceTheCentrePart)
+{
+    struct Case {
+        INT mode;
+        std::vector<POINT> green;
+        std::vector<POINT> white;
+    };
+    const Case cases[] = {
+        // Centred at natural size: (100 - 20) / 2, (50 - 10) / 2.
+        {3, {{40, 20}, {59, 29}}, {{39, 20}, {60, 29}, {40, 19}, {40, 30}, {0, 0}}},
+        {2, {{0, 0}, {99, 49}, {50, 25}}, {}},
+        {1, {{0, 0}, {99, 49}}, {}},
+        // No part but the centre: the centre fills the whole client.
+        {5, {{0, 0}, {99, 49}}, {}},
+        {0, {}, {{0, 0}, {50, 25}}},
+    };
+    const auto picture = GreenPicture(u"paint-centre");
+    ASSERT_TRUE(picture->IsLoaded());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        TestFrame* frame = MakeFrame(u"frame", 120, 80);
+        ASSERT_NE(frame, nullptr);
+        SetBackground(frame, 255, 255, 255);
+        CKvWndSimple* panel = MakeChild(frame, u"panel", RECT {10, 10, 110, 60});
+        SetBackground(panel, 255, 255, 255);
+        panel->SetPaintBackgroundColor(true);
+        ASSERT_TRUE(panel->SetImagePart(new CKvImageIcon(u"paint-centre"), 1, 1, 0));
+        panel->SetImageLayout(c.mode);
+        InvalidateRect(panel->GetSafeHwnd(), nullptr, TRUE);
+        for (POINT at : c.green)
+            EXPECT_EQ(headless::Pixel(panel->GetSafeHwnd(), at), kGreen) << at.x << "," << at.y;
+        for (POINT at : c.white)
+            EXPECT_EQ(headless::Pixel(panel->GetSafeHwnd(), at), kWhite) << at.x << "," << at.y;
+        frame->DestroyWindow();
+    }
 }
 
 } // namespace
