@@ -34,6 +34,24 @@ protected:
         component->SetColor(0, nullptr, GetColorRGB(red, green, blue));
     }
 
+    // A white child in a new white frame of 120 x 80.
+    static CKvWndSimple* WhiteChild(const WCHAR* name, RECT rect)
+    {
+        TestFrame* frame = MakeFrame(u"frame", 120, 80);
+        if (!frame)
+            return nullptr;
+        SetBackground(frame, 255, 255, 255);
+        CKvWndSimple* child = MakeChild(frame, name, rect);
+        if (child)
+            SetBackground(child, 255, 255, 255);
+        return child;
+    }
+
+    static void CloseFrameOf(CKvWndSimple* child)
+    {
+        DestroyWindow(GetParent(child->GetSafeHwnd()));
+    }
+
     static void PutDefault(const WCHAR* key, INT value)
     {
         CreateUIManager();
@@ -140,11 +158,8 @@ TEST_F(Paint, FocusMarkFollowsTheDrawSetting)
             << "draw " << c.draw << " wanted " << c.wanted << " traversable " << c.traversable);
         PutDefault(u"ui.focus.draw", c.draw);
         PutDefault(u"ui.focus.style", PS_SOLID);
-        TestFrame* frame = MakeFrame(u"frame", 120, 80);
-        ASSERT_NE(frame, nullptr);
-        SetBackground(frame, 255, 255, 255);
-        CKvWndSimple* field = MakeChild(frame, u"field", RECT {10, 10, 90, 40});
-        SetBackground(field, 255, 255, 255);
+        CKvWndSimple* field = WhiteChild(u"field", RECT {10, 10, 90, 40});
+        ASSERT_NE(field, nullptr);
         field->SetFocusTraversable(c.traversable);
         field->SetStateBits(CKvContainer::kFocused);
         field->SetFocusMarkWanted(c.wanted);
@@ -158,17 +173,14 @@ TEST_F(Paint, FocusMarkFollowsTheDrawSetting)
         EXPECT_EQ(headless::Pixel(field->GetSafeHwnd(), POINT {40, 28}), expected);
         EXPECT_EQ(headless::Pixel(field->GetSafeHwnd(), POINT {1, 15}), kWhite);
         EXPECT_EQ(headless::Pixel(field->GetSafeHwnd(), POINT {40, 15}), kWhite);
-        frame->DestroyWindow();
+        CloseFrameOf(field);
     }
 }
 
 TEST_F(Paint, DefaultButtonIsFramedWithoutFocus)
 {
-    TestFrame* frame = MakeFrame(u"frame", 120, 80);
-    ASSERT_NE(frame, nullptr);
-    SetBackground(frame, 255, 255, 255);
-    CKvWndSimple* button = MakeChild(frame, u"ok", RECT {10, 10, 90, 40});
-    SetBackground(button, 255, 255, 255);
+    CKvWndSimple* button = WhiteChild(u"ok", RECT {10, 10, 90, 40});
+    ASSERT_NE(button, nullptr);
     button->SetDefaultButton(true);
     const HWND window = button->GetSafeHwnd();
     for (POINT edge : {POINT {0, 0}, POINT {79, 15}, POINT {40, 29}, POINT {0, 29}})
@@ -197,11 +209,8 @@ TEST_F(Paint, ImageLayoutsPlaceTheCentrePart)
     ASSERT_TRUE(picture->IsLoaded());
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
-        TestFrame* frame = MakeFrame(u"frame", 120, 80);
-        ASSERT_NE(frame, nullptr);
-        SetBackground(frame, 255, 255, 255);
-        CKvWndSimple* panel = MakeChild(frame, u"panel", RECT {10, 10, 110, 60});
-        SetBackground(panel, 255, 255, 255);
+        CKvWndSimple* panel = WhiteChild(u"panel", RECT {10, 10, 110, 60});
+        ASSERT_NE(panel, nullptr);
         panel->SetPaintBackgroundColor(true);
         ASSERT_TRUE(panel->SetImagePart(new CKvImageIcon(u"paint-centre"), 1, 1, 0));
         panel->SetImageLayout(c.mode);
@@ -210,7 +219,7 @@ TEST_F(Paint, ImageLayoutsPlaceTheCentrePart)
             EXPECT_EQ(headless::Pixel(panel->GetSafeHwnd(), at), kGreen) << at.x << "," << at.y;
         for (POINT at : c.white)
             EXPECT_EQ(headless::Pixel(panel->GetSafeHwnd(), at), kWhite) << at.x << "," << at.y;
-        frame->DestroyWindow();
+        CloseFrameOf(panel);
     }
 }
 
