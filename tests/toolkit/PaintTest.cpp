@@ -177,6 +177,25 @@ TEST_F(Paint, FocusMarkFollowsTheDrawSetting)
     }
 }
 
+TEST_F(Paint, FocusMarkIsDrawnWithoutARepaint)
+{
+    PutDefault(u"ui.focus.draw", 1);
+    PutDefault(u"ui.focus.style", PS_SOLID);
+    CKvWndSimple* field = WhiteChild(u"field", RECT {10, 10, 90, 40});
+    ASSERT_NE(field, nullptr);
+    field->SetFocusTraversable(true);
+    field->SetStateBits(CKvContainer::kFocused);
+    const HWND window = field->GetSafeHwnd();
+    field->RepaintFocusMark();
+    EXPECT_EQ(headless::Pixel(window, POINT {2, 15}), kWhite);
+
+    field->SetStateBits(CKvContainer::kFocusMarkWanted);
+    ValidateRect(window, nullptr);
+    field->RepaintFocusMark();
+    EXPECT_EQ(headless::Pixel(window, POINT {2, 15}), kBlack);
+    EXPECT_EQ(headless::Pixel(window, POINT {40, 15}), kWhite);
+}
+
 TEST_F(Paint, DefaultButtonIsFramedWithoutFocus)
 {
     CKvWndSimple* button = WhiteChild(u"ok", RECT {10, 10, 90, 40});
