@@ -2,6 +2,7 @@
 #include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/CKvImageIcon.h"
 #include "framework/graphics/CKvUIDefaults.h"
+#include "platform/gdi/Gdi.h"
 #include "tests/toolkit/ComponentFixture.h"
 #include "tools/imagebuilder/BmpBuilder.h"
 
@@ -107,6 +108,45 @@ TEST_F(Paint, ChildrenPaintOverTheirParentAndTransparentOnesShowIt)
         EXPECT_EQ(headless::Pixel(frame->GetSafeHwnd(), POINT {5, 5}), kRed);
         frame->DestroyWindow();
     }
+}
+
+TEST_F(Paint, PaintTreeAtAnOffsetKeepsTheOriginAcrossTheParentRepaint)
+{
+    TestFrame* frame = MakeFrame(u"frame", 120, 80);
+    ASSERT_NE(frame, nullptr);
+    CKvWndSimple* panel = MakeChild(frame, u"panel", RECT {10, 10, 60, 40});
+    SetBackground(panel, 0, 0, 255);
+    CKvWndSimple* glass = MakeChild(panel, u"glass", RECT {10, 10, 30, 20});
+    glass->SetTransparent(true);
+    glass->SetDefaultButton(true);
+
+    const HDC screen = GetDC(nullptr);
+    CDC memory;
+    memory.Attach(::CreateCompatibleDC(screen));
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 60, 40);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ previous = memory.SelectObject(bitmap);
+    const RECT all {0, 0, 60, 40};
+    memory.FillSolidRect(&all, RGB(255, 255, 255));
+    // The glass's (0, 0) lands on (10, 10) of the bitmap, where the panel's (10, 10) lands too.
+    const POINT offset {-10, -10};
+    glass->PaintTree(&memory, &offset);
+
+    EXPECT_EQ(memory.GetPixel(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(memory.GetPixel(49, 29), RGB(0, 0, 255));
+    EXPECT_EQ(memory.GetPixel(50, 30), RGB(255, 255, 255));
+    // The frame after the panel's repaint is drawn at the glass's own origin.
+    EXPECT_EQ(memory.GetPixel(10, 10), RGB(0, 0, 0));
+    EXPECT_EQ(memory.GetPixel(29, 19), RGB(0, 0, 0));
+    EXPECT_EQ(memory.GetPixel(20, 15), RGB(0, 0, 255));
+    EXPECT_EQ(memory.GetPixel(9, 9), RGB(0, 0, 255));
+    const POINT left = memory.SetViewportOrg(0, 0);
+    EXPECT_EQ(left.x, 0);
+    EXPECT_EQ(left.y, 0);
+
+    memory.SelectObject(previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory.Detach());
 }
 
 TEST_F(Paint, TransparentChildMakesAnUnpaintedBufferedParentPaintFirst)
