@@ -1,6 +1,7 @@
 #include "framework/graphics/CKvBackPersDC.h"
 #include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/CKvImageIcon.h"
+#include "framework/graphics/CKvLineBorder.h"
 #include "framework/graphics/CKvUIDefaults.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/toolkit/ComponentFixture.h"
@@ -280,6 +281,47 @@ TEST_F(Paint, ImageLayoutsPlaceTheCentrePart)
             EXPECT_EQ(headless::Pixel(panel->GetSafeHwnd(), at), kWhite) << at.x << "," << at.y;
         CloseFrameOf(panel);
     }
+}
+
+// A component whose look asks for no image background.
+class NoImageLook : public CKvWndSimple {
+public:
+    NoImageLook()
+        : CKvWndSimple(0, nullptr)
+    {
+    }
+    INT GetLookState() const override { return kNoImageLook; }
+};
+
+TEST_F(Paint, NoImageLookAndBorderThroughTheGraphicsInterface)
+{
+    const auto picture = GreenPicture(u"paint-look");
+    const auto border = std::make_unique<CKvLineBorder>(GetColorRGB(0, 0, 0));
+    border->SetInset(1);
+    TestFrame* frame = MakeFrame(u"frame", 120, 80);
+    ASSERT_NE(frame, nullptr);
+    SetBackground(frame, 255, 255, 255);
+    auto* look = new NoImageLook;
+    ASSERT_TRUE(look->Create(RECT {10, 10, 110, 60}, frame, u"", u"look", WS_CHILD | WS_VISIBLE));
+    SetBackground(look, 255, 0, 0);
+    look->SetPaintBackgroundColor(true);
+    look->SetImagePart(new CKvImageIcon(u"paint-look"), 1, 1, 0);
+    const HWND window = look->GetSafeHwnd();
+
+    // Image modes paint nothing at all, not even the colour.
+    look->SetImageLayout(2);
+    InvalidateRect(window, nullptr, TRUE);
+    EXPECT_NE(headless::Pixel(window, POINT {50, 25}), kRed);
+    EXPECT_NE(headless::Pixel(window, POINT {50, 25}), kGreen);
+
+    // Mode 0 takes the first state's colour.
+    look->SetImageLayout(0);
+    look->SetBorder(border.get(), false);
+    InvalidateRect(window, nullptr, TRUE);
+    EXPECT_EQ(headless::Pixel(window, POINT {50, 25}), kRed);
+    EXPECT_EQ(headless::Pixel(window, POINT {0, 25}), kBlack);
+    EXPECT_EQ(headless::Pixel(window, POINT {50, 49}), kBlack);
+    frame->DestroyWindow();
 }
 
 } // namespace
