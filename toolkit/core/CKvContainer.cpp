@@ -3,11 +3,13 @@
 #include "framework/base/CKvString.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
+#include "framework/graphics/CKvBackPersDC.h"
 #include "framework/graphics/CKvBorderI.h"
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "platform/mfc/Wnd.h"
 #include "toolkit/core/CKvContainerListener.h"
+#include "toolkit/core/CKvContainerPaintSite.h"
 #include "toolkit/core/CKvKeyListener.h"
 #include "toolkit/core/CKvWndSettings.h"
 #include "toolkit/core/CKvWndSimple.h"
@@ -53,6 +55,7 @@ CKvContainer::CKvContainer(CKvWndSettings* settings, CWnd* owner)
 
 void CKvContainer::Initialize()
 {
+    m_paintSite = std::make_unique<CKvContainerPaintSite>(this);
     SetMouseTracking(false);
     RefreshSettings();
     SetFont(GetUIDefault(u"window.font").AsFont(), false, 0);
@@ -155,6 +158,9 @@ void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
     m_cancelButton = other->m_cancelButton;
     m_helpButton = other->m_helpButton;
     m_autoWidth = other->m_autoWidth;
+    // The back buffer belongs to the component's own window.
+    m_keepBackBuffer = other->m_keepBackBuffer;
+    SetDoubleBuffered(other->m_doubleBuffered);
     if (!deep) {
         m_borrowed = true;
         return;
@@ -224,6 +230,7 @@ void CKvContainer::SetVisible(bool visible, bool activate, bool repaint)
             FireEvent(u"onPreWndHide", this, false);
         if (IsWindow(window))
             SetWindowPos(window, nullptr, 0, 0, 0, 0, flags | SWP_HIDEWINDOW | SWP_NOZORDER);
+        ReleaseBackBuffer();
     }
     m_visible = visible;
     if (visible && !was)

@@ -10,9 +10,12 @@
 #include "toolkit/core/CKvAccelerateAble.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class CDC;
+class CKvBackPersDC;
+class CKvContainerPaintSite;
 class CKvBorderI;
 class CKvBoundedRangeModel;
 class CKvContainerListener;
@@ -190,6 +193,38 @@ public:
     // there.
     virtual bool IsFrame() const { return false; }
 
+    // ---- Painting ----
+    // Switching off deletes the back buffer; switching on makes one when there is none.
+    virtual void SetDoubleBuffered(bool on);
+    virtual bool IsDoubleBuffered() const { return m_doubleBuffered; }
+    virtual CKvBackPersDC* GetBackBuffer() const { return m_backBuffer.get(); }
+    // Gives the buffer's bitmap back (the next paint makes a new one), then the laid-out
+    // components' buffers.
+    virtual bool ReleaseBackBuffer();
+    // While kept, the buffer keeps its bitmap between paints and only grows.
+    virtual bool IsBackBufferKept() const { return m_keepBackBuffer; }
+    void SetBackBufferKept(bool on) { m_keepBackBuffer = on; }
+    // Called before the back buffer goes to the screen.
+    virtual void BeforeBackBufferCopy(CDC* dc);
+    // The whole paint of this component: what lies behind it when transparent, its background,
+    // its content, then the default-button frame, the border and the focus mark. With an offset
+    // the DC's origin is this component's (0, 0) at -offset.
+    virtual void PaintWithBackground(CDC* dc, const POINT* offset);
+    // This component, then each child in window order, all at the same offset.
+    virtual void PaintTree(CDC* dc, const POINT* offset);
+    // Answers true and erases nothing: the paint chain covers every pixel.
+    virtual bool OnEraseBackground(CDC* dc);
+    virtual void PaintBackground(CDC* dc);
+    // The component's own content; the base has none.
+    virtual void PaintComponent(CDC* dc);
+    virtual void DrawFocusMark(CDC* dc, bool skipBorder, INT dx, INT dy);
+    // Draws the mark and the default-button frame straight onto the window.
+    virtual void RepaintFocusMark();
+    virtual bool IsFocusMarkShown() const;
+    // The DC painted on now; nullptr outside a paint.
+    CDC* GetCurrentDC() const { return m_currentDc; }
+    bool IsPainting() const { return m_painting; }
+
     // With ancestors, a visible component inside a hidden one (up to its frame) is not visible.
     bool IsVisible(bool includeAncestors = false) const;
     void ReplaceStateBits(UINT bits);
@@ -217,6 +252,8 @@ public:
 protected:
     HWND OwnerWindow() const;
     void SetVisibleFlag(bool visible) { m_visible = visible; }
+    // The window's paint: through the back buffer when double-buffered.
+    void PaintWindow(CDC* target);
 
 private:
     void Initialize();
@@ -225,6 +262,10 @@ private:
     HWND FindInChildren(HWND (CKvContainer::*find)());
     void FreeOwned();
     void Unregister();
+    void PaintBehind(CDC* dc, const POINT* offset);
+    void PaintImageBackground(CDC* dc, INT mode, INT state, const RECT& client);
+    void PaintNineParts(CDC* dc, const std::array<CKvImageIcon*, 9>& parts, const RECT& client,
+        bool scaleWhenSmaller);
 
     UINT m_stateBits = 0;
     CKvWndSettings* m_settings = nullptr;
@@ -257,4 +298,10 @@ private:
     bool m_helpButton = false;
     bool m_autoWidth = false;
     bool m_borrowed = false; // a shallow copy: the owned objects belong to the source
+    bool m_doubleBuffered = false;
+    bool m_keepBackBuffer = false;
+    bool m_painting = false;
+    CDC* m_currentDc = nullptr;
+    std::unique_ptr<CKvContainerPaintSite> m_paintSite;
+    std::unique_ptr<CKvBackPersDC> m_backBuffer;
 };

@@ -1,5 +1,6 @@
 #include "toolkit/core/CKvWndSimple.h"
 
+#include "platform/mfc/Dc.h"
 #include "platform/win/Cursors.h"
 #include "toolkit/core/CKvWndSettings.h"
 #include "toolkit/layout/CKvLayoutManager.h"
@@ -81,6 +82,16 @@ LRESULT CKvWndSimple::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnDestroy();
         result = Default();
         break;
+    case WM_PAINT:
+        OnPaint();
+        break;
+    case WM_ERASEBKGND: {
+        CDC dc;
+        dc.Attach(reinterpret_cast<HDC>(wParam));
+        result = OnEraseBackground(&dc) ? TRUE : FALSE;
+        dc.Detach();
+        break;
+    }
     default:
         result = CWnd::WindowProc(message, wParam, lParam);
         break;
@@ -101,4 +112,10 @@ INT CKvWndSimple::OnCreate(CREATESTRUCTW*)
 
 void CKvWndSimple::OnDestroy()
 {
+}
+
+void CKvWndSimple::OnPaint()
+{
+    CPaintDC dc(this);
+    PaintWindow(&dc);
 }

@@ -35,6 +35,8 @@ public:
 
     virtual INT OnCreate(CREATESTRUCTW* create);
     virtual void OnDestroy();
+    // Paints the component chain, through the back buffer when double-buffered.
+    virtual void OnPaint();
 
 private:
     void AfterCreate(const RECT& rect, DWORD style, const WCHAR* typeName);
