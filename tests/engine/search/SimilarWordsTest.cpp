@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -156,6 +157,26 @@ TEST_F(SimilarWordsTest, RefusedWordsYieldNothing)
     EXPECT_EQ(context.searchMode, kMorphSearchNormal);
     MorphContext none;
     EXPECT_EQ(SuggestSimilarWords(none, "cta", true), 0);
+}
+
+// Random words of 0-80 bytes with whole and cut escapes, dots and spaces never crash.
+TEST_F(SimilarWordsTest, RandomWordsAreHandled)
+{
+    std::mt19937 random(1146);
+    const std::string pieces[] = {"a", "c", "t", "e", "\\'e", "\\'", "\\", ".", " ", "Z", "y"};
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<std::size_t> length(0, 80);
+    for (int round = 0; round < 300; ++round) {
+        std::string word;
+        for (std::size_t target = length(random); word.size() < target;)
+            word += pieces[piece(random)];
+        SCOPED_TRACE(word);
+        const Suggestions got = Suggest(word);
+        EXPECT_LE(got.size(), kSimilarCandidatesMax);
+        if (word.size() > kSimilarWordMaxBytes) {
+            EXPECT_TRUE(got.empty());
+        }
+    }
 }
 
 TEST(SimilarWordsList, SameTextKeepsTheLowerScoreAndTheListStopsAtItsBound)
