@@ -1,12 +1,10 @@
 #include "engine/search/SimilarWords.h"
 
-#include "engine/dict/DictionarySet.h"
 #include "engine/morph/MorphAnalysis.h"
 #include "engine/morph/MorphContext.h"
 #include "engine/morph/MorphLookup.h"
 #include "engine/morph/MorphologyFile.h"
-#include "engine/search/DictContext.h"
-#include "engine/search/WordSearch.h"
+#include "engine/search/MorphologyWordIds.h"
 #include "engine/text/EngineText.h"
 
 #include <algorithm>
@@ -352,19 +350,8 @@ std::vector<std::uint32_t> SimilarFindIds(
     DictContext& context, DictionarySet& set, const char* word, int)
 {
     std::vector<std::uint32_t> ids;
-    const int direction = context.direction ? 1 : 0;
-    if (!set.morphology[direction].file)
-        return ids;
-    MorphContext morph;
-    morph.morphology = set.morphology[direction].file.get();
-    morph.paradigm = set.morphology[direction].paradigms.get();
-    std::vector<std::string> words;
-    morph.output = [](const char* text, std::uint32_t, void* value) {
-        static_cast<std::vector<std::string>*>(value)->emplace_back(text);
-    };
-    morph.outputValue = &words;
-    SuggestSimilarWords(morph, word, true);
-    for (const std::string& suggestion : words)
-        SlotsFindWord(context, kSlotsAll, direction, 0, suggestion.c_str(), ids, kSimilarIdsMax);
+    MorphologyWordIds(
+        context, set, [&](MorphContext& morph) { SuggestSimilarWords(morph, word, true); }, ids,
+        kSimilarIdsMax);
     return ids;
 }
