@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -316,13 +317,14 @@ int SuggestSimilarWords(MorphContext& context, const char* word, bool enabled)
     const std::size_t length = std::strlen(word);
     if (length > kSimilarWordMaxBytes)
         return 0;
-    std::string lower(word, length);
-    for (char& byte : lower)
-        byte = static_cast<char>(TextToLower(static_cast<unsigned char>(byte)));
+    // Only letters are folded; the marks of escapes stay as they are.
+    std::vector<Character> lower = CharactersOf(std::string_view(word, length));
+    for (Character& c : lower)
+        c.back() = static_cast<char>(TextToLower(static_cast<unsigned char>(c.back())));
     const int caseKind = TextCaseKind(word);
     const std::string& letters
         = context.morphology->letters.empty() ? context.letters : context.morphology->letters;
-    SimRun run {*context.morphology, CharactersOf(lower), AlphabetOf(letters), 0, 0, {}, false};
+    SimRun run {*context.morphology, std::move(lower), AlphabetOf(letters), 0, 0, {}, false};
     run.options = caseKind == 1 ? (kAnalyseCapitalised | kAnalyseCapitals)
         : caseKind == 2         ? kAnalyseCapitalised
                                 : 0;

@@ -120,6 +120,7 @@ TEST_F(SimilarWordsTest, SuggestionsAndScoresOnAToyLexicon)
         // A swap; the typed word's capitals carry over.
         {"cta", {{"cat", 8}}},
         {"CTA", {{"CAT", 8}}},
+        {"Cafe", {{"Caf\\'e", 6}}},
         // Flag bit 8 with a category-2 value 1: class 2, and one more for the flag.
         {"Bobb", {{"Bob", 17}}},
     };
