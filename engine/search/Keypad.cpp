@@ -5,7 +5,7 @@
 #include "engine/morph/MorphContext.h"
 #include "engine/morph/MorphologyFile.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/WordSearch.h"
+#include "engine/search/MorphologyWordIds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -114,19 +114,8 @@ int KeypadSearch(MorphContext& context, const char* keyWord, unsigned flags)
 void KeypadFindIds(DictContext& context, const char* keyWord, unsigned flags,
     std::vector<std::uint32_t>& ids, std::size_t capacity)
 {
-    DictionarySet* set = DictGetSet(context.setIndex);
-    const int direction = context.direction ? 1 : 0;
-    if (!set || !set->morphology[direction].file)
-        return;
-    MorphContext morph;
-    morph.morphology = set->morphology[direction].file.get();
-    morph.paradigm = set->morphology[direction].paradigms.get();
-    std::vector<std::string> words;
-    morph.output = [](const char* text, std::uint32_t, void* value) {
-        static_cast<std::vector<std::string>*>(value)->emplace_back(text);
-    };
-    morph.outputValue = &words;
-    KeypadSearch(morph, keyWord, flags);
-    for (const std::string& word : words)
-        SlotsFindWord(context, kSlotsAll, direction, 0, word.c_str(), ids, capacity);
+    if (DictionarySet* set = DictGetSet(context.setIndex))
+        MorphologyWordIds(
+            context, *set, [&](MorphContext& morph) { KeypadSearch(morph, keyWord, flags); }, ids,
+            capacity);
 }
