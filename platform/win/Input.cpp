@@ -138,23 +138,6 @@ UINT SideOf(UINT vk, UINT scanCode, bool extended)
     }
 }
 
-UINT GenericOf(UINT vk)
-{
-    switch (vk) {
-    case VK_LSHIFT:
-    case VK_RSHIFT:
-        return VK_SHIFT;
-    case VK_LCONTROL:
-    case VK_RCONTROL:
-        return VK_CONTROL;
-    case VK_LMENU:
-    case VK_RMENU:
-        return VK_MENU;
-    default:
-        return vk;
-    }
-}
-
 void SetKey(UINT vk, bool down)
 {
     BYTE& state = Core().keyState[vk & 0xFF];
@@ -170,7 +153,7 @@ void SetKey(UINT vk, bool down)
 // Updates the key table for one key event and answers whether the key was down before.
 bool ApplyKey(UINT vk, UINT scanCode, bool extended, bool down)
 {
-    const UINT generic = GenericOf(vk);
+    const UINT generic = GenericVirtualKey(vk);
     const UINT side = generic == vk ? SideOf(vk, scanCode, extended) : vk;
     const bool wasDown = IsDown(side) || (side == generic && IsDown(generic));
     SetKey(side, down);
@@ -220,7 +203,7 @@ void RouteKey(const RawInput& event)
                                               : UsScanCodeOfKey(event.vk);
     const bool altBefore = IsDown(VK_MENU);
     const bool wasDown = ApplyKey(event.vk, scanCode, event.extended, event.down);
-    const UINT vk = GenericOf(event.vk);
+    const UINT vk = GenericVirtualKey(event.vk);
     const bool alt = event.down ? IsDown(VK_MENU) : altBefore;
     const bool ctrl = IsDown(VK_CONTROL);
     const bool system = (alt && !ctrl) || vk == VK_F10;
@@ -639,7 +622,7 @@ UINT MapVirtualKeyExW(UINT code, UINT mapType, HKL)
         const UINT vk = backend ? backend->KeyOfScanCode(code) : UsKeyOfScanCode(code);
         if (mapType == MAPVK_VSC_TO_VK_EX)
             return vk;
-        return GenericOf(vk);
+        return GenericVirtualKey(vk);
     }
     case MAPVK_VK_TO_CHAR:
         return UsUnshiftedCharacter(code);
@@ -696,4 +679,21 @@ BOOL SetCursorPos(int x, int y)
         core.Backend()->SetCursorPos(core.cursorPos);
     core.RecomputeMouseLeave();
     return TRUE;
+}
+
+UINT GenericVirtualKey(UINT vk)
+{
+    switch (vk) {
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
+    }
 }

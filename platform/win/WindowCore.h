@@ -236,3 +236,6 @@ PixelRegion RegionOf(HRGN region);
 HRGN MakeRegion(const PixelRegion& region);
 // WM_GETMINMAXINFO's answer, starting from the defaults of the window's monitor.
 MINMAXINFO QueryMinMaxInfo(HWND window);
+// The side-less key of a left or right modifier (VK_LSHIFT and VK_RSHIFT are VK_SHIFT); any
+// other key is itself.
+UINT GenericVirtualKey(UINT vk);

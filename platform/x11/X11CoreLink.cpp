@@ -21,24 +21,9 @@ void X11ResyncKeyState(const std::array<bool, 256>& down, bool capsLock, bool nu
     constexpr BYTE kDown = 0x80;
     constexpr BYTE kToggled = 0x01;
     std::array<BYTE, 256>& state = WindowCore::Get().keyState;
-    const auto genericOf = [](UINT vk) -> UINT {
-        switch (vk) {
-        case VK_LSHIFT:
-        case VK_RSHIFT:
-            return VK_SHIFT;
-        case VK_LCONTROL:
-        case VK_RCONTROL:
-            return VK_CONTROL;
-        case VK_LMENU:
-        case VK_RMENU:
-            return VK_MENU;
-        default:
-            return vk;
-        }
-    };
     // The mouse buttons (below VK_BACK) follow the pointer's own events.
     for (UINT vk = VK_BACK; vk < state.size(); ++vk) {
-        if ((state[vk] & kDown) != 0 && !down[genericOf(vk)])
+        if ((state[vk] & kDown) != 0 && !down[GenericVirtualKey(vk)])
             state[vk] &= BYTE(~kDown);
     }
     const auto setToggle = [&](UINT vk, bool on) {
