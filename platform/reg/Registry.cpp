@@ -294,6 +294,24 @@ std::u16string_view ValueName(LPCWSTR name)
     return name ? std::u16string_view(name) : std::u16string_view();
 }
 
+// The key a call starts from and the names of the subkey path below it, with the key as the
+// root's file holds it now.
+LSTATUS LocateSubKey(RegistryState& state, HKEY key, LPCWSTR subKey, Target& base,
+    std::vector<std::u16string>& names, const RegKey*& baseKey)
+{
+    LSTATUS error = Resolve(state, key, base);
+    if (error == ERROR_SUCCESS)
+        error = SplitKeyPath(subKey, names);
+    if (error != ERROR_SUCCESS)
+        return error;
+    const RegKey* tree = nullptr;
+    error = state.files[base.root]->Read(tree);
+    if (error != ERROR_SUCCESS)
+        return error;
+    baseKey = KeyOf(*tree, base);
+    return baseKey ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
 } // namespace
 
 void RegistrySetFolder(const std::string& folder, RegistryMachineAccess machine)
@@ -317,19 +335,11 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, PHKEY res
     Configure(state);
     Target base;
     std::vector<std::u16string> names;
-    LSTATUS error = Resolve(state, key, base);
-    if (error == ERROR_SUCCESS)
-        error = SplitKeyPath(subKey, names);
-    if (error != ERROR_SUCCESS)
+    const RegKey* baseKey = nullptr;
+    if (const LSTATUS error = LocateSubKey(state, key, subKey, base, names, baseKey);
+        error != ERROR_SUCCESS)
         return error;
     RegFile& file = *state.files[base.root];
-    const RegKey* tree = nullptr;
-    error = file.Read(tree);
-    if (error != ERROR_SUCCESS)
-        return error;
-    const RegKey* baseKey = KeyOf(*tree, base);
-    if (!baseKey)
-        return ERROR_KEY_DELETED;
     if (!FindRegKey(*baseKey, names)) {
         // A key that holds only computed values opens for reading.
         std::vector<std::u16string> path = JoinPath(base.path, names);
@@ -355,24 +365,16 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM d
     Configure(state);
     Target base;
     std::vector<std::u16string> names;
-    LSTATUS error = Resolve(state, key, base);
-    if (error == ERROR_SUCCESS)
-        error = SplitKeyPath(subKey, names);
-    if (error != ERROR_SUCCESS)
+    const RegKey* baseKey = nullptr;
+    if (const LSTATUS error = LocateSubKey(state, key, subKey, base, names, baseKey);
+        error != ERROR_SUCCESS)
         return error;
     RegFile& file = *state.files[base.root];
-    const RegKey* tree = nullptr;
-    error = file.Read(tree);
-    if (error != ERROR_SUCCESS)
-        return error;
-    const RegKey* baseKey = KeyOf(*tree, base);
-    if (!baseKey)
-        return ERROR_KEY_DELETED;
     bool created = false;
     if (!FindRegKey(*baseKey, names)) {
         if ((base.access & KEY_CREATE_SUB_KEY) == 0)
             return ERROR_ACCESS_DENIED;
-        error = file.Apply([&](RegKey& fresh, bool& changed) -> LSTATUS {
+        const LSTATUS error = file.Apply([&](RegKey& fresh, bool& changed) -> LSTATUS {
             RegKey* parent = KeyOf(fresh, base);
             if (!parent)
                 return ERROR_KEY_DELETED;
