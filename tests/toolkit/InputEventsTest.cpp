@@ -22,13 +22,7 @@ protected:
         }
     }
 
-    std::vector<std::u16string> Tags() const
-    {
-        std::vector<std::u16string> tags;
-        for (const Call& call : m_recorder.calls)
-            tags.push_back(call.tag);
-        return tags;
-    }
+    std::vector<std::u16string> Tags() const { return TagsOf(m_recorder); }
 
     static INT DrawMode() { return FindUIDefault(u"ui.focus.draw").AsNumber(); }
 };
