@@ -46,7 +46,8 @@ inline TestFrameWindow* MakeTestFrame(
     const WCHAR* name, RECT rect, DWORD style = WS_POPUP, CWnd* parent = nullptr, INT id = 0)
 {
     auto* frame = new TestFrameWindow(id, name);
-    frame->SetName(KvDuplicateWide(name));
+    if (name)
+        frame->SetName(KvDuplicateWide(name));
     frame->SetPreferredSize(rect.right - rect.left, rect.bottom - rect.top);
     if (!frame->CreateFrame(style, parent))
         return nullptr;
