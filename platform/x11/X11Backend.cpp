@@ -114,6 +114,8 @@ constexpr std::array<std::pair<unsigned, unsigned>, 11> kCursorShapes {{
 struct Host {
     ::Window window = 0;
     HostDescription description;
+    SIZE minimum {0, 0};
+    std::optional<SIZE> maximum;
     XIC inputContext = nullptr;
     bool mapped = false;
 };
@@ -235,6 +237,29 @@ struct X11Backend::State {
             XSetWMClientMachine(display, window, &text);
             XFree(text.value);
         }
+    }
+
+    // The placement as the user's (window managers keep it) and the size limits.
+    void WriteNormalHints(const Host& host)
+    {
+        const RECT& rect = host.description.rect;
+        XSizeHints hints {};
+        hints.flags = USPosition | USSize;
+        hints.x = rect.left;
+        hints.y = rect.top;
+        hints.width = rect.right - rect.left;
+        hints.height = rect.bottom - rect.top;
+        if (host.minimum.cx > 0 || host.minimum.cy > 0) {
+            hints.flags |= PMinSize;
+            hints.min_width = std::max(1L, long(host.minimum.cx));
+            hints.min_height = std::max(1L, long(host.minimum.cy));
+        }
+        if (host.maximum) {
+            hints.flags |= PMaxSize;
+            hints.max_width = std::max(1L, long(host.maximum->cx));
+            hints.max_height = std::max(1L, long(host.maximum->cy));
+        }
+        XSetWMNormalHints(display, host.window, &hints);
     }
 
     void SetStateAbove(const Host& host, bool above)
@@ -813,17 +838,7 @@ HostId X11Backend::CreateHost(const HostDescription& description)
     hints.initial_state = NormalState;
     XSetWMHints(display, window, &hints);
 
-    // Our placement is the user's: window managers keep it.
-    XSizeHints sizeHints {};
-    sizeHints.flags = USPosition | USSize;
-    sizeHints.x = rect.left;
-    sizeHints.y = rect.top;
-    sizeHints.width = rect.right - rect.left;
-    sizeHints.height = rect.bottom - rect.top;
-    XSetWMNormalHints(display, window, &sizeHints);
-
-    const MotifHints motif {
-        kMotifDecorationsFlag, 0, description.kind == HostKind::Managed ? 1UL : 0UL, 0, 0};
+    const MotifHints motif {kMotifDecorationsFlag, 0, description.decorated ? 1UL : 0UL, 0, 0};
     XChangeProperty(display, window, state.atoms.motifWmHints, state.atoms.motifWmHints, 32,
         PropModeReplace, reinterpret_cast<const unsigned char*>(&motif), 5);
     const Atom type = description.kind == HostKind::Tool ? state.atoms.typeUtility
@@ -839,6 +854,7 @@ HostId X11Backend::CreateHost(const HostDescription& description)
     Host host;
     host.window = window;
     host.description = description;
+    state.WriteNormalHints(host);
     if (state.inputMethod) {
         host.inputContext
             = XCreateIC(state.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
@@ -970,6 +986,17 @@ void X11Backend::SetHostIcon(HostId id, HICON icon)
     }
     XChangeProperty(state.display, host->window, state.atoms.netWmIcon, XA_CARDINAL, 32,
         PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+}
+
+void X11Backend::SetHostSizeLimits(HostId id, SIZE minimum, std::optional<SIZE> maximum)
+{
+    State& state = *m_state;
+    Host* host = state.Find(id);
+    if (!host)
+        return;
+    host->minimum = minimum;
+    host->maximum = maximum;
+    state.WriteNormalHints(*host);
 }
 
 void X11Backend::SetHostShape(HostId id, const std::optional<PixelRegion>& shape)
