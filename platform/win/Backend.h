@@ -150,6 +150,10 @@ public:
     virtual bool AddTrayIcon(const TrayIconDescription& icon) = 0;
     virtual void ModifyTrayIcon(const TrayIconDescription& icon) = 0;
     virtual void RemoveTrayIcon(HWND window, UINT id) = 0;
+    // What the drop target under another program's drag answered: its effect (DROPEFFECT_*) for
+    // the last DragOver, and whether it took the Drop.
+    virtual void DragAnswered(DWORD /*effect*/) { }
+    virtual void DropAnswered(bool /*accepted*/) { }
     // Report pointer moves anywhere on the screen as PointerMove input (for the mouse hook).
     virtual void WatchPointer(bool on) = 0;
 

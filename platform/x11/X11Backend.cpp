@@ -1165,6 +1165,16 @@ void X11Backend::RemoveTrayIcon(HWND window, UINT id)
     m_state->tray->Remove(window, id);
 }
 
+void X11Backend::DragAnswered(DWORD effect)
+{
+    m_state->drops->DragAnswered(effect);
+}
+
+void X11Backend::DropAnswered(bool accepted)
+{
+    m_state->drops->DropAnswered(accepted);
+}
+
 void X11Backend::WatchPointer(bool on)
 {
     m_state->watchingPointer = on;

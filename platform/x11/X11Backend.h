@@ -48,6 +48,8 @@ public:
     bool AddTrayIcon(const TrayIconDescription& icon) override;
     void ModifyTrayIcon(const TrayIconDescription& icon) override;
     void RemoveTrayIcon(HWND window, UINT id) override;
+    void DragAnswered(DWORD effect) override;
+    void DropAnswered(bool accepted) override;
     void WatchPointer(bool on) override;
 
     // Other programs' windows come through the channel; its window list is brought up to date
