@@ -2,10 +2,12 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Utf.h"
+#include "platform/base/WideString.h"
 #include "platform/gdi/Icon.h"
 #include "platform/gdi/SurfaceDc.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/ipc/IpcChannel.h"
+#include "platform/shell/Clipboard.h"
 #include "platform/shell/FormatSet.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/UsLayout.h"
@@ -574,6 +576,25 @@ struct X11Backend::State {
         QueueMove(x, y);
     }
 
+    // The registered formats of clipboard data, each offered under its name; rich text also
+    // under the name other programs know it by, without the terminator.
+    std::vector<X11Selections::Extra> RegisteredTargets(const std::vector<FormatData>& data)
+    {
+        std::vector<X11Selections::Extra> extras;
+        for (const FormatData& format : data) {
+            std::array<WCHAR, 256> name {};
+            if (GetClipboardFormatNameW(format.format, name.data(), int(name.size())) <= 0)
+                continue;
+            const std::string bytes(format.bytes.begin(), format.bytes.end());
+            const std::string utf8Name = WideToUtf8(name.data());
+            extras.emplace_back(XInternAtom(display, utf8Name.c_str(), False), bytes);
+            if (_wcsicmp(name.data(), u"Rich Text Format") == 0)
+                extras.emplace_back(
+                    XInternAtom(display, "text/rtf", False), bytes.substr(0, bytes.find('\0')));
+        }
+        return extras;
+    }
+
     // Takes every pending event; focus events of one batch are settled at its end, so a focus
     // moving from one of our hosts to another is a transfer, not a loss.
     void PublishMonitors();
@@ -1129,7 +1150,7 @@ void X11Backend::PublishClipboard(const std::vector<FormatData>& data)
         wide.resize(std::min(wide.size(), wide.find(u'\0')));
         text = WideToUtf8(wide);
     }
-    m_state->selections->Own(false, std::move(text));
+    m_state->selections->Own(false, std::move(text), m_state->RegisteredTargets(data));
 }
 
 bool X11Backend::SetPrimaryText(const std::u16string& text)
