@@ -7,6 +7,7 @@
 #include "platform/gdi/SurfaceDc.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/ipc/IpcChannel.h"
+#include "platform/kbd/KeyboardLayout.h"
 #include "platform/shell/Clipboard.h"
 #include "platform/shell/FormatSet.h"
 #include "platform/win/Cursors.h"
@@ -25,6 +26,7 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <array>
@@ -143,6 +145,28 @@ RECT Intersection(const RECT& a, const RECT& b)
 std::uint64_t Now()
 {
     return GetTickCount64();
+}
+
+// The key's characters in the layout the program activated for itself (the desktop's layout
+// stays as it is), for the modifiers the event carries; nothing while a dead key waits.
+std::u16string OwnLayoutCharacters(const XKeyEvent& event, HKL layout)
+{
+    std::array<BYTE, 256> keys {};
+    const unsigned altGr = XkbKeysymToModifiers(event.display, XK_ISO_Level3_Shift);
+    if (event.state & ShiftMask)
+        keys[VK_SHIFT] = 0x80;
+    if (event.state & LockMask)
+        keys[VK_CAPITAL] = 0x01;
+    if (event.state & ControlMask)
+        keys[VK_CONTROL] = 0x80;
+    if (event.state & Mod1Mask)
+        keys[VK_MENU] = 0x80;
+    if (altGr != 0 && (event.state & altGr) == altGr)
+        keys[VK_RMENU] = 0x80;
+    std::array<WCHAR, 8> text {};
+    const int length
+        = ToUnicodeEx(0, event.keycode - 8, keys.data(), text.data(), int(text.size()), 0, layout);
+    return length > 0 ? std::u16string(text.data(), std::size_t(length)) : std::u16string();
 }
 
 } // namespace
@@ -426,6 +450,8 @@ struct X11Backend::State {
 
     std::u16string CharactersOf(XKeyEvent& event)
     {
+        if (const HKL own = KeyboardActiveLayout())
+            return OwnLayoutCharacters(event, own);
         std::array<char, 64> buffer {};
         KeySym keysym = 0;
         const HostId id = HostOf(event.window);

@@ -1,4 +1,5 @@
 #include "platform/gdi/Gdi.h"
+#include "platform/kbd/KeyboardLayout.h"
 #include "platform/win/WinUser.h"
 #include "tests/platform/x11/X11TestSupport.h"
 
@@ -154,6 +155,31 @@ TEST_F(X11Window, TypedKeysArriveWithExtendedFlagsAndCharacters)
     EXPECT_EQ(downs, expected);
     for (const Received& entry : Messages(WM_KEYDOWN, WM_KEYDOWN))
         EXPECT_EQ(entry.window, frame);
+}
+
+TEST_F(X11Window, TheProgramsOwnLayoutGivesTheCharacters)
+{
+    const HKL german = LoadKeyboardLayoutW(u"00000407", KLF_ACTIVATE);
+    if (!german)
+        GTEST_SKIP() << "the keyboard data has no German layout";
+    const HWND frame = Make(
+        WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
+    PumpFor(100);
+    SetForegroundWindow(frame);
+    SetFocus(frame);
+    PumpFor(200);
+    Log().clear();
+    // The display's layout is the US one: the keys at the places of y, ; and shift+[ give the
+    // German z, ö and Ü.
+    ASSERT_EQ(Run("xdotool key --delay 20 y semicolon shift+bracketleft Return"), 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto ups = Messages(WM_KEYUP, WM_KEYUP);
+        return !ups.empty() && ups.back().wParam == VK_RETURN;
+    }));
+    std::u16string characters;
+    for (const Received& entry : Messages(WM_CHAR, WM_CHAR))
+        characters.push_back(char16_t(entry.wParam));
+    EXPECT_EQ(characters, u"z\u00f6\u00dc\r");
 }
 
 TEST_F(X11Window, ADragLeavingTheWindowKeepsReportingToTheCapture)
