@@ -199,8 +199,8 @@ TEST_F(EditView, AResizeOrAFontChangeKeepsTheCaretWhereItStood)
     const INT before = CaretX();
     ASSERT_EQ(before, 5 * m_advance);
 
-    m_edit->SetWindowPos(nullptr, kEditRect.left, kEditRect.top, 150, 20,
-        SWP_NOZORDER | SWP_NOACTIVATE);
+    m_edit->SetWindowPos(
+        nullptr, kEditRect.left, kEditRect.top, 150, 20, SWP_NOZORDER | SWP_NOACTIVATE);
     headless::RunUntilIdle();
     EXPECT_EQ(CaretX(), before);
 
@@ -218,8 +218,8 @@ TEST_F(EditView, AWiderEditLeavesNoEmptySpaceRightOfTheText)
     Tap(VK_END);
     Tap(VK_LEFT);
     headless::RunUntilIdle();
-    m_edit->SetWindowPos(nullptr, kEditRect.left, kEditRect.top, 150, 20,
-        SWP_NOZORDER | SWP_NOACTIVATE);
+    m_edit->SetWindowPos(
+        nullptr, kEditRect.left, kEditRect.top, 150, 20, SWP_NOZORDER | SWP_NOACTIVATE);
     headless::RunUntilIdle();
     POINT end {};
     m_edit->CharToPoint(m_edit->GetTextLength(), &end, false);
