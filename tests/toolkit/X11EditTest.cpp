@@ -74,17 +74,6 @@ protected:
         PumpUntil([&] { return EditText() == expected; }, 3000);
         return EditText();
     }
-    // Runs the command while our loop keeps answering the server.
-    int RunPumping(const std::string& command)
-    {
-        std::future<int> result = std::async(std::launch::async, [&] { return Run(command); });
-        PumpUntil(
-            [&] {
-                return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
-            },
-            15'000);
-        return result.get();
-    }
 
     CKvAppSI m_script;
     CKvWndSimple* m_frame = nullptr;

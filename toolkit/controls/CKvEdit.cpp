@@ -262,14 +262,8 @@ void CKvEdit::SetText(const WCHAR* text, bool notify)
     if (INT(given.size()) > m_capacity)
         Reserve(INT(given.size()) + 1);
     m_text.assign(given);
-    CollapseAt(INT(m_text.size()));
-    m_pendingHighSurrogate = 0;
-    m_firstVisible = m_lastVisible = 0;
-    FitView(Fit::KeepCaretVisible);
-    EndMouseSelection();
-    SelectionCollapsed();
     // Painted before the events: an action may destroy the edit.
-    Refresh();
+    AfterTextReplaced(INT(m_text.size()));
     if (notify) {
         FireEvent(u"textSet", this, false);
         FireTextChanged();
@@ -299,7 +293,12 @@ void CKvEdit::Replace(INT start, INT end, const WCHAR* text, INT length)
     if (newLength > m_capacity)
         m_capacity = newLength + 1;
     m_text.replace(std::size_t(start), std::size_t(end - start), inserted);
-    CollapseAt(start + INT(inserted.size()));
+    AfterTextReplaced(start + INT(inserted.size()));
+}
+
+void CKvEdit::AfterTextReplaced(INT caret)
+{
+    CollapseAt(caret);
     m_pendingHighSurrogate = 0;
     m_firstVisible = m_lastVisible = 0;
     FitView(Fit::KeepCaretVisible);

@@ -129,6 +129,9 @@ private:
     void RecomputeLastVisible();
     void ScrollToLastVisible();
     void UpdateCaretPoint();
+    // After SetText or Replace: the caret and an empty selection there, the view fitted from the
+    // start, a mouse selection ended, and a repaint.
+    void AfterTextReplaced(INT caret);
     void FireTextChanged();
     void EndMouseSelection();
     void Refresh();
