@@ -163,7 +163,9 @@ TEST_F(EditView, TheViewFollowsTheCaret)
     Tap(VK_HOME);
     Tap(VK_END);
     headless::RunUntilIdle();
-    EXPECT_GT(m_edit->GetFirstVisible(), 0);
+    const INT width = kEditRect.right - kEditRect.left;
+    EXPECT_EQ(m_edit->GetFirstVisible(), (length * m_advance - width) / m_advance)
+        << "the character under the text's width less the view's";
     EXPECT_EQ(m_edit->GetLastVisible(), length);
     EXPECT_EQ(CaretX(), right - 2) << "the last character shows with a margin of 2 pixels";
 

@@ -165,11 +165,35 @@ void CKvEdit::RecomputeLastVisible()
 
 void CKvEdit::ScrollToLastVisible()
 {
-    const RECT content = ContentRect();
+    // The first visible character is the one under (position of lastVisible - width), that is the
+    // last one from which the text up to lastVisible is at least as wide as the view. Searched
+    // back from lastVisible by doubling then halving, so typing at the end of a long text measures
+    // about a view's width, not the whole text.
     const INT width = ContentWidth();
-    const INT scrolled = std::max(0, Width(0, m_lastVisible) - width);
-    m_firstVisible = PointToChar(POINT {content.left + scrolled, content.top}, true);
-    m_pixelOffset = 0;
+    INT narrower = 0; // a count back from lastVisible known to be narrower than the view
+    INT wideEnough = -1; // a count known to be at least as wide
+    for (INT count = 1;; count *= 2) {
+        const INT bounded = std::min(count, m_lastVisible);
+        if (bounded <= narrower)
+            break;
+        if (Width(m_lastVisible - bounded, m_lastVisible) >= width) {
+            wideEnough = bounded;
+            break;
+        }
+        narrower = bounded;
+    }
+    if (wideEnough == -1) {
+        m_firstVisible = 0; // the whole text up to lastVisible fits
+    } else {
+        while (wideEnough - narrower > 1) {
+            const INT middle = narrower + (wideEnough - narrower) / 2;
+            if (Width(m_lastVisible - middle, m_lastVisible) >= width)
+                wideEnough = middle;
+            else
+                narrower = middle;
+        }
+        m_firstVisible = Aligned(m_lastVisible - wideEnough);
+    }
     m_pixelOffset = std::max(0, Width(m_firstVisible, m_lastVisible) - width + kRightMargin);
 }
 
