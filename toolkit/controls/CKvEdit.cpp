@@ -53,7 +53,8 @@ CKvEdit::CKvEdit(CKvWndSettings* settings)
 void CKvEdit::Initialize()
 {
     SetStateBits(kFocusMarkWanted);
-    m_caretImage = GetUIDefault(u"edit.text.input_cursor").AsIcon();
+    // Makes the UI defaults, which hold the caret image, when the program has not yet.
+    GetUIDefault(u"edit.text.input_cursor");
 }
 
 CKvEdit::~CKvEdit()

@@ -257,12 +257,18 @@ void CKvEdit::FitView(Fit mode)
 
 // ---- Caret ----------------------------------------------------------------------------------
 
+CKvIcon* CKvEdit::CaretImage() const
+{
+    CKvIcon* image = FindUIDefault(u"edit.text.input_cursor").AsIcon();
+    return image && image->IsValid() ? image : nullptr;
+}
+
 RECT CKvEdit::GetCaretRect()
 {
     const RECT content = ContentRect();
-    const bool hasImage = m_caretImage && m_caretImage->IsValid();
-    const INT width = hasImage ? m_caretImage->GetWidth() : GetScreenScale();
-    const INT height = hasImage ? m_caretImage->GetHeight() : INT(content.bottom - content.top);
+    const CKvIcon* image = CaretImage();
+    const INT width = image ? image->GetWidth() : GetScreenScale();
+    const INT height = image ? image->GetHeight() : INT(content.bottom - content.top);
     INT x = m_caretPoint.x;
     if (x + width > content.right)
         x = INT(content.right) - width;
@@ -300,8 +306,8 @@ void CKvEdit::DrawCaret(CDC* dc)
     const RECT caret = GetCaretRect();
     const INT width = caret.right - caret.left;
     const INT height = caret.bottom - caret.top;
-    if (m_caretImage && m_caretImage->IsValid())
-        m_caretImage->Paint(dc, caret.left, caret.top, width, height, 0, 0);
+    if (CKvIcon* image = CaretImage())
+        image->Paint(dc, caret.left, caret.top, width, height, 0, 0);
     else
         ::PatBlt(dc->GetSafeHdc(), caret.left, caret.top, width, height, DSTINVERT);
 }
