@@ -147,6 +147,10 @@ TEST_F(EditView, APasswordClickMapsByTheWidthOfTheStar)
     m_edit->SetPassword(true);
     ClickAt(2 * star.cx + 1);
     EXPECT_EQ(m_edit->GetCaretPosition(), 2);
+    m_edit->SetText(u"a\U0001F600cd", false);
+    ClickAt(2 * star.cx + 1);
+    EXPECT_EQ(m_edit->GetCaretPosition(), 3) << "a pair is one star: two stars end behind it";
+    m_edit->SetText(u"WWWW", false);
     m_edit->SetPassword(false);
     ClickAt(2 * star.cx + 1);
     EXPECT_EQ(m_edit->GetCaretPosition(), (2 * star.cx + 1) / wide.cx);
