@@ -3,10 +3,17 @@
 #include "engine/doc/DocSearch.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
+#include "engine/text/EngineText.h"
 #include "tests/engine/doc/DocFixtures.h"
 #include "tests/engine/search/FullTextFixtures.h"
+#include "tools/ftxwriter/FtxWriter.h"
+#include "tools/sampledict/SampleSource.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -38,6 +45,51 @@ TEST(FullTextSample, WordsOfExamplesAndTranslationsAreFound)
     context.searchFlags |= kSearchFullText;
     EXPECT_EQ(FtxFindRelations(context, house[0]), 2);
     EXPECT_GT(context.hitCount, 1); // "home" mentions "house"
+    EXPECT_TRUE(DocCloseDictionaries(options));
+}
+
+// The builder and the queries cut the shipped sample text into the same words: every word the
+// index holds for an entry, typed as a query, finds that entry.
+TEST(FullTextSample, EveryIndexedWordFindsItsEntry)
+{
+    DocOptions options;
+    docfixtures::CreateSampleSettings(options);
+    ASSERT_TRUE(DocOpenDictionaries(options, nullptr, nullptr));
+    DictContext& context = options.context;
+    context.searchFlags |= kSearchFullText;
+    const char* const sources[] = {"en-de-sample.dict", "de-en-sample.dict"};
+    for (int direction = 0; direction < 2; ++direction) {
+        SCOPED_TRACE(sources[direction]);
+        std::ifstream in(std::string(PANDRIK_SAMPLE_DIR) + "/" + sources[direction]);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const auto dictionary = ParseSampleDictionary(text.str());
+        ASSERT_TRUE(dictionary.has_value()) << dictionary.error();
+        const FtxDictionaryWords words = FtxCollectWords(dictionary->entries);
+        ASSERT_GT(words.words.size(), 200u);
+        context.direction = static_cast<std::uint8_t>(direction);
+        int slotDirection = 0;
+        int slot = 0;
+        const std::string name = std::string(sources[direction], 12);
+        ASSERT_TRUE(
+            DictFindSlotByName(*DictGetSet(context.setIndex), name.c_str(), slotDirection, slot));
+        for (const auto& [key, word] : words.words) {
+            SCOPED_TRACE(word.text);
+            std::array<char16_t, 256> query {};
+            TextToWide(word.text.c_str(), query.data(), query.data() + query.size() - 1, 0);
+            FtxSearch(context, 0, query.data(), u"", u"");
+            std::vector<std::uint32_t> found; // of the sample alone
+            for (std::size_t i = 0; context.hits[i].entry; ++i) {
+                const EntryIdParts parts = EntryIdDecode(context.hits[i].entry);
+                if (parts.direction == direction && parts.slot == slot)
+                    found.push_back(parts.number);
+            }
+            for (const FtxPosting& posting : word.postings) {
+                EXPECT_NE(std::find(found.begin(), found.end(), posting.entry), found.end())
+                    << "entry " << posting.entry;
+            }
+        }
+    }
     EXPECT_TRUE(DocCloseDictionaries(options));
 }
 
