@@ -592,7 +592,8 @@ const DictView* RedirectedView(
 
 // The words of the entry that the context's full-text query hit. A hit names the field by its
 // field id (its part code), the heading part or sub-item by its instance (sub-items from 4), the
-// list item by its sub-index and the word by its position (from 1).
+// list item by its sub-index and the word by its position (from 1); a word of a pair's second
+// text carries the field-position flag that the display sets while writing that text.
 void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t id)
 {
     for (std::size_t i = 0; context.hits && i < context.hitCapacity && context.hits[i].entry; ++i) {
@@ -602,7 +603,8 @@ void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t 
         const std::uint32_t position
             = (static_cast<std::uint32_t>(hit.instance) & kFieldPositionPartMask)
             | ((hit.part & kFieldPositionFieldMask) << kFieldPositionFieldShift)
-            | ((hit.subIndex & kFieldPositionItemMask) << kFieldPositionItemShift);
+            | ((hit.subIndex & kFieldPositionItemMask) << kFieldPositionItemShift)
+            | ((hit.flags & kFtxHitSecondText) ? kFieldPositionSecond : 0);
         state.hits.push_back(EntrHitWord {position, static_cast<std::uint32_t>(hit.position)});
     }
     std::sort(state.hits.begin(), state.hits.end());

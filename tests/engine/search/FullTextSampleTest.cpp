@@ -1,5 +1,7 @@
 #include "engine/dict/DictionarySet.h"
+#include "engine/dict/TemplateExpansion.h"
 #include "engine/doc/DocDictionaries.h"
+#include "engine/doc/DocFormat.h"
 #include "engine/doc/DocSearch.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
@@ -36,6 +38,14 @@ TEST(FullTextSample, WordsOfExamplesAndTranslationsAreFound)
     EXPECT_EQ(FtxSearch(context, kFtxOptionBothDirections, u"Kartenhaus", u"", u""), 1);
     EXPECT_EQ(fulltextfixtures::HitEntries(context, 0),
         std::vector<std::uint32_t> {EntryIdDecode(house[0]).number});
+
+    // The entry shown marks the word the query hit, in its example pair, and nothing else.
+    std::vector<char16_t> markup(8192);
+    ASSERT_GT(EntrFormatById(context, house[0], markup), 0u);
+    const std::u16string shown(markup.data());
+    const std::u16string mark = std::u16string(1, kMarkupCode) + u"c!";
+    EXPECT_NE(shown.find(mark + u"Kartenhaus"), std::u16string::npos);
+    EXPECT_EQ(shown.find(mark), shown.rfind(mark));
 
     context.contextFlags |= kContextOperatorsAllowed;
     std::vector<std::uint32_t> ids;
