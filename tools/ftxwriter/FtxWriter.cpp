@@ -136,8 +136,8 @@ void WalkEntry(FtxDictionaryWords& words, std::uint32_t number, const EntryDicti
             const auto& senseBlock = group.senses[block];
             if (!senseBlock)
                 continue;
-            walk.Field(senseBlock->fields[0], block ? kFtxPartTranslation : kFtxPartSpecial1,
-                instance);
+            walk.Field(
+                senseBlock->fields[0], block ? kFtxPartTranslation : kFtxPartSpecial1, instance);
             walk.Field(senseBlock->fields[1], block ? kFtxPartDescription2 : kFtxPartDescription,
                 instance);
             for (int k = 0; k < kSubListCount; ++k) {
