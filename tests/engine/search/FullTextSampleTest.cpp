@@ -3,6 +3,8 @@
 #include "engine/doc/DocDictionaries.h"
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/DocSearch.h"
+#include "engine/doc/HitDisplay.h"
+#include "engine/search/FtxFormat.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
 #include "engine/text/EngineText.h"
@@ -55,6 +57,53 @@ TEST(FullTextSample, WordsOfExamplesAndTranslationsAreFound)
     context.searchFlags |= kSearchFullText;
     EXPECT_EQ(FtxFindRelations(context, house[0]), 2);
     EXPECT_GT(context.hitCount, 1); // "home" mentions "house"
+    EXPECT_TRUE(DocCloseDictionaries(options));
+}
+
+// "river" occurs in an example of "bank": that entry is its related entry, shown with the
+// sub-item of the example marked; "house" is mentioned in the examples of the other direction
+// only.
+TEST(FullTextSample, RelatedEntriesAreTheEntriesWhoseExamplesMentionTheWord)
+{
+    DocOptions options;
+    docfixtures::CreateSampleSettings(options);
+    ASSERT_TRUE(DocOpenDictionaries(options, nullptr, nullptr));
+    DictContext& context = options.context;
+    context.searchFlags |= kSearchFullText;
+    context.direction = 0;
+    std::vector<std::uint32_t> river;
+    std::vector<std::uint32_t> bank;
+    ASSERT_GT(SlotSearchOne(context, u"river", 0, 0, river), 0);
+    ASSERT_GT(SlotSearchOne(context, u"bank", 0, 0, bank), 0);
+    ASSERT_EQ(FtxFindRelations(context, river[0]), 2);
+    const EntryIdParts parts = EntryIdDecode(river[0]);
+    const auto examples
+        = FtxCollectHits(context.hits, parts.direction, parts.slot, kFtxPartExample2, river[0], 16);
+    ASSERT_EQ(examples.size(), 1u);
+    EXPECT_NE(std::find(bank.begin(), bank.end(), examples[0]->entry), bank.end());
+    const FtxHit* first = FtxFindSlotHits(context.hits, parts.direction, parts.slot);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(EntryIdDecode(first->entry).slot, parts.slot);
+    EXPECT_EQ(FtxFindSlotHits(context.hits, parts.direction, parts.slot + 5), nullptr);
+
+    std::vector<char16_t> markup(8192);
+    const std::size_t length = EntrFormatRelations(context, markup, river[0], false);
+    const std::u16string shown(markup.data(), length);
+    // The marked sub-item is the one with the example.
+    const std::u16string open = std::u16string(1, kMarkupCode) + u"C#";
+    const std::u16string close = std::u16string(1, kMarkupCode) + u"C.";
+    const std::size_t marked = shown.find(open);
+    ASSERT_NE(marked, std::u16string::npos);
+    const std::u16string subItem = shown.substr(marked, shown.find(close, marked) - marked);
+    EXPECT_NE(subItem.find(u"Flussufer"), std::u16string::npos);
+    EXPECT_EQ(shown.find(u"rIv@"), std::u16string::npos); // the river entry itself is not shown
+    EXPECT_EQ(context.currentEntry, 0u); // showing relations leaves the current entry
+
+    std::vector<std::uint32_t> house;
+    ASSERT_GT(SlotSearchOne(context, u"house", 0, 0, house), 0);
+    ASSERT_EQ(FtxFindRelations(context, house[0]), 2);
+    EXPECT_EQ(EntrFormatRelations(context, markup, house[0], false), 0u);
+    EXPECT_GT(EntrFormatRelations(context, markup, house[0], true), 0u);
     EXPECT_TRUE(DocCloseDictionaries(options));
 }
 
