@@ -5,11 +5,13 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
 #include "engine/doc/LanguagePacks.h"
+#include "engine/doc/ResultTree.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/files/LdContainer.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/QueryText.h"
 #include "engine/search/WordSearch.h"
+#include "engine/text/EngineText.h"
 
 #include <algorithm>
 #include <array>
@@ -25,6 +27,7 @@ inline constexpr int kEmptyLineTemplate = 112;
 inline constexpr char kTextLinesView[] = "lic";
 inline constexpr char kHelpView[] = "$help";
 inline constexpr char kTipsItem[] = "tips";
+inline constexpr char kContentsItem[] = "contents";
 
 struct RecordDeleter {
     void operator()(EntryRecord* record) const { EntrFreeRecord(record); }
@@ -60,6 +63,15 @@ LanguagePack* HelpPack()
 {
     LanguagePack* pack = DocLanguagePack(DocCurrentLanguage());
     return pack && pack->help.errorCode == kLdOpenOk ? pack : nullptr;
+}
+
+// The help item of that key, read whole; null when it is missing.
+Record HelpItem(LanguagePack& pack, const char* key)
+{
+    std::array<std::uint32_t, kLdMaxItemsFound> items {};
+    if (LdFindEntry(key, pack.help, 0, items.data(), nullptr) <= 0)
+        return nullptr;
+    return Record(EntrRead(pack.help, items[0], kEntrReadAll));
 }
 
 const DictView* HelpView(const LanguagePack* pack)
@@ -123,7 +135,7 @@ std::size_t EntrFormatById(DictContext& context, std::uint32_t id, std::span<cha
         return 0;
     out[0] = 0;
     if (EntryIdDecode(id).special)
-        return 0; // hit groups are formatted by the full-text search, which is not built here
+        return 0; // a group of full-text hits has no entry of its own to format
     FormatRequest request;
     request.view = kFullView;
     return EntrFormatView(context, request, id, out.data(), out.size());
@@ -156,10 +168,7 @@ std::size_t EntrFormatTip(std::span<char16_t> out, int tipNumber)
     LanguagePack* pack = HelpPack();
     if (!Begin(state, HelpView(pack), out))
         return 0;
-    std::array<std::uint32_t, kLdMaxItemsFound> items {};
-    if (LdFindEntry(kTipsItem, pack->help, 0, items.data(), nullptr) <= 0)
-        return 0;
-    const Record record(EntrRead(pack->help, items[0], kEntrReadAll));
+    const Record record = HelpItem(*pack, kTipsItem);
     if (!record || record->groups.empty())
         return 0; // a tips item without tips
     const std::uint32_t count = static_cast<std::uint32_t>(record->groups.size());
@@ -202,4 +211,23 @@ std::size_t EntrFormatTextLines(
         text.remove_prefix(std::min(end + 1, text.size()));
     }
     return Finish(state, out);
+}
+
+int DocFillHelpContents(ResultList& list)
+{
+    list = ResultList {};
+    LanguagePack* pack = HelpPack();
+    const Record record = pack ? HelpItem(*pack, kContentsItem) : nullptr;
+    if (!record)
+        return 0;
+    for (std::size_t line = 0; line < record->groups.size(); ++line) {
+        const EntrySenseBlock* sense = record->groups[line].senses[1].get();
+        std::array<char16_t, kContentsLineMax + 1> title {};
+        TextToWide(sense && sense->fields[0] ? sense->fields[0] : "", title.data(),
+            title.data() + title.size() - 1, 0);
+        list.ids.push_back(DocFindHelpTopic(static_cast<int>(line + 1)));
+        list.flags.push_back(0);
+        list.texts.emplace_back(title.data());
+    }
+    return static_cast<int>(list.ids.size());
 }

@@ -8,18 +8,20 @@
 #include <string_view>
 
 struct DictContext;
+struct ResultList;
 
 inline constexpr int kQuickView = 2;
 inline constexpr int kFullView = 3;
 inline constexpr int kTipTries = 32;
 inline constexpr unsigned kHelpRemember = 2;
+inline constexpr std::size_t kContentsLineMax = 255;
 
 // Looks the word up and formats its first result through the quick view. With `toggle` the
 // lookup runs in the other direction (when the set has two languages). Returns the length.
 std::size_t EntrLookupAndFormat(
     DictContext& context, std::u16string_view word, std::span<char16_t> out, bool toggle);
-// An entry through the full view; groups of full-text hits (special ids) through the hit
-// formatter, which the full-text search provides. Returns the length.
+// An entry through the full view; a group of full-text hits (a special id) gives an empty text.
+// Returns the length.
 std::size_t EntrFormatById(DictContext& context, std::uint32_t id, std::span<char16_t> out);
 
 // Help item `item` of the current language pack through the view "$help"; empty without a pack,
@@ -37,3 +39,9 @@ std::size_t EntrFormatTip(std::span<char16_t> out, int tipNumber);
 // other view names give nothing. Returns the length.
 std::size_t EntrFormatTextLines(
     const char* viewName, std::u16string_view text, std::span<char16_t> out);
+
+// The contents of the current pack's help as a flat list: one line per sub-item of its
+// "contents" item, its translation as the title (at most 255 characters) and as the id the help
+// item of the topic of that number (the n-th line opens topic "#n"; 0 when there is none).
+// Returns the number of lines; 0 without a pack, a help container or a contents item.
+int DocFillHelpContents(ResultList& list);
