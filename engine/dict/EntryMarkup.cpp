@@ -301,11 +301,9 @@ private:
         if (code == kFieldEntr || code == kFieldPhrs) {
             Expand(m_state, kIdEntr, templ, m_part.Text(0));
         } else if (code >= kFieldEntr + 1 && code <= kFieldEqui) {
-            static constexpr int kTexts[]
-                = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18};
             const int index = code - kFieldEntr - 1;
             const int fieldId = index >= 3 && index <= 8 ? 32 + (index - 3) : 0;
-            Expand(m_state, fieldId, templ, m_part.Text(kTexts[index]));
+            Expand(m_state, fieldId, templ, m_part.Text(EntrFieldTextIndex(code)));
         } else if (code == kFieldNumb) {
             Number(templ);
         } else if (code == kFieldWfrq) {
@@ -611,6 +609,16 @@ void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t 
 }
 
 } // namespace
+
+int EntrFieldTextIndex(int code)
+{
+    static constexpr int kTexts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18};
+    if (code == kFieldEntr || code == kFieldPhrs)
+        return 0;
+    if (code > kFieldEntr && code <= kFieldEqui)
+        return kTexts[code - kFieldEntr - 1];
+    return -1;
+}
 
 void EntrBeginOutput(
     EntrOutput& state, const LookupContext& context, char16_t* buffer, std::size_t size)

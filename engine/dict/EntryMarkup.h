@@ -36,6 +36,10 @@ struct FormatRequest {
     int subItem = 0; // with kFormatMarkSubItem
 };
 
+// The text slot of a part that a heading field code ("entr" .. "equi", "phrs") shows; -1 for
+// other codes.
+int EntrFieldTextIndex(int code);
+
 // Formats the entry `id` into `buffer` (`size` characters with the terminator). Returns the
 // length written; an id that names nothing gives an empty text.
 std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request, std::uint32_t id,

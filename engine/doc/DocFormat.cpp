@@ -4,6 +4,7 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
+#include "engine/dict/FieldCodes.h"
 #include "engine/doc/LanguagePacks.h"
 #include "engine/doc/ResultTree.h"
 #include "engine/files/EntryRecord.h"
@@ -230,4 +231,38 @@ int DocFillHelpContents(ResultList& list)
         list.texts.emplace_back(title.data());
     }
     return static_cast<int>(list.ids.size());
+}
+
+std::size_t EntrGetFieldText(
+    const DictionarySlot& slot, std::uint32_t number, const char* name, std::span<char16_t> out)
+{
+    if (out.empty())
+        return 0;
+    out[0] = 0;
+    if (slot.kind != kSlotData || !slot.data || !name || !EntryIdInRange(slot, number))
+        return 0;
+    const Record record(EntrRead(*slot.data, number, kEntrReadAll));
+    if (!record)
+        return 0;
+    const int code = DictFieldCode(name);
+    const int index = EntrFieldTextIndex(code);
+    const char* text = nullptr;
+    if (index >= 0 && !record->parts.empty()) {
+        text = record->parts[0].texts[index];
+    } else {
+        // The sense fields: the first sub-item that has the field.
+        const int block = code == 'd' ? 0 : 1;
+        const int field = code == 'T' ? 0 : 1;
+        for (std::size_t g = 0;
+             !text && (code == 'T' || code == 'd' || code == 'D') && g < record->groups.size();
+             ++g) {
+            const EntrySenseBlock* sense = record->groups[g].senses[block].get();
+            text = sense ? sense->fields[field] : nullptr;
+        }
+    }
+    if (!text)
+        return 0;
+    const char16_t* end
+        = TextToWide(text, out.data(), out.data() + out.size(), kTextToWideReturnEnd);
+    return static_cast<std::size_t>(end - out.data());
 }

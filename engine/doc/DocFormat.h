@@ -8,6 +8,7 @@
 #include <string_view>
 
 struct DictContext;
+struct DictionarySlot;
 struct ResultList;
 
 inline constexpr int kQuickView = 2;
@@ -45,3 +46,10 @@ std::size_t EntrFormatTextLines(
 // item of the topic of that number (the n-th line opens topic "#n"; 0 when there is none).
 // Returns the number of lines; 0 without a pack, a help container or a contents item.
 int DocFillHelpContents(ResultList& list);
+
+// The text of the field `name` (a field name of the descriptions: "pron", "morf", "trans", ...) of
+// entry `number` of a dictionary-data slot as UTF-16, cut to `out`: a heading field of the
+// entry's first part, or "trans", "desc1", "desc2" of its first sub-item that has one. Returns
+// the length; 0 for other slots, entries out of range and fields the entry lacks.
+std::size_t EntrGetFieldText(
+    const DictionarySlot& slot, std::uint32_t number, const char* name, std::span<char16_t> out);
