@@ -6,6 +6,8 @@
 #include "engine/dict/FieldCodes.h"
 #include "engine/dict/LimitExpr.h"
 #include "engine/files/EntryRecord.h"
+#include "engine/search/UserDictionary.h"
+#include "engine/search/UserItem.h"
 #include "engine/text/EngineText.h"
 
 #include <algorithm>
@@ -495,6 +497,77 @@ void WriteInformationMarkers(
         PutMarker(state, "w=1");
 }
 
+// The fixed fields of a user item (by their letters) and the description fields they show.
+constexpr struct {
+    char letter;
+    const char* field;
+} kUserItemFields[] = {{'e', "entr"}, {'f', "vfem"}, {'v', "vari"}, {'m', "morf"}, {'o', "form"},
+    {'s', "styl"}, {'p', "pron"}, {'i', "rems"}};
+
+// The field a user item's line shows by its first character (others show as "trans"), with
+// its field id.
+struct UserLineField {
+    char first;
+    int code;
+    int fieldId;
+};
+constexpr UserLineField kUserLineFields[] = {{'=', 'T', kIdTrans}, {'~', 'D', kIdDesc2},
+    {'%', 'N', 3}, {'+', '+', 20}, {'-', '-', 22}, {'#', 'C', 7}, {'?', 'X', 9}};
+
+bool NumberedUserLine(const std::string& text)
+{
+    return !text.empty() && (text[0] == '=' || text[0] == '~' || text[0] == '#');
+}
+
+// A user item: its fixed fields through the view's head layout ("vn_usr"'s when the view has
+// none), then its lines in order, each through the template of its first character; with more
+// than one line of translations, descriptions or collocations, each of those is numbered.
+void FormatUserItem(EntrOutput& state, const DictionarySlot& slot, std::uint32_t number)
+{
+    const std::unique_ptr<UsrItemRecord> item = UsrReadItem(*slot.user, number, 0);
+    if (!item)
+        return;
+    const DictView* usr = DictFindView(DictEngineDescription(), "vn_usr", false);
+    const auto templateOf = [&](int code) {
+        const char* templ = DictFindFieldTemplate(state.view, code);
+        return templ ? templ : DictFindFieldTemplate(usr, code);
+    };
+    char headword[kEntryHeadwordSize] = {};
+    UsrGetHeadword(*slot.user, number, headword, sizeof headword);
+
+    // The fields as a heading part, so the layout writes them as it writes an entry's.
+    EntryRecord fields;
+    fields.partCount = 1;
+    fields.parts.resize(1);
+    for (std::size_t f = 0; f < std::size(kUserItemFields); ++f) {
+        const std::string& value = item->fields[f];
+        const int index = EntrFieldTextIndex(DictFieldCode(kUserItemFields[f].field));
+        if (!value.empty())
+            fields.parts[0].texts[index] = value.c_str();
+    }
+    if (!fields.parts[0].texts[0] && headword[0])
+        fields.parts[0].texts[0] = headword; // no headword field: the item's own
+    const char* head = Layout(state.view, kLayoutHead);
+    FormatEntry(state, head ? head : Layout(usr, kLayoutHead), fields, 0, 0, kPartKindHeading);
+
+    const auto numbered = std::count_if(item->extras.begin(), item->extras.end(),
+        [](const UsrExtraText& extra) { return NumberedUserLine(extra.text); });
+    int lineNumber = 0;
+    for (const UsrExtraText& extra : item->extras) {
+        UserLineField field {0, 'T', kIdTrans};
+        for (const UserLineField& known : kUserLineFields) {
+            if (!extra.text.empty() && extra.text[0] == known.first)
+                field = known;
+        }
+        if (numbered > 1 && NumberedUserLine(extra.text))
+            Expand(state, 0, templateOf(kFieldNumb), SenseNumberText(++lineNumber).c_str());
+        const char* value = extra.text.c_str() + (field.first ? 1 : 0);
+        const bool paired = field.first == '#' || field.first == '?';
+        Expand(state, field.fieldId, templateOf(field.code), value,
+            paired ? extra.value.c_str() : nullptr);
+    }
+}
+
 // The heading parts and sub-items of an entry through the view.
 void EntrFormatParts(EntrOutput& state, const LookupContext& context, const EntryRecord& record,
     const FormatRequest& request)
@@ -669,6 +742,9 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
     } else {
         state.view = slot->views[DictGetSlotView(
             context.setIndex, parts.direction, parts.slot, request.view)];
+        const bool userSlot = slot->kind == kSlotUser || slot->kind == kSlotUserRelations;
+        if ((userSlot && !state.view) || (slot->kind == kSlotUser && state.view->name == "vn_def"))
+            state.view = DictFindView(description, "vn_usr", false);
     }
     EntrBeginOutput(state, context, buffer, size);
     CollectHits(state, context, id);
@@ -696,6 +772,15 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
         return static_cast<std::size_t>(state.out - buffer);
     }
 
+    if (slot->kind == kSlotUser || slot->kind == kSlotUserRelations) {
+        if (!slot->user || parts.number == 0 || parts.number > slot->user->ItemCount())
+            return 0;
+        if (context.flags & kContextMarkers)
+            WriteInformationMarkers(state, *slot, id, nullptr);
+        FormatUserItem(state, *slot, parts.number);
+        Terminate(state);
+        return static_cast<std::size_t>(state.out - buffer);
+    }
     if (!EntryIdInRange(*slot, parts.number))
         return 0;
     RecordPtr record(EntrRead(*slot->data, parts.number, kEntrReadAllMarked));
