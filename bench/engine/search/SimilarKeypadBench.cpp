@@ -116,6 +116,16 @@ void Collect(const char* text, std::uint32_t, void* value)
     static_cast<std::vector<std::string>*>(value)->emplace_back(text);
 }
 
+// A context over the word list that reports each word into `found`.
+MorphContext Collecting(WordList& list, std::vector<std::string>& found)
+{
+    MorphContext context;
+    context.morphology = &list.file;
+    context.output = &Collect;
+    context.outputValue = &found;
+    return context;
+}
+
 void BM_SimilarWordsMisspelt(benchmark::State& state)
 {
     WordList* list = LoadWordList();
@@ -132,10 +142,7 @@ void BM_SimilarWordsMisspelt(benchmark::State& state)
             cases.emplace_back(word, Misspelt(word, list->words, random));
     }
     std::vector<std::string> found;
-    MorphContext context;
-    context.morphology = &list->file;
-    context.output = &Collect;
-    context.outputValue = &found;
+    MorphContext context = Collecting(*list, found);
     std::size_t next = 0;
     std::size_t originalFound = 0;
     std::size_t suggestions = 0;
@@ -195,10 +202,7 @@ void BM_KeypadKeyWord(benchmark::State& state)
         }
     }
     std::vector<std::string> found;
-    MorphContext context;
-    context.morphology = &list->file;
-    context.output = &Collect;
-    context.outputValue = &found;
+    MorphContext context = Collecting(*list, found);
     std::size_t next = 0;
     std::int64_t generated = 0;
     std::size_t accepted = 0;

@@ -21,13 +21,36 @@
 
 namespace {
 
+// The sample set opened by the document.
+class SampleDocument : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        docfixtures::CreateSampleSettings(m_options);
+        ASSERT_TRUE(DocOpenDictionaries(m_options, nullptr, nullptr));
+    }
+    void TearDown() override { EXPECT_TRUE(DocCloseDictionaries(m_options)); }
+
+    DocOptions m_options;
+};
+
+// With full text on, in the first direction.
+class FullTextSample : public SampleDocument {
+protected:
+    void SetUp() override
+    {
+        SampleDocument::SetUp();
+        m_options.context.searchFlags |= kSearchFullText;
+        m_options.context.direction = 0;
+    }
+};
+
+using KeypadSample = SampleDocument;
+
 // The sample dictionaries carry full-text indexes built beside them.
-TEST(FullTextSample, WordsOfExamplesAndTranslationsAreFound)
+TEST_F(FullTextSample, WordsOfExamplesAndTranslationsAreFound)
 {
-    DocOptions options;
-    docfixtures::CreateSampleSettings(options);
-    ASSERT_TRUE(DocOpenDictionaries(options, nullptr, nullptr));
-    DictContext& context = options.context;
+    DictContext& context = m_options.context;
     const DictionarySet* set = DictGetSet(context.setIndex);
     ASSERT_NE(set, nullptr);
     ASSERT_NE(set->slots[0].fullText, nullptr);
@@ -57,18 +80,14 @@ TEST(FullTextSample, WordsOfExamplesAndTranslationsAreFound)
     context.searchFlags |= kSearchFullText;
     EXPECT_EQ(FtxFindRelations(context, house[0]), 2);
     EXPECT_GT(context.hitCount, 1); // "home" mentions "house"
-    EXPECT_TRUE(DocCloseDictionaries(options));
 }
 
 // "river" occurs in an example of "bank": that entry is its related entry, shown with the
 // sub-item of the example marked; "house" is mentioned in the examples of the other direction
 // only.
-TEST(FullTextSample, RelatedEntriesAreTheEntriesWhoseExamplesMentionTheWord)
+TEST_F(FullTextSample, RelatedEntriesAreTheEntriesWhoseExamplesMentionTheWord)
 {
-    DocOptions options;
-    docfixtures::CreateSampleSettings(options);
-    ASSERT_TRUE(DocOpenDictionaries(options, nullptr, nullptr));
-    DictContext& context = options.context;
+    DictContext& context = m_options.context;
     context.searchFlags |= kSearchFullText;
     context.direction = 0;
     std::vector<std::uint32_t> river;
@@ -104,17 +123,13 @@ TEST(FullTextSample, RelatedEntriesAreTheEntriesWhoseExamplesMentionTheWord)
     ASSERT_EQ(FtxFindRelations(context, house[0]), 2);
     EXPECT_EQ(EntrFormatRelations(context, markup, house[0], false), 0u);
     EXPECT_GT(EntrFormatRelations(context, markup, house[0], true), 0u);
-    EXPECT_TRUE(DocCloseDictionaries(options));
 }
 
 // The builder and the queries cut the shipped sample text into the same words: every word the
 // index holds for an entry, typed as a query, finds that entry.
-TEST(FullTextSample, EveryIndexedWordFindsItsEntry)
+TEST_F(FullTextSample, EveryIndexedWordFindsItsEntry)
 {
-    DocOptions options;
-    docfixtures::CreateSampleSettings(options);
-    ASSERT_TRUE(DocOpenDictionaries(options, nullptr, nullptr));
-    DictContext& context = options.context;
+    DictContext& context = m_options.context;
     context.searchFlags |= kSearchFullText;
     const char* const sources[] = {"en-de-sample.dict", "de-en-sample.dict"};
     for (int direction = 0; direction < 2; ++direction) {
@@ -149,19 +164,11 @@ TEST(FullTextSample, EveryIndexedWordFindsItsEntry)
             }
         }
     }
-    EXPECT_TRUE(DocCloseDictionaries(options));
 }
 
-} // namespace
-
-namespace {
-
-TEST(KeypadSample, AKeypadSpellingFindsTheSampleEntry)
+TEST_F(KeypadSample, AKeypadSpellingFindsTheSampleEntry)
 {
-    DocOptions options;
-    docfixtures::CreateSampleSettings(options);
-    ASSERT_TRUE(DocOpenDictionaries(options, nullptr, nullptr));
-    DictContext& context = options.context;
+    DictContext& context = m_options.context;
     context.direction = 0;
     DictionarySet* set = DictGetSet(context.setIndex);
     ASSERT_NE(set, nullptr);
@@ -177,7 +184,6 @@ TEST(KeypadSample, AKeypadSpellingFindsTheSampleEntry)
         DocSearchKinds(context, u"gmtpd", kind, ids, 128);
         EXPECT_NE(std::find(ids.begin(), ids.end(), house[0]), ids.end()) << kind;
     }
-    EXPECT_TRUE(DocCloseDictionaries(options));
 }
 
 } // namespace
