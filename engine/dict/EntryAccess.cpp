@@ -16,7 +16,6 @@ namespace {
 
 constexpr char kCodeStart = 0x02;
 constexpr char kCodeEnd = 0x05;
-constexpr int kAggregatedView = 3;
 constexpr int kNameForm = 1; // the name before its '|' and short form
 
 struct RecordDeleter {

@@ -842,3 +842,57 @@ std::uint32_t EntrFormatListItem(
     Terminate(state);
     return slot->tag;
 }
+
+std::size_t FtxFormatHitEntry(
+    LookupContext& context, std::uint32_t id, char16_t* buffer, std::size_t size, int textMode)
+{
+    if (!buffer || size == 0)
+        return 0;
+    buffer[0] = 0;
+    const EntryIdParts parts = EntryIdDecode(id);
+    const DictionarySlot* slot = EntryIdSlot(DictGetSet(context.setIndex), id);
+    const std::uint32_t group = (id >> kEntrySpecialGroupShift) & kEntrySpecialGroupMask;
+    if (!parts.special || !slot || !slot->data || !context.hits
+        || group >= static_cast<std::uint32_t>(std::min(context.groupCount, kHitGroupMax)))
+        return 0;
+    const DictView* view = slot->views[kAggregatedView];
+    if (!view || !view->aggr)
+        return 0;
+    context.lastId = id;
+    const TextModeScope mode(textMode);
+    EntrOutput state;
+    state.view = view;
+    EntrBeginOutput(state, context, buffer, size);
+    const HitGroup& hits = context.groups[group];
+    std::vector<std::pair<std::uint32_t, std::int16_t>> shown; // (entry, part) formatted
+    RecordPtr record;
+    std::uint32_t recordEntry = 0;
+    for (std::size_t i = hits.firstHit;
+         i <= hits.latestHit && i < context.hitCapacity && context.hits[i].entry; ++i) {
+        // The hits the group gathered: aggregated fields of this dictionary, no sub-field.
+        const FtxHit& hit = context.hits[i];
+        const EntryIdParts at = EntryIdDecode(hit.entry);
+        if (at.special || at.direction != parts.direction || at.slot != parts.slot || hit.subIndex
+            || !FtxFieldCode(hit.part, slot) || hit.instance < 0
+            || !EntryIdInRange(*slot, at.number))
+            continue;
+        const std::pair<std::uint32_t, std::int16_t> key {hit.entry, hit.instance};
+        if (std::find(shown.begin(), shown.end(), key) != shown.end())
+            continue; // a part with several hits is shown once
+        shown.push_back(key);
+        if (hit.entry != recordEntry) {
+            record.reset(EntrRead(*slot->data, at.number, kEntrReadAll));
+            recordEntry = hit.entry;
+            state.hits.clear();
+            CollectHits(state, context, hit.entry);
+        }
+        if (!record)
+            continue;
+        const bool heading = hit.instance < kSubItemNumberOffset;
+        FormatEntry(state, view->aggr->c_str(), *record,
+            heading ? hit.instance : hit.instance - kSubItemNumberOffset, 0,
+            heading ? kPartKindHeading : kPartKindSense);
+    }
+    Terminate(state);
+    return static_cast<std::size_t>(state.out - buffer);
+}

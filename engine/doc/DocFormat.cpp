@@ -136,7 +136,7 @@ std::size_t EntrFormatById(DictContext& context, std::uint32_t id, std::span<cha
         return 0;
     out[0] = 0;
     if (EntryIdDecode(id).special)
-        return 0; // a group of full-text hits has no entry of its own to format
+        return FtxFormatHitEntry(context, id, out.data(), out.size(), 0);
     FormatRequest request;
     request.view = kFullView;
     return EntrFormatView(context, request, id, out.data(), out.size());

@@ -21,8 +21,8 @@ inline constexpr std::size_t kContentsLineMax = 255;
 // lookup runs in the other direction (when the set has two languages). Returns the length.
 std::size_t EntrLookupAndFormat(
     DictContext& context, std::u16string_view word, std::span<char16_t> out, bool toggle);
-// An entry through the full view; a group of full-text hits (a special id) gives an empty text.
-// Returns the length.
+// An entry through the full view; a group of full-text hits (a special id) through the hit-group
+// formatter. Returns the length.
 std::size_t EntrFormatById(DictContext& context, std::uint32_t id, std::span<char16_t> out);
 
 // Help item `item` of the current language pack through the view "$help"; empty without a pack,
