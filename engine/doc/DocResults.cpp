@@ -19,6 +19,10 @@
 namespace {
 
 inline constexpr int kPosCurrentEntry = 1;
+inline constexpr int kPosHasPrevious = 2;
+inline constexpr int kPosStepBack = 3;
+inline constexpr int kPosHasNext = 4;
+inline constexpr int kPosStepForward = 5;
 inline constexpr int kPosNoEntry = 7;
 inline constexpr int kPosSlotKind = 8;
 inline constexpr int kPosItemFlags = 9;
@@ -74,6 +78,24 @@ std::int32_t EntryLists(const EntryRecord& record)
             add(*group.subPart);
     }
     return lists;
+}
+
+// The neighbour of an entry (`step` -1 or +1) in its dictionary's headword list, which the entry
+// numbers follow (entry 0 of a dictionary is its title), or among a user dictionary's items; 0
+// when there is none.
+std::uint32_t Neighbour(const DictionarySlot* slot, const EntryIdParts& parts, int step)
+{
+    if (!slot || parts.number == kEntryDictionaryItself)
+        return 0;
+    std::uint32_t count = 0;
+    if (slot->kind == kSlotData && slot->data)
+        count = slot->entryCount;
+    else if ((slot->kind == kSlotUser || slot->kind == kSlotUserRelations) && slot->user)
+        count = slot->user->ItemCount() + 1; // items are numbered from 1
+    const std::uint32_t target = parts.number + static_cast<std::uint32_t>(step);
+    if (parts.number == 0 || parts.number >= count || target == 0 || target >= count)
+        return 0;
+    return EntryIdMake(parts.direction, parts.slot, target);
 }
 
 // Starts a browse of the first flagged dictionary: bit 0 of the search flags (both directions)
@@ -173,6 +195,16 @@ std::int32_t DocPosInfo(DictContext& context, int code, std::uint32_t argument)
     switch (code) {
     case kPosCurrentEntry:
         return static_cast<std::int32_t>(context.currentEntry);
+    case kPosHasPrevious:
+    case kPosHasNext:
+        return Neighbour(slot, parts, code == kPosHasPrevious ? -1 : 1) ? 1 : 0;
+    case kPosStepBack:
+    case kPosStepForward: {
+        const std::uint32_t next = Neighbour(slot, parts, code == kPosStepBack ? -1 : 1);
+        if (next)
+            context.currentEntry = next;
+        return static_cast<std::int32_t>(next);
+    }
     case kPosNoEntry:
         return parts.number == kEntryDictionaryItself ? 1 : 0;
     case kPosSlotKind:

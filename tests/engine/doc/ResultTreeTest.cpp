@@ -278,6 +278,26 @@ TEST(DocPositionInfo, FlaggedDictionaryEntryListsAndDisplay)
     context.currentEntry = EntryIdMake(0, 9, 1); // an empty slot keeps no byte
     EXPECT_EQ(DocPosInfo(context, 37, 5), 0);
 
+    // Neighbours follow the entry numbers within the dictionary, never its title (entry 0).
+    const Case neighbours[] = {
+        {2, first, 0},
+        {2, EntryIdMake(0, 1, 2), 1},
+        {4, EntryIdMake(0, 1, 2), 1},
+        {4, EntryIdMake(0, 1, 3), 0},
+        {4, EntryIdMake(0, 1, 99), 0},
+        {2, EntryIdMake(0, 1, 0x7FFFFF), 0},
+    };
+    for (const Case& c : neighbours) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << std::hex << c.argument);
+        EXPECT_EQ(DocPosInfo(context, c.code, c.argument), c.result);
+    }
+    context.currentEntry = EntryIdMake(0, 1, 2);
+    EXPECT_EQ(DocPosInfo(context, 3, 0), static_cast<std::int32_t>(first));
+    EXPECT_EQ(context.currentEntry, first);
+    EXPECT_EQ(DocPosInfo(context, 3, 0), 0);
+    EXPECT_EQ(context.currentEntry, first);
+    EXPECT_EQ(DocPosInfo(context, 5, 0), static_cast<std::int32_t>(EntryIdMake(0, 1, 2)));
+
     // A browse moves to the flagged dictionary and pauses the search of both directions until
     // it ends; starting it twice keeps the flags from before the first start.
     const std::uint32_t flags = kSearchBothDirections | kSearchFullText;
