@@ -29,6 +29,7 @@ inline constexpr char kTextLinesView[] = "lic";
 inline constexpr char kHelpView[] = "$help";
 inline constexpr char kTipsItem[] = "tips";
 inline constexpr char kContentsItem[] = "contents";
+inline constexpr int kTipFromDictionary = 2; // bit of the tip number
 
 struct RecordDeleter {
     void operator()(EntryRecord* record) const { EntrFreeRecord(record); }
@@ -188,6 +189,22 @@ std::size_t EntrFormatTip(std::span<char16_t> out, int tipNumber)
     FormatEntry(state, LayoutOf(state.view, kLayoutSens), *record, static_cast<int>(candidate), 0,
         kPartKindSense);
     return Finish(state, out);
+}
+
+std::size_t EntrFormatTip(DictContext& context, std::span<char16_t> out, int tipNumber)
+{
+    DictionarySet* set = DictGetSet(context.setIndex);
+    const std::uint32_t first = set ? DictFindFlaggedSlot(*set, kDataHeaderFlagged) : 0;
+    const DictionarySlot* slot = EntryIdSlot(set, first);
+    if (slot && slot->entryCount > 1 && ((tipNumber & kTipFromDictionary) || !HelpPack())) {
+        std::uint32_t number = (static_cast<std::uint32_t>(tipNumber) / 2) % slot->entryCount;
+        const EntryIdParts parts = EntryIdDecode(first);
+        FormatRequest request;
+        request.flags |= kFormatDoNotRemember;
+        return EntrFormatView(context, request,
+            EntryIdMake(parts.direction, parts.slot, number ? number : 1), out.data(), out.size());
+    }
+    return EntrFormatTip(out, tipNumber);
 }
 
 std::size_t EntrFormatTextLines(

@@ -35,6 +35,10 @@ std::size_t DocShowHelpEntry(std::uint32_t id, unsigned flags, std::span<char16_
 // tips in the tip history are passed over (at most 32 tries, then the history starts anew).
 // Empty without tips. Returns the length.
 std::size_t EntrFormatTip(std::span<char16_t> out, int tipNumber);
+// The document's tip: with a flagged dictionary in the set (header flag 0x08), and bit 1 of the
+// tip number set or no help loaded, its entry (n / 2) modulo its entry count (0 taken as 1)
+// through its view; otherwise the help's tip as above. Returns the length.
+std::size_t EntrFormatTip(DictContext& context, std::span<char16_t> out, int tipNumber);
 
 // Plain text line by line through the view "lic" (a line template, an empty-line template);
 // other view names give nothing. Returns the length.

@@ -1,6 +1,7 @@
 #include "engine/doc/ResultTree.h"
 
 #include "engine/dict/EntryAccess.h"
+#include "engine/doc/DocFormat.h"
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/DocResults.h"
 #include "engine/search/DictContext.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,7 @@ TEST(DocPositionInfo, FlaggedDictionaryEntryListsAndDisplay)
     ASSERT_TRUE(flagged.has_value()) << flagged.error();
     ASSERT_TRUE(WriteWholeFile(folder.WideFile("en-de-flagged.lld"), *flagged));
     searchfixtures::UseDataFolder(folder);
+    DictOpen("", nullptr); // the built-in views
     DictContext context;
     context.setIndex = DictOpenSet("Pos:en:de:*en-de-plain,*en-de-flagged", nullptr);
     ASSERT_GE(context.setIndex, 0);
@@ -298,6 +301,21 @@ TEST(DocPositionInfo, FlaggedDictionaryEntryListsAndDisplay)
     EXPECT_EQ(context.currentEntry, first);
     EXPECT_EQ(DocPosInfo(context, 5, 0), static_cast<std::int32_t>(EntryIdMake(0, 1, 2)));
 
+    // Without help, tips come from the flagged dictionary: entry n / 2 of it, never its title.
+    std::array<char16_t, 512> tip {};
+    const struct {
+        int number;
+        const char16_t* headword;
+    } tips[] = {
+        {0, u"word1"}, {1, u"word1"}, {2, u"word1"}, {4, u"word2"}, {7, u"word3"}, {8, u"word1"}};
+    context.currentEntry = first;
+    for (const auto& t : tips) {
+        SCOPED_TRACE(t.number);
+        ASSERT_GT(EntrFormatTip(context, tip, t.number), 0u);
+        EXPECT_NE(std::u16string(tip.data()).find(t.headword), std::u16string::npos);
+    }
+    EXPECT_EQ(context.currentEntry, first); // a tip is not the entry shown
+
     // A browse moves to the flagged dictionary and pauses the search of both directions until
     // it ends; starting it twice keeps the flags from before the first start.
     const std::uint32_t flags = kSearchBothDirections | kSearchFullText;
@@ -313,6 +331,8 @@ TEST(DocPositionInfo, FlaggedDictionaryEntryListsAndDisplay)
     EXPECT_EQ(DocPosInfo(context, 55, 0), 1);
     EXPECT_EQ(context.searchFlags, flags);
     DictCloseSet(context.setIndex);
+    EXPECT_EQ(EntrFormatTip(context, tip, 4), 0u); // no set, no help
+    DictClose();
 }
 
 } // namespace
