@@ -36,10 +36,7 @@ constexpr char kCodeEnd = 0x05;
 constexpr char kMarkOpen[] = "|C#";
 constexpr char kMarkClose[] = "|C.";
 
-struct RecordDeleter {
-    void operator()(EntryRecord* record) const { EntrFreeRecord(record); }
-};
-using RecordPtr = std::unique_ptr<EntryRecord, RecordDeleter>;
+using RecordPtr = EntryRecordPtr;
 
 // Restores the engine's text mode when formatting ends.
 class TextModeScope {

@@ -31,10 +31,7 @@ inline constexpr char kTipsItem[] = "tips";
 inline constexpr char kContentsItem[] = "contents";
 inline constexpr int kTipFromDictionary = 2; // bit of the tip number
 
-struct RecordDeleter {
-    void operator()(EntryRecord* record) const { EntrFreeRecord(record); }
-};
-using Record = std::unique_ptr<EntryRecord, RecordDeleter>;
+using Record = EntryRecordPtr;
 
 std::size_t Finish(EntrOutput& state, std::span<char16_t> out)
 {

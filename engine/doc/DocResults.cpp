@@ -42,10 +42,7 @@ inline constexpr int kPosStartBrowse = 54;
 inline constexpr int kPosEndBrowse = 55;
 inline constexpr std::uint32_t kItemFlagsShown = 0x3FFF;
 
-struct RecordDeleter {
-    void operator()(EntryRecord* record) const { EntrFreeRecord(record); }
-};
-using Record = std::unique_ptr<EntryRecord, RecordDeleter>;
+using Record = EntryRecordPtr;
 
 // The record of a dictionary-data entry; null for other slots and entries out of range.
 Record DataRecord(const DictionarySlot* slot, std::uint32_t number)
