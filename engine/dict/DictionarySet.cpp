@@ -219,6 +219,7 @@ int LoadDataSlot(
     MapDataHeaderFlags(headerFlags, capabilities);
     if (headerFlags & kDataHeaderMarker)
         set.marker[direction] = true;
+    slot.headerFlags = headerFlags;
     slot.entryCount = slot.data->header140;
 
     if (BuildPath(config.dataFolders, name, config.extensions[kExtFullText], path)) {
@@ -388,6 +389,8 @@ void DictionarySlot::Clear()
     soundMedia = 0;
     pictureMedia = 0;
     currentView = 0;
+    display = 0;
+    headerFlags = 0;
     tag = 0;
     entryCount = 0;
     std::fill(std::begin(name), std::end(name), 0);

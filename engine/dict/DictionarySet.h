@@ -60,6 +60,8 @@ inline constexpr std::uint32_t kCapMoreViews = 0x400;
 inline constexpr std::uint16_t kDataHeaderFlag04 = 0x04;
 inline constexpr std::uint16_t kDataHeaderFlag10 = 0x10;
 inline constexpr std::uint16_t kDataHeaderMarker = 0x80;
+// The dictionary offers itself for browsing and tips (the document's "flagged" dictionary).
+inline constexpr std::uint16_t kDataHeaderFlagged = 0x08;
 
 // Configuration flags.
 inline constexpr std::uint8_t kConfigAddUserSlot = 0x1;
@@ -127,6 +129,8 @@ struct DictionarySlot {
     std::uint8_t soundMedia = 0; // index into the media table; 0: none
     std::uint8_t pictureMedia = 0;
     std::uint8_t currentView = 0;
+    std::uint8_t display = 0; // the application's display byte of the slot, kept for it
+    std::uint16_t headerFlags = 0; // '*': the flag word of the dictionary container's header
     std::uint32_t tag = 0;
     std::uint32_t entryCount = 0;
     char name[kDictSlotNameSize] = {}; // without folder, cut to 15 bytes

@@ -16,13 +16,9 @@ namespace {
 
 constexpr char kCodeStart = 0x02;
 constexpr char kCodeEnd = 0x05;
-constexpr int kAggregatedView = 3;
 constexpr int kNameForm = 1; // the name before its '|' and short form
 
-struct RecordDeleter {
-    void operator()(EntryRecord* record) const { EntrFreeRecord(record); }
-};
-using RecordPtr = std::unique_ptr<EntryRecord, RecordDeleter>;
+using RecordPtr = EntryRecordPtr;
 
 void CopyWide(const std::u16string& text, char16_t* buffer, std::size_t size)
 {

@@ -47,6 +47,14 @@ struct FtxHit {
     std::uint8_t flags = 0;
 };
 
+// FtxHit::flags bit 3: the word lies in the second text of a translated pair (a "coll2", "samp2"
+// or "idis2" item), which the entry display writes as a value of its own.
+inline constexpr std::uint8_t kFtxHitSecondText = 0x8;
+
+// The view of a slot ("vcorp") whose "aggr" layout lists the fields whose hits are grouped and
+// shows the groups.
+inline constexpr int kAggregatedView = 3;
+
 struct HitGroup {
     std::uint16_t firstHit = 0;
     std::uint16_t latestHit = 0;

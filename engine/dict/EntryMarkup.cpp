@@ -6,6 +6,8 @@
 #include "engine/dict/FieldCodes.h"
 #include "engine/dict/LimitExpr.h"
 #include "engine/files/EntryRecord.h"
+#include "engine/search/UserDictionary.h"
+#include "engine/search/UserItem.h"
 #include "engine/text/EngineText.h"
 
 #include <algorithm>
@@ -34,10 +36,7 @@ constexpr char kCodeEnd = 0x05;
 constexpr char kMarkOpen[] = "|C#";
 constexpr char kMarkClose[] = "|C.";
 
-struct RecordDeleter {
-    void operator()(EntryRecord* record) const { EntrFreeRecord(record); }
-};
-using RecordPtr = std::unique_ptr<EntryRecord, RecordDeleter>;
+using RecordPtr = EntryRecordPtr;
 
 // Restores the engine's text mode when formatting ends.
 class TextModeScope {
@@ -301,11 +300,9 @@ private:
         if (code == kFieldEntr || code == kFieldPhrs) {
             Expand(m_state, kIdEntr, templ, m_part.Text(0));
         } else if (code >= kFieldEntr + 1 && code <= kFieldEqui) {
-            static constexpr int kTexts[]
-                = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18};
             const int index = code - kFieldEntr - 1;
             const int fieldId = index >= 3 && index <= 8 ? 32 + (index - 3) : 0;
-            Expand(m_state, fieldId, templ, m_part.Text(kTexts[index]));
+            Expand(m_state, fieldId, templ, m_part.Text(EntrFieldTextIndex(code)));
         } else if (code == kFieldNumb) {
             Number(templ);
         } else if (code == kFieldWfrq) {
@@ -497,6 +494,77 @@ void WriteInformationMarkers(
         PutMarker(state, "w=1");
 }
 
+// The fixed fields of a user item (by their letters) and the description fields they show.
+constexpr struct {
+    char letter;
+    const char* field;
+} kUserItemFields[] = {{'e', "entr"}, {'f', "vfem"}, {'v', "vari"}, {'m', "morf"}, {'o', "form"},
+    {'s', "styl"}, {'p', "pron"}, {'i', "rems"}};
+
+// The field a user item's line shows by its first character (others show as "trans"), with
+// its field id.
+struct UserLineField {
+    char first;
+    int code;
+    int fieldId;
+};
+constexpr UserLineField kUserLineFields[] = {{'=', 'T', kIdTrans}, {'~', 'D', kIdDesc2},
+    {'%', 'N', 3}, {'+', '+', 20}, {'-', '-', 22}, {'#', 'C', 7}, {'?', 'X', 9}};
+
+bool NumberedUserLine(const std::string& text)
+{
+    return !text.empty() && (text[0] == '=' || text[0] == '~' || text[0] == '#');
+}
+
+// A user item: its fixed fields through the view's head layout ("vn_usr"'s when the view has
+// none), then its lines in order, each through the template of its first character; with more
+// than one line of translations, descriptions or collocations, each of those is numbered.
+void FormatUserItem(EntrOutput& state, const DictionarySlot& slot, std::uint32_t number)
+{
+    const std::unique_ptr<UsrItemRecord> item = UsrReadItem(*slot.user, number, 0);
+    if (!item)
+        return;
+    const DictView* usr = DictFindView(DictEngineDescription(), "vn_usr", false);
+    const auto templateOf = [&](int code) {
+        const char* templ = DictFindFieldTemplate(state.view, code);
+        return templ ? templ : DictFindFieldTemplate(usr, code);
+    };
+    char headword[kEntryHeadwordSize] = {};
+    UsrGetHeadword(*slot.user, number, headword, sizeof headword);
+
+    // The fields as a heading part, so the layout writes them as it writes an entry's.
+    EntryRecord fields;
+    fields.partCount = 1;
+    fields.parts.resize(1);
+    for (std::size_t f = 0; f < std::size(kUserItemFields); ++f) {
+        const std::string& value = item->fields[f];
+        const int index = EntrFieldTextIndex(DictFieldCode(kUserItemFields[f].field));
+        if (!value.empty())
+            fields.parts[0].texts[index] = value.c_str();
+    }
+    if (!fields.parts[0].texts[0] && headword[0])
+        fields.parts[0].texts[0] = headword; // no headword field: the item's own
+    const char* head = Layout(state.view, kLayoutHead);
+    FormatEntry(state, head ? head : Layout(usr, kLayoutHead), fields, 0, 0, kPartKindHeading);
+
+    const auto numbered = std::count_if(item->extras.begin(), item->extras.end(),
+        [](const UsrExtraText& extra) { return NumberedUserLine(extra.text); });
+    int lineNumber = 0;
+    for (const UsrExtraText& extra : item->extras) {
+        UserLineField field {0, 'T', kIdTrans};
+        for (const UserLineField& known : kUserLineFields) {
+            if (!extra.text.empty() && extra.text[0] == known.first)
+                field = known;
+        }
+        if (numbered > 1 && NumberedUserLine(extra.text))
+            Expand(state, 0, templateOf(kFieldNumb), SenseNumberText(++lineNumber).c_str());
+        const char* value = extra.text.c_str() + (field.first ? 1 : 0);
+        const bool paired = field.first == '#' || field.first == '?';
+        Expand(state, field.fieldId, templateOf(field.code), value,
+            paired ? extra.value.c_str() : nullptr);
+    }
+}
+
 // The heading parts and sub-items of an entry through the view.
 void EntrFormatParts(EntrOutput& state, const LookupContext& context, const EntryRecord& record,
     const FormatRequest& request)
@@ -592,7 +660,8 @@ const DictView* RedirectedView(
 
 // The words of the entry that the context's full-text query hit. A hit names the field by its
 // field id (its part code), the heading part or sub-item by its instance (sub-items from 4), the
-// list item by its sub-index and the word by its position (from 1).
+// list item by its sub-index and the word by its position (from 1); a word of a pair's second
+// text carries the field-position flag that the display sets while writing that text.
 void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t id)
 {
     for (std::size_t i = 0; context.hits && i < context.hitCapacity && context.hits[i].entry; ++i) {
@@ -602,13 +671,24 @@ void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t 
         const std::uint32_t position
             = (static_cast<std::uint32_t>(hit.instance) & kFieldPositionPartMask)
             | ((hit.part & kFieldPositionFieldMask) << kFieldPositionFieldShift)
-            | ((hit.subIndex & kFieldPositionItemMask) << kFieldPositionItemShift);
+            | ((hit.subIndex & kFieldPositionItemMask) << kFieldPositionItemShift)
+            | ((hit.flags & kFtxHitSecondText) ? kFieldPositionSecond : 0);
         state.hits.push_back(EntrHitWord {position, static_cast<std::uint32_t>(hit.position)});
     }
     std::sort(state.hits.begin(), state.hits.end());
 }
 
 } // namespace
+
+int EntrFieldTextIndex(int code)
+{
+    static constexpr int kTexts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18};
+    if (code == kFieldEntr || code == kFieldPhrs)
+        return 0;
+    if (code > kFieldEntr && code <= kFieldEqui)
+        return kTexts[code - kFieldEntr - 1];
+    return -1;
+}
 
 void EntrBeginOutput(
     EntrOutput& state, const LookupContext& context, char16_t* buffer, std::size_t size)
@@ -659,6 +739,9 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
     } else {
         state.view = slot->views[DictGetSlotView(
             context.setIndex, parts.direction, parts.slot, request.view)];
+        const bool userSlot = slot->kind == kSlotUser || slot->kind == kSlotUserRelations;
+        if ((userSlot && !state.view) || (slot->kind == kSlotUser && state.view->name == "vn_def"))
+            state.view = DictFindView(description, "vn_usr", false);
     }
     EntrBeginOutput(state, context, buffer, size);
     CollectHits(state, context, id);
@@ -686,6 +769,15 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
         return static_cast<std::size_t>(state.out - buffer);
     }
 
+    if (slot->kind == kSlotUser || slot->kind == kSlotUserRelations) {
+        if (!slot->user || parts.number == 0 || parts.number > slot->user->ItemCount())
+            return 0;
+        if (context.flags & kContextMarkers)
+            WriteInformationMarkers(state, *slot, id, nullptr);
+        FormatUserItem(state, *slot, parts.number);
+        Terminate(state);
+        return static_cast<std::size_t>(state.out - buffer);
+    }
     if (!EntryIdInRange(*slot, parts.number))
         return 0;
     RecordPtr record(EntrRead(*slot->data, parts.number, kEntrReadAllMarked));
@@ -746,4 +838,58 @@ std::uint32_t EntrFormatListItem(
     }
     Terminate(state);
     return slot->tag;
+}
+
+std::size_t FtxFormatHitEntry(
+    LookupContext& context, std::uint32_t id, char16_t* buffer, std::size_t size, int textMode)
+{
+    if (!buffer || size == 0)
+        return 0;
+    buffer[0] = 0;
+    const EntryIdParts parts = EntryIdDecode(id);
+    const DictionarySlot* slot = EntryIdSlot(DictGetSet(context.setIndex), id);
+    const std::uint32_t group = (id >> kEntrySpecialGroupShift) & kEntrySpecialGroupMask;
+    if (!parts.special || !slot || !slot->data || !context.hits
+        || group >= static_cast<std::uint32_t>(std::min(context.groupCount, kHitGroupMax)))
+        return 0;
+    const DictView* view = slot->views[kAggregatedView];
+    if (!view || !view->aggr)
+        return 0;
+    context.lastId = id;
+    const TextModeScope mode(textMode);
+    EntrOutput state;
+    state.view = view;
+    EntrBeginOutput(state, context, buffer, size);
+    const HitGroup& hits = context.groups[group];
+    std::vector<std::pair<std::uint32_t, std::int16_t>> shown; // (entry, part) formatted
+    RecordPtr record;
+    std::uint32_t recordEntry = 0;
+    for (std::size_t i = hits.firstHit;
+         i <= hits.latestHit && i < context.hitCapacity && context.hits[i].entry; ++i) {
+        // The hits the group gathered: aggregated fields of this dictionary, no sub-field.
+        const FtxHit& hit = context.hits[i];
+        const EntryIdParts at = EntryIdDecode(hit.entry);
+        if (at.special || at.direction != parts.direction || at.slot != parts.slot || hit.subIndex
+            || !FtxFieldCode(hit.part, slot) || hit.instance < 0
+            || !EntryIdInRange(*slot, at.number))
+            continue;
+        const std::pair<std::uint32_t, std::int16_t> key {hit.entry, hit.instance};
+        if (std::find(shown.begin(), shown.end(), key) != shown.end())
+            continue; // a part with several hits is shown once
+        shown.push_back(key);
+        if (hit.entry != recordEntry) {
+            record.reset(EntrRead(*slot->data, at.number, kEntrReadAll));
+            recordEntry = hit.entry;
+            state.hits.clear();
+            CollectHits(state, context, hit.entry);
+        }
+        if (!record)
+            continue;
+        const bool heading = hit.instance < kSubItemNumberOffset;
+        FormatEntry(state, view->aggr->c_str(), *record,
+            heading ? hit.instance : hit.instance - kSubItemNumberOffset, 0,
+            heading ? kPartKindHeading : kPartKindSense);
+    }
+    Terminate(state);
+    return static_cast<std::size_t>(state.out - buffer);
 }

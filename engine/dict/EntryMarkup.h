@@ -36,10 +36,22 @@ struct FormatRequest {
     int subItem = 0; // with kFormatMarkSubItem
 };
 
+// The text slot of a part that a heading field code ("entr" .. "equi", "phrs") shows; -1 for
+// other codes.
+int EntrFieldTextIndex(int code);
+
 // Formats the entry `id` into `buffer` (`size` characters with the terminator). Returns the
 // length written; an id that names nothing gives an empty text.
 std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request, std::uint32_t id,
     char16_t* buffer, std::size_t size);
+
+// A group of full-text hits (a special id that FtxCopyHits wrote): each part (heading part or
+// sub-item) of the group's entries that holds one of its hits, once, in hit order, through the
+// "aggr" layout of the slot's view 3 with the hit words marked; `textMode` as in FormatRequest.
+// The context remembers the id as the one formatted last.
+// Returns the length; an id that names no group, or a slot without that layout, gives nothing.
+std::size_t FtxFormatHitEntry(
+    LookupContext& context, std::uint32_t id, char16_t* buffer, std::size_t size, int textMode);
 
 // The list line of an id through the slot's view 0 ("vn_lst" when it has none). Returns the
 // slot's tag.

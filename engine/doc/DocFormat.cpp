@@ -4,12 +4,15 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
+#include "engine/dict/FieldCodes.h"
 #include "engine/doc/LanguagePacks.h"
+#include "engine/doc/ResultTree.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/files/LdContainer.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/QueryText.h"
 #include "engine/search/WordSearch.h"
+#include "engine/text/EngineText.h"
 
 #include <algorithm>
 #include <array>
@@ -25,11 +28,10 @@ inline constexpr int kEmptyLineTemplate = 112;
 inline constexpr char kTextLinesView[] = "lic";
 inline constexpr char kHelpView[] = "$help";
 inline constexpr char kTipsItem[] = "tips";
+inline constexpr char kContentsItem[] = "contents";
+inline constexpr int kTipFromDictionary = 2; // bit of the tip number
 
-struct RecordDeleter {
-    void operator()(EntryRecord* record) const { EntrFreeRecord(record); }
-};
-using Record = std::unique_ptr<EntryRecord, RecordDeleter>;
+using Record = EntryRecordPtr;
 
 std::size_t Finish(EntrOutput& state, std::span<char16_t> out)
 {
@@ -60,6 +62,15 @@ LanguagePack* HelpPack()
 {
     LanguagePack* pack = DocLanguagePack(DocCurrentLanguage());
     return pack && pack->help.errorCode == kLdOpenOk ? pack : nullptr;
+}
+
+// The help item of that key, read whole; null when it is missing.
+Record HelpItem(LanguagePack& pack, const char* key)
+{
+    std::array<std::uint32_t, kLdMaxItemsFound> items {};
+    if (LdFindEntry(key, pack.help, 0, items.data(), nullptr) <= 0)
+        return nullptr;
+    return Record(EntrRead(pack.help, items[0], kEntrReadAll));
 }
 
 const DictView* HelpView(const LanguagePack* pack)
@@ -123,7 +134,7 @@ std::size_t EntrFormatById(DictContext& context, std::uint32_t id, std::span<cha
         return 0;
     out[0] = 0;
     if (EntryIdDecode(id).special)
-        return 0; // hit groups are formatted by the full-text search, which is not built here
+        return FtxFormatHitEntry(context, id, out.data(), out.size(), 0);
     FormatRequest request;
     request.view = kFullView;
     return EntrFormatView(context, request, id, out.data(), out.size());
@@ -156,10 +167,7 @@ std::size_t EntrFormatTip(std::span<char16_t> out, int tipNumber)
     LanguagePack* pack = HelpPack();
     if (!Begin(state, HelpView(pack), out))
         return 0;
-    std::array<std::uint32_t, kLdMaxItemsFound> items {};
-    if (LdFindEntry(kTipsItem, pack->help, 0, items.data(), nullptr) <= 0)
-        return 0;
-    const Record record(EntrRead(pack->help, items[0], kEntrReadAll));
+    const Record record = HelpItem(*pack, kTipsItem);
     if (!record || record->groups.empty())
         return 0; // a tips item without tips
     const std::uint32_t count = static_cast<std::uint32_t>(record->groups.size());
@@ -178,6 +186,22 @@ std::size_t EntrFormatTip(std::span<char16_t> out, int tipNumber)
     FormatEntry(state, LayoutOf(state.view, kLayoutSens), *record, static_cast<int>(candidate), 0,
         kPartKindSense);
     return Finish(state, out);
+}
+
+std::size_t EntrFormatTip(DictContext& context, std::span<char16_t> out, int tipNumber)
+{
+    DictionarySet* set = DictGetSet(context.setIndex);
+    const std::uint32_t first = set ? DictFindFlaggedSlot(*set, kDataHeaderFlagged) : 0;
+    const DictionarySlot* slot = EntryIdSlot(set, first);
+    if (slot && slot->entryCount > 1 && ((tipNumber & kTipFromDictionary) || !HelpPack())) {
+        std::uint32_t number = (static_cast<std::uint32_t>(tipNumber) / 2) % slot->entryCount;
+        const EntryIdParts parts = EntryIdDecode(first);
+        FormatRequest request;
+        request.flags |= kFormatDoNotRemember;
+        return EntrFormatView(context, request,
+            EntryIdMake(parts.direction, parts.slot, number ? number : 1), out.data(), out.size());
+    }
+    return EntrFormatTip(out, tipNumber);
 }
 
 std::size_t EntrFormatTextLines(
@@ -202,4 +226,57 @@ std::size_t EntrFormatTextLines(
         text.remove_prefix(std::min(end + 1, text.size()));
     }
     return Finish(state, out);
+}
+
+int DocFillHelpContents(ResultList& list)
+{
+    list = ResultList {};
+    LanguagePack* pack = HelpPack();
+    const Record record = pack ? HelpItem(*pack, kContentsItem) : nullptr;
+    if (!record)
+        return 0;
+    for (std::size_t line = 0; line < record->groups.size(); ++line) {
+        const EntrySenseBlock* sense = record->groups[line].senses[1].get();
+        std::array<char16_t, kContentsLineMax + 1> title {};
+        TextToWide(sense && sense->fields[0] ? sense->fields[0] : "", title.data(),
+            title.data() + title.size() - 1, 0);
+        list.ids.push_back(DocFindHelpTopic(static_cast<int>(line + 1)));
+        list.flags.push_back(0);
+        list.texts.emplace_back(title.data());
+    }
+    return static_cast<int>(list.ids.size());
+}
+
+std::size_t EntrGetFieldText(
+    const DictionarySlot& slot, std::uint32_t number, const char* name, std::span<char16_t> out)
+{
+    if (out.empty())
+        return 0;
+    out[0] = 0;
+    if (slot.kind != kSlotData || !slot.data || !name || !EntryIdInRange(slot, number))
+        return 0;
+    const Record record(EntrRead(*slot.data, number, kEntrReadAll));
+    if (!record)
+        return 0;
+    const int code = DictFieldCode(name);
+    const int index = EntrFieldTextIndex(code);
+    const char* text = nullptr;
+    if (index >= 0 && !record->parts.empty()) {
+        text = record->parts[0].texts[index];
+    } else {
+        // The sense fields: the first sub-item that has the field.
+        const int block = code == 'd' ? 0 : 1;
+        const int field = code == 'T' ? 0 : 1;
+        for (std::size_t g = 0;
+             !text && (code == 'T' || code == 'd' || code == 'D') && g < record->groups.size();
+             ++g) {
+            const EntrySenseBlock* sense = record->groups[g].senses[block].get();
+            text = sense ? sense->fields[field] : nullptr;
+        }
+    }
+    if (!text)
+        return 0;
+    const char16_t* end
+        = TextToWide(text, out.data(), out.data() + out.size(), kTextToWideReturnEnd);
+    return static_cast<std::size_t>(end - out.data());
 }

@@ -5,24 +5,113 @@
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/ResultTree.h"
 #include "engine/doc/UserGroups.h"
+#include "engine/files/EntryRecord.h"
+#include "engine/files/UserDictFormat.h"
+#include "engine/search/DictContext.h"
 #include "engine/search/SearchHooks.h"
+#include "engine/search/UserDictionary.h"
+#include "engine/search/WordSearch.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
 
 inline constexpr int kPosCurrentEntry = 1;
+inline constexpr int kPosHasPrevious = 2;
+inline constexpr int kPosStepBack = 3;
+inline constexpr int kPosHasNext = 4;
+inline constexpr int kPosStepForward = 5;
 inline constexpr int kPosNoEntry = 7;
 inline constexpr int kPosSlotKind = 8;
+inline constexpr int kPosItemFlags = 9;
 inline constexpr int kPosItemLive = 10;
 inline constexpr int kPosDirection = 33;
 inline constexpr int kPosSetDirection = 34;
 inline constexpr int kPosFlipDirection = 35;
+inline constexpr int kPosDisplay = 36;
+inline constexpr int kPosSetDisplay = 37;
 inline constexpr int kPosViews = 38;
+inline constexpr int kPosEntryLists = 39;
 inline constexpr int kPosSpecialCodes = 49;
+inline constexpr int kPosFlagged = 49;
 inline constexpr int kPosSpecial = 50;
 inline constexpr int kPosHasUserGroups = 51;
+inline constexpr int kPosStartBrowse = 54;
+inline constexpr int kPosEndBrowse = 55;
+inline constexpr std::uint32_t kItemFlagsShown = 0x3FFF;
+
+using Record = EntryRecordPtr;
+
+// The record of a dictionary-data entry; null for other slots and entries out of range.
+Record DataRecord(const DictionarySlot* slot, std::uint32_t number)
+{
+    if (!slot || slot->kind != kSlotData || !slot->data || !EntryIdInRange(*slot, number))
+        return nullptr;
+    return Record(EntrRead(*slot->data, number, kEntrReadAll));
+}
+
+// The user item an id names; null for other slots and items out of range.
+const UserItem* UserItemOf(const DictionarySlot* slot, std::uint32_t number)
+{
+    if (!slot || (slot->kind != kSlotUser && slot->kind != kSlotUserRelations) || !slot->user
+        || number == 0 || number > slot->user->ItemCount())
+        return nullptr;
+    return slot->user->items[number - 1].get();
+}
+
+// Bit 0: a part of the entry (heading part or sub-item) has a first id list; bit 1: a second.
+std::int32_t EntryLists(const EntryRecord& record)
+{
+    std::int32_t lists = 0;
+    const auto add = [&lists](const EntryPart& part) {
+        lists |= (part.ids[0] ? 1 : 0) | (part.ids[1] ? 2 : 0);
+    };
+    for (const EntryPart& part : record.parts)
+        add(part);
+    for (const EntryGroup& group : record.groups) {
+        if (group.subPart)
+            add(*group.subPart);
+    }
+    return lists;
+}
+
+// The neighbour of an entry (`step` -1 or +1) in its dictionary's headword list, which the entry
+// numbers follow (entry 0 of a dictionary is its title), or among a user dictionary's items; 0
+// when there is none.
+std::uint32_t Neighbour(const DictionarySlot* slot, const EntryIdParts& parts, int step)
+{
+    if (!slot || parts.number == kEntryDictionaryItself)
+        return 0;
+    std::uint32_t count = 0;
+    if (slot->kind == kSlotData && slot->data)
+        count = slot->entryCount;
+    else if ((slot->kind == kSlotUser || slot->kind == kSlotUserRelations) && slot->user)
+        count = slot->user->ItemCount() + 1; // items are numbered from 1
+    const std::uint32_t target = parts.number + static_cast<std::uint32_t>(step);
+    if (parts.number == 0 || parts.number >= count || target == 0 || target >= count)
+        return 0;
+    return EntryIdMake(parts.direction, parts.slot, target);
+}
+
+// Starts a browse of the first flagged dictionary: bit 0 of the search flags (both directions)
+// is off while it runs, and the context moves to that dictionary's first entry.
+std::int32_t StartBrowse(DictContext& context, const DictionarySet& set)
+{
+    const std::uint32_t first = DictFindFlaggedSlot(set, kDataHeaderFlagged);
+    if (!first)
+        return 0;
+    if (!context.browsing) {
+        context.browsing = true;
+        context.browseSearchFlags = context.searchFlags;
+        context.searchFlags &= ~kSearchBothDirections;
+    }
+    const EntryIdParts parts = EntryIdDecode(first);
+    context.direction = static_cast<std::uint8_t>(parts.direction);
+    context.currentEntry = first;
+    return static_cast<std::int32_t>(first);
+}
 
 // Whether a user-relations slot holds a group other than "$Default" and "$History".
 bool HasUserGroups(DictionarySet& set)
@@ -103,11 +192,30 @@ std::int32_t DocPosInfo(DictContext& context, int code, std::uint32_t argument)
     switch (code) {
     case kPosCurrentEntry:
         return static_cast<std::int32_t>(context.currentEntry);
+    case kPosHasPrevious:
+    case kPosHasNext:
+        return Neighbour(slot, parts, code == kPosHasPrevious ? -1 : 1) ? 1 : 0;
+    case kPosStepBack:
+    case kPosStepForward: {
+        const std::uint32_t next = Neighbour(slot, parts, code == kPosStepBack ? -1 : 1);
+        if (next)
+            context.currentEntry = next;
+        return static_cast<std::int32_t>(next);
+    }
     case kPosNoEntry:
         return parts.number == kEntryDictionaryItself ? 1 : 0;
     case kPosSlotKind:
         return slot ? slot->kind : 0;
+    case kPosItemFlags: {
+        if (const UserItem* item = UserItemOf(slot, parts.number))
+            return item->flags & kItemFlagsShown;
+        const Record record = DataRecord(slot, parts.number);
+        return record && !record->parts.empty() ? static_cast<std::int32_t>(record->parts[0].value)
+                                                : 0;
+    }
     case kPosItemLive:
+        if (const UserItem* item = UserItemOf(slot, parts.number))
+            return (item->flags & kUserItemDeleted) ? 0 : 1;
         return slot && slot->kind == kSlotData ? 1 : 0;
     case kPosDirection:
         return context.direction;
@@ -118,16 +226,43 @@ std::int32_t DocPosInfo(DictContext& context, int code, std::uint32_t argument)
         if (twoLanguages)
             context.direction ^= 1;
         return context.direction;
+    case kPosDisplay:
+        return slot ? slot->display : 0;
+    case kPosSetDisplay: {
+        // The argument is the byte, so the current entry names the slot.
+        DictionarySlot* target = EntryIdSlot(set, context.currentEntry);
+        if (!target)
+            return 0;
+        target->display = static_cast<std::uint8_t>(argument);
+        return target->display;
+    }
+    case kPosEntryLists: {
+        const Record record = DataRecord(slot, parts.number);
+        return record ? EntryLists(*record) : 0;
+    }
     case kPosViews: {
         std::int32_t views = 0;
         for (int view = 0; slot && view < kDictSlotViews; ++view)
             views |= slot->views[view] ? (1 << view) : 0;
         return views;
     }
+    case kPosFlagged:
+        if (slot && (slot->kind == kSlotUser || slot->kind == kSlotUserRelations))
+            return 1;
+        return slot && slot->kind == kSlotData && (slot->headerFlags & kDataHeaderFlagged) ? 1 : 0;
     case kPosSpecial:
         return parts.special ? 1 : 0;
     case kPosHasUserGroups:
         return HasUserGroups(*set) ? 1 : 0;
+    case kPosStartBrowse:
+        return StartBrowse(context, *set);
+    case kPosEndBrowse:
+        if (context.browsing) {
+            context.searchFlags = (context.searchFlags & ~kSearchBothDirections)
+                | (context.browseSearchFlags & kSearchBothDirections);
+            context.browsing = false;
+        }
+        return 1;
     default:
         return 0;
     }

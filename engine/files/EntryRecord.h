@@ -100,6 +100,12 @@ std::size_t EntrHeadword(LdContainer& container, std::uint32_t n, char* out, std
 
 void EntrFreeRecord(EntryRecord* record);
 
+struct EntryRecordDeleter {
+    void operator()(EntryRecord* record) const { EntrFreeRecord(record); }
+};
+// A record that frees itself.
+using EntryRecordPtr = std::unique_ptr<EntryRecord, EntryRecordDeleter>;
+
 // Field i of group g's first (or, with `second`, second) sense block; null when absent.
 const char* EntrGetPartField(const EntryRecord* record, int g, bool second, int i);
 

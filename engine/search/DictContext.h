@@ -41,6 +41,8 @@ struct DictContext : LookupContext {
     std::vector<FtxHit> ownedHits; // the full-text hit list, when the context holds its own
     int hitCount = 0; // entries with full-text hits of the last search
     std::uint32_t currentEntry = 0;
+    bool browsing = false; // a browse of the flagged dictionary runs
+    std::uint32_t browseSearchFlags = 0; // the search flags when it started
     int state = 0;
     std::u16string searchText; // the text of the last lookup
     std::vector<std::uint32_t> results; // ids of the last lookup

@@ -42,31 +42,43 @@ inline constexpr std::uint16_t kFtxWidthMask = 0xF;
 // Hit flags (FtxHit::flags).
 inline constexpr std::uint8_t kFtxHitKindMask = 0x3; // 0 always valid, 1 without, 2 with morphology
 inline constexpr std::uint8_t kFtxHitHyphenFirst = 0x4; // first half of a hyphenated word
+// kFtxHitSecondText (engine/dict/EntryAccess.h): the word lies in the second text of a pair.
 inline constexpr std::uint8_t kFtxHitOtherDirection = 0x80; // copied from bit 31 of word A
 
-// Part codes: one per field of the entry record, in the categories of the part names.
-inline constexpr std::uint8_t kFtxPartHeadword = 1;
+// A hit names a word the way the entry display counts it (engine/dict/EntryMarkup.h): the part
+// code is the field id of the field that holds it, the instance the heading part (0-3) or the
+// sub-item (from 4), the sub-index the item within a list field, and the position the word's
+// number within the field's value, from 1. Fields with ids of 16 and above are single values, so
+// losing the sub-index to the part-code exchange costs nothing.
+inline constexpr std::uint8_t kFtxPartHeadword = 1; // also a sub-item's name ("phrs")
 inline constexpr std::uint8_t kFtxPartNote1 = 2;
 inline constexpr std::uint8_t kFtxPartNote2 = 3;
 inline constexpr std::uint8_t kFtxPartUser1 = 4;
 inline constexpr std::uint8_t kFtxPartUser2 = 5;
-inline constexpr std::uint8_t kFtxPartPhrase = 6; // a collocation or a phrase sub-item
+inline constexpr std::uint8_t kFtxPartCollocation1 = 6;
 inline constexpr std::uint8_t kFtxPartCollocation2 = 7;
 inline constexpr std::uint8_t kFtxPartExample1 = 8;
 inline constexpr std::uint8_t kFtxPartExample2 = 9;
-inline constexpr std::uint8_t kFtxPartIdiom1 = 12;
-inline constexpr std::uint8_t kFtxPartIdiom2 = 13;
+inline constexpr std::uint8_t kFtxPartIdiom1 = 10;
+inline constexpr std::uint8_t kFtxPartIdiom2 = 11;
+inline constexpr std::uint8_t kFtxPartSpecial1 = 12; // texts no layout field shows
+inline constexpr std::uint8_t kFtxPartSpecial2 = 13;
 inline constexpr std::uint8_t kFtxPartTranslation = 16;
-inline constexpr std::uint8_t kFtxPartDescription = 18;
-inline constexpr std::uint8_t kFtxPartRelation = 20; // synonyms .. back references: 20-27
-inline constexpr std::uint8_t kFtxPartLink = 28; // cross-references
+inline constexpr std::uint8_t kFtxPartDescription = 18; // of the first language
+inline constexpr std::uint8_t kFtxPartDescription2 = 19;
+inline constexpr std::uint8_t kFtxPartRelation = 20; // relation text r of block b: 20 + 2r + b
+inline constexpr std::uint8_t kFtxPartBackReference = 28;
+inline constexpr std::uint8_t kFtxPartLink = 30; // cross-references
 inline constexpr std::uint8_t kFtxPartMorphology = 32;
 inline constexpr std::uint8_t kFtxPartForm = 33;
 inline constexpr std::uint8_t kFtxPartStyle = 34;
 inline constexpr std::uint8_t kFtxPartMax = 63; // what the smallest sub-index field holds
+inline constexpr std::uint32_t kFtxSubItemInstance = 4; // the instance of sub-item 0
 
-// The field of a sample-built entry record each sub-list index stands for, per block.
-inline constexpr std::uint8_t kFtxSubListParts[2][5] = {
-    {kFtxPartNote1, kFtxPartUser1, kFtxPartPhrase, kFtxPartExample1, kFtxPartIdiom1},
-    {kFtxPartNote2, kFtxPartUser2, kFtxPartCollocation2, kFtxPartExample2, kFtxPartIdiom2},
+// The field of each sub-list of a sense block, per block.
+inline constexpr std::uint8_t kFtxSubListParts[2][6] = {
+    {kFtxPartNote1, kFtxPartUser1, kFtxPartCollocation1, kFtxPartExample1, kFtxPartIdiom1,
+        kFtxPartSpecial1},
+    {kFtxPartNote2, kFtxPartUser2, kFtxPartCollocation2, kFtxPartExample2, kFtxPartIdiom2,
+        kFtxPartSpecial2},
 };

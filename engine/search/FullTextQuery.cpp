@@ -222,7 +222,8 @@ FtxHits FtxParseExpression(Evaluation& e)
 
 bool SamePartInstance(const FtxHit& a, const FtxHit& b)
 {
-    return a.instance == b.instance && a.part == b.part && a.subIndex == b.subIndex;
+    return a.instance == b.instance && a.part == b.part && a.subIndex == b.subIndex
+        && (a.flags & kFtxHitSecondText) == (b.flags & kFtxHitSecondText);
 }
 
 // Walks both lists entry by entry; `qualify` marks the hits of one entry that are written.

@@ -355,6 +355,18 @@ bool DictFindSlotByName(const DictionarySet& set, const char* name, int& directi
     return false;
 }
 
+std::uint32_t DictFindFlaggedSlot(const DictionarySet& set, std::uint16_t mask)
+{
+    for (int d = 0; d < 2; ++d) {
+        for (int s = 0; s < kDictSlotsPerDirection; ++s) {
+            const DictionarySlot& candidate = set.slots[d * kDictSlotsPerDirection + s];
+            if (candidate.kind == kSlotData && candidate.data && (candidate.headerFlags & mask))
+                return EntryIdMake(d, s, 1);
+        }
+    }
+    return 0;
+}
+
 void DictListSlotIds(const DictContext& context, std::vector<std::uint32_t>& out)
 {
     out.clear();

@@ -72,6 +72,9 @@ int SearchListText(DictContext& context, const char* separators, int mode, int d
 
 // The first slot (direction 0 before 1) of that name: true with its direction and slot.
 bool DictFindSlotByName(const DictionarySet& set, const char* name, int& direction, int& slot);
+// The id of entry 1 of the first dictionary-data slot (direction 0 before 1) whose container's
+// header flag word shares a bit with `mask`; 0 when there is none.
+std::uint32_t DictFindFlaggedSlot(const DictionarySet& set, std::uint16_t mask);
 // One id per loaded slot of the current direction (user relations left out) that stands for
 // the dictionary itself.
 void DictListSlotIds(const DictContext& context, std::vector<std::uint32_t>& out);

@@ -1,5 +1,6 @@
 #include "tools/ftxwriter/FtxWriter.h"
 
+#include "engine/dict/EntryAccess.h"
 #include "engine/search/FtxFormat.h"
 #include "engine/search/QueryText.h"
 #include "engine/text/PackedText.h"
@@ -83,8 +84,8 @@ std::vector<std::string> Pieces(const std::string& text)
     return pieces;
 }
 
-// Walks the texts of one entry in the order the record writer stores them, numbering each
-// field's instances within the entry.
+// Walks the texts of one entry, numbering each word as the entry display counts it: by field
+// id, heading part or sub-item, list item and word number (engine/search/FtxFormat.h).
 class EntryWalker {
 public:
     EntryWalker(FtxDictionaryWords& words, std::uint32_t entry)
@@ -93,26 +94,24 @@ public:
     {
     }
 
-    void Field(const std::optional<std::string>& text, std::uint8_t part, std::uint32_t sense)
+    void Field(const std::optional<std::string>& text, std::uint8_t part, std::uint32_t instance,
+        std::uint32_t item = 0, std::uint8_t flags = 0)
     {
-        if (text)
-            Field(*text, part, sense);
-    }
-
-    void Field(const std::string& text, std::uint8_t part, std::uint32_t sense)
-    {
+        if (!text)
+            return;
         FtxPosting at;
         at.entry = m_entry;
         at.part = part;
-        at.instance = m_instances[part]++;
-        at.subIndex = sense;
-        FtxAddText(m_words, text, at);
+        at.instance = instance;
+        at.subIndex = item;
+        at.position = 1;
+        at.flags = flags;
+        FtxAddText(m_words, *text, at);
     }
 
 private:
     FtxDictionaryWords& m_words;
     std::uint32_t m_entry;
-    std::array<std::uint32_t, kFtxPartMax + 1> m_instances {};
 };
 
 void WalkEntry(FtxDictionaryWords& words, std::uint32_t number, const EntryDictionaryItem& item)
@@ -120,38 +119,41 @@ void WalkEntry(FtxDictionaryWords& words, std::uint32_t number, const EntryDicti
     EntryWalker walk(words, number);
     for (std::size_t p = 0; p < item.entry.parts.size() && p < kStructureParts; ++p) {
         const EntrySourcePart& part = item.entry.parts[p];
+        const auto instance = static_cast<std::uint32_t>(p);
         const std::optional<std::string>& head = part.texts[0];
         // A single-word headword's own occurrence is added by the reader.
         if (head && (p > 0 || head->find(' ') != std::string::npos))
-            walk.Field(*head, kFtxPartHeadword, 0);
-        else if (head)
-            walk.Field(std::string(), kFtxPartHeadword, 0);
-        walk.Field(part.texts[4], kFtxPartMorphology, 0);
-        walk.Field(part.texts[5], kFtxPartForm, 0);
-        walk.Field(part.texts[6], kFtxPartStyle, 0);
+            walk.Field(*head, kFtxPartHeadword, instance);
+        walk.Field(part.texts[4], kFtxPartMorphology, instance);
+        walk.Field(part.texts[5], kFtxPartForm, instance);
+        walk.Field(part.texts[6], kFtxPartStyle, instance);
     }
-    std::uint32_t sense = 0;
+    std::uint32_t instance = kFtxSubItemInstance;
     for (const EntrySourceGroup& group : item.entry.groups) {
-        ++sense;
         if (group.subPart)
-            walk.Field(group.subPart->texts[0], kFtxPartPhrase, sense);
+            walk.Field(group.subPart->texts[0], kFtxPartHeadword, instance);
         for (int block = 0; block < 2; ++block) {
             const auto& senseBlock = group.senses[block];
             if (!senseBlock)
                 continue;
             walk.Field(
-                senseBlock->fields[0], block ? kFtxPartTranslation : kFtxPartDescription, sense);
-            walk.Field(senseBlock->fields[1], kFtxPartDescription, sense);
+                senseBlock->fields[0], block ? kFtxPartTranslation : kFtxPartSpecial1, instance);
+            walk.Field(senseBlock->fields[1], block ? kFtxPartDescription2 : kFtxPartDescription,
+                instance);
             for (int k = 0; k < kSubListCount; ++k) {
                 const auto& list = senseBlock->subLists[k];
                 if (!list)
                     continue;
-                const std::uint8_t code = kFtxSubListParts[block][k % 5];
+                const std::uint8_t code = kFtxSubListParts[block][k];
+                std::uint32_t item = 0;
                 for (const std::string& text : list->texts)
-                    walk.Field(text, code, sense);
+                    walk.Field(text, code, instance, item++);
                 for (const EntrySourceTranslation& translation : list->translations) {
-                    for (const auto& [first, second] : translation.pairs)
-                        walk.Field(first + " " + second, code, sense);
+                    for (const auto& [first, second] : translation.pairs) {
+                        walk.Field(first, code, instance, item);
+                        walk.Field(second, code, instance, item, kFtxHitSecondText);
+                    }
+                    ++item;
                 }
             }
         }
@@ -159,11 +161,11 @@ void WalkEntry(FtxDictionaryWords& words, std::uint32_t number, const EntryDicti
             if (!group.relations[block])
                 continue;
             for (int r = 0; r < kRelationTextCount; ++r) {
-                const bool link = r == kRelationTextCount - 1;
                 walk.Field((*group.relations[block])[static_cast<std::size_t>(r)],
-                    static_cast<std::uint8_t>(link ? kFtxPartLink : kFtxPartRelation + r), sense);
+                    static_cast<std::uint8_t>(kFtxPartRelation + 2 * r + block), instance);
             }
         }
+        ++instance;
     }
 }
 
@@ -248,7 +250,8 @@ std::uint32_t FtxAddText(FtxDictionaryWords& words, const std::string& text, Ftx
             if (tokens[i] == "_")
                 continue;
             const std::string word(WithoutFinalStop(tokens[i]));
-            at.flags = i + 1 < tokens.size() && tokens[i + 1] == "_" ? kFtxHitHyphenFirst : 0;
+            at.flags = static_cast<std::uint8_t>((at.flags & ~kFtxHitHyphenFirst)
+                | (i + 1 < tokens.size() && tokens[i + 1] == "_" ? kFtxHitHyphenFirst : 0));
             if (FtxAddOccurrence(words, word, at))
                 ++at.position;
         }

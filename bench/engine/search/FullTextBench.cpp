@@ -3,36 +3,21 @@
 // phrase of two words, and a word typed letter by letter as the word search runs it with full
 // text on. The run skips when the dictionary is absent.
 
-#include "engine/dict/DictionarySet.h"
-#include "engine/doc/DocDictionaries.h"
-#include "engine/doc/DocOptions.h"
-#include "engine/doc/SettingsTable.h"
+#include "bench/engine/support/LargeDictionary.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
 
-bool OpenDocument(DocOptions& options)
-{
-    const std::string data = PDK_DATA_FOLDER;
-    if (!std::filesystem::exists(data + "/en-de-freedict.ftx"))
-        return false;
-    const std::string exe = data.substr(0, data.rfind('/')) + "/Pandrik";
-    DocConfigCreate(31, {}, std::u16string(exe.begin(), exe.end()));
-    OptLoadSettings(options);
-    return DocOpenDictionaries(options, nullptr, nullptr);
-}
-
 void BM_FullTextQuery(benchmark::State& state, const char16_t* query)
 {
     DocOptions options;
-    if (!OpenDocument(options)) {
+    if (!benchdata::OpenLargeDocument(options, "en-de-freedict.ftx")) {
         state.SkipWithError("data/en-de-freedict.ftx is not built");
         return;
     }
@@ -41,8 +26,7 @@ void BM_FullTextQuery(benchmark::State& state, const char16_t* query)
     for (auto _ : state)
         benchmark::DoNotOptimize(FtxSearch(context, kFtxOptionBothDirections, query, u"", u""));
     state.counters["entries"] = context.hitCount;
-    DocCloseDictionaries(options);
-    DocConfigFree();
+    benchdata::CloseLargeDocument(options);
 }
 BENCHMARK_CAPTURE(BM_FullTextQuery, common, u"the")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FullTextQuery, rare, u"aardvark")->Unit(benchmark::kMicrosecond);
@@ -53,7 +37,7 @@ BENCHMARK_CAPTURE(BM_FullTextQuery, phrase, u"fire brigade")->Unit(benchmark::kM
 void BM_FullTextTypedPrefixes(benchmark::State& state)
 {
     DocOptions options;
-    if (!OpenDocument(options)) {
+    if (!benchdata::OpenLargeDocument(options, "en-de-freedict.ftx")) {
         state.SkipWithError("data/en-de-freedict.ftx is not built");
         return;
     }
@@ -66,8 +50,7 @@ void BM_FullTextTypedPrefixes(benchmark::State& state)
             benchmark::DoNotOptimize(DictSearchWord(context, word.substr(0, length), 0, ids));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(word.size()));
-    DocCloseDictionaries(options);
-    DocConfigFree();
+    benchdata::CloseLargeDocument(options);
 }
 BENCHMARK(BM_FullTextTypedPrefixes)->Unit(benchmark::kMicrosecond);
 

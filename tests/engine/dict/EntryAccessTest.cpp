@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -33,14 +34,18 @@ trans: %s
 
 View: hits
 aggr: %note1%coll2
+#item
+note1: <%s>
 )";
 
 constexpr char kEntries[] = R"(
 entry alpha
 sense
 trans one, two; one
+note1 a small black cat
 sense
 trans (to) run
+note1 another note
 phrase a phrase
 trans not a translation word
 
@@ -230,6 +235,39 @@ TEST_F(EntryAccessTest, FullTextHitsBeyondTheGroupTableAreWrittenSingly)
     EXPECT_EQ(FtxCopyHits(m_context, nullptr, ids.data(), fields.data(), ids.size()), 1);
     EXPECT_EQ(ids[0], EntryIdMake(0, 0, 7));
     EXPECT_EQ(fields[0], 12u + kHitFieldPlain);
+}
+
+// A hit group shows the parts of its entries that hold its hits, each once, with the words
+// marked.
+TEST_F(EntryAccessTest, AHitGroupShowsEachHitPartOnce)
+{
+    const std::uint32_t alpha = Entry("alpha");
+    const std::uint32_t beta = Entry("beta");
+    std::vector<FtxHit> hits = {
+        {alpha, 4, 2, 2, 0, 0, 0}, // "small" in the first sense's note
+        {alpha, 4, 3, 2, 0, 0, 0}, // "black", the same note
+        {alpha, 5, 1, 2, 0, 0, 0}, // "another", the second sense's note
+        {beta, 4, 1, 2, 0, 0, 0}, // a sense without a note shows nothing
+        {alpha, 4, 4, 3, 0, 0, 0}, // a field the view does not group
+        {},
+    };
+    m_context.hits = hits.data();
+    m_context.hitCapacity = hits.size();
+    const std::int32_t positions[] = {0, static_cast<std::int32_t>(alpha), -1, 0};
+    std::uint32_t ids[8];
+    std::uint32_t fields[8];
+    ASSERT_EQ(FtxCopyHits(m_context, positions, ids, fields, std::size(ids)), 2);
+    ASSERT_TRUE(ids[1] & kEntrySpecial);
+    std::array<char16_t, 512> out {};
+    const std::size_t length = FtxFormatHitEntry(m_context, ids[1], out.data(), out.size(), 0);
+    EXPECT_EQ(dictfixtures::Show(std::u16string_view(out.data(), length)),
+        "<a |c!small|c. |c!black|c. cat><|c!another|c. note>");
+    // Ids that name no group, or a normal entry, give nothing.
+    EXPECT_EQ(FtxFormatHitEntry(
+                  m_context, ids[1] + (5u << kEntrySpecialGroupShift), out.data(), out.size(), 0),
+        0u);
+    EXPECT_EQ(FtxFormatHitEntry(m_context, alpha, out.data(), out.size(), 0), 0u);
+    EXPECT_EQ(out[0], 0);
 }
 
 } // namespace

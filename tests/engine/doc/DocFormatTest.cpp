@@ -8,6 +8,7 @@
 #include "engine/doc/UserGroups.h"
 #include "engine/search/Neighbours.h"
 #include "engine/search/SearchHooks.h"
+#include "engine/search/WordSearch.h"
 #include "tests/engine/doc/DocFixtures.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,43 @@ TEST_F(DocFormatTest, LooksUpATypedWordAndFormatsItsEntry)
     EXPECT_LT(EntrFormatById(context, context.results.front(), small), small.size());
     EXPECT_EQ(EntrFormatById(context, 0x7F000001u, out), 0u); // slot 127
     EXPECT_EQ(EntrFormatById(context, EntryIdMake(0, 0, 0x7FFFF0), out), 0u);
+}
+
+TEST_F(DocFormatTest, NamedFieldsOfAnEntry)
+{
+    DictContext& context = m_options.context;
+    std::vector<std::uint32_t> ids;
+    ASSERT_GT(SlotSearchOne(context, u"house", 0, 0, ids), 0);
+    const EntryIdParts house = EntryIdDecode(ids[0]);
+    const DictionarySlot& slot = *DictGetSet(context.setIndex)->Slot(0, house.slot);
+    const struct {
+        const char* name;
+        const char16_t* text;
+    } cases[] = {
+        {"entr", u"house"},
+        {"pron", u"haUs"},
+        {"morf", u"noun"},
+        {"form", u"houses"},
+        {"trans", u"Haus, Geb\u00e4ude"},
+        {"desc1", u"the audience of a theatre"}, // the first sub-item that has one
+        {"desc2", u""},
+        {"labl", u""},
+        {"numb", u""},
+        {"nothing", u""},
+    };
+    std::array<char16_t, 256> out {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t length = EntrGetFieldText(slot, house.number, c.name, out);
+        EXPECT_EQ(std::u16string(out.data()), c.text);
+        EXPECT_EQ(length, std::u16string_view(c.text).size());
+    }
+    // Cut to the buffer, terminated; entries out of range give nothing.
+    std::array<char16_t, 4> small {};
+    EXPECT_EQ(EntrGetFieldText(slot, house.number, "form", small), 3u);
+    EXPECT_EQ(std::u16string(small.data()), u"hou");
+    EXPECT_EQ(EntrGetFieldText(slot, slot.entryCount, "entr", out), 0u);
+    EXPECT_EQ(out[0], 0);
 }
 
 TEST_F(DocFormatTest, NeighboursOfAWord)

@@ -1,15 +1,19 @@
 #include "engine/doc/ResultTree.h"
 
 #include "engine/dict/EntryAccess.h"
+#include "engine/doc/DocFormat.h"
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/DocResults.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/SearchHooks.h"
+#include "engine/search/WordSearch.h"
 #include "tests/engine/search/SearchFixtures.h"
+#include "tools/ldbuilder/DataFileWriter.h"
 #include "tools/relwriter/RelationWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -213,6 +217,122 @@ TEST_F(DocResultsTest, PositionQueries)
     EXPECT_EQ(DocPosInfo(context, 51, 0), 0);
     groups.push_back("Travel");
     EXPECT_EQ(DocPosInfo(context, 51, 0), 1);
+}
+
+// A plain dictionary and one whose header flags it for browsing; entry 1 of the flagged one has
+// a first id list and a part value, entry 2 a sub-item with a second id list.
+TEST(DocPositionInfo, FlaggedDictionaryEntryListsAndDisplay)
+{
+    testsupport::TempDir folder;
+    searchfixtures::WriteDictionary(folder, "en-de-plain.lld", {"alpha", "beta"});
+    std::vector<EntryDictionaryItem> entries(3);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i].headword = std::string("word") + static_cast<char>('1' + i);
+        entries[i].entry.parts.emplace_back().texts[0] = entries[i].headword;
+    }
+    entries[0].entry.parts[0].ids[0] = std::vector<std::uint32_t> {2};
+    entries[0].entry.parts[0].value = 7;
+    EntrySourcePart subPart;
+    subPart.texts[0] = "a phrase";
+    subPart.ids[1] = std::vector<std::uint32_t> {1};
+    entries[1].entry.groups.emplace_back().subPart = subPart;
+    EntrySource title;
+    title.parts.emplace_back().texts[0] = "title";
+    LdBuildOptions options;
+    options.headerFlags = kDataHeaderFlagged;
+    const auto flagged = BuildEntryDictionary(title, entries, options);
+    ASSERT_TRUE(flagged.has_value()) << flagged.error();
+    ASSERT_TRUE(WriteWholeFile(folder.WideFile("en-de-flagged.lld"), *flagged));
+    searchfixtures::UseDataFolder(folder);
+    DictOpen("", nullptr); // the built-in views
+    DictContext context;
+    context.setIndex = DictOpenSet("Pos:en:de:*en-de-plain,*en-de-flagged", nullptr);
+    ASSERT_GE(context.setIndex, 0);
+    DictionarySet& set = *DictGetSet(context.setIndex);
+
+    const std::uint32_t first = EntryIdMake(0, 1, 1);
+    EXPECT_EQ(DictFindFlaggedSlot(set, kDataHeaderFlagged), first);
+    EXPECT_EQ(DictFindFlaggedSlot(set, kDataHeaderMarker), 0u);
+    struct Case {
+        int code;
+        std::uint32_t argument;
+        std::int32_t result;
+    };
+    context.currentEntry = EntryIdMake(0, 1, 2);
+    const Case cases[] = {
+        {49, EntryIdMake(0, 0, 1), 0},
+        {49, first, 1},
+        {9, first, 7},
+        {9, EntryIdMake(0, 1, 3), 0},
+        {9, EntryIdMake(0, 1, 99), 0},
+        {39, first, 1},
+        {39, EntryIdMake(0, 1, 2), 2},
+        {39, EntryIdMake(0, 1, 3), 0},
+        {39, EntryIdMake(0, 0, 99), 0},
+        {36, first, 0},
+        {37, 5, 5}, // the current entry's slot
+        {36, first, 5},
+        {36, EntryIdMake(0, 0, 1), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << std::hex << c.argument);
+        EXPECT_EQ(DocPosInfo(context, c.code, c.argument), c.result);
+    }
+    context.currentEntry = EntryIdMake(0, 9, 1); // an empty slot keeps no byte
+    EXPECT_EQ(DocPosInfo(context, 37, 5), 0);
+
+    // Neighbours follow the entry numbers within the dictionary, never its title (entry 0).
+    const Case neighbours[] = {
+        {2, first, 0},
+        {2, EntryIdMake(0, 1, 2), 1},
+        {4, EntryIdMake(0, 1, 2), 1},
+        {4, EntryIdMake(0, 1, 3), 0},
+        {4, EntryIdMake(0, 1, 99), 0},
+        {2, EntryIdMake(0, 1, 0x7FFFFF), 0},
+    };
+    for (const Case& c : neighbours) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << std::hex << c.argument);
+        EXPECT_EQ(DocPosInfo(context, c.code, c.argument), c.result);
+    }
+    context.currentEntry = EntryIdMake(0, 1, 2);
+    EXPECT_EQ(DocPosInfo(context, 3, 0), static_cast<std::int32_t>(first));
+    EXPECT_EQ(context.currentEntry, first);
+    EXPECT_EQ(DocPosInfo(context, 3, 0), 0);
+    EXPECT_EQ(context.currentEntry, first);
+    EXPECT_EQ(DocPosInfo(context, 5, 0), static_cast<std::int32_t>(EntryIdMake(0, 1, 2)));
+
+    // Without help, tips come from the flagged dictionary: entry n / 2 of it, never its title.
+    std::array<char16_t, 512> tip {};
+    const struct {
+        int number;
+        const char16_t* headword;
+    } tips[] = {
+        {0, u"word1"}, {1, u"word1"}, {2, u"word1"}, {4, u"word2"}, {7, u"word3"}, {8, u"word1"}};
+    context.currentEntry = first;
+    for (const auto& t : tips) {
+        SCOPED_TRACE(t.number);
+        ASSERT_GT(EntrFormatTip(context, tip, t.number), 0u);
+        EXPECT_NE(std::u16string(tip.data()).find(t.headword), std::u16string::npos);
+    }
+    EXPECT_EQ(context.currentEntry, first); // a tip is not the entry shown
+
+    // A browse moves to the flagged dictionary and pauses the search of both directions until
+    // it ends; starting it twice keeps the flags from before the first start.
+    const std::uint32_t flags = kSearchBothDirections | kSearchFullText;
+    context.searchFlags = flags;
+    context.direction = 1;
+    EXPECT_EQ(DocPosInfo(context, 55, 0), 1);
+    EXPECT_EQ(context.searchFlags, flags);
+    EXPECT_EQ(DocPosInfo(context, 54, 0), static_cast<std::int32_t>(first));
+    EXPECT_EQ(context.currentEntry, first);
+    EXPECT_EQ(context.direction, 0);
+    EXPECT_EQ(context.searchFlags, kSearchFullText);
+    EXPECT_EQ(DocPosInfo(context, 54, 0), static_cast<std::int32_t>(first));
+    EXPECT_EQ(DocPosInfo(context, 55, 0), 1);
+    EXPECT_EQ(context.searchFlags, flags);
+    DictCloseSet(context.setIndex);
+    EXPECT_EQ(EntrFormatTip(context, tip, 4), 0u); // no set, no help
+    DictClose();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/LanguagePacks.h"
+#include "engine/doc/ResultTree.h"
 #include "tests/engine/doc/DocFixtures.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,24 @@ TEST_F(SampleLanguagePackTest, HelpPagesAndTips)
     EXPECT_EQ(tips[3], tips[1]);
     ASSERT_GT(EntrFormatTip(out, 0), 0u);
     EXPECT_EQ(std::u16string(out.data()), tips[0]);
+}
+
+// The contents list opens the help pages in its order; without a pack it is empty.
+TEST_F(SampleLanguagePackTest, HelpContentsListTheTopics)
+{
+    ResultList contents;
+    ASSERT_EQ(DocFillHelpContents(contents), 3);
+    EXPECT_EQ(contents.texts,
+        (std::vector<std::u16string> {
+            u"Getting started", u"Searching in both directions", u"Your recent words"}));
+    EXPECT_EQ(contents.ids,
+        (std::vector<std::uint32_t> {
+            DocFindHelpTopic(1), DocFindHelpTopic(2), DocFindHelpTopic(3)}));
+    EXPECT_NE(contents.ids[0], 0u);
+    EXPECT_EQ(contents.flags, (std::vector<std::uint16_t>(3, 0)));
+    DocCloseLanguage();
+    EXPECT_EQ(DocFillHelpContents(contents), 0);
+    EXPECT_TRUE(contents.ids.empty());
 }
 
 } // namespace

@@ -213,8 +213,11 @@ TEST_F(UserItemsTest, UserItemsAndGroupsAreMergedIntoTheWordLists)
     // Saving rebuilds the index: a deleted group no longer holds the entry, nor counts as the
     // user's own.
     EXPECT_EQ(DocPosInfo(context, 51, 0), 1);
+    EXPECT_EQ(DocPosInfo(context, 10, kitchen), 1);
+    EXPECT_EQ(DocPosInfo(context, 49, kitchen), 1);
     EXPECT_TRUE(UsrMarkDeleted(kitchen, context));
     EXPECT_EQ(DocPosInfo(context, 51, 0), 0);
+    EXPECT_EQ(DocPosInfo(context, 10, kitchen), 0);
     EXPECT_TRUE(UsrSaveOrReload(context, kSlotUserRelations, true));
     std::array<std::uint32_t, 8> out {};
     EXPECT_EQ(IdPairIndexFind(context.merged[0], house, out), 2u);

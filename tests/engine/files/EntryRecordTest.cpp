@@ -18,10 +18,7 @@ namespace {
 using namespace entryfixtures;
 using Bytes = std::vector<std::uint8_t>;
 
-struct RecordDeleter {
-    void operator()(EntryRecord* record) const { EntrFreeRecord(record); }
-};
-using RecordPtr = std::unique_ptr<EntryRecord, RecordDeleter>;
+using RecordPtr = EntryRecordPtr;
 
 std::string Text(const char* text)
 {

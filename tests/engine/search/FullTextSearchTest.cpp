@@ -46,13 +46,17 @@ TEST(FullTextFormat, LayoutChoicesStayFixed)
     EXPECT_EQ(kFtxPartTranslation, 16);
     EXPECT_EQ(kFtxPartDescription, 18);
     EXPECT_EQ(kFtxPartNote1, 2);
-    EXPECT_EQ(kFtxPartPhrase, 6);
+    EXPECT_EQ(kFtxPartCollocation1, 6);
     EXPECT_EQ(kFtxPartExample1, 8);
-    EXPECT_EQ(kFtxPartLink, 28);
+    EXPECT_EQ(kFtxPartIdiom1, 10);
+    EXPECT_EQ(kFtxPartDescription2, 19);
+    EXPECT_EQ(kFtxPartBackReference, 28);
+    EXPECT_EQ(kFtxPartLink, 30);
     EXPECT_EQ(FtxPartCategory(kFtxPartTranslation, 0), FtxPartNameCategory("tran"));
     EXPECT_EQ(FtxPartCategory(kFtxPartDescription, 0), FtxPartNameCategory("desc"));
     EXPECT_EQ(FtxPartCategory(kFtxPartNote1, 0), FtxPartNameCategory("note"));
-    EXPECT_EQ(FtxPartCategory(kFtxPartPhrase, 0), FtxPartNameCategory("col1"));
+    EXPECT_EQ(FtxPartCategory(kFtxPartDescription2, 0), FtxPartNameCategory("desc"));
+    EXPECT_EQ(FtxPartCategory(kFtxPartCollocation1, 0), FtxPartNameCategory("col1"));
     EXPECT_EQ(FtxPartCategory(kFtxPartExample1, 0), FtxPartNameCategory("smp1"));
     EXPECT_EQ(FtxPartCategory(kFtxPartLink, 0), FtxPartNameCategory("link"));
     EXPECT_EQ(FtxPartNameCategory("none"), 0);
@@ -352,7 +356,7 @@ TEST_F(FullTextSearch, EveryIndexedWordFindsItsEntry)
 
 TEST(FullTextWidths, NarrowAndWideWidthsGiveTheSameResults)
 {
-    for (const FtxWidths widths : {FtxWidths {2, 6, 6}, FtxWidths {8, 8, 10}}) {
+    for (const FtxWidths widths : {FtxWidths {3, 6, 6}, FtxWidths {8, 8, 10}}) {
         SCOPED_TRACE(widths.instance);
         testsupport::TempDir folder;
         DictContext context;
