@@ -170,6 +170,19 @@ public:
         Flush();
         CKvWndSimple::OnSizing(edge, rect);
     }
+    void PressDefaultButton(LPARAM argument) override
+    {
+        log.push_back("Default " + std::to_string(argument));
+    }
+    void PressCancelButton(LPARAM argument) override
+    {
+        log.push_back("Cancel " + std::to_string(argument));
+    }
+    void OnSpaceKey(LPARAM argument) override { log.push_back("Space " + std::to_string(argument)); }
+    void PressHelpButton(LPARAM argument) override
+    {
+        log.push_back("Help " + std::to_string(argument));
+    }
     bool RequestClose() override
     {
         log.push_back("RequestClose");
