@@ -43,20 +43,20 @@ KvCreatorRegistry<KvTextPainterCreator>& TextPainterRegistry()
 
 CKvToolTip::CKvToolTip()
     : CKvWndPopup(static_cast<const WCHAR*>(nullptr))
-    , m_label(new CKvLabel(0, nullptr))
+    , m_ownedLabel(std::make_unique<CKvLabel>(0, nullptr))
 {
     SetName(KvDuplicateWide(kName));
     // A click on the tooltip belongs to the window beneath it, which must stay active.
     SetActivateOnClick(false);
-    m_label->SetActivateOnClick(false);
-    m_label->SetMouseListener(this);
+    m_ownedLabel->SetActivateOnClick(false);
+    m_ownedLabel->SetMouseListener(this);
     SetMouseListener(this);
+    SetPaintBackgroundColor(true);
+    m_ownedLabel->SetPaintBackgroundColor(true);
 }
 
 CKvToolTip::~CKvToolTip()
 {
-    if (!IsWindow(m_label->GetSafeHwnd()))
-        delete m_label;
     if (g_instance == this)
         g_instance = nullptr;
     if (GetSharedToolTip() == this)
@@ -82,6 +82,13 @@ void CKvToolTip::DestroyInstance()
         delete g_instance;
 }
 
+CKvLabel* CKvToolTip::GetLabel() const
+{
+    if (m_ownedLabel)
+        return m_ownedLabel.get();
+    return IsWindow(m_labelWindow) ? dynamic_cast<CKvLabel*>(FromWindow(m_labelWindow)) : nullptr;
+}
+
 void CKvToolTip::LoadColors()
 {
     CKvColor* text = ColourOf(u"tooltip.color.text", u"tooltipText");
@@ -96,7 +103,8 @@ void CKvToolTip::LoadColors()
     const WCHAR* rendererName = GetUIDefault(u"tooltip.renderer").AsText();
     if (const KvTextPainterCreator creator = TextPainterRegistry().Find(rendererName)) {
         m_renderer.reset(creator());
-        m_label->SetTextPainter(m_renderer.get(), false);
+        if (CKvLabel* label = GetLabel())
+            label->SetTextPainter(m_renderer.get(), false);
     }
     CreatePopup(RECT {0, 0, 100, 50}, nullptr);
 }
@@ -111,34 +119,43 @@ INT CKvToolTip::OnCreate(CREATESTRUCTW* create)
         text->AddRef();
     if (background)
         background->AddRef();
-    m_label->SetColor(0, text, background);
-    m_label->Create(RECT {2, 1, 90, 30}, this, WS_CHILD | WS_VISIBLE);
+    if (!m_ownedLabel)
+        return 0;
+    m_ownedLabel->SetColor(0, text, background);
+    if (m_ownedLabel->Create(RECT {2, 1, 90, 30}, this, WS_CHILD | WS_VISIBLE)) {
+        m_labelWindow = m_ownedLabel->GetSafeHwnd();
+        m_ownedLabel.release(); // its window owns it now
+    }
     return 0;
 }
 
 void CKvToolTip::OnSize(UINT type, INT width, INT height, bool relayout)
 {
     CKvWndPopup::OnSize(type, width, height, relayout);
-    if (!IsWindow(m_label->GetSafeHwnd()))
+    CKvLabel* label = GetLabel();
+    if (!label || !IsWindow(label->GetSafeHwnd()))
         return;
     RECT inner {};
     GetContentRect(&inner, 0, nullptr);
-    ::SetWindowPos(m_label->GetSafeHwnd(), nullptr, inner.left + 1, inner.top, 0, 0,
+    ::SetWindowPos(label->GetSafeHwnd(), nullptr, inner.left + 1, inner.top, 0, 0,
         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CKvToolTip::ShowText(const WCHAR* text, UINT flags)
 {
+    CKvLabel* label = GetLabel();
+    if (!label)
+        return;
     CKvString string(text);
-    m_label->SetString(&string, true);
-    const INT width = m_label->GetPreferredWidth();
-    const INT height = m_label->GetPreferredHeight();
+    label->SetString(&string, true);
+    const INT width = label->GetPreferredWidth();
+    const INT height = label->GetPreferredHeight();
     if (IsWindow(GetSafeHwnd()))
         ::SetWindowPos(
             GetSafeHwnd(), nullptr, 0, 0, std::max(1, width + 5), std::max(1, height + 2), flags);
-    if (IsWindow(m_label->GetSafeHwnd()))
-        ::SetWindowPos(m_label->GetSafeHwnd(), nullptr, 0, 0, std::max(1, width),
-            std::max(1, height), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (IsWindow(label->GetSafeHwnd()))
+        ::SetWindowPos(label->GetSafeHwnd(), nullptr, 0, 0, std::max(1, width), std::max(1, height),
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CKvToolTip::SetText(const WCHAR* text)
@@ -183,16 +200,20 @@ INT CKvToolTip::GetDelay()
 void CKvToolTip::SetColor(INT state, CKvColor* foreground, CKvColor* background)
 {
     CKvWndPopup::SetColor(state, foreground, background);
+    CKvLabel* label = GetLabel();
+    if (!label)
+        return;
     if (foreground)
         foreground->AddRef();
     if (background)
         background->AddRef();
-    m_label->SetColor(state, foreground, background);
+    label->SetColor(state, foreground, background);
 }
 
 void CKvToolTip::SetFont(CKvFont* font, bool repaint, INT state)
 {
-    m_label->SetFont(font, repaint, state);
+    if (CKvLabel* label = GetLabel())
+        label->SetFont(font, repaint, state);
     CKvWndPopup::SetFont(font, repaint, state);
 }
 

@@ -46,7 +46,9 @@ public:
     // The stored delay; while unset the UI default "tooltip.timer.delay" (0 while there are no
     // UI defaults), which is then kept.
     INT GetDelay();
-    CKvLabel* GetLabel() const { return m_label; }
+    // The label: the tooltip's own until its window is made, then its window's (nullptr once
+    // that is gone).
+    CKvLabel* GetLabel() const;
     CKvTextPainter* GetRenderer() const { return m_renderer.get(); }
 
     INT OnCreate(CREATESTRUCTW* create) override;
@@ -67,5 +69,6 @@ private:
     HWND m_target = nullptr;
     INT m_delay = -1;
     std::unique_ptr<CKvTextPainter> m_renderer;
-    CKvLabel* m_label; // owned here until its window is made, then by its window
+    std::unique_ptr<CKvLabel> m_ownedLabel;
+    HWND m_labelWindow = nullptr;
 };
