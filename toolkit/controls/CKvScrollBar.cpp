@@ -10,22 +10,6 @@
 
 namespace {
 
-// Keeps a component alive (its deletion deferred) for a scope.
-class UseScope {
-public:
-    explicit UseScope(CKvActionClutch& object)
-        : m_object(object)
-    {
-        m_object.BeginUse();
-    }
-    ~UseScope() { m_object.EndUse(); }
-    UseScope(const UseScope&) = delete;
-    UseScope& operator=(const UseScope&) = delete;
-
-private:
-    CKvActionClutch& m_object;
-};
-
 INT RoundHalfUp(double value)
 {
     return static_cast<INT>(value + 0.5);
