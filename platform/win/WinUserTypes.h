@@ -98,6 +98,15 @@ inline constexpr UINT WM_KEYLAST = 0x0109;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
+inline constexpr UINT WM_HSCROLL = 0x0114;
+inline constexpr UINT WM_VSCROLL = 0x0115;
+// Scroll codes of WM_HSCROLL and WM_VSCROLL.
+inline constexpr INT SB_LINEUP = 0;
+inline constexpr INT SB_LINEDOWN = 1;
+inline constexpr INT SB_PAGEUP = 2;
+inline constexpr INT SB_PAGEDOWN = 3;
+inline constexpr INT SB_THUMBPOSITION = 4;
+inline constexpr INT SB_THUMBTRACK = 5;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_MOUSEFIRST = WM_MOUSEMOVE;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
