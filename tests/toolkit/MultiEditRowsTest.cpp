@@ -212,10 +212,11 @@ TEST_F(MultiEditWrapTest, RowsWrapAtSpacesOrCutLongWords)
         SCOPED_TRACE(c.what);
         Rows rows;
         rows.Replace(0, 0, c.text, -1);
-        EXPECT_TRUE(
-            rows.Wrap(m_font, nullptr, c.width > 0 ? WidthFor(c.width) : m_advance / 2 + 2));
+        const int width = c.width > 0 ? WidthFor(c.width) : m_advance / 2 + 2;
+        EXPECT_TRUE(rows.Wrap(m_font, nullptr, width));
         EXPECT_EQ(Lines(rows), c.lines);
-        EXPECT_FALSE(rows.Wrap(m_font, nullptr, WidthFor(c.width))) << "nothing left to wrap";
+        EXPECT_FALSE(rows.Wrap(m_font, nullptr, width)) << "nothing left to wrap";
+        EXPECT_TRUE(rows.Wrap(m_font, nullptr, width + m_advance)) << "a new width wraps again";
     }
 
     Rows unwrapped;

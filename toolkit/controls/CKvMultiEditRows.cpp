@@ -62,9 +62,10 @@ void CKvMultiEditRows::Replace(int from, int to, const WCHAR* text, int count)
 {
     std::u16string incoming;
     if (text) {
-        const std::size_t available = WideLength(text);
-        incoming = WithLfBreaks(std::u16string_view(
-            text, count < 0 ? available : std::min<std::size_t>(available, std::size_t(count))));
+        // Never read past the terminator, nor past count units of an unterminated text.
+        std::u16string_view given
+            = count < 0 ? std::u16string_view(text) : std::u16string_view(text, std::size_t(count));
+        incoming = WithLfBreaks(given.substr(0, given.find(u'\0')));
     }
     const int total = GetTotal();
     const int start = std::clamp(std::min(from, to), 0, total);
@@ -175,6 +176,9 @@ void CKvMultiEditRows::WidenDirtyRange(int start, int end, int count)
 
 bool CKvMultiEditRows::Wrap(CKvFont* font, CDC* dc, int width)
 {
+    if (width != m_wrapWidth)
+        m_rewrapAll = true;
+    m_wrapWidth = width;
     if (!NeedsWrap())
         return false;
     Holder* from = m_rows.GetFirstLeaf();

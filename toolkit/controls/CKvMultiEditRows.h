@@ -55,8 +55,8 @@ public:
     // of text (-1: up to its terminator). Changed rows wait for the next wrapping pass.
     void Replace(int from, int to, const WCHAR* text, int count);
 
-    // Wraps what changed since the last pass (everything after RewrapAll) into lines of at most
-    // width pixels in font. False when nothing needed wrapping.
+    // Wraps what changed since the last pass (everything after RewrapAll or at a new width) into
+    // lines of at most width pixels in font. False when nothing needed wrapping.
     bool Wrap(CKvFont* font, CDC* dc, int width);
     void RewrapAll() { m_rewrapAll = true; }
     bool NeedsWrap() const { return m_rewrapAll || m_dirtyFirst >= 0; }
@@ -99,4 +99,5 @@ private:
     int m_dirtyFirst = -1;
     int m_dirtyEnd = -1;
     int m_wrapMode = kWrapAtWidth;
+    int m_wrapWidth = -1;
 };
