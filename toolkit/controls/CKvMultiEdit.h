@@ -119,6 +119,8 @@ private:
     void MoveVertically(INT lines);
     void MovePage(INT direction);
     void EnsureCaretVisible();
+    // The selection's moving end and the caret under the pointer; true when the caret moved.
+    bool FollowPointer(POINT point);
     void EndMouseSelection();
     void Refresh();
 

@@ -175,13 +175,9 @@ void CKvMultiEdit::OnLButtonDown(UINT flags, POINT point)
 
 void CKvMultiEdit::OnMouseMove(UINT flags, POINT point)
 {
-    if (m_selecting) {
-        const INT position = PositionFromPoint(point.x, point.y);
-        const bool moved = position != m_caret;
-        m_caret = m_selEnd = position;
+    if (m_selecting && FollowPointer(point)) {
         EnsureCaretVisible();
-        if (moved)
-            Refresh();
+        Refresh();
     }
     CKvBaseEdit::OnMouseMove(flags, point);
 }
@@ -189,14 +185,20 @@ void CKvMultiEdit::OnMouseMove(UINT flags, POINT point)
 void CKvMultiEdit::OnLButtonUp(UINT flags, POINT point)
 {
     if (m_selecting) {
-        const INT position = PositionFromPoint(point.x, point.y);
-        const bool moved = position != m_caret;
-        m_caret = m_selEnd = position;
+        const bool moved = FollowPointer(point);
         EndMouseSelection();
         if (moved)
             Refresh();
     }
     CKvBaseEdit::OnLButtonUp(flags, point);
+}
+
+bool CKvMultiEdit::FollowPointer(POINT point)
+{
+    const INT position = PositionFromPoint(point.x, point.y);
+    const bool moved = position != m_caret;
+    m_caret = m_selEnd = position;
+    return moved;
 }
 
 void CKvMultiEdit::OnLButtonDblClk(UINT flags, POINT point)

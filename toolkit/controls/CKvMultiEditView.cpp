@@ -32,24 +32,6 @@ INT RowLineHeight(const Holder* holder, INT fallback)
     return size.lines > 0 ? size.height / size.lines : fallback;
 }
 
-// The window's own DC for the length of a caret paint.
-class WindowDc {
-public:
-    explicit WindowDc(HWND window)
-        : m_window(window)
-    {
-        m_dc.Attach(::GetDC(window));
-    }
-    ~WindowDc() { ::ReleaseDC(m_window, m_dc.Detach()); }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    CDC* Get() { return &m_dc; }
-
-private:
-    HWND m_window;
-    CDC m_dc;
-};
-
 } // namespace
 
 CKvFont* CKvMultiEdit::TextFont() const
@@ -247,8 +229,8 @@ void CKvMultiEdit::DrawCaret(CDC* dc)
     if (!m_hWnd || !HasFocus())
         return;
     if (!dc) {
-        WindowDc own(m_hWnd);
-        DrawCaret(own.Get());
+        CWindowDC own(this);
+        DrawCaret(&own);
         return;
     }
     POINT at {};
