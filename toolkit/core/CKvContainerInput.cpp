@@ -3,6 +3,7 @@
 // size, move and timers, and the tooltip delay timer.
 #include "toolkit/core/CKvContainer.h"
 
+#include "framework/base/CKvString.h"
 #include "framework/graphics/CKvUIDefaults.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "platform/gdi/Gdi.h"
@@ -14,6 +15,7 @@
 #include "toolkit/core/CKvMouseListener.h"
 #include "toolkit/core/CKvWndSimple.h"
 #include "toolkit/core/KvToolkitState.h"
+#include "toolkit/windows/CKvToolTip.h"
 
 #include <vector>
 
@@ -64,25 +66,6 @@ void KillToolTipTimer()
         timer = {};
 }
 
-// Inside the window's region when it has one, else inside its client rectangle.
-bool IsCursorOver(HWND window)
-{
-    if (!IsWindow(window))
-        return false;
-    POINT cursor {};
-    GetCursorPos(&cursor);
-    ScreenToClient(window, &cursor);
-    RECT client {};
-    GetClientRect(window, &client);
-    if (!PtInRect(&client, cursor))
-        return false;
-    const HRGN region = CreateRectRgn(0, 0, 0, 0);
-    const bool inside
-        = GetWindowRgn(window, region) == ERROR || PtInRegion(region, cursor.x, cursor.y);
-    DeleteObject(region);
-    return inside;
-}
-
 template <typename Call> void TellMouseListeners(CKvMouseListener* own, Call call)
 {
     if (own)
@@ -121,11 +104,27 @@ void CKvContainer::StartToolTipTimer()
 
 void CKvContainer::ShowToolTip(bool show)
 {
-    CKvContainer* toolTip = GetSharedToolTip();
-    if (!toolTip || show)
+    CKvContainer* shared = GetSharedToolTip();
+    if (!shared)
         return;
-    if (toolTip->IsVisible())
-        toolTip->SetVisible(false, false, false);
+    if (!show) {
+        if (shared->IsVisible())
+            shared->SetVisible(false, false, false);
+        return;
+    }
+    auto* toolTip = dynamic_cast<CKvToolTip*>(shared);
+    const WCHAR* text = m_toolTip ? m_toolTip->GetText() : nullptr;
+    if (!toolTip || !IsToolTipEnabled() || toolTip->IsVisible() || !text || !*text)
+        return;
+    toolTip->SetTarget(OwnerWindow());
+    toolTip->SetText(text);
+    if (CKvContainer* frame = GetFrame())
+        toolTip->SetOwner(frame->GetWnd());
+    POINT cursor {};
+    GetCursorPos(&cursor);
+    toolTip->PlaceAt(cursor, FindUIDefault(u"tooltip.position.plus_x").AsNumber(),
+        FindUIDefault(u"tooltip.position.plus_y").AsNumber());
+    toolTip->SetVisible(true, false, false);
 }
 
 void CKvContainer::OnLButtonDown(UINT flags, POINT point)
@@ -232,7 +231,7 @@ void CKvContainer::OnMouseMove(UINT flags, POINT point)
             [&](CKvMouseListener* listener) { listener->MouseMoved(m_owner, flags, screen); });
         FireEvent(u"mouseMove", this, false);
     }
-    const bool inside = IsCursorOver(OwnerWindow());
+    const bool inside = IsCursorInside(nullptr);
     if (!IsMouseTracking() && inside)
         if (auto* window = dynamic_cast<CKvWndSimple*>(m_owner))
             window->TrackMouse();
@@ -252,7 +251,7 @@ void CKvContainer::OnMouseLeave(UINT flags, POINT point)
     }
     KillToolTipTimer();
     const CKvContainer* toolTip = GetSharedToolTip();
-    if (toolTip && toolTip->IsVisible() && !IsCursorOver(toolTip->OwnerWindow()))
+    if (toolTip && toolTip->IsVisible() && !toolTip->IsCursorInside(nullptr))
         ShowToolTip(false);
 }
 
@@ -407,14 +406,10 @@ void CKvContainer::OnTimer(UINT_PTR id)
 
 void CKvContainer::OnSize(UINT, INT width, INT height, bool redraw)
 {
-    const HWND window = OwnerWindow();
-    if (width > 0 && height > 0) {
-        if (m_containerListeners)
-            for (CKvContainerListener* listener : std::vector(*m_containerListeners))
-                listener->Resized(m_owner, width, height);
-    } else if (IsWindow(window)) {
-        SetWindowRgn(window, nullptr, redraw);
-    }
+    ApplyShapeForSize(width, height, redraw);
+    if (width > 0 && height > 0 && m_containerListeners)
+        for (CKvContainerListener* listener : std::vector(*m_containerListeners))
+            listener->Resized(m_owner, width, height);
     if (m_fireOnSize && FindActionByEvent(u"onSize", nullptr))
         FireSizeOrMove(u"onSize", u"nWidth", width, u"nHeight", height, &m_fireOnSize);
 }
