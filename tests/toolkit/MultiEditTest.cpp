@@ -2,6 +2,7 @@
 // caret's blink and painting.
 #include "tests/toolkit/EditFixture.h"
 #include "toolkit/controls/CKvMultiEdit.h"
+#include "toolkit/controls/CKvScrollBar.h"
 
 #include <functional>
 
@@ -34,10 +35,15 @@ protected:
         for (const WCHAR* event : kEditEvents)
             m_multi->AddAction(MakeAction(event, u"Record", event));
         ASSERT_TRUE(m_multi->Create(RECT {10, 35, 200, 95}, m_frame, WS_VISIBLE));
-        // The wrapping pass keeps two pixels free: the content holds exactly kColumns characters.
+        // The wrapping pass keeps two pixels free and the scroll bar takes its width: the text
+        // area holds exactly kColumns characters.
+        ASSERT_NE(m_multi->GetScrollBar(), nullptr);
+        RECT bar {};
+        m_multi->GetScrollBar()->GetWindowRect(&bar);
+        m_barWidth = bar.right - bar.left;
         RECT content {};
         m_multi->GetContentRect(&content, 0, nullptr);
-        const INT extra = (kColumns * m_advance + 2) - (content.right - content.left);
+        const INT extra = (kColumns * m_advance + 2 + m_barWidth) - (content.right - content.left);
         RECT window {};
         m_multi->GetWindowRect(&window);
         m_multi->SetWindowPos(nullptr, 0, 0, window.right - window.left + extra,
@@ -84,6 +90,7 @@ protected:
 
     CKvMultiEdit* m_multi = nullptr;
     INT m_lineHeight = 0;
+    INT m_barWidth = 0;
 };
 
 TEST_F(MultiEdit, EveryWayTextEntersMakesOneBreakOfCrLf)
@@ -303,6 +310,48 @@ TEST_F(MultiEdit, PagesScrollByTheLinesShown)
     EXPECT_EQ(m_multi->GetTopLine(), 0) << "a text shorter than a page does not scroll";
 }
 
+TEST_F(MultiEdit, TheScrollBarFollowsTheTopLineAndTheWheelMovesBoth)
+{
+    std::u16string text;
+    for (int line = 0; line < 20; ++line)
+        text += u"line\n";
+    PrepareMulti(text, 100, 100);
+    Chord({VK_CONTROL}, VK_END);
+    headless::RunUntilIdle();
+    CKvScrollBar* bar = m_multi->GetScrollBar();
+    RECT content {};
+    m_multi->GetContentRect(&content, 0, nullptr);
+    const INT page = (content.bottom - content.top) / m_lineHeight;
+    INT minimum = -1;
+    INT maximum = -1;
+    ASSERT_TRUE(bar->GetRange(&minimum, &maximum));
+    EXPECT_EQ(std::make_pair(minimum, maximum), std::make_pair(0, 20))
+        << "21 lines: the last one empty";
+    EXPECT_EQ(bar->GetPage(), page);
+    EXPECT_GT(m_multi->GetTopLine(), 0);
+    EXPECT_EQ(bar->GetValue(), m_multi->GetTopLine());
+
+    Chord({VK_CONTROL}, VK_HOME);
+    headless::RunUntilIdle();
+    EXPECT_EQ(m_multi->GetTopLine(), 0);
+    EXPECT_EQ(bar->GetValue(), 0);
+
+    RECT window {};
+    m_multi->GetWindowRect(&window);
+    headless::Wheel(-120, POINT {window.left + 5, window.top + 5});
+    headless::RunUntilIdle();
+    EXPECT_GT(bar->GetValue(), 0);
+    EXPECT_EQ(m_multi->GetTopLine(), bar->GetValue()) << "the text moved with the thumb";
+
+    bar->LineStep(true);
+    headless::RunUntilIdle();
+    EXPECT_EQ(m_multi->GetTopLine(), bar->GetValue());
+
+    RECT barRect {};
+    bar->GetWindowRect(&barRect);
+    EXPECT_EQ(barRect.right, window.left + content.right - 1) << "one pixel in from the right";
+}
+
 TEST_F(MultiEdit, TheMouseSelectsWithCaptureAndDoubleClickSelectsAll)
 {
     PrepareMulti(u"abcdefgh\nab\nhello world", 0, 0);
@@ -369,7 +418,8 @@ TEST_F(MultiEdit, TheCaretDrawnTwiceRestoresThePixelsAndTheSelectionIsABand)
     PrepareMulti(u"abcdef", 1, 4);
     const POINT top = At(2, 0);
     const std::uint32_t band = headless::Pixel(m_multi->GetSafeHwnd(), POINT {top.x, top.y - 1});
-    const std::uint32_t plain = headless::Pixel(m_multi->GetSafeHwnd(), POINT {At(8, 0).x, top.y - 1});
+    const std::uint32_t plain
+        = headless::Pixel(m_multi->GetSafeHwnd(), POINT {At(8, 0).x, top.y - 1});
     EXPECT_EQ(band, 0x0000FFu) << "the band in the background colour of look state 2";
     EXPECT_NE(plain, band);
 }

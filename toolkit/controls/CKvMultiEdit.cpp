@@ -5,6 +5,7 @@
 #include "framework/base/TextHelpers.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "framework/system/Clipboard.h"
+#include "toolkit/controls/CKvScrollBar.h"
 
 #include <algorithm>
 #include <string>
@@ -36,7 +37,24 @@ CKvMultiEdit::~CKvMultiEdit()
 
 BOOL CKvMultiEdit::Create(const RECT& rect, CWnd* parent, DWORD style)
 {
-    return CKvWndSimple::Create(rect, parent, kTypeName, u"EditWindow", style | WS_CHILD);
+    if (!CKvWndSimple::Create(rect, parent, kTypeName, u"EditWindow", style | WS_CHILD))
+        return FALSE;
+    auto* bar = new CKvScrollBar(0, CKvScrollBar::kVertical);
+    if (!bar->CKvWndSimple::Create(RECT {0, 0, kScrollBarWidth, 1}, this, u"KvMultiEdit",
+            u"MultiEdit", WS_CHILD | WS_VISIBLE)) {
+        delete bar;
+        return TRUE;
+    }
+    m_scrollBar = bar->GetSafeHwnd();
+    bar->AddScrollListener(this);
+    bar->SetRange(0, 0, false);
+    DoLayout();
+    return TRUE;
+}
+
+CKvScrollBar* CKvMultiEdit::GetScrollBar() const
+{
+    return ::IsWindow(m_scrollBar) ? dynamic_cast<CKvScrollBar*>(FromWindow(m_scrollBar)) : nullptr;
 }
 
 void CKvMultiEdit::GetSelection(INT* anchor, INT* end) const

@@ -2,17 +2,20 @@
 // The multi-line text edit: the text kept as rows (CKvMultiEditRows) wrapped to the edit's width
 // and scrolled by whole displayed lines, a blinking caret painted by inversion, selection by keys
 // and mouse, the clipboard with CR LF line ends and text drops. Enter inserts a line break and
-// never presses a frame's default button. Scripts hear "textSet" and the key events.
+// never presses a frame's default button. A vertical scroll bar at the right follows the top line,
+// and the wheel moves both. Scripts hear "textSet" and the key events.
 
 #include "toolkit/controls/CKvBaseEdit.h"
 #include "toolkit/controls/CKvMultiEditRows.h"
+#include "toolkit/controls/CKvScrollListener.h"
 
 #include <optional>
 
 class CKvFont;
 class CKvIcon;
+class CKvScrollBar;
 
-class CKvMultiEdit : public CKvBaseEdit {
+class CKvMultiEdit : public CKvBaseEdit, public CKvScrollListener {
 public:
     using CKvTextIndex = ::CKvTextIndex;
     using CKvRow = CKvMultiEditRows::CKvRow;
@@ -27,8 +30,11 @@ public:
     ~CKvMultiEdit() override;
 
     using CKvWndSimple::Create;
-    // A child window (WS_CHILD is added) of the type "KvMultiEditClass", named "EditWindow".
+    // A child window (WS_CHILD is added) of the type "KvMultiEditClass", named "EditWindow", with
+    // its vertical scroll bar.
     BOOL Create(const RECT& rect, CWnd* parent, DWORD style);
+    // Null before Create and after the bar's window went away.
+    CKvScrollBar* GetScrollBar() const;
 
     // ---- Edit operations ----
     void InsertText(const WCHAR* text) override;
@@ -81,11 +87,20 @@ public:
     void OnFocusLost(CWnd* gaining) override;
     void OnTimer(UINT_PTR id) override;
     void OnSize(UINT type, INT width, INT height, bool repaint) override;
+    void OnMouseWheel(UINT flags, INT delta, POINT screenPoint) override;
+    // Keeps the scroll bar at the right inner edge.
+    void DoLayout() override;
     void SetFont(CKvFont* font, bool repaint, INT state) override;
     BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, POINT point) override;
     // Enter and Space belong to the text, not to the frame's buttons.
     void PressDefaultButton(LPARAM) override { }
     void OnSpaceKey(LPARAM) override { }
+
+    // ---- Scroll bar ----
+    void Scrolled(UINT message, INT code, INT value) override;
+    // The wheel's move, so text and thumb move together.
+    void ScrolledTo(UINT message, INT oldValue, INT newValue) override;
+    void ScrollBarHidden(bool hidden) override;
 
 private:
     // Where a position shows: its displayed line (counted over the whole text), that line's
@@ -99,6 +114,7 @@ private:
 
     void Initialize();
     CKvFont* TextFont() const;
+    // The text's area: the content rectangle less the scroll bar while it shows.
     RECT ContentRect() const;
     INT LineHeight() const;
     INT PageLines() const;
@@ -119,12 +135,18 @@ private:
     void MoveVertically(INT lines);
     void MovePage(INT direction);
     void EnsureCaretVisible();
+    void SetTopLine(INT line);
+    // The bar's range and page after the text or the size changed.
+    void UpdateScrollBar();
     // The selection's moving end and the caret under the pointer; true when the caret moved.
     bool FollowPointer(POINT point);
     void EndMouseSelection();
     void Refresh();
 
+    static constexpr INT kScrollBarWidth = 16;
+
     CKvMultiEditRows m_rows;
+    HWND m_scrollBar = nullptr; // its window owns the bar
     INT m_caret = 0;
     INT m_selAnchor = 0;
     INT m_selEnd = 0;

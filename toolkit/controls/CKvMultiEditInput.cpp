@@ -3,6 +3,7 @@
 
 #include "framework/system/Keyboard.h"
 #include "platform/win/WinUser.h"
+#include "toolkit/controls/CKvScrollBar.h"
 
 namespace {
 
@@ -133,9 +134,9 @@ void CKvMultiEdit::MovePage(INT direction)
     }
     const INT moved = m_topLine + direction * PageLines();
     if (direction < 0)
-        m_topLine = std::max(0, moved);
+        SetTopLine(moved);
     else if (moved < m_rows.Rows().GetSize().lines)
-        m_topLine = moved;
+        SetTopLine(moved);
     CollapseAt(PositionFromPoint(m_rememberedPoint->x, m_rememberedPoint->y));
 }
 
@@ -246,7 +247,18 @@ void CKvMultiEdit::OnTimer(UINT_PTR id)
 void CKvMultiEdit::OnSize(UINT type, INT width, INT height, bool repaint)
 {
     CKvBaseEdit::OnSize(type, width, height, repaint);
+    DoLayout();
     EnsureCaretVisible();
+    UpdateScrollBar();
+}
+
+void CKvMultiEdit::OnMouseWheel(UINT flags, INT delta, POINT screenPoint)
+{
+    const HWND window = GetSafeHwnd();
+    if (CKvScrollBar* bar = GetScrollBar())
+        bar->WheelStep(delta);
+    if (::IsWindow(window))
+        CKvBaseEdit::OnMouseWheel(flags, delta, screenPoint);
 }
 
 void CKvMultiEdit::SetFont(CKvFont* font, bool repaint, INT state)

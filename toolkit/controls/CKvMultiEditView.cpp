@@ -9,6 +9,7 @@
 #include "framework/graphics/CKvUIManager.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Dc.h"
+#include "toolkit/controls/CKvScrollBar.h"
 
 #include <algorithm>
 
@@ -46,7 +47,63 @@ RECT CKvMultiEdit::ContentRect() const
 {
     RECT content {};
     GetContentRect(&content, 0, nullptr);
+    if (const CKvScrollBar* bar = GetScrollBar(); bar && bar->IsVisible()) {
+        RECT barRect {};
+        bar->GetWindowRect(&barRect);
+        content.right = std::max(content.left, content.right - (barRect.right - barRect.left));
+    }
     return content;
+}
+
+void CKvMultiEdit::DoLayout()
+{
+    CKvBaseEdit::DoLayout();
+    CKvScrollBar* bar = GetScrollBar();
+    if (!bar)
+        return;
+    RECT content {};
+    GetContentRect(&content, 0, nullptr);
+    RECT barRect {};
+    bar->GetWindowRect(&barRect);
+    const INT width = std::max<INT>(1, barRect.right - barRect.left);
+    const INT height = std::max<INT>(1, content.bottom - content.top);
+    bar->SetWindowPos(nullptr, content.right - width - 1, content.top, width, height,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CKvMultiEdit::UpdateScrollBar()
+{
+    if (CKvScrollBar* bar = GetScrollBar()) {
+        bar->SetRange(0, std::max(GetLineCount(), 2) - 1, true);
+        bar->SetPage(PageLines(), true);
+        bar->SetValue(m_topLine, true);
+    }
+}
+
+void CKvMultiEdit::SetTopLine(INT line)
+{
+    m_topLine = std::max(0, line);
+    if (CKvScrollBar* bar = GetScrollBar())
+        bar->SetValue(m_topLine, true);
+}
+
+void CKvMultiEdit::Scrolled(UINT message, INT, INT value)
+{
+    if (message != WM_VSCROLL)
+        return;
+    m_topLine = std::max(0, value);
+    Refresh();
+}
+
+void CKvMultiEdit::ScrolledTo(UINT message, INT, INT newValue)
+{
+    Scrolled(message, SB_THUMBPOSITION, newValue);
+}
+
+void CKvMultiEdit::ScrollBarHidden(bool)
+{
+    m_rows.RewrapAll(); // the text's width changed
+    Refresh();
 }
 
 INT CKvMultiEdit::LineHeight() const
@@ -65,7 +122,8 @@ INT CKvMultiEdit::PageLines() const
 void CKvMultiEdit::Wrap()
 {
     const RECT content = ContentRect();
-    m_rows.Wrap(TextFont(), nullptr, std::max<INT>(0, content.right - content.left));
+    if (m_rows.Wrap(TextFont(), nullptr, std::max<INT>(0, content.right - content.left)))
+        UpdateScrollBar();
 }
 
 CKvMultiEdit::Spot CKvMultiEdit::SpotOf(INT index)
@@ -202,26 +260,28 @@ void CKvMultiEdit::EnsureCaretVisible()
     const CKvTextIndex total = m_rows.Rows().GetSize();
     const Spot caret = SpotOf(m_caret);
     if (total.chars == 0 || total.height <= innerHeight) {
-        m_topLine = 0;
+        SetTopLine(0);
         return;
     }
     if (caret.line < m_topLine) {
-        m_topLine = caret.line;
+        SetTopLine(caret.line);
         return;
     }
     const INT caretBottom = caret.top + caret.height;
     if (caretBottom - LineTop(m_topLine) > innerHeight) {
         INT top = 0;
-        const INT pixel = caretBottom - innerHeight + 1;
+        // The first line starting at or below this pixel leaves the caret's line the last shown,
+        // whole.
+        const INT pixel = caretBottom - innerHeight;
         INT line = LineAt(pixel, &top);
         if (top < pixel)
-            ++line; // only partly visible: the caret's line is the last one shown
-        m_topLine = std::min(line, caret.line);
+            ++line;
+        SetTopLine(std::min(line, caret.line));
         return;
     }
     const INT page = PageLines();
     if (m_topLine > 0 && GetLineCount() < m_topLine + page)
-        m_topLine = std::max(0, GetLineCount() - page);
+        SetTopLine(GetLineCount() - page);
 }
 
 void CKvMultiEdit::DrawCaret(CDC* dc)
