@@ -1,10 +1,12 @@
 // The multi-line edit's text of 20,000 lines (about 1 MB): filling and wrapping it, one character
-// typed in the middle and rewrapped, a width change rewrapping everything, and row lookups by
-// line and by pixel through the size map.
+// typed in the middle and rewrapped (and, in the edit, painted), a width change rewrapping
+// everything, and row lookups by line and by pixel through the size map.
 #include "framework/graphics/CKvFontCache.h"
 #include "framework/graphics/CKvGUIUtils.h"
 #include "platform/headless/Headless.h"
+#include "toolkit/controls/CKvMultiEdit.h"
 #include "toolkit/controls/CKvMultiEditRows.h"
+#include "toolkit/core/CKvWndSimple.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +63,27 @@ void TypeInTheMiddle(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(TypeInTheMiddle);
+
+void TypeInTheMiddleAndPaint(benchmark::State& state)
+{
+    headless::Reset();
+    auto* frame = new CKvWndSimple(0, nullptr);
+    frame->CreateEx(0, u"", u"frame", WS_POPUP | WS_VISIBLE, RECT {0, 0, 500, 400}, nullptr);
+    auto* edit = new CKvMultiEdit(0, nullptr);
+    edit->SetFont(Font(), false, 0);
+    edit->Create(RECT {0, 0, kWidth + 20, 380}, frame, WS_VISIBLE);
+    edit->SetText(LongText().c_str(), false);
+    const int middle = edit->GetTextLength() / 2;
+    edit->SetSelection(middle, middle);
+    edit->UpdateWindow();
+    for (auto _ : state) {
+        edit->InsertText(u"x");
+        edit->UpdateWindow();
+    }
+    state.SetItemsProcessed(state.iterations());
+    headless::Reset();
+}
+BENCHMARK(TypeInTheMiddleAndPaint);
 
 void RewrapAtANewWidth(benchmark::State& state)
 {
