@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,13 +52,19 @@ DWORD WaitForExit(const PROCESS_INFORMATION& process)
     return code;
 }
 
-bool IsZombieOrGone(DWORD pid)
+// Whether `pid` is still a child of this process (running or a zombie). Once reaped, the number
+// may already belong to somebody else's process, which is not ours.
+bool IsStillOurChild(DWORD pid)
 {
     const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    if (stat.empty())
-        return true;
     const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && stat.substr(close + 2, 1) == "Z";
+    if (close == std::string::npos)
+        return false;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    DWORD parent = 0;
+    fields >> state >> parent;
+    return parent == GetCurrentProcessId();
 }
 
 TEST(CommandLine, SplitsByTheWindowsRules)
@@ -151,11 +158,9 @@ TEST(Process, AChildNobodyWaitsForLeavesNoZombie)
     CloseHandle(process->hThread);
     CloseHandle(process->hProcess);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline
-        && !ReadFile("/proc/" + std::to_string(pid) + "/stat").empty())
+    while (std::chrono::steady_clock::now() < deadline && IsStillOurChild(pid))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(IsZombieOrGone(pid));
-    EXPECT_TRUE(ReadFile("/proc/" + std::to_string(pid) + "/stat").empty()) << "left a zombie";
+    EXPECT_FALSE(IsStillOurChild(pid)) << "left a zombie";
 }
 
 TEST(Process, ProgramAliasesNameNativePrograms)
