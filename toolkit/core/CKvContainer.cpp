@@ -56,6 +56,8 @@ CKvContainer::CKvContainer(CKvWndSettings* settings, CWnd* owner)
 
 void CKvContainer::Initialize()
 {
+    CKvAppSI::SetComponentClientOf(
+        [](CKvContainer* component) -> CKvSkinClientI* { return component; });
     m_innerRegion = CKvGUIUtils::CreateRectRgn(0, 0, 0, 0);
     m_paintSite = std::make_unique<CKvContainerPaintSite>(this);
     SetMouseTracking(false);
@@ -166,6 +168,9 @@ void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
     m_cancelButton = other->m_cancelButton;
     m_helpButton = other->m_helpButton;
     m_autoWidth = other->m_autoWidth;
+    m_activateOnClick = other->m_activateOnClick;
+    m_fireOnSize = other->m_fireOnSize;
+    m_fireOnMove = other->m_fireOnMove;
     m_shapeRegion = other->m_shapeRegion;
     m_secondShapeRegion = other->m_secondShapeRegion;
     m_windowRegion = other->m_windowRegion;
@@ -192,6 +197,7 @@ void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
     m_ownsLayout = false;
     // Pointer, focus and press belong to the source's window.
     m_mouseTracking = false;
+    m_leftDownHere = false;
     m_stateBits &= ~(kPressed | kMouseOver | kFocused);
     if (other->m_containerListeners) {
         m_containerListeners = new std::vector<CKvContainerListener*>();

@@ -198,11 +198,6 @@ void CKvContainer::Relayout()
         m_layout->LayoutContainer(this, -1, -1);
 }
 
-void CKvContainer::OnSize(UINT, INT width, INT height, bool redraw)
-{
-    ApplyShapeForSize(width, height, redraw);
-}
-
 void CKvContainer::SetBorder(CKvBorderI* border, bool relayout)
 {
     m_border = border;
