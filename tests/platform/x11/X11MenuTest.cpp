@@ -8,7 +8,8 @@ namespace x11test {
 namespace {
 
 // The update center's sequence: a popup menu owned by a hidden window, answered by xdotool while
-// the menu tracks (the command runs after a short delay, in another thread).
+// the menu tracks (the command runs in another thread once the menu is on the screen, however
+// long a loaded machine takes to show it, and its grabs had a moment to follow).
 class X11Menu : public X11Test {
 protected:
     UINT_PTR Track(const std::string& command)
@@ -24,8 +25,11 @@ protected:
         AppendMenuW(menu, MF_STRING, 102, u"Settings");
         AppendMenuW(menu, MF_STRING, 103, u"Exit");
         SetForegroundWindow(owner);
-        std::future<int> input = std::async(
-            std::launch::async, [&] { return Run("sh -c 'sleep 0.5; xdotool " + command + "'"); });
+        std::future<int> input = std::async(std::launch::async, [&] {
+            return Run("sh -c 'xdotool search --sync --onlyvisible --classname pandrik >/dev/null"
+                       " && sleep 0.2 && xdotool "
+                + command + "'");
+        });
         const UINT_PTR chosen = UINT_PTR(TrackPopupMenu(
             menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, 200, 200, 0, owner, nullptr));
         EXPECT_EQ(input.get(), 0);
