@@ -140,6 +140,39 @@ TEST_F(X11Window, AWindowPaintsAndTheServerShowsItsPixels)
     EXPECT_EQ(attributes.map_state, IsViewable);
 }
 
+// Presents follow each other faster than the server reads shared memory: a segment still being
+// read is never written, and the last picture is what the server shows, either way.
+TEST_F(X11Window, RapidPresentsEndWithTheLastPicture)
+{
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared memory" : "in the request");
+        m_backend->UseSharedMemory(shared);
+        if (shared && !m_backend->UsesSharedMemory()) {
+            ADD_FAILURE() << "no shared memory with the test's own server";
+            continue;
+        }
+        const HWND frame = Make(WS_POPUP | WS_VISIBLE, RECT {20, 30, 420, 330}, RGB(0, 0, 0));
+        const unsigned long host = XWindowOf(frame);
+        ASSERT_NE(host, 0u);
+        COLORREF colour = 0;
+        for (int step = 1; step <= 30; ++step) {
+            colour = RGB(step * 8, 255 - step * 8, step);
+            SetWindowLongPtrW(frame, GWLP_USERDATA, LONG_PTR(colour));
+            InvalidateRect(frame, nullptr, TRUE);
+            UpdateWindow(frame);
+            PumpFor(0);
+        }
+        const std::uint32_t expected
+            = std::uint32_t(GetRValue(colour)) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+        ASSERT_TRUE(PumpUntil([&] { return ServerPixel(host, 200, 150) == expected; }))
+            << std::hex << ServerPixel(host, 200, 150);
+        for (const POINT at : {POINT {0, 0}, POINT {399, 299}, POINT {10, 290}})
+            EXPECT_EQ(ServerPixel(host, at.x, at.y), expected) << at.x << "," << at.y;
+        DestroyWindow(frame);
+    }
+    m_backend->UseSharedMemory(true);
+}
+
 TEST_F(X11Window, AClickArrivesAtTheChildUnderItInClientCoordinates)
 {
     const HWND frame = Make(WS_POPUP | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
