@@ -66,23 +66,6 @@ void LayoutNestedBorderLayouts(benchmark::State& state)
 }
 BENCHMARK(LayoutNestedBorderLayouts);
 
-// A solid picture in the bitmap cache under its key.
-std::unique_ptr<CKvBufferedImage> SolidPicture(
-    const std::u16string& key, int width, int height, std::uint32_t colour)
-{
-    DibSource dib;
-    dib.width = width;
-    dib.height = -height;
-    dib.bitCount = 24;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            dib.rows.insert(dib.rows.end(),
-                {std::uint8_t(colour), std::uint8_t(colour >> 8), std::uint8_t(colour >> 16)});
-        dib.rows.resize(dib.rows.size() + (4 - width * 3 % 4) % 4);
-    }
-    return CKvBufferedImage::CreateFromMemory(key.c_str(), BuildBmp(dib));
-}
-
 // A 1024 x 768 frame holding 200 double-buffered components (20 columns, 10 rows) painted from
 // nine-part images, each with a transparent child that copies its background from the buffer.
 void RepaintFullFrame(benchmark::State& state)
@@ -94,8 +77,9 @@ void RepaintFullFrame(benchmark::State& state)
         = {{4, 4}, {1, 4}, {4, 4}, {4, 1}, {20, 10}, {4, 1}, {4, 4}, {1, 4}, {4, 4}};
     for (int i = 0; i < 9; ++i) {
         keys.push_back(u"bench-part-" + std::u16string(1, char16_t(u'0' + i)));
-        pictures.push_back(
-            SolidPicture(keys.back(), sizes[i].cx, sizes[i].cy, 0x102030u * (i + 1)));
+        const std::uint32_t colour = 0x102030u * std::uint32_t(i + 1);
+        pictures.push_back(CKvBufferedImage::CreateFromMemory(keys.back().c_str(),
+            BuildBmp(RgbDib(sizes[i].cx, sizes[i].cy, [colour](int, int) { return colour; }))));
     }
     auto* frame = new CKvWndSimple(0, nullptr);
     frame->CreateEx(0, u"", u"frame", WS_POPUP | WS_VISIBLE, RECT {0, 0, 1024, 768}, nullptr);

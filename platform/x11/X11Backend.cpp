@@ -18,6 +18,7 @@
 #include "platform/x11/X11KeyEvents.h"
 #include "platform/x11/X11KeyTable.h"
 #include "platform/x11/X11Selections.h"
+#include "platform/x11/X11SharedPresenter.h"
 #include "platform/x11/X11Tray.h"
 
 #include <X11/XKBlib.h>
@@ -199,6 +200,7 @@ struct X11Backend::State {
     std::unique_ptr<X11Selections> selections;
     std::unique_ptr<X11Tray> tray;
     std::unique_ptr<X11Drops> drops;
+    std::unique_ptr<X11SharedPresenter> shared;
     IpcChannel* channel = nullptr;
     std::function<void()> primaryChanged;
 
@@ -214,6 +216,7 @@ struct X11Backend::State {
             XFreeCursor(display, cursor);
         for (auto& [handle, cursor] : imageCursors)
             XFreeCursor(display, cursor);
+        shared.reset();
         drops.reset();
         selections.reset();
         tray.reset();
@@ -568,6 +571,9 @@ struct X11Backend::State {
         const RECT area = Intersection(requested, surface.Bounds());
         if (area.right <= area.left || surface.Format() != PixelFormat::Xrgb32)
             return;
+        // Through shared memory when its segment is free, else copied in the request.
+        if (shared && shared->Put(host.window, surface, area))
+            return;
         // The surface's XRGB words are the visual's pixels (24-bit TrueColor, usual masks).
         XImage* image = XCreateImage(display, visual, 24, ZPixmap, 0, nullptr,
             unsigned(surface.Width()), unsigned(surface.Height()), 32, int(surface.Stride()));
@@ -722,6 +728,8 @@ struct X11Backend::State {
                 XRefreshKeyboardMapping(&event.xmapping);
                 break;
             default:
+                if (shared)
+                    shared->Handle(event);
                 break;
             }
         }
@@ -818,6 +826,7 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName, std::strin
         *error = std::string("cannot create the wake-up pipe: ") + std::strerror(errno);
         return nullptr;
     }
+    state->shared = X11SharedPresenter::Create(display, state->visual);
     state->PublishMonitors();
     return std::unique_ptr<X11Backend>(new X11Backend(std::move(state)));
 }
@@ -918,6 +927,7 @@ void X11Backend::DestroyHost(HostId id)
 {
     State& state = *m_state;
     Host* host = state.Find(id);
+    const ::Window window = host ? host->window : 0;
     if (!host)
         return;
     host->inputContext.reset();
@@ -925,6 +935,8 @@ void X11Backend::DestroyHost(HostId id)
     state.hosts.erase(id);
     if (state.focusedHost == id)
         state.focusedHost = 0;
+    if (state.shared)
+        state.shared->Forget(window);
 }
 
 void X11Backend::MoveHost(HostId id, const RECT& rect)
@@ -1291,6 +1303,20 @@ void X11Backend::Wake()
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = write(m_state->wakePipe[1], &byte, 1);
+}
+
+void X11Backend::UseSharedMemory(bool on)
+{
+    State& state = *m_state;
+    if (!on)
+        state.shared.reset();
+    else if (!state.shared)
+        state.shared = X11SharedPresenter::Create(state.display, state.visual);
+}
+
+bool X11Backend::UsesSharedMemory() const
+{
+    return m_state->shared != nullptr;
 }
 
 unsigned long X11Backend::HostWindow(HostId id) const

@@ -1,9 +1,9 @@
 #pragma once
 // The backend that puts the window core on an X11 display: one X window per top-level, the
-// surfaces' pixels pushed with XPutImage, pointer, keys (through the input method), focus, grabs,
-// cursors, shapes and monitors (reported to the graphics layer's screen and monitor layout at
-// start and again when the work area changes). It decides nothing about windows itself; the core
-// does.
+// surfaces' pixels pushed through shared memory or with XPutImage, pointer, keys (through the input
+// method), focus, grabs, cursors, shapes and monitors (reported to the graphics layer's screen and
+// monitor layout at start and again when the work area changes). It decides nothing about windows
+// itself; the core does.
 
 #include "platform/win/Backend.h"
 
@@ -66,6 +66,11 @@ public:
     bool SetPrimaryText(const std::u16string& text);
     std::optional<std::u16string> ReadSelectionText(bool primary);
     void SetPrimaryChangedHandler(std::function<void()> handler);
+
+    // Presenting through MIT-SHM where the connection allows it (the default), or always in the
+    // request (for comparing the two).
+    void UseSharedMemory(bool on);
+    bool UsesSharedMemory() const;
 
     // The X window of a host (0 when unknown), for tests reading the server back.
     unsigned long HostWindow(HostId host) const;

@@ -5,6 +5,7 @@
 #include "platform/gdi/Icon.h"
 #include "platform/x11/X11CoreLink.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -30,13 +31,51 @@ X11Tray::X11Tray(Display* display, int screen, ::Window root)
     , m_xembedInfo(XInternAtom(display, "_XEMBED_INFO", False))
     , m_netWmName(XInternAtom(display, "_NET_WM_NAME", False))
     , m_utf8(XInternAtom(display, "UTF8_STRING", False))
+    , m_visual(XInternAtom(display, "_NET_SYSTEM_TRAY_VISUAL", False))
 {
 }
 
 X11Tray::~X11Tray()
 {
-    for (const Icon& icon : m_icons)
+    for (const Icon& icon : m_icons) {
         XDestroyWindow(m_display, icon.window);
+        if (icon.colormap)
+            XFreeColormap(m_display, icon.colormap);
+    }
+}
+
+Visual* X11Tray::ArgbVisual(::Window manager) const
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    VisualID id = 0;
+    if (XGetWindowProperty(m_display, manager, m_visual, 0, 1, False, XA_VISUALID, &type, &format,
+            &count, &after, &data)
+            == Success
+        && data && format == 32 && count == 1)
+        id = VisualID(reinterpret_cast<unsigned long*>(data)[0]);
+    if (data)
+        XFree(data);
+    if (id == 0)
+        return nullptr;
+    XVisualInfo wanted {};
+    wanted.visualid = id;
+    wanted.screen = m_screen;
+    int found = 0;
+    XVisualInfo* infos
+        = XGetVisualInfo(m_display, VisualIDMask | VisualScreenMask, &wanted, &found);
+    Visual* visual = nullptr;
+    // Only a true 32-bit ARGB visual: the alpha sits above the usual colour masks.
+    if (infos && found > 0 && infos[0].depth == 32 && infos[0].c_class == TrueColor
+        && infos[0].red_mask == 0xFF0000 && infos[0].green_mask == 0xFF00
+        && infos[0].blue_mask == 0xFF)
+        visual = infos[0].visual;
+    if (infos)
+        XFree(infos);
+    return visual;
 }
 
 ::Window X11Tray::Manager() const
@@ -55,8 +94,18 @@ bool X11Tray::Add(const TrayIconDescription& description)
         | StructureNotifyMask;
     Icon icon;
     icon.description = description;
-    icon.window = XCreateWindow(m_display, m_root, 0, 0, kIconSize, kIconSize, 0, CopyFromParent,
-        InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+    if (Visual* argb = ArgbVisual(manager)) {
+        // Transparent where the icon is: the tray composites the window by its alpha.
+        icon.colormap = XCreateColormap(m_display, m_root, argb, AllocNone);
+        attributes.colormap = icon.colormap;
+        attributes.background_pixel = 0;
+        attributes.border_pixel = 0;
+        icon.window = XCreateWindow(m_display, m_root, 0, 0, kIconSize, kIconSize, 0, 32,
+            InputOutput, argb, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
+    } else {
+        icon.window = XCreateWindow(m_display, m_root, 0, 0, kIconSize, kIconSize, 0,
+            CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+    }
     const unsigned long info[2] = {0, kXembedMapped};
     XChangeProperty(m_display, icon.window, m_xembedInfo, m_xembedInfo, 32, PropModeReplace,
         reinterpret_cast<const unsigned char*>(info), 2);
@@ -105,6 +154,8 @@ void X11Tray::Remove(HWND window, UINT id)
         if (icon.description.window != window || icon.description.id != id)
             return false;
         XDestroyWindow(m_display, icon.window);
+        if (icon.colormap)
+            XFreeColormap(m_display, icon.colormap);
         return true;
     });
 }
@@ -123,7 +174,13 @@ void X11Tray::Paint(const Icon& icon)
     const IconImage* image = GetIconImage(icon.description.icon);
     XWindowAttributes attributes {};
     if (!image || image->width <= 0 || !XGetWindowAttributes(m_display, icon.window, &attributes)
-        || attributes.width <= 0 || attributes.height <= 0 || attributes.depth != 24)
+        || attributes.width <= 0 || attributes.height <= 0)
+        return;
+    if (attributes.depth == 32) {
+        PaintArgb(icon, *image, attributes.visual, attributes.width, attributes.height);
+        return;
+    }
+    if (attributes.depth != 24)
         return;
     XClearWindow(m_display, icon.window);
     const int width = attributes.width;
@@ -164,6 +221,28 @@ void X11Tray::Paint(const Icon& icon)
     }
     XFreeGC(m_display, maskGc);
     XFreePixmap(m_display, mask);
+}
+
+void X11Tray::PaintArgb(
+    const Icon& icon, const IconImage& image, Visual* visual, int width, int height)
+{
+    // The icon's premultiplied ARGB words are the visual's pixels, scaled to the window.
+    std::vector<std::uint32_t> pixels(std::size_t(width * height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            pixels[std::size_t(y * width + x)] = image.argb[std::size_t(
+                (y * image.height / height) * image.width + x * image.width / width)];
+    }
+    XImage* ximage = XCreateImage(m_display, visual, 32, ZPixmap, 0,
+        reinterpret_cast<char*>(pixels.data()), unsigned(width), unsigned(height), 32, width * 4);
+    if (!ximage)
+        return;
+    ximage->byte_order = LSBFirst;
+    GC gc = XCreateGC(m_display, icon.window, 0, nullptr);
+    XPutImage(m_display, icon.window, gc, ximage, 0, 0, 0, 0, unsigned(width), unsigned(height));
+    XFreeGC(m_display, gc);
+    ximage->data = nullptr;
+    XDestroyImage(ximage);
 }
 
 bool X11Tray::Handle(const XEvent& event)

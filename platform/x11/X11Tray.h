@@ -2,10 +2,14 @@
 // Tray icons through the system tray protocol: an icon window per icon, docked into the tray
 // host that owns _NET_SYSTEM_TRAY_S<screen> (and again when a host appears later), painted from
 // the icon scaled to the window, its pointer events turned into the icon's callback messages.
+// Where the host asks for a 32-bit ARGB visual the icon is drawn with its own alpha; otherwise the
+// tray shows through the icon's transparent pixels.
 
 #include "platform/win/Backend.h"
 
 #include <X11/Xlib.h>
+
+struct IconImage;
 
 #include <cstdint>
 #include <vector>
@@ -30,9 +34,13 @@ private:
         ::Window window = 0;
         std::uint64_t lastPress = 0;
         int lastButton = -1;
+        Colormap colormap = 0; // of an ARGB icon window
     };
 
     ::Window Manager() const;
+    // The host's 32-bit ARGB visual (_NET_SYSTEM_TRAY_VISUAL), null when it names none.
+    Visual* ArgbVisual(::Window manager) const;
+    void PaintArgb(const Icon& icon, const IconImage& image, Visual* visual, int width, int height);
     void Dock(const Icon& icon, ::Window manager);
     void SetTip(const Icon& icon);
     void Paint(const Icon& icon);
@@ -47,5 +55,6 @@ private:
     Atom m_xembedInfo;
     Atom m_netWmName;
     Atom m_utf8;
+    Atom m_visual;
     std::vector<Icon> m_icons;
 };

@@ -21,13 +21,8 @@ constexpr std::uint32_t kGreen = 0x00FF00;
 // A plain green picture of 20 x 10 pixels, in the bitmap cache under its key.
 std::unique_ptr<CKvBufferedImage> GreenPicture(const WCHAR* key)
 {
-    DibSource dib;
-    dib.width = 20;
-    dib.height = -10;
-    dib.bitCount = 24;
-    for (int i = 0; i < 20 * 10; ++i)
-        dib.rows.insert(dib.rows.end(), {0, 255, 0});
-    return CKvBufferedImage::CreateFromMemory(key, BuildBmp(dib));
+    return CKvBufferedImage::CreateFromMemory(
+        key, BuildBmp(RgbDib(20, 10, [](int, int) { return kGreen; })));
 }
 
 // A picture of the size given in the bitmap cache under its key; its left half takes the first
@@ -35,19 +30,8 @@ std::unique_ptr<CKvBufferedImage> GreenPicture(const WCHAR* key)
 std::unique_ptr<CKvBufferedImage> Picture(
     const WCHAR* key, int width, int height, std::uint32_t left, std::uint32_t right)
 {
-    DibSource dib;
-    dib.width = width;
-    dib.height = -height;
-    dib.bitCount = 24;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t colour = x < width / 2 ? left : right;
-            dib.rows.insert(dib.rows.end(),
-                {std::uint8_t(colour), std::uint8_t(colour >> 8), std::uint8_t(colour >> 16)});
-        }
-        dib.rows.resize(dib.rows.size() + (4 - width * 3 % 4) % 4);
-    }
-    return CKvBufferedImage::CreateFromMemory(key, BuildBmp(dib));
+    return CKvBufferedImage::CreateFromMemory(key,
+        BuildBmp(RgbDib(width, height, [&](int x, int) { return x < width / 2 ? left : right; })));
 }
 
 class Paint : public ToolkitTest {

@@ -19,17 +19,9 @@ constexpr std::uint32_t kBlack = 0x000000;
 // (5, 2)-(15, 8) is opaque.
 std::unique_ptr<CKvBufferedImage> WindowPicture(const WCHAR* key)
 {
-    DibSource dib;
-    dib.width = 20;
-    dib.height = -10;
-    dib.bitCount = 24;
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 20; ++x) {
-            const bool opaque = x >= 5 && x < 15 && y >= 2 && y < 8;
-            dib.rows.insert(dib.rows.end(),
-                {std::uint8_t(opaque ? 0 : 255), 0, std::uint8_t(opaque ? 0 : 255)});
-        }
-    return CKvBufferedImage::CreateFromMemory(key, BuildBmp(dib));
+    return CKvBufferedImage::CreateFromMemory(key, BuildBmp(RgbDib(20, 10, [](int x, int y) {
+        return x >= 5 && x < 15 && y >= 2 && y < 8 ? 0x000000u : 0xFF00FFu;
+    })));
 }
 
 class Shape : public ToolkitTest {

@@ -79,3 +79,20 @@ Bytes BuildIconFile(const IconFileSource& icon)
     bytes.insert(bytes.end(), icon.image.begin(), icon.image.end());
     return bytes;
 }
+
+DibSource RgbDib(int width, int height, const std::function<std::uint32_t(int x, int y)>& colourAt)
+{
+    DibSource dib;
+    dib.width = width;
+    dib.height = -height;
+    dib.bitCount = 24;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t colour = colourAt(x, y);
+            dib.rows.insert(dib.rows.end(),
+                {std::uint8_t(colour), std::uint8_t(colour >> 8), std::uint8_t(colour >> 16)});
+        }
+        dib.rows.resize(dib.rows.size() + std::size_t((4 - width * 3 % 4) % 4));
+    }
+    return dib;
+}

@@ -3,6 +3,7 @@
 // They lay out exactly the fields platform/image/BmpFormat.h describes and the decoder checks.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct DibSource {
@@ -14,6 +15,10 @@ struct DibSource {
     std::vector<std::uint32_t> masks; // BI_BITFIELDS: red, green and blue, after the header
     std::vector<std::uint8_t> rows; // the pixel data exactly as stored
 };
+
+// A 24-bit top-down image whose pixel (x, y) has the colour (0x00RRGGBB) the function gives, rows
+// padded to four bytes.
+DibSource RgbDib(int width, int height, const std::function<std::uint32_t(int x, int y)>& colourAt);
 
 // A 40-byte info header, the masks, the colour table and the rows: the image of an icon entry.
 std::vector<std::uint8_t> BuildDib(const DibSource& dib);

@@ -1,5 +1,6 @@
 // Presenting surfaces on a real display (run by hand under Xvfb, with DISPLAY set): a whole
-// 1024 x 768 surface, and 100 small damaged rectangles of it.
+// 1024 x 768 surface, and 100 small damaged rectangles of it; argument 1 through shared memory,
+// 0 in the requests.
 
 #include "platform/gdi/Surface.h"
 #include "platform/x11/X11Backend.h"
@@ -23,6 +24,11 @@ bool MakeScene(Scene* scene, benchmark::State& state)
     scene->backend = X11Backend::Open(nullptr, &error);
     if (!scene->backend) {
         state.SkipWithError(error.c_str());
+        return false;
+    }
+    scene->backend->UseSharedMemory(state.range(0) != 0);
+    if (state.range(0) != 0 && !scene->backend->UsesSharedMemory()) {
+        state.SkipWithError("no shared memory with this display");
         return false;
     }
     scene->surface = Surface::Create(1024, 768, PixelFormat::Xrgb32);
@@ -50,7 +56,7 @@ void BM_PresentWholeSurface(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PresentWholeSurface);
+BENCHMARK(BM_PresentWholeSurface)->Arg(0)->Arg(1);
 
 void BM_PresentSmallRectangles(benchmark::State& state)
 {
@@ -67,6 +73,6 @@ void BM_PresentSmallRectangles(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK(BM_PresentSmallRectangles);
+BENCHMARK(BM_PresentSmallRectangles)->Arg(0)->Arg(1);
 
 } // namespace

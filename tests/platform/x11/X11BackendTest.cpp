@@ -93,6 +93,33 @@ protected:
     }
 
     bool Has(UINT message) const { return !Messages(message, message).empty(); }
+
+    // A captioned frame that has the focus, with the log cleared.
+    HWND FocusedFrame()
+    {
+        const HWND frame = Make(
+            WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
+        PumpFor(100);
+        SetForegroundWindow(frame);
+        SetFocus(frame);
+        PumpFor(200);
+        Log().clear();
+        return frame;
+    }
+
+    // Types the keys (xdotool's names; the last one Return) and answers the WM_CHAR characters.
+    std::u16string CharactersTyped(const std::string& keys)
+    {
+        EXPECT_EQ(Run("xdotool key --delay 20 " + keys), 0);
+        EXPECT_TRUE(PumpUntil([&] {
+            const auto ups = Messages(WM_KEYUP, WM_KEYUP);
+            return !ups.empty() && ups.back().wParam == VK_RETURN;
+        }));
+        std::u16string characters;
+        for (const Received& entry : Messages(WM_CHAR, WM_CHAR))
+            characters.push_back(char16_t(entry.wParam));
+        return characters;
+    }
 };
 
 TEST_F(X11Window, AWindowPaintsAndTheServerShowsItsPixels)
@@ -113,6 +140,39 @@ TEST_F(X11Window, AWindowPaintsAndTheServerShowsItsPixels)
     EXPECT_EQ(attributes.map_state, IsViewable);
 }
 
+// Presents follow each other faster than the server reads shared memory: a segment still being
+// read is never written, and the last picture is what the server shows, either way.
+TEST_F(X11Window, RapidPresentsEndWithTheLastPicture)
+{
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared memory" : "in the request");
+        m_backend->UseSharedMemory(shared);
+        if (shared && !m_backend->UsesSharedMemory()) {
+            ADD_FAILURE() << "no shared memory with the test's own server";
+            continue;
+        }
+        const HWND frame = Make(WS_POPUP | WS_VISIBLE, RECT {20, 30, 420, 330}, RGB(0, 0, 0));
+        const unsigned long host = XWindowOf(frame);
+        ASSERT_NE(host, 0u);
+        COLORREF colour = 0;
+        for (int step = 1; step <= 30; ++step) {
+            colour = RGB(step * 8, 255 - step * 8, step);
+            SetWindowLongPtrW(frame, GWLP_USERDATA, LONG_PTR(colour));
+            InvalidateRect(frame, nullptr, TRUE);
+            UpdateWindow(frame);
+            PumpFor(0);
+        }
+        const std::uint32_t expected
+            = std::uint32_t(GetRValue(colour)) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
+        ASSERT_TRUE(PumpUntil([&] { return ServerPixel(host, 200, 150) == expected; }))
+            << std::hex << ServerPixel(host, 200, 150);
+        for (const POINT at : {POINT {0, 0}, POINT {399, 299}, POINT {10, 290}})
+            EXPECT_EQ(ServerPixel(host, at.x, at.y), expected) << at.x << "," << at.y;
+        DestroyWindow(frame);
+    }
+    m_backend->UseSharedMemory(true);
+}
+
 TEST_F(X11Window, AClickArrivesAtTheChildUnderItInClientCoordinates)
 {
     const HWND frame = Make(WS_POPUP | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
@@ -131,22 +191,9 @@ TEST_F(X11Window, AClickArrivesAtTheChildUnderItInClientCoordinates)
 
 TEST_F(X11Window, TypedKeysArriveWithExtendedFlagsAndCharacters)
 {
-    const HWND frame = Make(
-        WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
-    PumpFor(100);
-    SetForegroundWindow(frame);
-    SetFocus(frame);
-    PumpFor(200);
-    Log().clear();
-    ASSERT_EQ(Run("xdotool key --delay 20 a shift+b Left Delete Return"), 0);
-    ASSERT_TRUE(PumpUntil([&] {
-        const auto ups = Messages(WM_KEYUP, WM_KEYUP);
-        return !ups.empty() && ups.back().wParam == VK_RETURN;
-    }));
-    std::u16string characters;
-    for (const Received& entry : Messages(WM_CHAR, WM_CHAR))
-        characters.push_back(char16_t(entry.wParam));
-    EXPECT_EQ(characters, u"aB\r") << "no character for Delete";
+    const HWND frame = FocusedFrame();
+    EXPECT_EQ(CharactersTyped("a shift+b Left Delete Return"), u"aB\r")
+        << "no character for Delete";
     std::vector<std::pair<WPARAM, bool>> downs;
     for (const Received& entry : Messages(WM_KEYDOWN, WM_KEYDOWN))
         downs.emplace_back(entry.wParam, (entry.lParam & (1 << 24)) != 0);
@@ -162,24 +209,10 @@ TEST_F(X11Window, TheProgramsOwnLayoutGivesTheCharacters)
     const HKL german = LoadKeyboardLayoutW(u"00000407", KLF_ACTIVATE);
     if (!german)
         GTEST_SKIP() << "the keyboard data has no German layout";
-    const HWND frame = Make(
-        WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
-    PumpFor(100);
-    SetForegroundWindow(frame);
-    SetFocus(frame);
-    PumpFor(200);
-    Log().clear();
+    FocusedFrame();
     // The display's layout is the US one: the keys at the places of y, ; and shift+[ give the
     // German z, ö and Ü.
-    ASSERT_EQ(Run("xdotool key --delay 20 y semicolon shift+bracketleft Return"), 0);
-    ASSERT_TRUE(PumpUntil([&] {
-        const auto ups = Messages(WM_KEYUP, WM_KEYUP);
-        return !ups.empty() && ups.back().wParam == VK_RETURN;
-    }));
-    std::u16string characters;
-    for (const Received& entry : Messages(WM_CHAR, WM_CHAR))
-        characters.push_back(char16_t(entry.wParam));
-    EXPECT_EQ(characters, u"z\u00f6\u00dc\r");
+    EXPECT_EQ(CharactersTyped("y semicolon shift+bracketleft Return"), u"z\u00f6\u00dc\r");
 }
 
 TEST_F(X11Window, ADragLeavingTheWindowKeepsReportingToTheCapture)

@@ -1,4 +1,3 @@
-#include "platform/proc/Process.h"
 #include "platform/win/WinUser.h"
 #include "tests/platform/x11/X11TestSupport.h"
 
@@ -9,9 +8,8 @@ namespace x11test {
 namespace {
 
 // The update center's sequence: a popup menu owned by a hidden window, answered by xdotool while
-// the menu tracks. The command waits, in another thread, until the menu is on screen: the owner
-// is never shown, so the program's only visible window is the menu (a fixed delay loses the input
-// on a busy machine and the menu then tracks forever).
+// the menu tracks (the command runs in another thread once the menu is on the screen, however
+// long a loaded machine takes to show it, and its grabs had a moment to follow).
 class X11Menu : public X11Test {
 protected:
     UINT_PTR Track(const std::string& command)
@@ -27,10 +25,11 @@ protected:
         AppendMenuW(menu, MF_STRING, 102, u"Settings");
         AppendMenuW(menu, MF_STRING, 103, u"Exit");
         SetForegroundWindow(owner);
-        const std::string waitForMenu = "timeout 30 xdotool search --sync --onlyvisible --pid "
-            + std::to_string(GetCurrentProcessId()) + " >/dev/null";
         std::future<int> input = std::async(std::launch::async, [&] {
-            return Run("sh -c '" + waitForMenu + " && sleep 0.2 && xdotool " + command + "'");
+            return Run("sh -c 'timeout 30 xdotool search --sync --onlyvisible --classname pandrik "
+                       ">/dev/null"
+                       " && sleep 0.2 && xdotool "
+                + command + "'");
         });
         const UINT_PTR chosen = UINT_PTR(TrackPopupMenu(
             menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, 200, 200, 0, owner, nullptr));

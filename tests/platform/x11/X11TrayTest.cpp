@@ -73,6 +73,45 @@ protected:
 
     Display* Reader() const { return static_cast<Display*>(m_reader); }
 
+    // A minimal tray host (owns the selection, takes the dock request, reparents the icon), which
+    // names a 32-bit visual for icons when asked; the docked icon window, 0 without a request.
+    ::Window DockedIcon(const VisualID* visual = nullptr)
+    {
+        Display* host = Reader();
+        const ::Window root = DefaultRootWindow(host);
+        const ::Window tray = XCreateSimpleWindow(host, root, 300, 300, 100, 40, 0, 0, 0xC0C0C0);
+        if (visual) {
+            const unsigned long id = *visual;
+            XChangeProperty(host, tray, XInternAtom(host, "_NET_SYSTEM_TRAY_VISUAL", False),
+                XA_VISUALID, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
+        }
+        XMapWindow(host, tray);
+        XSetSelectionOwner(
+            host, XInternAtom(host, "_NET_SYSTEM_TRAY_S0", False), tray, CurrentTime);
+        XSelectInput(host, tray, SubstructureNotifyMask);
+        XSync(host, False);
+        if (!AddIcon())
+            return 0;
+        XEvent event {};
+        const Atom opcode = XInternAtom(host, "_NET_SYSTEM_TRAY_OPCODE", False);
+        ::Window icon = 0;
+        const auto limit = GetTickCount64() + 5000;
+        while (!icon && GetTickCount64() < limit) {
+            PumpFor(20);
+            while (XCheckTypedWindowEvent(host, tray, ClientMessage, &event)) {
+                if (event.xclient.message_type == opcode && event.xclient.data.l[1] == 0)
+                    icon = ::Window(event.xclient.data.l[2]);
+            }
+        }
+        if (!icon)
+            return 0;
+        XReparentWindow(host, icon, tray, 10, 10);
+        XMapWindow(host, icon);
+        XSync(host, False);
+        PumpFor(100);
+        return icon;
+    }
+
     HWND m_owner = nullptr;
     HICON m_icon = nullptr;
 };
@@ -84,32 +123,9 @@ TEST_F(X11Tray, WithoutATrayHostAddingFails)
 
 TEST_F(X11Tray, TheIconDocksInATrayHostAndAClickPostsTheCallback)
 {
-    // A minimal tray host: owns the selection, takes the dock request, reparents the icon.
     Display* host = Reader();
-    const ::Window root = DefaultRootWindow(host);
-    const ::Window tray = XCreateSimpleWindow(host, root, 300, 300, 100, 40, 0, 0, 0xC0C0C0);
-    XMapWindow(host, tray);
-    XSetSelectionOwner(host, XInternAtom(host, "_NET_SYSTEM_TRAY_S0", False), tray, CurrentTime);
-    XSelectInput(host, tray, SubstructureNotifyMask);
-    XSync(host, False);
-
-    ASSERT_TRUE(AddIcon());
-    XEvent event {};
-    const Atom opcode = XInternAtom(host, "_NET_SYSTEM_TRAY_OPCODE", False);
-    ::Window icon = 0;
-    const auto limit = GetTickCount64() + 5000;
-    while (!icon && GetTickCount64() < limit) {
-        PumpFor(20);
-        while (XCheckTypedWindowEvent(host, tray, ClientMessage, &event)) {
-            if (event.xclient.message_type == opcode && event.xclient.data.l[1] == 0)
-                icon = ::Window(event.xclient.data.l[2]);
-        }
-    }
+    const ::Window icon = DockedIcon();
     ASSERT_NE(icon, 0u) << "no dock request";
-    XReparentWindow(host, icon, tray, 10, 10);
-    XMapWindow(host, icon);
-    XSync(host, False);
-    PumpFor(100);
 
     Atom type = 0;
     int format = 0;
@@ -143,6 +159,31 @@ TEST_F(X11Tray, TheIconDocksInATrayHostAndAClickPostsTheCallback)
             messages.push_back(message);
     }
     EXPECT_EQ(messages, (std::vector<LPARAM> {WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
+TEST_F(X11Tray, AnArgbVisualKeepsTheIconsAlpha)
+{
+    XVisualInfo argb {};
+    if (!XMatchVisualInfo(Reader(), DefaultScreen(Reader()), 32, TrueColor, &argb))
+        GTEST_SKIP() << "the server offers no 32-bit visual";
+    // Half transparent, premultiplied.
+    IconImage image;
+    image.width = 16;
+    image.height = 16;
+    image.argb.assign(256, 0x80104020);
+    DestroyIcon(m_icon);
+    m_icon = CreateIconFromImage(image);
+
+    const ::Window icon = DockedIcon(&argb.visualid);
+    ASSERT_NE(icon, 0u) << "no dock request";
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(XGetWindowAttributes(Reader(), icon, &attributes));
+    EXPECT_EQ(attributes.depth, 32);
+    EXPECT_EQ(XVisualIDFromVisual(attributes.visual), argb.visualid);
+    XImage* pixels = XGetImage(Reader(), icon, 5, 5, 1, 1, AllPlanes, ZPixmap);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(XGetPixel(pixels, 0, 0) & 0xFFFFFFFF, 0x80104020u);
+    XDestroyImage(pixels);
 }
 
 } // namespace
