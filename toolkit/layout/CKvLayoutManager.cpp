@@ -1,6 +1,6 @@
 #include "toolkit/layout/CKvLayoutManager.h"
 
-#include "toolkit/core/CKvContainer.h"
+#include "toolkit/core/CKvWndSimple.h"
 
 CKvLayoutManager::~CKvLayoutManager() = default;
 
@@ -32,6 +32,8 @@ bool CKvLayoutManager::Invalidate()
 
 bool CKvLayoutManager::ReleaseBackBuffers()
 {
-    // Components release their back buffers once painting keeps them.
+    for (INT index = 0; index < GetComponentCount(); ++index)
+        if (CKvWndSimple* child = GetComponent(index))
+            child->ReleaseBackBuffer();
     return true;
 }
