@@ -1,14 +1,19 @@
+#include "framework/base/TextHelpers.h"
 #include "platform/base/Random.h"
 #include "platform/headless/Headless.h"
 #include "tests/toolkit/InputFixture.h"
 #include "toolkit/controls/CKvEdit.h"
 #include "toolkit/controls/CKvScrollBar.h"
+#include "toolkit/core/KvToolkitState.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvListExtView.h"
 #include "toolkit/lists/CKvListListener.h"
+#include "toolkit/models/CKvBasicListCellRenderer.h"
 #include "toolkit/models/CKvBasicListDataModel.h"
 #include "toolkit/models/CKvListCellEditor.h"
+#include "toolkit/models/CKvListDataItem.h"
 #include "toolkit/models/CKvNumListDataItem.h"
+#include "toolkit/models/CKvTextDataModel.h"
 
 #include <functional>
 #include <set>
@@ -430,6 +435,124 @@ TEST_F(ListView, WheelMovesRowsAndThumbTogether)
     headless::RunUntilIdle();
     EXPECT_GT(list->GetTopIndex(), 0);
     EXPECT_EQ(bar->GetValue(), list->GetTopIndex());
+}
+
+// A stand-in for the shared tooltip window: a popup that keeps the text it is given.
+class FakeToolTip : public CKvWndSimple, public CKvTextDataModel {
+public:
+    FakeToolTip()
+        : CKvWndSimple(0, nullptr)
+    {
+    }
+    CKvTextDataModel* AsTextDataModel() override { return this; }
+    void GetText(WCHAR* buffer, INT size) override
+    {
+        if (size > 0)
+            CopyWideBounded(buffer, text.c_str(), size);
+    }
+    INT GetTextLength() override { return INT(text.size()); }
+    void SetText(const WCHAR* value, bool) override { text = value ? value : u""; }
+    void AppendText(const WCHAR*, const WCHAR*) override { }
+    std::u16string text;
+};
+
+TEST_F(ListView, ToolTipsShowTheWholeTextOfTheRowUnderThePointer)
+{
+    CKvListExt* list = MakeList(5, 0);
+    ASSERT_NE(list, nullptr);
+    auto* toolTip = new FakeToolTip();
+    ASSERT_TRUE(toolTip->CreateEx(0, u"", u"tip", WS_POPUP, RECT {0, 0, 40, 16}, nullptr));
+    SetSharedToolTip(toolTip);
+    list->EnableToolTip(true);
+
+    const std::u16string longText(400, u'w'); // far wider than the row
+    list->AddItem(u"short", nullptr, true);
+    list->AddItem(longText.c_str(), nullptr, true);
+    auto* tagged = new CKvListDataItem();
+    const char16_t unterminated[] = {u'd', u'a', u't', u'a'};
+    tagged->Block().Set(unterminated, sizeof unterminated);
+    list->AddItem(u"row", tagged, true);
+    struct Case {
+        const char* what;
+        INT row;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"a cut text", 1, longText},
+        {"the text of the data block, read up to its size", 2, u"data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toolTip->SetVisible(false, false, false);
+        headless::MoveMouse(RowPoint(c.row));
+        headless::RunUntilIdle();
+        headless::Advance(300);
+        EXPECT_TRUE(toolTip->IsVisible());
+        EXPECT_EQ(toolTip->text, c.shown);
+        RECT placed {};
+        ::GetWindowRect(toolTip->GetSafeHwnd(), &placed);
+        EXPECT_EQ(placed.left, 110);
+        EXPECT_EQ(placed.top, 110 + c.row * 20);
+        headless::MoveMouse(POINT {5, 5});
+        headless::RunUntilIdle();
+    }
+    SetSharedToolTip(nullptr);
+    DestroyWindow(toolTip->GetSafeHwnd());
+}
+
+// Every item has a 6-pixel header band above it.
+class HeaderRenderer : public CKvBasicListCellRenderer {
+public:
+    INT PaintItemHeader(CKvWndSettings*, CKvContainer*, INT, INT, INT, INT, INT) override
+    {
+        return 6;
+    }
+};
+
+class HeaderModel : public CKvBasicListDataModel {
+public:
+    HeaderModel()
+        : CKvBasicListDataModel(10, 10)
+    {
+    }
+    bool HasItemHeader(INT) override { return true; }
+};
+
+TEST_F(ListView, HitsFollowThePaintedRows)
+{
+    CKvListExt* list = MakeList(5);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        INT y;
+        INT index;
+    };
+    // Rows of 20 pixels: a y on the line between two rows belongs to the upper one.
+    for (const Case& c : {Case {0, 0}, Case {20, 0}, Case {21, 1}, Case {99, 4}, Case {-1, -1}}) {
+        SCOPED_TRACE(c.y);
+        EXPECT_EQ(list->IndexAtY(c.y), c.index);
+    }
+    list->SetTopIndex(8); // bounded to the last full page
+    EXPECT_EQ(list->GetTopIndex(), 5);
+    EXPECT_EQ(list->IndexAtY(30), 6);
+    EXPECT_EQ(list->IndexAtY(100), 9);
+    EXPECT_EQ(list->IndexAtY(101), -1); // below the last item
+
+    auto* model = new HeaderModel();
+    for (const WCHAR* text : {u"a", u"b", u"c"})
+        model->AddItem(text, nullptr, -1);
+    list->SetModel(model);
+    list->SetRenderer(new HeaderRenderer(), true);
+    list->SetTopIndex(0);
+    // Painted: header 0-6, row a 6-26, header 26-32, row b 32-52, ...
+    for (const Case& c : {Case {10, 0}, Case {30, -1}, Case {33, 1}, Case {60, 2}}) {
+        SCOPED_TRACE(c.y);
+        EXPECT_EQ(list->IndexAtY(c.y), c.index); // a header band is no row
+        if (c.index >= 0) {
+            RECT row {};
+            ASSERT_EQ(list->GetItemRect(c.index, &row), 0);
+            EXPECT_EQ(row.top, 6 + c.index * 26);
+        }
+    }
 }
 
 } // namespace
