@@ -11,6 +11,7 @@
 #include "toolkit/models/CKvBasicListCellRenderer.h"
 #include "toolkit/models/CKvBasicListDataModel.h"
 #include "toolkit/models/CKvListCellEditor.h"
+#include "toolkit/models/CKvListCellRenderer.h"
 #include "toolkit/models/CKvListDataItem.h"
 #include "toolkit/models/CKvNumListDataItem.h"
 #include "toolkit/models/CKvTextDataModel.h"
@@ -147,7 +148,15 @@ TEST_F(ListView, NewListsHaveRowsOfTheDefaultHeight)
 {
     auto* list = new CKvListExt(1, 3, 1);
     EXPECT_EQ(list->GetRowHeight(), 28);
+    // Before the row area exists only the model takes items.
+    EXPECT_EQ(list->AddItem(u"early", nullptr, true), -1);
+    RECT row {};
+    EXPECT_EQ(list->GetItemRect(0, &row), -1);
+    EXPECT_EQ(list->SelectString(-1, u"early", false), -1);
+    EXPECT_EQ(list->GetItemText(0, nullptr, 0), -1);
+    list->GetModel()->AddItem(u"early", nullptr, -1);
     ASSERT_TRUE(list->Create(RECT {0, 0, 100, 100}, frame, 0));
+    EXPECT_EQ(list->SelectString(-1, u"early", false), 0);
 }
 
 TEST_F(ListView, KeysMoveTheSelectionAndTheTopRow)
@@ -435,6 +444,31 @@ TEST_F(ListView, WheelMovesRowsAndThumbTogether)
     headless::RunUntilIdle();
     EXPECT_GT(list->GetTopIndex(), 0);
     EXPECT_EQ(bar->GetValue(), list->GetTopIndex());
+}
+
+TEST_F(ListView, MeasuresKeepTheWidestAndTallestItem)
+{
+    CKvListExt* list = MakeList(5, 0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetRenderer(), nullptr);
+    const auto widthOf = [&](const WCHAR* text) {
+        SIZE size {};
+        list->GetRenderer()->MeasureItem(nullptr, list, text, nullptr, 0, &size);
+        return INT(size.cx);
+    };
+    list->AddItem(u"a", nullptr, true);
+    list->AddItem(u"wwwwww", nullptr, true);
+    list->AddItem(u"bb", nullptr, false); // not measured
+    EXPECT_EQ(list->GetWidestItem(), widthOf(u"wwwwww"));
+    EXPECT_GT(list->GetTallestItem(), 0);
+    list->RemoveItem(1);
+    EXPECT_EQ(list->ComputeMaxItemWidth(), widthOf(u"bb"));
+    EXPECT_EQ(list->GetWidestItem(), widthOf(u"bb"));
+    EXPECT_GT(list->ComputeMaxItemHeight(), 0);
+    list->RemoveAllItems();
+    EXPECT_EQ(list->GetWidestItem(), 0);
+    EXPECT_EQ(list->ComputeMaxItemWidth(), 0);
+    EXPECT_EQ(list->AddItem(u"late", nullptr, true), 0);
 }
 
 // A stand-in for the shared tooltip window: a popup that keeps the text it is given.

@@ -640,39 +640,40 @@ INT CKvListExt::FindItemByData(const WCHAR* key)
 
 // ---- Measures ----
 
-INT CKvListExt::ComputeMaxItemWidth()
+void CKvListExt::MeasureEveryItem(SIZE* largest, bool asItems)
 {
-    m_widestItem = 0;
+    *largest = SIZE {0, 0};
     const INT count = m_model ? m_model->GetCount() : 0;
     const HWND window = GetSafeHwnd();
     if (!count || !m_renderer || !IsWindow(window))
-        return 0;
+        return;
     const HDC dc = ::GetDC(window);
     for (INT index = 0; index < count; ++index) {
         const std::u16string text = PaintedText(m_model, index);
         SIZE size {};
-        m_renderer->MeasureItem(dc, this, text.c_str(), nullptr, 0, &size);
-        m_widestItem = std::max(m_widestItem, INT(size.cx));
+        if (asItems)
+            m_renderer->MeasureItem(dc, this, text.c_str(), nullptr, 0, &size);
+        else
+            m_renderer->MeasureText(dc, text.c_str(), INT(text.size()), FirstFont(), &size);
+        largest->cx = std::max(largest->cx, size.cx);
+        largest->cy = std::max(largest->cy, size.cy);
     }
     ::ReleaseDC(window, dc);
+}
+
+INT CKvListExt::ComputeMaxItemWidth()
+{
+    SIZE largest {};
+    MeasureEveryItem(&largest, true);
+    m_widestItem = largest.cx;
     return m_widestItem;
 }
 
 INT CKvListExt::ComputeMaxItemHeight()
 {
-    m_tallestItem = 0;
-    const INT count = m_model ? m_model->GetCount() : 0;
-    const HWND window = GetSafeHwnd();
-    if (!count || !m_renderer || !IsWindow(window))
-        return 0;
-    const HDC dc = ::GetDC(window);
-    for (INT index = 0; index < count; ++index) {
-        const std::u16string text = PaintedText(m_model, index);
-        SIZE size {};
-        m_renderer->MeasureText(dc, text.c_str(), INT(text.size()), FirstFont(), &size);
-        m_tallestItem = std::max(m_tallestItem, INT(size.cy));
-    }
-    ::ReleaseDC(window, dc);
+    SIZE largest {};
+    MeasureEveryItem(&largest, false);
+    m_tallestItem = largest.cy;
     return m_tallestItem;
 }
 

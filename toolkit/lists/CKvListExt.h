@@ -146,6 +146,8 @@ private:
     void KeyPageDown();
     void SelectIfOther(INT index);
     void Measure(const WCHAR* text, CKvListDataItem* data, INT index);
+    // The widest and tallest of every item's text, measured as items or as plain texts.
+    void MeasureEveryItem(SIZE* largest, bool asItems);
     void SetVerticalRange(INT count, INT page, INT lineStep);
     void SetBarPosition(INT position);
     CKvFont* FirstFont() const;
