@@ -1,4 +1,5 @@
 #include "framework/base/TextHelpers.h"
+#include "framework/graphics/CKvFontCache.h"
 #include "platform/base/Random.h"
 #include "platform/headless/Headless.h"
 #include "tests/toolkit/InputFixture.h"
@@ -444,6 +445,28 @@ TEST_F(ListView, WheelMovesRowsAndThumbTogether)
     headless::RunUntilIdle();
     EXPECT_GT(list->GetTopIndex(), 0);
     EXPECT_EQ(bar->GetValue(), list->GetTopIndex());
+}
+
+TEST_F(ListView, FontsAndResizingSetTheRows)
+{
+    CKvListExt* list = MakeList(4);
+    ASSERT_NE(list, nullptr);
+    CKvFont* font = GetFontCache()->GetFont(u"DejaVu Sans", 14, 0, 0, 400, 0, 0, 0);
+    list->SetFont(font, false, 0);
+    EXPECT_EQ(list->GetRowHeight(), list->GetRenderer()->GetRowHeight(list) + 8);
+
+    // Showing the last item, the list grows: the top row comes down to count - visible rows.
+    list->SetRowHeight(20);
+    list->UpdateScrollRanges();
+    list->SetTopIndex(6);
+    ASSERT_EQ(list->GetTopIndex(), 6);
+    ::SetWindowPos(list->GetSafeHwnd(), nullptr, 0, 0, 200, 140, SWP_NOMOVE | SWP_NOZORDER);
+    headless::RunUntilIdle();
+    ASSERT_EQ(list->GetVisibleRows(), 7);
+    EXPECT_EQ(list->GetTopIndex(), 3);
+    ::SetWindowPos(list->GetSafeHwnd(), nullptr, 0, 0, 200, 400, SWP_NOMOVE | SWP_NOZORDER);
+    headless::RunUntilIdle();
+    EXPECT_EQ(list->GetTopIndex(), 0);
 }
 
 TEST_F(ListView, MeasuresKeepTheWidestAndTallestItem)
