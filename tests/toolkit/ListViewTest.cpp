@@ -1,5 +1,6 @@
 #include "framework/base/TextHelpers.h"
 #include "framework/graphics/CKvFontCache.h"
+#include "framework/graphics/CKvGUIUtils.h"
 #include "platform/base/Random.h"
 #include "platform/headless/Headless.h"
 #include "tests/toolkit/InputFixture.h"
@@ -72,6 +73,7 @@ protected:
     void SetUp() override
     {
         PutInputDefaults();
+        CKvGUIUtils::Get(); // text measuring, as the application has it
         m_recorder.watched = {u"nIndex", u"nOldIndex", u"nChar", u"strText"};
         frame = MakeRecordingFrame(u"frame");
         ASSERT_NE(frame, nullptr);
@@ -479,6 +481,8 @@ TEST_F(ListView, MeasuresKeepTheWidestAndTallestItem)
         list->GetRenderer()->MeasureItem(nullptr, list, text, nullptr, 0, &size);
         return INT(size.cx);
     };
+    ASSERT_GT(widthOf(u"wwwwww"), widthOf(u"bb"));
+    ASSERT_GT(widthOf(u"bb"), widthOf(u"a"));
     list->AddItem(u"a", nullptr, true);
     list->AddItem(u"wwwwww", nullptr, true);
     list->AddItem(u"bb", nullptr, false); // not measured
