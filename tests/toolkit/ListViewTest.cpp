@@ -298,6 +298,21 @@ TEST_F(ListView, SelectionSingleAndMultiple)
     EXPECT_FALSE(list->IsSelected(5));
 }
 
+TEST_F(ListView, SelectionsOutsideTheItemsAreBounded)
+{
+    for (const INT policy : {CKvScrollPanel::kVerticalAsNeeded, CKvScrollPanel::kVerticalNever}) {
+        SCOPED_TRACE(policy);
+        CKvListExt* list = MakeList(5, 10, policy);
+        ASSERT_NE(list, nullptr);
+        Forget();
+        list->SetSelectedIndex(50);
+        EXPECT_EQ(list->GetSelectedIndex(), 9);
+        EXPECT_EQ(
+            Events(), (std::vector<std::u16string> {u"itemChange 9 -", u"itemSelected 9 -1"}));
+        DestroyWindow(list->GetSafeHwnd());
+    }
+}
+
 TEST_F(ListView, EnterReportsTheSelectionOnlyWhenThereIsOne)
 {
     CKvListExt* list = MakeList(5);
