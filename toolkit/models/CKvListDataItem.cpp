@@ -1,0 +1,6 @@
+#include "toolkit/models/CKvListDataItem.h"
+
+bool CKvListDataItem::Matches(const WCHAR*)
+{
+    return false;
+}

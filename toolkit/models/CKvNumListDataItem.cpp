@@ -1,0 +1,8 @@
+#include "toolkit/models/CKvNumListDataItem.h"
+
+#include "framework/base/TextHelpers.h"
+
+bool CKvNumListDataItem::Matches(const WCHAR* text)
+{
+    return text && WideToInt(text) == m_number;
+}

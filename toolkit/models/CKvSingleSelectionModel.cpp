@@ -1,0 +1,13 @@
+#include "toolkit/models/CKvSingleSelectionModel.h"
+
+void CKvSingleSelectionModel::ClearSelection()
+{
+}
+
+void CKvSingleSelectionModel::AddSelectionListener(CKvChangeListener*)
+{
+}
+
+void CKvSingleSelectionModel::RemoveSelectionListener(CKvChangeListener*)
+{
+}
