@@ -1,0 +1,9 @@
+#include "toolkit/lists/CKvTreeEditorListener.h"
+
+void CKvTreeEditorListener::EditingCommitted(const WCHAR*)
+{
+}
+
+void CKvTreeEditorListener::EditingCanceled()
+{
+}
