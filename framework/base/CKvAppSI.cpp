@@ -5,6 +5,8 @@
 #include "framework/base/EngineHooks.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/win/WinUser.h"
 
 #include <algorithm>
 #include <string>
@@ -12,6 +14,12 @@
 namespace {
 
 CKvAppSI* g_script = nullptr;
+KvComponentClientOf g_clientOf = nullptr;
+
+CKvSkinClientI* ClientOf(CKvContainer* component)
+{
+    return component && g_clientOf ? g_clientOf(component) : nullptr;
+}
 
 constexpr INT kActLangBytes = 510;
 // The program's registry key is read into a buffer of this many units.
@@ -199,6 +207,80 @@ void CKvAppSI::RemoveClient(CKvSkinClientI* client)
 {
     for (std::vector<CKvSkinClientI*>* list : {&m_fontClients, &m_languageClients, &m_imageClients})
         std::erase(*list, client);
+    if (client && ClientOf(m_activeComponent) == client)
+        m_activeComponent = nullptr;
+}
+
+void CKvAppSI::SetComponentClientOf(KvComponentClientOf convert)
+{
+    g_clientOf = convert;
+}
+
+void CKvAppSI::SetActiveComponent(CKvContainer* component)
+{
+    CKvSkinClientI* client = ClientOf(component);
+    if (!client || component == m_activeComponent)
+        return;
+    if (!client->IsShownUpToFrame() && m_activeComponent)
+        return;
+    m_activeComponent = component;
+    if (const HWND window = client->GetClientWindow(); IsWindow(window))
+        SetFocus(window);
+}
+
+void CKvAppSI::OnClose()
+{
+    m_closing = true;
+    FireEvent(u"onAppClose", nullptr, false);
+    SetQuiet(true);
+}
+
+void CKvAppSI::Quit()
+{
+    m_closing = true;
+    const CKvSkinClientI* main = ClientOf(m_mainObject);
+    if (const HWND window = main ? main->GetClientWindow() : nullptr)
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+bool CKvAppSI::OnCopyData(INT, CKvContainer*, COPYDATASTRUCT*)
+{
+    return true;
+}
+
+void CKvAppSI::StartHelpTracking()
+{
+    const CKvSkinClientI* main = ClientOf(m_mainObject);
+    if (!main)
+        return;
+    m_helpTracking = true;
+    if (const HWND window = main->GetClientWindow(); IsWindow(window)) {
+        SetCursor(LoadCursorW(nullptr, IDC_HELP));
+        SetCapture(window);
+    }
+}
+
+void CKvAppSI::EndHelpTracking()
+{
+    if (!m_helpTracking)
+        return;
+    POINT cursor {};
+    GetCursorPos(&cursor);
+    CWnd* under = CWnd::FromHandlePermanent(WindowFromPoint(cursor));
+    auto* component = dynamic_cast<CKvActionClutch*>(under);
+    if (component) {
+        // A skin that takes the event decides how tracking goes on.
+        if (component->FireEvent(u"onHelpTracking", nullptr, false))
+            return;
+        const auto* client = dynamic_cast<CKvSkinClientI*>(under);
+        if (const WCHAR* helpId = client ? client->GetClientHelpId() : nullptr) {
+            SetVariable(u"helpIDString", helpId);
+            FireEvent(u"onHelpCSH", nullptr, false);
+            FreeVariable(u"helpIDString");
+        }
+    }
+    m_helpTracking = false;
+    ReleaseCapture();
 }
 
 bool CKvAppSI::HasFontClient(CKvSkinClientI* client) const

@@ -7,6 +7,7 @@
 #include "framework/base/CKvActionParam.h"
 #include "framework/base/CKvMapStringToPtr.h"
 #include "framework/base/KvAlloc.h"
+#include "platform/win/WinUserTypes.h"
 
 #include <map>
 #include <string>
@@ -28,7 +29,15 @@ public:
     virtual void LanguageChanged(bool repaint) = 0;
     // The skin's images were loaded again.
     virtual void ImagesReloaded() = 0;
+    // What the application asks of a component: its window, whether it is shown together with
+    // its ancestors up to its frame, and its help id. A client without a window has none.
+    virtual HWND GetClientWindow() const { return nullptr; }
+    virtual bool IsShownUpToFrame() const { return false; }
+    virtual const WCHAR* GetClientHelpId() const { return nullptr; }
 };
+
+// The toolkit's component seen as a client; the toolkit registers it with its first component.
+using KvComponentClientOf = CKvSkinClientI* (*)(CKvContainer* component);
 
 // A script operation: takes the action's parameter map (CKvActionParam by name) and the run
 // context (whose first byte is the firing loop's stop flag); returns a new UTF-16 text or nullptr,
@@ -131,6 +140,29 @@ public:
     // The main frame, set by the application at start-up (borrowed).
     void SetMainObject(CKvContainer* main) { m_mainObject = main; }
     CKvContainer* GetMainObject() const { return m_mainObject; }
+    static void SetComponentClientOf(KvComponentClientOf convert);
+
+    // The application's active component (a frame): nothing for nullptr or the active one; a
+    // component hidden up to its frame does not replace one that is set. The new one's window
+    // takes the focus. A component that leaves the client lists is no longer active.
+    void SetActiveComponent(CKvContainer* component);
+    CKvContainer* GetActiveComponent() const { return m_activeComponent; }
+    // The closing step: the closing flag, "onAppClose", and the application's events quiet for
+    // good.
+    virtual void OnClose();
+    void SetClosing(bool closing) { m_closing = closing; }
+    bool IsClosing() const { return m_closing; }
+    // The close request: the closing flag, then SC_CLOSE posted to the main frame's window.
+    virtual void Quit();
+    // A word another program sent with WM_COPYDATA to the frame of that id; the application
+    // takes it. Answers whether it was taken.
+    virtual bool OnCopyData(INT frameId, CKvContainer* frame, COPYDATASTRUCT* data);
+    // Context help: while tracking, the next left release over a component fires "onHelpTracking"
+    // on it; when no action takes that, the component's help id goes to "onHelpCSH" of the
+    // application and tracking ends. Tracking needs a main frame, which holds the capture.
+    void StartHelpTracking();
+    void EndHelpTracking();
+    bool IsHelpTracking() const { return m_helpTracking; }
 
     // The working folder always ends with a separator ('\\' is added unless it ends in '/' or
     // '\\'); an empty folder stays empty.
@@ -148,6 +180,9 @@ private:
     std::vector<CKvSkinClientI*> m_imageClients;
     CKvLoader* m_skinLoader = nullptr; // borrowed
     CKvContainer* m_mainObject = nullptr; // borrowed
+    CKvContainer* m_activeComponent = nullptr; // borrowed
+    bool m_closing = false;
+    bool m_helpTracking = false;
 };
 
 // The parameter name of params evaluated (CKvAppSI::EvaluateParam) as a new text; nullptr without

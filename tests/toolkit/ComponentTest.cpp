@@ -127,7 +127,7 @@ TEST_F(Component, ToolTipsAndDeepCopies)
     source.SetMouseOver(true);
     source.SetStateBits(CKvContainer::kFocused | CKvContainer::kDisabled);
     source.SetMouseTracking(true);
-    source.AddAccelerator(0, 'S', 1, 2);
+    source.AddAccelerator(0, 'S', 1, nullptr);
     StateRecorder listener;
     source.AddContainerListener(&listener);
 
@@ -273,9 +273,9 @@ TEST_F(Component, AcceleratorsAreSearchedUpTheParents)
     TestFrame* frame = MakeFrame(u"frame");
     CKvWndSimple* panel = MakeChild(frame, u"panel");
     CKvWndSimple* field = MakeChild(panel, u"field");
-    frame->AddAccelerator(0, 'F', 1, 10);
-    panel->AddAccelerator(0, 'S', 2, 20);
-    field->AddAccelerator(0, 'S', 3, 30);
+    frame->AddAccelerator(0, 'F', 1, nullptr);
+    panel->AddAccelerator(0, 'S', 2, nullptr);
+    field->AddAccelerator(0, 'S', 3, nullptr);
     auto* popup = new CKvWndSimple(0, nullptr);
     ASSERT_TRUE(popup->CreateEx(0, u"", u"popup", WS_POPUP, RECT {0, 0, 40, 40}, frame));
 
@@ -335,6 +335,8 @@ TEST_F(Component, DefaultButtonsAndClosing)
     m_script.SetMainObject(frame);
     EXPECT_TRUE(frame->AskClose());
     m_script.SetMainObject(nullptr);
+    // The frame outlives the listener: its teardown tells of the focus it loses.
+    frame->RemoveContainerListener(&listener);
 }
 
 } // namespace

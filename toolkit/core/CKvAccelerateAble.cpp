@@ -19,7 +19,7 @@ void CKvAccelerateAble::FreeRecords()
     m_borrowed = false;
 }
 
-void CKvAccelerateAble::AddAccelerator(BYTE modifiers, WORD key, INT command, INT target)
+void CKvAccelerateAble::AddAccelerator(BYTE modifiers, WORD key, INT command, HWND target)
 {
     if (m_borrowed)
         CopyAcceleratorsFrom(*this, true);

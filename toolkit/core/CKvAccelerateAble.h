@@ -10,7 +10,8 @@ public:
         BYTE modifiers = 0;
         WORD key = 0;
         INT command = 0;
-        INT target = 0;
+        // The window of the component that fires "onAccelerator"; a destroyed one fires nothing.
+        HWND target = nullptr;
         Record* next = nullptr;
     };
 
@@ -20,7 +21,7 @@ public:
     CKvAccelerateAble& operator=(const CKvAccelerateAble&) = delete;
 
     // Adds a record at the head of the list; the list owns it.
-    void AddAccelerator(BYTE modifiers, WORD key, INT command, INT target);
+    void AddAccelerator(BYTE modifiers, WORD key, INT command, HWND target);
     // The first record of this list for the key and modifiers, else of the component windows up
     // from window's parent; nullptr when none.
     const Record* FindAccelerator(HWND window, WORD key, BYTE modifiers) const;

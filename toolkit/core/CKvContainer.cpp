@@ -55,6 +55,8 @@ CKvContainer::CKvContainer(CKvWndSettings* settings, CWnd* owner)
 
 void CKvContainer::Initialize()
 {
+    CKvAppSI::SetComponentClientOf(
+        [](CKvContainer* component) -> CKvSkinClientI* { return component; });
     m_paintSite = std::make_unique<CKvContainerPaintSite>(this);
     SetMouseTracking(false);
     RefreshSettings();
@@ -158,6 +160,9 @@ void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
     m_cancelButton = other->m_cancelButton;
     m_helpButton = other->m_helpButton;
     m_autoWidth = other->m_autoWidth;
+    m_activateOnClick = other->m_activateOnClick;
+    m_fireOnSize = other->m_fireOnSize;
+    m_fireOnMove = other->m_fireOnMove;
     // The back buffer belongs to the component's own window.
     m_keepBackBuffer = other->m_keepBackBuffer;
     SetDoubleBuffered(other->m_doubleBuffered);
@@ -177,6 +182,7 @@ void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
     m_ownsLayout = false;
     // Pointer, focus and press belong to the source's window.
     m_mouseTracking = false;
+    m_leftDownHere = false;
     m_stateBits &= ~(kPressed | kMouseOver | kFocused);
     if (other->m_containerListeners) {
         m_containerListeners = new std::vector<CKvContainerListener*>();

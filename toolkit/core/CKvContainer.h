@@ -192,6 +192,41 @@ public:
     // Whether this component is a frame (the frames answer true): the walks up the tree stop
     // there.
     virtual bool IsFrame() const { return false; }
+    // Shows the shared tooltip over this component, or hides it; nothing while there is none.
+    virtual void ShowToolTip(bool show);
+    virtual void OnMove(INT x, INT y, bool redraw);
+    // Read by the window base: with it clear, a click does not activate the window.
+    virtual void SetActivateOnClick(bool on) { m_activateOnClick = on; }
+    virtual bool IsActivateOnClick() const { return m_activateOnClick; }
+
+    // ---- Input, from the window base (points in the owner window's client coordinates) ----
+    virtual void OnLButtonDown(UINT flags, POINT point);
+    virtual void OnLButtonUp(UINT flags, POINT point);
+    virtual void OnLButtonDblClk(UINT flags, POINT point);
+    virtual void OnLButtonTripleClk(UINT flags, POINT point);
+    virtual void OnRButtonDown(UINT flags, POINT point);
+    virtual void OnRButtonUp(UINT flags, POINT point);
+    virtual void OnRButtonDblClk(UINT flags, POINT point);
+    virtual void OnMButtonDown(UINT flags, POINT point);
+    virtual void OnMButtonUp(UINT flags, POINT point);
+    virtual void OnMButtonDblClk(UINT flags, POINT point);
+    virtual void OnMouseMove(UINT flags, POINT point);
+    virtual void OnMouseLeave(UINT flags, POINT point);
+    // The point in screen coordinates.
+    virtual void OnMouseWheel(UINT flags, INT delta, POINT screenPoint);
+    virtual void OnKeyTyped(UINT character, UINT repeat, UINT flags);
+    virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    virtual void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    // The window gaining, or losing, the focus when it is a component's, else nullptr.
+    virtual void OnFocusLost(CWnd* gaining);
+    virtual void OnFocusGained(CWnd* losing);
+    // WA_INACTIVE, WA_ACTIVE or WA_CLICKACTIVE; the other window when it is a component's.
+    virtual void OnActivate(UINT state, CWnd* other, bool minimized);
+    // The hit-test code of a screen point; the base answers the default given.
+    virtual INT HitTestBorder(INT x, INT y, INT defaultCode);
+    // A word another program sent; the base takes it (true) and does nothing.
+    virtual bool OnCopyData(COPYDATASTRUCT* data);
+    virtual void OnTimer(UINT_PTR id);
 
     // ---- Painting ----
     // Switching off deletes the back buffer; switching on makes one when there is none.
@@ -248,9 +283,13 @@ public:
     void NamedFontChanged(const WCHAR* name, CKvFont* font, bool repaint) override;
     void LanguageChanged(bool repaint) override;
     void ImagesReloaded() override;
+    HWND GetClientWindow() const override { return OwnerWindow(); }
+    bool IsShownUpToFrame() const override { return IsVisible(true); }
+    const WCHAR* GetClientHelpId() const override { return GetHelpId(); }
 
 protected:
     HWND OwnerWindow() const;
+    void SetOwnerWindow(CWnd* owner) { m_owner = owner; }
     void SetVisibleFlag(bool visible) { m_visible = visible; }
     // The window's paint: through the back buffer when double-buffered.
     void PaintWindow(CDC* target);
@@ -264,6 +303,11 @@ private:
     void Unregister();
     void PaintBehind(CDC* dc, const POINT* offset);
     void PaintImageBackground(CDC* dc, INT mode, INT state, const RECT& client);
+    void TellMouseButton(UINT message, UINT flags, POINT point);
+    POINT ToScreen(POINT point) const;
+    void StartToolTipTimer();
+    void FireSizeOrMove(const WCHAR* event, const WCHAR* first, INT firstValue, const WCHAR* second,
+        INT secondValue, bool* fire);
     void PaintNineParts(CDC* dc, const std::array<CKvImageIcon*, 9>& parts, const RECT& client,
         bool scaleWhenSmaller);
 
@@ -285,6 +329,7 @@ private:
     WCHAR* m_helpId = nullptr;
     std::array<WCHAR*, kLookStates> m_fontNames {};
     std::array<CKvFont*, kLookStates> m_fonts {}; // the font cache's
+    bool m_activateOnClick = true;
     bool m_mouseTracking = false;
     CKvMouseListener* m_mouseListener = nullptr;
     std::vector<CKvKeyListener*>* m_keyListeners = nullptr;
@@ -296,7 +341,10 @@ private:
     bool m_defaultButton = false;
     bool m_cancelButton = false;
     bool m_helpButton = false;
+    bool m_fireOnSize = true;
+    bool m_fireOnMove = true;
     bool m_autoWidth = false;
+    bool m_leftDownHere = false;
     bool m_borrowed = false; // a shallow copy: the owned objects belong to the source
     bool m_doubleBuffered = false;
     bool m_keepBackBuffer = false;

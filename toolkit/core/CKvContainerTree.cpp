@@ -188,10 +188,6 @@ void CKvContainer::Relayout()
         m_layout->LayoutContainer(this, -1, -1);
 }
 
-void CKvContainer::OnSize(UINT, INT, INT, bool)
-{
-}
-
 void CKvContainer::SetBorder(CKvBorderI* border, bool relayout)
 {
     m_border = border;
