@@ -83,7 +83,9 @@ LRESULT AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         object->PostNcDestroy();
         return result;
     }
-    object->m_current = saved;
+    // A window destroyed while its message was handled may have taken its object with it.
+    if (Maps().permanent.contains(window))
+        object->m_current = saved;
     return result;
 }
 
