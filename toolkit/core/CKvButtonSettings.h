@@ -23,6 +23,8 @@ public:
         m_firstFlag = first;
         m_secondFlag = second;
     }
+    bool GetFirstFlag() const { return m_firstFlag; }
+    bool GetSecondFlag() const { return m_secondFlag; }
     // "<width>x<height>" sets the size (which counts when both are 0 or more); any other text
     // names the cursor.
     void SetCursor(const WCHAR* text);
