@@ -205,10 +205,31 @@ void CKvAppSI::AddImageClient(CKvSkinClientI* client)
 
 void CKvAppSI::RemoveClient(CKvSkinClientI* client)
 {
-    for (std::vector<CKvSkinClientI*>* list : {&m_fontClients, &m_languageClients, &m_imageClients})
+    for (std::vector<CKvSkinClientI*>* list :
+        {&m_fontClients, &m_languageClients, &m_imageClients, &m_windows})
         std::erase(*list, client);
+    std::erase_if(m_components, [client](const auto& entry) { return entry.second == client; });
     if (client && ClientOf(m_activeComponent) == client)
         m_activeComponent = nullptr;
+}
+
+void CKvAppSI::RegisterComponent(const WCHAR* name, CKvSkinClientI* component)
+{
+    if (name && component)
+        m_components[std::u16string(name)] = component;
+}
+
+CKvSkinClientI* CKvAppSI::FindComponent(const WCHAR* name) const
+{
+    if (!name)
+        return nullptr;
+    const auto found = m_components.find(std::u16string(name));
+    return found == m_components.end() ? nullptr : found->second;
+}
+
+void CKvAppSI::AddWindow(CKvSkinClientI* window)
+{
+    AddClient(m_windows, window);
 }
 
 void CKvAppSI::SetComponentClientOf(KvComponentClientOf convert)

@@ -119,7 +119,7 @@ public:
     CKvFont* GetNamedFont(const WCHAR* name) const;
     void SetNamedFont(const WCHAR* name, CKvFont* font);
     // The three client lists: named fonts, language, images. Adding is done once per list;
-    // RemoveClient takes a client out of all three.
+    // RemoveClient takes a client out of all three, the component registry and the window list.
     void AddFontClient(CKvSkinClientI* client);
     void AddLanguageClient(CKvSkinClientI* client);
     void AddImageClient(CKvSkinClientI* client);
@@ -129,6 +129,14 @@ public:
     bool HasFontClient(CKvSkinClientI* client) const;
     bool HasLanguageClient(CKvSkinClientI* client) const;
     bool HasImageClient(CKvSkinClientI* client) const;
+    // The component registry: components by name (borrowed); a later registration of a name
+    // replaces the earlier one. FindComponent answers nullptr for an absent or nullptr name.
+    void RegisterComponent(const WCHAR* name, CKvSkinClientI* component);
+    CKvSkinClientI* FindComponent(const WCHAR* name) const;
+    // The top-level windows that take part in the application's window handling (borrowed),
+    // each held once.
+    void AddWindow(CKvSkinClientI* window);
+    const std::vector<CKvSkinClientI*>& GetWindows() const { return m_windows; }
     CKvLoader* GetSkinLoader() const { return m_skinLoader; }
     void SetSkinLoader(CKvLoader* loader) { m_skinLoader = loader; }
 
@@ -178,6 +186,8 @@ private:
     std::vector<CKvSkinClientI*> m_fontClients;
     std::vector<CKvSkinClientI*> m_languageClients;
     std::vector<CKvSkinClientI*> m_imageClients;
+    std::map<std::u16string, CKvSkinClientI*> m_components;
+    std::vector<CKvSkinClientI*> m_windows;
     CKvLoader* m_skinLoader = nullptr; // borrowed
     CKvContainer* m_mainObject = nullptr; // borrowed
     CKvContainer* m_activeComponent = nullptr; // borrowed

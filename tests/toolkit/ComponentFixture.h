@@ -42,6 +42,24 @@ inline CKvWndSimple* MakeChild(CWnd* parent, const WCHAR* name, RECT rect = {0, 
     return child;
 }
 
+// A new visible child component of 50 by 20 pixels at (0, 0) preferring the size given.
+inline CKvWndSimple* Preferred(CWnd* parent, const WCHAR* name, INT width, INT height)
+{
+    CKvWndSimple* child = MakeChild(parent, name);
+    if (child)
+        child->SetPreferredSize(width, height);
+    return child;
+}
+
+// The window's rectangle in its parent's client coordinates.
+inline RECT PlacedIn(const CWnd* window)
+{
+    RECT rect {};
+    GetWindowRect(window->GetSafeHwnd(), &rect);
+    MapWindowPoints(nullptr, GetParent(window->GetSafeHwnd()), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
 inline std::u16string NameOf(const CKvContainer* component)
 {
     return component ? Text(component->GetName()) : u"(null)";

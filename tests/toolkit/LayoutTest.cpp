@@ -8,21 +8,6 @@ namespace {
 
 using Layout = ToolkitTest;
 
-RECT PlacedIn(const CKvWndSimple* child)
-{
-    RECT rect {};
-    GetWindowRect(child->GetSafeHwnd(), &rect);
-    MapWindowPoints(nullptr, GetParent(child->GetSafeHwnd()), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
-CKvWndSimple* Preferred(CWnd* parent, const WCHAR* name, INT width, INT height)
-{
-    CKvWndSimple* child = MakeChild(parent, name);
-    child->SetPreferredSize(width, height);
-    return child;
-}
-
 TEST_F(Layout, TheInterface)
 {
     TestFrame* frame = MakeFrame(u"frame", 200, 100);

@@ -101,7 +101,7 @@ bool CKvBorderLayout::LayoutIfResized(CKvContainer* container, INT width, INT he
 {
     const bool changed = CKvLayoutManager::LayoutIfResized(container, width, height);
     if (changed) {
-        ResizeToPreferred(m_slots, true);
+        ResizeToPreferred(m_slots.Children(), true, 0);
         LayoutContainer(container, -1, -1);
     }
     return changed;

@@ -89,7 +89,7 @@ bool CKvBorderLayout2::LayoutIfResized(CKvContainer* container, INT width, INT h
 {
     const bool changed = CKvLayoutManager::LayoutIfResized(container, width, height);
     if (changed) {
-        ResizeToPreferred(m_slots, false);
+        ResizeToPreferred(m_slots.Children(), false, 0);
         LayoutContainer(container, -1, -1);
     }
     return changed;

@@ -1,6 +1,6 @@
 #include "toolkit/layout/CKvLayoutManager.h"
 
-#include "toolkit/core/CKvContainer.h"
+#include "toolkit/core/CKvWndSimple.h"
 
 CKvLayoutManager::~CKvLayoutManager() = default;
 
@@ -32,6 +32,8 @@ bool CKvLayoutManager::Invalidate()
 
 bool CKvLayoutManager::ReleaseBackBuffers()
 {
-    // Components release their back buffers once painting keeps them.
+    for (INT i = 0; i < GetComponentCount(); ++i)
+        if (CKvWndSimple* child = GetComponent(i))
+            child->ReleaseBackBuffer();
     return true;
 }

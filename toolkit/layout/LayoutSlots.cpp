@@ -72,18 +72,19 @@ SIZE ClientSizeOf(const CKvWndSimple* child)
     return SIZE {client.right - client.left, client.bottom - client.top};
 }
 
-void ResizeToPreferred(const LayoutSlots& slots, bool visibleOnly)
+void ResizeToPreferred(std::span<CKvWndSimple* const> children, bool visibleOnly, INT minimumSize)
 {
-    HDWP batch = BeginDeferWindowPos(slots.Count());
-    for (INT i = 0; i < slots.Count(); ++i) {
-        CKvWndSimple* child = visibleOnly ? slots.Present(i) : slots.Get(i);
-        if (!child || !IsWindow(child->GetSafeHwnd()))
+    HDWP batch = BeginDeferWindowPos(static_cast<INT>(children.size()));
+    for (CKvWndSimple* child : children) {
+        if (!child || (visibleOnly && !child->IsVisible()) || !IsWindow(child->GetSafeHwnd()))
             continue;
         child->UpdatePreferredSize(-1, -1, false, true);
+        const INT width = std::max(minimumSize, child->GetPreferredWidth());
+        const INT height = std::max(minimumSize, child->GetPreferredHeight());
         const SIZE size = ClientSizeOf(child);
-        if (size.cx != child->GetPreferredWidth() || size.cy != child->GetPreferredHeight())
-            batch = DeferWindowPos(batch, child->GetSafeHwnd(), nullptr, 0, 0,
-                child->GetPreferredWidth(), child->GetPreferredHeight(), SWP_NOMOVE | SWP_NOZORDER);
+        if (size.cx != width || size.cy != height)
+            batch = DeferWindowPos(batch, child->GetSafeHwnd(), nullptr, 0, 0, width, height,
+                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     EndDeferWindowPos(batch);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/win/WinUser.h"
 
+#include <span>
 #include <vector>
 
 class CKvContainer;
@@ -25,6 +26,7 @@ public:
     INT Count() const { return static_cast<INT>(m_slots.size()); }
     // The slot's child when it is set and visible.
     CKvWndSimple* Present(INT index) const;
+    std::span<CKvWndSimple* const> Children() const { return m_slots; }
 
 private:
     std::vector<CKvWndSimple*> m_slots;
@@ -36,6 +38,7 @@ INT PreferredWidthOf(const CKvWndSimple* child);
 INT PreferredHeightOf(const CKvWndSimple* child);
 RECT RectInParent(const CKvWndSimple* child);
 SIZE ClientSizeOf(const CKvWndSimple* child);
-// The layouts' resize step: each present child of the slots given takes its preferred size
-// (after its preferred-size hook), without moving, in one deferred batch.
-void ResizeToPreferred(const LayoutSlots& slots, bool visibleOnly);
+// The layouts' resize step: each child given (only the visible ones with visibleOnly) takes its
+// preferred size, each side at least minimumSize, after its preferred-size hook, without moving,
+// in one deferred batch.
+void ResizeToPreferred(std::span<CKvWndSimple* const> children, bool visibleOnly, INT minimumSize);
