@@ -125,7 +125,10 @@ void Key(UINT vk, bool down, const KeyOptions& options)
     event.down = down;
     event.scanCode = options.scanCode;
     event.extended = options.extended.value_or(UsIsExtendedKey(vk));
-    if (options.characters) {
+    event.inputMethod = options.inputMethod && down;
+    if (event.inputMethod) {
+        event.characters.clear();
+    } else if (options.characters) {
         event.characters = *options.characters;
     } else if (down) {
         // The state as it will be when this key is taken: the keys queued before it count.
@@ -149,6 +152,16 @@ void Key(UINT vk, bool down, const KeyOptions& options)
         if (!(control && alt))
             event.characters = UsCharactersOf(vk, shift, capsLock);
     }
+    Queue(event);
+}
+
+void CommitInputMethod(std::u16string_view text)
+{
+    RawInput event;
+    event.kind = RawInputKind::Key;
+    event.down = true;
+    event.inputMethod = true;
+    event.characters = std::u16string(text);
     Queue(event);
 }
 
@@ -411,6 +424,11 @@ std::vector<HWND> TopLevelsInZOrder()
     for (const Window* window : Core().TopLevels())
         handles.push_back(window->handle);
     return handles;
+}
+
+std::optional<CaretRecord> Caret()
+{
+    return Core().caret;
 }
 
 const HeadlessHost* HostOf(HWND topLevel)

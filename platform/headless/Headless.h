@@ -42,12 +42,17 @@ struct KeyOptions {
     std::optional<bool> extended;
     // What the key produces; none: what the US layout gives with the current Shift and Caps Lock.
     std::optional<std::u16string> characters;
+    // The input method took the key (a dead key, a key of a composition): VK_PROCESSKEY, no
+    // characters.
+    bool inputMethod = false;
 };
 void Key(UINT vk, bool down, const KeyOptions& options = KeyOptions {});
 // Down and up.
 void Tap(UINT vk, const KeyOptions& options = KeyOptions {});
 // The US layout's keys for each character (Shift where needed).
 void Type(std::u16string_view text);
+// The input method commits its text (VK_PROCESSKEY, then one WM_CHAR per UTF-16 unit).
+void CommitInputMethod(std::u16string_view text);
 // The application gained or lost the input focus (`host`: the top-level that got it).
 void ActivateApp(bool active, HWND topLevel = nullptr);
 void Raw(const RawInput& event);
@@ -105,6 +110,8 @@ void SetTrayHost(bool present);
 
 // ---- Introspection ----
 std::vector<HWND> TopLevelsInZOrder();
+// The system caret's record; none while no window has one.
+std::optional<CaretRecord> Caret();
 const HeadlessHost* HostOf(HWND topLevel);
 void StartMessageLog();
 // Messages delivered since StartMessageLog, optionally only those a filter keeps.

@@ -55,6 +55,12 @@ void HeadlessBackend::SetHostTitle(HostId host, const std::u16string& title)
         found->second.title = title;
 }
 
+void HeadlessBackend::SetInputSpot(HostId host, std::optional<POINT> spot)
+{
+    if (const auto found = hosts.find(host); found != hosts.end())
+        found->second.inputSpot = spot;
+}
+
 void HeadlessBackend::SetHostIcon(HostId host, HICON icon)
 {
     if (const auto found = hosts.find(host); found != hosts.end())

@@ -23,6 +23,7 @@ struct HeadlessHost {
     HICON icon = nullptr;
     std::optional<PixelRegion> shape;
     int presents = 0;
+    std::optional<POINT> inputSpot; // where the input method would compose
 };
 
 class HeadlessBackend final : public WindowBackend {
@@ -39,6 +40,7 @@ public:
     void SetHostShape(HostId host, const std::optional<PixelRegion>& shape) override;
     void Present(HostId host, const Surface& surface, const RECT& area) override;
     void FocusHost(HostId host) override { focusRequests.push_back(host); }
+    void SetInputSpot(HostId host, std::optional<POINT> spot) override;
 
     void SetCursor(HCURSOR cursor) override { this->cursor = cursor; }
     void SetCursorPos(POINT) override { }

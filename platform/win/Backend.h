@@ -72,6 +72,9 @@ struct RawInput {
     UINT scanCode = 0;
     bool extended = false;
     std::u16string characters; // what the key produces in the current layout
+    // Key: the input method took the key (its message carries VK_PROCESSKEY and no characters;
+    // the key, if any, still changes the key state) or committed `characters` (vk 0).
+    bool inputMethod = false;
     bool active = false; // AppFocus
     HostId host = 0; // AppFocus, HostMoved, CloseRequest, Expose
     RECT rect {}; // HostMoved, Expose (host client coordinates)
@@ -127,6 +130,9 @@ public:
     virtual void Present(HostId host, const Surface& surface, const RECT& area) = 0;
     // Raises the host and gives it the input focus; a window manager may refuse.
     virtual void FocusHost(HostId host) = 0;
+    // Where the input method composes: the bottom-left corner of the system caret in host client
+    // coordinates (none: no caret). A backend without an input method ignores it.
+    virtual void SetInputSpot(HostId /*host*/, std::optional<POINT> /*spot*/) { }
 
     // ---- Pointer and keyboard ----
     virtual void SetCursor(HCURSOR cursor) = 0;

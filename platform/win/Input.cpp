@@ -198,15 +198,18 @@ std::u16string CharactersFor(UINT vk, const std::u16string& given)
 void RouteKey(const RawInput& event)
 {
     WindowCore& core = Core();
-    const UINT scanCode = event.scanCode != 0 ? event.scanCode
-        : core.Backend()                      ? core.Backend()->ScanCodeOfKey(event.vk)
-                                              : UsScanCodeOfKey(event.vk);
+    const bool committed = event.inputMethod && event.vk == 0;
+    const UINT scanCode = event.scanCode != 0 || committed ? event.scanCode
+        : core.Backend()                                   ? core.Backend()->ScanCodeOfKey(event.vk)
+                                                           : UsScanCodeOfKey(event.vk);
     const bool altBefore = IsDown(VK_MENU);
-    const bool wasDown = ApplyKey(event.vk, scanCode, event.extended, event.down);
-    const UINT vk = GenericVirtualKey(event.vk);
+    const bool wasDown = !committed && ApplyKey(event.vk, scanCode, event.extended, event.down);
+    // A key the input method took reaches the window as VK_PROCESSKEY (its release as itself),
+    // so a key that confirms a composition is not taken for a command.
+    const UINT vk = event.inputMethod && event.down ? VK_PROCESSKEY : GenericVirtualKey(event.vk);
     const bool alt = event.down ? IsDown(VK_MENU) : altBefore;
     const bool ctrl = IsDown(VK_CONTROL);
-    const bool system = (alt && !ctrl) || vk == VK_F10;
+    const bool system = !event.inputMethod && ((alt && !ctrl) || vk == VK_F10);
     const UINT message
         = event.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     const LPARAM lParam = LPARAM(
@@ -220,8 +223,10 @@ void RouteKey(const RawInput& event)
         target = core.Peek(core.active);
     if (!target || target->IsDisabledFlag())
         return;
-    PushInput(target->handle, message, vk, lParam, core.cursorPos,
-        event.down ? CharactersFor(vk, event.characters) : std::u16string());
+    std::u16string characters;
+    if (event.down)
+        characters = event.inputMethod ? event.characters : CharactersFor(vk, event.characters);
+    PushInput(target->handle, message, vk, lParam, core.cursorPos, std::move(characters));
 }
 
 void RouteWheel(const RawInput& event)

@@ -155,6 +155,14 @@ HWND GetCapture();
 // TME_LEAVE and TME_CANCEL; TME_HOVER fails.
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 
+// ---- System caret -------------------------------------------------------------------------------
+// A position record only, one for the program, destroyed with its window: the input method
+// composes at it. Nothing draws it (there is no ShowCaret); the owner paints its own caret.
+BOOL CreateCaret(HWND window, HBITMAP bitmap, int width, int height);
+BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(POINT* point);
+BOOL DestroyCaret();
+
 // ---- Keys ---------------------------------------------------------------------------------------
 // As of the input message being processed (high bit down; GetKeyState's low bit toggled).
 SHORT GetKeyState(int vk);

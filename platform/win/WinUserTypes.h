@@ -323,6 +323,8 @@ inline constexpr UINT VK_OEM_4 = 0xDB;
 inline constexpr UINT VK_OEM_5 = 0xDC;
 inline constexpr UINT VK_OEM_6 = 0xDD;
 inline constexpr UINT VK_OEM_7 = 0xDE;
+// A key the input method took: its message carries this instead of the key.
+inline constexpr UINT VK_PROCESSKEY = 0xE5;
 
 inline constexpr DWORD KEYEVENTF_EXTENDEDKEY = 0x0001;
 inline constexpr DWORD KEYEVENTF_KEYUP = 0x0002;

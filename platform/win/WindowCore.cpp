@@ -98,6 +98,7 @@ void WindowCore::Reset()
     cursor = nullptr;
     waitCursorCount = 0;
     keyState.fill(0);
+    caret.reset();
     lastPress = LastPress {};
     leaveTracking.clear();
     creationHook = nullptr;
@@ -160,6 +161,8 @@ void WindowCore::Release(Window* window)
     const auto value = reinterpret_cast<std::uintptr_t>(window->handle);
     const std::uint32_t slot = std::uint32_t((value & kSlotMask) - 1);
     Slot& entry = m_slots[slot];
+    if (caret && caret->window == window->handle)
+        caret.reset();
     entry.window.reset();
     // A slot whose generations are used up is retired instead of ever repeating a handle.
     if (++entry.generation < kGenerationLimit)

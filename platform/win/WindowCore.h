@@ -61,6 +61,12 @@ struct TrackedMenuRecord {
     RECT rect {};
 };
 
+// The system caret: its window and its rectangle in that window's client coordinates.
+struct CaretRecord {
+    HWND window = nullptr;
+    RECT rect {};
+};
+
 class WindowCore {
 public:
     static WindowCore& Get();
@@ -152,6 +158,7 @@ public:
     void PassFocusAndActivation(Window* window);
     // Sends WM_MOUSELEAVE to every tracking window the pointer is no longer over.
     void RecomputeMouseLeave();
+    std::optional<CaretRecord> caret;
 
     // ---- Placement ----
     // The whole SetWindowPos: WM_WINDOWPOSCHANGING, the change, WM_WINDOWPOSCHANGED.

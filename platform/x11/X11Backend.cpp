@@ -11,6 +11,8 @@
 #include "platform/win/UsLayout.h"
 #include "platform/x11/X11CoreLink.h"
 #include "platform/x11/X11Drops.h"
+#include "platform/x11/X11InputContext.h"
+#include "platform/x11/X11KeyEvents.h"
 #include "platform/x11/X11KeyTable.h"
 #include "platform/x11/X11Selections.h"
 #include "platform/x11/X11Tray.h"
@@ -23,6 +25,7 @@
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrender.h>
 #include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <array>
@@ -114,7 +117,7 @@ constexpr std::array<std::pair<unsigned, unsigned>, 11> kCursorShapes {{
 struct Host {
     ::Window window = 0;
     HostDescription description;
-    XIC inputContext = nullptr;
+    std::unique_ptr<X11InputContext> inputContext;
     bool mapped = false;
 };
 
@@ -160,6 +163,8 @@ struct X11Backend::State {
     bool hasXinerama = false;
     bool appFocused = false;
     HostId focusedHost = 0;
+    unsigned numLockMask = 0;
+    X11ComposeState compose;
     bool watchingPointer = false;
     POINT watchedPoint {-1, -1};
     std::uint64_t nextPointerPoll = 0;
@@ -175,8 +180,7 @@ struct X11Backend::State {
         if (!display)
             return;
         for (auto& [id, host] : hosts) {
-            if (host.inputContext)
-                XDestroyIC(host.inputContext);
+            host.inputContext.reset();
             XDestroyWindow(display, host.window);
         }
         for (auto& [id, cursor] : systemCursors)
@@ -365,36 +369,30 @@ struct X11Backend::State {
         return cursor;
     }
 
-    void QueueKey(XKeyEvent& event, bool down)
+    void QueueKey(XKeyEvent& event, bool filtered)
     {
-        const KeySym keysym = XLookupKeysym(&event, 0);
-        const X11Key key = TranslateX11Key(event.keycode, keysym);
-        if (key.vk == 0)
-            return;
-        std::u16string characters;
-        if (down)
-            characters = CharactersOf(event);
-        RawInput input;
-        input.kind = RawInputKind::Key;
-        input.down = down;
-        input.point = POINT {event.x_root, event.y_root};
-        if (key.altGr && down) {
-            input.vk = VK_CONTROL;
-            input.scanCode = 0x1D;
-            X11QueueInput(input);
-        }
-        input.vk = key.vk;
-        input.scanCode = key.scanCode;
-        input.extended = key.extended;
-        input.characters = characters;
-        X11QueueInput(input);
-        if (key.altGr && !down) {
-            input.vk = VK_CONTROL;
-            input.scanCode = 0x1D;
-            input.extended = false;
-            input.characters.clear();
-            X11QueueInput(input);
-        }
+        X11KeyFacts facts;
+        facts.press = event.type == KeyPress;
+        facts.keycode = event.keycode;
+        facts.keysym = XLookupKeysym(&event, 0);
+        facts.keypadKeysym = XLookupKeysym(&event, 1);
+        facts.numLock = (event.state & numLockMask) != 0;
+        facts.shift = (event.state & ShiftMask) != 0;
+        facts.filtered = filtered;
+        facts.point = POINT {event.x_root, event.y_root};
+        // A filtered event must not be looked up: the input method holds it.
+        if (facts.press && !filtered)
+            facts.characters = CharactersOf(event);
+        for (RawInput& input : X11KeyEventToRaw(facts, compose))
+            X11QueueInput(std::move(input));
+    }
+
+    // The input context follows the application's activation, so the input method composes only
+    // for the host that has the keyboard.
+    void FocusInputContext(HostId id, bool focused)
+    {
+        if (Host* host = Find(id); host && host->inputContext)
+            host->inputContext->SetFocus(focused);
     }
 
     std::u16string CharactersOf(XKeyEvent& event)
@@ -404,13 +402,13 @@ struct X11Backend::State {
         const HostId id = HostOf(event.window);
         const Host* host = Find(id);
         if (host && host->inputContext) {
+            XIC context = host->inputContext->Context();
             Status status = 0;
             int length = Xutf8LookupString(
-                host->inputContext, &event, buffer.data(), int(buffer.size()), &keysym, &status);
+                context, &event, buffer.data(), int(buffer.size()), &keysym, &status);
             if (status == XBufferOverflow) {
                 std::string large(std::size_t(length), '\0');
-                length = Xutf8LookupString(
-                    host->inputContext, &event, large.data(), length, &keysym, &status);
+                length = Xutf8LookupString(context, &event, large.data(), length, &keysym, &status);
                 return Utf8ToWide(std::string_view(large.data(), std::size_t(std::max(length, 0))));
             }
             if (status == XLookupChars || status == XLookupBoth)
@@ -587,6 +585,10 @@ struct X11Backend::State {
             XEvent event;
             XNextEvent(display, &event);
             any = true;
+            if (event.type == KeyPress || event.type == KeyRelease) {
+                QueueKey(event.xkey, XFilterEvent(&event, None) != False);
+                continue;
+            }
             if (XFilterEvent(&event, None) || selections->Handle(event) || tray->Handle(event)
                 || drops->Handle(event))
                 continue;
@@ -620,10 +622,6 @@ struct X11Backend::State {
                 if (event.xcrossing.mode == NotifyNormal
                     && event.xcrossing.detail != NotifyInferior)
                     QueueMove(event.xcrossing.x_root, event.xcrossing.y_root);
-                break;
-            case KeyPress:
-            case KeyRelease:
-                QueueKey(event.xkey, event.type == KeyPress);
                 break;
             case FocusIn:
             case FocusOut: {
@@ -659,6 +657,8 @@ struct X11Backend::State {
         if (focusIn && *focusIn != 0 && !appFocused)
             ResyncKeys();
         if (focusIn && *focusIn != 0 && (!appFocused || focusedHost != *focusIn)) {
+            FocusInputContext(focusedHost, false);
+            FocusInputContext(*focusIn, true);
             appFocused = true;
             focusedHost = *focusIn;
             RawInput input;
@@ -667,6 +667,7 @@ struct X11Backend::State {
             input.host = *focusIn;
             X11QueueInput(input);
         } else if (focusOut && appFocused) {
+            FocusInputContext(focusedHost, false);
             appFocused = false;
             focusedHost = 0;
             RawInput input;
@@ -741,6 +742,7 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName, std::strin
         XSetLocaleModifiers("");
         state->inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
     }
+    state->numLockMask = XkbKeysymToModifiers(display, XK_Num_Lock);
     if (pipe2(state->wakePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
         *error = std::string("cannot create the wake-up pipe: ") + std::strerror(errno);
         return nullptr;
@@ -839,15 +841,11 @@ HostId X11Backend::CreateHost(const HostDescription& description)
     Host host;
     host.window = window;
     host.description = description;
-    if (state.inputMethod) {
-        host.inputContext
-            = XCreateIC(state.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
-                XNClientWindow, window, XNFocusWindow, window, nullptr);
-    }
+    host.inputContext = X11InputContext::Create(display, state.inputMethod, window);
     if (state.currentCursor)
         XDefineCursor(display, window, state.currentCursor);
     const HostId id = state.nextHost++;
-    state.hosts.emplace(id, host);
+    state.hosts.emplace(id, std::move(host));
     if (description.topmost)
         state.SetStateAbove(state.hosts[id], true);
     SetHostTitle(id, description.title);
@@ -860,8 +858,7 @@ void X11Backend::DestroyHost(HostId id)
     Host* host = state.Find(id);
     if (!host)
         return;
-    if (host->inputContext)
-        XDestroyIC(host->inputContext);
+    host->inputContext.reset();
     XDestroyWindow(state.display, host->window);
     state.hosts.erase(id);
     if (state.focusedHost == id)
@@ -999,6 +996,12 @@ void X11Backend::Present(HostId id, const Surface& surface, const RECT& area)
     State& state = *m_state;
     if (const Host* host = state.Find(id))
         state.PresentArea(*host, surface, area);
+}
+
+void X11Backend::SetInputSpot(HostId id, std::optional<POINT> spot)
+{
+    if (Host* host = m_state->Find(id); host && host->inputContext && spot)
+        host->inputContext->SetSpot(spot->x, spot->y);
 }
 
 void X11Backend::FocusHost(HostId id)

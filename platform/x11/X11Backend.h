@@ -32,6 +32,7 @@ public:
     void SetHostShape(HostId host, const std::optional<PixelRegion>& shape) override;
     void Present(HostId host, const Surface& surface, const RECT& area) override;
     void FocusHost(HostId host) override;
+    void SetInputSpot(HostId host, std::optional<POINT> spot) override;
 
     void SetCursor(HCURSOR cursor) override;
     void SetCursorPos(POINT point) override;

@@ -2,11 +2,15 @@
 
 #include "tests/support/TestMain.h"
 #include "toolkit/models/KvDataModelFactory.h"
+#include "toolkit/models/KvListCellRendererFactory.h"
 
 namespace {
 
 const bool kRegistered = [] {
-    testsupport::RegisterReset([] { DataModelRegistry().Clear(); });
+    testsupport::RegisterReset([] {
+        DataModelRegistry().Clear();
+        ListCellRendererRegistry().Clear();
+    });
     return true;
 }();
 

@@ -6,6 +6,7 @@
 
 #include "framework/base/CKvEnumeration.h"
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/GdiTypes.h"
 
 #include <array>
 #include <memory>
@@ -77,6 +78,9 @@ public:
     virtual void Init();
 
     WORD GetStateMask() const { return m_stateMask; }
+    // The device context a component paints on now, which its cell renderer reads; not owned.
+    void SetCurrentDC(HDC dc) { m_currentDc = dc; }
+    HDC GetCurrentDC() const { return m_currentDc; }
 
 protected:
     // Copies the base fields of source as CopyFrom describes.
@@ -96,4 +100,5 @@ private:
     bool m_transparent = false;
     bool m_focusTraversable = false;
     bool m_borrowed = false; // text, images and colour set belong to the settings copied from
+    HDC m_currentDc = nullptr;
 };
