@@ -29,7 +29,7 @@ bool RegisterSimpleWindowClass()
     return RegisterClassW(&windowClass) != 0;
 }
 
-void FillFontList(HWND window, CKvListExt* list)
+void FillFontList(HWND window, CKvListFillI* list)
 {
     const HDC dc = GetDC(window);
     if (!dc)
@@ -40,7 +40,7 @@ void FillFontList(HWND window, CKvListExt* list)
 
 int EnumFontsProc(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data)
 {
-    if (auto* list = reinterpret_cast<CKvListExt*>(data); list && font)
+    if (auto* list = reinterpret_cast<CKvListFillI*>(data); list && font)
         list->AddItem(font->lfFaceName, nullptr);
     return 1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The message queue during long work, the toolkit's simple window class and the font list.
 
-#include "framework/system/CKvListExt.h"
+#include "framework/system/CKvListFillI.h"
 #include "platform/text/Text.h"
 #include "platform/win/WinUserTypes.h"
 
@@ -19,7 +19,7 @@ inline constexpr const WCHAR* kSimpleWindowClass = u"KvWndSimpleClass";
 
 // Appends the face name of every installed font to list (nothing without a list), enumerating
 // on the device context of window.
-void FillFontList(HWND window, CKvListExt* list);
+void FillFontList(HWND window, CKvListFillI* list);
 
-// The enumeration callback of FillFontList: data is the CKvListExt, or 0. Always goes on (1).
+// The enumeration callback of FillFontList: data is the CKvListFillI, or 0. Always goes on (1).
 int EnumFontsProc(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM data);

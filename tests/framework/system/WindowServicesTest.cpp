@@ -170,7 +170,7 @@ TEST_F(WindowServices, TheSimpleWindowClassIsRegisteredOnce)
     EXPECT_NE(window, nullptr);
 }
 
-class FakeComboList : public CKvListExt {
+class FakeComboList : public CKvListFillI {
 public:
     INT AddItem(const WCHAR* text, void*) override
     {

@@ -4,12 +4,12 @@
 
 #include "platform/base/WinTypes.h"
 
-class CKvListExt {
+class CKvListFillI {
 public:
-    CKvListExt() = default;
-    virtual ~CKvListExt() = default;
-    CKvListExt(const CKvListExt&) = delete;
-    CKvListExt& operator=(const CKvListExt&) = delete;
+    CKvListFillI() = default;
+    virtual ~CKvListFillI() = default;
+    CKvListFillI(const CKvListFillI&) = delete;
+    CKvListFillI& operator=(const CKvListFillI&) = delete;
 
     // Appends an item with its text (copied) and data; its index.
     virtual INT AddItem(const WCHAR* text, void* data) = 0;
