@@ -92,3 +92,21 @@ const WCHAR* CKvBorderI::GetImageName() const
 {
     return m_image ? m_image->GetName() : nullptr;
 }
+
+void CKvBorderI::SetCornerRadii(INT topLeft, INT topRight, INT bottomLeft, INT bottomRight)
+{
+    m_radii = {topLeft, topRight, bottomLeft, bottomRight};
+}
+
+void CKvBorderI::GetCornerRadii(
+    INT* topLeft, INT* topRight, INT* bottomLeft, INT* bottomRight) const
+{
+    if (topLeft)
+        *topLeft = m_radii[0];
+    if (topRight)
+        *topRight = m_radii[1];
+    if (bottomLeft)
+        *bottomLeft = m_radii[2];
+    if (bottomRight)
+        *bottomRight = m_radii[3];
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The frame around a component: four insets that its layout keeps free (left, right, top,
 // bottom) and optionally something painted in them. Image borders keep an icon, its four slice
-// sizes and an image-mode flag; the component paints them itself.
+// sizes and an image-mode flag; the component paints them itself. The corner radii and the image
+// give the component's window its shape.
 
 #include "platform/gdi/GdiTypes.h"
 
@@ -37,6 +38,14 @@ public:
     // nullptr without an image.
     virtual const WCHAR* GetImageName() const;
     virtual CKvIcon* GetImage() const { return m_image; }
+    // The corner radii that round the component's window (the skin's "shapeRect"): top-left,
+    // top-right, bottom-left, bottom-right; 0 leaves a corner square.
+    virtual void SetCornerRadii(INT topLeft, INT topRight, INT bottomLeft, INT bottomRight);
+    virtual void GetCornerRadii(
+        INT* topLeft, INT* topRight, INT* bottomLeft, INT* bottomRight) const;
+    // Whether, in image mode, the area inside the border is the image's opaque pixels too.
+    virtual void SetImageShape(bool on) { m_imageShape = on; }
+    virtual bool IsImageShape() const { return m_imageShape; }
 
     bool OwnsImage() const { return m_ownsImage; }
 
@@ -48,4 +57,6 @@ private:
     std::array<INT, 4> m_insets {}; // left, right, top, bottom
     CKvIcon* m_image = nullptr;
     bool m_ownsImage = false;
+    std::array<INT, 4> m_radii {}; // top-left, top-right, bottom-left, bottom-right
+    bool m_imageShape = false;
 };

@@ -47,6 +47,11 @@ void DispatchPaints()
 
 } // namespace
 
+void AttachChannel(IpcChannel* channel)
+{
+    Current().backend.channel = channel;
+}
+
 void Reset(const Config& config)
 {
     WindowCore& core = Core();

@@ -71,6 +71,10 @@ void TrayClick(UINT id, UINT mouseMessage);
 std::shared_ptr<std::optional<LRESULT>> SendFromForeign(HWND window, UINT message, WPARAM wParam,
     const std::vector<std::uint8_t>& bytes = {}, ULONG_PTR copyDataTag = 0);
 
+// Other programs' windows (FindWindowW, EnumWindows, sends) through this channel instead of the
+// test's foreign windows; Reset detaches it.
+void AttachChannel(IpcChannel* channel);
+
 // ---- Time ----
 // Real time instead of the virtual clock: loops block until input, a post from another thread
 // or the next timer, as in a program.

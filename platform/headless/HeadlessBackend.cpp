@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #include "platform/base/Clock.h"
+#include "platform/ipc/IpcChannel.h"
 
 #include "platform/win/UsLayout.h"
 #include "platform/win/WindowCore.h"
@@ -123,9 +124,18 @@ void HeadlessBackend::Wake()
     m_wakeSignal.notify_all();
 }
 
+RemoteWindows* HeadlessBackend::Remote()
+{
+    if (channel)
+        return channel;
+    return &remoteWindows;
+}
+
 bool HeadlessBackend::Wait(std::optional<std::uint64_t> deadline)
 {
     WindowCore& core = WindowCore::Get();
+    if (channel)
+        channel->PublishWindows();
     if (realTime) {
         std::unique_lock lock(m_wakeMutex);
         const auto woken = [this, &core] {
@@ -169,5 +179,6 @@ void HeadlessBackend::Clear()
     hasTrayHost = true;
     watchingPointer = false;
     remoteWindows.Clear();
+    channel = nullptr;
     realTime = false;
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class IpcChannel;
+
 // What the backend was told about one host window.
 struct HeadlessHost {
     HostDescription description;
@@ -58,7 +60,8 @@ public:
     void RemoveTrayIcon(HWND window, UINT id) override;
     void WatchPointer(bool on) override { watchingPointer = on; }
 
-    RemoteWindows* Remote() override { return &remoteWindows; }
+    // Other programs' windows through the channel when one is attached, else the test's.
+    RemoteWindows* Remote() override;
 
     bool Wait(std::optional<std::uint64_t> deadline) override;
     void Wake() override;
@@ -77,6 +80,9 @@ public:
     bool hasTrayHost = true;
     bool watchingPointer = false;
     HeadlessRemoteWindows remoteWindows;
+    // A program run without a display still reaches our other programs; its window list is
+    // brought up to date before each wait.
+    IpcChannel* channel = nullptr;
     // Real time: the system's clock and a wait that blocks until the deadline or a post from
     // another thread (for tests with a second thread or process).
     bool realTime = false;

@@ -173,6 +173,21 @@ UINT RegisterClipboardFormatW(LPCWSTR name)
     return kFirstRegisteredFormat + UINT(names.size() - 1);
 }
 
+int GetClipboardFormatNameW(UINT format, LPWSTR name, int size)
+{
+    const std::vector<std::u16string>& names = State().formatNames;
+    if (format < kFirstRegisteredFormat || format - kFirstRegisteredFormat >= names.size() || !name
+        || size <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::u16string& found = names[format - kFirstRegisteredFormat];
+    const std::size_t length = std::min(found.size(), std::size_t(size - 1));
+    std::copy_n(found.data(), length, name);
+    name[length] = u'\0';
+    return int(length);
+}
+
 HWND GetClipboardOwner()
 {
     return State().owner;

@@ -19,6 +19,9 @@ UINT EnumClipboardFormats(UINT format);
 int CountClipboardFormats();
 // Names compare ignoring case; ids from 0xC000.
 UINT RegisterClipboardFormatW(LPCWSTR name);
+// The registered format's name, cut to fit `size` units with its terminator; its length, 0 for a
+// format that was never registered.
+int GetClipboardFormatNameW(UINT format, LPWSTR name, int size);
 HWND GetClipboardOwner();
 DWORD GetClipboardSequenceNumber();
 

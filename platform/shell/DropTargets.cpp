@@ -101,9 +101,13 @@ void RevokeDropSink(HWND window)
 void DeliverDrag(const RawInput& event)
 {
     const FormatSet data(event.data);
+    WindowBackend* backend = WindowCore::Get().Backend();
     switch (event.kind) {
     case RawInputKind::DragOver:
         Over(data, event.keyState, event.point);
+        // The source learns whether its data would be taken here.
+        if (backend)
+            backend->DragAnswered(State().current ? State().lastEffect : DROPEFFECT_NONE);
         break;
     case RawInputKind::DragLeave:
         Leave();
@@ -112,12 +116,17 @@ void DeliverDrag(const RawInput& event)
         Over(data, event.keyState, event.point);
         DragState& state = State();
         const HWND target = std::exchange(state.current, nullptr);
+        bool accepted = false;
         if (DropSink* sink = SinkOf(target)) {
             if (state.lastEffect == DROPEFFECT_NONE)
                 sink->DragLeave(target);
             else
-                sink->Drop(target, data, state.lastEffect, ClientPoint(target, event.point));
+                accepted
+                    = sink->Drop(target, data, state.lastEffect, ClientPoint(target, event.point))
+                    != FALSE;
         }
+        if (backend)
+            backend->DropAnswered(accepted);
         break;
     }
     default:

@@ -17,13 +17,14 @@
 using HostId = std::uint64_t;
 
 enum class HostKind {
-    Managed, // a normal frame the window manager decorates
-    Popup, // an undecorated window the window manager leaves alone (menus, tooltips)
-    Tool, // a small owned window
+    Managed, // a window the window manager places and focuses (frames, dialogs)
+    Popup, // a tool popup the window manager leaves alone (menus, tooltips, drop-down lists)
+    Tool, // a managed tool window
 };
 
 struct HostDescription {
     HostKind kind = HostKind::Managed;
+    bool decorated = true; // the window manager draws a title bar and frame (WS_CAPTION)
     bool topmost = false;
     HostId owner = 0;
     RECT rect {}; // screen coordinates; the client area (there is no non-client area)
@@ -124,6 +125,8 @@ public:
     virtual void SetHostTopmost(HostId host, bool topmost) = 0;
     virtual void SetHostTitle(HostId host, const std::u16string& title) = 0;
     virtual void SetHostIcon(HostId host, HICON icon) = 0;
+    // The sizes the window manager may give the host (WM_GETMINMAXINFO); none = unbounded.
+    virtual void SetHostSizeLimits(HostId, SIZE /*minimum*/, std::optional<SIZE> /*maximum*/) { }
     // The host's shape in client coordinates; none = rectangular.
     virtual void SetHostShape(HostId host, const std::optional<PixelRegion>& shape) = 0;
     // The pixels of `area` (surface coordinates) changed since the last present.
@@ -153,6 +156,10 @@ public:
     virtual bool AddTrayIcon(const TrayIconDescription& icon) = 0;
     virtual void ModifyTrayIcon(const TrayIconDescription& icon) = 0;
     virtual void RemoveTrayIcon(HWND window, UINT id) = 0;
+    // What the drop target under another program's drag answered: its effect (DROPEFFECT_*) for
+    // the last DragOver, and whether it took the Drop.
+    virtual void DragAnswered(DWORD /*effect*/) { }
+    virtual void DropAnswered(bool /*accepted*/) { }
     // Report pointer moves anywhere on the screen as PointerMove input (for the mouse hook).
     virtual void WatchPointer(bool on) = 0;
 

@@ -52,6 +52,8 @@ struct Window {
     bool trackingLeave = false;
     bool destroying = false;
     bool created = false; // WM_NCCREATE was answered: destruction sends WM_DESTROY
+    // Inside CreateWindowExW, whose WM_GETMINMAXINFO already told the backend the size limits.
+    bool limitsFresh = false;
 
     // Top-levels only.
     std::unique_ptr<Surface> surface;

@@ -243,6 +243,8 @@ PixelRegion RegionOf(HRGN region);
 HRGN MakeRegion(const PixelRegion& region);
 // WM_GETMINMAXINFO's answer, starting from the defaults of the window's monitor.
 MINMAXINFO QueryMinMaxInfo(HWND window);
+// Tells the backend the top-level's size limits, so a window manager keeps to them.
+void PublishSizeLimits(HWND window, const MINMAXINFO& info);
 // The side-less key of a left or right modifier (VK_LSHIFT and VK_RSHIFT are VK_SHIFT); any
 // other key is itself.
 UINT GenericVirtualKey(UINT vk);

@@ -12,13 +12,19 @@
 
 namespace {
 
+// Only tool popups bypass the window manager; a captionless frame is managed, just undecorated,
+// so it still gets the focus, a taskbar entry and the window manager's stacking.
 HostKind HostKindOf(DWORD style, DWORD exStyle)
 {
     if ((exStyle & WS_EX_TOOLWINDOW) != 0)
         return (style & WS_POPUP) != 0 ? HostKind::Popup : HostKind::Tool;
-    if ((style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION)
-        return HostKind::Popup;
     return HostKind::Managed;
+}
+
+// An overlapped window always has a caption.
+bool IsDecorated(DWORD style)
+{
+    return (style & WS_CAPTION) == WS_CAPTION || (style & (WS_POPUP | WS_CHILD)) == 0;
 }
 
 MINMAXINFO DefaultMinMaxInfo()
@@ -48,6 +54,20 @@ MINMAXINFO QueryMinMaxInfo(HWND window)
     MINMAXINFO info = DefaultMinMaxInfo();
     WindowCore::Get().Send(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     return info;
+}
+
+void PublishSizeLimits(HWND window, const MINMAXINFO& info)
+{
+    WindowCore& core = WindowCore::Get();
+    const Window* live = core.Peek(window);
+    if (!live || !live->host || !core.Backend())
+        return;
+    const POINT unbounded = DefaultMinMaxInfo().ptMaxTrackSize;
+    std::optional<SIZE> maximum;
+    if (info.ptMaxTrackSize.x != unbounded.x || info.ptMaxTrackSize.y != unbounded.y)
+        maximum = SIZE {info.ptMaxTrackSize.x, info.ptMaxTrackSize.y};
+    core.Backend()->SetHostSizeLimits(
+        live->host, SIZE {info.ptMinTrackSize.x, info.ptMinTrackSize.y}, maximum);
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
@@ -107,6 +127,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         if (WindowBackend* backend = core.Backend()) {
             HostDescription description;
             description.kind = HostKindOf(style, exStyle);
+            description.decorated = IsDecorated(style);
             description.topmost = window->IsTopmost();
             description.owner = window->owner ? window->owner->host : 0;
             description.rect = window->rect;
@@ -135,6 +156,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             create.cx = clampedWidth;
             create.cy = clampedHeight;
         }
+        PublishSizeLimits(handle, info);
+        if (Window* live = core.Peek(handle))
+            live->limitsFresh = true;
     }
     if (core.Send(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) == 0) {
         if (core.Peek(handle))
@@ -174,7 +198,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         else
             ShowWindow(handle, quiet ? SW_SHOWNA : SW_SHOW);
     }
-    return core.Peek(handle) ? handle : nullptr;
+    Window* shown = core.Peek(handle);
+    if (!shown)
+        return nullptr;
+    shown->limitsFresh = false;
+    return handle;
 }
 
 void WindowCore::DestroyTree(HWND handle)

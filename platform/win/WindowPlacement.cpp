@@ -86,6 +86,15 @@ bool WindowCore::SetPosition(
     window = Find(handle);
     if (!window)
         return false;
+    // A window sets its limits late (after its content is built): a top-level shown after its
+    // creation has them published again.
+    if (m_backend && !window->IsChild() && (position.flags & SWP_SHOWWINDOW) != 0
+        && !window->IsVisibleFlag() && !window->limitsFresh) {
+        PublishSizeLimits(handle, QueryMinMaxInfo(handle));
+        window = Find(handle);
+        if (!window)
+            return false;
+    }
     const UINT applied = position.flags;
     const RECT oldRect = window->rect;
     const bool wasVisible = IsVisible(window);

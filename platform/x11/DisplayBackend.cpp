@@ -23,6 +23,16 @@ Installed& Current()
     return *installed;
 }
 
+// Without the channel the program still runs; it just cannot reach our other programs.
+std::unique_ptr<IpcChannel> StartChannel()
+{
+    std::string channelError;
+    std::unique_ptr<IpcChannel> channel = IpcChannel::Start(std::string(), &channelError);
+    if (!channel)
+        std::fprintf(stderr, "%s\n", channelError.c_str());
+    return channel;
+}
+
 } // namespace
 
 bool InstallDisplayBackend(std::string* error)
@@ -31,16 +41,14 @@ bool InstallDisplayBackend(std::string* error)
     if (choice && std::strcmp(choice, "headless") == 0) {
         headless::Reset();
         headless::SetRealTime(true);
+        Current().channel = StartChannel();
+        headless::AttachChannel(Current().channel.get());
         return true;
     }
     std::unique_ptr<X11Backend> backend = X11Backend::Open(nullptr, error);
     if (!backend)
         return false;
-    // Without the channel the program still runs; it just cannot reach our other programs.
-    std::string channelError;
-    std::unique_ptr<IpcChannel> channel = IpcChannel::Start(std::string(), &channelError);
-    if (!channel)
-        std::fprintf(stderr, "%s\n", channelError.c_str());
+    std::unique_ptr<IpcChannel> channel = StartChannel();
     backend->AttachChannel(channel.get());
     WindowCore& core = WindowCore::Get();
     core.SetBackend(backend.get());

@@ -2,10 +2,13 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Utf.h"
+#include "platform/base/WideString.h"
 #include "platform/gdi/Icon.h"
 #include "platform/gdi/SurfaceDc.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/ipc/IpcChannel.h"
+#include "platform/kbd/KeyboardLayout.h"
+#include "platform/shell/Clipboard.h"
 #include "platform/shell/FormatSet.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/UsLayout.h"
@@ -118,6 +121,8 @@ struct Host {
     ::Window window = 0;
     HostDescription description;
     std::unique_ptr<X11InputContext> inputContext;
+    SIZE minimum {0, 0};
+    std::optional<SIZE> maximum;
     bool mapped = false;
 };
 
@@ -142,6 +147,28 @@ RECT Intersection(const RECT& a, const RECT& b)
 std::uint64_t Now()
 {
     return GetTickCount64();
+}
+
+// The key's characters in the layout the program activated for itself (the desktop's layout
+// stays as it is), for the modifiers the event carries; nothing while a dead key waits.
+std::u16string OwnLayoutCharacters(const XKeyEvent& event, HKL layout)
+{
+    std::array<BYTE, 256> keys {};
+    const unsigned altGr = XkbKeysymToModifiers(event.display, XK_ISO_Level3_Shift);
+    if (event.state & ShiftMask)
+        keys[VK_SHIFT] = 0x80;
+    if (event.state & LockMask)
+        keys[VK_CAPITAL] = 0x01;
+    if (event.state & ControlMask)
+        keys[VK_CONTROL] = 0x80;
+    if (event.state & Mod1Mask)
+        keys[VK_MENU] = 0x80;
+    if (altGr != 0 && (event.state & altGr) == altGr)
+        keys[VK_RMENU] = 0x80;
+    std::array<WCHAR, 8> text {};
+    const int length
+        = ToUnicodeEx(0, event.keycode - 8, keys.data(), text.data(), int(text.size()), 0, layout);
+    return length > 0 ? std::u16string(text.data(), std::size_t(length)) : std::u16string();
 }
 
 } // namespace
@@ -239,6 +266,29 @@ struct X11Backend::State {
             XSetWMClientMachine(display, window, &text);
             XFree(text.value);
         }
+    }
+
+    // The placement as the user's (window managers keep it) and the size limits.
+    void WriteNormalHints(const Host& host)
+    {
+        const RECT& rect = host.description.rect;
+        XSizeHints hints {};
+        hints.flags = USPosition | USSize;
+        hints.x = rect.left;
+        hints.y = rect.top;
+        hints.width = rect.right - rect.left;
+        hints.height = rect.bottom - rect.top;
+        if (host.minimum.cx > 0 || host.minimum.cy > 0) {
+            hints.flags |= PMinSize;
+            hints.min_width = std::max(1L, long(host.minimum.cx));
+            hints.min_height = std::max(1L, long(host.minimum.cy));
+        }
+        if (host.maximum) {
+            hints.flags |= PMaxSize;
+            hints.max_width = std::max(1L, long(host.maximum->cx));
+            hints.max_height = std::max(1L, long(host.maximum->cy));
+        }
+        XSetWMNormalHints(display, host.window, &hints);
     }
 
     void SetStateAbove(const Host& host, bool above)
@@ -397,6 +447,8 @@ struct X11Backend::State {
 
     std::u16string CharactersOf(XKeyEvent& event)
     {
+        if (const HKL own = KeyboardActiveLayout())
+            return OwnLayoutCharacters(event, own);
         std::array<char, 64> buffer {};
         KeySym keysym = 0;
         const HostId id = HostOf(event.window);
@@ -545,6 +597,25 @@ struct X11Backend::State {
             return;
         watchedPoint = POINT {x, y};
         QueueMove(x, y);
+    }
+
+    // The registered formats of clipboard data, each offered under its name; rich text also
+    // under the name other programs know it by, without the terminator.
+    std::vector<X11Selections::Extra> RegisteredTargets(const std::vector<FormatData>& data)
+    {
+        std::vector<X11Selections::Extra> extras;
+        for (const FormatData& format : data) {
+            std::array<WCHAR, 256> name {};
+            if (GetClipboardFormatNameW(format.format, name.data(), int(name.size())) <= 0)
+                continue;
+            const std::string bytes(format.bytes.begin(), format.bytes.end());
+            const std::string utf8Name = WideToUtf8(name.data());
+            extras.emplace_back(XInternAtom(display, utf8Name.c_str(), False), bytes);
+            if (_wcsicmp(name.data(), u"Rich Text Format") == 0)
+                extras.emplace_back(
+                    XInternAtom(display, "text/rtf", False), bytes.substr(0, bytes.find('\0')));
+        }
+        return extras;
     }
 
     // Takes every pending event; focus events of one batch are settled at its end, so a focus
@@ -815,17 +886,7 @@ HostId X11Backend::CreateHost(const HostDescription& description)
     hints.initial_state = NormalState;
     XSetWMHints(display, window, &hints);
 
-    // Our placement is the user's: window managers keep it.
-    XSizeHints sizeHints {};
-    sizeHints.flags = USPosition | USSize;
-    sizeHints.x = rect.left;
-    sizeHints.y = rect.top;
-    sizeHints.width = rect.right - rect.left;
-    sizeHints.height = rect.bottom - rect.top;
-    XSetWMNormalHints(display, window, &sizeHints);
-
-    const MotifHints motif {
-        kMotifDecorationsFlag, 0, description.kind == HostKind::Managed ? 1UL : 0UL, 0, 0};
+    const MotifHints motif {kMotifDecorationsFlag, 0, description.decorated ? 1UL : 0UL, 0, 0};
     XChangeProperty(display, window, state.atoms.motifWmHints, state.atoms.motifWmHints, 32,
         PropModeReplace, reinterpret_cast<const unsigned char*>(&motif), 5);
     const Atom type = description.kind == HostKind::Tool ? state.atoms.typeUtility
@@ -841,6 +902,7 @@ HostId X11Backend::CreateHost(const HostDescription& description)
     Host host;
     host.window = window;
     host.description = description;
+    state.WriteNormalHints(host);
     host.inputContext = X11InputContext::Create(display, state.inputMethod, window);
     if (state.currentCursor)
         XDefineCursor(display, window, state.currentCursor);
@@ -967,6 +1029,17 @@ void X11Backend::SetHostIcon(HostId id, HICON icon)
     }
     XChangeProperty(state.display, host->window, state.atoms.netWmIcon, XA_CARDINAL, 32,
         PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+}
+
+void X11Backend::SetHostSizeLimits(HostId id, SIZE minimum, std::optional<SIZE> maximum)
+{
+    State& state = *m_state;
+    Host* host = state.Find(id);
+    if (!host)
+        return;
+    host->minimum = minimum;
+    host->maximum = maximum;
+    state.WriteNormalHints(*host);
 }
 
 void X11Backend::SetHostShape(HostId id, const std::optional<PixelRegion>& shape)
@@ -1105,7 +1178,7 @@ void X11Backend::PublishClipboard(const std::vector<FormatData>& data)
         wide.resize(std::min(wide.size(), wide.find(u'\0')));
         text = WideToUtf8(wide);
     }
-    m_state->selections->Own(false, std::move(text));
+    m_state->selections->Own(false, std::move(text), m_state->RegisteredTargets(data));
 }
 
 bool X11Backend::SetPrimaryText(const std::u16string& text)
@@ -1139,6 +1212,16 @@ void X11Backend::ModifyTrayIcon(const TrayIconDescription& icon)
 void X11Backend::RemoveTrayIcon(HWND window, UINT id)
 {
     m_state->tray->Remove(window, id);
+}
+
+void X11Backend::DragAnswered(DWORD effect)
+{
+    m_state->drops->DragAnswered(effect);
+}
+
+void X11Backend::DropAnswered(bool accepted)
+{
+    m_state->drops->DropAnswered(accepted);
 }
 
 void X11Backend::WatchPointer(bool on)

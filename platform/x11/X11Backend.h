@@ -29,6 +29,7 @@ public:
     void SetHostTopmost(HostId host, bool topmost) override;
     void SetHostTitle(HostId host, const std::u16string& title) override;
     void SetHostIcon(HostId host, HICON icon) override;
+    void SetHostSizeLimits(HostId host, SIZE minimum, std::optional<SIZE> maximum) override;
     void SetHostShape(HostId host, const std::optional<PixelRegion>& shape) override;
     void Present(HostId host, const Surface& surface, const RECT& area) override;
     void FocusHost(HostId host) override;
@@ -48,6 +49,8 @@ public:
     bool AddTrayIcon(const TrayIconDescription& icon) override;
     void ModifyTrayIcon(const TrayIconDescription& icon) override;
     void RemoveTrayIcon(HWND window, UINT id) override;
+    void DragAnswered(DWORD effect) override;
+    void DropAnswered(bool accepted) override;
     void WatchPointer(bool on) override;
 
     // Other programs' windows come through the channel; its window list is brought up to date

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Drops.h"
 
 #include "platform/base/Utf.h"
+#include "platform/shell/DropTargets.h"
 #include "platform/shell/FormatSet.h"
 #include "platform/x11/X11CoreLink.h"
 #include "platform/x11/X11Selections.h"
@@ -122,12 +123,14 @@ bool X11Drops::Handle(const XEvent& event)
     if (message.message_type == m_position) {
         m_drag->point
             = POINT {int((message.data.l[2] >> 16) & 0xFFFF), int(message.data.l[2] & 0xFFFF)};
-        const bool text = m_drag->type != None;
         // The text itself comes with the drop; while dragging the target learns only that
-        // text is offered.
-        if (text)
-            Queue(RawInputKind::DragOver, std::string());
-        Reply(m_status, source, m_drag->target, kSendPositionsFlag | (text ? kAcceptFlag : 0));
+        // text is offered, and the source gets the target's answer once the core has it.
+        if (m_drag->type == None) {
+            Reply(m_status, source, m_drag->target, kSendPositionsFlag);
+            return true;
+        }
+        m_drag->statusPending = true;
+        Queue(RawInputKind::DragOver, std::string());
         return true;
     }
     if (message.message_type == m_leave) {
@@ -142,10 +145,32 @@ bool X11Drops::Handle(const XEvent& event)
                 m_selection, m_drag->type, Time(message.data.l[2]), dropTimeoutMilliseconds);
         }
         // A source that does not deliver in time: the drag just leaves.
-        Queue(text ? RawInputKind::Drop : RawInputKind::DragLeave, text);
-        Reply(m_finished, source, m_drag->target, text ? kAcceptFlag : 0);
+        if (text) {
+            Queue(RawInputKind::Drop, text);
+            m_finish = Finish {source, m_drag->target};
+        } else {
+            Queue(RawInputKind::DragLeave, std::nullopt);
+            Reply(m_finished, source, m_drag->target, 0);
+        }
         m_drag.reset();
         return true;
     }
     return false;
+}
+
+void X11Drops::DragAnswered(DWORD effect)
+{
+    if (!m_drag || !m_drag->statusPending)
+        return;
+    m_drag->statusPending = false;
+    Reply(m_status, m_drag->source, m_drag->target,
+        kSendPositionsFlag | ((effect & DROPEFFECT_COPY) != 0 ? kAcceptFlag : 0));
+}
+
+void X11Drops::DropAnswered(bool accepted)
+{
+    if (!m_finish)
+        return;
+    Reply(m_finished, m_finish->source, m_finish->target, accepted ? kAcceptFlag : 0);
+    m_finish.reset();
 }

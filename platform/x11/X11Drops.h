@@ -20,6 +20,9 @@ public:
     void MakeAware(::Window host);
     // Handles the event when it is a drag message (true).
     bool Handle(const XEvent& event);
+    // The target's answers: the source's status waits for the first, its finish for the second.
+    void DragAnswered(DWORD effect);
+    void DropAnswered(bool accepted);
 
     int dropTimeoutMilliseconds = 2000;
 
@@ -29,6 +32,11 @@ private:
         ::Window target = 0;
         Atom type = None; // the text type taken, None when the drag offers none
         POINT point {};
+        bool statusPending = false; // a position waits for the target's answer
+    };
+    struct Finish {
+        ::Window source = 0;
+        ::Window target = 0;
     };
 
     Atom ChooseType(const XClientMessageEvent& enter);
@@ -50,4 +58,5 @@ private:
     Atom m_actionCopy;
     Atom m_textTypes[3];
     std::optional<Drag> m_drag;
+    std::optional<Finish> m_finish; // a drop handed to the core, waiting for its answer
 };

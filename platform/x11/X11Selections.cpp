@@ -76,14 +76,14 @@ Time X11Selections::ServerTime()
     return CurrentTime;
 }
 
-bool X11Selections::Own(bool primary, std::string text)
+bool X11Selections::Own(bool primary, std::string text, std::vector<Extra> extras)
 {
     const Atom selection = SelectionAtom(primary);
     const Time time = ServerTime();
     XSetSelectionOwner(m_display, selection, m_utility, time);
     if (XGetSelectionOwner(m_display, selection) != m_utility)
         return false;
-    m_owned[selection] = std::move(text);
+    m_owned[selection] = Owned {std::move(text), std::move(extras)};
     m_ownedSince[selection] = time;
     return true;
 }
@@ -93,7 +93,7 @@ std::optional<std::string> X11Selections::Read(bool primary)
     const Atom selection = SelectionAtom(primary);
     const auto owned = m_owned.find(selection);
     if (owned != m_owned.end())
-        return owned->second;
+        return owned->second.text;
     if (XGetSelectionOwner(m_display, selection) == None)
         return std::nullopt;
     if (std::optional<std::string> text
@@ -227,17 +227,22 @@ bool X11Selections::Handle(XEvent& event)
     return false;
 }
 
-bool X11Selections::Convert(const std::string& text, ::Window requestor, Atom target, Atom property)
+bool X11Selections::Convert(const Owned& owned, ::Window requestor, Atom target, Atom property)
 {
+    const std::string& text = owned.text;
     if (target == m_targets) {
-        const Atom targets[]
-            = {m_targets, m_timestamp, m_multiple, m_utf8, m_textPlainUtf8, XA_STRING, m_text};
+        std::vector<Atom> targets {
+            m_targets, m_timestamp, m_multiple, m_utf8, m_textPlainUtf8, XA_STRING, m_text};
+        for (const Extra& extra : owned.extras)
+            targets.push_back(extra.first);
         XChangeProperty(m_display, requestor, property, XA_ATOM, 32, PropModeReplace,
-            reinterpret_cast<const unsigned char*>(targets), int(std::size(targets)));
+            reinterpret_cast<const unsigned char*>(targets.data()), int(targets.size()));
         return true;
     }
     if (target == m_timestamp)
         return false;
+    const auto extra = std::find_if(owned.extras.begin(), owned.extras.end(),
+        [&](const Extra& candidate) { return candidate.first == target; });
     Atom type = 0;
     std::string data;
     if (target == m_utf8 || target == m_textPlainUtf8 || target == m_text) {
@@ -246,6 +251,9 @@ bool X11Selections::Convert(const std::string& text, ::Window requestor, Atom ta
     } else if (target == XA_STRING) {
         type = XA_STRING;
         data = Latin1FromUtf8(text);
+    } else if (extra != owned.extras.end()) {
+        type = target;
+        data = extra->second;
     } else {
         return false;
     }

@@ -23,8 +23,12 @@ public:
 
     X11Selections(Display* display, ::Window utility, ChangeHandler onChange);
 
-    // Takes the selection with this text (UTF-8); false when the server refused.
-    bool Own(bool primary, std::string text);
+    // Further data offered beside the text: a target and its bytes, served as they are.
+    using Extra = std::pair<Atom, std::string>;
+
+    // Takes the selection with this text (UTF-8) and the extra targets; false when the server
+    // refused.
+    bool Own(bool primary, std::string text, std::vector<Extra> extras = {});
     // Another program's selection as UTF-8; none when nobody owns it, the owner does not answer
     // in time or sends more than the limit.
     std::optional<std::string> Read(bool primary);
@@ -48,11 +52,16 @@ private:
         std::size_t offset = 0;
     };
 
+    struct Owned {
+        std::string text;
+        std::vector<Extra> extras;
+    };
+
     Atom SelectionAtom(bool primary) const { return primary ? XA_PRIMARY : m_clipboard; }
     Time ServerTime();
     void Answer(const XSelectionRequestEvent& request);
     // Writes one target into the requestor's property; false when the target is not offered.
-    bool Convert(const std::string& text, ::Window requestor, Atom target, Atom property);
+    bool Convert(const Owned& owned, ::Window requestor, Atom target, Atom property);
     // False when the event belongs to no transfer of ours.
     bool ContinueTransfer(const XPropertyEvent& event);
 
@@ -75,7 +84,7 @@ private:
     Atom m_incr;
     Atom m_property;
     int m_fixesEvent = -1;
-    std::map<Atom, std::string> m_owned;
+    std::map<Atom, Owned> m_owned;
     std::map<Atom, Time> m_ownedSince;
     std::vector<Transfer> m_transfers;
 };

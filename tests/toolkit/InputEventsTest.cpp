@@ -1,3 +1,5 @@
+#include "framework/graphics/BorderList.h"
+#include "framework/graphics/CKvBorderI.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/toolkit/InputFixture.h"
 #include "toolkit/core/KvToolkitState.h"
@@ -22,13 +24,7 @@ protected:
         }
     }
 
-    std::vector<std::u16string> Tags() const
-    {
-        std::vector<std::u16string> tags;
-        for (const Call& call : m_recorder.calls)
-            tags.push_back(call.tag);
-        return tags;
-    }
+    std::vector<std::u16string> Tags() const { return TagsOf(m_recorder); }
 
     static INT DrawMode() { return FindUIDefault(u"ui.focus.draw").AsNumber(); }
 };
@@ -487,6 +483,22 @@ TEST_F(InputEvents, ZeroWidthRemovesTheWindowRegionAndStillFiresOnSize)
     ASSERT_EQ(Tags(), (std::vector<std::u16string> {u"child onSize"}));
     EXPECT_EQ(m_recorder.calls[0].variables[u"nWidth"], u"0");
     EXPECT_EQ(m_recorder.calls[0].variables[u"nHeight"], u"20");
+}
+
+TEST_F(InputEvents, ClickInARoundedCornerReachesTheWindowBeneath)
+{
+    RecordingWnd* frame = MakeRecordingFrame(u"frame");
+    RecordingWnd* child = MakeRecordingChild(frame, u"child", RECT {10, 10, 110, 60});
+    CKvBorderI* border = CreateEmptyBorder(0);
+    border->SetCornerRadii(16, 16, 16, 16);
+    child->SetBorder(border, true);
+    frame->log.clear();
+    child->log.clear();
+    headless::Click(POINT {111, 111}); // the child's (1, 1), cut off
+    headless::Click(POINT {160, 135});
+    headless::RunUntilIdle();
+    EXPECT_EQ(frame->Only("LButtonDown"), (std::vector<std::string> {"LButtonDown 1 11,11"}));
+    EXPECT_EQ(child->Only("LButtonDown"), (std::vector<std::string> {"LButtonDown 1 50,25"}));
 }
 
 TEST_F(InputEvents, SizeAndMoveFlagsFollowTheFiring)

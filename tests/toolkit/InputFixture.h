@@ -26,6 +26,14 @@ inline std::string NameOfWnd(CWnd* window)
     return NameText(dynamic_cast<CKvContainer*>(window));
 }
 
+inline std::vector<std::u16string> TagsOf(const Recorder& recorder)
+{
+    std::vector<std::u16string> tags;
+    for (const Call& call : recorder.calls)
+        tags.push_back(call.tag);
+    return tags;
+}
+
 // Every operation a message reaches is logged as "Name args", then the base's handling runs.
 class RecordingWnd : public CKvWndSimple {
 public:
@@ -178,7 +186,10 @@ public:
     {
         log.push_back("Cancel " + std::to_string(argument));
     }
-    void OnSpaceKey(LPARAM argument) override { log.push_back("Space " + std::to_string(argument)); }
+    void OnSpaceKey(LPARAM argument) override
+    {
+        log.push_back("Space " + std::to_string(argument));
+    }
     void PressHelpButton(LPARAM argument) override
     {
         log.push_back("Help " + std::to_string(argument));

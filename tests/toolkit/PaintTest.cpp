@@ -5,6 +5,7 @@
 #include "framework/graphics/CKvUIDefaults.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/toolkit/ComponentFixture.h"
+#include "toolkit/layout/CKvBorderLayout.h"
 #include "tools/imagebuilder/BmpBuilder.h"
 
 namespace toolkittest {
@@ -26,6 +27,26 @@ std::unique_ptr<CKvBufferedImage> GreenPicture(const WCHAR* key)
     dib.bitCount = 24;
     for (int i = 0; i < 20 * 10; ++i)
         dib.rows.insert(dib.rows.end(), {0, 255, 0});
+    return CKvBufferedImage::CreateFromMemory(key, BuildBmp(dib));
+}
+
+// A picture of the size given in the bitmap cache under its key; its left half takes the first
+// colour, its right half the second.
+std::unique_ptr<CKvBufferedImage> Picture(
+    const WCHAR* key, int width, int height, std::uint32_t left, std::uint32_t right)
+{
+    DibSource dib;
+    dib.width = width;
+    dib.height = -height;
+    dib.bitCount = 24;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t colour = x < width / 2 ? left : right;
+            dib.rows.insert(dib.rows.end(),
+                {std::uint8_t(colour), std::uint8_t(colour >> 8), std::uint8_t(colour >> 16)});
+        }
+        dib.rows.resize(dib.rows.size() + (4 - width * 3 % 4) % 4);
+    }
     return CKvBufferedImage::CreateFromMemory(key, BuildBmp(dib));
 }
 
@@ -179,6 +200,35 @@ TEST_F(Paint, TransparentChildMakesAnUnpaintedBufferedParentPaintFirst)
     EXPECT_EQ(panel->GetBackBuffer(), nullptr);
 }
 
+TEST_F(Paint, HidingReleasesTheBuffersOfTheLaidOutChildren)
+{
+    TestFrame* frame = MakeFrame(u"frame", 120, 80);
+    ASSERT_NE(frame, nullptr);
+    CKvWndSimple* panel = MakeChild(frame, u"panel", RECT {0, 0, 120, 80});
+    panel->SetLayout(new CKvBorderLayout(0, 0), true);
+    CKvWndSimple* north = MakeChild(panel, u"north");
+    CKvWndSimple* centre = MakeChild(panel, u"centre");
+    CKvWndSimple* loose = MakeChild(panel, u"loose");
+    for (CKvWndSimple* child : {north, centre, loose}) {
+        child->SetDoubleBuffered(true);
+        SetBackground(child, 0, 0, 255);
+    }
+    panel->AddChild(north, CKvBorderLayout::kNorth, false);
+    panel->AddChild(centre, CKvBorderLayout::kCenter, true);
+    for (CKvWndSimple* child : {north, centre, loose}) {
+        EXPECT_EQ(headless::Pixel(child->GetSafeHwnd(), POINT {1, 1}), kBlue);
+        ASSERT_NE(child->GetBackBuffer()->GetMemoryDC(), nullptr) << Narrow(NameOf(child));
+    }
+
+    // The panel has no buffer of its own; its laid-out children's buffers are released, a child
+    // outside the layout keeps its bitmap.
+    panel->SetVisible(false, false, false);
+    EXPECT_EQ(north->GetBackBuffer()->GetMemoryDC(), nullptr);
+    EXPECT_EQ(centre->GetBackBuffer()->GetMemoryDC(), nullptr);
+    EXPECT_NE(loose->GetBackBuffer()->GetMemoryDC(), nullptr);
+    frame->DestroyWindow();
+}
+
 TEST_F(Paint, FocusMarkFollowsTheDrawSetting)
 {
     struct Case {
@@ -279,6 +329,82 @@ TEST_F(Paint, ImageLayoutsPlaceTheCentrePart)
             EXPECT_EQ(headless::Pixel(panel->GetSafeHwnd(), at), kGreen) << at.x << "," << at.y;
         for (POINT at : c.white)
             EXPECT_EQ(headless::Pixel(panel->GetSafeHwnd(), at), kWhite) << at.x << "," << at.y;
+        CloseFrameOf(panel);
+    }
+}
+
+TEST_F(Paint, ImageLayoutsOverTheNinePartSet)
+{
+    // Corners 4 x 4, top and bottom edges 1 x 4, side edges 4 x 1, a centre of 20 x 10 whose
+    // left half is cyan and right half grey, each part in a colour of its own.
+    constexpr std::uint32_t kCentreLeft = 0x00FFFF;
+    constexpr std::uint32_t kCentreRight = 0x808080;
+    const std::uint32_t colours[9]
+        = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0, 0x800000, 0x008000, 0x000080, 0x808000};
+    const SIZE sizes[9]
+        = {{4, 4}, {1, 4}, {4, 4}, {4, 1}, {20, 10}, {4, 1}, {4, 4}, {1, 4}, {4, 4}};
+    std::vector<std::unique_ptr<CKvBufferedImage>> pictures;
+    std::vector<std::u16string> keys;
+    for (int i = 0; i < 9; ++i) {
+        keys.push_back(u"nine-" + std::u16string(1, char16_t(u'0' + i)));
+        pictures.push_back(i == 4
+                ? Picture(keys.back().c_str(), 20, 10, kCentreLeft, kCentreRight)
+                : Picture(keys.back().c_str(), sizes[i].cx, sizes[i].cy, colours[i], colours[i]));
+        ASSERT_TRUE(pictures.back()->IsLoaded());
+    }
+    struct Case {
+        INT mode;
+        std::vector<std::pair<POINT, std::uint32_t>> probes;
+    };
+    const std::vector<std::pair<POINT, std::uint32_t>> corners {
+        {{1, 1}, colours[0]}, {{98, 1}, colours[2]}, {{1, 48}, colours[6]}, {{98, 48}, colours[8]}};
+    const auto with = [&](std::vector<std::pair<POINT, std::uint32_t>> probes, bool edges) {
+        probes.insert(probes.end(), corners.begin(), corners.end());
+        if (edges)
+            probes.insert(probes.end(),
+                {{{50, 1}, colours[1]}, {{1, 25}, colours[3]}, {{98, 25}, colours[5]},
+                    {{50, 48}, colours[7]}});
+        return probes;
+    };
+    const Case cases[] = {
+        // Stretched to the client: the centre's halves meet in the middle.
+        {1,
+            {{{10, 25}, kCentreLeft}, {{49, 25}, kCentreLeft}, {{51, 25}, kCentreRight},
+                {{99, 49}, kCentreRight}}},
+        // Tiled from the client's corner.
+        {2, {{{5, 5}, kCentreLeft}, {{15, 5}, kCentreRight}, {{25, 45}, kCentreLeft}}},
+        {3,
+            with({{{40, 20}, kCentreLeft}, {{59, 29}, kCentreRight}, {{50, 10}, kWhite},
+                     {{39, 25}, kWhite}, {{50, 1}, kWhite}},
+                false)},
+        // Vertical: the top edge part at the top-left, the bottom one below the centre column,
+        // which is as wide as the centre part.
+        {4,
+            {{{0, 0}, colours[1]}, {{0, 3}, colours[1]}, {{1, 0}, kWhite}, {{5, 4}, kCentreLeft},
+                {{15, 25}, kCentreRight}, {{5, 45}, kCentreLeft}, {{0, 46}, colours[7]},
+                {{1, 46}, kWhite}, {{25, 25}, kWhite}, {{98, 1}, kWhite}}},
+        // Horizontal: the side parts at the top, the centre row as high as the centre part.
+        {6,
+            {{{0, 0}, colours[3]}, {{0, 1}, kWhite}, {{96, 0}, colours[5]}, {{99, 0}, colours[5]},
+                {{96, 1}, kWhite}, {{4, 0}, kCentreLeft}, {{14, 9}, kCentreRight},
+                {{95, 5}, kCentreRight}, {{50, 10}, kWhite}}},
+        // Nine parts: the centre tiled from the corner of its space.
+        {5, with({{{5, 5}, kCentreLeft}, {{16, 25}, kCentreRight}, {{90, 25}, kCentreLeft}}, true)},
+        // Scaled: the centre drawn once over its whole space.
+        {7, with({{{5, 5}, kCentreLeft}, {{16, 25}, kCentreLeft}, {{90, 25}, kCentreRight}}, true)},
+        {0, {{{1, 1}, kWhite}, {{50, 25}, kWhite}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        CKvWndSimple* panel = WhiteChild(u"panel", RECT {10, 10, 110, 60});
+        ASSERT_NE(panel, nullptr);
+        panel->SetPaintBackgroundColor(true);
+        for (int i = 0; i < 9; ++i)
+            ASSERT_TRUE(panel->SetImagePart(new CKvImageIcon(keys[i].c_str()), i / 3, i % 3, 0));
+        panel->SetImageLayout(c.mode);
+        InvalidateRect(panel->GetSafeHwnd(), nullptr, TRUE);
+        for (const auto& [at, colour] : c.probes)
+            EXPECT_EQ(headless::Pixel(panel->GetSafeHwnd(), at), colour) << at.x << "," << at.y;
         CloseFrameOf(panel);
     }
 }

@@ -7,6 +7,7 @@
 #include "framework/graphics/CKvBorderI.h"
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvUIManager.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Wnd.h"
 #include "toolkit/core/CKvContainerListener.h"
 #include "toolkit/core/CKvContainerPaintSite.h"
@@ -57,6 +58,7 @@ void CKvContainer::Initialize()
 {
     CKvAppSI::SetComponentClientOf(
         [](CKvContainer* component) -> CKvSkinClientI* { return component; });
+    m_innerRegion = CKvGUIUtils::CreateRectRgn(0, 0, 0, 0);
     m_paintSite = std::make_unique<CKvContainerPaintSite>(this);
     SetMouseTracking(false);
     RefreshSettings();
@@ -89,7 +91,9 @@ void CKvContainer::FreeOwned()
         delete m_containerListeners;
         delete m_keyListeners;
         delete m_toolTip;
+        FreeRegions();
     }
+    m_shapeRegion = m_secondShapeRegion = m_windowRegion = m_innerRegion = nullptr;
     m_layout = nullptr;
     m_ownsLayout = false;
     m_settings = nullptr;
@@ -119,9 +123,13 @@ CKvCloneable* CKvContainer::Clone() const
 void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
 {
     if (release) {
-        if (!m_borrowed)
+        if (!m_borrowed) {
             delete m_settings;
+            if (m_innerRegion)
+                DeleteObject(m_innerRegion);
+        }
         m_settings = nullptr;
+        m_innerRegion = nullptr;
         return;
     }
     const auto* other = dynamic_cast<const CKvContainer*>(source);
@@ -163,6 +171,10 @@ void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
     m_activateOnClick = other->m_activateOnClick;
     m_fireOnSize = other->m_fireOnSize;
     m_fireOnMove = other->m_fireOnMove;
+    m_shapeRegion = other->m_shapeRegion;
+    m_secondShapeRegion = other->m_secondShapeRegion;
+    m_windowRegion = other->m_windowRegion;
+    m_innerRegion = other->m_innerRegion;
     // The back buffer belongs to the component's own window.
     m_keepBackBuffer = other->m_keepBackBuffer;
     SetDoubleBuffered(other->m_doubleBuffered);
@@ -174,6 +186,9 @@ void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
         = other->m_settings ? static_cast<CKvWndSettings*>(other->m_settings->Clone()) : nullptr;
     m_name = DuplicateWide(other->m_name);
     m_helpId = DuplicateWide(other->m_helpId);
+    // The outline follows the copy's own window sizes.
+    m_shapeRegion = m_secondShapeRegion = m_windowRegion = nullptr;
+    m_innerRegion = CKvGUIUtils::CreateRectRgn(0, 0, 0, 0);
     for (WCHAR*& name : m_fontNames)
         name = DuplicateWide(name);
     m_toolTip = other->m_toolTip ? other->m_toolTip->Clone().release() : nullptr;

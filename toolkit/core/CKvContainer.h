@@ -176,8 +176,22 @@ public:
     virtual INT RemoveChild(CKvWndSimple* child, bool relayout);
     virtual bool ContainsChild(CKvWndSimple* child) const;
     virtual void DoLayout();
-    // The client rectangle less the border's insets (mode 0); on a printer DC the printable page.
+    // The client rectangle less the border's insets; modes 1 (sides), 2 (top and bottom) and 3
+    // (all four) keep clear of the rounded corners too. On a printer DC the printable page.
     virtual void GetContentRect(RECT* rect, INT mode, CDC* dc) const;
+    // The outline the border gives the window (the second kind for another device); without a
+    // border the old outline stays. nullptr means a rectangular window.
+    virtual void UpdateShape(INT left, INT top, INT right, INT bottom, bool secondKind);
+    virtual HRGN GetShapeRegion(bool secondKind) const;
+    virtual HRGN GetShapeRegionFor(CDC* dc) const;
+    // The area inside the border; nullptr when the border has no rounding and no insets.
+    virtual void BuildInnerRegion(INT left, INT top, INT right, INT bottom);
+    // The inner region when there is one, else the shape region.
+    virtual HRGN GetWindowShape() const;
+    virtual HRGN GetWindowRegion() const { return m_windowRegion; }
+    // The point (client coordinates), or the cursor when null, inside the shape, else inside the
+    // client rectangle.
+    virtual bool IsCursorInside(const POINT* point) const;
     virtual void OnSize(UINT type, INT width, INT height, bool relayout);
     virtual CWnd* GetWnd() const { return m_owner; }
     virtual CKvContainer* GetParentComponent() const;
@@ -291,6 +305,9 @@ public:
 protected:
     HWND OwnerWindow() const;
     void SetOwnerWindow(CWnd* owner) { m_owner = owner; }
+    // The size change's share of the shape: the outline rebuilt and handed to the window, and
+    // the inner region rebuilt; an empty size removes the window's region.
+    void ApplyShapeForSize(INT width, INT height, bool redraw);
     void SetVisibleFlag(bool visible) { m_visible = visible; }
     // The window's paint: through the back buffer when double-buffered.
     void PaintWindow(CDC* target);
@@ -302,6 +319,7 @@ private:
     HWND FindInChildren(HWND (CKvContainer::*find)());
     void FreeOwned();
     void Unregister();
+    void FreeRegions();
     void PaintBehind(CDC* dc, const POINT* offset);
     void PaintImageBackground(CDC* dc, INT mode, INT state, const RECT& client);
     void TellMouseButton(UINT message, UINT flags, POINT point);
@@ -353,4 +371,8 @@ private:
     CDC* m_currentDc = nullptr;
     std::unique_ptr<CKvContainerPaintSite> m_paintSite;
     std::unique_ptr<CKvBackPersDC> m_backBuffer;
+    HRGN m_shapeRegion = nullptr;
+    HRGN m_secondShapeRegion = nullptr;
+    HRGN m_windowRegion = nullptr; // the copy handed to the window
+    HRGN m_innerRegion = nullptr;
 };

@@ -64,25 +64,6 @@ void KillToolTipTimer()
         timer = {};
 }
 
-// Inside the window's region when it has one, else inside its client rectangle.
-bool IsCursorOver(HWND window)
-{
-    if (!IsWindow(window))
-        return false;
-    POINT cursor {};
-    GetCursorPos(&cursor);
-    ScreenToClient(window, &cursor);
-    RECT client {};
-    GetClientRect(window, &client);
-    if (!PtInRect(&client, cursor))
-        return false;
-    const HRGN region = CreateRectRgn(0, 0, 0, 0);
-    const bool inside
-        = GetWindowRgn(window, region) == ERROR || PtInRegion(region, cursor.x, cursor.y);
-    DeleteObject(region);
-    return inside;
-}
-
 template <typename Call> void TellMouseListeners(CKvMouseListener* own, Call call)
 {
     if (own)
@@ -232,7 +213,7 @@ void CKvContainer::OnMouseMove(UINT flags, POINT point)
             [&](CKvMouseListener* listener) { listener->MouseMoved(m_owner, flags, screen); });
         FireEvent(u"mouseMove", this, false);
     }
-    const bool inside = IsCursorOver(OwnerWindow());
+    const bool inside = IsCursorInside(nullptr);
     if (!IsMouseTracking() && inside)
         if (auto* window = dynamic_cast<CKvWndSimple*>(m_owner))
             window->TrackMouse();
@@ -252,7 +233,7 @@ void CKvContainer::OnMouseLeave(UINT flags, POINT point)
     }
     KillToolTipTimer();
     const CKvContainer* toolTip = GetSharedToolTip();
-    if (toolTip && toolTip->IsVisible() && !IsCursorOver(toolTip->OwnerWindow()))
+    if (toolTip && toolTip->IsVisible() && !toolTip->IsCursorInside(nullptr))
         ShowToolTip(false);
 }
 
@@ -407,14 +388,10 @@ void CKvContainer::OnTimer(UINT_PTR id)
 
 void CKvContainer::OnSize(UINT, INT width, INT height, bool redraw)
 {
-    const HWND window = OwnerWindow();
-    if (width > 0 && height > 0) {
-        if (m_containerListeners)
-            for (CKvContainerListener* listener : std::vector(*m_containerListeners))
-                listener->Resized(m_owner, width, height);
-    } else if (IsWindow(window)) {
-        SetWindowRgn(window, nullptr, redraw);
-    }
+    ApplyShapeForSize(width, height, redraw);
+    if (width > 0 && height > 0 && m_containerListeners)
+        for (CKvContainerListener* listener : std::vector(*m_containerListeners))
+            listener->Resized(m_owner, width, height);
     if (m_fireOnSize && FindActionByEvent(u"onSize", nullptr))
         FireSizeOrMove(u"onSize", u"nWidth", width, u"nHeight", height, &m_fireOnSize);
 }

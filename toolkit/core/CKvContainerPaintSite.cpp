@@ -1,5 +1,6 @@
 #include "toolkit/core/CKvContainerPaintSite.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Wnd.h"
 #include "toolkit/core/CKvContainer.h"
 
@@ -17,6 +18,18 @@ bool CKvContainerPaintSite::GetClientRect(RECT* rect) const
 void CKvContainerPaintSite::AfterPaint(CDC* target)
 {
     m_component->BeforeBackBufferCopy(target);
+}
+
+HRGN CKvContainerPaintSite::GetShapeRegion() const
+{
+    const HRGN shape = m_component->GetWindowShape();
+    RECT box {};
+    return shape && GetRgnBox(shape, &box) != NULLREGION ? shape : nullptr;
+}
+
+HRGN CKvContainerPaintSite::GetWindowRegion() const
+{
+    return m_component->GetWindowRegion();
 }
 
 CDC* CKvContainerPaintSite::GetPaintDC() const

@@ -17,8 +17,10 @@ public:
     bool GetClientRect(RECT* rect) const override;
     // The buffer is about to go to the screen.
     void AfterPaint(CDC* target) override;
-    HRGN GetShapeRegion() const override { return nullptr; }
-    HRGN GetWindowRegion() const override { return nullptr; }
+    // The area the border frames: the component's window shape, none while it is empty (a
+    // border set without a relayout frames the client rectangle until the next size change).
+    HRGN GetShapeRegion() const override;
+    HRGN GetWindowRegion() const override;
     CDC* GetPaintDC() const override;
     CKvFont* GetComponentFont() const override;
 

@@ -95,16 +95,26 @@ void CKvContainer::GetContentRect(RECT* rect, INT mode, CDC* dc) const
     if (!rect)
         return;
     GetClientRect(rect);
-    if (m_border && mode == 0) {
+    if (m_border && mode >= 0 && mode <= 3) {
         INT left = 0;
         INT right = 0;
         INT top = 0;
         INT bottom = 0;
         m_border->GetInsets(&left, &right, &top, &bottom);
-        rect->left = left;
-        rect->top = top;
-        rect->right -= right;
-        rect->bottom -= bottom;
+        INT r1 = 0;
+        INT r2 = 0;
+        INT r3 = 0;
+        INT r4 = 0;
+        if (mode != 0)
+            m_border->GetCornerRadii(&r1, &r2, &r3, &r4);
+        // How far a rounded corner reaches in; a square one not at all.
+        const auto reach = [](INT radius) { return radius > 0 ? radius / 2 + 1 : 0; };
+        const bool sides = mode == 1 || mode == 3;
+        const bool ends = mode == 2 || mode == 3;
+        rect->left = sides ? std::max({left, reach(r1), reach(r3)}) : left;
+        rect->right -= sides ? std::max({right, reach(r2), reach(r4)}) : right;
+        rect->top = ends ? std::max({top, reach(r1), reach(r2)}) : top;
+        rect->bottom -= ends ? std::max({bottom, reach(r3), reach(r4)}) : bottom;
     }
     // Insets wider or taller than the window leave an empty rectangle, never a negative one.
     rect->right = std::max(rect->right, rect->left);

@@ -32,8 +32,8 @@ bool CKvLayoutManager::Invalidate()
 
 bool CKvLayoutManager::ReleaseBackBuffers()
 {
-    for (INT i = 0; i < GetComponentCount(); ++i)
-        if (CKvWndSimple* child = GetComponent(i))
+    for (INT index = 0; index < GetComponentCount(); ++index)
+        if (CKvWndSimple* child = GetComponent(index))
             child->ReleaseBackBuffer();
     return true;
 }

@@ -14,6 +14,7 @@ public:
     // Keeps painter and the owning flag; a previous painter is not deleted. Returns painter.
     virtual CKvTextPainter* SetTextPainter(CKvTextPainter* painter, bool owns);
     virtual CKvTextPainter* GetTextPainter();
+    bool OwnsTextPainter() const { return m_ownsPainter; }
 
 private:
     CKvTextPainter* m_painter = nullptr;

@@ -146,6 +146,30 @@ std::vector<std::uint8_t> WordMessage(std::u16string_view word)
     return bytes;
 }
 
+TEST_F(IpcChannelTest, TheWindowFunctionsReachAPeerWithoutADisplay)
+{
+    StartPeer(true);
+    ASSERT_NE(FindPeer(), nullptr);
+    headless::Reset();
+    EXPECT_EQ(FindWindowW(nullptr, kPeerTitle), nullptr) << "the test's own foreign windows";
+    headless::AttachChannel(m_channel.get());
+    const HWND peer = FindWindowW(nullptr, kPeerTitle);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(FindWindowW(u"PandrikPeer", nullptr), peer);
+    EXPECT_TRUE(IsWindow(peer));
+    EXPECT_TRUE(IsWindowVisible(peer));
+    WCHAR title[64] = {};
+    EXPECT_EQ(GetWindowTextW(peer, title, 64), int(std::u16string_view(kPeerTitle).size()));
+    EXPECT_EQ(std::u16string(title), kPeerTitle);
+
+    std::vector<std::uint8_t> bytes = WordMessage(u"Haus");
+    COPYDATASTRUCT data {0, DWORD(bytes.size()), bytes.data()};
+    EXPECT_EQ(SendMessageW(peer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), kPeerAnswer);
+    EXPECT_EQ(Record(),
+        "0 " + std::to_string(bytes.size()) + " " + std::string(bytes.begin(), bytes.end()));
+    headless::Reset();
+}
+
 TEST_F(IpcChannelTest, APeerIsFoundByTitleAndReceivesTheExactBytes)
 {
     const int pid = StartPeer(true);

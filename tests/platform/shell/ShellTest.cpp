@@ -71,6 +71,15 @@ TEST_F(Shell, TextFormatsAreMadeFromEachOther)
     CloseClipboard();
     EXPECT_EQ(RegisterClipboardFormatW(u"Rich Text"), RegisterClipboardFormatW(u"RICH TEXT"));
     EXPECT_GE(RegisterClipboardFormatW(u"Rich Text"), 0xC000u);
+    // The name as first registered, cut to the room given; none for other formats.
+    const UINT entry = RegisterClipboardFormatW(u"Pandrik Entry");
+    WCHAR name[16] = {};
+    EXPECT_EQ(GetClipboardFormatNameW(RegisterClipboardFormatW(u"PANDRIK ENTRY"), name, 16), 13);
+    EXPECT_EQ(std::u16string(name), u"Pandrik Entry");
+    EXPECT_EQ(GetClipboardFormatNameW(entry, name, 5), 4);
+    EXPECT_EQ(std::u16string(name), u"Pand");
+    EXPECT_EQ(GetClipboardFormatNameW(CF_UNICODETEXT, name, 16), 0);
+    EXPECT_EQ(GetClipboardFormatNameW(0xFFFF, name, 16), 0);
 }
 
 TEST_F(Shell, ForeignTextIsBoundedTerminatedAndOwnedElsewhere)

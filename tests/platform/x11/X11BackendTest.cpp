@@ -1,4 +1,5 @@
 #include "platform/gdi/Gdi.h"
+#include "platform/kbd/KeyboardLayout.h"
 #include "platform/win/WinUser.h"
 #include "tests/platform/x11/X11TestSupport.h"
 
@@ -156,6 +157,31 @@ TEST_F(X11Window, TypedKeysArriveWithExtendedFlagsAndCharacters)
         EXPECT_EQ(entry.window, frame);
 }
 
+TEST_F(X11Window, TheProgramsOwnLayoutGivesTheCharacters)
+{
+    const HKL german = LoadKeyboardLayoutW(u"00000407", KLF_ACTIVATE);
+    if (!german)
+        GTEST_SKIP() << "the keyboard data has no German layout";
+    const HWND frame = Make(
+        WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
+    PumpFor(100);
+    SetForegroundWindow(frame);
+    SetFocus(frame);
+    PumpFor(200);
+    Log().clear();
+    // The display's layout is the US one: the keys at the places of y, ; and shift+[ give the
+    // German z, ö and Ü.
+    ASSERT_EQ(Run("xdotool key --delay 20 y semicolon shift+bracketleft Return"), 0);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto ups = Messages(WM_KEYUP, WM_KEYUP);
+        return !ups.empty() && ups.back().wParam == VK_RETURN;
+    }));
+    std::u16string characters;
+    for (const Received& entry : Messages(WM_CHAR, WM_CHAR))
+        characters.push_back(char16_t(entry.wParam));
+    EXPECT_EQ(characters, u"z\u00f6\u00dc\r");
+}
+
 TEST_F(X11Window, ADragLeavingTheWindowKeepsReportingToTheCapture)
 {
     const HWND frame = Make(WS_POPUP | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
@@ -199,6 +225,112 @@ TEST_F(X11Window, TitleIconAndPopupKindAreOnTheServer)
     EXPECT_TRUE(attributes.override_redirect);
     ASSERT_TRUE(XGetWindowAttributes(Reader(), XWindowOf(frame), &attributes));
     EXPECT_FALSE(attributes.override_redirect);
+}
+
+// The window manager's view of each kind of top-level: only tool popups bypass it, and only
+// captioned windows are decorated.
+TEST_F(X11Window, WindowKindsReachTheWindowManager)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        DWORD exStyle;
+        bool overrideRedirect;
+        unsigned long decorations;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"captionless frame", WS_POPUP, 0, false, 0, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {"captioned frame", WS_POPUP | WS_CAPTION, 0, false, 1, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {"overlapped window", WS_OVERLAPPED, 0, false, 1, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {"tool popup", WS_POPUP, WS_EX_TOOLWINDOW, true, 0, nullptr},
+        {"tool window", WS_CAPTION, WS_EX_TOOLWINDOW, false, 1, "_NET_WM_WINDOW_TYPE_UTILITY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HWND window
+            = Make(c.style | WS_VISIBLE, RECT {10, 10, 110, 60}, RGB(0, 0, 0), nullptr, c.exStyle);
+        PumpFor(20);
+        const unsigned long host = XWindowOf(window);
+        ASSERT_NE(host, 0u);
+        XWindowAttributes attributes {};
+        ASSERT_TRUE(XGetWindowAttributes(Reader(), host, &attributes));
+        EXPECT_EQ(attributes.override_redirect != False, c.overrideRedirect);
+        if (c.type) {
+            const auto property = [&](const char* name, Atom kind) {
+                Atom type = 0;
+                int format = 0;
+                unsigned long count = 0;
+                unsigned long after = 0;
+                unsigned char* data = nullptr;
+                std::vector<unsigned long> values;
+                if (XGetWindowProperty(Reader(), host, XInternAtom(Reader(), name, False), 0, 16,
+                        False, kind, &type, &format, &count, &after, &data)
+                        == Success
+                    && data && format == 32)
+                    values.assign(reinterpret_cast<unsigned long*>(data),
+                        reinterpret_cast<unsigned long*>(data) + count);
+                if (data)
+                    XFree(data);
+                return values;
+            };
+            const std::vector<unsigned long> motif
+                = property("_MOTIF_WM_HINTS", XInternAtom(Reader(), "_MOTIF_WM_HINTS", False));
+            ASSERT_EQ(motif.size(), 5u);
+            EXPECT_EQ(motif[2], c.decorations);
+            const std::vector<unsigned long> type = property("_NET_WM_WINDOW_TYPE", XA_ATOM);
+            ASSERT_EQ(type.size(), 1u);
+            EXPECT_EQ(type[0], XInternAtom(Reader(), c.type, False));
+        }
+        DestroyWindow(window);
+    }
+}
+
+LRESULT LimitedProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETMINMAXINFO) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT {120, 90};
+        if (GetWindowLongPtrW(window, GWLP_USERDATA) != 0)
+            info->ptMaxTrackSize = POINT {400, 300};
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(X11Window, SizeLimitsReachTheNormalHints)
+{
+    WNDCLASSW windowClass {};
+    windowClass.lpfnWndProc = &LimitedProcedure;
+    windowClass.lpszClassName = u"X11Limited";
+    RegisterClassW(&windowClass);
+    const HWND window = CreateWindowExW(0, u"X11Limited", u"", WS_POPUP | WS_CAPTION, 30, 40, 200,
+        150, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const auto hints = [&] {
+        XSizeHints read {};
+        long supplied = 0;
+        PumpFor(20);
+        EXPECT_TRUE(XGetWMNormalHints(Reader(), XWindowOf(window), &read, &supplied));
+        return read;
+    };
+    XSizeHints read = hints();
+    EXPECT_TRUE(read.flags & USPosition);
+    EXPECT_EQ(read.x, 30);
+    EXPECT_EQ(read.y, 40);
+    ASSERT_TRUE(read.flags & PMinSize);
+    EXPECT_EQ(read.min_width, 120);
+    EXPECT_EQ(read.min_height, 90);
+    EXPECT_FALSE(read.flags & PMaxSize);
+
+    // Limits set after creation are published when the window is shown.
+    SetWindowLongPtrW(window, GWLP_USERDATA, 1);
+    ShowWindow(window, SW_SHOW);
+    read = hints();
+    ASSERT_TRUE(read.flags & PMaxSize);
+    EXPECT_EQ(read.max_width, 400);
+    EXPECT_EQ(read.max_height, 300);
+    DestroyWindow(window);
 }
 
 TEST_F(X11Window, FocusTakenByAnotherClientDeactivatesTheApplicationAndComesBack)

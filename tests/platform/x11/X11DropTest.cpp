@@ -17,9 +17,9 @@ struct RecordingSink final : DropSink {
     DROPEFFECT DragEnter(HWND, const FormatSet&, DWORD, POINT) override
     {
         ++enters;
-        return DROPEFFECT_COPY;
+        return effect;
     }
-    DROPEFFECT DragOver(HWND, const FormatSet&, DWORD, POINT) override { return DROPEFFECT_COPY; }
+    DROPEFFECT DragOver(HWND, const FormatSet&, DWORD, POINT) override { return effect; }
     void DragLeave(HWND) override { ++leaves; }
     BOOL Drop(HWND, const FormatSet& data, DROPEFFECT, POINT point) override
     {
@@ -27,8 +27,10 @@ struct RecordingSink final : DropSink {
             text = reinterpret_cast<const char16_t*>(bytes->data());
         dropPoint = point;
         ++drops;
-        return TRUE;
+        return takes;
     }
+    DROPEFFECT effect = DROPEFFECT_COPY;
+    BOOL takes = TRUE;
     int enters = 0;
     int leaves = 0;
     int drops = 0;
@@ -156,6 +158,39 @@ TEST_F(X11Drop, TextDroppedByAnotherProgramReachesTheRegisteredTarget)
     EXPECT_EQ(source.statusAccepted, 1);
     EXPECT_EQ(source.finishedAccepted, 1);
     RevokeDropSink(frame);
+}
+
+TEST_F(X11Drop, TheSourceLearnsTheTargetsAnswers)
+{
+    struct Case {
+        const char* name;
+        DROPEFFECT effect;
+        BOOL takes;
+        int status;
+        int finished;
+        int drops;
+    };
+    const Case cases[] = {
+        {"taken", DROPEFFECT_COPY, TRUE, 1, 1, 1},
+        {"refused while dragging", DROPEFFECT_NONE, TRUE, 0, 0, 0},
+        {"refused at the drop", DROPEFFECT_COPY, FALSE, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sink = RecordingSink {};
+        m_sink.effect = c.effect;
+        m_sink.takes = c.takes;
+        const HWND frame = MakeTarget();
+        {
+            DragSource source(m_server->Name(), XWindowOf(frame), false);
+            ASSERT_TRUE(PumpUntil([&] { return source.finishedAccepted >= 0; }, 8000));
+            EXPECT_EQ(source.statusAccepted, c.status);
+            EXPECT_EQ(source.finishedAccepted, c.finished);
+        }
+        EXPECT_EQ(m_sink.drops, c.drops);
+        RevokeDropSink(frame);
+        DestroyWindow(frame);
+    }
 }
 
 TEST_F(X11Drop, ASourceThatStopsAnsweringEndsInALeave)

@@ -120,6 +120,47 @@ TEST_F(X11Selection, OurClipboardTextIsReadByAnotherProgram)
     }
 }
 
+TEST_F(X11Selection, RegisteredFormatsAreOfferedUnderTheirNames)
+{
+    const std::string rtf = "{\\rtf1 Gr\\'fc\\'dfe}";
+    const std::string binary("\x01\x00\x02\xFF", 4);
+    ASSERT_TRUE(OpenClipboard(m_window));
+    EmptyClipboard();
+    const auto put = [](UINT format, const std::string& bytes) {
+        const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+        GlobalUnlock(block);
+        SetClipboardData(format, block);
+    };
+    put(CF_UNICODETEXT, std::string("p\0l\0a\0i\0n\0\0\0", 12));
+    put(RegisterClipboardFormatW(u"Rich Text Format"), rtf + '\0');
+    put(RegisterClipboardFormatW(u"Pandrik Entry"), binary);
+    CloseClipboard();
+
+    const struct {
+        const char* target;
+        std::string expected;
+    } cases[] = {
+        {"text/rtf", rtf},
+        {"'Rich Text Format'", rtf + '\0'},
+        {"'Pandrik Entry'", binary},
+        {"UTF8_STRING", "plain"},
+    };
+    const std::string out = m_folder.File("out.bin");
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.target);
+        ASSERT_EQ(RunPumping(std::string("xclip -selection clipboard -t ") + entry.target + " -o > "
+                      + out),
+            0);
+        EXPECT_EQ(ReadFile(out), entry.expected);
+    }
+    ASSERT_EQ(RunPumping("xclip -selection clipboard -t TARGETS -o > " + out), 0);
+    const std::string targets = ReadFile(out);
+    for (const char* name :
+        {"text/rtf\n", "Rich Text Format\n", "Pandrik Entry\n", "UTF8_STRING\n"})
+        EXPECT_NE(targets.find(name), std::string::npos) << name << " in " << targets;
+}
+
 TEST_F(X11Selection, AnotherProgramsClipboardReachesUsWithOneNotification)
 {
     const struct {
