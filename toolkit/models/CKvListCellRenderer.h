@@ -26,7 +26,8 @@ public:
     virtual void PaintCell(CKvWndSettings* settings, CKvContainer* component, INT left, INT top,
         INT right, INT bottom, const WCHAR* text, CKvListDataItem* data, INT index, bool selected)
         = 0;
-    // Paints a header band above the item and returns its height; the base paints none.
+    // Paints a header band above the item and returns its height; the base paints none. Without
+    // settings (hit tests) only the height is answered.
     virtual INT PaintItemHeader(CKvWndSettings* settings, CKvContainer* component, INT left,
         INT top, INT right, INT bottom, INT index);
     // Both measure into size and return the width; the base measures nothing (0).
