@@ -3,7 +3,6 @@
 #include "framework/base/CKvString.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/graphics/CKvBorderI.h"
-#include "platform/gdi/Rect.h"
 #include "toolkit/controls/CKvCheckBoxListener.h"
 #include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/core/CKvCheckBoxSettings.h"
@@ -47,18 +46,6 @@ UINT StringAlignment(INT alignment)
     else
         flags |= CKvString::kTop;
     return flags;
-}
-
-bool IsCursorInside(HWND window)
-{
-    if (!IsWindow(window))
-        return false;
-    POINT cursor {};
-    GetCursorPos(&cursor);
-    ScreenToClient(window, &cursor);
-    RECT client {};
-    GetClientRect(window, &client);
-    return PtInRect(&client, cursor) != FALSE;
 }
 
 } // namespace
@@ -346,7 +333,7 @@ void CKvCheckBox::SetMouseOver(bool on)
     if (on && !IsMouseOver()) {
         CKvWndSimple::SetMouseOver(true);
         ForParts([](CKvToggleButton* part) { part->SetMouseOver(true); });
-    } else if (!on && IsMouseOver() && !IsCursorInside(GetSafeHwnd())) {
+    } else if (!on && IsMouseOver() && !IsCursorInside(nullptr)) {
         CKvWndSimple::SetMouseOver(false);
         ForParts([](CKvToggleButton* part) { part->SetMouseOver(false); });
     }
@@ -556,7 +543,7 @@ void CKvCheckBox::StateChanged(CWnd* window, UINT bits)
         }
         return;
     }
-    if (!IsCursorInside(GetSafeHwnd())) {
+    if (!IsCursorInside(nullptr)) {
         if (IsMouseOver()) {
             CKvWndSimple::SetMouseOver(false);
             if (hasMouseOverLook)
