@@ -53,10 +53,12 @@ BOOL CKvTree::Create(const RECT& rect, CWnd* parent)
     m_view = new CKvTreeView(this);
     m_view->SetDoubleBuffered(IsDoubleBuffered());
     const RECT viewRect {0, 0, 10, 10};
-    if (m_view->CKvWndSimple::Create(viewRect, this, u"CKvTreeView", u"", WS_CHILD | WS_VISIBLE))
+    if (m_view->CKvWndSimple::Create(viewRect, this, u"CKvTreeView", u"", WS_CHILD | WS_VISIBLE)) {
         AddChild(m_view, CKvBorderLayout2::kCenter, true);
-    else
-        m_view = nullptr; // the failed window deleted its object
+    } else {
+        delete m_view;
+        m_view = nullptr;
+    }
     // The tree walks its rows itself: it follows the bars, no viewport moves the view.
     for (INT which : {kVerticalBar, kHorizontalBar})
         if (CKvScrollBar* bar = GetScrollBar(which))

@@ -213,8 +213,10 @@ CKvCheckBox* CKvBasicTreeCellRenderer::MakeBox(CKvTree* tree, INT id)
             std::pair {u"check_checked_push", CKvToggleButton::kOnLookStates + 2}})
         part->AddLookImage(name, nullptr, state);
     const RECT rect {0, 0, kCheckBoxSize, kCheckBoxSize};
-    if (!box->CKvWndSimple::Create(rect, tree, u"KvCheckBox", u"checkBox", WS_CHILD))
-        return nullptr; // the failed window deleted its object
+    if (!box->CKvWndSimple::Create(rect, tree, u"KvCheckBox", u"checkBox", WS_CHILD)) {
+        delete box;
+        return nullptr;
+    }
     box->AddCheckBoxListener(this);
     return box;
 }
