@@ -422,6 +422,21 @@ TEST_F(Keys, EscTypedHidesTheComponentOrItsFrame)
     }
 }
 
+TEST_F(Keys, EscInsideAPopupHidesThePopup)
+{
+    // A top-level of no owner that is not a frame is the frame of what it holds.
+    auto* popup = new CKvWndSimple(0, nullptr);
+    ASSERT_TRUE(
+        popup->CreateEx(0, u"", u"", WS_POPUP | WS_VISIBLE, RECT {600, 400, 700, 500}, nullptr));
+    RecordingWnd* item = MakeRecordingChild(popup, u"item");
+    EXPECT_EQ(item->GetFrame(), popup);
+    EXPECT_EQ(m_field->GetFrame(), m_frame);
+    popup->SetCloseOnEsc(true);
+    SendMessageW(item->GetSafeHwnd(), WM_CHAR, VK_ESCAPE, 1);
+    EXPECT_FALSE(popup->IsVisible());
+    EXPECT_TRUE(m_frame->IsVisible());
+}
+
 TEST_F(Keys, TypedKeysSetTheirVariableForTheHandler)
 {
     Listen(m_field, {u"keyTyped"});

@@ -265,6 +265,17 @@ TEST_F(Modal, OwnedFrameDisablesItsParentAndPutsItBackOnTop)
     EXPECT_TRUE(GetWindowLongPtrW(owner->GetSafeHwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+TEST_F(Modal, FrameDestroyedDuringItsOwnRun)
+{
+    const HWND dialog = m_dialog->GetSafeHwnd();
+    EXPECT_EQ(
+        RunModal(m_dialog, {[dialog] { PostMessageW(dialog, CKvFrame::kDestroyMessage, 0, 0); }}),
+        0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_TRUE(IsWindowEnabled(m_main->GetSafeHwnd()));
+    FactoryFrames().erase(std::find(FactoryFrames().begin(), FactoryFrames().end(), m_dialog));
+}
+
 TEST_F(Modal, OtherWindowsTimersFireMeanwhile)
 {
     RecordingWnd* clock = MakeRecordingChild(m_main, u"clock");

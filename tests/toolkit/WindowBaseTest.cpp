@@ -244,7 +244,7 @@ TEST_F(WindowBase, TripleClickFollowsADoubleClickWithinItsTime)
     struct Case {
         const char* what;
         std::uint64_t wait; // between the double click and the third press
-        INT doubleClickTime;
+        INT doubleClickTime; // -1: no UI defaults at all
         std::uint64_t clockStart;
         bool triple;
     };
@@ -252,6 +252,7 @@ TEST_F(WindowBase, TripleClickFollowsADoubleClickWithinItsTime)
         {"within the time", 100, 250, 1'700'000'000'000, true},
         {"after the time", 400, 250, 1'700'000'000'000, false},
         {"with a time of 0", 0, 0, 1'700'000'000'000, false},
+        {"without UI defaults", 0, -1, 1'700'000'000'000, false},
         // The double click just before a whole second, the press just after it.
         {"across a second", 20, 250, 1'700'000'000'990, true},
     };
@@ -266,6 +267,8 @@ TEST_F(WindowBase, TripleClickFollowsADoubleClickWithinItsTime)
             u"system.mouse.doubleClickTime", KvUIValue::Number(c.doubleClickTime));
         RecordingWnd* frame = MakeRecordingFrame(u"frame");
         RecordingWnd* child = MakeRecordingChild(frame, u"child", RECT {10, 10, 60, 40});
+        if (c.doubleClickTime < 0)
+            DestroyUIManager();
         MouseRecorder listener;
         child->SetMouseListener(&listener);
         m_recorder.calls.clear();

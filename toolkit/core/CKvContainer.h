@@ -323,6 +323,7 @@ private:
     void PaintBehind(CDC* dc, const POINT* offset);
     void PaintImageBackground(CDC* dc, INT mode, INT state, const RECT& client);
     void TellMouseButton(UINT message, UINT flags, POINT point);
+    void ButtonEvent(UINT message, UINT flags, POINT point, bool evenDisabled, const WCHAR* event);
     POINT ToScreen(POINT point) const;
     void StartToolTipTimer();
     void FireSizeOrMove(const WCHAR* event, const WCHAR* first, INT firstValue, const WCHAR* second,

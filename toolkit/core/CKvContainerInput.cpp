@@ -89,6 +89,16 @@ void CKvContainer::TellMouseButton(UINT message, UINT flags, POINT point)
     });
 }
 
+// One row of the mouse table: the listeners told, then the event, unless disabled rules it out.
+void CKvContainer::ButtonEvent(
+    UINT message, UINT flags, POINT point, bool evenDisabled, const WCHAR* event)
+{
+    if (IsDisabled() && !evenDisabled)
+        return;
+    TellMouseButton(message, flags, point);
+    FireEvent(event, this, false);
+}
+
 void CKvContainer::StartToolTipTimer()
 {
     const CKvContainer* toolTip = GetSharedToolTip();
@@ -156,53 +166,38 @@ void CKvContainer::OnLButtonDblClk(UINT flags, POINT point)
 void CKvContainer::OnLButtonTripleClk(UINT flags, POINT point)
 {
     ResetFocusMarks();
-    TellMouseButton(CKvMouseListener::kTripleClick, flags, point);
-    FireEvent(u"lButtonTripleClk", this, false);
+    ButtonEvent(CKvMouseListener::kTripleClick, flags, point, true, u"lButtonTripleClk");
 }
 
 void CKvContainer::OnRButtonDown(UINT flags, POINT point)
 {
     ResetFocusMarks();
-    if (IsDisabled())
-        return;
-    TellMouseButton(WM_RBUTTONDOWN, flags, point);
-    FireEvent(u"rButtonDown", this, false);
+    ButtonEvent(WM_RBUTTONDOWN, flags, point, false, u"rButtonDown");
 }
 
 void CKvContainer::OnRButtonUp(UINT flags, POINT point)
 {
-    if (IsDisabled())
-        return;
-    TellMouseButton(WM_RBUTTONUP, flags, point);
-    FireEvent(u"rButtonUp", this, false);
+    ButtonEvent(WM_RBUTTONUP, flags, point, false, u"rButtonUp");
 }
 
 void CKvContainer::OnRButtonDblClk(UINT flags, POINT point)
 {
-    TellMouseButton(WM_RBUTTONDBLCLK, flags, point);
-    FireEvent(u"rButtonDblClk", this, false);
+    ButtonEvent(WM_RBUTTONDBLCLK, flags, point, true, u"rButtonDblClk");
 }
 
 void CKvContainer::OnMButtonDown(UINT flags, POINT point)
 {
-    if (IsDisabled())
-        return;
-    TellMouseButton(WM_MBUTTONDOWN, flags, point);
-    FireEvent(u"mButtonDown", this, false);
+    ButtonEvent(WM_MBUTTONDOWN, flags, point, false, u"mButtonDown");
 }
 
 void CKvContainer::OnMButtonUp(UINT flags, POINT point)
 {
-    if (IsDisabled())
-        return;
-    TellMouseButton(WM_MBUTTONUP, flags, point);
-    FireEvent(u"mButtonUp", this, false);
+    ButtonEvent(WM_MBUTTONUP, flags, point, false, u"mButtonUp");
 }
 
 void CKvContainer::OnMButtonDblClk(UINT flags, POINT point)
 {
-    TellMouseButton(WM_MBUTTONDBLCLK, flags, point);
-    FireEvent(u"mButtonDblClk", this, false);
+    ButtonEvent(WM_MBUTTONDBLCLK, flags, point, true, u"mButtonDblClk");
 }
 
 void CKvContainer::OnMouseMove(UINT flags, POINT point)

@@ -345,6 +345,14 @@ void CKvWndSimple::CopyFrom(const CKvCloneable* source, bool deep, bool skip)
     m_lastDoubleClick.reset();
 }
 
+CKvContainer* CKvWndSimple::GetFrame()
+{
+    if (IsFrame())
+        return this;
+    CKvContainer* parent = IsWindow(m_hWnd) ? FromWindow(::GetParent(m_hWnd)) : nullptr;
+    return parent ? parent->GetFrame() : this;
+}
+
 void CKvWndSimple::PostNcDestroy()
 {
     DeleteWhenUnused();

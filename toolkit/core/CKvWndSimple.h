@@ -46,6 +46,9 @@ public:
     // Copied field by field: the copy has no window, no cursor of its own, no leave tracking and
     // no double click; with skip only the container part is copied.
     void CopyFrom(const CKvCloneable* source, bool deep, bool skip) override;
+    // The platform parent's frame when the parent is a component window, else this component
+    // itself; a frame is its own.
+    CKvContainer* GetFrame() override;
 
     virtual void InvalidateWindow(bool erase);
     // A system cursor by its id, or a cursor handle the caller keeps; shown while the pointer is
