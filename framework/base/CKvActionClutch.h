@@ -60,6 +60,22 @@ public:
     void DeleteWhenUnused();
     bool IsDeletePending() const { return m_deletePending; }
 
+    // Keeps an object alive (its deletion deferred) for a scope.
+    class UseScope {
+    public:
+        explicit UseScope(CKvActionClutch& object)
+            : m_object(object)
+        {
+            m_object.BeginUse();
+        }
+        ~UseScope() { m_object.EndUse(); }
+        UseScope(const UseScope&) = delete;
+        UseScope& operator=(const UseScope&) = delete;
+
+    private:
+        CKvActionClutch& m_object;
+    };
+
 private:
     void ReleaseOwned();
 

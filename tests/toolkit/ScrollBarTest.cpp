@@ -1,9 +1,13 @@
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvColorCache.h"
+#include "framework/graphics/CKvUIDefaults.h"
+#include "framework/graphics/CKvUIManager.h"
 #include "tests/toolkit/ComponentFixture.h"
+#include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/controls/CKvScrollBar.h"
 #include "toolkit/controls/CKvScrollListener.h"
+#include "toolkit/windows/CKvToolTip.h"
 
 #include <sstream>
 #include <string>
@@ -278,6 +282,43 @@ TEST_F(ScrollBar, ThumbDrag)
     EXPECT_EQ(log.back(), "Finished " + std::to_string(bar->GetValue()));
     headless::Advance(100);
     EXPECT_TRUE(m_follower.Take().empty());
+}
+
+TEST_F(ScrollBar, PositionTipBesideTheThumb)
+{
+    CKvGUIUtils::Get();
+    CreateUIManager();
+    GetUIManager()->GetDefaults()->Put(
+        u"scrollBar.scrollInfo.position.plus_x", KvUIValue::Number(5));
+    GetUIManager()->GetDefaults()->Put(
+        u"scrollBar.scrollInfo.position.plus_y", KvUIValue::Number(7));
+    CKvScrollBar* bar = MakeBar(CKvScrollBar::kVertical);
+    EXPECT_EQ(bar->GetPositionTip(), nullptr);
+    bar->SetValue(45, true);
+    bar->ShowPositionTip(u"45 of 100");
+    CKvToolTip* tip = bar->GetPositionTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_NE(tip, CKvToolTip::GetInstance(false));
+    EXPECT_TRUE(tip->IsVisible());
+    RECT thumb {};
+    GetWindowRect(bar->GetPart(CKvScrollBar::kThumb)->GetSafeHwnd(), &thumb);
+    RECT placed {};
+    GetWindowRect(tip->GetSafeHwnd(), &placed);
+    EXPECT_EQ(placed.left, thumb.left + 5);
+    EXPECT_EQ(placed.top, thumb.top + 7);
+    WCHAR text[32] {};
+    tip->GetLabel()->GetText(text, 32);
+    EXPECT_EQ(std::u16string(text), u"45 of 100");
+
+    // The end of a drag hides it; the bar takes it along when it goes.
+    headless::MoveMouse(Screen(8, 100));
+    headless::Press(headless::Left, true, Screen(8, 100));
+    headless::Press(headless::Left, false, Screen(8, 100));
+    headless::RunUntilIdle();
+    EXPECT_FALSE(tip->IsVisible());
+    const HWND window = tip->GetSafeHwnd();
+    bar->DestroyWindow();
+    EXPECT_FALSE(IsWindow(window));
 }
 
 TEST_F(ScrollBar, AutoHide)

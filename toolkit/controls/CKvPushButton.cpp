@@ -21,22 +21,6 @@ constexpr INT kMouseOverState = 1;
 constexpr INT kPressedState = 2;
 constexpr UINT kEnter = 13;
 
-// Keeps a component alive (its deletion deferred) for a scope.
-class UseScope {
-public:
-    explicit UseScope(CKvActionClutch& object)
-        : m_object(object)
-    {
-        m_object.BeginUse();
-    }
-    ~UseScope() { m_object.EndUse(); }
-    UseScope(const UseScope&) = delete;
-    UseScope& operator=(const UseScope&) = delete;
-
-private:
-    CKvActionClutch& m_object;
-};
-
 } // namespace
 
 CKvPushButton::CKvPushButton(INT id, const WCHAR* text)

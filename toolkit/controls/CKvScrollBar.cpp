@@ -1,28 +1,14 @@
 #include "toolkit/controls/CKvScrollBar.h"
 
 #include "framework/graphics/CKvColor.h"
+#include "framework/graphics/CKvUIManager.h"
 #include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/controls/CKvScrollListener.h"
+#include "toolkit/windows/CKvToolTip.h"
 
 #include <algorithm>
 
 namespace {
-
-// Keeps a component alive (its deletion deferred) for a scope.
-class UseScope {
-public:
-    explicit UseScope(CKvActionClutch& object)
-        : m_object(object)
-    {
-        m_object.BeginUse();
-    }
-    ~UseScope() { m_object.EndUse(); }
-    UseScope(const UseScope&) = delete;
-    UseScope& operator=(const UseScope&) = delete;
-
-private:
-    CKvActionClutch& m_object;
-};
 
 INT RoundHalfUp(double value)
 {
@@ -299,6 +285,39 @@ bool CKvScrollBar::WheelStep(INT delta)
     return target != old;
 }
 
+CKvToolTip* CKvScrollBar::GetPositionTip() const
+{
+    return IsWindow(m_positionTip) ? dynamic_cast<CKvToolTip*>(FromWindow(m_positionTip)) : nullptr;
+}
+
+void CKvScrollBar::ShowPositionTip(const WCHAR* text)
+{
+    CKvToolTip* tip = GetPositionTip();
+    if (!tip) {
+        tip = new CKvToolTip;
+        tip->LoadColors();
+        if (!IsWindow(tip->GetSafeHwnd())) {
+            delete tip;
+            return;
+        }
+        m_positionTip = tip->GetSafeHwnd();
+    }
+    tip->SetText(text);
+    POINT point {};
+    if (CKvWndSimple* thumb = GetPart(kThumb)) {
+        RECT rect {};
+        ::GetWindowRect(thumb->GetSafeHwnd(), &rect);
+        point = POINT {rect.left, rect.top};
+    } else {
+        ::GetCursorPos(&point);
+    }
+    tip->PlaceAt(point, FindUIDefault(u"scrollBar.scrollInfo.position.plus_x").AsNumber(),
+        FindUIDefault(u"scrollBar.scrollInfo.position.plus_y").AsNumber());
+    tip->SetVisible(true, false, false);
+    tip->InvalidateWindow(true);
+    ::UpdateWindow(tip->GetSafeHwnd());
+}
+
 void CKvScrollBar::StepPart(INT part)
 {
     if (!m_range)
@@ -424,6 +443,8 @@ void CKvScrollBar::OnLButtonUp(UINT flags, POINT point)
     }
     ::KillTimer(GetSafeHwnd(), kSettleTimer);
     ButtonReleased(kThumb);
+    if (CKvToolTip* tip = GetPositionTip())
+        tip->SetVisible(false, false, false);
     const INT value = m_range->value;
     Tell([value](CKvScrollListener* follower) { follower->ScrollFinished(value); });
 }
@@ -477,6 +498,8 @@ void CKvScrollBar::OnDestroy()
     if (::GetCapture() == window)
         ::ReleaseCapture();
     m_dragging = false;
+    if (CKvToolTip* tip = GetPositionTip())
+        tip->DestroyWindow();
     CKvWndSimple::OnDestroy();
 }
 

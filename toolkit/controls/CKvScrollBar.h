@@ -14,6 +14,7 @@
 #include <vector>
 
 class CKvScrollListener;
+class CKvToolTip;
 
 class CKvScrollBar : public CKvWndSimple, public CKvButtonListener {
 public:
@@ -74,6 +75,11 @@ public:
     // Three lines per notch against the delta's sign; a bar whose page covers the range goes
     // to the minimum. Answers whether the value changed.
     bool WheelStep(INT delta);
+    // Shows the text in the bar's own tooltip at the thumb (at the cursor without a thumb),
+    // moved by the UI defaults "scrollBar.scrollInfo.position.plus_x" and "plus_y".
+    void ShowPositionTip(const WCHAR* text);
+    // nullptr until the first ShowPositionTip.
+    CKvToolTip* GetPositionTip() const;
 
     // Geometry along the axis (0 before the window exists): the track's length between the
     // arrows, the thumb's length, the thumb's start in the track for a value, and the value
@@ -141,4 +147,5 @@ private:
     INT m_grabOffset = 0;
     INT m_dragPixel = 0;
     std::vector<CKvScrollListener*> m_followers;
+    HWND m_positionTip = nullptr; // its window owns it; destroyed with the bar
 };

@@ -3,6 +3,7 @@
 // size, move and timers, and the tooltip delay timer.
 #include "toolkit/core/CKvContainer.h"
 
+#include "framework/base/CKvString.h"
 #include "framework/graphics/CKvUIDefaults.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "platform/gdi/Gdi.h"
@@ -14,6 +15,7 @@
 #include "toolkit/core/CKvMouseListener.h"
 #include "toolkit/core/CKvWndSimple.h"
 #include "toolkit/core/KvToolkitState.h"
+#include "toolkit/windows/CKvToolTip.h"
 
 #include <vector>
 
@@ -112,11 +114,27 @@ void CKvContainer::StartToolTipTimer()
 
 void CKvContainer::ShowToolTip(bool show)
 {
-    CKvContainer* toolTip = GetSharedToolTip();
-    if (!toolTip || show)
+    CKvContainer* shared = GetSharedToolTip();
+    if (!shared)
         return;
-    if (toolTip->IsVisible())
-        toolTip->SetVisible(false, false, false);
+    if (!show) {
+        if (shared->IsVisible())
+            shared->SetVisible(false, false, false);
+        return;
+    }
+    auto* toolTip = dynamic_cast<CKvToolTip*>(shared);
+    const WCHAR* text = m_toolTip ? m_toolTip->GetText() : nullptr;
+    if (!toolTip || !IsToolTipEnabled() || toolTip->IsVisible() || !text || !*text)
+        return;
+    toolTip->SetTarget(OwnerWindow());
+    toolTip->SetText(text);
+    if (CKvContainer* frame = GetFrame())
+        toolTip->SetOwner(frame->GetWnd());
+    POINT cursor {};
+    GetCursorPos(&cursor);
+    toolTip->PlaceAt(cursor, FindUIDefault(u"tooltip.position.plus_x").AsNumber(),
+        FindUIDefault(u"tooltip.position.plus_y").AsNumber());
+    toolTip->SetVisible(true, false, false);
 }
 
 void CKvContainer::OnLButtonDown(UINT flags, POINT point)

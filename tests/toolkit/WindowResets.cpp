@@ -1,0 +1,19 @@
+// Destroys the shared tooltip and the splash screen before every test, and empties the registry
+// of tooltip text painters.
+
+#include "tests/support/TestMain.h"
+#include "toolkit/windows/CKvSplashScreen.h"
+#include "toolkit/windows/CKvToolTip.h"
+
+namespace {
+
+const bool kRegistered = [] {
+    testsupport::RegisterReset([] {
+        CKvToolTip::DestroyInstance();
+        CKvSplashScreen::DestroyInstance();
+        TextPainterRegistry().Clear();
+    });
+    return true;
+}();
+
+} // namespace
