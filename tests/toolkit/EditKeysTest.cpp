@@ -84,6 +84,8 @@ TEST_F(EditKeys, KeysChangeTextSelectionEventsAndClipboard)
             u"keep", true, false},
         {"Ctrl+C without a selection copies everything", u"abc", 1, 1, chord({VK_CONTROL}, 'C'),
             u"abc", 1, 1, {"keyTyped 3"}, u"abc"},
+        {"Ctrl+Insert without a selection copies everything", u"abc", 2, 2,
+            chord({VK_CONTROL}, VK_INSERT), u"abc", 2, 2, {}, u"abc"},
         {"Ctrl+Insert copies the selection", u"abc", 1, 2, chord({VK_CONTROL}, VK_INSERT), u"abc",
             1, 2, {}, u"b"},
         {"Ctrl+X", u"abcd", 1, 3, chord({VK_CONTROL}, 'X'), u"ad", 1, 1,

@@ -1,6 +1,9 @@
 // What the edit paints: the selection band and its text in both focus states, the password mask
 // and the inverting caret with its blinking; and the system caret record that follows it.
+#include "framework/base/CKvDirMBXLoader.h"
+#include "framework/graphics/CKvBmpCache.h"
 #include "framework/graphics/CKvColorCache.h"
+#include "platform/base/Utf.h"
 #include "tests/toolkit/EditFixture.h"
 
 namespace toolkittest {
@@ -140,6 +143,40 @@ TEST_F(EditPaint, TheCaretInvertsAndBlinksWhileFocused)
     headless::Advance(3 * CKvEdit::kCaretBlinkMilliseconds);
     EXPECT_FALSE(m_edit->IsCaretShown());
     EXPECT_EQ(Rows(), unfocused);
+}
+
+TEST_F(EditPaint, TheSkinsCaretImagePaintsByInversionToo)
+{
+    // The caret image is the UI defaults' and is made once: both begin again with the skin.
+    DestroyWindow(m_edit->GetSafeHwnd());
+    DestroyUIManager();
+    const std::u16string container = Utf8ToWide(PDK_GRAPHICS_SKIN_CONTAINER);
+    const std::u16string folder = container.substr(0, container.find_last_of(u'/') + 1);
+    CKvDirMBXLoader loader(folder.c_str(), container.c_str());
+    m_script.SetSkinLoader(&loader);
+    GetBmpCache()->SetSkinSource(true);
+    PutInputDefaults();
+    m_edit = MakeEdit(kEditRect);
+    ASSERT_NE(m_edit, nullptr);
+    m_edit->SetColor(0, GetColorRGB(0, 0, 0), GetColorRGB(255, 255, 255));
+    m_edit->SetText(u"MM", false);
+    headless::RunUntilIdle();
+    const auto unfocused = Rows();
+
+    Focus();
+    const RECT caret = m_edit->GetCaretRect();
+    EXPECT_EQ(caret.right - caret.left, 8) << "the image's own size";
+    EXPECT_EQ(caret.bottom - caret.top, 16);
+    EXPECT_EQ(caret.left, 2 * m_advance);
+    EXPECT_NE(Rows(), unfocused) << "shown";
+    m_edit->ToggleCaret();
+    EXPECT_EQ(Rows(), unfocused) << "the same paint erases it";
+
+    DestroyWindow(m_edit->GetSafeHwnd());
+    m_edit = nullptr;
+    DestroyUIManager();
+    DestroyBmpCache();
+    m_script.SetSkinLoader(nullptr);
 }
 
 TEST_F(EditPaint, TimersOfOtherIdsReachTheBaseHandler)

@@ -38,26 +38,25 @@ TEST_F(EditModel, EventsOfTypingSettingReplacingAndAppending)
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"SetText with events", u"old", [](CKvEdit& edit) { edit.SetText(u"new", true); },
-            u"new", {"textSet", "textChanged"}},
+        {"SetText with events", u"old", [](CKvEdit& edit) { edit.SetText(u"new", true); }, u"new",
+            {"textSet", "textChanged"}},
         {"SetText without events", u"old", [](CKvEdit& edit) { edit.SetText(u"new", false); },
             u"new", {}},
         {"SetText of nullptr", u"old", [](CKvEdit& edit) { edit.SetText(nullptr, false); }, u"",
             {}},
-        {"Replace fires nothing", u"abcdef",
-            [](CKvEdit& edit) { edit.Replace(1, 3, u"XYZ", -1); }, u"aXYZdef", {}},
+        {"Replace fires nothing", u"abcdef", [](CKvEdit& edit) { edit.Replace(1, 3, u"XYZ", -1); },
+            u"aXYZdef", {}},
         {"AppendText with a separator", u"a", [](CKvEdit& edit) { edit.AppendText(u"b", u", "); },
             u"a, b", {"textSet", "textChanged"}},
         {"AppendText without a separator", u"a",
             [](CKvEdit& edit) { edit.AppendText(u"b", nullptr); }, u"ab",
             {"textSet", "textChanged"}},
         {"AppendText onto an empty text leaves the separator out", u"",
-            [](CKvEdit& edit) { edit.AppendText(u"b", u", "); }, u"b",
-            {"textSet", "textChanged"}},
+            [](CKvEdit& edit) { edit.AppendText(u"b", u", "); }, u"b", {"textSet", "textChanged"}},
         {"AppendText of nothing", u"a", [](CKvEdit& edit) { edit.AppendText(u"", u", "); }, u"a",
             {}},
-        {"InsertText fires textChanged", u"ab",
-            [](CKvEdit& edit) { edit.InsertText(u"X"); }, u"abX", {"textChanged"}},
+        {"InsertText fires textChanged", u"ab", [](CKvEdit& edit) { edit.InsertText(u"X"); },
+            u"abX", {"textChanged"}},
         {"InsertTextA converts engine text with its escapes", u"",
             [](CKvEdit& edit) { edit.InsertTextA("caf\\'e"); }, u"café", {"textChanged"}},
     };
@@ -74,8 +73,8 @@ TEST_F(EditModel, EventsOfTypingSettingReplacingAndAppending)
 TEST_F(EditModel, EnterAndSpaceBelongToTheTextEscPressesTheCancelButton)
 {
     auto* button = new FrameButton();
-    ASSERT_TRUE(button->Create(RECT {200, 10, 260, 30}, m_frame, u"", u"button",
-        WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(
+        button->Create(RECT {200, 10, 260, 30}, m_frame, u"", u"button", WS_CHILD | WS_VISIBLE));
     Focus();
     Tap(VK_RETURN);
     Tap(VK_SPACE);
@@ -147,24 +146,23 @@ TEST_F(EditModel, RangesAreClampedAndOrdered)
         INT end;
     };
     const Case cases[] = {
-        {"SetSelection to the end", [](CKvEdit& edit) { edit.SetSelection(2, -1); }, u"abcdef",
-            2, 6},
+        {"SetSelection to the end", [](CKvEdit& edit) { edit.SetSelection(2, -1); }, u"abcdef", 2,
+            6},
         {"SetSelection with a negative start", [](CKvEdit& edit) { edit.SetSelection(-4, 3); },
             u"abcdef", 0, 3},
         {"SetSelection with an end below -1", [](CKvEdit& edit) { edit.SetSelection(3, -7); },
             u"abcdef", 3, 0},
-        {"SetSelection beyond the end", [](CKvEdit& edit) { edit.SetSelection(9, 99); },
-            u"abcdef", 6, 6},
+        {"SetSelection beyond the end", [](CKvEdit& edit) { edit.SetSelection(9, 99); }, u"abcdef",
+            6, 6},
         {"Replace of a reversed range", [](CKvEdit& edit) { edit.Replace(5, 2, u"X", -1); },
             u"abXf", 3, 3},
-        {"Replace beyond both ends", [](CKvEdit& edit) { edit.Replace(-5, 50, u"X", 1); }, u"X",
-            1, 1},
-        {"Replace with a count", [](CKvEdit& edit) { edit.Replace(0, 0, u"XYZ", 2); },
-            u"XYabcdef", 2, 2},
+        {"Replace beyond both ends", [](CKvEdit& edit) { edit.Replace(-5, 50, u"X", 1); }, u"X", 1,
+            1},
+        {"Replace with a count", [](CKvEdit& edit) { edit.Replace(0, 0, u"XYZ", 2); }, u"XYabcdef",
+            2, 2},
         {"Replace with a count beyond the text", [](CKvEdit& edit) { edit.Replace(6, 6, u"X", 9); },
             u"abcdefX", 7, 7},
-        {"Replace of nullptr", [](CKvEdit& edit) { edit.Replace(1, 5, nullptr, -1); }, u"af", 1,
-            1},
+        {"Replace of nullptr", [](CKvEdit& edit) { edit.Replace(1, 5, nullptr, -1); }, u"af", 1, 1},
         {"Reserve below the length cuts the text", [](CKvEdit& edit) { edit.Reserve(3); }, u"abc",
             3, 3},
         {"an index inside a pair moves to its start",

@@ -147,6 +147,10 @@ TEST_F(EditView, APasswordClickMapsByTheWidthOfTheStar)
     m_edit->SetPassword(true);
     ClickAt(2 * star.cx + 1);
     EXPECT_EQ(m_edit->GetCaretPosition(), 2);
+    m_edit->SetText(u"a\U0001F600cd", false);
+    ClickAt(2 * star.cx + 1);
+    EXPECT_EQ(m_edit->GetCaretPosition(), 3) << "a pair is one star: two stars end behind it";
+    m_edit->SetText(u"WWWW", false);
     m_edit->SetPassword(false);
     ClickAt(2 * star.cx + 1);
     EXPECT_EQ(m_edit->GetCaretPosition(), (2 * star.cx + 1) / wide.cx);
@@ -163,7 +167,9 @@ TEST_F(EditView, TheViewFollowsTheCaret)
     Tap(VK_HOME);
     Tap(VK_END);
     headless::RunUntilIdle();
-    EXPECT_GT(m_edit->GetFirstVisible(), 0);
+    const INT width = kEditRect.right - kEditRect.left;
+    EXPECT_EQ(m_edit->GetFirstVisible(), (length * m_advance - width) / m_advance)
+        << "the character under the text's width less the view's";
     EXPECT_EQ(m_edit->GetLastVisible(), length);
     EXPECT_EQ(CaretX(), right - 2) << "the last character shows with a margin of 2 pixels";
 
@@ -199,8 +205,8 @@ TEST_F(EditView, AResizeOrAFontChangeKeepsTheCaretWhereItStood)
     const INT before = CaretX();
     ASSERT_EQ(before, 5 * m_advance);
 
-    m_edit->SetWindowPos(nullptr, kEditRect.left, kEditRect.top, 150, 20,
-        SWP_NOZORDER | SWP_NOACTIVATE);
+    m_edit->SetWindowPos(
+        nullptr, kEditRect.left, kEditRect.top, 150, 20, SWP_NOZORDER | SWP_NOACTIVATE);
     headless::RunUntilIdle();
     EXPECT_EQ(CaretX(), before);
 
@@ -218,8 +224,8 @@ TEST_F(EditView, AWiderEditLeavesNoEmptySpaceRightOfTheText)
     Tap(VK_END);
     Tap(VK_LEFT);
     headless::RunUntilIdle();
-    m_edit->SetWindowPos(nullptr, kEditRect.left, kEditRect.top, 150, 20,
-        SWP_NOZORDER | SWP_NOACTIVATE);
+    m_edit->SetWindowPos(
+        nullptr, kEditRect.left, kEditRect.top, 150, 20, SWP_NOZORDER | SWP_NOACTIVATE);
     headless::RunUntilIdle();
     POINT end {};
     m_edit->CharToPoint(m_edit->GetTextLength(), &end, false);

@@ -5,7 +5,6 @@
 #include "framework/system/Clipboard.h"
 #include "platform/shell/GlobalMemory.h"
 
-#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -37,11 +36,6 @@ public:
             std::memcpy(text.data(), m_bytes, text.size() * sizeof(char16_t));
         return text.substr(0, text.find(u'\0'));
     }
-    std::string Narrow() const
-    {
-        const std::string text(m_bytes ? m_bytes : "", m_size);
-        return text.substr(0, text.find('\0'));
-    }
 
 private:
     HGLOBAL m_block;
@@ -49,22 +43,13 @@ private:
     SIZE_T m_size;
 };
 
-std::u16string AnsiToWide(const std::string& text)
-{
-    const KvWideText wide(NarrowToWideAlloc(text.c_str(), nullptr, kEncodingAnsi));
-    return wide ? std::u16string(wide.get()) : std::u16string();
-}
-
-// UTF-16 first; else the 8-bit text through the ANSI code page.
+// The drop's text as UTF-16: 8-bit text is converted through the ANSI code page on the way.
 std::optional<std::u16string> DroppedText(COleDataObject* data)
 {
-    if (!data)
+    const HGLOBAL block = data ? data->GetGlobalData(CF_UNICODETEXT) : nullptr;
+    if (!block)
         return std::nullopt;
-    if (const HGLOBAL wide = data->GetGlobalData(CF_UNICODETEXT))
-        return LockedBlock(wide).Wide();
-    if (const HGLOBAL narrow = data->GetGlobalData(CF_TEXT))
-        return AnsiToWide(LockedBlock(narrow).Narrow());
-    return std::nullopt;
+    return LockedBlock(block).Wide();
 }
 
 } // namespace

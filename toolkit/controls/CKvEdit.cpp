@@ -53,7 +53,8 @@ CKvEdit::CKvEdit(CKvWndSettings* settings)
 void CKvEdit::Initialize()
 {
     SetStateBits(kFocusMarkWanted);
-    m_caretImage = GetUIDefault(u"edit.text.input_cursor").AsIcon();
+    // Makes the UI defaults, which hold the caret image, when the program has not yet.
+    GetUIDefault(u"edit.text.input_cursor");
 }
 
 CKvEdit::~CKvEdit()
@@ -262,14 +263,8 @@ void CKvEdit::SetText(const WCHAR* text, bool notify)
     if (INT(given.size()) > m_capacity)
         Reserve(INT(given.size()) + 1);
     m_text.assign(given);
-    CollapseAt(INT(m_text.size()));
-    m_pendingHighSurrogate = 0;
-    m_firstVisible = m_lastVisible = 0;
-    FitView(Fit::KeepCaretVisible);
-    EndMouseSelection();
-    SelectionCollapsed();
     // Painted before the events: an action may destroy the edit.
-    Refresh();
+    AfterTextReplaced(INT(m_text.size()));
     if (notify) {
         FireEvent(u"textSet", this, false);
         FireTextChanged();
@@ -299,7 +294,12 @@ void CKvEdit::Replace(INT start, INT end, const WCHAR* text, INT length)
     if (newLength > m_capacity)
         m_capacity = newLength + 1;
     m_text.replace(std::size_t(start), std::size_t(end - start), inserted);
-    CollapseAt(start + INT(inserted.size()));
+    AfterTextReplaced(start + INT(inserted.size()));
+}
+
+void CKvEdit::AfterTextReplaced(INT caret)
+{
+    CollapseAt(caret);
     m_pendingHighSurrogate = 0;
     m_firstVisible = m_lastVisible = 0;
     FitView(Fit::KeepCaretVisible);

@@ -104,6 +104,9 @@ private:
 
     void Initialize();
     CKvFont* TextFont() const;
+    // The UI defaults' caret image when it could be loaded; asked each time, so the edit keeps no
+    // pointer into defaults that may be made again.
+    CKvIcon* CaretImage() const;
     RECT ContentRect() const;
     INT ContentWidth() const;
     // Pixels of the characters from..to (to may lie before from: then negative).
@@ -129,6 +132,9 @@ private:
     void RecomputeLastVisible();
     void ScrollToLastVisible();
     void UpdateCaretPoint();
+    // After SetText or Replace: the caret and an empty selection there, the view fitted from the
+    // start, a mouse selection ended, and a repaint.
+    void AfterTextReplaced(INT caret);
     void FireTextChanged();
     void EndMouseSelection();
     void Refresh();
@@ -146,7 +152,6 @@ private:
     bool m_mouseSelecting = false;
     UINT_PTR m_caretTimer = 0;
     bool m_caretShown = false;
-    CKvIcon* m_caretImage = nullptr; // the UI defaults'
     bool m_fixedCapacity = false;
     bool m_password = false;
     // The first half of a pair typed as two characters, kept until its second half arrives.

@@ -165,11 +165,35 @@ void CKvEdit::RecomputeLastVisible()
 
 void CKvEdit::ScrollToLastVisible()
 {
-    const RECT content = ContentRect();
+    // The first visible character is the one under (position of lastVisible - width), that is the
+    // last one from which the text up to lastVisible is at least as wide as the view. Searched
+    // back from lastVisible by doubling then halving, so typing at the end of a long text measures
+    // about a view's width, not the whole text.
     const INT width = ContentWidth();
-    const INT scrolled = std::max(0, Width(0, m_lastVisible) - width);
-    m_firstVisible = PointToChar(POINT {content.left + scrolled, content.top}, true);
-    m_pixelOffset = 0;
+    INT narrower = 0; // a count back from lastVisible known to be narrower than the view
+    INT wideEnough = -1; // a count known to be at least as wide
+    for (INT count = 1;; count *= 2) {
+        const INT bounded = std::min(count, m_lastVisible);
+        if (bounded <= narrower)
+            break;
+        if (Width(m_lastVisible - bounded, m_lastVisible) >= width) {
+            wideEnough = bounded;
+            break;
+        }
+        narrower = bounded;
+    }
+    if (wideEnough == -1) {
+        m_firstVisible = 0; // the whole text up to lastVisible fits
+    } else {
+        while (wideEnough - narrower > 1) {
+            const INT middle = narrower + (wideEnough - narrower) / 2;
+            if (Width(m_lastVisible - middle, m_lastVisible) >= width)
+                wideEnough = middle;
+            else
+                narrower = middle;
+        }
+        m_firstVisible = Aligned(m_lastVisible - wideEnough);
+    }
     m_pixelOffset = std::max(0, Width(m_firstVisible, m_lastVisible) - width + kRightMargin);
 }
 
@@ -233,12 +257,18 @@ void CKvEdit::FitView(Fit mode)
 
 // ---- Caret ----------------------------------------------------------------------------------
 
+CKvIcon* CKvEdit::CaretImage() const
+{
+    CKvIcon* image = FindUIDefault(u"edit.text.input_cursor").AsIcon();
+    return image && image->IsValid() ? image : nullptr;
+}
+
 RECT CKvEdit::GetCaretRect()
 {
     const RECT content = ContentRect();
-    const bool hasImage = m_caretImage && m_caretImage->IsValid();
-    const INT width = hasImage ? m_caretImage->GetWidth() : GetScreenScale();
-    const INT height = hasImage ? m_caretImage->GetHeight() : INT(content.bottom - content.top);
+    const CKvIcon* image = CaretImage();
+    const INT width = image ? image->GetWidth() : GetScreenScale();
+    const INT height = image ? image->GetHeight() : INT(content.bottom - content.top);
     INT x = m_caretPoint.x;
     if (x + width > content.right)
         x = INT(content.right) - width;
@@ -276,8 +306,8 @@ void CKvEdit::DrawCaret(CDC* dc)
     const RECT caret = GetCaretRect();
     const INT width = caret.right - caret.left;
     const INT height = caret.bottom - caret.top;
-    if (m_caretImage && m_caretImage->IsValid())
-        m_caretImage->Paint(dc, caret.left, caret.top, width, height, 0, 0);
+    if (CKvIcon* image = CaretImage())
+        image->Paint(dc, caret.left, caret.top, width, height, 0, 0);
     else
         ::PatBlt(dc->GetSafeHdc(), caret.left, caret.top, width, height, DSTINVERT);
 }

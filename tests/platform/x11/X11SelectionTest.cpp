@@ -43,18 +43,6 @@ protected:
         g_drawClipboard = 0;
     }
 
-    // Runs the command while our loop keeps answering the server (xclip waits for us).
-    int RunPumping(const std::string& command)
-    {
-        std::future<int> result = std::async(std::launch::async, [&] { return Run(command); });
-        PumpUntil(
-            [&] {
-                return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
-            },
-            15'000);
-        return result.get();
-    }
-
     void PutOnClipboard(const std::u16string& text)
     {
         ASSERT_TRUE(OpenClipboard(m_window));

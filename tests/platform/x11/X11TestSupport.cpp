@@ -5,6 +5,7 @@
 #include <array>
 #include <csignal>
 #include <cstdlib>
+#include <future>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,6 +118,15 @@ bool X11Test::PumpUntil(const std::function<bool()>& done, int milliseconds)
         WaitForWork(20);
     }
     return done();
+}
+
+int X11Test::RunPumping(const std::string& command)
+{
+    std::future<int> result = std::async(std::launch::async, [&] { return Run(command); });
+    PumpUntil(
+        [&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+        15'000);
+    return result.get();
 }
 
 void X11Test::PumpFor(int milliseconds)

@@ -58,6 +58,9 @@ protected:
     bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
     // Dispatches whatever arrives during this time.
     void PumpFor(int milliseconds);
+    // Runs the command while the loop keeps answering the server (xclip waits for us); its exit
+    // status.
+    int RunPumping(const std::string& command);
     unsigned long XWindowOf(HWND topLevel) const;
     int Run(const std::string& command) const { return RunOnDisplay(m_server->Name(), command); }
 
