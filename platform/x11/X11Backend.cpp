@@ -120,9 +120,9 @@ constexpr std::array<std::pair<unsigned, unsigned>, 11> kCursorShapes {{
 struct Host {
     ::Window window = 0;
     HostDescription description;
-    std::unique_ptr<X11InputContext> inputContext;
     SIZE minimum {0, 0};
     std::optional<SIZE> maximum;
+    std::unique_ptr<X11InputContext> inputContext;
     bool mapped = false;
 };
 

@@ -265,6 +265,18 @@ void CKvPushButton::PaintComponent(CDC* dc)
         dc->SetTextColor(previous);
 }
 
+bool CKvPushButton::ReportPress(
+    void (CKvButtonListener::*operation)(INT), const WCHAR* event, POINT point)
+{
+    const HWND window = GetSafeHwnd();
+    m_wentDown = true;
+    if (IsInside(point)) {
+        TellListeners(operation);
+        FireEvent(event, this, false);
+    }
+    return !IsDeletePending() && IsWindow(window);
+}
+
 void CKvPushButton::OnLButtonDown(UINT flags, POINT point)
 {
     if (IsDisabled())
@@ -272,15 +284,9 @@ void CKvPushButton::OnLButtonDown(UINT flags, POINT point)
     const HWND window = GetSafeHwnd();
     UseScope use(*this);
     CKvWndSimple::OnLButtonDown(flags, point);
-    if (IsDeletePending() || !IsWindow(window))
+    if (IsDeletePending() || !IsWindow(window)
+        || !ReportPress(&CKvButtonListener::ButtonPressed, u"pushButtonDown", point))
         return;
-    m_wentDown = true;
-    if (IsInside(point)) {
-        TellListeners(&CKvButtonListener::ButtonPressed);
-        FireEvent(u"pushButtonDown", this, false);
-        if (IsDeletePending() || !IsWindow(window))
-            return;
-    }
     if (IsCheckAble()) {
         SetSelected(!IsSelected(), true);
         return;
@@ -319,15 +325,9 @@ void CKvPushButton::OnLButtonDblClk(UINT flags, POINT point)
     const HWND window = GetSafeHwnd();
     UseScope use(*this);
     CKvWndSimple::OnLButtonDblClk(flags, point);
-    if (IsDeletePending() || !IsWindow(window))
+    if (IsDeletePending() || !IsWindow(window)
+        || !ReportPress(&CKvButtonListener::ButtonDoubleClicked, u"pushButtonDblClk", point))
         return;
-    m_wentDown = true;
-    if (IsInside(point)) {
-        TellListeners(&CKvButtonListener::ButtonDoubleClicked);
-        FireEvent(u"pushButtonDblClk", this, false);
-        if (IsDeletePending() || !IsWindow(window))
-            return;
-    }
     SetPressed(true);
     if (IsCheckAble())
         SetSelected(!IsSelected(), false);

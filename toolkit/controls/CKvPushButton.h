@@ -78,6 +78,9 @@ public:
 
 private:
     void TellListeners(void (CKvButtonListener::*operation)(INT));
+    // Marks the press and, inside the button, tells the listeners and fires the event; false
+    // when the window went away meanwhile.
+    bool ReportPress(void (CKvButtonListener::*operation)(INT), const WCHAR* event, POINT point);
     bool IsInside(POINT point) const;
     bool HasLook(INT state) const;
 
