@@ -3,6 +3,7 @@
 #include "framework/base/TextHelpers.h"
 #include "toolkit/models/CKvBasicListDataModel.h"
 #include "toolkit/models/CKvBasicTreeDataModel.h"
+#include "toolkit/models/CKvFileChooserTreeDataModel.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +16,7 @@ constexpr char16_t kKnownModels[]
       u"XMLTreeDataModel";
 constexpr INT kBasicList = 0;
 constexpr INT kBasicTree = 2;
+constexpr INT kFileChooserTree = 3;
 
 bool IsBlank(WCHAR unit)
 {
@@ -75,6 +77,8 @@ KvDataModel CreateDataModel(const WCHAR* name, const WCHAR* parameter)
         return MakeBasicList(parameter);
     case kBasicTree:
         return {nullptr, new CKvBasicTreeDataModel()};
+    case kFileChooserTree:
+        return {nullptr, new CKvFileChooserTreeDataModel()};
     default:
         break;
     }

@@ -19,8 +19,8 @@ struct KvDataModel {
 using KvDataModelCreator = KvDataModel (*)(const WCHAR* name, const WCHAR* parameter);
 
 // "BasicListDataModel" (parameter "capacity,step"; 100 and 50 for what does not parse, values
-// below 1 raised to 1) and "BasicTreeDataModel" are built in; any other name goes to the creator
-// registered under it. Nothing for no name or an unknown one.
+// below 1 raised to 1) "BasicTreeDataModel" and "FileChooserTreeDataModel" are built in; any other
+// name goes to the creator registered under it. Nothing for no name or an unknown one.
 KvDataModel CreateDataModel(const WCHAR* name, const WCHAR* parameter);
 
 KvCreatorRegistry<KvDataModelCreator>& DataModelRegistry();
