@@ -1,5 +1,6 @@
 #include "framework/base/TextHelpers.h"
 #include "framework/graphics/CKvFontCache.h"
+#include "framework/graphics/CKvGUIUtils.h"
 #include "platform/base/Random.h"
 #include "platform/headless/Headless.h"
 #include "tests/toolkit/InputFixture.h"
@@ -72,6 +73,7 @@ protected:
     void SetUp() override
     {
         PutInputDefaults();
+        CKvGUIUtils::Get(); // text measuring, as the application has it
         m_recorder.watched = {u"nIndex", u"nOldIndex", u"nChar", u"strText"};
         frame = MakeRecordingFrame(u"frame");
         ASSERT_NE(frame, nullptr);
@@ -296,6 +298,21 @@ TEST_F(ListView, SelectionSingleAndMultiple)
     EXPECT_FALSE(list->IsSelected(5));
 }
 
+TEST_F(ListView, SelectionsOutsideTheItemsAreBounded)
+{
+    for (const INT policy : {CKvScrollPanel::kVerticalAsNeeded, CKvScrollPanel::kVerticalNever}) {
+        SCOPED_TRACE(policy);
+        CKvListExt* list = MakeList(5, 10, policy);
+        ASSERT_NE(list, nullptr);
+        Forget();
+        list->SetSelectedIndex(50);
+        EXPECT_EQ(list->GetSelectedIndex(), 9);
+        EXPECT_EQ(
+            Events(), (std::vector<std::u16string> {u"itemChange 9 -", u"itemSelected 9 -1"}));
+        DestroyWindow(list->GetSafeHwnd());
+    }
+}
+
 TEST_F(ListView, EnterReportsTheSelectionOnlyWhenThereIsOne)
 {
     CKvListExt* list = MakeList(5);
@@ -479,6 +496,8 @@ TEST_F(ListView, MeasuresKeepTheWidestAndTallestItem)
         list->GetRenderer()->MeasureItem(nullptr, list, text, nullptr, 0, &size);
         return INT(size.cx);
     };
+    ASSERT_GT(widthOf(u"wwwwww"), widthOf(u"bb"));
+    ASSERT_GT(widthOf(u"bb"), widthOf(u"a"));
     list->AddItem(u"a", nullptr, true);
     list->AddItem(u"wwwwww", nullptr, true);
     list->AddItem(u"bb", nullptr, false); // not measured

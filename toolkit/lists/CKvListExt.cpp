@@ -497,7 +497,10 @@ void CKvListExt::SetSelectedIndex(INT index, bool)
             m_selectionSet.push_back(index);
     }
     const INT old = m_selectedIndex;
-    if ((old != index || m_multiSelection) && m_model->GetCount() > 0) {
+    const INT count = m_model->GetCount();
+    if ((old != index || m_multiSelection) && count > 0) {
+        // Bounded here too, so no policy lets an index outside the items reach the events.
+        index = std::clamp(index, 0, count - 1);
         if (old != index)
             CancelEditing();
         m_selectedIndex = index;
