@@ -168,7 +168,7 @@ TEST_F(ToggleButton, TheCaptionIsTheLookInForce)
 
 TEST_F(ToggleButton, LookImagesGoToTheLookOfTheirState)
 {
-    const auto picture = SolidPicture(u"knob", 8, 8, 0x123456);
+    const auto picture = PlainPicture(u"knob", 8, 8, 0x123456);
     CKvToggleButtonSettings* settings = button->GetToggleSettings();
 
     CKvImageIcon* pressedOn = button->AddLookImage(u"kn", u"ob", 7);

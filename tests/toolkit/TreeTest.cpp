@@ -10,14 +10,17 @@
 #include "tests/toolkit/ControlsFixture.h"
 #include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/controls/CKvEdit.h"
+#include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvScrollBar.h"
 #include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/core/KvToolkitState.h"
 #include "toolkit/lists/CKvTreeListener.h"
 #include "toolkit/lists/CKvTreeView.h"
 #include "toolkit/models/CKvBasicTreeCellRenderer.h"
 #include "toolkit/models/CKvBasicTreeDataModel.h"
 #include "toolkit/models/CKvTreeCellEditor.h"
 #include "toolkit/models/CKvTreeDataItem.h"
+#include "toolkit/windows/CKvToolTip.h"
 
 #include <map>
 #include <string>
@@ -44,7 +47,7 @@ protected:
         CreateUIManager();
         // One grey picture of 16 x 16 under its own name (a cached picture under the key
         // itself would answer the key as a bitmap).
-        pictures.push_back(SolidPicture(u"tree_icon", 16, 16, 0x808080));
+        pictures.push_back(PlainPicture(u"tree_icon", 16, 16, 0x808080));
         for (const WCHAR* key : kIconKeys) {
             icons.push_back(std::make_unique<CKvImageIcon>(u"tree_icon"));
             GetUIManager()->GetDefaults()->Put(key, KvUIValue::Icon(icons.back().get()), false);
@@ -405,6 +408,39 @@ TEST_F(Tree, PaintingReusesCheckBoxesWithoutChangingTheSelection)
     EXPECT_TRUE(tree->IsItemSelected(tree->GetNextVisibleItem(tree->GetNextVisibleItem(t0))));
 }
 
+// A removal by the tree or behind its back on the model: the next paint and key touch only
+// living nodes (the sanitizer watches).
+TEST_F(Tree, RemovedSubtreesLeaveNothingForThePaintAndKeysToReach)
+{
+    for (const bool throughModel : {false, true}) {
+        SCOPED_TRACE(throughModel ? "on the model" : "by the tree");
+        tree->SetMultiSelection(true);
+        tree->SetMultiExpansion(true);
+        tree->ExpandItem(t0);
+        tree->ExpandItem(c0);
+        tree->SelectItem(c1, false);
+        tree->SelectItem(g0, true);
+        tree->SetScrollPosition(0, 2, false);
+        ASSERT_EQ(tree->GetFirstVisibleItem(), g0);
+        UpdateWindow(tree->GetTreeView()->GetSafeHwnd());
+        if (throughModel)
+            tree->GetModel()->RemoveItem(t0);
+        else
+            tree->RemoveItem(t0, true);
+        tree->GetTreeView()->InvalidateWindow(true);
+        UpdateWindow(tree->GetTreeView()->GetSafeHwnd());
+        Key(VK_DOWN);
+        EXPECT_EQ(Name(tree->GetCurrentItem()), u"T1");
+        EXPECT_TRUE(tree->GetSelection() == std::vector<KvTreeNode> {top[0]});
+        t0 = tree->InsertItem(nullptr, kTreeNodeFirst, u"T0", nullptr, 0);
+        c0 = tree->InsertItem(t0, nullptr, u"C0", nullptr, 0);
+        c1 = tree->InsertItem(t0, nullptr, u"C1", nullptr, 0);
+        g0 = tree->InsertItem(c0, nullptr, u"G0", nullptr, 0);
+        tree->SelectItem(nullptr, false);
+        tree->ClearSelection();
+    }
+}
+
 TEST_F(Tree, TooltipShowsTheDataBlockText)
 {
     auto* data = new CKvTreeDataItem();
@@ -413,6 +449,34 @@ TEST_F(Tree, TooltipShowsTheDataBlockText)
     const KvTreeNode item = tree->InsertItem(nullptr, kTreeNodeFirst, u"own text", data, 0);
     EXPECT_EQ(tree->GetTreeView()->ToolTipTextOf(item), u"from the data");
     EXPECT_EQ(tree->GetTreeView()->ToolTipTextOf(t0), u"T0");
+
+    // Shown over the text of the row under the pointer: the second row is T0.
+    tree->SetScrollPosition(0, 0, false);
+    CKvToolTip* toolTip = CKvToolTip::GetInstance(true);
+    toolTip->LoadColors();
+    SetSharedToolTip(toolTip);
+    tree->EnableToolTip(true);
+    POINT pointer {60, 30};
+    ::ClientToScreen(tree->GetTreeView()->GetSafeHwnd(), &pointer);
+    headless::MoveMouse(pointer);
+    headless::RunUntilIdle();
+    tree->GetTreeView()->ShowToolTip(true);
+    EXPECT_TRUE(toolTip->IsVisible());
+    RECT rect {};
+    tree->GetItemRect(t0, &rect, true);
+    POINT corner {rect.left - 2, tree->GetRowHeight() - 1};
+    ::ClientToScreen(tree->GetTreeView()->GetSafeHwnd(), &corner);
+    RECT placed {};
+    ::GetWindowRect(toolTip->GetSafeHwnd(), &placed);
+    EXPECT_EQ(placed.left, corner.x);
+    EXPECT_EQ(placed.top, corner.y);
+    ASSERT_NE(toolTip->GetLabel(), nullptr);
+    WCHAR shown[16] {};
+    toolTip->GetLabel()->GetText(shown, 16);
+    EXPECT_EQ(std::u16string(shown), u"T0");
+    tree->GetTreeView()->ShowToolTip(false);
+    EXPECT_FALSE(toolTip->IsVisible());
+    SetSharedToolTip(nullptr);
 }
 
 } // namespace

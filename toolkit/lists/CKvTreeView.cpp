@@ -3,10 +3,12 @@
 #include "framework/graphics/CKvGUIUtils.h"
 #include "platform/mfc/Dc.h"
 #include "toolkit/core/CKvWndSettings.h"
+#include "toolkit/core/KvToolkitState.h"
 #include "toolkit/lists/CKvTree.h"
 #include "toolkit/models/CKvTreeCellRenderer.h"
 #include "toolkit/models/CKvTreeDataItem.h"
 #include "toolkit/models/CKvTreeDataModel.h"
+#include "toolkit/windows/CKvToolTip.h"
 
 #include <algorithm>
 #include <cstring>
@@ -104,4 +106,36 @@ std::u16string CKvTreeView::ToolTipTextOf(KvTreeNode item)
     }
     const WCHAR* stored = model->GetItemText(item, nullptr, -1);
     return stored ? stored : u"";
+}
+
+void CKvTreeView::ShowToolTip(bool show)
+{
+    if (!show) {
+        CKvWndSimple::ShowToolTip(false);
+        return;
+    }
+    auto* toolTip = dynamic_cast<CKvToolTip*>(GetSharedToolTip());
+    if (!toolTip || !IsToolTipEnabled())
+        return;
+    toolTip->SetFont(GetFont(0), false, 0);
+    toolTip->SetEnabled(false);
+    toolTip->SetTarget(GetSafeHwnd());
+    POINT cursor {};
+    ::GetCursorPos(&cursor);
+    ::ScreenToClient(m_tree->GetSafeHwnd(), &cursor);
+    INT rowIndex = 0;
+    const KvTreeNode item = m_tree->GetItemAtPoint(cursor.y, &rowIndex);
+    if (!item)
+        return;
+    RECT rect {};
+    m_tree->GetItemRect(item, &rect, true);
+    // Item rectangles count from the top item; the tooltip goes on the row as painted, counted
+    // from the first visible row.
+    POINT corner {rect.left - 2, rowIndex * m_tree->GetRowHeight() - 1};
+    ::ClientToScreen(GetSafeHwnd(), &corner);
+    toolTip->SetText(ToolTipTextOf(item).c_str());
+    if (CKvContainer* frame = GetFrame())
+        toolTip->SetOwner(frame->GetWnd());
+    toolTip->PlaceAt(corner, 0, 0);
+    toolTip->SetVisible(true, false, false);
 }

@@ -22,6 +22,8 @@ public:
     void PaintComponent(CDC* dc) override;
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnLButtonDblClk(UINT flags, POINT point) override;
+    // Shows the shared tooltip exactly over the text of the item under the pointer.
+    void ShowToolTip(bool show) override;
     // The tooltip text of an item: the UTF-16 text in its data object's block (read within the
     // block, terminated or not), else its own text.
     std::u16string ToolTipTextOf(KvTreeNode item);
