@@ -4,6 +4,7 @@
 
 #include "platform/base/Platform.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -12,6 +13,10 @@ namespace {
 
 constexpr ScreenConfig kDefaultScreen {1024, 768, 96};
 
+constexpr int kMaximumDpi = 960;
+
+// Sizes scale by dpi / 96 in whole numbers (a tree row is 20 * (dpi / 96)), so a screen below 96
+// would make them 0: only whole numbers from 96 up are taken.
 int DpiFromEnvironment()
 {
     const char* value = std::getenv("PANDRIK_SCREEN_DPI");
@@ -19,8 +24,12 @@ int DpiFromEnvironment()
         return kDefaultScreen.dpi;
     char* end = nullptr;
     const long dpi = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || dpi < 48 || dpi > 960)
+    if (end == value || *end != '\0' || dpi < kDefaultScreen.dpi || dpi > kMaximumDpi) {
+        std::fprintf(stderr,
+            "PANDRIK_SCREEN_DPI=%s is not a whole number from %d to %d; using %d\n", value,
+            kDefaultScreen.dpi, kMaximumDpi, kDefaultScreen.dpi);
         return kDefaultScreen.dpi;
+    }
     return int(dpi);
 }
 
@@ -67,7 +76,7 @@ void SetScreenConfig(const ScreenConfig& config)
 {
     ScreenState& screen = Screen();
     std::lock_guard lock(screen.mutex);
-    if (config.width <= 0 || config.height <= 0 || config.dpi <= 0)
+    if (config.width <= 0 || config.height <= 0 || config.dpi < kDefaultScreen.dpi)
         return;
     screen.config = config;
     screen.surface.reset();

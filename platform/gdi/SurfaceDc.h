@@ -21,7 +21,8 @@ BOOL SetSurfaceDCSurface(HDC dc, Surface& surface);
 Surface* GetDCSurface(HDC dc);
 
 // The virtual screen: never read from the machine. Defaults: 1024 x 768, 96 dots per inch, or
-// the dots per inch in the environment variable PANDRIK_SCREEN_DPI (e.g. 120, 192), read once.
+// the dots per inch in the environment variable PANDRIK_SCREEN_DPI (e.g. 120, 192), read once;
+// the dots per inch are a whole number, never below 96.
 struct ScreenConfig {
     int width;
     int height;
@@ -29,7 +30,7 @@ struct ScreenConfig {
 };
 ScreenConfig GetScreenConfig();
 // Sets the virtual screen (a backend reporting its display, a test); the screen surface is
-// reallocated, black, at the new size.
+// reallocated, black, at the new size. A size below 1 or dpi below 96 is refused.
 void SetScreenConfig(const ScreenConfig& config);
 // The screen's pixels (the headless backend shows them; GetDC(NULL) draws into them).
 Surface& ScreenSurface();

@@ -283,6 +283,7 @@ public:
     INT GetPreferredHeight() const { return m_preferredHeight; }
     void SetPreferredSize(INT width, INT height);
     void SetAutoWidth(bool on) { m_autoWidth = on; }
+    bool IsAutoWidth() const { return m_autoWidth; }
     bool OwnsLayout() const { return m_ownsLayout; }
     void* GetExtraObject() const { return m_extraObject; }
     CKvMouseListener* GetMouseListener() const { return m_mouseListener; }

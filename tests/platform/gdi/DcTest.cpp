@@ -78,6 +78,9 @@ TEST(Dc, ScreenConfigurationSetsSizeAndDpi)
     EXPECT_EQ(box.right, 800);
     EXPECT_EQ(box.bottom, 600);
     DeleteDC(screen);
+    SetScreenConfig(ScreenConfig {640, 480, 72});
+    EXPECT_EQ(GetScreenConfig().dpi, 120) << "a screen below 96 dpi is refused whole";
+    EXPECT_EQ(GetScreenConfig().width, 800);
 }
 
 TEST(Dc, TheEnvironmentOverridesTheDpiForScalingTests)
@@ -86,7 +89,8 @@ TEST(Dc, TheEnvironmentOverridesTheDpiForScalingTests)
         const char* value;
         int dpi;
     };
-    const Case cases[] = {{"120", 120}, {"192", 192}, {"abc", 96}, {"12", 96}, {"", 96}};
+    const Case cases[] = {{"120", 120}, {"192", 192}, {"96", 96}, {"abc", 96}, {"12", 96},
+        {"95", 96}, {"72", 96}, {"96.5", 96}, {"120dpi", 96}, {"-192", 96}, {"", 96}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.value);
         setenv("PANDRIK_SCREEN_DPI", test.value, 1);

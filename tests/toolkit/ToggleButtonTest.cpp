@@ -1,0 +1,230 @@
+#include "toolkit/controls/CKvToggleButton.h"
+
+#include "framework/graphics/CKvImageIcon.h"
+#include "tests/toolkit/ControlsFixture.h"
+#include "toolkit/controls/CKvButtonListener.h"
+#include "toolkit/controls/CKvChangeListener.h"
+#include "toolkit/core/CKvToggleButtonSettings.h"
+
+#include <functional>
+#include <string>
+
+namespace toolkittest {
+namespace {
+
+struct ButtonLog : CKvButtonListener {
+    CallLog log;
+    std::function<void()> onPressed;
+    void ButtonPressed(INT id) override
+    {
+        log.Add("pressed", id);
+        if (onPressed)
+            onPressed();
+    }
+    void ButtonReleased(INT id) override { log.Add("released", id); }
+    void ButtonDoubleClicked(INT id) override { log.Add("double", id); }
+    void ButtonMouseEntered(INT id) override { log.Add("entered", id); }
+    void ButtonMouseLeft(INT id) override { log.Add("left", id); }
+};
+
+struct ChangeLog : CKvChangeListener {
+    CallLog log;
+    void Changed(INT id, INT detail, INT value) override
+    {
+        log.Add(value ? "on" : "off", id * 10 + detail);
+    }
+};
+
+class ToggleButton : public ToolkitTest {
+protected:
+    ToggleButton()
+    {
+        frame = MakeFrame(u"frame", 200, 100);
+        button = new CKvToggleButton(7, u"Off", u"On", false);
+        button->SetName(KvDuplicateWide(u"toggle"));
+        button->Create(RECT {10, 10, 60, 40}, frame, WS_CHILD | WS_VISIBLE);
+        button->AddButtonListener(&buttons);
+        button->AddChangeListener(&changes);
+        for (const WCHAR* event : {u"selected", u"deselected"})
+            button->AddAction(MakeAction(event, u"Record", event));
+    }
+    ~ToggleButton() override
+    {
+        if (IsWindow(frame->GetSafeHwnd()))
+            frame->DestroyWindow();
+    }
+
+    // Client points of the button; the frame's client origin is its window's.
+    static LPARAM At(INT x, INT y) { return MAKELPARAM(x, y); }
+    void Send(UINT message, INT x, INT y, WPARAM keys = 0)
+    {
+        SendMessageW(button->GetSafeHwnd(), message, keys, At(x, y));
+    }
+    std::vector<std::u16string> Tags() const
+    {
+        std::vector<std::u16string> tags;
+        for (const Call& call : m_recorder.calls)
+            tags.push_back(call.tag);
+        return tags;
+    }
+
+    TestFrame* frame = nullptr;
+    CKvToggleButton* button = nullptr;
+    ButtonLog buttons;
+    ChangeLog changes;
+};
+
+TEST_F(ToggleButton, ClicksFlipUnlessHeldOnWithoutUncheckAble)
+{
+    struct Case {
+        const char* what;
+        bool startOn;
+        bool uncheckAble;
+        bool flipOnPress;
+        bool endOn;
+        std::vector<std::u16string> events;
+    };
+    const Case cases[] = {
+        {"off flips on at the release", false, true, false, true, {u"selected"}},
+        {"on flips off when uncheckAble", true, true, false, false, {u"deselected"}},
+        {"on stays on without uncheckAble", true, false, false, true, {}},
+        {"flip on press: off flips on at the press", false, true, true, true, {u"selected"}},
+        {"flip on press: held on stays on", true, false, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        button->SetQuiet(true);
+        button->SetSelected(c.startOn, false);
+        button->SetQuiet(false);
+        button->SetUncheckAble(c.uncheckAble);
+        button->SetFlipOnPress(c.flipOnPress);
+        buttons.log.lines.clear();
+        m_recorder.calls.clear();
+        Send(WM_LBUTTONDOWN, 5, 5);
+        EXPECT_TRUE(button->IsPressed()) << "the pressed look shows while held";
+        EXPECT_EQ(GetCapture(), button->GetSafeHwnd());
+        Send(WM_LBUTTONUP, 5, 5);
+        EXPECT_FALSE(button->IsPressed());
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_EQ(button->IsSelected(), c.endOn);
+        EXPECT_EQ(Tags(), c.events);
+        EXPECT_EQ(buttons.log.lines, (std::vector<std::string> {"pressed 7", "released 7"}));
+    }
+}
+
+TEST_F(ToggleButton, DraggingOutAndBackKeepsTheStateUntilAReleaseInside)
+{
+    Send(WM_LBUTTONDOWN, 5, 5);
+    Send(WM_MOUSEMOVE, 100, 5, MK_LBUTTON);
+    EXPECT_FALSE(button->IsPressed());
+    EXPECT_EQ(GetCapture(), button->GetSafeHwnd()) << "the capture stays during the drag";
+    Send(WM_MOUSEMOVE, 6, 6, MK_LBUTTON);
+    EXPECT_TRUE(button->IsPressed()) << "back inside: pressed again";
+    Send(WM_MOUSEMOVE, 100, 5, MK_LBUTTON);
+    Send(WM_LBUTTONUP, 100, 5);
+    EXPECT_FALSE(button->IsSelected());
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(buttons.log.lines,
+        (std::vector<std::string> {"pressed 7", "left 7", "entered 7", "left 7"}));
+    EXPECT_TRUE(changes.log.lines.empty());
+}
+
+TEST_F(ToggleButton, SetSelectedTellsOnlyOnAChangeAndQuietlyNotAtAll)
+{
+    button->SetSelected(true, false);
+    button->SetSelected(true, true);
+    button->SetSelected(false, true);
+    button->SetQuiet(true);
+    button->SetSelected(true, true);
+    button->SetQuiet(false);
+    EXPECT_TRUE(button->IsSelected());
+    EXPECT_EQ(changes.log.lines, (std::vector<std::string> {"on 70", "off 70"}));
+    EXPECT_EQ(Tags(), (std::vector<std::u16string> {u"selected", u"deselected"}));
+
+    // A quiet button still tells its button listeners.
+    button->SetQuiet(true);
+    buttons.log.lines.clear();
+    Send(WM_LBUTTONDOWN, 5, 5);
+    Send(WM_LBUTTONUP, 5, 5);
+    button->SetQuiet(false);
+    EXPECT_FALSE(button->IsSelected());
+    EXPECT_EQ(buttons.log.lines, (std::vector<std::string> {"pressed 7", "released 7"}));
+    EXPECT_EQ(changes.log.lines.size(), 2u);
+}
+
+TEST_F(ToggleButton, TheCaptionIsTheLookInForce)
+{
+    WCHAR text[16];
+    button->GetText(text, 16);
+    EXPECT_EQ(std::u16string(text), u"Off");
+    button->SetSelected(true, false);
+    button->GetText(text, 16);
+    EXPECT_EQ(std::u16string(text), u"On");
+    EXPECT_EQ(button->GetSettings(), button->GetToggleSettings()->GetOnSettings());
+    button->SetText(u"Both", false);
+    button->SetSelected(false, false);
+    EXPECT_EQ(button->GetTextLength(), 4);
+}
+
+TEST_F(ToggleButton, LookImagesGoToTheLookOfTheirState)
+{
+    const auto picture = PlainPicture(u"knob", 8, 8, 0x123456);
+    CKvToggleButtonSettings* settings = button->GetToggleSettings();
+
+    CKvImageIcon* pressedOn = button->AddLookImage(u"kn", u"ob", 7);
+    ASSERT_NE(pressedOn, nullptr);
+    EXPECT_EQ(settings->GetOnSettings()->GetStateImage(2), pressedOn);
+    EXPECT_EQ(settings->GetOffSettings()->GetStateImage(2), nullptr);
+
+    CKvImageIcon* nowhere = button->AddLookImage(u"knob", nullptr, 12);
+    ASSERT_NE(nowhere, nullptr) << "loaded, but stored nowhere";
+    for (INT state = 0; state < CKvToggleButton::kOnLookStates; ++state) {
+        EXPECT_NE(settings->GetOffSettings()->GetStateImage(state), nowhere);
+        EXPECT_NE(settings->GetOnSettings()->GetStateImage(state), nowhere);
+    }
+    delete nowhere;
+
+    // A skin attribute of any length: a name that does not fit is refused whole.
+    const std::u16string longName(300, u'k');
+    EXPECT_EQ(button->AddLookImage(longName.c_str(), u"", 0), nullptr);
+    EXPECT_EQ(button->AddLookImage(std::u16string(250, u'k').c_str(), u"123456", 0), nullptr);
+    EXPECT_EQ(button->AddLookImage(u"missing", nullptr, 0), nullptr);
+}
+
+TEST_F(ToggleButton, DisablingDuringThePressStillReleasesTheMouse)
+{
+    buttons.onPressed = [this] { button->SetDisabled(true); };
+    Send(WM_LBUTTONDOWN, 5, 5);
+    ASSERT_EQ(GetCapture(), button->GetSafeHwnd());
+    Send(WM_LBUTTONUP, 5, 5);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(button->IsSelected()) << "a disabled button does not flip";
+}
+
+TEST_F(ToggleButton, ADeepCopyListensAsItself)
+{
+    struct SelfListening : CKvToggleButton, CKvChangeListener {
+        SelfListening()
+            : CKvToggleButton(3, u"a", u"b", false)
+        {
+            AddChangeListener(this);
+        }
+        INT heard = 0;
+        void Changed(INT, INT, INT) override { ++heard; }
+        CKvCloneable* Clone() const override
+        {
+            auto* copy = new SelfListening();
+            copy->RemoveChangeListener(copy);
+            copy->CopyFrom(this, true, true);
+            copy->CopyFrom(this, true, false);
+            return copy;
+        }
+    } original;
+    std::unique_ptr<SelfListening> copy(static_cast<SelfListening*>(original.Clone()));
+    copy->SetSelected(true, false);
+    EXPECT_EQ(copy->heard, 1);
+    EXPECT_EQ(original.heard, 0);
+}
+
+} // namespace
+} // namespace toolkittest

@@ -1,0 +1,6 @@
+#include "toolkit/controls/CKvCheckBoxListener.h"
+
+bool CKvCheckBoxListener::MayDeselect(INT)
+{
+    return true;
+}

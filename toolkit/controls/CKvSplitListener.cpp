@@ -1,0 +1,5 @@
+#include "toolkit/controls/CKvSplitListener.h"
+
+void CKvSplitListener::DividerMoved(INT, INT)
+{
+}

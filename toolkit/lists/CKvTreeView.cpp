@@ -1,0 +1,141 @@
+#include "toolkit/lists/CKvTreeView.h"
+
+#include "framework/graphics/CKvGUIUtils.h"
+#include "platform/mfc/Dc.h"
+#include "toolkit/core/CKvWndSettings.h"
+#include "toolkit/core/KvToolkitState.h"
+#include "toolkit/lists/CKvTree.h"
+#include "toolkit/models/CKvTreeCellRenderer.h"
+#include "toolkit/models/CKvTreeDataItem.h"
+#include "toolkit/models/CKvTreeDataModel.h"
+#include "toolkit/windows/CKvToolTip.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+CKvTreeView::CKvTreeView(CKvTree* tree)
+    : CKvWndSimple(0, nullptr)
+    , m_tree(tree)
+{
+}
+
+SIZE CKvTreeView::GetLetterSize()
+{
+    if (m_letterWidth == 0 && GetSafeHwnd()) {
+        SIZE extent {};
+        CClientDC dc(this);
+        CKvGUIUtils::GetTextExtent(u"X", 1, GetFont(0), &dc, &extent);
+        m_letterWidth = extent.cx;
+        m_letterHeight = extent.cy;
+    }
+    return SIZE {m_letterWidth, m_letterHeight};
+}
+
+void CKvTreeView::PaintComponent(CDC* dc)
+{
+    CKvTreeDataModel* model = m_tree->GetModel();
+    CKvTreeCellRenderer* renderer = m_tree->GetRenderer();
+    if (!dc || !GetSafeHwnd() || !model || !renderer)
+        return;
+    const INT letterWidth = GetLetterSize().cx;
+    RECT client {};
+    GetClientRect(&client);
+    const INT rowHeight = m_tree->GetRowHeight();
+    RECT row = client;
+    row.left = client.left - letterWidth * m_tree->GetScrollPosition(CKvTree::kHorizontalBar);
+    CKvWndSettings* settings = m_tree->CKvContainer::GetSettings();
+    if (!settings)
+        return;
+    settings->SetCurrentDC(dc->GetSafeHdc());
+    renderer->BeginPaint(m_tree);
+    INT widest = 0;
+    INT rowIndex = 0;
+    std::u16string text;
+    for (KvTreeNode item = m_tree->GetFirstVisibleItem(); item && row.top < client.bottom;
+         item = m_tree->GetNextVisibleItem(item), ++rowIndex) {
+        const WCHAR* stored = model->GetItemText(item, nullptr, -1);
+        text.assign(stored ? stored : u"");
+        const bool leaf = model->IsLeaf(item);
+        const bool expanded = !leaf && model->IsExpanded(item);
+        RECT cell {row.left, row.top, row.right, row.top + rowHeight};
+        renderer->PaintCell(settings, m_tree, item, &cell, text.c_str(), model->GetItemData(item),
+            rowIndex, expanded, leaf, m_tree->IsItemSelected(item),
+            item == m_tree->GetCurrentItem());
+        widest = std::max<INT>(widest, cell.right - cell.left);
+        row.top += rowHeight;
+    }
+    renderer->EndPaint(m_tree);
+    settings->SetCurrentDC(nullptr);
+    m_tree->SetPaintedRowWidth(widest);
+}
+
+void CKvTreeView::Click(POINT point, bool isDouble)
+{
+    ::MapWindowPoints(GetSafeHwnd(), m_tree->GetSafeHwnd(), &point, 1);
+    INT rowIndex = 0;
+    const KvTreeNode item = m_tree->GetItemAtPoint(point.y, &rowIndex);
+    m_tree->OnItemClick(item, point, rowIndex, isDouble);
+    InvalidateWindow(false);
+}
+
+void CKvTreeView::OnLButtonDown(UINT flags, POINT point)
+{
+    CKvWndSimple::OnLButtonDown(flags, point);
+    Click(point, false);
+}
+
+void CKvTreeView::OnLButtonDblClk(UINT flags, POINT point)
+{
+    CKvWndSimple::OnLButtonDblClk(flags, point);
+    Click(point, true);
+}
+
+std::u16string CKvTreeView::ToolTipTextOf(KvTreeNode item)
+{
+    CKvTreeDataModel* model = m_tree->GetModel();
+    if (const CKvTreeDataItem* data = model->GetItemData(item)) {
+        const KvOwnedBlock& block = data->Block();
+        if (block.Data()) {
+            // The block holds UTF-16 text; it is read within its size, terminated or not.
+            std::u16string text(block.Size() / sizeof(char16_t), u'\0');
+            std::memcpy(text.data(), block.Data(), text.size() * sizeof(char16_t));
+            text.resize(std::char_traits<char16_t>::length(text.c_str()));
+            return text;
+        }
+    }
+    const WCHAR* stored = model->GetItemText(item, nullptr, -1);
+    return stored ? stored : u"";
+}
+
+void CKvTreeView::ShowToolTip(bool show)
+{
+    if (!show) {
+        CKvWndSimple::ShowToolTip(false);
+        return;
+    }
+    auto* toolTip = dynamic_cast<CKvToolTip*>(GetSharedToolTip());
+    if (!toolTip || !IsToolTipEnabled())
+        return;
+    toolTip->SetFont(GetFont(0), false, 0);
+    toolTip->SetEnabled(false);
+    toolTip->SetTarget(GetSafeHwnd());
+    POINT cursor {};
+    ::GetCursorPos(&cursor);
+    ::ScreenToClient(m_tree->GetSafeHwnd(), &cursor);
+    INT rowIndex = 0;
+    const KvTreeNode item = m_tree->GetItemAtPoint(cursor.y, &rowIndex);
+    if (!item)
+        return;
+    RECT rect {};
+    m_tree->GetItemRect(item, &rect, true);
+    // Item rectangles count from the top item; the tooltip goes on the row as painted, counted
+    // from the first visible row.
+    POINT corner {rect.left - 2, rowIndex * m_tree->GetRowHeight() - 1};
+    ::ClientToScreen(GetSafeHwnd(), &corner);
+    toolTip->SetText(ToolTipTextOf(item).c_str());
+    if (CKvContainer* frame = GetFrame())
+        toolTip->SetOwner(frame->GetWnd());
+    toolTip->PlaceAt(corner, 0, 0);
+    toolTip->SetVisible(true, false, false);
+}
