@@ -8,6 +8,7 @@
 #include "platform/gdi/SurfaceDc.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/ComponentFixture.h"
+#include "tests/toolkit/InputFixture.h"
 #include "tests/toolkit/ToolkitFixture.h"
 #include "toolkit/controls/CKvKeybPanel.h"
 #include "toolkit/core/CKvKeyListener.h"
@@ -179,10 +180,15 @@ TEST_F(KeybPanel, ClicksTypeTheLayoutsCharactersWithShiftCapsLockAndDeadKeys)
         if (m_panel->GetModifierState() & CKvKeybPanel::kCapsLockBit)
             ClickKey(kCapsLock);
     }
+    // The character goes to the listeners only: it is not a key typed into the panel itself.
+    m_panel->AddAction(MakeAction(u"keyTyped", u"Record", u"keyTyped"));
+    m_panel->AddAction(MakeAction(u"lButtonDown", u"Record", u"lButtonDown"));
     m_typed = {};
+    m_recorder.calls.clear();
     ClickKey(kScanA);
     ASSERT_EQ(m_typed.codes.size(), 1u);
     EXPECT_EQ(m_typed.codes[0], UINT(kScanA)); // the scan code, not from the literal table
+    EXPECT_EQ(TagsOf(m_recorder), std::vector<std::u16string> {u"lButtonDown"});
 }
 
 TEST_F(KeybPanel, ShiftAndCapsLockReachThePlatformsKeyState)

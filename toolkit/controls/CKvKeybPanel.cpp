@@ -209,7 +209,7 @@ INT CKvKeybPanel::SendKey(Key& key, bool fromMouse)
         if (!fromMouse && character < kFirstSentCharacter && character != u'\r'
             && character != u' ')
             return 0;
-        OnKeyTyped(character, 0, UINT(key.literal * 256 + (key.code & 0xFFFF)));
+        TellKeyTyped(character, 0, UINT(key.literal * 256 + (key.code & 0xFFFF)));
         return character;
     }
     if (character > 0) {
