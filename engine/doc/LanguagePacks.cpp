@@ -319,7 +319,11 @@ int DocReadHelpItem(std::uint32_t item, std::span<std::uint8_t> out)
 
 int DocLoadKeyboards()
 {
-    KeyboardSet& set = g_languages.keyboards;
+    return DocLoadKeyboards(g_languages.keyboards);
+}
+
+int DocLoadKeyboards(KeyboardSet& set)
+{
     TextKbdFree(set);
     std::array<char, 256> folder {};
     if (!DocGetBinSubdir(folder, kLanguageFolder) || !folder[0])

@@ -78,4 +78,6 @@ int DocReadHelpItem(std::uint32_t item, std::span<std::uint8_t> out);
 // Loads every ".kbd" file of "lang" into the engine's keyboard layouts (replacing what they
 // held). Returns how many layouts were loaded.
 int DocLoadKeyboards();
+// The same into a set of the caller's own (the on-screen keyboard keeps one).
+int DocLoadKeyboards(KeyboardSet& set);
 KeyboardSet& DocKeyboards();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -224,6 +225,29 @@ void TextInitCharTables(const char* description)
         if (index < kCharTableCompositeSize)
             g_text.table[kCharTableCompositeAt + index] = byte;
     }
+}
+
+std::vector<std::uint8_t> TextSaveCharTables()
+{
+    std::vector<std::uint8_t> saved;
+    saved.reserve(sizeof(g_text.table) + sizeof(g_text.accentOfMark) + sizeof(g_text.letterOfChar));
+    saved.insert(saved.end(), std::begin(g_text.table), std::end(g_text.table));
+    saved.insert(saved.end(), std::begin(g_text.accentOfMark), std::end(g_text.accentOfMark));
+    saved.insert(saved.end(), std::begin(g_text.letterOfChar), std::end(g_text.letterOfChar));
+    return saved;
+}
+
+void TextRestoreCharTables(const std::vector<std::uint8_t>& saved)
+{
+    if (saved.size()
+        != sizeof(g_text.table) + sizeof(g_text.accentOfMark) + sizeof(g_text.letterOfChar))
+        return;
+    const std::uint8_t* from = saved.data();
+    std::memcpy(g_text.table, from, sizeof(g_text.table));
+    from += sizeof(g_text.table);
+    std::memcpy(g_text.accentOfMark, from, sizeof(g_text.accentOfMark));
+    from += sizeof(g_text.accentOfMark);
+    std::memcpy(g_text.letterOfChar, from, sizeof(g_text.letterOfChar));
 }
 
 const std::uint8_t* TextCharTable()

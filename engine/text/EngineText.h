@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/base/WinTypes.h"
 
@@ -65,6 +66,11 @@ inline constexpr int kEncodingUpgradeOfPlain = 9; // for TextRecode: 2 when the 
 // skips the position, "*" in the third stands for a double quote). Null enters only the fixed
 // alphabets.
 void TextInitCharTables(const char* description);
+
+// Everything TextInitCharTables sets, as bytes, and putting such a copy back (a copy of another
+// size is ignored); TextCharTablesScope uses them.
+std::vector<std::uint8_t> TextSaveCharTables();
+void TextRestoreCharTables(const std::vector<std::uint8_t>& saved);
 
 // The active 1,792-byte table (class[256], value[256], composite[1280]).
 const std::uint8_t* TextCharTable();

@@ -309,6 +309,8 @@ protected:
     // the inner region rebuilt; an empty size removes the window's region.
     void ApplyShapeForSize(INT width, INT height, bool redraw);
     void SetVisibleFlag(bool visible) { m_visible = visible; }
+    // Each key listener's KeyTyped, over a copy of the list (a listener may remove itself).
+    void TellKeyTyped(UINT character, UINT repeat, UINT flags);
     // The window's paint: through the back buffer when double-buffered.
     void PaintWindow(CDC* target);
 

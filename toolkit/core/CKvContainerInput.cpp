@@ -260,11 +260,16 @@ void CKvContainer::OnMouseWheel(UINT flags, INT delta, POINT screenPoint)
     ShowToolTip(false);
 }
 
-void CKvContainer::OnKeyTyped(UINT character, UINT repeat, UINT flags)
+void CKvContainer::TellKeyTyped(UINT character, UINT repeat, UINT flags)
 {
     if (m_keyListeners)
         for (CKvKeyListener* listener : std::vector(*m_keyListeners))
             listener->KeyTyped(GetId(), character, repeat, flags);
+}
+
+void CKvContainer::OnKeyTyped(UINT character, UINT repeat, UINT flags)
+{
+    TellKeyTyped(character, repeat, flags);
     SetVariableInt(u"nChar", INT(character));
     FireEvent(u"keyTyped", this, false);
     FreeVariable(u"nChar");

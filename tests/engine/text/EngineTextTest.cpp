@@ -1,6 +1,7 @@
 #include "engine/text/EngineText.h"
 
 #include "engine/text/AccentTable.h"
+#include "engine/text/TextCharTablesScope.h"
 #include "tests/engine/text/TextFixtures.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +407,36 @@ TEST(EngineText, ModesAndReset)
     EXPECT_EQ(TextGetEncodingMode(), kEncodingEscapes);
     EXPECT_EQ(TextCharClass(0xE9), 0);
     EXPECT_EQ(TextCharClass('a'), kClassPlain);
+}
+
+} // namespace
+
+namespace {
+
+// Tables set for a while inside the scope are gone when it ends, nested scopes included, and
+// the reverse lookups of the marks and letters come back with the main table.
+TEST(EngineText, ScopedCharTablesComeBack)
+{
+    TextInitCharTables(kWesternDescription);
+    const std::vector<std::uint8_t> western = TextSaveCharTables();
+    const int westernClass = TextCharClass(0xE9);
+    ASSERT_NE(westernClass, 0);
+    {
+        const TextCharTablesScope outer;
+        TextInitCharTables(nullptr);
+        EXPECT_EQ(TextCharClass(0xE9), 0);
+        {
+            const TextCharTablesScope inner;
+            TextInitCharTables("\xE9|a|`");
+            EXPECT_EQ(TextCompositeByte(TextLetterCode('a'), TextAccentCode('`')), 0xE9);
+        }
+        EXPECT_EQ(TextCharClass(0xE9), 0);
+    }
+    EXPECT_EQ(TextCharClass(0xE9), westernClass);
+    EXPECT_EQ(TextSaveCharTables(), western);
+
+    TextRestoreCharTables({1, 2, 3}); // a copy of another size changes nothing
+    EXPECT_EQ(TextSaveCharTables(), western);
 }
 
 } // namespace
