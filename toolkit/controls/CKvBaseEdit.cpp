@@ -2,6 +2,8 @@
 
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
+#include "framework/graphics/CKvFont.h"
+#include "framework/graphics/CKvUIManager.h"
 #include "framework/system/Clipboard.h"
 #include "platform/shell/GlobalMemory.h"
 
@@ -123,4 +125,12 @@ BOOL CKvBaseEdit::OnDrop(COleDataObject* data, DROPEFFECT effect, POINT point)
 std::u16string CKvBaseEdit::AdaptIncomingText(std::u16string_view text) const
 {
     return std::u16string(text);
+}
+
+CKvFont* CKvBaseEdit::TextFont() const
+{
+    // Measuring and painting must agree: without a font of its own the edit uses the window font.
+    if (CKvFont* font = GetFont(-1))
+        return font;
+    return GetUIDefault(u"window.font").AsFont();
 }

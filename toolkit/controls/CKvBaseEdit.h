@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+class CKvFont;
+
 class CKvBaseEdit : public CKvWndSimple, public CKvEditAble, public CKvTextDataModel {
 public:
     CKvBaseEdit(INT id, const WCHAR* text);
@@ -48,6 +50,8 @@ protected:
     // The text a paste or a drop brings, as this edit takes it (the single-line edit keeps only
     // one line).
     virtual std::u16string AdaptIncomingText(std::u16string_view text) const;
+    // The font the text is measured and painted in: the edit's own, else the window font.
+    CKvFont* TextFont() const;
 
 private:
     bool m_appendOnDrop = false;

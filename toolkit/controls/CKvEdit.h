@@ -103,7 +103,6 @@ private:
     enum class Fit { KeepCaretVisible, AfterInsertion, KeepCaretOnScreen };
 
     void Initialize();
-    CKvFont* TextFont() const;
     // The UI defaults' caret image when it could be loaded; asked each time, so the edit keeps no
     // pointer into defaults that may be made again.
     CKvIcon* CaretImage() const;

@@ -52,14 +52,6 @@ private:
 
 // ---- Measuring ------------------------------------------------------------------------------
 
-CKvFont* CKvEdit::TextFont() const
-{
-    // Measuring and painting must agree: without a font of its own the edit uses the window font.
-    if (CKvFont* font = GetFont(-1))
-        return font;
-    return GetUIDefault(u"window.font").AsFont();
-}
-
 RECT CKvEdit::ContentRect() const
 {
     RECT content {};

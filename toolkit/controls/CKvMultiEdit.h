@@ -113,7 +113,6 @@ private:
     };
 
     void Initialize();
-    CKvFont* TextFont() const;
     // The text's area: the content rectangle less the scroll bar while it shows.
     RECT ContentRect() const;
     INT LineHeight() const;

@@ -35,14 +35,6 @@ INT RowLineHeight(const Holder* holder, INT fallback)
 
 } // namespace
 
-CKvFont* CKvMultiEdit::TextFont() const
-{
-    // Measuring and painting must agree: without a font of its own the edit uses the window font.
-    if (CKvFont* font = GetFont(-1))
-        return font;
-    return GetUIDefault(u"window.font").AsFont();
-}
-
 RECT CKvMultiEdit::ContentRect() const
 {
     RECT content {};
