@@ -1,9 +1,12 @@
+#include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/CKvColorCache.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/headless/Headless.h"
 #include "tests/toolkit/InputFixture.h"
 #include "toolkit/controls/CKvButtonListener.h"
 #include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/core/CKvButtonSettings.h"
+#include "tools/imagebuilder/BmpBuilder.h"
 
 #include <functional>
 
@@ -262,6 +265,74 @@ TEST_F(PushButton, PressedAndNormalLooksAreDifferentPixels)
     EXPECT_EQ(headless::Pixel(button->GetSafeHwnd(), corner), kBlue);
     Up(kInside);
     EXPECT_EQ(headless::Pixel(button->GetSafeHwnd(), corner), kRed);
+}
+
+TEST_F(PushButton, StateImagesShapeTheButtonAndItsCutCornersPassClicksThrough)
+{
+    // Both looks fill the button's 80 x 30; magenta (the top-left pixel's colour) is clear. The
+    // normal look cuts 10 x 10 off each corner, the pressed look keeps only the band y 10..20.
+    const auto picture = [](const WCHAR* key, std::function<bool(int, int)> opaque) {
+        return CKvBufferedImage::CreateFromMemory(key, BuildBmp(RgbDib(80, 30, [&](int x, int y) {
+            return opaque(x, y) ? 0x000000u : 0xFF00FFu;
+        })));
+    };
+    const auto normal = picture(
+        u"button-normal", [](int x, int y) { return (x >= 10 && x < 70) || (y >= 10 && y < 20); });
+    const auto pressed = picture(u"button-pressed", [](int, int y) { return y >= 10 && y < 20; });
+    ASSERT_TRUE(normal->IsLoaded());
+    ASSERT_TRUE(pressed->IsLoaded());
+    CKvButtonSettings* settings = button->GetButtonSettings();
+    ASSERT_TRUE(settings->SetImagePartByName(u"button-normal", 0, -1, -1));
+    ASSERT_TRUE(settings->SetImagePartByName(u"button-pressed", 2, -1, -1));
+    settings->SetThirdFlag(true);
+    button->SetStateBits(CKvPushButton::kUseShape);
+    button->ApplyStateShape();
+    headless::RunUntilIdle();
+
+    const auto inShape = [this](POINT at) {
+        const HRGN region = CreateRectRgn(0, 0, 0, 0);
+        const bool inside = GetWindowRgn(button->GetSafeHwnd(), region) != ERROR
+            && PtInRegion(region, at.x, at.y) != FALSE;
+        DeleteObject(region);
+        return inside;
+    };
+    const POINT top {40, 5}; // opaque in the normal look only
+    EXPECT_TRUE(inShape(top));
+    EXPECT_FALSE(inShape(POINT {2, 2}));
+
+    struct Case {
+        const char* what;
+        POINT screen;
+        std::vector<std::string> framePresses;
+        std::vector<std::string> calls;
+        std::vector<std::u16string> events;
+    };
+    const Case cases[] = {
+        {"the cut top-left corner", {112, 112}, {"LButtonDown 1 12,12"}, {}, {}},
+        {"the cut bottom-right corner", {187, 137}, {"LButtonDown 1 87,37"}, {}, {}},
+        {"the opaque middle", {150, 125}, {}, {"entered 7", "pressed 7"}, {u"pushButtonDown"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->log.clear();
+        m_recorder.calls.clear();
+        listener.calls.clear();
+        Down(c.screen);
+        EXPECT_EQ(frame->Only("LButtonDown"), c.framePresses);
+        EXPECT_EQ(listener.calls, c.calls);
+        EXPECT_EQ(Events(), c.events);
+        EXPECT_EQ(button->IsPressed(), !c.calls.empty());
+        if (button->IsPressed()) {
+            // The pressed look's shape replaces the normal one while the button is down.
+            EXPECT_FALSE(inShape(top));
+            EXPECT_TRUE(inShape(POINT {2, 15}));
+        }
+        Up(c.screen);
+        EXPECT_FALSE(button->IsPressed());
+        EXPECT_TRUE(inShape(top));
+        Move(POINT {5, 5});
+        headless::Advance(1000);
+    }
 }
 
 TEST_F(PushButton, CaptionThroughTheTextModel)
