@@ -6,6 +6,7 @@
 #include "framework/base/TextHelpers.h"
 #include "platform/gdi/Gdi.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -228,6 +229,17 @@ void CKvString::CopyToWide(WCHAR* buffer, INT count) const
     if (copied > 0)
         std::memcpy(buffer, m_text.get(), static_cast<std::size_t>(copied) * sizeof(WCHAR));
     buffer[copied] = 0;
+}
+
+void CKvString::CopyToBuffer(const CKvString* string, WCHAR* buffer, INT size)
+{
+    if (!buffer || size < 1)
+        return;
+    if (!string) {
+        buffer[0] = 0;
+        return;
+    }
+    string->CopyToWide(buffer, std::min(string->GetLength(), size - 1));
 }
 
 void CKvString::CopyToNarrow(char* buffer, INT count, INT encoding, INT size) const

@@ -50,6 +50,9 @@ public:
     // count -1: the whole text and its terminator; otherwise the first count units (at most the
     // text) and a terminator. The buffer must hold them.
     void CopyToWide(WCHAR* buffer, INT count) const;
+    // The text of string (nothing when string is null) into buffer of size units, cut to fit and
+    // terminated; nothing is written when buffer is null or size below 1.
+    static void CopyToBuffer(const CKvString* string, WCHAR* buffer, INT size);
     // The first count units (-1: all) converted by the encoding into buffer of size bytes, cut
     // at a whole character and terminated after the bytes written.
     void CopyToNarrow(char* buffer, INT count, INT encoding, INT size) const;

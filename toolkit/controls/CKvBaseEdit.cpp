@@ -3,8 +3,10 @@
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
 #include "framework/graphics/CKvFont.h"
+#include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "framework/system/Clipboard.h"
+#include "platform/mfc/Dc.h"
 #include "platform/shell/GlobalMemory.h"
 
 #include <cstring>
@@ -133,4 +135,16 @@ CKvFont* CKvBaseEdit::TextFont() const
     if (CKvFont* font = GetFont(-1))
         return font;
     return GetUIDefault(u"window.font").AsFont();
+}
+
+void CKvBaseEdit::FinishTextPaint(CDC* dc, CKvFont* previousFont, int savedDC, bool caretShown)
+{
+    if (previousFont) {
+        if (CKvFont* replaced = CKvGUIUtils::SelectFont(dc, previousFont))
+            replaced->Release();
+        previousFont->Release();
+    }
+    dc->RestoreDC(savedDC);
+    if (caretShown)
+        DrawCaret(dc);
 }

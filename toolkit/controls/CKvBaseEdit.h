@@ -52,6 +52,10 @@ protected:
     virtual std::u16string AdaptIncomingText(std::u16string_view text) const;
     // The font the text is measured and painted in: the edit's own, else the window font.
     CKvFont* TextFont() const;
+    // The end of a text paint: the font it replaced goes back (previousFont, released), the DC
+    // state saved as savedDC is restored, and a shown caret, which the paint covered, is drawn
+    // again on the same DC.
+    void FinishTextPaint(CDC* dc, CKvFont* previousFont, int savedDC, bool caretShown);
 
 private:
     bool m_appendOnDrop = false;

@@ -394,13 +394,5 @@ void CKvEdit::PaintComponent(CDC* dc)
         draw(selectionStart, selectionEnd, selectedText);
         draw(selectionEnd, last, foreground);
     }
-    if (previousFont) {
-        if (CKvFont* replaced = CKvGUIUtils::SelectFont(dc, previousFont))
-            replaced->Release();
-        previousFont->Release();
-    }
-    dc->RestoreDC(saved);
-    // The paint covered the caret: it goes back on this paint's DC.
-    if (m_caretShown)
-        DrawCaret(dc);
+    FinishTextPaint(dc, previousFont, saved, m_caretShown);
 }

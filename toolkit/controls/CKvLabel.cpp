@@ -98,14 +98,7 @@ void CKvLabel::PaintComponent(CDC* dc)
 
 void CKvLabel::GetText(WCHAR* buffer, INT size)
 {
-    if (!buffer || size < 1)
-        return;
-    const CKvString* string = GetString();
-    if (!string) {
-        buffer[0] = 0;
-        return;
-    }
-    string->CopyToWide(buffer, std::min(string->GetLength(), size - 1));
+    CKvString::CopyToBuffer(GetString(), buffer, size);
 }
 
 INT CKvLabel::GetTextLength()

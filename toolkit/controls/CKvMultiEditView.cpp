@@ -356,12 +356,5 @@ void CKvMultiEdit::PaintComponent(CDC* dc)
             draw(to, end, foreground);
         }
     }
-    if (previousFont) {
-        if (CKvFont* replaced = CKvGUIUtils::SelectFont(dc, previousFont))
-            replaced->Release();
-        previousFont->Release();
-    }
-    dc->RestoreDC(saved);
-    if (m_caretShown)
-        DrawCaret(dc);
+    FinishTextPaint(dc, previousFont, saved, m_caretShown);
 }

@@ -407,15 +407,8 @@ bool CKvPushButton::IsSelected()
 
 void CKvPushButton::GetText(WCHAR* buffer, INT size)
 {
-    if (!buffer || size < 1)
-        return;
     const CKvWndSettings* settings = GetSettings();
-    const CKvString* caption = settings ? settings->GetText() : nullptr;
-    if (!caption) {
-        buffer[0] = 0;
-        return;
-    }
-    caption->CopyToWide(buffer, std::min(caption->GetLength(), size - 1));
+    CKvString::CopyToBuffer(settings ? settings->GetText() : nullptr, buffer, size);
 }
 
 INT CKvPushButton::GetTextLength()

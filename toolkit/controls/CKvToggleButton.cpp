@@ -354,17 +354,8 @@ void CKvToggleButton::SetSelected(bool on, bool repaint)
 
 void CKvToggleButton::GetText(WCHAR* buffer, INT size)
 {
-    if (!buffer || size < 1)
-        return;
     const CKvButtonSettings* look = GetLook();
-    const CKvString* caption = look ? look->GetText() : nullptr;
-    if (!caption) {
-        buffer[0] = 0;
-        return;
-    }
-    const INT count = std::min(caption->GetLength(), size - 1);
-    caption->CopyToWide(buffer, count);
-    buffer[count] = 0;
+    CKvString::CopyToBuffer(look ? look->GetText() : nullptr, buffer, size);
 }
 
 INT CKvToggleButton::GetTextLength()
