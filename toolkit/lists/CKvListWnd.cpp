@@ -199,9 +199,8 @@ void CKvListWnd::SetVisible(bool show, bool activate, bool repaint)
         m_listener->ListWndHidden(this);
 }
 
-void CKvListWnd::SetFont(CKvFont* font, bool repaint, INT state)
+void CKvListWnd::SetFont(CKvFont* font, bool repaint, INT)
 {
-    (void)state;
     m_list->SetFont(font, repaint, 0);
     if (m_visibleRowCount > 0) {
         m_list->ComputeMaxItemWidth();
@@ -309,6 +308,8 @@ void CKvListWnd::MouseButton(CWnd*, UINT message, UINT, POINT)
 {
     if (message != WM_LBUTTONUP)
         return;
+    // A listener may destroy the drop-down: it lives until the hiding is done.
+    UseScope keep(*this);
     const INT selected = m_list->GetSelectedIndex();
     if (selected >= 0 && m_listener)
         m_listener->ListWndItemSelected(this, selected, -1);
