@@ -26,13 +26,13 @@ Hooks& Installed()
     return *hooks;
 }
 
-void CallHooks(POINT point, HWND under)
+void CallHooks(UINT message, POINT point, HWND under)
 {
     for (const Hook& hook : std::vector<Hook>(Installed().hooks)) {
         if (hook.ourWindowsOnly && !under)
             continue;
         MOUSEHOOKSTRUCT data {point, under, UINT(under ? HTCLIENT : HTNOWHERE), 0};
-        hook.procedure(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&data));
+        hook.procedure(HC_ACTION, message, reinterpret_cast<LPARAM>(&data));
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The mouse hook stand-in: a procedure called from the message loop for pointer moves anywhere
-// the backend can see, with the screen point and our window under it (null over another
-// program). Only WH_MOUSE exists.
+// the backend can see and for button presses and releases on our windows, with the message
+// (WM_MOUSEMOVE, WM_LBUTTONDOWN, ...; never a double click) as wParam, the screen point and the
+// window the message goes to (null over another program), before that window gets it. Only
+// WH_MOUSE exists.
 
 #include "platform/win/WinUserTypes.h"
 

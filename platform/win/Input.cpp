@@ -288,7 +288,7 @@ bool WindowCore::ConvertRawInput()
         cursorPos = event.point;
         if (pointerObserver) {
             const Window* under = HitTest(event.point);
-            pointerObserver(event.point, under ? under->handle : nullptr);
+            pointerObserver(WM_MOUSEMOVE, event.point, under ? under->handle : nullptr);
         }
         RouteMouse(WM_MOUSEMOVE, event.point, -1, false);
         break;
@@ -298,6 +298,12 @@ bool WindowCore::ConvertRawInput()
         cursorPos = event.point;
         SetKey(kButtonKey[event.button], event.down);
         const UINT message = kButtonDown[event.button] + (event.down ? 0 : 1);
+        if (pointerObserver) {
+            const Window* target = Peek(capture);
+            if (!target)
+                target = HitTest(event.point);
+            pointerObserver(message, event.point, target ? target->handle : nullptr);
+        }
         RouteMouse(message, event.point, event.button, event.down);
         break;
     }

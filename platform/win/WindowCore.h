@@ -190,10 +190,13 @@ public:
     std::function<void(HWND)> creationHook;
 
     // The shell services plug in here (registered once at start-up, kept by Reset): raw events
-    // of the clipboard, drags and the tray, and every pointer move with the window under it
-    // (null outside our windows), for the mouse hook.
+    // of the clipboard, drags and the tray, and for the mouse hook every pointer move and button
+    // press or release (WM_MOUSEMOVE, WM_LBUTTONDOWN ...) with the window it goes to (null
+    // outside our windows), before that window gets it.
     std::function<void(const RawInput&)> shellInput;
-    std::function<void(POINT, HWND)> pointerObserver;
+    std::function<void(UINT, POINT, HWND)> pointerObserver;
+    // The window-event hook's: every window that moved or changed size, once the change is done.
+    std::function<void(HWND)> locationObserver;
 
     // ---- Message boxes and menus ----
     // A test's stand-in: answers at once instead of running the box or the menu.

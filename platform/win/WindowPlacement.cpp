@@ -175,6 +175,8 @@ bool WindowCore::SetPosition(
             PassFocusAndActivation(live);
     }
     RecomputeMouseLeave();
+    if ((moved || resized) && locationObserver && Peek(handle))
+        locationObserver(handle);
     return true;
 }
 
