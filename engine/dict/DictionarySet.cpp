@@ -11,6 +11,7 @@
 #include "engine/files/LdContainer.h"
 #include "engine/files/LdFormat.h"
 #include "engine/files/UserDictFormat.h"
+#include "engine/search/FullTextIndex.h"
 #include "engine/search/UserDictionary.h"
 #include "engine/search/UserImport.h"
 #include "platform/base/Handle.h"
@@ -224,8 +225,10 @@ int LoadDataSlot(
 
     if (BuildPath(config.dataFolders, name, config.extensions[kExtFullText], path)) {
         slot.fullText = OpenContainer(path, kDictFullTextOpenFlags);
-        if (slot.fullText)
+        if (slot.fullText) {
             capabilities |= kCapFullText;
+            set.flags[kFlagGroupLoaded][kFlagWordFullText] |= FtxIndexClasses(*slot.fullText);
+        }
     }
     if (BuildPath(config.dataFolders, name, config.extensions[kExtRelations], path)) {
         slot.relations = OpenContainer(path, 0);
@@ -288,9 +291,12 @@ int LoadCheckedFile(DictionarySet& set, int direction, const char* name)
         && ReadHeaderFlags(path, headerFlags);
     if (opened)
         MapDataHeaderFlags(headerFlags, checked);
+    std::uint32_t fullTextClasses = 0;
     if (BuildPath(config.dataFolders, name, config.extensions[kExtFullText], path)
-        && ReadHeaderFlags(path, headerFlags))
+        && FtxReadIndexClasses(path, fullTextClasses)) {
         checked |= kCapFullText;
+        set.flags[kFlagGroupChecked][kFlagWordFullText] |= fullTextClasses;
+    }
     if (BuildPath(config.dataFolders, name, config.extensions[kExtRelations], path)
         && ReadHeaderFlags(path, headerFlags))
         checked |= kCapRelationsFound;

@@ -147,9 +147,16 @@ struct MediaFile {
 };
 
 // Flag words, group A (loaded files) and B (files only checked): capabilities, relation
-// classes, full-text classes.
+// classes, full-text classes. Each word is the OR over the files of its group as they were
+// found; unloading a slot takes nothing back (only the last picture or sound container to close
+// clears its capability bit). The full-text classes are the part categories the indexes hold
+// (bit n: category n, the bits of a full-text query's part mask,
+// engine/search/FullTextIndex.h).
 inline constexpr int kFlagGroupLoaded = 0;
 inline constexpr int kFlagGroupChecked = 1;
+inline constexpr int kFlagWordCapabilities = 0;
+inline constexpr int kFlagWordRelationClasses = 1;
+inline constexpr int kFlagWordFullText = 2;
 
 struct DictionarySet {
     const EngineConfig* config = nullptr;

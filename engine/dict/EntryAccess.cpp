@@ -3,6 +3,8 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/files/LdContainer.h"
+#include "engine/search/UserDictionary.h"
+#include "engine/search/UserItem.h"
 #include "engine/text/EngineText.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@ namespace {
 constexpr char kCodeStart = 0x02;
 constexpr char kCodeEnd = 0x05;
 constexpr int kNameForm = 1; // the name before its '|' and short form
+constexpr char kUserTranslationLine = '='; // a user item's line that holds translations
 
 using RecordPtr = EntryRecordPtr;
 
@@ -207,6 +210,14 @@ bool EntryIdInRange(const DictionarySlot& slot, std::uint32_t number)
     return slot.kind == kSlotData && slot.data && number < slot.entryCount;
 }
 
+const UserDictionary* EntryIdUserItem(const DictionarySlot& slot, std::uint32_t number)
+{
+    if ((slot.kind != kSlotUser && slot.kind != kSlotUserRelations) || !slot.user)
+        return nullptr;
+    const UserItem* item = slot.user->Item(number);
+    return item && !(item->flags & kUserItemDeleted) ? slot.user.get() : nullptr;
+}
+
 void EntrCleanHeadword(char* text, bool dropMarkers)
 {
     if (!text)
@@ -263,6 +274,10 @@ void GetEntryHeadword(
         *out = 0;
         return;
     }
+    if (const UserDictionary* user = EntryIdUserItem(*slot, parts.number)) {
+        UsrGetHeadword(*user, parts.number, buffer, size);
+        return;
+    }
     if (!EntryIdInRange(*slot, parts.number))
         return;
     EntrHeadword(*slot->data, parts.number, buffer, size);
@@ -313,7 +328,22 @@ void EntrGetTranslationList(LookupContext& context, std::uint32_t id, char16_t* 
         return;
     context.direction = static_cast<std::uint8_t>(parts.direction);
     DictionarySlot* slot = EntryIdSlot(DictGetSet(context.setIndex), id);
-    if (!slot || !EntryIdInRange(*slot, parts.number))
+    if (!slot)
+        return;
+    if (slot->kind == kSlotUser) {
+        const UserDictionary* user = EntryIdUserItem(*slot, parts.number);
+        const std::unique_ptr<UsrItemRecord> item
+            = user ? UsrReadItem(*user, parts.number, 0) : nullptr;
+        for (std::size_t line = 0; item && line < item->extras.size() && !list.Full(); ++line) {
+            const std::string& text = item->extras[line].text;
+            if (!text.empty() && text[0] == kUserTranslationLine)
+                list.Split(ToWide(text.c_str() + 1));
+        }
+        if (count)
+            *count = list.Count();
+        return;
+    }
+    if (!EntryIdInRange(*slot, parts.number))
         return;
     RecordPtr record(EntrRead(*slot->data, parts.number, kEntrReadAllMarked));
     if (!record)

@@ -12,6 +12,7 @@
 
 struct DictionarySet;
 struct DictionarySlot;
+struct UserDictionary;
 
 inline constexpr std::uint32_t kEntryNumberMask = 0x7FFFFF;
 inline constexpr std::uint32_t kEntryDictionaryItself = 0x7FFFFF;
@@ -89,10 +90,14 @@ std::uint32_t EntryIdMake(int direction, int slot, std::uint32_t number);
 DictionarySlot* EntryIdSlot(DictionarySet* set, std::uint32_t id);
 // True when the slot holds a readable entry of that number (an open container, in range).
 bool EntryIdInRange(const DictionarySlot& slot, std::uint32_t number);
+// The user dictionary of a '+' or '#' slot when item `number` is one of its live items (in
+// range, not deleted); null otherwise.
+const UserDictionary* EntryIdUserItem(const DictionarySlot& slot, std::uint32_t number);
 
 // The headword of an id in engine text, at most `size` bytes with the terminator; empty for
 // special ids and ids that name nothing. The dictionary itself gives its title's name for the
-// engine's user-interface language. `dropMarkers` also drops the homograph marks.
+// engine's user-interface language; a user item ('+' or '#' slot) its headword as stored.
+// `dropMarkers` also drops the homograph marks of a dictionary's headword.
 void GetEntryHeadword(
     int setIndex, std::uint32_t id, char* buffer, std::size_t size, bool dropMarkers);
 
@@ -108,7 +113,8 @@ void EntrCleanHeadword(char* text, bool dropMarkers);
 std::uint32_t EntrGetHeadwordText(
     LookupContext& context, std::uint32_t id, char16_t* buffer, std::size_t size);
 
-// The translation words of an entry, each once, NUL-separated in `buffer` (`size` characters);
+// The translation words of an entry (of a user item in a '+' slot: its lines that begin with
+// '=', without the '='), each once, NUL-separated in `buffer` (`size` characters);
 // `count` receives their number. With `maxWords` > 0 the list stops after that many words. The
 // list stops growing when fewer than 64 characters of room remain.
 void EntrGetTranslationList(LookupContext& context, std::uint32_t id, char16_t* buffer,

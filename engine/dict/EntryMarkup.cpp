@@ -508,6 +508,7 @@ struct UserLineField {
     int code;
     int fieldId;
 };
+constexpr UserLineField kUserDefaultLine {0, 'T', kIdTrans};
 constexpr UserLineField kUserLineFields[] = {{'=', 'T', kIdTrans}, {'~', 'D', kIdDesc2},
     {'%', 'N', 3}, {'+', '+', 20}, {'-', '-', 22}, {'#', 'C', 7}, {'?', 'X', 9}};
 
@@ -551,7 +552,7 @@ void FormatUserItem(EntrOutput& state, const DictionarySlot& slot, std::uint32_t
         [](const UsrExtraText& extra) { return NumberedUserLine(extra.text); });
     int lineNumber = 0;
     for (const UsrExtraText& extra : item->extras) {
-        UserLineField field {0, 'T', kIdTrans};
+        UserLineField field = kUserDefaultLine;
         for (const UserLineField& known : kUserLineFields) {
             if (!extra.text.empty() && extra.text[0] == known.first)
                 field = known;
@@ -560,8 +561,14 @@ void FormatUserItem(EntrOutput& state, const DictionarySlot& slot, std::uint32_t
             Expand(state, 0, templateOf(kFieldNumb), SenseNumberText(++lineNumber).c_str());
         const char* value = extra.text.c_str() + (field.first ? 1 : 0);
         const bool paired = field.first == '#' || field.first == '?';
-        Expand(state, field.fieldId, templateOf(field.code), value,
-            paired ? extra.value.c_str() : nullptr);
+        const char* templ = templateOf(field.code);
+        if (!templ) {
+            // Neither the view nor "vn_usr" shows this kind of line ("vn_usr" has no synonyms
+            // or antonyms): it shows as a translation rather than not at all.
+            templ = templateOf(kUserDefaultLine.code);
+            field.fieldId = kUserDefaultLine.fieldId;
+        }
+        Expand(state, field.fieldId, templ, value, paired ? extra.value.c_str() : nullptr);
     }
 }
 
@@ -769,9 +776,14 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
         return static_cast<std::size_t>(state.out - buffer);
     }
 
+    // An id that names no entry gives an empty text, without the marker written so far.
+    const auto nothing = [buffer] {
+        buffer[0] = 0;
+        return std::size_t {0};
+    };
     if (slot->kind == kSlotUser || slot->kind == kSlotUserRelations) {
-        if (!slot->user || parts.number == 0 || parts.number > slot->user->ItemCount())
-            return 0;
+        if (!EntryIdUserItem(*slot, parts.number))
+            return nothing();
         if (context.flags & kContextMarkers)
             WriteInformationMarkers(state, *slot, id, nullptr);
         FormatUserItem(state, *slot, parts.number);
@@ -779,10 +791,10 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
         return static_cast<std::size_t>(state.out - buffer);
     }
     if (!EntryIdInRange(*slot, parts.number))
-        return 0;
+        return nothing();
     RecordPtr record(EntrRead(*slot->data, parts.number, kEntrReadAllMarked));
     if (!record)
-        return static_cast<std::size_t>(state.out - buffer);
+        return nothing();
     if (const DictView* redirected = RedirectedView(*slot, state.view, *record)) {
         // Restarted once: a view that redirects again is used as it stands.
         state.view = redirected;
@@ -827,6 +839,11 @@ std::uint32_t EntrFormatListItem(
         char name[kEntryHeadwordSize];
         GetEntryHeadword(context.setIndex, id, name, sizeof name, false);
         Expand(state, kIdEntr, DictFindFieldTemplate(state.view, kFieldEntr), name);
+    } else if (slot->kind == kSlotUser) {
+        char headword[kEntryHeadwordSize];
+        GetEntryHeadword(context.setIndex, id, headword, sizeof headword, false);
+        if (headword[0])
+            Expand(state, kIdEntr, DictFindFieldTemplate(state.view, kFieldEntr), headword);
     } else if (EntryIdInRange(*slot, parts.number)) {
         RecordPtr record(EntrRead(*slot->data, parts.number, kEntrReadHeading));
         if (record)

@@ -10,6 +10,12 @@
 //   B: instance (w0 bits), sub-index (w1 bits), position (w2 bits), hit flags 0-5 (bits 26-31).
 // A part code of 0 carries the part in the sub-index field (parts 16 and above need more than
 // the four bits of A), so such hits have no sense number.
+//
+// Header fields of the index, besides the container's own (engine/files/LdFormat.h):
+//   OFFSET  SIZE  FIELD
+//      136     4  classes: bit n set when a stored hit has part category n (the bit numbers of
+//                 the searches' part masks); 0 in an index that records none
+//      196     2  the three bit widths of word B (below)
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +38,9 @@ inline constexpr unsigned kFtxFlagShift = 26;
 inline constexpr std::uint32_t kFtxFlagMask = 0x3F;
 // The sub-index must hold every part code that is exchanged through part code 0 (up to 63).
 inline constexpr unsigned kFtxMinSubIndexBits = 6;
+
+// The part categories the index holds; the LD reader keeps the word as `header136`.
+inline constexpr std::size_t kFtxClassesField = 136;
 
 // The three widths are 4-bit numbers in the header's u16 at this offset (w0 bits 0-3, w1 4-7,
 // w2 8-11); the LD reader keeps that word as `header196`.

@@ -1,9 +1,12 @@
 #include "engine/search/FullTextIndex.h"
 
 #include "engine/dict/DictionarySet.h"
+#include "engine/files/DataFile.h"
+#include "engine/files/DataFileFormat.h"
 #include "engine/files/LdContainer.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/FtxFormat.h"
+#include "platform/base/Handle.h"
 
 #include <algorithm>
 #include <array>
@@ -40,6 +43,8 @@ constexpr std::array<CategoryRange, 16> kCategories {{
 }};
 inline constexpr std::uint8_t kStyleCategory = 18; // parts 34 and 37
 inline constexpr int kClassCategoryBase = 23; // classes 1-7 give 24-30
+// Categories 0-11, 16-18 and 24-30: every number a hit can have.
+inline constexpr std::uint32_t kKnownCategories = 0x00000FFF | 0x00070000 | 0x7F000000;
 
 std::uint32_t Field(std::uint32_t word, unsigned shift, unsigned bits)
 {
@@ -118,6 +123,22 @@ int FtxPartCategory(std::uint8_t part, std::uint8_t partClass)
             return range.category;
     }
     return part == 34 || part == 37 ? kStyleCategory : 0;
+}
+
+std::uint32_t FtxIndexClasses(const LdContainer& index)
+{
+    return index.header136 & kKnownCategories;
+}
+
+bool FtxReadIndexClasses(const char* path, std::uint32_t& classes)
+{
+    std::uint8_t header[kDataFileHeaderSize];
+    const HANDLE file = LdOpenFile(header, path, kTypeDictionary);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    classes = LoadLe32(header + kFtxClassesField) & kKnownCategories;
+    return true;
 }
 
 void FtxFilterHits(const DictContext& context, std::vector<FtxHit>& hits)

@@ -46,6 +46,13 @@ void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t heade
 // The category of a hit: its bit number in part masks.
 int FtxPartCategory(std::uint8_t part, std::uint8_t partClass);
 
+// The part categories an index holds, as its header records them (bit n: category n, the bits
+// of the part masks); bits that name no category are dropped. 0 when the index records none.
+std::uint32_t FtxIndexClasses(const LdContainer& index);
+// The same from the header of the index file at `path` alone (engine text); false when the file
+// does not open as a container.
+bool FtxReadIndexClasses(const char* path, std::uint32_t& classes);
+
 // The hits that the context's kind (morphology or not) and part mask keep, in place.
 void FtxFilterHits(const DictContext& context, std::vector<FtxHit>& hits);
 

@@ -2,6 +2,7 @@
 
 #include "engine/dict/EntryAccess.h"
 #include "engine/search/FtxFormat.h"
+#include "engine/search/FullTextIndex.h"
 #include "engine/search/QueryText.h"
 #include "engine/text/PackedText.h"
 
@@ -326,6 +327,7 @@ Expected<FtxBuildReport, std::string> FtxBuildIndex(
                       put(pair->first);
                       put(pair->second);
                       ++report.postings;
+                      report.classes |= 1u << FtxPartCategory(p.part, p.partClass);
                   }
               }
               if (!bytes.empty())
@@ -371,8 +373,13 @@ Expected<FtxBuildReport, std::string> FtxBuildIndex(
         else if (k > headwordItems)
             items[k].data = std::move(wordLists[k - headwordItems - 1].second);
     }
+    // The reader gives every headword id its own headword hit, which no list stores.
+    if (std::any_of(own.headwords.begin(), own.headwords.end(),
+            [](const std::string& head) { return !head.empty(); }))
+        report.classes |= 1u << FtxPartCategory(kFtxPartHeadword, 0);
     LdBuildOptions options;
     options.header196 = FtxPackWidths(report.widths);
+    options.header136 = report.classes; // kFtxClassesField
     options.defaultKind = kFtxItemKind;
     options.itemsWithoutKind = static_cast<std::uint32_t>(items.size());
     auto built = LdBuild(items, options);

@@ -58,6 +58,7 @@ struct FtxBuildReport {
     FtxWidths widths;
     std::size_t postings = 0;
     std::size_t leftOut = 0; // occurrences whose values do not fit the widths
+    std::uint32_t classes = 0; // the part categories of the stored hits, as in the header
 };
 
 // The index of `own`, with the occurrences in `other` (the other direction) appended to each

@@ -2,7 +2,11 @@
 
 #include "engine/dict/EntryAccess.h"
 #include "engine/files/LdContainer.h"
+#include "engine/search/FtxFormat.h"
+#include "engine/search/FullTextIndex.h"
 #include "tests/engine/dict/DictFixtures.h"
+#include "tests/engine/search/FullTextFixtures.h"
+#include "tests/engine/search/UserDictFixtures.h"
 #include "tools/ldbuilder/LdBuilder.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +271,107 @@ TEST_F(DictionarySetTest, RelationClassesAreBoundedByTheContainer)
     EXPECT_EQ(classes.classZeroCount, kDictRelationClasses);
     EXPECT_EQ(classes.otherCount, 1);
     EXPECT_EQ(classes.otherItems[0], 21u);
+}
+
+// Full-text classes: the part categories (bit n: category n of a query's part mask) that the
+// indexes of the loaded files (word 2 of group A) and of the files only checked (group B) hold.
+TEST_F(DictionarySetTest, FullTextClassesAreTheCategoriesOfTheIndexes)
+{
+    using fulltextfixtures::Entry;
+    using fulltextfixtures::WriteDictionary;
+    constexpr std::uint32_t kHeadwords = 1u << 0, kTranslations = 1u << 1, kDescriptions = 1u << 2,
+                            kNotes = 1u << 3, kExamples = 1u << 7;
+    WriteDictionary(m_dir, "en-de-plain", {Entry({"bank", "Bank", "", {}, {}})}, nullptr);
+    WriteDictionary(m_dir, "en-de-noted", {Entry({"cat", "Katze", "", {"small"}, {}})}, nullptr);
+    WriteDictionary(
+        m_dir, "de-en-full", {Entry({"haus", "house", "a building", {}, {"ein Haus"}})}, nullptr);
+    dictfixtures::WriteDictionary(m_dir, "en-de-bare", "entry word\n"); // no index
+
+    DictOpen("", nullptr);
+    std::uint32_t flags[6] = {};
+    const int set
+        = DictOpenSet("S:en:de:*en-de-plain,*en-de-bare:*en-de-noted:*de-en-full:", flags);
+    ASSERT_EQ(set, 0);
+    const DictionarySet& opened = *DictGetSet(set);
+    EXPECT_EQ(flags[4], kHeadwords | kTranslations | kDescriptions | kExamples) << "A2";
+    EXPECT_EQ(flags[5], kHeadwords | kTranslations | kNotes) << "B2";
+    EXPECT_NE(flags[0] & kCapFullText, 0u);
+    EXPECT_NE(flags[1] & kCapFullText, 0u);
+    EXPECT_EQ(flags[2], 0u) << "A1: no relations file";
+    EXPECT_EQ(opened.flags[kFlagGroupLoaded][kFlagWordFullText], flags[4]);
+    EXPECT_EQ(opened.flags[kFlagGroupChecked][kFlagWordFullText], flags[5]);
+    EXPECT_EQ(FtxIndexClasses(*opened.slots[0].fullText), kHeadwords | kTranslations);
+
+    // Unloading a slot takes back nothing the set found: the words describe the files found.
+    UnloadSlotFiles(kSlotData, 1, 0, set);
+    EXPECT_EQ(opened.slots[kDictSlotsPerDirection].fullText, nullptr);
+    EXPECT_EQ(opened.flags[kFlagGroupLoaded][kFlagWordFullText], flags[4]);
+    EXPECT_NE(opened.flags[kFlagGroupLoaded][kFlagWordCapabilities] & kCapFullText, 0u);
+    DictCloseSet(set);
+}
+
+// The classes word of an index header is taken as it stands, less bits that name no category;
+// an index that records none gives none but still counts as a full-text index.
+TEST_F(DictionarySetTest, FullTextClassesOfDamagedOrOlderHeaders)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t stored;
+        std::uint32_t expected;
+    };
+    constexpr Case kCases[] = {
+        {"an index that records no classes", 0, 0},
+        {"bits beyond the categories", 0xFFFFFFFF, 0x7F070FFF},
+        {"one emphasis class", 1u << 24, 1u << 24},
+        {"a category gap only", 0x00F8F000, 0},
+    };
+    using fulltextfixtures::Entry;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        fulltextfixtures::WriteDictionary(
+            m_dir, "en-de-plain", {Entry({"bank", "Bank", "", {}, {}})}, nullptr);
+        fulltextfixtures::WriteDictionary(
+            m_dir, "en-de-check", {Entry({"cat", "Katze", "", {}, {}})}, nullptr);
+        for (const char* name : {"en-de-plain.ftx", "en-de-check.ftx"}) {
+            std::string bytes = userfixtures::ReadBytes(m_dir.File(name));
+            ASSERT_GT(bytes.size(), kFtxClassesField + 4);
+            for (int i = 0; i < 4; ++i)
+                bytes[kFtxClassesField + i] = static_cast<char>(c.stored >> (8 * i));
+            dictfixtures::WriteFile(
+                m_dir.File(name), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        }
+        DictOpen("", nullptr);
+        std::uint32_t flags[6] = {};
+        const int set = DictOpenSet("S:en:de:*en-de-plain:*en-de-check::", flags);
+        ASSERT_EQ(set, 0);
+        EXPECT_NE(DictGetSet(set)->slots[0].fullText, nullptr);
+        EXPECT_NE(flags[0] & kCapFullText, 0u);
+        EXPECT_NE(flags[1] & kCapFullText, 0u);
+        EXPECT_EQ(flags[4], c.expected);
+        EXPECT_EQ(flags[5], c.expected);
+        DictClose();
+    }
+}
+
+// The sample dictionaries carry indexes: their classes are what a query can restrict to.
+TEST_F(DictionarySetTest, SampleIndexesGiveTheirClasses)
+{
+    dictfixtures::UseDataFolder(dictfixtures::SampleFolder());
+    DictOpen("", nullptr);
+    std::uint32_t flags[6] = {};
+    const int set = DictOpenSet("Sample:en:de:*en-de-sample::*de-en-sample:", flags);
+    ASSERT_EQ(set, 0);
+    const DictionarySet& opened = *DictGetSet(set);
+    ASSERT_NE(opened.slots[0].fullText, nullptr);
+    ASSERT_NE(opened.slots[kDictSlotsPerDirection].fullText, nullptr);
+    EXPECT_EQ(flags[4],
+        FtxIndexClasses(*opened.slots[0].fullText)
+            | FtxIndexClasses(*opened.slots[kDictSlotsPerDirection].fullText));
+    // Headwords, translations, descriptions and examples (with their translations) at least.
+    constexpr std::uint32_t kExpected = 0x1 | 0x2 | 0x4 | 0x100;
+    EXPECT_EQ(flags[4] & kExpected, kExpected);
+    EXPECT_EQ(flags[5], 0u) << "nothing only checked";
+    DictCloseSet(set);
 }
 
 } // namespace
