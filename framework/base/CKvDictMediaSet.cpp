@@ -168,12 +168,12 @@ void CKvDictMediaSet::Attach(
         installed.attached.push_back(container);
 }
 
-bool CKvDictMediaSet::Reopen(Installed& installed, const std::u16string& name, char kind)
+void CKvDictMediaSet::Reopen(Installed& installed, const std::u16string& name, char kind)
 {
     const int setIndex = installed.setIndex;
     DictionarySet* set = DictGetSet(setIndex);
     if (!set)
-        return false;
+        return;
 
     // A container of the set under that name: attached again while its file answers, else
     // detached and closed, to be opened again below.
@@ -184,7 +184,7 @@ bool CKvDictMediaSet::Reopen(Installed& installed, const std::u16string& name, c
         LdContainer* container = media->container.get();
         if (container && IsContainerReadable(*container)) {
             Attach(installed, media->name, kind, container);
-            return true;
+            return;
         }
         installed.loader->DetachAttached(container);
         installed.attached.erase(
@@ -242,12 +242,12 @@ bool CKvDictMediaSet::Reopen(Installed& installed, const std::u16string& name, c
         }
     }
     if (engineName.empty())
-        return false; // not a container of this set
+        return; // not a container of this set
 
     const std::string pattern = LiteralPattern(engineName);
     const int index = DictOpenMediaFile(setIndex, 0, pattern.c_str(), kind);
     if (index == 0)
-        return false; // still lost; asked again after the next read that misses it
+        return; // still lost; asked again after the next read that misses it
     // One reference for each holder and each reference no slot held: the first open took one.
     bool firstTaken = false;
     for (const int slot : holders) {
@@ -264,5 +264,4 @@ bool CKvDictMediaSet::Reopen(Installed& installed, const std::u16string& name, c
     if (lost != installed.lost.end())
         installed.lost.erase(lost);
     Attach(installed, engineName, kind, set->media[index]->container.get());
-    return true;
 }

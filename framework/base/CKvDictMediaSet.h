@@ -64,9 +64,9 @@ private:
     static void DetachAll(Installed& installed);
     static void Attach(
         Installed& installed, const std::string& name, char kind, LdContainer* container);
-    // Reopens the container of that name and kind if it belongs to the set; true when a
-    // container of that name and kind is open and attached afterwards.
-    static bool Reopen(Installed& installed, const std::u16string& name, char kind);
+    // Reopens the container of that name and kind if it belongs to the set and attaches it; a
+    // container of the set whose file still answers is only attached again.
+    static void Reopen(Installed& installed, const std::u16string& name, char kind);
 
     std::vector<Installed> m_installed;
     std::u16string m_reopenedText;

@@ -84,8 +84,8 @@ public:
     void NoteLostContainer(const WCHAR* name);
     // Asks the media set to reopen the containers found missing. True when a readable container
     // is kept under one of their names that was not kept there before (then MediaReopened is
-    // called). The remembered names are forgotten and the
-    // flag cleared either way: a container still missing is noted again by its next read.
+    // called). The remembered names are forgotten and the flag cleared either way: a container
+    // still missing is noted again by its next read.
     bool ReopenLostContainers();
 
     const std::u16string& GetDirectory() const { return m_directory; }
