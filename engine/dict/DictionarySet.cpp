@@ -665,6 +665,14 @@ int DictOpenMediaFile(int setIndex, int direction, const char* pattern, char kin
     return free;
 }
 
+std::string DictMediaName(int setIndex, int direction, const char* pattern)
+{
+    const DictionarySet* set = DictGetSet(setIndex);
+    if (!set || !pattern || direction < 0 || direction > 1)
+        return {};
+    return ExpandMediaPattern(*set, direction, pattern);
+}
+
 void DictCloseMediaFile(int setIndex, int index)
 {
     DictionarySet* set = DictGetSet(setIndex);

@@ -218,6 +218,9 @@ int DictGetSlotView(int setIndex, int direction, int slot, int view);
 int DictOpenMediaFile(int setIndex, int direction, const char* pattern, char kind);
 // Lowers the count of media entry `index`; index 0 (none) and free entries are ignored.
 void DictCloseMediaFile(int setIndex, int index);
+// The container name (without folder list and extension) that the media pattern gives in a
+// direction of the set, as DictOpenMediaFile names it; empty when the set is not open.
+std::string DictMediaName(int setIndex, int direction, const char* pattern);
 
 // The specifications of the sets the descriptions offer whose language pair none of `given`
 // (NUL-separated specification texts ended by an empty one) has, named for `uiLanguage`, each

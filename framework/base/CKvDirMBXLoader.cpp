@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <new>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -93,6 +94,14 @@ bool IsContainedName(const WCHAR* name, bool withFolders)
     return true;
 }
 
+bool IsContainerReadable(const LdContainer& container)
+{
+    BYTE first = 0;
+    DWORD bytesRead = 0;
+    return container.file != INVALID_HANDLE_VALUE
+        && ReadFileAt(container.file, 0, &first, 1, &bytesRead) && bytesRead == 1;
+}
+
 CKvDirMBXLoader::CKvDirMBXLoader(const WCHAR* directory, const WCHAR* skinFileName)
     : m_directory(WideView(directory).substr(0, kDirectoryUnits - 1))
     , m_skinFileName(WideView(skinFileName))
@@ -159,10 +168,10 @@ INT CKvDirMBXLoader::ReadFromMap(CKvMapStringToPtr& map, const WCHAR* container,
     const std::string engineName = EngineName(name);
     if (engineName.empty())
         return -2;
-    return ReadEntry(*static_cast<LdContainer*>(found), engineName.c_str(), typeCode, buffer, size,
-               capacity)
-        ? 0
-        : -2;
+    auto& opened = *static_cast<LdContainer*>(found);
+    if (ReadEntry(opened, engineName.c_str(), typeCode, buffer, size, capacity))
+        return 0;
+    return IsContainerReadable(opened) ? -2 : -1;
 }
 
 INT CKvDirMBXLoader::ReadFromEach(
@@ -278,6 +287,27 @@ void CKvDirMBXLoader::DetachContainer(const WCHAR* name)
     Forget(m_soundContainers, name);
 }
 
+void CKvDirMBXLoader::DetachAttached(const LdContainer* container)
+{
+    if (!container)
+        return;
+    ForgetValue(m_containers, container);
+    ForgetValue(m_soundContainers, container);
+}
+
+void CKvDirMBXLoader::ForgetValue(CKvMapStringToPtr& map, const void* value)
+{
+    std::vector<std::u16string> names;
+    for (const CKvMapStringToPtr::Node* head : map.Buckets()) {
+        for (const CKvMapStringToPtr::Node* node = head; node; node = node->next) {
+            if (node->value == value)
+                names.push_back(node->key);
+        }
+    }
+    for (const std::u16string& name : names)
+        map.RemoveKey(name.c_str());
+}
+
 void CKvDirMBXLoader::Forget(CKvMapStringToPtr& map, const WCHAR* name)
 {
     void* found = nullptr;
@@ -322,16 +352,31 @@ bool CKvDirMBXLoader::ReopenLostContainers()
     CKvMediaSet* mediaSet = CKvMediaSet::Get();
     if (!mediaSet || names.empty())
         return false;
+    // A name counts as reopened when either map holds a container under it that it did not
+    // hold readable before: a picture container open all along does not make its lost sound
+    // namesake count, and a lost container counts as none (its successor may take its address).
+    const auto kept = [this](const std::u16string& name) {
+        const auto readable = [&name](const CKvMapStringToPtr& map) -> void* {
+            void* found = nullptr;
+            map.Lookup(name.c_str(), &found);
+            return found && IsContainerReadable(*static_cast<LdContainer*>(found)) ? found
+                                                                                   : nullptr;
+        };
+        return std::make_pair(readable(m_containers), readable(m_soundContainers));
+    };
+    std::vector<std::pair<void*, void*>> before;
+    for (const std::u16string& name : names)
+        before.push_back(kept(name));
     // Reopening may mean a removable disk spinning up: the wait cursor shows for as long.
     const HCURSOR previousCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     mediaSet->ReopenContainers(names, *this);
     SetCursor(previousCursor);
-    const bool reopened
-        = std::any_of(names.begin(), names.end(), [this](const std::u16string& name) {
-              void* found = nullptr;
-              return m_containers.Lookup(name.c_str(), &found)
-                  || m_soundContainers.Lookup(name.c_str(), &found);
-          });
+    bool reopened = false;
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        const auto [picture, sound] = kept(names[index]);
+        reopened = reopened || (picture && picture != before[index].first)
+            || (sound && sound != before[index].second);
+    }
     if (reopened)
         MediaReopened(mediaSet->ReopenedText().c_str());
     return reopened;

@@ -22,6 +22,11 @@ struct LdContainer;
 // name (withFolders false) holds no separator at all.
 bool IsContainedName(const WCHAR* name, bool withFolders);
 
+// True while the container's file still answers a read. A container whose file was lost (its
+// handle closed, its disk gone) counts as not open: reads report it missing, so that the media
+// layer reopens it.
+bool IsContainerReadable(const LdContainer& container);
+
 class CKvDirMBXLoader : public CKvLoader {
 public:
     static constexpr std::size_t kDirectoryUnits = 260;
@@ -65,6 +70,10 @@ public:
     bool AttachSoundContainer(const WCHAR* name, LdContainer* container);
     // Forgets the container kept under name in either map (closing it when the loader opened it).
     void DetachContainer(const WCHAR* name);
+    // Forgets every name under which this borrowed container is kept, in both maps (a name now
+    // holding another container stays). The media layer calls it before it closes the container,
+    // so the loader never keeps a closed one.
+    void DetachAttached(const LdContainer* container);
     // Closes what the loader opened and forgets every container.
     void CloseAll();
 
@@ -73,9 +82,10 @@ public:
     // Remembers a container name that a read found missing and sets the reopen flag; a name that
     // is not a container name is not remembered (nothing to reopen).
     void NoteLostContainer(const WCHAR* name);
-    // Asks the media set to reopen the containers found missing. True when at least one of them
-    // is open again (then MediaReopened is called). The remembered names are forgotten and the
-    // flag cleared either way: a container still missing is noted again by its next read.
+    // Asks the media set to reopen the containers found missing. True when a readable container
+    // is kept under one of their names that was not kept there before (then MediaReopened is
+    // called). The remembered names are forgotten and the flag cleared either way: a container
+    // still missing is noted again by its next read.
     bool ReopenLostContainers();
 
     const std::u16string& GetDirectory() const { return m_directory; }
@@ -87,6 +97,7 @@ private:
     INT ReadFromEach(const WCHAR* name, BYTE* typeCode, BYTE* buffer, INT* size, INT capacity);
     bool Attach(CKvMapStringToPtr& map, const WCHAR* name, LdContainer* container);
     void Forget(CKvMapStringToPtr& map, const WCHAR* name);
+    void ForgetValue(CKvMapStringToPtr& map, const void* value);
 
     std::u16string m_directory;
     std::u16string m_skinFileName;
