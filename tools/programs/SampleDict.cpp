@@ -7,6 +7,7 @@
 //       sounds
 //   pdk_sampledict description SOURCE TARGET       an "LE" description file
 
+#include "framework/base/ContentType.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Utf.h"
 #include "tools/ftxwriter/FtxWriter.h"
@@ -98,12 +99,12 @@ int BuildDictionary(
     if (const int failed = BuildFullText(*dictionary, otherSource, base, bytes->size()))
         return failed;
     if (!dictionary->pictures.empty()) {
-        auto pictures = BuildMediaContainer(dictionary->pictures, SamplePicture());
+        auto pictures = BuildMediaContainer(dictionary->pictures, SamplePicture(), kEntryTypeBmp);
         if (!pictures || !Write(base + ".mbx", *pictures))
             return Fail("cannot write " + base + ".mbx");
     }
     if (!dictionary->sounds.empty()) {
-        auto sounds = BuildMediaContainer(dictionary->sounds, SampleSound());
+        auto sounds = BuildMediaContainer(dictionary->sounds, SampleSound(), kEntryTypeWav);
         if (!sounds || !Write(base + ".wbx", *sounds))
             return Fail("cannot write " + base + ".wbx");
     }

@@ -68,13 +68,16 @@ std::vector<std::uint8_t> SampleSound()
 }
 
 Expected<std::vector<std::uint8_t>, std::string> BuildMediaContainer(
-    const std::vector<std::string>& names, const std::vector<std::uint8_t>& bytes)
+    const std::vector<std::string>& names, const std::vector<std::uint8_t>& bytes, std::uint8_t kind)
 {
     std::vector<LdBuildItem> items(1); // item 0 takes no name
     for (const std::string& name : names) {
         LdBuildItem& item = items.emplace_back();
         item.headword = name;
         item.data = bytes;
+        item.kind = kind;
     }
-    return LdBuild(items, LdBuildOptions {});
+    LdBuildOptions options;
+    options.itemsWithoutKind = 0; // every item carries its type code
+    return LdBuild(items, options);
 }

@@ -11,6 +11,7 @@
 std::vector<std::uint8_t> SamplePicture();
 std::vector<std::uint8_t> SampleSound();
 
-// An "LD" container whose items 1.. are `bytes`, each found by its name.
+// An "LD" container whose items 1.. are `bytes`, each found by its name and carrying the content
+// type code `kind` (framework/base/ContentType.h), as the skin loader's readers expect.
 Expected<std::vector<std::uint8_t>, std::string> BuildMediaContainer(
-    const std::vector<std::string>& names, const std::vector<std::uint8_t>& bytes);
+    const std::vector<std::string>& names, const std::vector<std::uint8_t>& bytes, std::uint8_t kind);

@@ -10,7 +10,6 @@
 #include "platform/base/Utf.h"
 #include "tests/engine/dict/DictFixtures.h"
 #include "tests/support/TestMain.h"
-#include "tools/ldbuilder/LdBuilder.h"
 #include "tools/sampledict/SampleMedia.h"
 
 #include <gtest/gtest.h>
@@ -68,16 +67,14 @@ public:
     std::vector<std::u16string> reopenedWith;
 };
 
-// The sample dictionaries and a second dictionary in the test's data folder, each with a picture
-// and a sound container whose item "1" carries its type code, the engine open on both
+// The sample dictionaries (as the build made them) and a second dictionary in the test's data
+// folder, each with a picture and a sound container whose item "1" carries its type code, the engine open on both
 // descriptions, and the application's loader (no skin container).
 class CKvDictMediaSetTest : public testing::Test {
 protected:
     void SetUp() override
     {
         dictfixtures::UseSampleData(m_dir);
-        WriteMedia("en-de-sample.mbx", SamplePicture(), kEntryTypeBmp);
-        WriteMedia("en-de-sample.wbx", SampleSound(), kEntryTypeWav);
         dictfixtures::WriteDictionary(m_dir, "xx-yy-test", kTestEntries);
         dictfixtures::WriteDescription(m_dir, "test", kTestDescription);
         WriteMedia("xx-yy-test-pictures.mbx", kTestPicture, kEntryTypeBmp);
@@ -95,13 +92,7 @@ protected:
     void WriteMedia(
         const std::string& file, const std::vector<std::uint8_t>& bytes, std::uint8_t typeCode)
     {
-        std::vector<LdBuildItem> items(2);
-        items[1].headword = "1";
-        items[1].data = bytes;
-        items[1].kind = typeCode;
-        LdBuildOptions options;
-        options.itemsWithoutKind = 0; // every item carries its type code
-        const auto container = LdBuild(items, options);
+        const auto container = BuildMediaContainer({"1"}, bytes, typeCode);
         ASSERT_TRUE(container) << container.error();
         dictfixtures::WriteFile(m_dir.File(file), *container);
     }
