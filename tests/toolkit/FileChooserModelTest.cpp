@@ -261,6 +261,32 @@ TEST_F(FileChooserModelTest, RefreshListsAfreshAndTellsTheViewFirst)
     model.RemoveClient(&view);
 }
 
+TEST_F(FileChooserModelTest, ChildrenCountAsLoadedOnceLookedForUntilRefreshed)
+{
+    CKvFileChooserTreeDataModel model;
+    EXPECT_TRUE(model.AreChildrenLoaded(model.GetRoot()));
+    EXPECT_TRUE(model.AreChildrenLoaded(kTreeNodeRoot));
+    const KvTreeNode c = Child(model, model.GetRoot(), u" (C:)");
+    const KvTreeNode d = Child(model, model.GetRoot(), u"Data (D:)");
+    EXPECT_FALSE(model.AreChildrenLoaded(c));
+    EXPECT_TRUE(model.HasChildren(c));
+    EXPECT_FALSE(model.AreChildrenLoaded(c)) << "asking whether there are children lists none";
+    model.SetExpanded(c, true);
+    EXPECT_TRUE(model.AreChildrenLoaded(c));
+    model.GetFirstChild(d);
+    EXPECT_TRUE(model.AreChildrenLoaded(d)) << "asked for, though the drive holds nothing";
+    const KvTreeNode empty = Child(model, c, u"Empty");
+    EXPECT_FALSE(model.AreChildrenLoaded(empty));
+    RefreshTreeNode(&model, c);
+    EXPECT_TRUE(model.AreChildrenLoaded(c)) << "a refresh lists afresh at once";
+    EXPECT_FALSE(model.AreChildrenLoaded(Child(model, c, u"Docs")));
+
+    CKvBasicTreeDataModel basic;
+    const KvTreeNode node
+        = basic.InsertItem(nullptr, nullptr, u"x", nullptr, CKvTreeDataModel::kNeverLeaf);
+    EXPECT_TRUE(basic.AreChildrenLoaded(node)) << "an ordinary model holds all it has";
+}
+
 TEST_F(FileChooserModelTest, NetworkNodesCarryTheirDescriptionAndListTheirResources)
 {
     NetworkResource share {RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, RESOURCEUSAGE_CONNECTABLE,
