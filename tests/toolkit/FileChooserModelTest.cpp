@@ -1,9 +1,11 @@
 #include "toolkit/models/CKvFileChooserTreeDataModel.h"
 
+#include "framework/base/CKvActionClutch.h"
 #include "framework/base/KvAlloc.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Network.h"
 #include "tests/support/TempDir.h"
+#include "toolkit/lists/CKvTreeItems.h"
 #include "toolkit/models/CKvFileChooserTreeDataItem.h"
 #include "toolkit/models/CKvTreeDataModelClient.h"
 #include "toolkit/models/KvDataModelFactory.h"
@@ -13,8 +15,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,6 +80,19 @@ public:
 
     KvTreeNode row = nullptr;
     std::vector<std::u16string> removed;
+};
+
+// Writes down the label of every node whose children it goes to read from the disk or network.
+class ListingModel : public CKvFileChooserTreeDataModel {
+public:
+    void SetExpanded(KvTreeNode node, bool expanded) override
+    {
+        if (!AreChildrenLoaded(node))
+            listed.push_back(Wide(GetItemText(node, nullptr, 0)));
+        CKvFileChooserTreeDataModel::SetExpanded(node, expanded);
+    }
+
+    std::vector<std::u16string> listed;
 };
 
 class CountedItem : public CKvTreeDataItem {
@@ -259,6 +276,149 @@ TEST_F(FileChooserModelTest, RefreshListsAfreshAndTellsTheViewFirst)
     EXPECT_EQ(Labels(model, empty), (std::vector<std::u16string> {u"Now"}));
     EXPECT_EQ(model.GetCount(), before + 2);
     model.RemoveClient(&view);
+}
+
+TEST_F(FileChooserModelTest, ChildrenCountAsLoadedOnceLookedForUntilRefreshed)
+{
+    CKvFileChooserTreeDataModel model;
+    EXPECT_TRUE(model.AreChildrenLoaded(model.GetRoot()));
+    EXPECT_TRUE(model.AreChildrenLoaded(kTreeNodeRoot));
+    const KvTreeNode c = Child(model, model.GetRoot(), u" (C:)");
+    const KvTreeNode d = Child(model, model.GetRoot(), u"Data (D:)");
+    EXPECT_FALSE(model.AreChildrenLoaded(c));
+    EXPECT_TRUE(model.HasChildren(c));
+    EXPECT_FALSE(model.AreChildrenLoaded(c)) << "asking whether there are children lists none";
+    model.SetExpanded(c, true);
+    EXPECT_TRUE(model.AreChildrenLoaded(c));
+    model.GetFirstChild(d);
+    EXPECT_TRUE(model.AreChildrenLoaded(d)) << "asked for, though the drive holds nothing";
+    const KvTreeNode empty = Child(model, c, u"Empty");
+    EXPECT_FALSE(model.AreChildrenLoaded(empty));
+    RefreshTreeNode(&model, c);
+    EXPECT_TRUE(model.AreChildrenLoaded(c)) << "a refresh lists afresh at once";
+    EXPECT_FALSE(model.AreChildrenLoaded(Child(model, c, u"Docs")));
+
+    CKvBasicTreeDataModel basic;
+    const KvTreeNode node
+        = basic.InsertItem(nullptr, nullptr, u"x", nullptr, CKvTreeDataModel::kNeverLeaf);
+    EXPECT_TRUE(basic.AreChildrenLoaded(node)) << "an ordinary model holds all it has";
+}
+
+// A tree over the model with drive C: opened: nothing below C: was read yet.
+struct OpenedTree {
+    OpenedTree()
+    {
+        tree.SetModel(model);
+        tree.SetMultiExpansion(true);
+        tree.SetMultiSelection(true);
+        for (KvTreeNode top = tree.GetTopItem(); top; top = tree.GetNextSibling(top)) {
+            if (Wide(tree.GetItemText(top, nullptr, -1)) == u" (C:)")
+                c = top;
+        }
+        tree.ExpandItem(c);
+        docs = Child(*model, c, u"Docs");
+        deep = Child(*model, c, u"Deep");
+        tree.AddSelectedItem(docs, false);
+        tree.AddSelectedItem(deep, false);
+    }
+
+    CKvActionClutch events;
+    CKvTreeItems tree {events};
+    ListingModel* model = new ListingModel(); // the tree's
+    KvTreeNode c = nullptr;
+    KvTreeNode docs = nullptr;
+    KvTreeNode deep = nullptr;
+};
+
+// Searches, walks and counts cover what was opened and never make the model read a folder
+// nobody opened.
+TEST_F(FileChooserModelTest, TreeWalksReadNoFolderThatWasNeverOpened)
+{
+    fs::create_directories(m_c.File("Deep/Mid/Needle"));
+    {
+        CKvActionClutch events;
+        CKvTreeItems tree(events);
+        auto* model = new ListingModel();
+        tree.SetModel(model);
+        EXPECT_EQ(tree.FindItemByText(u"Docs", nullptr), nullptr) << "C: was never opened";
+        EXPECT_TRUE(model->listed.empty()) << "the drives come unread";
+    }
+    const std::vector<std::u16string> onlyC {u" (C:)"};
+    struct Walk {
+        const char* what;
+        std::function<void(OpenedTree&)> walk;
+        std::vector<std::u16string> listed;
+    };
+    const Walk walks[] = {
+        {"search for a name deep in an unopened folder",
+            [](OpenedTree& t) { EXPECT_EQ(t.tree.FindItemByText(u"Needle", nullptr), nullptr); },
+            onlyC},
+        {"search below an unopened folder",
+            [](OpenedTree& t) { EXPECT_EQ(t.tree.FindItemByText(u"Mid", t.deep), nullptr); },
+            onlyC},
+        {"next items",
+            [](OpenedTree& t) {
+                t.tree.SelectItem(t.c, false);
+                for (int step = 0; step < 20; ++step)
+                    t.tree.SelectNextItem(false);
+            },
+            onlyC},
+        {"next leaves",
+            [](OpenedTree& t) {
+                t.tree.SelectItem(t.c, false);
+                for (int step = 0; step < 20; ++step)
+                    t.tree.SelectNextItem(true);
+            },
+            onlyC},
+        {"previous items and leaves",
+            [](OpenedTree& t) {
+                t.tree.SelectItem(t.tree.GetLastChild(t.model->GetRoot()), false);
+                for (int step = 0; step < 20; ++step)
+                    t.tree.SelectPrevItem(step % 2 == 0);
+            },
+            onlyC},
+        {"counting",
+            [](OpenedTree& t) {
+                EXPECT_EQ(t.tree.CountChildren(t.c, false, false), 6);
+                EXPECT_EQ(
+                    t.tree.CountChildren(t.model->GetRoot(), true, false), t.model->GetCount());
+                EXPECT_EQ(t.tree.CountChildren(t.c, true, true), 6) << "unopened: no children";
+            },
+            onlyC},
+        {"first leaf", [](OpenedTree& t) { EXPECT_EQ(t.tree.SelectFirstLeaf(t.deep), nullptr); },
+            onlyC},
+        {"selected leaves",
+            [](OpenedTree& t) {
+                std::vector<KvTreeNode> leaves;
+                for (KvTreeNode leaf = t.tree.GetNextSelectedLeaf(nullptr); leaf;
+                     leaf = t.tree.GetNextSelectedLeaf(leaf))
+                    leaves.push_back(leaf);
+                EXPECT_EQ(leaves.size(), 2u);
+            },
+            onlyC},
+        {"collapsing everything", [](OpenedTree& t) { t.tree.CollapseItem(nullptr, true); }, onlyC},
+        {"removing an unopened folder", [](OpenedTree& t) { t.tree.RemoveItem(t.deep, false); },
+            onlyC},
+        {"refreshing the opened drive", [](OpenedTree& t) { RefreshTreeNode(t.model, t.c); },
+            {u" (C:)", u" (C:)"}},
+    };
+    for (const Walk& w : walks) {
+        SCOPED_TRACE(w.what);
+        OpenedTree opened;
+        ASSERT_NE(opened.deep, nullptr);
+        ASSERT_EQ(opened.model->listed, onlyC);
+        w.walk(opened);
+        EXPECT_EQ(opened.model->listed, w.listed);
+    }
+
+    // Opened folders are searched: the name is found once the folders above it are opened.
+    OpenedTree opened;
+    opened.tree.ExpandItem(opened.deep);
+    opened.tree.ExpandItem(opened.tree.FindItemByText(u"Mid", opened.deep));
+    const KvTreeNode needle = opened.tree.FindItemByText(u"Needle", nullptr);
+    ASSERT_NE(needle, nullptr);
+    EXPECT_EQ(PathOf(*opened.model, needle), u"C:\\Deep\\Mid\\Needle");
+    EXPECT_EQ(opened.model->listed, (std::vector<std::u16string> {u" (C:)", u"Deep", u"Mid"}));
 }
 
 TEST_F(FileChooserModelTest, NetworkNodesCarryTheirDescriptionAndListTheirResources)

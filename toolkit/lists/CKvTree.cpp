@@ -156,6 +156,10 @@ void CKvTree::UpdateScrollRange()
     const SIZE page {(viewClient.right - viewClient.left) / letterWidth + 1, visibleRows};
     const SIZE line {letterWidth, 1};
     SetScrollMetrics(content.cx, content.cy, page, line);
+    // A removal on the model moves the first shown row, not the bar: the bar follows it here.
+    const INT firstRow = FirstVisibleRow();
+    if (GetScrollPosition(kVerticalBar) != firstRow)
+        ScrollTo(kVerticalBar, firstRow, false);
     if (GetModel() && GetModel()->GetCount() == 0)
         Repaint();
 }
@@ -348,11 +352,10 @@ void CKvTree::EnsureVisible(KvTreeNode item)
     // An item under a collapsed ancestor has no row: there is nothing to scroll to.
     if (itemRow < 0)
         return;
+    // Positions are rows counted from the top item, whatever the bar says since a removal.
     INT topRow = FirstVisibleRow();
-    INT position = GetScrollPosition(kVerticalBar);
     if (itemRow < topRow) {
-        position = std::max(position - (topRow - itemRow), 0);
-        ScrollTo(kVerticalBar, position, 1);
+        ScrollTo(kVerticalBar, itemRow, 1);
         SetFirstVisibleItem(item);
         topRow = itemRow;
         Repaint();
@@ -362,8 +365,7 @@ void CKvTree::EnsureVisible(KvTreeNode item)
         // The first top row that shows the item's bottom, not past the last row.
         const INT wanted = itemRow + 1 - viewHeight / GetRowHeight();
         const INT newTop = std::min(std::max(wanted, topRow), rows.RowCount() - 1);
-        position += newTop - topRow;
-        ScrollTo(kVerticalBar, position, 1);
+        ScrollTo(kVerticalBar, newTop, 1);
         SetFirstVisibleItem(rows.NodeAt(newTop));
         Repaint();
     }

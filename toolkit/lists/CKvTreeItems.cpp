@@ -188,10 +188,22 @@ KvTreeNode CKvTreeItems::GetNextItem(KvTreeNode item, KvTreeNode other, INT rela
 
 // ---- Orders ----
 
+KvTreeNode CKvTreeItems::LoadedFirstChild(KvTreeNode item)
+{
+    CKvTreeDataModel* model = GetModel();
+    return model->AreChildrenLoaded(item) ? model->GetFirstChild(item) : nullptr;
+}
+
+KvTreeNode CKvTreeItems::LoadedLastChild(KvTreeNode item)
+{
+    CKvTreeDataModel* model = GetModel();
+    return model->AreChildrenLoaded(item) ? model->GetLastChild(item) : nullptr;
+}
+
 KvTreeNode CKvTreeItems::GetNextItemInOrder(KvTreeNode item)
 {
     CKvTreeDataModel* model = GetModel();
-    if (const KvTreeNode child = model->GetFirstChild(item))
+    if (const KvTreeNode child = LoadedFirstChild(item))
         return child;
     for (KvTreeNode node = item; node; node = model->GetParent(node)) {
         if (const KvTreeNode next = model->GetNextSibling(node))
@@ -206,7 +218,7 @@ KvTreeNode CKvTreeItems::GetPrevItemInOrder(KvTreeNode item)
     KvTreeNode previous = model->GetPrevSibling(item);
     if (!previous)
         return model->GetParent(item);
-    while (const KvTreeNode last = model->GetLastChild(previous))
+    while (const KvTreeNode last = LoadedLastChild(previous))
         previous = last;
     return previous;
 }
@@ -300,12 +312,14 @@ void CKvTreeItems::CollapseItem(KvTreeNode item, bool recursive)
         return;
     }
     if (recursive) {
-        for (KvTreeNode child = model->GetFirstChild(item); child;
-             child = model->GetNextSibling(child))
+        // Nothing below a node that was never loaded can be expanded.
+        for (KvTreeNode child = LoadedFirstChild(item); child; child = model->GetNextSibling(child))
             CollapseItem(child, true);
     }
     m_maxRowWidth = 0;
-    model->SetExpanded(item, false);
+    // Marking a collapsed node collapsed changes nothing, but a lazy model would load it.
+    if (model->IsExpanded(item))
+        model->SetExpanded(item, false);
     RowsChanged();
     RecomputeScrollRanges();
     Fire(u"itemCollapsed");
@@ -398,7 +412,7 @@ void CKvTreeItems::SelectNextItem(bool onlyLeaves)
     if (!m_currentItem)
         return;
     KvTreeNode next = GetNextItemInOrder(m_currentItem);
-    while (next && onlyLeaves && GetModel()->GetFirstChild(next))
+    while (next && onlyLeaves && LoadedFirstChild(next))
         next = GetNextItemInOrder(next);
     if (!next)
         return;
@@ -415,7 +429,7 @@ void CKvTreeItems::SelectPrevItem(bool onlyLeaves)
         return;
     KvTreeNode previous = GetPrevItemInOrder(m_currentItem);
     const KvTreeNode root = GetModel()->GetRoot();
-    while (previous && previous != root && onlyLeaves && GetModel()->GetFirstChild(previous))
+    while (previous && previous != root && onlyLeaves && LoadedFirstChild(previous))
         previous = GetPrevItemInOrder(previous);
     if (!previous || previous == root)
         return;
@@ -429,10 +443,10 @@ KvTreeNode CKvTreeItems::SelectFirstLeaf(KvTreeNode item)
 {
     if (!m_model)
         return nullptr;
-    KvTreeNode child = m_model->GetFirstChild(item);
+    KvTreeNode child = LoadedFirstChild(item);
     if (!child)
         return nullptr;
-    while (const KvTreeNode grandchild = m_model->GetFirstChild(child))
+    while (const KvTreeNode grandchild = LoadedFirstChild(child))
         child = grandchild;
     SelectItem(child, false);
     return child;
@@ -494,7 +508,7 @@ KvTreeNode CKvTreeItems::GetNextSelectedLeaf(KvTreeNode item)
         item = root;
     }
     for (KvTreeNode next = GetNextItemInOrder(item); next; next = GetNextItemInOrder(next)) {
-        if (IsItemSelected(next) && !model->GetFirstChild(next))
+        if (IsItemSelected(next) && !LoadedFirstChild(next))
             return next;
     }
     return nullptr;
@@ -593,8 +607,10 @@ void CKvTreeItems::DropReferencesInto(KvTreeNode subtreeRoot)
 
 void CKvTreeItems::ForgetSubtree(KvTreeNode subtreeRoot)
 {
+    // Only loaded nodes can have numbers; loading others here would list, during the removal,
+    // children that go with it.
     m_ids.Forget(subtreeRoot);
-    for (KvTreeNode child = m_model->GetFirstChild(subtreeRoot); child;
+    for (KvTreeNode child = LoadedFirstChild(subtreeRoot); child;
          child = m_model->GetNextSibling(child))
         ForgetSubtree(child);
 }
@@ -620,9 +636,8 @@ INT CKvTreeItems::CountChildren(KvTreeNode item, bool recursive, bool onlyLeaves
 {
     CKvTreeDataModel* model = GetModel();
     INT count = 0;
-    for (KvTreeNode child = model->GetFirstChild(item); child;
-         child = model->GetNextSibling(child)) {
-        if (!onlyLeaves || !model->GetFirstChild(child))
+    for (KvTreeNode child = LoadedFirstChild(item); child; child = model->GetNextSibling(child)) {
+        if (!onlyLeaves || !LoadedFirstChild(child))
             ++count;
         if (recursive)
             count += CountChildren(child, true, onlyLeaves);

@@ -76,6 +76,10 @@ public:
     KvTreeNode GetNextItem(KvTreeNode item, KvTreeNode other, INT relation);
 
     // ---- Orders ----
+    // The pre-order walks, and every walk built on them or reaching below the shown rows
+    // (search, counting, leaf walks, recursive collapse), treat a node whose children the model
+    // has not loaded as childless: they never make a lazy model read what nobody opened. The
+    // display-order walks follow expanded nodes, which are loaded.
     KvTreeNode GetNextItemInOrder(KvTreeNode item);
     KvTreeNode GetPrevItemInOrder(KvTreeNode item);
     KvTreeNode GetNextVisibleItem(KvTreeNode item);
@@ -184,6 +188,9 @@ protected:
     CKvActionClutch& Events() { return m_events; }
 
 private:
+    // The model's first and last child of item, or nullptr while its children are not loaded.
+    KvTreeNode LoadedFirstChild(KvTreeNode item);
+    KvTreeNode LoadedLastChild(KvTreeNode item);
     void FireSelectionChanged(KvTreeNode item, bool wasSelected);
     bool IsInSubtree(KvTreeNode node, KvTreeNode subtreeRoot);
     void ForgetSubtree(KvTreeNode subtreeRoot);

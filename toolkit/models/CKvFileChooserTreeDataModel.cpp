@@ -40,7 +40,7 @@ std::u16string RemoteNameOf(const std::u16string& drive)
 CKvFileChooserTreeDataModel::CKvFileChooserTreeDataModel(bool foldersOnly)
     : m_foldersOnly(foldersOnly)
 {
-    m_places[GetRoot()];
+    m_places[GetRoot()].listed = true;
     ListNetwork(GetRoot(), nullptr);
     ListDrives();
 }
@@ -92,9 +92,13 @@ KvTreeNode CKvFileChooserTreeDataModel::GetLastChild(KvTreeNode node)
 
 void CKvFileChooserTreeDataModel::SetExpanded(KvTreeNode node, bool expanded)
 {
-    if (!PlaceOf(node))
+    Place* place = PlaceOf(node);
+    if (!place)
         return;
     CKvBasicTreeDataModel::SetExpanded(node, expanded);
+    if (place->listed)
+        return;
+    place->listed = true;
     if (!CKvBasicTreeDataModel::GetFirstChild(node) && HasChildren(node))
         ListChildren(node);
 }
@@ -215,6 +219,12 @@ void CKvFileChooserTreeDataModel::SetItemText(KvTreeNode, const WCHAR*)
 {
 }
 
+bool CKvFileChooserTreeDataModel::AreChildrenLoaded(KvTreeNode node)
+{
+    const Place* place = PlaceOf(node);
+    return !place || place->listed; // no node of this model: nothing to load
+}
+
 void RefreshTreeNode(CKvFileChooserTreeDataModel* model, KvTreeNode node)
 {
     if (!model)
@@ -226,6 +236,7 @@ void RefreshTreeNode(CKvFileChooserTreeDataModel* model, KvTreeNode node)
     while (const KvTreeNode child = model->CKvBasicTreeDataModel::GetFirstChild(node))
         model->RemoveItem(child);
     place->hasChildren.reset();
+    place->listed = false;
     model->SetExpanded(node, true);
 }
 

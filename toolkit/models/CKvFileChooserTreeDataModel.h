@@ -28,7 +28,8 @@ public:
     // Both list a collapsed node's children first, when it has none yet.
     KvTreeNode GetFirstChild(KvTreeNode node) override;
     KvTreeNode GetLastChild(KvTreeNode node) override;
-    // Stores the flag, then lists the children when the node has some and none are listed yet.
+    // Stores the flag, then lists the children the first time (after a refresh: again) when the
+    // node has some and none were inserted otherwise.
     void SetExpanded(KvTreeNode node, bool expanded) override;
     // Drives and network resources: true without reading anything. Folders: whether they hold
     // something the node would show (a folder, with folders only), asked once and remembered
@@ -45,6 +46,9 @@ public:
     INT GetDisplayTextLength(KvTreeNode node) override;
     // Labels are fixed by the model.
     void SetItemText(KvTreeNode node, const WCHAR* text) override;
+    // False until the node was expanded or its children asked for (and again after a refresh):
+    // nothing of its folder or network container has been read into the model yet.
+    bool AreChildrenLoaded(KvTreeNode node) override;
 
     // Removes every child of node through the model (so its clients hear of it first) and lists
     // them afresh.
@@ -58,6 +62,7 @@ private:
         Kind kind = Kind::FileSystem;
         DWORD attributes = 0; // 0: not known yet
         std::optional<bool> hasChildren; // a folder's remembered answer
+        bool listed = false; // its children were looked for
     };
 
     KvTreeNode Normal(KvTreeNode node);

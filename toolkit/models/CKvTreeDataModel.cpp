@@ -80,6 +80,11 @@ bool CKvTreeDataModel::IsSorted()
     return m_sorted;
 }
 
+bool CKvTreeDataModel::AreChildrenLoaded(KvTreeNode)
+{
+    return true;
+}
+
 void CKvTreeDataModel::AddClient(CKvTreeDataModelClient* client)
 {
     if (client && std::find(m_clients.begin(), m_clients.end(), client) == m_clients.end())

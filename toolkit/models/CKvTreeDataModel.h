@@ -58,6 +58,9 @@ public:
     virtual void SetItemText(KvTreeNode node, const WCHAR* text);
     virtual void SetSorted(bool sorted);
     virtual bool IsSorted();
+    // Whether the node's children are in the model. A model that lists children on demand
+    // answers false until it has listed them; every other model answers true.
+    virtual bool AreChildrenLoaded(KvTreeNode node);
 
     void AddClient(CKvTreeDataModelClient* client);
     void RemoveClient(CKvTreeDataModelClient* client);
