@@ -13,6 +13,9 @@ timed build cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+# The packages above include Xvfb: an X11 test that cannot start its display fails here instead
+# of skipping (run by hand, ctest still skips them where there is no Xvfb).
+export X11_TESTS_REQUIRED=1
 status=0
 timed test ctest --test-dir "$build" -j "$jobs" --timeout 300 --output-on-failure "$@" || status=$?
 echo "== ccache: $(ccache --show-stats 2>/dev/null | grep -E 'Hits:' | head -n 1 | tr -s ' ')"

@@ -1,6 +1,6 @@
 // Pointer moves over a frame of many components with tooltips on (each move restarts the tooltip
-// timer and fires "mouseMove" into a table of ten actions), and Ctrl keys resolved through
-// accelerator lists five levels deep.
+// timer and fires "mouseMove" into a table of ten actions), each move dispatched on its own, and
+// Ctrl keys resolved through accelerator lists five levels deep.
 #include "framework/base/CKvAction.h"
 #include "framework/base/CKvAppSI.h"
 #include "platform/headless/Headless.h"
@@ -15,6 +15,14 @@ namespace {
 
 WCHAR* Nothing(CKvMapStringToPtr*, void*)
 {
+    return nullptr;
+}
+
+long g_movesSeen = 0;
+
+WCHAR* CountMove(CKvMapStringToPtr*, void*)
+{
+    ++g_movesSeen;
     return nullptr;
 }
 
@@ -35,6 +43,7 @@ void PointerMovesWithTooltips(benchmark::State& state)
     CKvAppSI script;
     CKvAppSI::Set(&script);
     script.RegisterAction(u"Nothing", &Nothing);
+    script.RegisterAction(u"CountMove", &CountMove);
     CKvWndSimple* toolTip = MakeWindow(nullptr, RECT {0, 0, 40, 20});
     toolTip->SetVisible(false, false, false);
     SetSharedToolTip(toolTip);
@@ -44,15 +53,22 @@ void PointerMovesWithTooltips(benchmark::State& state)
         const LONG y = (index / 20) * 40;
         CKvWndSimple* component = MakeWindow(frame, RECT {x, y, x + 50, y + 40});
         component->EnableToolTip(true);
-        for (int action = 0; action < 10; ++action)
+        component->AddAction(new CKvAction(u"mouseMove", u"CountMove", nullptr, nullptr));
+        for (int action = 1; action < 10; ++action)
             component->AddAction(new CKvAction(u"mouseMove", u"Nothing", nullptr, nullptr));
     }
+    g_movesSeen = 0;
     LONG step = 0;
     for (auto _ : state) {
-        for (int move = 0; move < 1000; ++move, ++step)
+        // The queue merges consecutive pointer moves into one: each is dispatched before the
+        // next is queued, so every move reaches a component.
+        for (int move = 0; move < 1000; ++move, ++step) {
             headless::MoveMouse(POINT {(step * 7) % 1000, (step * 3) % 400});
-        headless::RunUntilIdle();
+            headless::RunUntilIdle();
+        }
     }
+    if (g_movesSeen != long(state.iterations()) * 1000)
+        state.SkipWithError("not every move reached a component");
     state.SetItemsProcessed(state.iterations() * 1000);
     headless::Reset();
     SetSharedToolTip(nullptr);

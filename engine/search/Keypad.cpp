@@ -6,6 +6,7 @@
 #include "engine/morph/MorphologyFile.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/MorphologyWordIds.h"
+#include "engine/text/TextEscape.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,20 +18,25 @@ namespace {
 
 constexpr std::string_view kKeyGroups[]
     = {"abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"};
-inline constexpr std::size_t kEscapeBytes = 3;
+inline constexpr std::size_t kAccentedBaseLetter = 2;
 
 struct KeyPair {
     char key;
     std::string replacement; // one letter, or an accented letter as its escape
 };
 
-std::vector<std::string> CharactersOf(const char* word)
+// Splits where the engine's text reader splits, so an escape of any length (a backslash, a
+// letter pair, a Unicode value, an accented letter) stays whole and none of its bytes is taken
+// for a key letter.
+std::vector<std::string> CharactersOf(std::string_view text)
 {
     std::vector<std::string> characters;
-    for (std::size_t i = 0; word[i];) {
-        const std::size_t length = word[i] == '\\' && word[i + 1] && word[i + 2] ? kEscapeBytes : 1;
-        characters.emplace_back(word + i, length);
-        i += length;
+    for (std::size_t at = 0; at < text.size();) {
+        const TextChar ch = TextReadChar(text.data() + at, text.size() - at);
+        if (ch.length == 0)
+            break;
+        characters.emplace_back(text.substr(at, ch.length));
+        at += ch.length;
     }
     return characters;
 }
@@ -89,12 +95,12 @@ int KeypadSearch(MorphContext& context, const char* keyWord, unsigned flags)
         return 0;
     std::vector<KeyPair> pairs;
     if (flags & kKeypadAccents) {
-        const std::string& letters = context.morphology->letters;
-        for (std::size_t i = 0; i + kEscapeBytes <= letters.size(); ++i) {
-            if (letters[i] == '\\') {
-                pairs.push_back({letters[i + 2], letters.substr(i, kEscapeBytes)});
-                i += kEscapeBytes - 1;
-            }
+        // Only an accented letter has a base letter to stand under; other escapes in the list
+        // have no key.
+        for (const std::string& letter : CharactersOf(context.morphology->letters)) {
+            // An accented letter is a backslash, the accent mark and its base letter.
+            if (TextReadChar(letter.data(), letter.size()).kind == TextCharKind::Accented)
+                pairs.push_back({letter[kAccentedBaseLetter], letter});
         }
     }
     if (flags & kKeypadGroups) {

@@ -166,6 +166,49 @@ TEST_F(CheckBox, StateChangesAreMirroredAndToldOnceUnlessQuiet)
     EXPECT_EQ(listener.log.lines, (std::vector<std::string> {"selected 5", "selected 5"}));
 }
 
+TEST_F(CheckBox, SpaceOnTheFocusedBoxOrPartFlipsItAsAClickDoes)
+{
+    CKvCheckBox* box = MakeBox(u"Caption", 5, 2, 0, RECT {0, 0, 100, 30});
+    CKvWndSimple* field = MakeChild(frame, u"field", RECT {0, 40, 100, 60});
+    BoxLog listener;
+    box->AddCheckBoxListener(&listener);
+    struct Case {
+        const char* what;
+        CWnd* focused;
+        bool disabled;
+        std::vector<std::string> told; // both listener and events, for two Spaces
+    };
+    const Case cases[] = {
+        {"the check box itself", box, false, {"selected 5", "deselected 5"}},
+        {"its box part", box->GetCheckButton(), false, {"selected 5", "deselected 5"}},
+        {"its text part", box->GetTextButton(), false, {"selected 5", "deselected 5"}},
+        {"the disabled check box", box, true, {}},
+        {"a part of the disabled check box", box->GetCheckButton(), true, {}},
+        {"a component without a selectable model", field, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box->SetDisabled(c.disabled);
+        ::SetFocus(c.focused->GetSafeHwnd());
+        ASSERT_EQ(::GetFocus(), c.focused->GetSafeHwnd());
+        listener.log.lines.clear();
+        m_recorder.calls.clear();
+        const UINT fieldState = field->GetStateBits();
+        headless::Tap(VK_SPACE);
+        headless::RunUntilIdle();
+        EXPECT_EQ(box->IsSelected(), !c.told.empty()) << "after the first Space";
+        EXPECT_EQ(box->GetCheckButton()->IsSelected(), box->IsSelected());
+        EXPECT_EQ(box->GetTextButton()->IsSelected(), box->IsSelected());
+        headless::Tap(VK_SPACE);
+        headless::RunUntilIdle();
+        EXPECT_FALSE(box->IsSelected()) << "after the second Space";
+        EXPECT_EQ(listener.log.lines, c.told);
+        EXPECT_EQ(Events(), c.told);
+        EXPECT_EQ(field->GetStateBits(), fieldState);
+    }
+    box->SetDisabled(false);
+}
+
 class CheckBoxGroup : public CheckBox {
 protected:
     void MakeGroup(INT members, bool allowNone)

@@ -112,6 +112,48 @@ TEST_F(ToggleButton, ClicksFlipUnlessHeldOnWithoutUncheckAble)
     }
 }
 
+TEST_F(ToggleButton, SpaceOnTheFocusedButtonSwitchesItAsAClickDoes)
+{
+    struct Case {
+        const char* what;
+        bool startOn;
+        bool uncheckAble;
+        bool disabled;
+        bool endOn;
+        std::vector<std::u16string> events;
+        std::vector<std::string> changes;
+    };
+    const Case cases[] = {
+        {"off switches on", false, true, false, true, {u"selected"}, {"on 70"}},
+        {"on switches off when uncheckAble", true, true, false, false, {u"deselected"},
+            {"off 70"}},
+        {"on stays on without uncheckAble", true, false, false, true, {}, {}},
+        {"disabled and off stays off", false, true, true, false, {}, {}},
+        {"disabled and on stays on", true, true, true, true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        button->SetQuiet(true);
+        button->SetSelected(c.startOn, false);
+        button->SetQuiet(false);
+        button->SetUncheckAble(c.uncheckAble);
+        button->SetDisabled(c.disabled);
+        ::SetFocus(button->GetSafeHwnd());
+        ASSERT_EQ(::GetFocus(), button->GetSafeHwnd());
+        buttons.log.lines.clear();
+        changes.log.lines.clear();
+        m_recorder.calls.clear();
+        headless::Tap(VK_SPACE);
+        headless::RunUntilIdle();
+        EXPECT_EQ(button->IsSelected(), c.endOn);
+        EXPECT_EQ(Tags(), c.events);
+        EXPECT_EQ(changes.log.lines, c.changes);
+        EXPECT_TRUE(buttons.log.lines.empty()) << "no press or release: the mouse did nothing";
+        EXPECT_FALSE(button->IsPressed());
+    }
+    button->SetDisabled(false);
+}
+
 TEST_F(ToggleButton, DraggingOutAndBackKeepsTheStateUntilAReleaseInside)
 {
     Send(WM_LBUTTONDOWN, 5, 5);

@@ -316,6 +316,13 @@ void CKvToggleButton::OnMouseMove(UINT flags, POINT point)
     CKvWndSimple::OnMouseMove(flags, point);
 }
 
+void CKvToggleButton::OnSpaceKey(LPARAM argument)
+{
+    if (m_on && !m_uncheckAble)
+        return;
+    CKvWndSimple::OnSpaceKey(argument);
+}
+
 void CKvToggleButton::OnMouseLeave(UINT flags, POINT point)
 {
     bool changed = false;

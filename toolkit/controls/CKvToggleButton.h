@@ -58,6 +58,8 @@ public:
     void OnLButtonUp(UINT flags, POINT point) override;
     void OnMouseMove(UINT flags, POINT point) override;
     void OnMouseLeave(UINT flags, POINT point) override;
+    // Space flips the button as a click does: one that is on stays on unless uncheckAble.
+    void OnSpaceKey(LPARAM argument) override;
     CKvTextDataModel* AsTextDataModel() override { return this; }
     CKvSelectableModel* AsSelectableModel() override { return this; }
 

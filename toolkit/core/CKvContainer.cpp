@@ -15,6 +15,7 @@
 #include "toolkit/core/CKvWndSettings.h"
 #include "toolkit/core/CKvWndSimple.h"
 #include "toolkit/layout/CKvLayoutManager.h"
+#include "toolkit/models/CKvSelectableModel.h"
 
 #include <algorithm>
 
@@ -532,7 +533,11 @@ void CKvContainer::PressHelpButton(LPARAM argument)
 
 void CKvContainer::OnSpaceKey(LPARAM)
 {
-    // Selection toggling comes with the selectable models.
+    // Space is the keyboard's click: like the mouse, it changes nothing on a disabled component.
+    if (IsDisabled())
+        return;
+    if (CKvSelectableModel* selectable = AsSelectableModel())
+        selectable->SetSelected(!selectable->IsSelected(), true);
 }
 
 void CKvContainer::OnLayout(INT, INT, INT, INT)

@@ -8,6 +8,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -15,6 +17,62 @@ namespace x11test {
 namespace {
 
 constexpr RECT kFrame {50, 60, 250, 210};
+constexpr COLORREF kFrameColour = RGB(250, 250, 240);
+// A 24-bit image drawn enlarged through its colour key, right of the child.
+constexpr COLORREF kKey = RGB(255, 0, 255);
+constexpr int kImageSize = 12;
+constexpr int kImageScale = 3;
+constexpr POINT kImageAt {135, 40};
+
+bool IsKeyed(int x, int y)
+{
+    return (x + y) % 3 == 0;
+}
+
+COLORREF ImageColour(int x, int y)
+{
+    return IsKeyed(x, y) ? kKey : RGB(x * 20, y * 20, 100);
+}
+
+// A COLORREF as the server's 24-bit pixel value.
+std::uint32_t ServerPixel(COLORREF colour)
+{
+    return std::uint32_t(GetRValue(colour)) << 16 | std::uint32_t(GetGValue(colour)) << 8
+        | GetBValue(colour);
+}
+
+void DrawKeyedImage(HDC dc)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kImageSize;
+    info.bmiHeader.biHeight = -kImageSize; // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP image = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!image)
+        return;
+    const std::size_t stride = (std::size_t(kImageSize) * 3 + 3) & ~std::size_t(3);
+    for (int y = 0; y < kImageSize; ++y) {
+        for (int x = 0; x < kImageSize; ++x) {
+            std::uint8_t* pixel = static_cast<std::uint8_t*>(bits) + std::size_t(y) * stride
+                + std::size_t(x) * 3;
+            const COLORREF colour = ImageColour(x, y);
+            pixel[0] = GetBValue(colour);
+            pixel[1] = GetGValue(colour);
+            pixel[2] = GetRValue(colour);
+        }
+    }
+    const HDC source = CreateCompatibleDC(dc);
+    const HGDIOBJ previous = SelectObject(source, image);
+    TransparentBlt(dc, kImageAt.x, kImageAt.y, kImageSize * kImageScale, kImageSize * kImageScale,
+        source, 0, 0, kImageSize, kImageSize, kKey);
+    SelectObject(source, previous);
+    DeleteDC(source);
+    DeleteObject(image);
+}
 
 LRESULT SceneProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -27,7 +85,7 @@ LRESULT SceneProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     RECT client;
     GetClientRect(window, &client);
     const bool child = (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0;
-    const HBRUSH brush = CreateSolidBrush(child ? RGB(20, 60, 200) : RGB(250, 250, 240));
+    const HBRUSH brush = CreateSolidBrush(child ? RGB(20, 60, 200) : kFrameColour);
     FillRect(dc, &client, brush);
     DeleteObject(brush);
     if (!child) {
@@ -39,6 +97,7 @@ LRESULT SceneProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         TextOutW(dc, 20, 100, u"Pandrik \u00e4\u0436", 10);
         SelectObject(dc, previous);
         DeleteObject(font);
+        DrawKeyedImage(dc);
     }
     EndPaint(window, &paint);
     return 0;
@@ -70,6 +129,16 @@ TEST_F(X11Pixels, TheServerShowsWhatTheHeadlessBackendCaptures)
     std::vector<RECT> shapeRects;
     const std::unique_ptr<Surface> expected = CaptureHeadless(&MakeScene, &shapeRects);
     ASSERT_TRUE(expected);
+    // The reference holds the keyed image: the frame shows through its key pixels.
+    for (int y = 0; y < kImageSize; ++y) {
+        for (int x = 0; x < kImageSize; ++x) {
+            const COLORREF shown = IsKeyed(x, y) ? kFrameColour : ImageColour(x, y);
+            ASSERT_EQ(expected->Pixel(kImageAt.x + x * kImageScale + 1,
+                          kImageAt.y + y * kImageScale + 1),
+                ServerPixel(shown))
+                << "image pixel " << x << "," << y;
+        }
+    }
     const HWND frame = MakeScene();
     const unsigned long host = XWindowOf(frame);
     ASSERT_NE(host, 0u);
