@@ -2,10 +2,10 @@
 
 #include "platform/base/Platform.h"
 #include "platform/base/WinError.h"
+#include "platform/shell/HookList.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowCore.h"
 
-#include <vector>
 
 namespace {
 
@@ -15,10 +15,7 @@ struct Hook {
     bool ourWindowsOnly;
 };
 
-struct Hooks {
-    std::vector<Hook> hooks;
-    std::uintptr_t next = 0x100;
-};
+using Hooks = HookList<HHOOK, Hook>;
 
 Hooks& Installed()
 {
@@ -28,12 +25,12 @@ Hooks& Installed()
 
 void CallHooks(UINT message, POINT point, HWND under)
 {
-    for (const Hook& hook : std::vector<Hook>(Installed().hooks)) {
+    Installed().ForEachLive([&](const Hook& hook) {
         if (hook.ourWindowsOnly && !under)
-            continue;
+            return;
         MOUSEHOOKSTRUCT data {point, under, UINT(under ? HTCLIENT : HTNOWHERE), 0};
         hook.procedure(HC_ACTION, message, reinterpret_cast<LPARAM>(&data));
-    }
+    });
 }
 
 void Watch(bool on)
@@ -46,7 +43,7 @@ void Watch(bool on)
 
 void ResetHooks()
 {
-    Installed().hooks.clear();
+    Installed().Clear();
     Watch(false);
 }
 
@@ -67,21 +64,16 @@ HHOOK SetWindowsHookExW(int type, HOOKPROC procedure, HINSTANCE, DWORD threadId)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    Hooks& hooks = Installed();
-    const auto handle = reinterpret_cast<HHOOK>(hooks.next++);
-    hooks.hooks.push_back(Hook {handle, procedure, threadId != 0});
+    const HHOOK handle = Installed().Add(Hook {nullptr, procedure, threadId != 0});
     Watch(true);
     return handle;
 }
 
 BOOL UnhookWindowsHookEx(HHOOK hook)
 {
-    Hooks& hooks = Installed();
-    if (std::erase_if(
-            hooks.hooks, [hook](const Hook& installed) { return installed.handle == hook; })
-        == 0)
+    if (!Installed().Remove(hook))
         return FALSE;
-    if (hooks.hooks.empty())
+    if (Installed().Empty())
         Watch(false);
     return TRUE;
 }

@@ -3,11 +3,10 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Platform.h"
 #include "platform/base/WinError.h"
+#include "platform/shell/HookList.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowCore.h"
 
-#include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -16,10 +15,7 @@ struct Hook {
     WINEVENTPROC procedure;
 };
 
-struct Hooks {
-    std::vector<Hook> hooks;
-    std::uintptr_t next = 0x100;
-};
+using Hooks = HookList<HWINEVENTHOOK, Hook>;
 
 Hooks& Installed()
 {
@@ -29,16 +25,10 @@ Hooks& Installed()
 
 void CallHooks(HWND window)
 {
-    // A procedure may unhook itself or another one: each is looked up again before its call.
-    for (const Hook& hook : std::vector<Hook>(Installed().hooks)) {
-        const std::vector<Hook>& live = Installed().hooks;
-        if (std::find_if(live.begin(), live.end(),
-                [&hook](const Hook& installed) { return installed.handle == hook.handle; })
-            == live.end())
-            continue;
+    Installed().ForEachLive([window](const Hook& hook) {
         hook.procedure(hook.handle, EVENT_OBJECT_LOCATIONCHANGE, window, OBJID_WINDOW, CHILDID_SELF,
             GetCurrentThreadId(), GetTickCount());
-    }
+    });
 }
 
 void Watch(bool on)
@@ -48,7 +38,7 @@ void Watch(bool on)
 
 void ResetHooks()
 {
-    Installed().hooks.clear();
+    Installed().Clear();
     Watch(false);
 }
 
@@ -67,21 +57,16 @@ HWINEVENTHOOK SetWinEventHook(
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    Hooks& hooks = Installed();
-    const auto handle = reinterpret_cast<HWINEVENTHOOK>(hooks.next++);
-    hooks.hooks.push_back(Hook {handle, procedure});
+    const HWINEVENTHOOK handle = Installed().Add(Hook {nullptr, procedure});
     Watch(true);
     return handle;
 }
 
 BOOL UnhookWinEvent(HWINEVENTHOOK hook)
 {
-    Hooks& hooks = Installed();
-    if (std::erase_if(
-            hooks.hooks, [hook](const Hook& installed) { return installed.handle == hook; })
-        == 0)
+    if (!Installed().Remove(hook))
         return FALSE;
-    if (hooks.hooks.empty())
+    if (Installed().Empty())
         Watch(false);
     return TRUE;
 }

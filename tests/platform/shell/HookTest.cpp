@@ -80,4 +80,39 @@ TEST_F(Hooks, AWindowEventHookSeesMovesAndSizes)
     EXPECT_EQ(g_moved.size(), 2u);
 }
 
+HHOOK g_second = nullptr;
+int g_secondCalls = 0;
+
+LRESULT UnhookTheSecond(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (g_second && wParam == WM_LBUTTONDOWN) {
+        EXPECT_TRUE(UnhookWindowsHookEx(g_second));
+        g_second = nullptr;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CountSecond(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == WM_LBUTTONDOWN)
+        ++g_secondCalls;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Hooks, AHookUnhookedDuringARoundIsNotCalledInIt)
+{
+    wintest::Make(WS_POPUP | WS_VISIBLE, RECT {0, 0, 100, 100});
+    const HHOOK first = SetWindowsHookExW(WH_MOUSE, &UnhookTheSecond, nullptr, GetCurrentThreadId());
+    g_second = SetWindowsHookExW(WH_MOUSE, &CountSecond, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(first && g_second);
+    EXPECT_NE(first, g_second);
+    g_secondCalls = 0;
+    headless::Press(headless::Left, true, POINT {20, 20});
+    headless::RunUntilIdle();
+    EXPECT_EQ(g_second, nullptr);
+    EXPECT_EQ(g_secondCalls, 0);
+    EXPECT_TRUE(UnhookWindowsHookEx(first));
+    EXPECT_FALSE(UnhookWindowsHookEx(first));
+}
+
 } // namespace
