@@ -115,7 +115,7 @@ CKvComboBox::CKvComboBox(INT id, bool editable)
     m_textModel = m_label;
 }
 
-CKvComboBox::~CKvComboBox()
+void CKvComboBox::DropDropDown()
 {
     StopWatching();
     if (CKvListWnd* dropDown = m_dropDown) {
@@ -126,6 +126,11 @@ CKvComboBox::~CKvComboBox()
         else
             delete dropDown;
     }
+}
+
+CKvComboBox::~CKvComboBox()
+{
+    DropDropDown();
     // Parts with windows went with them (OnDestroy let go of them); these never had one.
     delete m_button;
     delete m_edit;
@@ -134,15 +139,7 @@ CKvComboBox::~CKvComboBox()
 
 void CKvComboBox::OnDestroy()
 {
-    StopWatching();
-    if (CKvListWnd* dropDown = m_dropDown) {
-        m_dropDown = nullptr;
-        dropDown->RemoveListener(this);
-        if (HasWindow(dropDown))
-            ::DestroyWindow(dropDown->GetSafeHwnd());
-        else
-            delete dropDown;
-    }
+    DropDropDown();
     // The child windows own their parts from here on.
     if (HasWindow(m_button))
         m_button = nullptr;

@@ -157,6 +157,8 @@ private:
     bool ClosesOnPress(HWND target) const;
     void StartWatching();
     void StopWatching();
+    // Stops watching and destroys the drop-down (its window, or the object when it never got one).
+    void DropDropDown();
     void UpdateHover(CWnd* window);
     void FocusTextPart();
     void StepSelection(INT step);

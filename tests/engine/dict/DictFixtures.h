@@ -35,6 +35,15 @@ inline void UseDataFolder(const std::string& folder)
     std::memcpy(config.dataFolders, folder.c_str(), folder.size());
 }
 
+// Points the engine's user folder at one folder (with its trailing separator).
+inline void UseUserFolder(const std::string& folder)
+{
+    EngineConfig& config = DictEngineConfig();
+    std::memset(config.userFolder, 0, sizeof config.userFolder);
+    ASSERT_LT(folder.size() + 1, sizeof config.userFolder);
+    std::memcpy(config.userFolder, folder.c_str(), folder.size());
+}
+
 inline void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     ASSERT_TRUE(WriteWholeFile(Utf8ToWide(path), bytes)) << path;

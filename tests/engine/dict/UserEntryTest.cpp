@@ -50,9 +50,7 @@ protected:
         dictfixtures::WriteDictionary(m_dir, "xx-yy-words", "entry word\n");
         const std::string folder = m_dir.Path() + "/";
         dictfixtures::UseDataFolder(folder);
-        EngineConfig& config = DictEngineConfig();
-        std::memset(config.userFolder, 0, sizeof config.userFolder);
-        std::memcpy(config.userFolder, folder.c_str(), folder.size());
+        dictfixtures::UseUserFolder(folder);
         DictOpen("", nullptr);
         OpenSet();
     }
