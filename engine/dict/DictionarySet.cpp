@@ -40,6 +40,7 @@ struct EngineState {
     std::vector<std::uint32_t> tags;
     std::unique_ptr<LdContainer> common;
     std::unique_ptr<DictionarySet> sets[kDictMaxSets];
+    DictMediaObserver mediaObserver = nullptr; // outlives DictClose: it belongs to the upper layer
 };
 
 EngineState& State()
@@ -64,9 +65,19 @@ void ResetEngineState()
 }
 
 const bool kResetRegistered = [] {
-    EngineRegisterReset(&ResetEngineState);
+    EngineRegisterReset([] {
+        // The observer goes first: the layer it belongs to may already be gone.
+        State().mediaObserver = nullptr;
+        ResetEngineState();
+    });
     return true;
 }();
+
+void NotifyMediaObserver(int setIndex, int mediaIndex)
+{
+    if (const DictMediaObserver observer = State().mediaObserver)
+        observer(setIndex, mediaIndex);
+}
 
 bool BuildPath(const char* folders, const char* name, const char* suffix, char (&path)[kPathSize])
 {
@@ -560,6 +571,12 @@ void DictCloseSet(int setIndex)
                 UnloadSlotFiles(kind, direction, slot, setIndex);
         }
     }
+    // What no slot held ('P' and 'Q' items, DictOpenMediaFile calls) closes with the set.
+    for (int index = 1; index < kDictMediaTableSize; ++index) {
+        if (set->media[index])
+            NotifyMediaObserver(setIndex, index);
+    }
+    NotifyMediaObserver(setIndex, 0);
     State().sets[setIndex].reset();
 }
 
@@ -665,6 +682,11 @@ int DictOpenMediaFile(int setIndex, int direction, const char* pattern, char kin
     return free;
 }
 
+void DictSetMediaObserver(DictMediaObserver observer)
+{
+    State().mediaObserver = observer;
+}
+
 std::string DictMediaName(int setIndex, int direction, const char* pattern)
 {
     const DictionarySet* set = DictGetSet(setIndex);
@@ -681,6 +703,7 @@ void DictCloseMediaFile(int setIndex, int index)
     MediaFile& media = *set->media[index];
     if (--media.references > 0)
         return;
+    NotifyMediaObserver(setIndex, index);
     const char kind = media.kind;
     set->media[index].reset();
     for (const auto& other : set->media) {

@@ -218,6 +218,16 @@ int DictGetSlotView(int setIndex, int direction, int slot, int view);
 int DictOpenMediaFile(int setIndex, int direction, const char* pattern, char kind);
 // Lowers the count of media entry `index`; index 0 (none) and free entries are ignored.
 void DictCloseMediaFile(int setIndex, int index);
+
+// How an upper layer that borrows a set's media containers learns that they go. The observer is
+// called with a media index just before the container of that entry closes for good (its last
+// reference dropped, by DictCloseMediaFile, unloading a slot, DictCloseSet or DictClose), while
+// the entry still holds it; and with index 0 just before the set itself goes (DictCloseSet,
+// DictClose), after each of its containers was announced. It must not open or close sets or
+// media. One observer at a time (null: none); the engine reset clears it.
+using DictMediaObserver = void (*)(int setIndex, int mediaIndex);
+void DictSetMediaObserver(DictMediaObserver observer);
+
 // The container name (without folder list and extension) that the media pattern gives in a
 // direction of the set, as DictOpenMediaFile names it; empty when the set is not open.
 std::string DictMediaName(int setIndex, int direction, const char* pattern);

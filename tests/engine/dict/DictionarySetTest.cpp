@@ -1,5 +1,6 @@
 #include "engine/dict/DictionarySet.h"
 
+#include "engine/EngineReset.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/files/LdContainer.h"
 #include "engine/search/FtxFormat.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,6 +173,88 @@ TEST_F(DictionarySetTest, MediaAreSharedByNameAndBounded)
             += DictOpenMediaFile(set, 0, ("m" + std::to_string(i)).c_str(), kSlotPicture) ? 1 : 0;
     EXPECT_EQ(opened, kDictMediaTableSize - 1 - 2);
     EXPECT_EQ(media.media[0], nullptr);
+}
+
+// What the media observer was told: set and media index, and whether the entry still held its
+// container when it was told.
+struct MediaNotice {
+    int set;
+    int media;
+    bool stillOpen;
+    bool operator==(const MediaNotice&) const = default;
+};
+std::vector<MediaNotice> g_notices;
+
+void RecordMediaNotice(int set, int media)
+{
+    const DictionarySet* open = DictGetSet(set);
+    const bool stillOpen
+        = open && (media == 0 || (open->media[media] && open->media[media]->container));
+    g_notices.push_back({set, media, stillOpen});
+}
+
+TEST_F(DictionarySetTest, TheMediaObserverHearsOfEveryContainerClosedForGood)
+{
+    CopySample(m_dir, "en-de-sample.lld", "en-de-sample.lld");
+    CopySample(m_dir, "en-de-sample.mbx", "en-de-sample.mbx");
+    CopySample(m_dir, "en-de-sample.wbx", "en-de-sound.wbx");
+    CopySample(m_dir, "en-de-sample.mbx", "extra.mbx");
+    DictOpen("", nullptr);
+    g_notices.clear();
+    DictSetMediaObserver(&RecordMediaNotice);
+
+    // Two slots share the dictionary's picture container (entry 1); a 'Q' and a 'P' item hold a
+    // sound container and another reference to the pictures.
+    const int set = DictOpenSet("S:en:de:*en-de-sample,*en-de-sample:::", nullptr);
+    ASSERT_EQ(set, 0);
+    DictionarySet& open = *DictGetSet(set);
+    ASSERT_EQ(open.Slot(0, 0)->pictureMedia, 1);
+    const int sound = LoadSlotFiles("en-de-sound", 0, set, 5, kSlotSound);
+    ASSERT_NE(sound, 0);
+    ASSERT_EQ(LoadSlotFiles("en-de-sample", 0, set, 6, kSlotPicture), 1);
+    ASSERT_EQ(open.media[1]->references, 3);
+
+    UnloadSlotFiles(kSlotData, 0, 0, set);
+    UnloadSlotFiles(kSlotPicture, 0, 1, set);
+    DictCloseMediaFile(set, 0);
+    EXPECT_TRUE(g_notices.empty()) << "the pictures are still held by slot 1";
+    UnloadSlotFiles(kSlotSound, 0, sound, set);
+    EXPECT_EQ(g_notices, (std::vector<MediaNotice> {{set, sound, true}}));
+    DictCloseMediaFile(set, sound); // already closed: nothing more
+    UnloadSlotFiles(kSlotData, 0, 1, set);
+    EXPECT_EQ(g_notices, (std::vector<MediaNotice> {{set, sound, true}, {set, 1, true}}));
+
+    // Closing the set announces what its slots held, then what no slot held, then the set.
+    g_notices.clear();
+    ASSERT_EQ(DictOpenMediaFile(set, 0, "extra", kSlotPicture), 1);
+    ASSERT_GT(LoadSlotFiles("en-de-sample", 1, set, 0, kSlotData), 0);
+    const int held = open.Slot(1, 0)->pictureMedia;
+    ASSERT_EQ(held, 2);
+    DictCloseSet(set);
+    EXPECT_EQ(
+        g_notices, (std::vector<MediaNotice> {{set, held, true}, {set, 1, true}, {set, 0, true}}));
+
+    // DictClose closes every set; a set without media is announced alone.
+    g_notices.clear();
+    const int first = DictOpenSet("S:en:de:*en-de-sample:::", nullptr);
+    const int second = DictOpenSet("Empty:en:de", nullptr);
+    ASSERT_EQ(first, 0);
+    ASSERT_EQ(second, 1);
+    DictClose();
+    EXPECT_EQ(g_notices,
+        (std::vector<MediaNotice> {{first, 1, true}, {first, 0, true}, {second, 0, true}}));
+
+    // The engine reset forgets the observer before it closes what is open.
+    g_notices.clear();
+    DictOpen("", nullptr);
+    ASSERT_EQ(DictOpenSet("S:en:de:*en-de-sample:::", nullptr), 0);
+    EngineResetForTests();
+    EXPECT_TRUE(g_notices.empty());
+    dictfixtures::UseDataFolder(m_dir.Path() + "/");
+    DictOpen("", nullptr);
+    ASSERT_EQ(DictOpenSet("S:en:de:*en-de-sample:::", nullptr), 0);
+    DictClose();
+    EXPECT_TRUE(g_notices.empty());
 }
 
 TEST_F(DictionarySetTest, SlotViewsAndIdentity)
