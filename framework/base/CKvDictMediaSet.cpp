@@ -86,6 +86,7 @@ bool CKvDictMediaSet::Install(int setIndex, CKvDirMBXLoader& loader)
     }
     AttachAll(*installed);
     CKvMediaSet::Set(&self);
+    DictSetMediaObserver(&MediaClosing);
     return true;
 }
 
@@ -94,12 +95,41 @@ void CKvDictMediaSet::Uninstall(int setIndex)
     CKvDictMediaSet& self = Instance();
     const auto installed = std::find_if(self.m_installed.begin(), self.m_installed.end(),
         [setIndex](const Installed& item) { return item.setIndex == setIndex; });
-    if (installed == self.m_installed.end())
-        return;
+    if (installed != self.m_installed.end())
+        Forget(installed);
+}
+
+void CKvDictMediaSet::Forget(std::vector<Installed>::iterator installed)
+{
+    CKvDictMediaSet& self = Instance();
     DetachAll(*installed);
     self.m_installed.erase(installed);
-    if (self.m_installed.empty() && CKvMediaSet::Get() == &self)
+    if (!self.m_installed.empty())
+        return;
+    if (CKvMediaSet::Get() == &self)
         CKvMediaSet::Set(nullptr);
+    DictSetMediaObserver(nullptr);
+}
+
+void CKvDictMediaSet::MediaClosing(int setIndex, int mediaIndex)
+{
+    CKvDictMediaSet& self = Instance();
+    const auto installed = std::find_if(self.m_installed.begin(), self.m_installed.end(),
+        [setIndex](const Installed& item) { return item.setIndex == setIndex; });
+    if (installed == self.m_installed.end())
+        return;
+    if (mediaIndex == 0) {
+        Forget(installed);
+        return;
+    }
+    const DictionarySet* set = DictGetSet(setIndex);
+    if (!set || mediaIndex < 0 || mediaIndex >= kDictMediaTableSize || !set->media[mediaIndex])
+        return;
+    const LdContainer* container = set->media[mediaIndex]->container.get();
+    installed->loader->DetachAttached(container);
+    installed->attached.erase(
+        std::remove(installed->attached.begin(), installed->attached.end(), container),
+        installed->attached.end());
 }
 
 void CKvDictMediaSet::SetReopenedText(std::u16string text)
@@ -114,6 +144,7 @@ void CKvDictMediaSet::ResetForTests()
     self.m_reopenedText.clear();
     if (CKvMediaSet::Get() == &self)
         CKvMediaSet::Set(nullptr);
+    DictSetMediaObserver(nullptr);
 }
 
 void CKvDictMediaSet::ReopenContainers(
@@ -176,7 +207,7 @@ void CKvDictMediaSet::Reopen(Installed& installed, const std::u16string& name, c
         return;
 
     // A container of the set under that name: attached again while its file answers, else
-    // detached and closed, to be opened again below.
+    // closed (which detaches it, MediaClosing), to be opened again below.
     for (int index = 1; index < kDictMediaTableSize; ++index) {
         MediaFile* media = set->media[index].get();
         if (!media || media->kind != kind || WideName(media->name) != name)
@@ -186,10 +217,6 @@ void CKvDictMediaSet::Reopen(Installed& installed, const std::u16string& name, c
             Attach(installed, media->name, kind, container);
             return;
         }
-        installed.loader->DetachAttached(container);
-        installed.attached.erase(
-            std::remove(installed.attached.begin(), installed.attached.end(), container),
-            installed.attached.end());
         Lost lost {media->name, kind, {}, 0};
         for (int slot = 0; slot < static_cast<int>(std::size(set->slots)); ++slot) {
             std::uint8_t& held = MediaIndex(set->slots[slot], kind);

@@ -4,13 +4,17 @@
 // (mbx://en-de-sample/1 names the picture container "en-de-sample.mbx", wbx://en-de-sample/1 the
 // sound container "en-de-sample.wbx": the container's whole name, without folder and extension).
 //
-// The application installs a set after it opens it and uninstalls it before it closes it (or
-// before the loader goes away); installing a set again attaches what it holds now. One object
-// serves every installed set; it is the installed CKvMediaSet while any set is installed. When
-// reads find containers lost, only containers that belong to an installed set are reopened, and
-// only through the engine's own media calls: a container of the set whose file no longer answers
-// is detached and closed, then opened again; a container a slot names but could not open when
-// the set opened is opened now and stored in the slot.
+// The application installs a set after it opens it and uninstalls it before the loader goes
+// away; installing a set again attaches what it holds now. While any set is installed the media
+// layer is the engine's media observer: a container of an installed set that closes for good
+// (its last reference dropped, however the engine drops it) is detached from the loader first,
+// and a set that closes without being uninstalled is forgotten as if it had been, so the loader
+// never keeps a closed container. One object serves every installed set; it is the installed
+// CKvMediaSet while any set is installed. When reads find containers lost, only containers that
+// belong to an installed set are reopened, and only through the engine's own media calls: a
+// container of the set whose file no longer answers is detached and closed, then opened again; a
+// container a slot names but could not open when the set opened is opened now and stored in the
+// slot.
 
 #include "framework/base/CKvMediaSet.h"
 
@@ -28,7 +32,8 @@ public:
     // that index is open. The loader must outlive the installation.
     static bool Install(int setIndex, CKvDirMBXLoader& loader);
     // Detaches every container of the set from its loader and forgets the set; the media layer
-    // uninstalls itself with the last set. Nothing happens for a set not installed.
+    // uninstalls itself with the last set. Nothing happens for a set not installed (or closed
+    // since: closing forgets it).
     static void Uninstall(int setIndex);
     // The text handed to the loader's MediaReopened (the document's text; empty by default).
     static void SetReopenedText(std::u16string text);
@@ -59,6 +64,11 @@ private:
 
     CKvDictMediaSet() = default;
     static CKvDictMediaSet& Instance();
+
+    // The engine's media observer: detaches a container of an installed set that is about to
+    // close, and forgets a set that is about to close (media index 0).
+    static void MediaClosing(int setIndex, int mediaIndex);
+    static void Forget(std::vector<Installed>::iterator installed);
 
     static void AttachAll(Installed& installed);
     static void DetachAll(Installed& installed);

@@ -68,8 +68,8 @@ public:
 };
 
 // The sample dictionaries (as the build made them) and a second dictionary in the test's data
-// folder, each with a picture and a sound container whose item "1" carries its type code, the engine open on both
-// descriptions, and the application's loader (no skin container).
+// folder, each with a picture and a sound container whose item "1" carries its type code, the
+// engine open on both descriptions, and the application's loader (no skin container).
 class CKvDictMediaSetTest : public testing::Test {
 protected:
     void SetUp() override
@@ -186,6 +186,108 @@ TEST_F(CKvDictMediaSetTest, ClosingTheSetDetachesEverything)
     EXPECT_EQ(ReadUrl(u"mbx://en-de-sample/1").result, -1);
     EXPECT_TRUE(m_loader.reopenedWith.empty());
     CKvDictMediaSet::Uninstall(set); // not installed: nothing happens
+}
+
+TEST_F(CKvDictMediaSetTest, ASetClosedWithoutUninstallLeavesNothingBehind)
+{
+    // However the engine closes the set, its containers leave the loader with it: the reads fail
+    // cleanly and the set is forgotten, so the media layer goes with the last set.
+    struct Case {
+        const char* what;
+        void (*close)(int set);
+    };
+    const Case cases[] = {
+        {"DictCloseSet", [](int set) { DictCloseSet(set); }},
+        {"DictClose",
+            [](int) {
+                while (DictIsOpen())
+                    DictClose();
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DictOpen("*sample.ddf;*test.ddf", nullptr);
+        const int set = DictOpenSet(kSampleSet, nullptr);
+        ASSERT_GE(set, 0);
+        ASSERT_TRUE(CKvDictMediaSet::Install(set, m_loader));
+        ASSERT_EQ(ReadUrl(u"mbx://en-de-sample/1").bytes, SamplePicture());
+        ASSERT_EQ(ReadUrl(u"wbx://en-de-sample/1").bytes, SampleSound());
+        c.close(set);
+        EXPECT_EQ(CKvMediaSet::Get(), nullptr);
+        for (const char16_t* url : {u"mbx://en-de-sample/1", u"wbx://en-de-sample/1"}) {
+            SCOPED_TRACE(WideToUtf8(url));
+            const Read read = ReadUrl(url);
+            EXPECT_LT(read.result, 0);
+            EXPECT_TRUE(read.bytes.empty());
+        }
+        CKvDictMediaSet::Uninstall(set); // forgotten already: nothing happens
+        DictCloseSet(set);
+    }
+
+    // Two sets installed, one closed: the other's containers stay, also under a set index
+    // used again.
+    DictOpen("*sample.ddf;*test.ddf", nullptr);
+    const int sample = DictOpenSet(kSampleSet, nullptr);
+    const int test = DictOpenSet(kTestSet, nullptr);
+    ASSERT_TRUE(CKvDictMediaSet::Install(sample, m_loader));
+    ASSERT_TRUE(CKvDictMediaSet::Install(test, m_loader));
+    DictCloseSet(sample);
+    EXPECT_LT(ReadUrl(u"mbx://en-de-sample/1").result, 0);
+    EXPECT_EQ(ReadUrl(u"mbx://xx-yy-test-pictures/1").bytes, kTestPicture);
+    EXPECT_EQ(DictOpenSet(kSampleSet, nullptr), sample);
+    EXPECT_EQ(ReadUrl(u"wbx://xx-yy-test-sounds/1").bytes, kTestSound);
+    EXPECT_LT(ReadUrl(u"wbx://en-de-sample/1").result, 0); // the new set is not installed
+    EXPECT_NE(CKvMediaSet::Get(), nullptr);
+    DictClose();
+    EXPECT_EQ(CKvMediaSet::Get(), nullptr);
+    EXPECT_LT(ReadUrl(u"wbx://xx-yy-test-sounds/1").result, 0);
+}
+
+TEST_F(CKvDictMediaSetTest, AContainerLeavesTheLoaderWithItsLastReference)
+{
+    // Both dictionary slots share the picture and the sound container; a 'P' item holds the
+    // pictures once more. Each step unloads one holder; a container leaves the loader only when
+    // its last holder goes.
+    const int set = DictOpenSet("T:xx:yy:*xx-yy-test,*xx-yy-test:::", nullptr);
+    ASSERT_GE(set, 0);
+    const int pictures = LoadSlotFiles("xx-yy-test-pictures", 0, set, 5, kSlotPicture);
+    ASSERT_EQ(pictures, MediaIndex(set, "xx-yy-test-pictures", kSlotPicture));
+    ASSERT_EQ(DictGetSet(set)->media[pictures]->references, 3);
+    ASSERT_TRUE(CKvDictMediaSet::Install(set, m_loader));
+
+    struct Step {
+        const char* what;
+        char kind;
+        int slot;
+        bool picturesStay;
+        bool soundsStay;
+    };
+    const Step steps[] = {
+        {"first dictionary slot", kSlotData, 0, true, true},
+        {"second dictionary slot", kSlotData, 1, true, false},
+        {"picture item", kSlotPicture, pictures, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        UnloadSlotFiles(step.kind, 0, step.slot, set);
+        const Read picture = ReadUrl(u"mbx://xx-yy-test-pictures/1");
+        const Read sound = ReadUrl(u"wbx://xx-yy-test-sounds/1");
+        if (step.picturesStay) {
+            EXPECT_EQ(picture.bytes, kTestPicture);
+        } else {
+            EXPECT_LT(picture.result, 0);
+        }
+        if (step.soundsStay) {
+            EXPECT_EQ(sound.bytes, kTestSound);
+        } else {
+            EXPECT_LT(sound.result, 0);
+        }
+    }
+    // The set itself stays installed, with nothing left to read.
+    EXPECT_NE(CKvMediaSet::Get(), nullptr);
+    EXPECT_TRUE(m_loader.reopenedWith.empty());
+    CKvDictMediaSet::Uninstall(set);
+    EXPECT_EQ(CKvMediaSet::Get(), nullptr);
 }
 
 TEST_F(CKvDictMediaSetTest, TwoSetsDoNotMix)
