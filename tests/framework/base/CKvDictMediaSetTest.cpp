@@ -9,6 +9,7 @@
 #include "platform/base/Handle.h"
 #include "platform/base/Utf.h"
 #include "tests/engine/dict/DictFixtures.h"
+#include "tests/framework/base/SkinFixture.h"
 #include "tests/support/TestMain.h"
 #include "tools/sampledict/SampleMedia.h"
 
@@ -56,16 +57,7 @@ Read ReadUrl(const std::u16string& text)
     return {result, buffer, type.subtype ? WideToUtf8(type.subtype.get()) : ""};
 }
 
-class RecordingLoader : public CKvDirMBXLoader {
-public:
-    using CKvDirMBXLoader::CKvDirMBXLoader;
-    bool MediaReopened(const WCHAR* text) override
-    {
-        reopenedWith.push_back(text);
-        return false;
-    }
-    std::vector<std::u16string> reopenedWith;
-};
+using skinfixture::RecordingLoader;
 
 // The sample dictionaries (as the build made them) and a second dictionary in the test's data
 // folder, each with a picture and a sound container whose item "1" carries its type code, the

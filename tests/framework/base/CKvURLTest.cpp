@@ -313,23 +313,12 @@ public:
     }
 };
 
-class CountingLoader : public CKvDirMBXLoader {
-public:
-    using CKvDirMBXLoader::CKvDirMBXLoader;
-    bool MediaReopened(const WCHAR* text) override
-    {
-        reopenedWith.push_back(text);
-        return false;
-    }
-    std::vector<std::u16string> reopenedWith;
-};
-
 TEST(ReadURL, LostContainersAreReopenedByName)
 {
     testsupport::TempDir temp;
     const std::u16string container
         = skinfixture::BuildContainer(temp, "skin", skinfixture::SampleFiles());
-    CountingLoader loader(temp.WideFile("").c_str(), container.c_str());
+    skinfixture::RecordingLoader loader(temp.WideFile("").c_str(), container.c_str());
     CKvAppSI script;
     CKvAppSI::Set(&script);
     script.SetSkinLoader(&loader);

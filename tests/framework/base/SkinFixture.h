@@ -2,6 +2,7 @@
 // A skin folder written as plain files into a test's temporary folder and packed into a skin
 // container by the folder packer, as the program's skins are.
 
+#include "framework/base/CKvDirMBXLoader.h"
 #include "tests/support/TempDir.h"
 #include "tools/ldbuilder/LdFolderPacker.h"
 
@@ -14,6 +15,18 @@
 #include <vector>
 
 namespace skinfixture {
+
+// A loader that records the document texts it was told of after containers were reopened.
+class RecordingLoader : public CKvDirMBXLoader {
+public:
+    using CKvDirMBXLoader::CKvDirMBXLoader;
+    bool MediaReopened(const WCHAR* text) override
+    {
+        reopenedWith.push_back(text);
+        return false;
+    }
+    std::vector<std::u16string> reopenedWith;
+};
 
 struct SkinFile {
     const char* name; // relative path, '/' between folders
