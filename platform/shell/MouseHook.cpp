@@ -17,11 +17,7 @@ struct Hook {
 
 using Hooks = HookList<HHOOK, Hook>;
 
-Hooks& Installed()
-{
-    static Hooks* hooks = new Hooks;
-    return *hooks;
-}
+Hooks& Installed();
 
 void CallHooks(UINT message, POINT point, HWND under)
 {
@@ -41,10 +37,15 @@ void Watch(bool on)
         core.Backend()->WatchPointer(on);
 }
 
+Hooks& Installed()
+{
+    static Hooks* hooks = new Hooks(&Watch);
+    return *hooks;
+}
+
 void ResetHooks()
 {
     Installed().Clear();
-    Watch(false);
 }
 
 const bool kResetRegistered = [] {
@@ -64,18 +65,12 @@ HHOOK SetWindowsHookExW(int type, HOOKPROC procedure, HINSTANCE, DWORD threadId)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const HHOOK handle = Installed().Add(Hook {nullptr, procedure, threadId != 0});
-    Watch(true);
-    return handle;
+    return Installed().Add(Hook {nullptr, procedure, threadId != 0});
 }
 
 BOOL UnhookWindowsHookEx(HHOOK hook)
 {
-    if (!Installed().Remove(hook))
-        return FALSE;
-    if (Installed().Empty())
-        Watch(false);
-    return TRUE;
+    return Installed().Remove(hook) ? TRUE : FALSE;
 }
 
 LRESULT CallNextHookEx(HHOOK, int, WPARAM, LPARAM)

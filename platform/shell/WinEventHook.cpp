@@ -17,11 +17,7 @@ struct Hook {
 
 using Hooks = HookList<HWINEVENTHOOK, Hook>;
 
-Hooks& Installed()
-{
-    static Hooks* hooks = new Hooks;
-    return *hooks;
-}
+Hooks& Installed();
 
 void CallHooks(HWND window)
 {
@@ -36,10 +32,15 @@ void Watch(bool on)
     WindowCore::Get().locationObserver = on ? &CallHooks : nullptr;
 }
 
+Hooks& Installed()
+{
+    static Hooks* hooks = new Hooks(&Watch);
+    return *hooks;
+}
+
 void ResetHooks()
 {
     Installed().Clear();
-    Watch(false);
 }
 
 const bool kResetRegistered = [] {
@@ -57,16 +58,10 @@ HWINEVENTHOOK SetWinEventHook(
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const HWINEVENTHOOK handle = Installed().Add(Hook {nullptr, procedure});
-    Watch(true);
-    return handle;
+    return Installed().Add(Hook {nullptr, procedure});
 }
 
 BOOL UnhookWinEvent(HWINEVENTHOOK hook)
 {
-    if (!Installed().Remove(hook))
-        return FALSE;
-    if (Installed().Empty())
-        Watch(false);
-    return TRUE;
+    return Installed().Remove(hook) ? TRUE : FALSE;
 }
