@@ -18,6 +18,14 @@ constexpr unsigned long kXembedMapped = 1;
 constexpr int kIconSize = 24; // until the tray host gives the window its size
 constexpr std::uint64_t kDoubleClickTime = 500;
 
+// The icon's premultiplied ARGB word at (x, y) of the icon scaled to width x height.
+std::uint32_t ScaledPixel(const IconImage& image, int x, int y, int width, int height)
+{
+    const int row = y * image.height / height;
+    const int column = x * image.width / width;
+    return image.argb[std::size_t(row * image.width + column)];
+}
+
 } // namespace
 
 X11Tray::X11Tray(Display* display, int screen, ::Window root)
@@ -37,11 +45,15 @@ X11Tray::X11Tray(Display* display, int screen, ::Window root)
 
 X11Tray::~X11Tray()
 {
-    for (const Icon& icon : m_icons) {
-        XDestroyWindow(m_display, icon.window);
-        if (icon.colormap)
-            XFreeColormap(m_display, icon.colormap);
-    }
+    for (const Icon& icon : m_icons)
+        DestroyWindowOf(icon);
+}
+
+void X11Tray::DestroyWindowOf(const Icon& icon)
+{
+    XDestroyWindow(m_display, icon.window);
+    if (icon.colormap)
+        XFreeColormap(m_display, icon.colormap);
 }
 
 Visual* X11Tray::ArgbVisual(::Window manager) const
@@ -153,9 +165,7 @@ void X11Tray::Remove(HWND window, UINT id)
     std::erase_if(m_icons, [&](const Icon& icon) {
         if (icon.description.window != window || icon.description.id != id)
             return false;
-        XDestroyWindow(m_display, icon.window);
-        if (icon.colormap)
-            XFreeColormap(m_display, icon.colormap);
+        DestroyWindowOf(icon);
         return true;
     });
 }
@@ -194,8 +204,7 @@ void X11Tray::Paint(const Icon& icon)
     XSetForeground(m_display, maskGc, 1);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = image->argb[std::size_t(
-                (y * image->height / height) * image->width + x * image->width / width)];
+            const std::uint32_t pixel = ScaledPixel(*image, x, y, width, height);
             const std::uint32_t alpha = pixel >> 24;
             if (alpha < 0x80)
                 continue;
@@ -207,18 +216,7 @@ void X11Tray::Paint(const Icon& icon)
             XDrawPoint(m_display, mask, maskGc, x, y);
         }
     }
-    XImage* ximage = XCreateImage(m_display, attributes.visual, 24, ZPixmap, 0,
-        reinterpret_cast<char*>(pixels.data()), unsigned(width), unsigned(height), 32, width * 4);
-    if (ximage) {
-        ximage->byte_order = LSBFirst;
-        GC gc = XCreateGC(m_display, icon.window, 0, nullptr);
-        XSetClipMask(m_display, gc, mask);
-        XPutImage(
-            m_display, icon.window, gc, ximage, 0, 0, 0, 0, unsigned(width), unsigned(height));
-        XFreeGC(m_display, gc);
-        ximage->data = nullptr;
-        XDestroyImage(ximage);
-    }
+    PutPixels(icon, attributes.visual, 24, pixels, width, height, mask);
     XFreeGC(m_display, maskGc);
     XFreePixmap(m_display, mask);
 }
@@ -230,15 +228,22 @@ void X11Tray::PaintArgb(
     std::vector<std::uint32_t> pixels(std::size_t(width * height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            pixels[std::size_t(y * width + x)] = image.argb[std::size_t(
-                (y * image.height / height) * image.width + x * image.width / width)];
+            pixels[std::size_t(y * width + x)] = ScaledPixel(image, x, y, width, height);
     }
-    XImage* ximage = XCreateImage(m_display, visual, 32, ZPixmap, 0,
+    PutPixels(icon, visual, 32, pixels, width, height, None);
+}
+
+void X11Tray::PutPixels(const Icon& icon, Visual* visual, unsigned depth,
+    std::vector<std::uint32_t>& pixels, int width, int height, Pixmap clip)
+{
+    XImage* ximage = XCreateImage(m_display, visual, depth, ZPixmap, 0,
         reinterpret_cast<char*>(pixels.data()), unsigned(width), unsigned(height), 32, width * 4);
     if (!ximage)
         return;
     ximage->byte_order = LSBFirst;
     GC gc = XCreateGC(m_display, icon.window, 0, nullptr);
+    if (clip != None)
+        XSetClipMask(m_display, gc, clip);
     XPutImage(m_display, icon.window, gc, ximage, 0, 0, 0, 0, unsigned(width), unsigned(height));
     XFreeGC(m_display, gc);
     ximage->data = nullptr;

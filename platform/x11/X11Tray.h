@@ -41,6 +41,10 @@ private:
     // The host's 32-bit ARGB visual (_NET_SYSTEM_TRAY_VISUAL), null when it names none.
     Visual* ArgbVisual(::Window manager) const;
     void PaintArgb(const Icon& icon, const IconImage& image, Visual* visual, int width, int height);
+    // Puts width x height 32-bit words on the icon window, only where `clip` is set (None: all).
+    void PutPixels(const Icon& icon, Visual* visual, unsigned depth,
+        std::vector<std::uint32_t>& pixels, int width, int height, Pixmap clip);
+    void DestroyWindowOf(const Icon& icon);
     void Dock(const Icon& icon, ::Window manager);
     void SetTip(const Icon& icon);
     void Paint(const Icon& icon);
