@@ -927,16 +927,15 @@ void X11Backend::DestroyHost(HostId id)
 {
     State& state = *m_state;
     Host* host = state.Find(id);
-    const ::Window window = host ? host->window : 0;
     if (!host)
         return;
     host->inputContext.reset();
     XDestroyWindow(state.display, host->window);
+    if (state.shared)
+        state.shared->Forget(host->window);
     state.hosts.erase(id);
     if (state.focusedHost == id)
         state.focusedHost = 0;
-    if (state.shared)
-        state.shared->Forget(window);
 }
 
 void X11Backend::MoveHost(HostId id, const RECT& rect)
