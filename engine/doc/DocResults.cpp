@@ -55,10 +55,9 @@ Record DataRecord(const DictionarySlot* slot, std::uint32_t number)
 // The user item an id names; null for other slots and items out of range.
 const UserItem* UserItemOf(const DictionarySlot* slot, std::uint32_t number)
 {
-    if (!slot || (slot->kind != kSlotUser && slot->kind != kSlotUserRelations) || !slot->user
-        || number == 0 || number > slot->user->ItemCount())
+    if (!slot || (slot->kind != kSlotUser && slot->kind != kSlotUserRelations) || !slot->user)
         return nullptr;
-    return slot->user->items[number - 1].get();
+    return slot->user->Item(number);
 }
 
 // Bit 0: a part of the entry (heading part or sub-item) has a first id list; bit 1: a second.

@@ -69,13 +69,18 @@ CKvDictMediaSet& CKvDictMediaSet::Instance()
     return instance;
 }
 
+std::vector<CKvDictMediaSet::Installed>::iterator CKvDictMediaSet::Find(int setIndex)
+{
+    return std::find_if(m_installed.begin(), m_installed.end(),
+        [setIndex](const Installed& item) { return item.setIndex == setIndex; });
+}
+
 bool CKvDictMediaSet::Install(int setIndex, CKvDirMBXLoader& loader)
 {
     if (!DictGetSet(setIndex))
         return false;
     CKvDictMediaSet& self = Instance();
-    auto installed = std::find_if(self.m_installed.begin(), self.m_installed.end(),
-        [setIndex](const Installed& item) { return item.setIndex == setIndex; });
+    auto installed = self.Find(setIndex);
     if (installed == self.m_installed.end()) {
         installed = self.m_installed.insert(
             self.m_installed.end(), Installed {setIndex, &loader, {}, {}});
@@ -93,8 +98,7 @@ bool CKvDictMediaSet::Install(int setIndex, CKvDirMBXLoader& loader)
 void CKvDictMediaSet::Uninstall(int setIndex)
 {
     CKvDictMediaSet& self = Instance();
-    const auto installed = std::find_if(self.m_installed.begin(), self.m_installed.end(),
-        [setIndex](const Installed& item) { return item.setIndex == setIndex; });
+    const auto installed = self.Find(setIndex);
     if (installed != self.m_installed.end())
         Forget(installed);
 }
@@ -114,8 +118,7 @@ void CKvDictMediaSet::Forget(std::vector<Installed>::iterator installed)
 void CKvDictMediaSet::MediaClosing(int setIndex, int mediaIndex)
 {
     CKvDictMediaSet& self = Instance();
-    const auto installed = std::find_if(self.m_installed.begin(), self.m_installed.end(),
-        [setIndex](const Installed& item) { return item.setIndex == setIndex; });
+    const auto installed = self.Find(setIndex);
     if (installed == self.m_installed.end())
         return;
     if (mediaIndex == 0) {

@@ -64,6 +64,8 @@ private:
 
     CKvDictMediaSet() = default;
     static CKvDictMediaSet& Instance();
+    // The installation of that set; m_installed.end() when it is not installed.
+    std::vector<Installed>::iterator Find(int setIndex);
 
     // The engine's media observer: detaches a container of an installed set that is about to
     // close, and forgets a set that is about to close (media index 0).
