@@ -76,36 +76,43 @@ BOOL CKvPushButton::Create(CWnd* parent, INT x, INT y)
 
 BOOL CKvPushButton::Create(const WCHAR* windowName, DWORD style, POINT position, CWnd* parent)
 {
-    style |= WS_CHILD;
+    const RECT rect = PlaceAt(*this, GetButtonSettings(), position);
+    return CKvWndSimple::Create(rect, parent, kTypeName, windowName, style | WS_CHILD);
+}
+
+RECT CKvPushButton::PlaceAt(CKvContainer& button, const CKvButtonSettings* look, POINT position)
+{
     INT left = 0;
     INT right = 0;
     INT top = 0;
     INT bottom = 0;
-    if (CKvBorderI* border = GetBorder(false))
+    if (CKvBorderI* border = button.GetBorder(false))
         border->GetInsets(&left, &right, &top, &bottom);
-    const CKvButtonSettings* settings = GetButtonSettings();
-    if (settings && settings->CountImageStates() > 0 && (GetStateBits() & kUseShape))
-        GetBorder(true)->SetImage(settings->GetStateImage(kNormalState));
+    if (look && look->CountImageStates() > 0 && (button.GetStateBits() & kUseShape))
+        button.GetBorder(true)->SetImage(look->GetStateImage(kNormalState));
     INT width = 0;
     INT height = 0;
-    GetMinimumSizeXY(&width, &height);
-    const RECT rect {position.x, position.y, position.x + width + left + right,
+    button.GetMinimumSizeXY(&width, &height);
+    return RECT {position.x, position.y, position.x + width + left + right,
         position.y + height + top + bottom};
-    return CKvWndSimple::Create(rect, parent, kTypeName, windowName, style);
 }
 
 void CKvPushButton::ApplyStateShape()
 {
-    const CKvButtonSettings* settings = GetButtonSettings();
-    if (!settings || !settings->GetThirdFlag() || !(GetStateBits() & kUseShape))
+    ApplyLookShape(*this, GetButtonSettings());
+}
+
+void CKvPushButton::ApplyLookShape(CKvContainer& button, const CKvButtonSettings* look)
+{
+    if (!look || !look->GetThirdFlag() || !(button.GetStateBits() & kUseShape))
         return;
-    const INT state = GetLookState();
+    const INT state = button.GetLookState();
     if (state < 0 || state >= CKvWndSettings::kStates)
         return;
-    GetBorder(true)->SetImage(settings->GetStateImage(state));
+    button.GetBorder(true)->SetImage(look->GetStateImage(state));
     RECT client {};
-    GetClientRect(&client);
-    CKvContainer::OnSize(0, client.right - client.left, client.bottom - client.top, true);
+    button.GetClientRect(&client);
+    button.CKvContainer::OnSize(0, client.right - client.left, client.bottom - client.top, true);
 }
 
 void CKvPushButton::AddButtonListener(CKvButtonListener* listener)

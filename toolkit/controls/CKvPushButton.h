@@ -39,6 +39,10 @@ public:
     virtual BOOL Create(const WCHAR* windowName, DWORD style, POINT position, CWnd* parent);
     // With switchShape and useShape, the look state's image shapes the window.
     virtual void ApplyStateShape();
+    // What the toggle button shares with this one, for the look in force: the rectangle of the
+    // positioned Create, and the shaping step of ApplyStateShape.
+    static RECT PlaceAt(CKvContainer& button, const CKvButtonSettings* look, POINT position);
+    static void ApplyLookShape(CKvContainer& button, const CKvButtonSettings* look);
     virtual void AddButtonListener(CKvButtonListener* listener);
     virtual void RemoveButtonListener(CKvButtonListener* listener);
     // A click by code: pressed look, listeners and events, a pause that shows the look, then the

@@ -1,7 +1,6 @@
 #include "toolkit/controls/CKvToggleButton.h"
 
 #include "framework/base/CKvString.h"
-#include "framework/graphics/CKvBorderI.h"
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvImageIcon.h"
 #include "platform/mfc/Dc.h"
@@ -89,21 +88,8 @@ BOOL CKvToggleButton::Create(CWnd* parent, INT x, INT y)
 
 BOOL CKvToggleButton::Create(const WCHAR* windowName, DWORD style, POINT position, CWnd* parent)
 {
-    INT left = 0;
-    INT right = 0;
-    INT top = 0;
-    INT bottom = 0;
-    if (CKvBorderI* border = GetBorder(false))
-        border->GetInsets(&left, &right, &top, &bottom);
     // A shaped button takes its outline from the look in force, when that look has images.
-    const CKvButtonSettings* look = GetLook();
-    if (look && look->CountImageStates() > 0 && (GetStateBits() & CKvPushButton::kUseShape))
-        GetBorder(true)->SetImage(look->GetStateImage(0));
-    INT width = 0;
-    INT height = 0;
-    GetMinimumSizeXY(&width, &height);
-    const RECT rect {position.x, position.y, position.x + width + left + right,
-        position.y + height + top + bottom};
+    const RECT rect = CKvPushButton::PlaceAt(*this, GetLook(), position);
     return CKvWndSimple::Create(rect, parent, u"CKvToggleButton", windowName, style | WS_CHILD);
 }
 
@@ -134,16 +120,7 @@ CKvImageIcon* CKvToggleButton::AddLookImage(const WCHAR* name, const WCHAR* suff
 
 void CKvToggleButton::ApplyStateShape()
 {
-    const CKvButtonSettings* look = GetLook();
-    if (!look || !look->GetThirdFlag() || !(GetStateBits() & CKvPushButton::kUseShape))
-        return;
-    const INT state = GetLookState();
-    if (state < 0 || state >= CKvWndSettings::kStates)
-        return;
-    GetBorder(true)->SetImage(look->GetStateImage(state));
-    RECT client {};
-    GetClientRect(&client);
-    CKvContainer::OnSize(0, client.right - client.left, client.bottom - client.top, true);
+    CKvPushButton::ApplyLookShape(*this, GetLook());
 }
 
 bool CKvToggleButton::IsInside(POINT point) const
