@@ -281,13 +281,8 @@ void CKvTreeItems::ExpandItem(KvTreeNode item)
     RowsChanged();
     if (!m_multiExpansion) {
         const auto collapse = [&](KvTreeNode sibling) {
-            if (!model->IsExpanded(sibling))
-                return;
-            m_maxRowWidth = 0;
-            model->SetExpanded(sibling, false);
-            RowsChanged();
-            RecomputeScrollRanges();
-            Fire(u"itemCollapsed");
+            if (model->IsExpanded(sibling))
+                CollapseNode(sibling);
         };
         for (KvTreeNode sibling = model->GetPrevSibling(item); sibling;
              sibling = model->GetPrevSibling(sibling))
