@@ -974,10 +974,7 @@ void CKvListExt::ShowRowToolTip(bool show)
     ::MapWindowPoints(GetSafeHwnd(), nullptr, reinterpret_cast<POINT*>(&rect), 2);
     std::u16string text;
     if (const CKvListDataItem* data = m_model->GetItemData(row); data && data->Block().Data()) {
-        // The block is read up to its stored size: a text without a terminator ends there.
-        const auto* units = reinterpret_cast<const char16_t*>(data->Block().Data());
-        const std::u16string_view block(units, data->Block().Size() / sizeof(char16_t));
-        text = block.substr(0, block.find(u'\0'));
+        text = data->Block().Text();
     } else {
         text = WideView(m_model->GetItemText(row, nullptr, 0));
     }
