@@ -10,6 +10,7 @@
 #include "platform/fs/Network.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/ControlsFixture.h"
+#include "tests/toolkit/TreeIconsFixture.h"
 #include "toolkit/lists/CKvTreeView.h"
 #include "toolkit/models/CKvBasicTreeCellRenderer.h"
 #include "toolkit/models/CKvFileChooserTreeDataModel.h"
@@ -23,15 +24,6 @@ namespace toolkittest {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const WCHAR* kIconKeys[] = {u"basicTreeCellRenderer.icon.line",
-    u"basicTreeCellRenderer.icon.line_bottom", u"basicTreeCellRenderer.icon.branchTop",
-    u"basicTreeCellRenderer.icon.branch", u"basicTreeCellRenderer.icon.branchBottom",
-    u"basicTreeCellRenderer.icon.branchAlone", u"basicTreeCellRenderer.icon.collapsedTop",
-    u"basicTreeCellRenderer.icon.collapsed", u"basicTreeCellRenderer.icon.collapsedBottom",
-    u"basicTreeCellRenderer.icon.collapsedAlone", u"basicTreeCellRenderer.icon.expandedTop",
-    u"basicTreeCellRenderer.icon.expanded", u"basicTreeCellRenderer.icon.expandedBottom",
-    u"basicTreeCellRenderer.icon.expandedAlone", u"basicTreeCellRenderer.icon.leaf"};
 
 constexpr int kSubfolderCount = 8;
 
@@ -47,11 +39,7 @@ protected:
         EXPECT_TRUE(DriveTableSet({{u'C', m_c.Path(), DriveKind::Fixed, u"System", u""}}));
         CKvGUIUtils::Get();
         CreateUIManager();
-        pictures.push_back(PlainPicture(u"tree_icon", 16, 16, 0x808080));
-        for (const WCHAR* key : kIconKeys) {
-            icons.push_back(std::make_unique<CKvImageIcon>(u"tree_icon"));
-            GetUIManager()->GetDefaults()->Put(key, KvUIValue::Icon(icons.back().get()), false);
-        }
+        PutTreeIcons(pictures, icons);
         m_recorder.watched = {u"bNoSelection"};
         frame = MakeFrame(u"frame", 300, 200);
         tree = new CKvTree(11, 3, 0);

@@ -8,6 +8,7 @@
 #include "framework/graphics/CKvUIDefaults.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "tests/toolkit/ControlsFixture.h"
+#include "tests/toolkit/TreeIconsFixture.h"
 #include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/controls/CKvEdit.h"
 #include "toolkit/controls/CKvLabel.h"
@@ -29,15 +30,6 @@
 namespace toolkittest {
 namespace {
 
-constexpr const WCHAR* kIconKeys[] = {u"basicTreeCellRenderer.icon.line",
-    u"basicTreeCellRenderer.icon.line_bottom", u"basicTreeCellRenderer.icon.branchTop",
-    u"basicTreeCellRenderer.icon.branch", u"basicTreeCellRenderer.icon.branchBottom",
-    u"basicTreeCellRenderer.icon.branchAlone", u"basicTreeCellRenderer.icon.collapsedTop",
-    u"basicTreeCellRenderer.icon.collapsed", u"basicTreeCellRenderer.icon.collapsedBottom",
-    u"basicTreeCellRenderer.icon.collapsedAlone", u"basicTreeCellRenderer.icon.expandedTop",
-    u"basicTreeCellRenderer.icon.expanded", u"basicTreeCellRenderer.icon.expandedBottom",
-    u"basicTreeCellRenderer.icon.expandedAlone", u"basicTreeCellRenderer.icon.leaf"};
-
 // The tree of every case: ten top-level items T0..T9; T0 holds C0..C2, C0 holds G0.
 class Tree : public ToolkitTest {
 protected:
@@ -45,13 +37,7 @@ protected:
     {
         CKvGUIUtils::Get();
         CreateUIManager();
-        // One grey picture of 16 x 16 under its own name (a cached picture under the key
-        // itself would answer the key as a bitmap).
-        pictures.push_back(PlainPicture(u"tree_icon", 16, 16, 0x808080));
-        for (const WCHAR* key : kIconKeys) {
-            icons.push_back(std::make_unique<CKvImageIcon>(u"tree_icon"));
-            GetUIManager()->GetDefaults()->Put(key, KvUIValue::Icon(icons.back().get()), false);
-        }
+        PutTreeIcons(pictures, icons);
         m_recorder.watched = {u"bNoSelection", u"bIsLeaf", u"strItemText", u"strItemPath", u"nItem",
             u"strText", u"strOldText"};
         frame = MakeFrame(u"frame", 300, 200);

@@ -54,14 +54,6 @@ INT CKvTabbedLayout::RemoveAt(INT index)
     return removed;
 }
 
-INT CKvTabbedLayout::RemoveComponent(CKvWndSimple* page)
-{
-    for (INT i = 0; i < GetComponentCount(); ++i)
-        if (page && GetComponent(i) == page)
-            return RemoveAt(i);
-    return -1;
-}
-
 void CKvTabbedLayout::SelectTab(INT index, bool)
 {
     if (index >= 0 && index < GetComponentCount())

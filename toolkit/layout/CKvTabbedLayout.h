@@ -15,7 +15,6 @@ public:
     // A page before the selected one keeps the same page selected; removing the selected page
     // selects the page that takes its place, else the new last page, else none.
     INT RemoveAt(INT index) override;
-    INT RemoveComponent(CKvWndSimple* page) override;
     // Showing and hiding the pages lays the container out again from inside this call; the
     // nested layout finds the pages already placed and ends.
     void LayoutContainer(CKvContainer* container, INT width, INT height) override;

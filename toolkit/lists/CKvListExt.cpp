@@ -11,6 +11,7 @@
 #include "framework/graphics/ScreenResolution.h"
 #include "platform/base/Random.h"
 #include "platform/mfc/Dc.h"
+#include "platform/win/Monitors.h"
 #include "toolkit/controls/CKvScrollBar.h"
 #include "toolkit/core/CKvWndSettings.h"
 #include "toolkit/core/KvToolkitState.h"
@@ -950,18 +951,6 @@ void CKvListExt::KeyReleased(INT, UINT, UINT, UINT)
 
 // ---- Tooltip ----
 
-namespace {
-
-RECT GetWorkArea()
-{
-    RECT work {};
-    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
-        work = RECT {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return work;
-}
-
-} // namespace
-
 void CKvListExt::ShowRowToolTip(bool show)
 {
     CKvContainer* toolTip = GetSharedToolTip();
@@ -985,10 +974,7 @@ void CKvListExt::ShowRowToolTip(bool show)
     ::MapWindowPoints(GetSafeHwnd(), nullptr, reinterpret_cast<POINT*>(&rect), 2);
     std::u16string text;
     if (const CKvListDataItem* data = m_model->GetItemData(row); data && data->Block().Data()) {
-        // The block is read up to its stored size: a text without a terminator ends there.
-        const auto* units = reinterpret_cast<const char16_t*>(data->Block().Data());
-        const std::u16string_view block(units, data->Block().Size() / sizeof(char16_t));
-        text = block.substr(0, block.find(u'\0'));
+        text = data->Block().Text();
     } else {
         text = WideView(m_model->GetItemText(row, nullptr, 0));
     }
@@ -1000,7 +986,7 @@ void CKvListExt::ShowRowToolTip(bool show)
     const HWND toolTipWindow = toolTip->GetClientWindow();
     RECT placed {};
     ::GetWindowRect(toolTipWindow, &placed);
-    const RECT work = GetWorkArea();
+    const RECT work = PrimaryWorkArea();
     const INT width = placed.right - placed.left;
     const INT height = placed.bottom - placed.top;
     // Kept on the screen: moved left and up as far as the work area needs.

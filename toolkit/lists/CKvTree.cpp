@@ -575,9 +575,7 @@ void CKvTree::OnItemClick(KvTreeNode item, POINT point, INT rowIndex, bool isDou
     }
     SetItemVariables(item);
     FireEvent(isDouble ? u"itemDoubleClicked" : u"itemClicked", this, false);
-    FreeVariable(u"bIsLeaf");
-    FreeVariable(u"strItemText");
-    FreeVariable(u"strItemPath");
+    FreeItemVariables();
 }
 
 // ---- In-place editing ----

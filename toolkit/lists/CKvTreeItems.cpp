@@ -281,13 +281,8 @@ void CKvTreeItems::ExpandItem(KvTreeNode item)
     RowsChanged();
     if (!m_multiExpansion) {
         const auto collapse = [&](KvTreeNode sibling) {
-            if (!model->IsExpanded(sibling))
-                return;
-            m_maxRowWidth = 0;
-            model->SetExpanded(sibling, false);
-            RowsChanged();
-            RecomputeScrollRanges();
-            Fire(u"itemCollapsed");
+            if (model->IsExpanded(sibling))
+                CollapseNode(sibling);
         };
         for (KvTreeNode sibling = model->GetPrevSibling(item); sibling;
              sibling = model->GetPrevSibling(sibling))
@@ -382,11 +377,9 @@ void CKvTreeItems::FireSelectionChanged(KvTreeNode item, bool wasSelected)
     m_events.SetVariableInt(u"bWasSelected", wasSelected ? 1 : 0);
     SetItemVariables(item);
     Fire(u"itemSelChanged");
-    m_events.FreeVariable(u"bIsLeaf");
     m_events.FreeVariable(u"bNoSelection");
     m_events.FreeVariable(u"bWasSelected");
-    m_events.FreeVariable(u"strItemText");
-    m_events.FreeVariable(u"strItemPath");
+    FreeItemVariables();
 }
 
 void CKvTreeItems::SetItemVariables(KvTreeNode item)
@@ -397,6 +390,13 @@ void CKvTreeItems::SetItemVariables(KvTreeNode item)
     m_events.SetVariable(u"strItemText", text ? text : u"");
     const KvWideText path(item ? model->GetItemPath(item, nullptr, 0, kPathSeparator) : nullptr);
     m_events.SetVariable(u"strItemPath", path ? path.get() : u"");
+}
+
+void CKvTreeItems::FreeItemVariables()
+{
+    m_events.FreeVariable(u"bIsLeaf");
+    m_events.FreeVariable(u"strItemText");
+    m_events.FreeVariable(u"strItemPath");
 }
 
 void CKvTreeItems::SelectTopItem(bool keep)

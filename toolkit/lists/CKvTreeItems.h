@@ -182,8 +182,9 @@ protected:
     KvTreeNode GetCachedFirstVisibleItem() const { return m_firstVisibleItem; }
     std::vector<KvTreeNode>& Selection() { return m_selection; }
     const std::vector<CKvTreeListener*>& Listeners() const { return m_listeners; }
-    // "bIsLeaf", "strItemText" and "strItemPath" of item, set on the component.
+    // "bIsLeaf", "strItemText" and "strItemPath" of item, set on the component, and freed again.
     void SetItemVariables(KvTreeNode item);
+    void FreeItemVariables();
     void Fire(const WCHAR* event);
     CKvActionClutch& Events() { return m_events; }
 

@@ -11,7 +11,6 @@
 #include "toolkit/windows/CKvToolTip.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 CKvTreeView::CKvTreeView(CKvTree* tree)
@@ -94,16 +93,8 @@ void CKvTreeView::OnLButtonDblClk(UINT flags, POINT point)
 std::u16string CKvTreeView::ToolTipTextOf(KvTreeNode item)
 {
     CKvTreeDataModel* model = m_tree->GetModel();
-    if (const CKvTreeDataItem* data = model->GetItemData(item)) {
-        const KvOwnedBlock& block = data->Block();
-        if (block.Data()) {
-            // The block holds UTF-16 text; it is read within its size, terminated or not.
-            std::u16string text(block.Size() / sizeof(char16_t), u'\0');
-            std::memcpy(text.data(), block.Data(), text.size() * sizeof(char16_t));
-            text.resize(std::char_traits<char16_t>::length(text.c_str()));
-            return text;
-        }
-    }
+    if (const CKvTreeDataItem* data = model->GetItemData(item); data && data->Block().Data())
+        return data->Block().Text();
     const WCHAR* stored = model->GetItemText(item, nullptr, -1);
     return stored ? stored : u"";
 }

@@ -4,8 +4,6 @@
 #include "framework/base/TextHelpers.h"
 #include "toolkit/models/CKvListDataModelClient.h"
 
-#include <algorithm>
-
 CKvListDataModel::~CKvListDataModel()
 {
     KvFree(m_name);
@@ -54,30 +52,20 @@ void CKvListDataModel::SetName(const WCHAR* name)
 
 void CKvListDataModel::AddClient(CKvListDataModelClient* client)
 {
-    if (client && std::find(m_clients.begin(), m_clients.end(), client) == m_clients.end())
-        m_clients.push_back(client);
+    m_clients.Add(client);
 }
 
 void CKvListDataModel::RemoveClient(CKvListDataModelClient* client)
 {
-    std::erase(m_clients, client);
+    m_clients.Remove(client);
 }
 
 void CKvListDataModel::NotifyItemRemoving(INT index)
 {
-    // A client told may unregister itself or another one: walk a copy and skip the gone.
-    const std::vector<CKvListDataModelClient*> clients = m_clients;
-    for (CKvListDataModelClient* client : clients) {
-        if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
-            client->ItemRemoving(this, index);
-    }
+    m_clients.Notify([&](CKvListDataModelClient& client) { client.ItemRemoving(this, index); });
 }
 
 void CKvListDataModel::NotifyEmptying()
 {
-    const std::vector<CKvListDataModelClient*> clients = m_clients;
-    for (CKvListDataModelClient* client : clients) {
-        if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
-            client->ModelEmptying(this);
-    }
+    m_clients.Notify([&](CKvListDataModelClient& client) { client.ModelEmptying(this); });
 }

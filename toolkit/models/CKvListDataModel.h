@@ -4,6 +4,7 @@
 // before items go away; the model never owns its clients.
 
 #include "platform/base/WinTypes.h"
+#include "toolkit/models/KvClientList.h"
 
 #include <vector>
 
@@ -57,5 +58,5 @@ protected:
 private:
     bool m_sorted = false;
     WCHAR* m_name = nullptr;
-    std::vector<CKvListDataModelClient*> m_clients;
+    KvClientList<CKvListDataModelClient> m_clients;
 };

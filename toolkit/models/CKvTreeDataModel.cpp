@@ -87,30 +87,20 @@ bool CKvTreeDataModel::AreChildrenLoaded(KvTreeNode)
 
 void CKvTreeDataModel::AddClient(CKvTreeDataModelClient* client)
 {
-    if (client && std::find(m_clients.begin(), m_clients.end(), client) == m_clients.end())
-        m_clients.push_back(client);
+    m_clients.Add(client);
 }
 
 void CKvTreeDataModel::RemoveClient(CKvTreeDataModelClient* client)
 {
-    std::erase(m_clients, client);
+    m_clients.Remove(client);
 }
 
 void CKvTreeDataModel::NotifyNodeRemoving(KvTreeNode node)
 {
-    // A client told may unregister itself or another one: walk a copy and skip the gone.
-    const std::vector<CKvTreeDataModelClient*> clients = m_clients;
-    for (CKvTreeDataModelClient* client : clients) {
-        if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
-            client->NodeRemoving(this, node);
-    }
+    m_clients.Notify([&](CKvTreeDataModelClient& client) { client.NodeRemoving(this, node); });
 }
 
 void CKvTreeDataModel::NotifyEmptying()
 {
-    const std::vector<CKvTreeDataModelClient*> clients = m_clients;
-    for (CKvTreeDataModelClient* client : clients) {
-        if (std::find(m_clients.begin(), m_clients.end(), client) != m_clients.end())
-            client->ModelEmptying(this);
-    }
+    m_clients.Notify([&](CKvTreeDataModelClient& client) { client.ModelEmptying(this); });
 }

@@ -4,6 +4,7 @@
 // the model never owns its clients.
 
 #include "platform/base/WinTypes.h"
+#include "toolkit/models/KvClientList.h"
 #include "toolkit/models/KvTreeNode.h"
 
 #include <vector>
@@ -72,5 +73,5 @@ protected:
 
 private:
     bool m_sorted = false;
-    std::vector<CKvTreeDataModelClient*> m_clients;
+    KvClientList<CKvTreeDataModelClient> m_clients;
 };

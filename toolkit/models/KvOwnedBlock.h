@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class KvOwnedBlock {
@@ -13,6 +14,8 @@ public:
     // nullptr when there is no block.
     const std::uint8_t* Data() const { return m_bytes.empty() ? nullptr : m_bytes.data(); }
     std::size_t Size() const { return m_bytes.size(); }
+    // The block read as UTF-16 text: up to its first terminator, never past its end.
+    std::u16string Text() const;
 
 private:
     std::vector<std::uint8_t> m_bytes;
