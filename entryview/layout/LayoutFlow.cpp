@@ -152,7 +152,7 @@ bool FinishRun(LayoutWalk& w, std::int32_t start, std::int32_t end, bool haveCan
         return false;
     EntryLayoutState* s = w.state;
     const StyleCode style = LayoutPackStyle(s, w.phrase);
-    LayoutApplyStyle(s, style);
+    LayoutApplyStyle(s, style, Drawing(w));
     RunText run;
     PrepareRun(s, style, w.text + start, end - start, &run);
     LayoutExtent extent;
@@ -198,7 +198,7 @@ void MeasureSpace(LayoutWalk& w, std::int32_t at)
 {
     EntryLayoutState* s = w.state;
     const StyleCode style = LayoutPackStyle(s, w.phrase);
-    LayoutApplyStyle(s, style);
+    LayoutApplyStyle(s, style, Drawing(w));
     LayoutExtent extent;
     if (s->callbacks.measureRun)
         s->callbacks.measureRun(s->host, u" ", 1, &extent);

@@ -156,8 +156,8 @@ std::int32_t LayoutColumnsMark(LayoutWalk& walk, const LayoutCode& code, const E
 // An embedded object "|D": measured, drawn, recorded inside a link; x advances.
 void LayoutEmbedObject(LayoutWalk& walk, const EntryTag& tag, std::int32_t at);
 
-// Applies a style code's font and colours through the callbacks.
-void LayoutApplyStyle(EntryLayoutState* state, StyleCode style);
+// Applies a style code's font and (unless only measuring) colours through the callbacks.
+void LayoutApplyStyle(EntryLayoutState* state, StyleCode style, bool colours = true);
 // Draws one run (with its highlight ranges split off) in a mode.
 void LayoutDrawRun(LayoutWalk* walk, EntryLayoutState* state, const LayoutBox& box,
     std::int32_t baseline, std::int32_t lineBaseline, const WCHAR* text, std::int32_t length,

@@ -332,7 +332,7 @@ StyleCode LayoutPackStyle(const EntryLayoutState* state, int phrase)
     return code;
 }
 
-void LayoutApplyStyle(EntryLayoutState* state, StyleCode style)
+void LayoutApplyStyle(EntryLayoutState* state, StyleCode style, bool colours)
 {
     const std::int32_t key = std::int32_t(style & kStyleFontKeyMask);
     if (key != state->selectedFontKey) {
@@ -358,6 +358,8 @@ void LayoutApplyStyle(EntryLayoutState* state, StyleCode style)
             state->selectedFontKey = key;
         }
     }
+    if (!colours)
+        return;
     const std::int32_t text = std::int32_t((style >> kStyleTextColourShift) & 31);
     if (text != state->textColourIndex && text < state->colourCount) {
         if (state->callbacks.setTextColour)
