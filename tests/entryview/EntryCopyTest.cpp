@@ -29,12 +29,14 @@ protected:
         ASSERT_NE(m_slot, nullptr);
         m_kind = m_slot->kind;
         m_flags = m_slot->headerFlags;
+        m_sound = m_slot->soundMedia;
     }
     void TearDown() override
     {
         if (m_slot) {
             m_slot->kind = m_kind;
             m_slot->headerFlags = m_flags;
+            m_slot->soundMedia = m_sound;
         }
     }
     // Selects the first selectable word of the entry by a click.
@@ -57,6 +59,7 @@ protected:
     DictionarySlot* m_slot = nullptr;
     char m_kind = 0;
     std::uint16_t m_flags = 0;
+    std::uint8_t m_sound = 0;
 };
 
 TEST_F(EntryCopyTest, CopiesTheWholeEntryOnlyWhereItsDictionaryAllows)
@@ -176,6 +179,51 @@ TEST_F(EntryCopyTest, MovesAlphabeticallyAndSetsTheCursorOverObjects)
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
     EXPECT_FALSE(m_record->SetCursorAt(POINT {link.x + link.width + 200, link.y + 1}));
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+}
+
+TEST_F(EntryCopyTest, ASoundIconAndALinkOfSampleEntriesReachTheListener)
+{
+    struct Case {
+        const char* headword;
+        INT kind;
+        const char16_t* tag;
+    };
+    // The sample set opens without its sound container; with one the engine writes "w=1", which
+    // makes the sound icon an item that can be clicked.
+    m_slot->soundMedia = 1;
+    const Case cases[] = {
+        {"house", 21, u"|A{t=pron"},
+        {"dwelling", 23, u"|A{t=link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.headword);
+        const std::string narrow = c.headword;
+        const EntryId id = m_document->Find(std::u16string(narrow.begin(), narrow.end()));
+        ASSERT_NE(id, 0u);
+        m_window->DisplayEntry(id, 1);
+        headless::RunUntilIdle();
+        const EntryLayoutBuffers& buffers = *m_record->GetLayoutState().buffers;
+        const LayoutObjectItem* object = nullptr;
+        for (INT i = 0; i < buffers.objectCount; ++i)
+            if (buffers.objects[i].kind == c.kind)
+                object = &buffers.objects[i];
+        ASSERT_NE(object, nullptr);
+        m_listener.activations.clear();
+        POINT point {object->x + object->width / 2, object->y + object->height / 2};
+        ClientToScreen(m_window->GetBodyView()->GetSafeHwnd(), &point);
+        headless::Click(point);
+        headless::RunUntilIdle();
+        ASSERT_EQ(m_listener.activations.size(), 1u);
+        EXPECT_EQ(m_listener.activations[0].kind, c.kind);
+        EXPECT_EQ(m_listener.activations[0].record, m_record);
+        const std::u16string text = m_window->GetTextBuffer();
+        const std::u16string tag = entrytest::Markup(c.tag);
+        EXPECT_EQ(text.substr(std::size_t(m_listener.activations[0].position), tag.size()), tag);
+        headless::Advance(1000);
+    }
+    // The sound icon's picture came from the listener, asked as "pro2" unless the entry says
+    // "w=1".
+    EXPECT_FALSE(m_listener.images.empty());
 }
 
 } // namespace

@@ -32,9 +32,10 @@ std::vector<Band> InkBands(int width, int height, const std::function<bool(int, 
     return bands;
 }
 
-std::vector<Band> ScreenBands(const Surface& surface)
+std::vector<Band> ScreenBands(const Surface& surface, int width = -1)
 {
-    return InkBands(surface.Width(), surface.Height(),
+    return InkBands(width < 0 ? surface.Width() : std::min(width, surface.Width()),
+        surface.Height(),
         [&](int x, int y) { return (surface.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF; });
 }
 
@@ -83,15 +84,20 @@ TEST_F(EntryDisplayTest, PrintsTheWholeEntryAtThePrintersResolution)
         body->DrawNow(&dc);
         dc.Detach();
     }
-    const std::vector<Band> printed = InkBands(page.cx, page.cy,
-        [&](int x, int y) { return (GetPixel(printer, x, y) & 0xFFFFFF) != 0xFFFFFF; });
+    const auto printerInk
+        = [&](int x, int y) { return (GetPixel(printer, x, y) & 0xFFFFFF) != 0xFFFFFF; };
+    const std::vector<Band> printed = InkBands(page.cx, page.cy, printerInk);
+    // The headword alone: the first 30 screen pixels of its line and the same on the page.
+    const std::vector<Band> printedHeadword = InkBands(30 * dpi / 96, page.cy, printerInk);
+    const std::vector<Band> screenHeadword = ScreenBands(*before, 30);
     DeleteDC(printer);
     // Every line of the entry, not only what the small window shows.
     EXPECT_GE(printed.size(), wholeBands.size() - 1);
-    ASSERT_FALSE(printed.empty());
+    ASSERT_FALSE(printedHeadword.empty());
+    ASSERT_FALSE(screenHeadword.empty());
     // The headword's ink about 600 / 96 times as tall as on screen.
-    const double ratio = double(printed[0].last - printed[0].first)
-        / double(screenBands[0].last - screenBands[0].first);
+    const double ratio = double(printedHeadword[0].last - printedHeadword[0].first)
+        / double(screenHeadword[0].last - screenHeadword[0].first);
     EXPECT_GT(ratio, 600.0 / 96 * 0.7);
     EXPECT_LT(ratio, 600.0 / 96 * 1.3);
 
@@ -146,23 +152,33 @@ TEST_F(EntryDisplayTest, PaintsTheHeadAboveTheDividerAndTheClickedWordSelected)
             && buffers.words[i].x > firstX);
     EXPECT_TRUE(indented);
 
-    // A clicked word is drawn in the selection colours (white on black) inside its box.
+    // A clicked word is drawn in the selection colours (white on black) inside its box: rows
+    // mostly black where there were none before.
     const LayoutWordItem item = buffers.words[0];
+    const auto filledRows = [&] {
+        const std::unique_ptr<Surface> pixels = headless::Capture(body->GetSafeHwnd());
+        int rows = 0;
+        for (int y = item.y - body->GetScrollY(); y < item.y + item.height - body->GetScrollY();
+             ++y) {
+            int dark = 0;
+            for (int x = item.x; x < item.x + item.width; ++x)
+                dark += (pixels->Pixel(x, y) & 0xFFFFFF) == 0;
+            rows += dark * 2 > item.width ? 1 : 0;
+        }
+        return rows;
+    };
+    EXPECT_EQ(filledRows(), 0);
     POINT point {item.x + item.width / 2 - body->GetScrollX(),
         item.y + item.height / 2 - body->GetScrollY()};
     ClientToScreen(body->GetSafeHwnd(), &point);
     headless::Click(point);
     headless::RunUntilIdle();
+    EXPECT_GE(filledRows(), 3);
     const std::unique_ptr<Surface> bodyPixels = headless::Capture(body->GetSafeHwnd());
-    int dark = 0;
-    int area = 0;
-    for (int y = item.y - body->GetScrollY(); y < item.y + item.height - body->GetScrollY(); ++y)
-        for (int x = item.x; x < item.x + item.width; ++x, ++area)
-            dark += (bodyPixels->Pixel(x, y) & 0xFFFFFF) == 0;
-    ASSERT_GT(area, 0);
-    EXPECT_GT(dark * 2, area);
-    // Outside the box the page stays white.
-    EXPECT_EQ(bodyPixels->Pixel(item.x + item.width + 150, item.y + 1) & 0xFFFFFF, 0xFFFFFFu);
+    // Beyond the line's text the page stays white.
+    RECT client {};
+    GetClientRect(body->GetSafeHwnd(), &client);
+    EXPECT_EQ(bodyPixels->Pixel(client.right - 3, item.y + 1) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 } // namespace
