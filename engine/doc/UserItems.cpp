@@ -4,7 +4,6 @@
 #include "engine/doc/ResultTree.h"
 #include "engine/doc/UserGroups.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/QueryText.h"
 #include "engine/search/UserDictionary.h"
 #include "engine/search/UserItem.h"
 #include "engine/search/UserSearchHooks.h"

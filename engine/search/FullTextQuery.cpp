@@ -6,6 +6,7 @@
 #include "engine/search/FullTextIndex.h"
 #include "engine/search/QueryText.h"
 #include "engine/search/WordSearch.h"
+#include "engine/text/EngineText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,6 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/files/LdContainer.h"
-#include "engine/search/QueryText.h"
 #include "engine/search/UserDictionary.h"
 #include "engine/text/Collation.h"
 #include "engine/text/EngineText.h"

@@ -1,6 +1,5 @@
 #include "engine/search/UserItem.h"
 
-#include "engine/search/QueryText.h"
 #include "engine/search/UserDictionary.h"
 #include "engine/text/EngineText.h"
 #include "engine/text/PackedText.h"
