@@ -1,8 +1,8 @@
 #include "engine/search/FullTextQuery.h"
 
 #include "engine/dict/DictionarySet.h"
+#include "engine/files/FtxFormat.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/FtxFormat.h"
 #include "engine/search/FullTextIndex.h"
 #include "engine/search/QueryText.h"
 #include "engine/search/WordSearch.h"
