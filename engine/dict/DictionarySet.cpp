@@ -12,8 +12,8 @@
 #include "engine/files/LdContainer.h"
 #include "engine/files/LdFormat.h"
 #include "engine/files/UserDictFormat.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserImport.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserImport.h"
 #include "platform/base/Handle.h"
 
 #include <algorithm>

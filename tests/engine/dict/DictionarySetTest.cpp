@@ -7,7 +7,7 @@
 #include "engine/files/LdContainer.h"
 #include "tests/engine/dict/DictFixtures.h"
 #include "tests/engine/search/FullTextFixtures.h"
-#include "tests/engine/search/UserDictFixtures.h"
+#include "tests/engine/user/UserDictFixtures.h"
 #include "tools/ldbuilder/LdBuilder.h"
 
 #include <gtest/gtest.h>
