@@ -2,6 +2,9 @@
 
 #include "platform/shell/DropTargets.h"
 #include "platform/text/Text.h"
+#include "framework/graphics/CKvColor.h"
+#include "framework/graphics/CKvUIDefaults.h"
+#include "framework/graphics/CKvUIManager.h"
 #include "toolkit/controls/CKvScrollPanel.h"
 
 #include <algorithm>
@@ -381,6 +384,68 @@ TEST_F(EntryViewTest, KeysReachTheParentWindowInOrder)
     EXPECT_EQ(log[1].message, WM_CHAR);
     EXPECT_EQ(log[2].message, WM_KEYUP);
     EXPECT_TRUE(log[0].sent);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EntryViewTest, RegistersItsUIDefaultsOnceAndReadsOnlyTheThreshold)
+{
+    struct Case {
+        const WCHAR* key;
+        KvUIValue::Kind kind;
+        INT number;
+    };
+    const Case cases[] = {
+        {u"entryView.single.xbeg", KvUIValue::Kind::Number, 0},
+        {u"entryView.single.ybeg", KvUIValue::Kind::Number, 5},
+        {u"entryView.target.scrollThreshold", KvUIValue::Kind::Number, 60},
+        {u"entryView.target.background", KvUIValue::Kind::Color, 0},
+        {u"entryView.exercise.wordselect.selectedtext.color", KvUIValue::Kind::Color, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toolkittest::Narrow(c.key));
+        const KvUIValue value = GetUIDefault(c.key);
+        EXPECT_EQ(value.kind, c.kind);
+        if (c.kind == KvUIValue::Kind::Number) {
+            EXPECT_EQ(value.number, c.number);
+        }
+        if (CKvColor* colour = value.AsColor())
+            colour->Release();
+    }
+    const KvUIValue target = GetUIDefault(u"entryView.target.background");
+    ASSERT_NE(target.AsColor(), nullptr);
+    EXPECT_EQ(target.AsColor()->GetColor(), RGB(0xA7, 0xD0, 0xE3));
+    target.AsColor()->Release();
+
+    // A skin's value for the threshold wins over the registered one.
+    GetUIManager()->GetDefaults()->Put(u"entryView.target.scrollThreshold", KvUIValue::Number(30));
+    m_window->SetText(LongEntry(80).c_str(), false);
+    headless::RunUntilIdle();
+    m_window->OnNewEntry(CKvBaseEntryWnd::kBodyPart, 0, false);
+    Record()->SetValue(40);
+    headless::RunUntilIdle();
+    EXPECT_EQ(m_body->GetScrollY(), 40);
+}
+
+TEST_F(EntryViewTest, ADestroyedViewLeavesNoTimerAndNoCapture)
+{
+    m_window->SetText(Markup(u"|d0|l1word|l. text").c_str(), false);
+    headless::RunUntilIdle();
+    Record()->SetFlag2(true);
+    headless::Press(headless::Left, true, ScreenOfWord(0));
+    headless::RunUntilIdle();
+    ASSERT_EQ(GetCapture(), m_body->GetSafeHwnd());
+    const HWND body = m_body->GetSafeHwnd();
+    headless::StartMessageLog();
+    DestroyWindow(m_window->GetSafeHwnd());
+    EXPECT_FALSE(IsWindow(body));
+    EXPECT_EQ(GetCapture(), nullptr);
+    headless::Advance(1000);
+    EXPECT_EQ(Timers1111(), 0);
+    headless::Press(headless::Left, false, POINT {20, 20});
+    headless::RunUntilIdle();
 }
 
 } // namespace
