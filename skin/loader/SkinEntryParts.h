@@ -12,8 +12,10 @@ class CKvColor;
 class CKvFont;
 
 namespace skinlooks {
-// "colorForeground" or "colorBackground" (element) of the builder's entry part.
-void SetEntryPartColor(CKvSkinBuilder& builder, std::u16string_view element, CKvColor* colour);
+// "colorForeground" or "colorBackground" (element) of the builder's entry part for the state;
+// the other colour of the state stays.
+void SetEntryPartColor(
+    CKvSkinBuilder& builder, std::u16string_view element, INT state, CKvColor* colour);
 void SetEntryPartFont(CKvSkinBuilder& builder, CKvFont* font);
 void SetEntryPartBorder(CKvSkinBuilder& builder, CKvBorderI* border);
 // The drawing mode, and the builder's image under construction as the part (row, column) of the

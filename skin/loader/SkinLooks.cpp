@@ -176,7 +176,7 @@ void StartColor(CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToString
     }
     const std::u16string_view twoUp = builder.ElementNameAt(2);
     if (twoUp == u"entryHead" || twoUp == u"entryBody") {
-        SetEntryPartColor(builder, element, colour);
+        SetEntryPartColor(builder, element, state, colour);
         return;
     }
     if (enclosing == u"onColors")

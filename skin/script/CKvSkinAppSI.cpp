@@ -1,5 +1,6 @@
 #include "skin/script/CKvSkinAppSI.h"
 
+#include "entryview/document/CKvDictDocumentI.h"
 #include "framework/base/CKvAction.h"
 #include "framework/base/CKvConfigFile.h"
 #include "framework/base/KvAlloc.h"
@@ -310,8 +311,13 @@ bool CKvSkinAppSI::ExitApp()
     return true;
 }
 
-bool CKvSkinAppSI::DestroyDocument(CKvDictDocumentI*)
+bool CKvSkinAppSI::DestroyDocument(CKvDictDocumentI* document)
 {
+    if (!document)
+        return true;
+    if (CKvDictDocumentI::GetCurrent() == document)
+        CKvDictDocumentI::SetCurrent(nullptr);
+    delete document;
     return true;
 }
 

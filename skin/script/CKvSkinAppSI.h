@@ -102,6 +102,8 @@ public:
     // The start-up and shut-down steps, in the order the application calls them; each answers
     // true here. The extensions are told in InitApp, InitAfterSkin, PostInit and ExitApp.
     virtual bool InitApp();
+    // The application's document (the application makes it; nullptr here). DestroyDocument
+    // uninstalls it when it is the current one and deletes it.
     virtual CKvDictDocumentI* CreateDocument();
     virtual bool InitAfterSkin();
     virtual bool PostInit();
