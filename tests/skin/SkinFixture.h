@@ -6,6 +6,8 @@
 #include "framework/base/CKvConfigFile.h"
 #include "framework/base/CKvDirMBXLoader.h"
 #include "framework/base/TextHelpers.h"
+#include "framework/graphics/CKvBorderI.h"
+#include "framework/graphics/CKvColor.h"
 #include "framework/graphics/KvDiagnostics.h"
 #include "framework/graphics/ScreenResolution.h"
 #include "skin/loader/CKvSkinBuilder.h"
@@ -18,6 +20,7 @@
 #include "toolkit/layout/CKvFlowLayout.h"
 #include "toolkit/windows/CKvFrame.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +37,67 @@ inline std::vector<std::string>& Diagnostics()
     return lines;
 }
 
+// A frame that records the looks the skin gives it ("color 6 ff0000 -", "font 0", ...), and
+// keeps them as a frame does.
+class RecordingFrame : public CKvFrame {
+public:
+    explicit RecordingFrame(INT id)
+        : CKvFrame(new CKvWndSettings(id))
+    {
+    }
+    static std::string Hex(const CKvColor* colour)
+    {
+        if (!colour)
+            return "-";
+        char text[16];
+        std::snprintf(text, sizeof text, "%06x", static_cast<unsigned>(colour->GetColor()));
+        return text;
+    }
+    void SetColor(INT state, CKvColor* foreground, CKvColor* background) override
+    {
+        looks.push_back("color " + std::to_string(state) + " " + Hex(foreground) + " "
+            + Hex(background));
+        CKvFrame::SetColor(state, foreground, background);
+    }
+    void SetFont(CKvFont* font, bool repaint, INT state) override
+    {
+        looks.push_back("font " + std::to_string(state));
+        fonts.push_back(font);
+        CKvFrame::SetFont(font, repaint, state);
+    }
+    void SetFontByName(const WCHAR* name, bool load, bool repaint, INT state) override
+    {
+        looks.push_back("fontName " + toolkittest::Narrow(name) + " " + std::to_string(state));
+        CKvFrame::SetFontByName(name, load, repaint, state);
+    }
+    void SetBorder(CKvBorderI* border, bool relayout) override
+    {
+        INT left = 0, right = 0, top = 0, bottom = 0;
+        INT a = 0, b = 0, c = 0, d = 0;
+        if (border) {
+            border->GetInsets(&left, &right, &top, &bottom);
+            border->GetCornerRadii(&a, &b, &c, &d);
+        }
+        looks.push_back("border " + std::to_string(left) + "," + std::to_string(right) + ","
+            + std::to_string(top) + "," + std::to_string(bottom) + " shape " + std::to_string(a)
+            + "," + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d));
+        CKvFrame::SetBorder(border, relayout);
+    }
+    bool SetImagePart(CKvImageIcon* icon, INT row, INT column, INT state) override
+    {
+        looks.push_back("image " + std::to_string(row) + "," + std::to_string(column) + " "
+            + std::to_string(state));
+        return CKvFrame::SetImagePart(icon, row, column, state);
+    }
+    void SetImageLayout(INT mode) override
+    {
+        looks.push_back("layout " + std::to_string(mode));
+        CKvFrame::SetImageLayout(mode);
+    }
+    std::vector<std::string> looks;
+    std::vector<CKvFont*> fonts;
+};
+
 // Makes a plain frame from the attributes: its "id", and a flow layout for "testFlowLayout";
 // remembers what it made.
 class TestFrameFactory : public CKvFrameFactoryI {
@@ -41,7 +105,7 @@ public:
     CKvFrame* CreateFrame(const WCHAR* type, const CKvMapStringToString* attributes) override
     {
         types.push_back(type ? type : u"-");
-        auto* frame = new CKvFrame(new CKvWndSettings(GetIntAttribute(attributes, u"id", 0)));
+        auto* frame = new RecordingFrame(GetIntAttribute(attributes, u"id", 0));
         frame->SetPreferredSize(200, 100);
         if (GetBoolAttribute(attributes, u"testFlowLayout", false))
             frame->SetLayout(new CKvFlowLayout(0, 0, 0, 0), true);
@@ -112,6 +176,13 @@ protected:
     }
 
     CKvContainer* Find(const WCHAR* name) const { return m_builder->FindComponent(name); }
+
+    // Parses the text and builds its frame "F".
+    RecordingFrame* BuildF(const std::string& text)
+    {
+        EXPECT_EQ(Parse(text), 0);
+        return dynamic_cast<RecordingFrame*>(m_builder->GetFrame(u"F"));
+    }
 
     TestFrameFactory m_factory;
     RecordingSkinListener m_listener;
