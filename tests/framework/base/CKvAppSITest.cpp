@@ -160,13 +160,13 @@ TEST(CKvAppSI, ResolvesConfigurationMacrosInEightBitText)
         std::string expected;
     };
     const Case cases[] = {
-        {"strings first", "CONF_title", 64, "Strings t\xc3\xaftle"},
+        {"strings first, in the system code page", "CONF_title", 64, "Strings t\xeftle"},
         {"then application", "CONF_vendor", 64, "Vendor"},
         {"absent key writes nothing", "CONF_none", 64, "untouched"},
         {"registry key", "App_Registry", 64, "Software\\Pandrik"},
         {"other text is copied", "LOC_x/y", 64, "LOC_x/y"},
         {"cut to the buffer", "CONF_vendor", 4, "Ven"},
-        {"never half a character", "CONF_title", 11, "Strings t"},
+        {"cut in the code page", "CONF_title", 11, "Strings t\xef"},
         {"copy cut to the buffer", "plain text", 4, "pla"},
     };
     for (const Case& c : cases) {
