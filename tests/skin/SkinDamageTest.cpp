@@ -44,9 +44,9 @@ const std::vector<std::string>& SeedSkins()
 }
 
 const std::vector<std::string> kNames = {"skin", "frame", "components", "action", "actionParam",
-    "define", "section", "configuration", "color", "colorForeground", "onColors", "font",
-    "border", "lineBorder", "emptyBorder", "iconImage", "backgroundImage", "reference",
-    "accelerator", "entryHead", "entryBody", "entryWnd", "tabPanel", "label"};
+    "define", "section", "configuration", "color", "colorForeground", "onColors", "font", "border",
+    "lineBorder", "emptyBorder", "iconImage", "backgroundImage", "reference", "accelerator",
+    "entryHead", "entryBody", "entryWnd", "tabPanel", "label"};
 const std::vector<std::string> kAttributes = {"name", "value", "type", "extern", "include", "os",
     "trigger", "action", "scope", "condition", "state", "refAlias", "refDefine", "red", "key",
     "image", "mode", "width", "insets", "shapeRect", "resizingBorder"};
@@ -89,12 +89,13 @@ std::string Mutate(std::string text, std::mt19937& random)
     return text;
 }
 
-class SkinDamage : public SkinTest {};
+class SkinDamage : public SkinTest { };
 
 TEST_F(SkinDamage, MutatedSkinsNeitherCrashNorLoop)
 {
     UseContainer({{"one", "<a include=\"two\"/><define name=\"o\"/>", nullptr},
-        {"two", "<b include=\"one\"/><section name=\"t\"><define name=\"x\" value=\"1\"/></section>",
+        {"two",
+            "<b include=\"one\"/><section name=\"t\"><define name=\"x\" value=\"1\"/></section>",
             nullptr},
         {"self", "<c include=\"self\"/><frame name=\"H\"/>", nullptr}});
     std::mt19937 random(kSeed);
@@ -126,8 +127,8 @@ TEST_F(SkinDamage, MutatedExpressionsNeitherCrashNorReadPastTheStack)
 {
     const std::vector<std::u16string> seeds = {u"1 + 2 * 3", u"8 - 2 - 1", u"$a eq &quot;abc&quot;",
         u"1 == 1 > 0 && $b || 2147483647 * 2", u"-2147483648 / -1", u"\" ne &quot;"};
-    const std::u16string pieces[] = {u" ", u"&&", u"||", u"+", u"/", u"0", u"\"", u"&quot;",
-        u"$", u"-", u"99999999999999999999", u"eq", u"  "};
+    const std::u16string pieces[] = {u" ", u"&&", u"||", u"+", u"/", u"0", u"\"", u"&quot;", u"$",
+        u"-", u"99999999999999999999", u"eq", u"  "};
     m_script.SetVariable(u"a", u"abc");
     m_script.SetVariable(u"b", u"");
     std::mt19937 random(kSeed);
