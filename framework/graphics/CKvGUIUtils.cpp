@@ -318,6 +318,8 @@ CKvGUIUtils::~CKvGUIUtils()
     const KvLayoutOperations& layout = GetLayoutOperations();
     if (layout.releaseFonts)
         layout.releaseFonts(&m_layout);
+    if (layout.releaseLayout)
+        layout.releaseLayout(&m_layout);
     DestroyColorCache();
     DestroyFontCache();
     // Each file added is removed once; files that failed to add were never remembered.
@@ -703,14 +705,15 @@ int CKvGUIUtils::DrawFormattedText(
     return height;
 }
 
-CKvFont* CKvGUIUtils::MarkupSelectFont(KvLayoutState*, CKvFont* base, UINT style)
+CKvGUIUtils::MarkupFace CKvGUIUtils::ChooseMarkupFace(CKvFont* base, UINT style)
 {
+    MarkupFace choice;
     if (!base)
-        return nullptr;
+        return choice;
     const LOGFONTW& baseFont = base->GetLogFont();
     const std::u16string_view baseFace(baseFont.lfFaceName);
-    const WCHAR* face = baseFont.lfFaceName;
-    BYTE charSet = baseFont.lfCharSet;
+    choice.face = baseFont.lfFaceName;
+    choice.charSet = baseFont.lfCharSet;
     switch ((style >> 3) & 7) {
     case 1: {
         const BYTE family = baseFont.lfPitchAndFamily & 0xF0;
@@ -719,23 +722,33 @@ CKvFont* CKvGUIUtils::MarkupSelectFont(KvLayoutState*, CKvFont* base, UINT style
             entry = 1;
         else if (family == FF_MODERN || baseFace.starts_with(u"Courier"))
             entry = 2;
-        face = kPhoneticFaces[entry];
-        charSet = SYMBOL_CHARSET;
+        choice.face = kPhoneticFaces[entry];
+        choice.charSet = SYMBOL_CHARSET;
         break;
     }
     case 5:
-        face = u"Courier New";
+        choice.face = u"Courier New";
         break;
     default:
         break;
     }
+    const int step = int((style >> 6) & 15);
+    choice.points = std::max(1, base->GetPointSize() + step - 4);
+    return choice;
+}
+
+CKvFont* CKvGUIUtils::MarkupSelectFont(KvLayoutState*, CKvFont* base, UINT style)
+{
+    if (!base)
+        return nullptr;
+    const LOGFONTW& baseFont = base->GetLogFont();
+    const MarkupFace choice = ChooseMarkupFace(base, style);
     LONG weight = baseFont.lfWeight;
     if ((style & 1) && weight == FW_NORMAL)
         weight = FW_BOLD;
     const BYTE italic = (style & 2) || baseFont.lfItalic ? 1 : 0;
     const BYTE underline = (style & 4) || baseFont.lfUnderline ? 1 : 0;
-    const int step = int((style >> 6) & 15);
-    return GetFontCache()->GetFont(face, base->GetPointSize() + step - 4, baseFont.lfWidth, charSet,
+    return GetFontCache()->GetFont(choice.face, choice.points, baseFont.lfWidth, choice.charSet,
         weight, italic, underline, 0, -1);
 }
 

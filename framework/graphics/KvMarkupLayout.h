@@ -41,6 +41,9 @@ struct KvLayoutOperations {
     INT (*singleLine)(KvLayoutState* state, const WCHAR* markup, UINT flags) = nullptr;
     void (*beginPaint)(KvLayoutState* state, HDC dc, const RECT* rect) = nullptr;
     void (*releaseFonts)(KvLayoutState* state) = nullptr;
+    // Frees the pass kept behind the state's `layout` (and its fonts); `layout` becomes null.
+    // Every owner of a state that the operations touched calls it when the state goes.
+    void (*releaseLayout)(KvLayoutState* state) = nullptr;
 };
 
 const KvLayoutOperations& GetLayoutOperations();

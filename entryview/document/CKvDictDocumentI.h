@@ -1,0 +1,46 @@
+#pragma once
+// The dictionary document as the entry display sees it. The document itself lives in the
+// application, above this layer; it derives from this interface and installs itself as the
+// current document, through which entry windows, entry records and the skin's operations reach
+// it. Nothing else stands for the document below the application.
+
+#include "platform/base/WinTypes.h"
+
+#include <cstdint>
+
+class CKvBaseEntryWnd;
+
+// An entry: slot in bits 24-30, direction in bit 31, special entry in bit 23, entry number in
+// bits 0-22. 0 is no entry.
+using EntryId = std::uint32_t;
+
+class CKvDictDocumentI {
+public:
+    virtual ~CKvDictDocumentI() = default;
+
+    // The program's document, or nullptr while there is none. Installing does not pass
+    // ownership; the document uninstalls itself (SetCurrent(nullptr)) before it goes.
+    static CKvDictDocumentI* GetCurrent();
+    static void SetCurrent(CKvDictDocumentI* document);
+
+    // Shows the alphabetically previous or next entry in the entry window.
+    virtual void AlphaPrev(CKvBaseEntryWnd* window) = 0;
+    virtual void AlphaNext(CKvBaseEntryWnd* window) = 0;
+    // Looks a word up as a new search, added to the history and shown: the word, the kind of the
+    // hit that gave it (5 or 6 for a word of an entry), whether to add it to the history, whether
+    // to show the first result, a value kept for the caller, the search mode (0: as typed), and
+    // two values kept for the caller. Returns the number of results, 0 when none.
+    virtual INT LookupWord(const WCHAR* word, INT hitKind, INT addToHistory, INT show,
+        INT reserved, INT mode, INT reservedSecond, INT reservedThird)
+        = 0;
+    // The headword of entry `index` into the caller's buffer of `size` characters, terminated.
+    // Returns the engine's result (the slot's tag; 0 when the entry names nothing).
+    virtual INT GetHeadword(WCHAR* buffer, INT size, INT index) = 0;
+    // The entry formatted into entry mark-up in the caller's buffer of `size` characters,
+    // terminated: an ordinary entry for display with the given width (all ones: the current
+    // default view width) and flags, a special entry (bit 23) as its special text. Returns the
+    // length written.
+    virtual INT GetEntryText(WCHAR* buffer, INT size, EntryId id, INT width, INT flags) = 0;
+    // Whether the entry has a sound to play.
+    virtual bool HasSound(EntryId id) = 0;
+};
