@@ -43,6 +43,8 @@ public:
     virtual INT GetEntryText(WCHAR* buffer, INT size, EntryId id, INT width, INT flags) = 0;
     // Whether the entry has a sound to play.
     virtual bool HasSound(EntryId id) = 0;
+    // The engine's set (slot table) the document's search state uses; -1 while none is open.
+    virtual INT GetSlotTableIndex() const = 0;
 
     // ---- What the skin's core operations ask of the document ----
     // Stores the byte as the search state's search flag; the skin's lookup sets 0 before and 1

@@ -130,6 +130,8 @@ struct LayoutWordItem {
     StyleCode style = 0;
     std::int32_t offset = 0;
     std::int32_t length = 0;
+    // The baseline below y the word was drawn on.
+    std::int32_t baseline = 0;
 };
 
 struct LayoutObjectItem {
@@ -145,6 +147,9 @@ struct LayoutObjectItem {
 struct LayoutRestartPoint {
     std::int32_t offset = 0;
     std::int32_t y = 0;
+    // Where the line after the point begins, and its indentation.
+    std::int32_t x = 0;
+    std::int32_t indent = 0;
 };
 
 struct LayoutHighlightRange {
@@ -232,6 +237,14 @@ struct LayoutRun {
     LayoutColour background = 0;
 };
 
+// The image of an embedded object or icon (kind, name), from the owner of the layout: the entry
+// record asks the document's entry listener. The bitmap stays the owner's; false when none.
+struct LayoutImage {
+    HBITMAP bitmap = nullptr;
+    SIZE size {0, 0};
+};
+using LayoutImageSource = bool (*)(void* owner, int kind, const char* name, LayoutImage* image);
+
 // Ten stacks of up to four one-letter values: f s b i u c C l k y.
 struct LayoutStyleStacks {
     std::array<std::array<char16_t, kLayoutStackDepth>, kLayoutStyleStacks> values {};
@@ -302,6 +315,13 @@ struct EntryLayoutState {
     std::int32_t styleCount = 0;
 
     LayoutCallbacks callbacks;
+    // Images for the draw-object callback of the device contexts (null: objects take no room).
+    LayoutImageSource imageSource = nullptr;
+    // Ascent of the font the select-font callback selected last.
+    std::int32_t fontAscent = 0;
+    // The text of the last layout, which hit-testing redraws and copies from.
+    const WCHAR* text = nullptr;
+    std::int32_t textLength = 0;
     LayoutRun run;
     LayoutStyleStacks stacks;
     // The style in which the body began (restart points are taken only in it).

@@ -7,14 +7,21 @@
 
 #include "entryview/document/CKvDictDocumentI.h"
 #include "entryview/view/CKvEntryViewListener.h"
+#include "entryview/view/CKvEntryViewOwnerI.h"
 #include "toolkit/models/CKvTextDataModel.h"
 #include "toolkit/windows/CKvPanel.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 
 class CKvEntryView;
 
-class CKvBaseEntryWnd : public CKvPanel, public CKvEntryViewListener, public CKvTextDataModel {
+class CKvBaseEntryWnd : public CKvPanel,
+                        public CKvEntryViewListener,
+                        public CKvTextDataModel,
+                        public CKvEntryViewOwnerI {
 public:
     static constexpr INT kHeadPart = 1;
     static constexpr INT kBodyPart = 2;
@@ -89,17 +96,26 @@ public:
 
     void ViewPainted(INT componentId, INT paintedHeight) override;
 
+    // ---- CKvEntryViewOwnerI ----
+    const WCHAR* GetViewText() const override { return m_text.c_str(); }
+    CKvContainer* GetViewOwnerComponent() override { return this; }
+    CKvBaseEntryWnd* GetViewOwnerWindow() override { return this; }
+
 protected:
     // Stores the text cut to the capacity (never inside a surrogate pair), repaints both views
     // and fires "textSet" when asked.
     void StoreText(std::u16string_view text, bool notify);
     // Fires the event on the window's table with integer variables set before and freed after.
-    void FireWithVariables(const WCHAR* event, std::initializer_list<std::pair<const WCHAR*, INT>>
-            variables);
+    void FireWithVariables(
+        const WCHAR* event, std::initializer_list<std::pair<const WCHAR*, INT>> variables);
+    // The text length after a writer put a terminated text into the buffer.
+    void SetTextBufferLength(INT length) { m_textLength = length; }
     void SetChildrenMade() { m_childrenMade = true; }
 
 private:
-    std::u16string m_text; // the buffer: capacity units, terminated within it
+    // The buffer: capacity units, always terminated within them (the string's own terminator
+    // lies behind the capacity and is never counted).
+    std::u16string m_text;
     INT m_textLength = 0;
     bool m_hasHead;
     bool m_drawSplit;

@@ -1,6 +1,7 @@
 #include "platform/mfc/OleDataSource.h"
 
 #include "platform/shell/Clipboard.h"
+#include "platform/shell/DragSource.h"
 
 void COleDataSource::CacheGlobalData(UINT format, HGLOBAL memory)
 {
@@ -19,4 +20,9 @@ BOOL COleDataSource::SetClipboard()
     for (const FormatData& data : m_data.Data())
         SetClipboardData(data.format, GlobalFromBytes(data.bytes));
     return CloseClipboard();
+}
+
+DROPEFFECT COleDataSource::DoDragDrop(DWORD effects, const RECT*, void*)
+{
+    return RunDragSource(m_data, effects);
 }

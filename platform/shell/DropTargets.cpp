@@ -133,3 +133,36 @@ void DeliverDrag(const RawInput& event)
         break;
     }
 }
+
+bool IsOwnDropTargetAt(POINT screen)
+{
+    return WindowCore::Get().HitTest(screen) != nullptr;
+}
+
+DROPEFFECT OwnDragOver(const FormatSet& data, DWORD keyState, POINT screen)
+{
+    Over(data, keyState, screen);
+    return State().current ? State().lastEffect : DROPEFFECT_NONE;
+}
+
+void OwnDragLeave()
+{
+    Leave();
+}
+
+DROPEFFECT OwnDrop(const FormatSet& data, DWORD keyState, POINT screen)
+{
+    Over(data, keyState, screen);
+    DragState& state = State();
+    const HWND target = std::exchange(state.current, nullptr);
+    DropSink* sink = SinkOf(target);
+    if (!sink)
+        return DROPEFFECT_NONE;
+    if (state.lastEffect == DROPEFFECT_NONE) {
+        sink->DragLeave(target);
+        return DROPEFFECT_NONE;
+    }
+    const DROPEFFECT effect = state.lastEffect;
+    return sink->Drop(target, data, effect, ClientPoint(target, screen)) ? effect
+                                                                         : DROPEFFECT_NONE;
+}

@@ -27,3 +27,12 @@ bool RegisterDropSink(HWND window, DropSink* sink);
 void RevokeDropSink(HWND window);
 // A drag event from the backend (DragOver, DragLeave, Drop).
 void DeliverDrag(const RawInput& event);
+
+// A drag of this program over its own windows (screen coordinates), driving the same sinks as a
+// drag from another program. Whether one of our registered windows lies under the point; the
+// effect the sink under the point answers (DROPEFFECT_NONE without one); leaving the current
+// sink; dropping, which answers the effect the sink took (DROPEFFECT_NONE when it refused).
+bool IsOwnDropTargetAt(POINT screen);
+DROPEFFECT OwnDragOver(const FormatSet& data, DWORD keyState, POINT screen);
+void OwnDragLeave();
+DROPEFFECT OwnDrop(const FormatSet& data, DWORD keyState, POINT screen);

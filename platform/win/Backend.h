@@ -37,6 +37,9 @@ struct FormatData {
     std::vector<std::uint8_t> bytes;
 };
 
+// The steps of a drag of this program over other programs' windows.
+enum class OutgoingDragStep { Move, Leave, Drop, Cancel };
+
 // A tray icon as the backend shows it.
 struct TrayIconDescription {
     HWND window = nullptr;
@@ -160,6 +163,16 @@ public:
     // the last DragOver, and whether it took the Drop.
     virtual void DragAnswered(DWORD /*effect*/) { }
     virtual void DropAnswered(bool /*accepted*/) { }
+    // A drag of this program outside its own windows (screen point, MK_* key state, the data,
+    // the DROPEFFECT_* the source allows). Move answers the effect the other program's target
+    // would take so far; Leave and Cancel end the visit (answer 0); Drop answers the effect
+    // taken, 0 when the target refused or did not answer in time. Without other programs every
+    // step answers 0.
+    virtual DWORD OutgoingDrag(OutgoingDragStep /*step*/, POINT /*point*/, DWORD /*keyState*/,
+        const std::vector<FormatData>& /*data*/, DWORD /*allowed*/)
+    {
+        return 0;
+    }
     // Report pointer moves anywhere on the screen as PointerMove input (for the mouse hook).
     virtual void WatchPointer(bool on) = 0;
 

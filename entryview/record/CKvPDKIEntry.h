@@ -1,0 +1,81 @@
+#pragma once
+// The entry record of the dictionary's entry mark-up: lays the entry out through the entry
+// layout, draws it into the view, measures it, answers what lies under a point, keeps the
+// selected word and copies the selection or, where the dictionary allows, the whole entry.
+// Drawing outside a paint (the selection a click changes) goes through a DC taken for the call
+// and released after it; no DC is kept past its paint.
+
+#include "entryview/document/CKvKelvorEntryListener.h"
+#include "entryview/layout/EntryLayout.h"
+#include "entryview/record/CKvBaseEntry.h"
+
+#include <array>
+#include <string>
+
+class CKvPDKIEntry : public CKvBaseEntry, public CKvKelvorEntryListener {
+public:
+    static constexpr INT kMarginLeft = 5;
+    static constexpr INT kMarginTop = 0;
+    static constexpr std::uint16_t kDrawFlags = 0x22;
+    // The hit word and the selected text hold this many units with the terminator.
+    static constexpr INT kWordUnits = 256;
+
+    explicit CKvPDKIEntry(CKvContainer* owner);
+    ~CKvPDKIEntry() override;
+
+    void SetFont(CKvFont* font) override;
+    void BeginPaint(CDC* dc, const RECT* rect) override;
+    INT GetWidth() const override { return m_state.width; }
+    bool GetHeight(INT* height) const override;
+    void SetMarkup(const WCHAR* text) override;
+    INT Paint(INT scrollX, INT scrollY, INT bottom, bool* done) override;
+    INT Measure() override;
+    INT CopySelection(char* buffer, INT size, bool rangeGiven, INT range) override;
+    INT CopySelectionNarrow(char* buffer, INT size, bool rangeGiven, INT range) override;
+    INT CopySelectionWide(WCHAR* buffer, INT size, bool rangeGiven, INT range) override;
+    void OnClick(UINT flags, POINT point) override;
+    void OnMouseUp(UINT flags, POINT point) override;
+    void OnDoubleClick(POINT point, bool act) override;
+    bool SetCursorAt(POINT point) override;
+    bool HitTest(INT x, INT y, WCHAR* word) override;
+    bool GetSelectionInfo(INT* begin, INT* end, INT* number, bool* flag) const override;
+    const WCHAR* GetSelectionText() const override;
+    void ShowPrevious() override;
+    void ShowNext() override;
+
+    // Painting stops at the short form's end code.
+    void SetShortForm(bool on) { m_shortForm = on; }
+    bool IsShortForm() const { return m_shortForm; }
+    const WCHAR* GetMarkup() const { return m_markup; }
+    INT GetBodyOffset() const { return m_body; }
+    INT GetLastHitKind() const { return m_hitKind; }
+    INT GetLastHitData() const { return m_hitData; }
+    const WCHAR* GetHitWord() const { return m_hitWord.data(); }
+    EntryLayoutState& GetLayoutState() { return m_state; }
+
+private:
+    // Runs the layout's hit test with a DC of the view for its immediate redraw.
+    INT RunHitTest(POINT point, std::uint32_t flags, WCHAR* word);
+    // Keeps the kind, data and word of a hit; with select a word hit becomes the selected text.
+    void StoreHit(INT kind, const WCHAR* word, bool select);
+    // The plain text of the selection (rangeGiven) or of the whole entry when its dictionary
+    // allows it; empty when nothing may be copied.
+    std::u16string CopyableText(bool rangeGiven) const;
+    bool EntryMayBeCopied() const;
+    void UseBaseFont(CKvFont* font);
+
+    EntryLayoutState m_state;
+    CDC* m_dc = nullptr; // the DC of the paint running now; cleared when it ends
+    CKvFont* m_font = nullptr; // the font cache's
+    const WCHAR* m_markup = nullptr; // the caller's
+    INT m_body = 0;
+    INT m_measured = -1;
+    std::uint32_t m_nextFlags = 0;
+    INT m_hitData = -1;
+    INT m_hitKind = 0;
+    INT m_lastData = 0; // the data of the last layout hit test
+    bool m_shortForm = false;
+    HCURSOR m_hand = nullptr;
+    std::array<WCHAR, kWordUnits> m_hitWord {};
+    std::array<WCHAR, kWordUnits> m_selected {};
+};

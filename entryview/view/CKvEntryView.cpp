@@ -1,0 +1,210 @@
+#include "entryview/view/CKvEntryView.h"
+
+#include "entryview/record/CKvBaseEntry.h"
+#include "entryview/record/CKvPDKIEntry.h"
+#include "entryview/view/CKvEntryViewOwnerI.h"
+#include "framework/graphics/CKvColorCache.h"
+#include "framework/graphics/CKvGUIUtils.h"
+#include "framework/graphics/CKvUIDefaults.h"
+#include "framework/graphics/CKvUIManager.h"
+#include "platform/mfc/Dc.h"
+#include "toolkit/controls/CKvScrollPanel.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr const WCHAR* kScrollThresholdKey = u"entryView.target.scrollThreshold";
+constexpr INT kDefaultScrollThreshold = 60;
+
+struct NumberDefault {
+    const WCHAR* key;
+    INT value;
+};
+constexpr NumberDefault kNumberDefaults[] = {
+    {u"entryView.single.xbeg", 0},
+    {u"entryView.single.ybeg", 5},
+    {kScrollThresholdKey, kDefaultScrollThreshold},
+};
+
+struct ColourDefault {
+    const WCHAR* key;
+    INT red;
+    INT green;
+    INT blue;
+};
+constexpr ColourDefault kColourDefaults[] = {
+    {u"entryView.target.background", 0xA7, 0xD0, 0xE3},
+    {u"entryView.exercise.text.color", 0, 0, 0},
+    {u"entryView.exercise.back.color", 255, 255, 255},
+    {u"entryView.exercise.checkcorrect.text.color", 0, 200, 0},
+    {u"entryView.exercise.checkcorrect.back.color", 255, 255, 255},
+    {u"entryView.exercise.checkmissing.text.color", 200, 0, 0},
+    {u"entryView.exercise.checkmissing.back.color", 255, 255, 255},
+    {u"entryView.exercise.checkincorrect.text.color", 200, 0, 0},
+    {u"entryView.exercise.checkincorrect.back.color", 255, 255, 255},
+    {u"entryView.exercise.showcorrect.text.color", 0, 200, 0},
+    {u"entryView.exercise.showcorrect.back.color", 255, 255, 255},
+    {u"entryView.exercise.showmissing.text.color", 200, 0, 0},
+    {u"entryView.exercise.showmissing.back.color", 255, 255, 255},
+    {u"entryView.exercise.showincorrect.text.color", 200, 0, 0},
+    {u"entryView.exercise.showincorrect.back.color", 255, 255, 255},
+    {u"entryView.exercise.wordselect.text.color", 0, 0, 0},
+    {u"entryView.exercise.wordselect.back.color", 255, 255, 255},
+    {u"entryView.exercise.wordselect.selectedtext.color", 0, 0, 255},
+    {u"entryView.exercise.wordselect.selectedback.color", 255, 255, 255},
+};
+
+std::u16string Decimal(INT value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+INT ScrollThreshold()
+{
+    const KvUIValue value = GetUIDefault(kScrollThresholdKey);
+    return value.kind == KvUIValue::Kind::Number ? value.number : kDefaultScrollThreshold;
+}
+
+} // namespace
+
+CKvEntryView::CKvEntryView(INT kind, INT id)
+    : CKvBaseEntryView(kind, id)
+{
+    RegisterUIDefaults();
+}
+
+void CKvEntryView::RegisterUIDefaults()
+{
+    CKvUIDefaults* defaults = GetUIManager()->GetDefaults();
+    if (!defaults || defaults->Get(kScrollThresholdKey).kind != KvUIValue::Kind::None)
+        return;
+    for (const NumberDefault& entry : kNumberDefaults)
+        defaults->Put(entry.key, KvUIValue::Number(entry.value), true);
+    for (const ColourDefault& entry : kColourDefaults)
+        defaults->Put(entry.key,
+            KvUIValue::Color(GetColorCache()->GetColor(nullptr, entry.red, entry.green, entry.blue)),
+            true);
+}
+
+void CKvEntryView::SetRecordMarkup(const WCHAR* text, INT, INT which)
+{
+    CKvBaseEntry* record = GetEntryObject(which);
+    if (!record)
+        return;
+    record->SetDisplayBytes(BYTE(GetViewOption() & 1), BYTE((GetViewOption() >> 1) & 1));
+    record->SetMarkup(text);
+}
+
+bool CKvEntryView::HitTest(INT x, INT y, WCHAR* word)
+{
+    return Record() ? Record()->HitTest(x, y, word) : false;
+}
+
+RECT CKvEntryView::GetRecordRect(INT) const
+{
+    return GetRecordClientRect();
+}
+
+void CKvEntryView::PaintEntry(CDC* dc)
+{
+    CKvBaseEntry* record = Record();
+    if (!record || !dc)
+        return;
+    const bool newEntry = record->GetState() == CKvBaseEntry::kStateNewEntry;
+    const RECT client = GetRecordClientRect();
+    const CKvEntryViewOwnerI* window = GetEntryWindow();
+    const WCHAR* text = window ? window->GetViewText() : nullptr;
+    if (text && text[0] && GetViewKind() != 0) {
+        if (CKvFont* font = GetRecordFont())
+            CKvGUIUtils::SelectFont(dc, font);
+        record->BeginPaint(dc, &client);
+        if (record->GetMode() != 0) {
+            const INT mode = record->GetMode();
+            m_measuredHeight = record->Measure();
+            if (mode == 1)
+                m_measuredHeight = record->Measure();
+            record->SetMode(0);
+            if (auto* dictionary = dynamic_cast<CKvPDKIEntry*>(record))
+                SetMarkedCount(dictionary->GetLayoutState().buffers->highlightCount);
+        }
+        // A target line far enough down is scrolled to; a nearer one leaves the entry at the top.
+        const INT target = record->GetValue();
+        SetPendingScroll(target >= ScrollThreshold() ? target : 0);
+        record->SetValue(0);
+
+        const INT height = client.bottom - client.top;
+        const INT extent = std::max(m_measuredHeight, 1);
+        if (CKvScrollPanelI* panel = GetScrollTarget()) {
+            INT minimum = 0;
+            INT maximum = 0;
+            panel->GetScrollRange(1, &minimum, &maximum);
+            if (minimum != 0 || maximum != extent - 1)
+                panel->SetScrollRange(1, 0, extent - 1, height);
+            SIZE line {};
+            ::GetTextExtentPoint32W(dc->GetSafeHdc(), u"X", 1, &line);
+            if (auto* scrollPanel = dynamic_cast<CKvScrollPanel*>(
+                    CKvContainer::FromWindow(::GetParent(::GetParent(GetSafeHwnd())))))
+                scrollPanel->SetLineStep(1, std::max<INT>(1, line.cy));
+        }
+        const INT pending = TakePendingScroll();
+        if (pending > 0 || newEntry) {
+            const INT y = pending > 0 ? pending : 0;
+            if (GetScrollTarget())
+                GetScrollTarget()->SetScrollPosition(1, y, false);
+            else
+                ScrollViewTo(GetScrollX(), y, false);
+        }
+        RequestScrollToLine(-1);
+        RequestScrollToWord(nullptr);
+        // The view's position may have been clamped by the bar.
+        if (GetScrollTarget())
+            ScrollViewTo(GetScrollX(), GetScrollTarget()->GetScrollPosition(1), false);
+        bool done = false;
+        SetPaintedHeight(record->Paint(GetScrollX(), GetScrollY(), GetScrollY() + height, &done));
+    }
+    record->SetState(0);
+    TellPaintListeners();
+    FireViewEvent(u"viewDrawn",
+        {{u"nView", Decimal(GetViewKind())}, {u"nId", Decimal(GetId())}, {u"nHeight", u"0"},
+            {u"nWidth", u"0"},
+            {u"bNewEntry", newEntry ? u"1" : u"0"}});
+}
+
+void CKvEntryView::ContinueDragSelection(POINT point)
+{
+    ExtendSelection(point);
+    ScrollNearEdge(point);
+}
+
+void CKvEntryView::ExtendSelection(POINT point)
+{
+    if (Record())
+        Record()->OnMouseUp(MK_SHIFT, ContentPoint(point));
+    InvalidateView(false);
+}
+
+bool CKvEntryView::ScrollNearEdge(POINT point)
+{
+    const RECT client = GetRecordClientRect();
+    const INT step = GetScrollTarget() ? std::max(1, GetScrollTarget()->GetScrollStep(1)) : 1;
+    if (point.y < client.top + kEdgeScrollZone) {
+        ScrollToY(GetScrollY() - step, true);
+        return true;
+    }
+    if (point.y > client.bottom - kEdgeScrollZone) {
+        ScrollToY(GetScrollY() + step, true);
+        return true;
+    }
+    return false;
+}
+
+void CKvEntryView::OnMouseMove(UINT flags, POINT point)
+{
+    const HWND window = GetSafeHwnd();
+    CKvBaseEntryView::OnMouseMove(flags, point);
+    if (::IsWindow(window) && IsDragSelecting())
+        ContinueDragSelection(point);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The entry view the entry windows create: paints the dictionary record through the layout with
+// the target scroll, the scroll range and the line step, and extends a mouse selection that is
+// being dragged, scrolling a line when the pointer nears the top or bottom edge. The first one
+// made registers the entry views' UI defaults.
+
+#include "entryview/view/CKvBaseEntryView.h"
+
+class CKvEntryView : public CKvBaseEntryView {
+public:
+    CKvEntryView(INT kind, INT id);
+
+    void PaintEntry(CDC* dc) override;
+    void SetRecordMarkup(const WCHAR* text, INT length, INT which) override;
+    bool HitTest(INT x, INT y, WCHAR* word);
+    // The rectangle of record `which` (the client rectangle).
+    RECT GetRecordRect(INT which) const;
+    // A drag selection follows the pointer.
+    void ContinueDragSelection(POINT point);
+    void ExtendSelection(POINT point);
+    // One line up or down when the point is within 10 pixels of the top or bottom edge.
+    bool ScrollNearEdge(POINT point);
+    void OnMouseMove(UINT flags, POINT point) override;
+
+    // Registers the UI defaults of the entry views into the system defaults, unless the current
+    // defaults have them.
+    static void RegisterUIDefaults();
+};
