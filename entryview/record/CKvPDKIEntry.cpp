@@ -5,11 +5,13 @@
 #include "entryview/document/CKvDictDocumentI.h"
 #include "entryview/record/CKvEntryRecordOwnerI.h"
 #include "framework/base/TextHelpers.h"
+#include "framework/graphics/CKvBufferedImage.h"
 #include "platform/mfc/Dc.h"
 #include "platform/win/WinUser.h"
 #include "toolkit/core/CKvContainer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -46,6 +48,35 @@ CKvPDKIEntry::CKvPDKIEntry(CKvContainer* owner)
     LayoutInitGdiCallbacks(&m_state, this);
     m_state.buffers = std::make_unique<EntryLayoutBuffers>(kEntryRestartCapacity,
         kEntryWordCapacity, kEntryObjectCapacity, kEntryHighlightCapacity);
+    m_state.imageSource = &CKvPDKIEntry::ImageFor;
+}
+
+bool CKvPDKIEntry::ImageFor(void* owner, int kind, const char* name, LayoutImage* image)
+{
+    auto* record = static_cast<CKvPDKIEntry*>(owner);
+    if (!record || !name || !image)
+        return false;
+    auto found = std::ranges::find_if(record->m_images,
+        [&](const CachedImage& cached) { return cached.kind == kind && cached.name == name; });
+    if (found == record->m_images.end()) {
+        CKvKelvorEntryListener* listener = GetDocumentListener();
+        if (!listener)
+            return false;
+        std::u16string wideName(name, name + std::strlen(name));
+        CachedImage cached {kind, name,
+            std::unique_ptr<CKvImage>(listener->GetItemImage(record, kind, wideName.c_str(), 0))};
+        // A full cache gives up its oldest picture.
+        if (record->m_images.size() == kCachedImages)
+            record->m_images.erase(record->m_images.begin());
+        record->m_images.push_back(std::move(cached));
+        found = record->m_images.end() - 1;
+    }
+    const auto* buffered = dynamic_cast<const CKvBufferedImage*>(found->image.get());
+    if (!buffered || !buffered->GetBitmap())
+        return false;
+    image->bitmap = buffered->GetBitmap();
+    image->size = SIZE {buffered->GetWidth(), buffered->GetHeight()};
+    return true;
 }
 
 CKvPDKIEntry::~CKvPDKIEntry()
@@ -139,7 +170,11 @@ INT CKvPDKIEntry::Paint(INT scrollX, INT scrollY, INT bottom, bool* done)
         if (m_shortForm)
             flags |= kLayoutStopAtShortForm;
         m_body = LayoutReadEntryHeader(&m_state, m_markup);
+        // Only down to the bottom of the visible part.
+        const std::int32_t layoutHeight = m_state.height;
+        m_state.height = std::max(0, bottom - scrollY);
         height = LayoutEntry(&m_state, m_markup, m_body, flags);
+        m_state.height = layoutHeight;
     }
     if (done)
         *done = bottom <= m_measured;

@@ -10,7 +10,9 @@
 #include "entryview/record/CKvBaseEntry.h"
 
 #include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CKvPDKIEntry : public CKvBaseEntry, public CKvKelvorEntryListener {
 public:
@@ -19,6 +21,7 @@ public:
     static constexpr std::uint16_t kDrawFlags = 0x22;
     // The hit word and the selected text hold this many units with the terminator.
     static constexpr INT kWordUnits = 256;
+    static constexpr std::size_t kCachedImages = 10;
 
     explicit CKvPDKIEntry(CKvContainer* owner);
     ~CKvPDKIEntry() override;
@@ -63,6 +66,15 @@ private:
     std::u16string CopyableText(bool rangeGiven) const;
     bool EntryMayBeCopied() const;
     void UseBaseFont(CKvFont* font);
+    // The layout's image source: the document's entry listener asked once per kind and name,
+    // the picture kept with the record.
+    static bool ImageFor(void* owner, int kind, const char* name, LayoutImage* image);
+
+    struct CachedImage {
+        INT kind = 0;
+        std::string name;
+        std::unique_ptr<CKvImage> image; // null: the listener had none
+    };
 
     EntryLayoutState m_state;
     CDC* m_dc = nullptr; // the DC of the paint running now; cleared when it ends
@@ -78,4 +90,5 @@ private:
     HCURSOR m_hand = nullptr;
     std::array<WCHAR, kWordUnits> m_hitWord {};
     std::array<WCHAR, kWordUnits> m_selected {};
+    std::vector<CachedImage> m_images; // at most kCachedImages
 };

@@ -1,10 +1,13 @@
 #include "framework/base/CKvAppSI.h"
 
 #include "framework/base/CKvAction.h"
+#include "framework/base/CKvDirMBXLoader.h"
+#include "framework/base/CKvLoader.h"
 #include "framework/base/CKvString.h"
 #include "framework/base/EngineHooks.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
+#include "platform/fs/FileApi.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win/WinUser.h"
 
@@ -81,6 +84,16 @@ void CKvExprEvaluator::SetVariable(const WCHAR* name, const WCHAR* value)
         SetMapString(&m_variables, name, value);
 }
 
+void CKvExprEvaluator::AppendVariable(const WCHAR* name, const WCHAR* value)
+{
+    if (!name)
+        return;
+    // Joined before the old text goes: value may be the stored text itself.
+    std::u16string joined(WideView(GetVariable(name)));
+    joined += WideView(value);
+    SetMapString(&m_variables, name, joined.c_str());
+}
+
 void CKvExprEvaluator::FreeVariable(const WCHAR* name)
 {
     void* value = nullptr;
@@ -122,6 +135,11 @@ void CKvAppSI::SetVariableInt(const WCHAR* name, INT value)
 {
     const std::string digits = std::to_string(value);
     SetVariable(name, std::u16string(digits.begin(), digits.end()).c_str());
+}
+
+void CKvAppSI::AppendVariable(const WCHAR* name, const WCHAR* value)
+{
+    m_variables.AppendVariable(name, value);
 }
 
 void CKvAppSI::FreeVariable(const WCHAR* name)
@@ -319,12 +337,43 @@ bool CKvAppSI::HasImageClient(CKvSkinClientI* client) const
     return std::ranges::find(m_imageClients, client) != m_imageClients.end();
 }
 
-void CKvAppSI::SetWorkingFolder(const WCHAR* folder)
+void CKvAppSI::SetWorkingFolder(const WCHAR* folder, bool change)
 {
     m_workingFolder = WideView(folder);
     if (!m_workingFolder.empty() && m_workingFolder.back() != u'\\'
         && m_workingFolder.back() != u'/')
         m_workingFolder += u'\\';
+    if (change && !m_workingFolder.empty())
+        SetCurrentDirectoryW(m_workingFolder.c_str());
+}
+
+void CKvAppSI::SetSkinLoader(CKvLoader* loader)
+{
+    if (loader != m_ownedLoader.get())
+        m_ownedLoader.reset();
+    m_skinLoader = loader;
+}
+
+bool CKvAppSI::OpenSkinContainer()
+{
+    std::u16string container = m_exeFolder + u"Pandrik";
+    const size_t lastPart = container.find_last_of(u"\\/");
+    const size_t dot = container.rfind(u'.');
+    if (dot != std::u16string::npos && (lastPart == std::u16string::npos || dot > lastPart))
+        container.resize(dot);
+    container += u".mbx";
+    std::u16string folder = m_exeFolder + m_skinName;
+    if (folder.empty() || (folder.back() != u'\\' && folder.back() != u'/'))
+        folder += u'\\';
+    m_skinLoader = nullptr;
+    m_ownedLoader = std::make_unique<CKvDirMBXLoader>(folder.c_str(), container.c_str());
+    m_skinLoader = m_ownedLoader.get();
+    return true;
+}
+
+bool CKvAppSI::IsPatchedSkin() const
+{
+    return m_exePath.find(u"_patched") != std::u16string::npos;
 }
 
 void CKvAppSI::ResolveConfMacro(const WCHAR* name, WCHAR* buffer, INT size)
@@ -346,6 +395,25 @@ void CKvAppSI::ResolveConfMacro(const WCHAR* name, WCHAR* buffer, INT size)
     } else {
         CopyWideBounded(buffer, name, size);
     }
+}
+
+void CKvAppSI::ResolveConfMacroA(const char* name, char* buffer, INT size)
+{
+    if (!name || !buffer || size <= 0)
+        return;
+    // Through the UTF-16 form, so both forms resolve alike; whole characters only on the way back.
+    WCHAR* wideName = nullptr;
+    NarrowToWideAlloc(name, &wideName, kEncodingAnsi);
+    const KvWideText ownedName(wideName);
+    if (!wideName)
+        return;
+    // A unit no text holds marks "nothing written", which leaves buffer as it was.
+    constexpr WCHAR kUntouched = 0xFFFF;
+    std::vector<WCHAR> wide(static_cast<size_t>(size), 0);
+    wide[0] = kUntouched;
+    ResolveConfMacro(wideName, wide.data(), size);
+    if (wide[0] != kUntouched)
+        WideToNarrow(wide.data(), buffer, size, kEncodingAnsi);
 }
 
 void CKvAppSI::RegisterAction(const WCHAR* name, KvActionHandler handler)
@@ -371,8 +439,11 @@ WCHAR* CKvAppSI::EvaluateParam(const CKvActionParam* param, void* context)
     const WCHAR* value = param->GetValue();
     if (!value)
         return nullptr;
-    if (value[0] == u'$')
-        return DuplicateWide(GetVariable(value + 1));
+    if (value[0] == u'$') {
+        // An unset variable gives an empty text, never nothing.
+        const WCHAR* stored = GetVariable(value + 1);
+        return DuplicateWide(stored ? stored : u"");
+    }
     if (value[0] == u'?')
         return EvaluateExpression(value + 1, context);
     return DuplicateWide(value);

@@ -10,6 +10,7 @@
 #include "platform/win/WinUserTypes.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     const WCHAR* GetVariable(const WCHAR* name) const;
     // Stores a copy of value, freeing the one before; a nullptr value changes nothing.
     void SetVariable(const WCHAR* name, const WCHAR* value);
+    // Appends a copy of value to the variable (an unset one starts empty); the copy is taken
+    // before the old text goes, so value may be the stored text itself.
+    void AppendVariable(const WCHAR* name, const WCHAR* value);
     void FreeVariable(const WCHAR* name);
     void Clear();
     INT_PTR GetScriptContext() const { return m_scriptContext; }
@@ -87,6 +91,8 @@ public:
     void SetVariable(const WCHAR* name, const WCHAR* value) override;
     // Sets the variable to the decimal text of value.
     void SetVariableInt(const WCHAR* name, INT value) override;
+    // Appends value to the variable's text; value may be the variable's own text.
+    void AppendVariable(const WCHAR* name, const WCHAR* value);
     void FreeVariable(const WCHAR* name) override;
     // Frees every variable.
     void ClearVariables() override;
@@ -137,14 +143,31 @@ public:
     // each held once.
     void AddWindow(CKvSkinClientI* window);
     const std::vector<CKvSkinClientI*>& GetWindows() const { return m_windows; }
+    // The skin container's loader: the one OpenSkinContainer made (owned), or one lent with
+    // SetSkinLoader, which replaces (and frees) an owned one.
     CKvLoader* GetSkinLoader() const { return m_skinLoader; }
-    void SetSkinLoader(CKvLoader* loader) { m_skinLoader = loader; }
+    void SetSkinLoader(CKvLoader* loader);
+    // Opens the skin container: the container is the program folder text and "Pandrik" with
+    // the extension of its last part replaced by ".mbx", the folder the program folder text and
+    // the skin name with a trailing backslash. Makes and keeps the loader; true.
+    virtual bool OpenSkinContainer();
+    // The skin's name ("skin" until the skin names itself), the program's path and folder texts.
+    const std::u16string& GetSkinName() const { return m_skinName; }
+    void SetSkinName(const WCHAR* name) { m_skinName = name ? name : u""; }
+    const std::u16string& GetProgramPath() const { return m_exePath; }
+    void SetProgramPath(const WCHAR* path) { m_exePath = path ? path : u""; }
+    const std::u16string& GetProgramFolder() const { return m_exeFolder; }
+    void SetProgramFolder(const WCHAR* folder) { m_exeFolder = folder ? folder : u""; }
+    // True when the program path text holds "_patched".
+    bool IsPatchedSkin() const;
 
     // Resolves a configuration macro into buffer (size units, terminator included, cut to fit):
     // "CONF_" and a key give the key's value in the configuration section "strings", else in
     // "application" (nothing is written when neither holds it); "App_Registry" gives the
     // program's registry key (the value "reg_key" of "application"); any other text is copied.
     virtual void ResolveConfMacro(const WCHAR* name, WCHAR* buffer, INT size);
+    // The same for 8-bit text (the system code page), buffer of size bytes; never cuts a character.
+    void ResolveConfMacroA(const char* name, char* buffer, INT size);
     // The main frame, set by the application at start-up (borrowed).
     void SetMainObject(CKvContainer* main) { m_mainObject = main; }
     CKvContainer* GetMainObject() const { return m_mainObject; }
@@ -173,11 +196,14 @@ public:
     bool IsHelpTracking() const { return m_helpTracking; }
 
     // The working folder always ends with a separator ('\\' is added unless it ends in '/' or
-    // '\\'); an empty folder stays empty.
-    void SetWorkingFolder(const WCHAR* folder);
+    // '\\'); an empty folder stays empty. With change it also becomes the process's current
+    // folder.
+    void SetWorkingFolder(const WCHAR* folder, bool change = false);
 
     std::u16string m_exeFolder; // the folder of the program's executable
+    std::u16string m_exePath; // the program's path
     std::u16string m_workingFolder; // set through SetWorkingFolder
+    std::u16string m_skinName = u"skin";
 
 private:
     CKvExprEvaluator m_variables;
@@ -188,7 +214,8 @@ private:
     std::vector<CKvSkinClientI*> m_imageClients;
     std::map<std::u16string, CKvSkinClientI*> m_components;
     std::vector<CKvSkinClientI*> m_windows;
-    CKvLoader* m_skinLoader = nullptr; // borrowed
+    CKvLoader* m_skinLoader = nullptr; // borrowed, or m_ownedLoader
+    std::unique_ptr<CKvLoader> m_ownedLoader;
     CKvContainer* m_mainObject = nullptr; // borrowed
     CKvContainer* m_activeComponent = nullptr; // borrowed
     bool m_closing = false;

@@ -104,9 +104,12 @@ inline CKvAction* MakeAction(
     return action;
 }
 
-class ToolkitTest : public ::testing::Test {
+// The fixture over a script interface of type Script (CKvAppSI, or the skin layer's, which
+// derives from it).
+template <typename Script>
+class ToolkitTestOf : public ::testing::Test {
 protected:
-    ToolkitTest()
+    ToolkitTestOf()
     {
         setenv("FONTCONFIG_FILE", PDK_PLATFORM_TEST_FONTS, 1);
         headless::Reset();
@@ -121,7 +124,7 @@ protected:
         m_script.RegisterAction(u"Ret", &RetHandler);
         Recorder::Current() = &m_recorder;
     }
-    ~ToolkitTest() override
+    ~ToolkitTestOf() override
     {
         Recorder::Current() = nullptr;
         headless::Reset();
@@ -133,8 +136,10 @@ protected:
         DestroyFontCache();
     }
 
-    CKvAppSI m_script;
+    Script m_script;
     Recorder m_recorder;
 };
+
+using ToolkitTest = ToolkitTestOf<CKvAppSI>;
 
 } // namespace toolkittest
