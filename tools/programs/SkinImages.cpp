@@ -1,5 +1,6 @@
-// pdk_skinimages FOLDER: draws the images of the sample skin as PNG files into FOLDER (created
-// beforehand by the build), so no picture of the skin is committed.
+// pdk_skinimages FOLDER: draws the images of the sample skin as PNG files into the skin folder
+// FOLDER (its images/ folder created beforehand by the build), so no picture of the skin is
+// committed.
 
 #include "tools/skinimages/SkinImages.h"
 

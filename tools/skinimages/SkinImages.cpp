@@ -202,18 +202,23 @@ std::vector<SkinImage> DrawSampleSkinImages()
         Canvas toolbar(4, 34, SkinPalette::kToolbarTop);
         toolbar.VerticalGradient(0, 0, 4, 33, SkinPalette::kToolbarTop, SkinPalette::kToolbarBottom);
         toolbar.Fill(0, 33, 4, 34, SkinPalette::kPanelEdge);
-        images.push_back({"toolbar.png", toolbar.Take()});
+        images.push_back({"images/toolbar.png", toolbar.Take()});
     }
-    images.push_back({"frame.png", NinePart(24, 4, SkinPalette::kFrameEdge, SkinPalette::kFrameFill)});
-    images.push_back({"panel.png", NinePart(12, 2, SkinPalette::kPanelEdge, SkinPalette::kPanelFill)});
+    images.push_back({"images/frame.png", NinePart(24, 4, SkinPalette::kFrameEdge, SkinPalette::kFrameFill)});
+    images.push_back({"images/panel.png", NinePart(12, 2, SkinPalette::kPanelEdge, SkinPalette::kPanelFill)});
     for (const char* state : kSkinButtonStates) {
-        images.push_back({std::string("button_") + state + ".png", ButtonFace(24, 22, state, nullptr)});
+        images.push_back({std::string("images/button_") + state + ".png", ButtonFace(24, 22, state, nullptr)});
         for (const char* symbol : kSkinButtonSymbols)
             images.push_back(
-                {std::string(symbol) + "_" + state + ".png", ButtonFace(26, 26, state, symbol)});
+                {"images/" + std::string(symbol) + "_" + state + ".png", ButtonFace(26, 26, state, symbol)});
     }
-    images.push_back({"divider_v.png", Divider(true)});
-    images.push_back({"divider_h.png", Divider(false)});
-    images.push_back({"icon.png", ProgramIcon()});
+    images.push_back({"images/divider_v.png", Divider(true)});
+    images.push_back({"images/divider_h.png", Divider(false)});
+    images.push_back({"images/icon.png", ProgramIcon()});
+    {
+        // The edit's caret, which the toolkit reads by this name.
+        Canvas caret(2, 16, SkinPalette::kSymbol);
+        images.push_back({"text_cursor", caret.Take()});
+    }
     return images;
 }

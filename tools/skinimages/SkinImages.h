@@ -36,7 +36,7 @@ inline constexpr std::uint32_t kEntryHeadBackground = 0xeef3fa;
 } // namespace SkinPalette
 
 struct SkinImage {
-    std::string name; // the file name under "images/"
+    std::string name; // the entry name in the skin ("images/..." or a name the toolkit reads)
     DecodedImage image;
 };
 

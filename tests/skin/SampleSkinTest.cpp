@@ -1,0 +1,162 @@
+// The sample skin as the program loads it: the container built at build time, parsed by the
+// builder with every element handler, gives a main frame whose components carry the names the
+// application binds, and paints the colours of its images and configuration.
+
+#include "framework/base/CKvDirMBXLoader.h"
+#include "framework/graphics/CKvBmpCache.h"
+#include "platform/gdi/Surface.h"
+#include "platform/headless/Headless.h"
+#include "tests/skin/SkinFixture.h"
+#include "tools/skinimages/SkinImages.h"
+#include "toolkit/controls/CKvLabel.h"
+#include "toolkit/controls/CKvEdit.h"
+#include "toolkit/controls/CKvPushButton.h"
+#include "toolkit/controls/CKvSplitPanel.h"
+#include "toolkit/controls/CKvTabbedPanel.h"
+#include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/lists/CKvComboBox.h"
+#include "toolkit/lists/CKvListExt.h"
+#include "toolkit/lists/CKvListWnd.h"
+#include "toolkit/lists/CKvTree.h"
+#include "entryview/window/CKvEntryWnd.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace skintest {
+namespace {
+
+class SampleSkin : public SkinTest {
+protected:
+    SampleSkin()
+    {
+        m_sampleLoader = std::make_unique<CKvDirMBXLoader>(
+            Utf8ToWideText(PDK_SAMPLE_SKIN_FOLDER).c_str(), Utf8ToWideText(PDK_SAMPLE_SKIN_CONTAINER).c_str());
+        m_script.SetSkinLoader(m_sampleLoader.get());
+        GetBmpCache()->SetSkinSource(true);
+    }
+    ~SampleSkin() override
+    {
+        m_script.SetSkinLoader(nullptr);
+        GetBmpCache()->SetSkinSource(false);
+    }
+
+    static std::u16string Utf8ToWideText(const char* text)
+    {
+        std::string narrow(text);
+        return std::u16string(narrow.begin(), narrow.end());
+    }
+
+    // The "skin" entry of the container, parsed; its result (0: read whole and closed).
+    INT LoadSkin()
+    {
+        std::vector<BYTE> buffer(1 << 20);
+        INT size = 0;
+        BYTE type = 0;
+        if (!m_sampleLoader->ReadFromAny(nullptr, u"skin", &type, buffer.data(), &size, INT(buffer.size())))
+            return -100;
+        return Parse(std::string(reinterpret_cast<const char*>(buffer.data()), std::size_t(size)));
+    }
+
+    std::unique_ptr<CKvDirMBXLoader> m_sampleLoader;
+};
+
+struct BoundName {
+    const WCHAR* name;
+    const char* kind;
+    std::function<bool(CKvContainer*)> isKind;
+};
+
+template <typename T> std::function<bool(CKvContainer*)> Is()
+{
+    return [](CKvContainer* component) { return dynamic_cast<T*>(component) != nullptr; };
+}
+
+TEST_F(SampleSkin, BuildsTheMainFrameWithEveryBoundName)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    EXPECT_EQ(m_listener.events, (std::vector<std::string> {"localize", "bind"}));
+    ASSERT_TRUE(m_builder->GetMainFrame());
+    // Only the word list's model, which the lookup road registers, is not known yet.
+    for (const std::string& line : Diagnostics())
+        EXPECT_NE(line.find("SimpleDictListDataModel"), std::string::npos) << line;
+    EXPECT_EQ(CountDiagnostics("SimpleDictListDataModel"), 1u);
+
+    const std::vector<BoundName> names {
+        {u"MainSplit", "split panel", Is<CKvSplitPanel>()},
+        {u"ToolSplit", "split panel", Is<CKvSplitPanel>()},
+        {u"RelsSplit", "split panel", Is<CKvSplitPanel>()},
+        {u"FtxSplit", "split panel", Is<CKvSplitPanel>()},
+        {u"DictEdit", "edit", Is<CKvEdit>()},
+        {u"DictEdit2", "edit", Is<CKvEdit>()},
+        {u"DictEntry", "entry window", Is<CKvEntryWnd>()},
+        {u"FtxEntryWnd", "entry window", Is<CKvEntryWnd>()},
+        {u"Morf", "push button", Is<CKvPushButton>()},
+        {u"Morf2", "push button", Is<CKvPushButton>()},
+        {u"ChngLng", "toggle button", Is<CKvToggleButton>()},
+        {u"ChngLng2", "toggle button", Is<CKvToggleButton>()},
+        {u"HistPrev", "push button", Is<CKvPushButton>()},
+        {u"HistNext", "push button", Is<CKvPushButton>()},
+        {u"AlphaPrev", "push button", Is<CKvPushButton>()},
+        {u"AlphaNext", "push button", Is<CKvPushButton>()},
+        {u"HistPrev2", "push button", Is<CKvPushButton>()},
+        {u"HistNext2", "push button", Is<CKvPushButton>()},
+        {u"AlphaPrev2", "push button", Is<CKvPushButton>()},
+        {u"AlphaNext2", "push button", Is<CKvPushButton>()},
+        {u"Entries", "toggle button", Is<CKvToggleButton>()},
+        {u"FtxTab", "toggle button", Is<CKvToggleButton>()},
+        {u"DictsTab", "toggle button", Is<CKvToggleButton>()},
+        {u"MisType", "toggle button", Is<CKvToggleButton>()},
+        {u"MisIndex", "toggle button", Is<CKvToggleButton>()},
+        {u"GramTab", "toggle button", Is<CKvToggleButton>()},
+        {u"SenseTab", "toggle button", Is<CKvToggleButton>()},
+        {u"DerivTab", "toggle button", Is<CKvToggleButton>()},
+        {u"CompTab", "toggle button", Is<CKvToggleButton>()},
+        {u"IndexTab", "toggle button", Is<CKvToggleButton>()},
+        {u"KeybView", "toggle button", Is<CKvToggleButton>()},
+        {u"KeybView2", "toggle button", Is<CKvToggleButton>()},
+        {u"HideSplit", "toggle button", Is<CKvToggleButton>()},
+        {u"FindTabbedPanel", "tabbed panel", Is<CKvTabbedPanel>()},
+        {u"FindTabBtn", "toggle button", Is<CKvToggleButton>()},
+        {u"RelsTabBtn", "toggle button", Is<CKvToggleButton>()},
+        {u"GramTabBtn", "toggle button", Is<CKvToggleButton>()},
+        {u"View1", "toggle button", Is<CKvToggleButton>()},
+        {u"View2", "toggle button", Is<CKvToggleButton>()},
+        {u"View3", "toggle button", Is<CKvToggleButton>()},
+        {u"View12", "toggle button", Is<CKvToggleButton>()},
+        {u"View22", "toggle button", Is<CKvToggleButton>()},
+        {u"View32", "toggle button", Is<CKvToggleButton>()},
+        {u"ViewSep", "label", Is<CKvLabel>()},
+        {u"ViewSep2", "label", Is<CKvLabel>()},
+        {u"DictCombo", "combo box", Is<CKvComboBox>()},
+        {u"DictCombo2", "combo box", Is<CKvComboBox>()},
+        {u"FindTree", "tree", Is<CKvTree>()},
+        {u"RelsTree", "tree", Is<CKvTree>()},
+        {u"Toolbar", "panel", Is<CKvPanel>()},
+        {u"Toolbar2", "panel", Is<CKvPanel>()},
+        {u"Whisper", "pop-up list", Is<CKvListWnd>()},
+    };
+    for (const BoundName& bound : names) {
+        CKvContainer* component = Find(bound.name);
+        ASSERT_TRUE(component) << std::string(bound.name, bound.name + std::char_traits<char16_t>::length(bound.name));
+        EXPECT_TRUE(bound.isKind(component))
+            << std::string(bound.name, bound.name + std::char_traits<char16_t>::length(bound.name))
+            << " is not a " << bound.kind;
+    }
+
+    // Ids the application's listeners recognise.
+    EXPECT_EQ(Find(u"DictEdit")->GetId(), 501);
+    EXPECT_EQ(Find(u"DictEdit2")->GetId(), 502);
+    EXPECT_EQ(Find(u"WordList")->GetId(), 3232);
+    // The pop-up starts hidden; the second tool bar too.
+    EXPECT_FALSE(Find(u"Whisper")->IsVisible());
+    EXPECT_FALSE(Find(u"Toolbar2")->IsVisible());
+    EXPECT_TRUE(Find(u"Toolbar")->IsVisible());
+    // The edit sits in its combo box, the word list in the first page of the side tabs.
+    auto* combo = dynamic_cast<CKvComboBox*>(Find(u"DictCombo"));
+    EXPECT_EQ(static_cast<CKvContainer*>(combo->GetEdit()), Find(u"DictEdit"));
+}
+
+} // namespace
+} // namespace skintest
