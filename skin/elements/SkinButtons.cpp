@@ -268,6 +268,37 @@ void StartToggleButton(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToStri
     FollowLanguage(*button, onNumber != 0 ? onNumber : offNumber);
 }
 
+void SetTwoStateBackground(CKvSkinBuilder& builder, bool on)
+{
+    static constexpr struct {
+        const char16_t* name;
+        INT row;
+        INT column;
+    } kParts[] = {{u"topLeftImage", 0, 0}, {u"topImage", 0, 1}, {u"topRightImage", 0, 2},
+        {u"centerLeftImage", 1, 0}, {u"centerImage", 1, 1}, {u"centerRightImage", 1, 2},
+        {u"bottomLeftImage", 2, 0}, {u"bottomImage", 2, 1}, {u"bottomRightImage", 2, 2}};
+    auto* button = dynamic_cast<CKvToggleButton*>(builder.GetCurrentContainer());
+    CKvToggleButtonSettings* settings = button ? button->GetToggleSettings() : nullptr;
+    CKvImageIcon* icon = builder.GetImage();
+    if (!settings || !icon)
+        return;
+    const std::u16string_view part = builder.ElementNameAt(1);
+    for (const auto& place : kParts) {
+        if (part != place.name)
+            continue;
+        const INT state = builder.GetImageState();
+        if (state < 0 || state >= CKvToggleButtonSettings::kOnStates)
+            return;
+        // The look owns the icon from here on (it deletes one it cannot place).
+        builder.SetImage(icon, false);
+        if (!settings->SetImagePart(icon, place.row, place.column, on ? state + CKvToggleButtonSettings::kOnStates : state))
+            builder.SetImage(nullptr, false);
+        if (on && settings->GetOnSettings())
+            settings->GetOnSettings()->SetImageMode(settings->GetImageMode());
+        return;
+    }
+}
+
 void EndControl(CKvSkinBuilder& builder, const WCHAR*)
 {
     const CKvSkinBuilder::ElementRecord* element = builder.ElementAt(0);

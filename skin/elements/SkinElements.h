@@ -39,6 +39,10 @@ void StartPushButton(CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToS
 void StartToggleButton(CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToString* attributes);
 // End of "label", "checkBox", "pushButton", "toggleButton": the settings finished, the parent.
 void EndControl(CKvSkinBuilder& builder, const WCHAR* name);
+// The builder's image under construction, written inside "onBackground" or "offBackground",
+// becomes that look's image part (by the enclosing part element) of the current two-state
+// button, for the builder's image state.
+void SetTwoStateBackground(CKvSkinBuilder& builder, bool on);
 
 // ---- Edits, combo boxes, lists and trees (SkinLists.cpp) ----
 void StartEdit(CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToString* attributes);

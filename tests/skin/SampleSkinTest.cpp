@@ -19,7 +19,9 @@
 #include "toolkit/lists/CKvListWnd.h"
 #include "toolkit/lists/CKvTree.h"
 #include "entryview/window/CKvEntryWnd.h"
+#include "toolkit/core/CKvWndSettings.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -156,6 +158,67 @@ TEST_F(SampleSkin, BuildsTheMainFrameWithEveryBoundName)
     // The edit sits in its combo box, the word list in the first page of the side tabs.
     auto* combo = dynamic_cast<CKvComboBox*>(Find(u"DictCombo"));
     EXPECT_EQ(static_cast<CKvContainer*>(combo->GetEdit()), Find(u"DictEdit"));
+}
+
+// The pixel at (x, y) of a component's window, in the main frame's capture.
+std::uint32_t PixelOf(const Surface& image, HWND frame, CKvContainer* component, INT x, INT y)
+{
+    POINT point {x, y};
+    MapWindowPoints(component->GetClientWindow(), frame, &point, 1);
+    return image.Pixel(point.x, point.y) & 0xffffffu;
+}
+
+std::uint32_t ImagePixel(const char* name, INT x, INT y)
+{
+    for (const SkinImage& drawn : DrawSampleSkinImages())
+        if (drawn.name == name)
+            return drawn.image.argb[std::size_t(y) * std::size_t(drawn.image.width) + std::size_t(x)] & 0xffffffu;
+    return 0xdeadbeef;
+}
+
+TEST_F(SampleSkin, MainFramePaintsTheColoursOfItsImagesAndConfiguration)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    CKvFrame* frame = m_builder->GetMainFrame();
+    ASSERT_TRUE(frame);
+    const HWND window = frame->GetSafeHwnd();
+    SetWindowPos(window, nullptr, 0, 0, 800, 560, SWP_NOZORDER);
+    ShowWindow(window, SW_SHOW);
+    const auto image = headless::Capture(window);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->Width(), 800);
+    ASSERT_EQ(image->Height(), 560);
+
+    // The tool bar's background: its image stretched over the bar, seen at the bar's free end.
+    CKvContainer* toolbar = Find(u"Toolbar");
+    RECT bar {};
+    GetClientRect(toolbar->GetClientWindow(), &bar);
+    EXPECT_EQ(PixelOf(*image, window, toolbar, bar.right - 3, 17), ImagePixel("images/toolbar.png", 1, 17));
+    // The search field's line border in the skin's colour, its inside white.
+    CKvContainer* edit = Find(u"DictEdit");
+    RECT field {};
+    GetClientRect(edit->GetClientWindow(), &field);
+    EXPECT_EQ(PixelOf(*image, window, edit, 0, field.bottom / 2), SkinPalette::kEditBorder);
+    EXPECT_EQ(PixelOf(*image, window, edit, field.right / 2, field.bottom / 2), 0xffffffu);
+    // The word list's and the entry window's backgrounds.
+    CKvContainer* list = Find(u"WordList");
+    RECT rows {};
+    GetClientRect(list->GetClientWindow(), &rows);
+    EXPECT_EQ(PixelOf(*image, window, list, rows.right / 2, rows.bottom - 20), SkinPalette::kListBackground);
+    auto* entry = dynamic_cast<CKvEntryWnd*>(Find(u"DictEntry"));
+    ASSERT_TRUE(entry && entry->GetBodyScrollPanel());
+    CKvContainer* body = entry->GetBodyScrollPanel();
+    RECT page {};
+    GetClientRect(body->GetClientWindow(), &page);
+    EXPECT_EQ(PixelOf(*image, window, body, page.right / 3, page.bottom / 2), SkinPalette::kEntryBackground);
+    // The main split's divider: the strip's fill and its grip.
+    auto* split = dynamic_cast<CKvSplitPanel*>(Find(u"MainSplit"));
+    ASSERT_TRUE(split && split->GetDivider());
+    CKvContainer* divider = split->GetDivider();
+    RECT strip {};
+    GetClientRect(divider->GetClientWindow(), &strip);
+    ASSERT_GT(strip.bottom, 100);
+    EXPECT_EQ(PixelOf(*image, window, divider, 0, 3), SkinPalette::kDividerFill);
 }
 
 } // namespace

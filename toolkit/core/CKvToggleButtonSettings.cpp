@@ -1,6 +1,7 @@
 #include "toolkit/core/CKvToggleButtonSettings.h"
 
 #include "framework/graphics/CKvColor.h"
+#include "framework/graphics/CKvImageIcon.h"
 
 CKvToggleButtonSettings::CKvToggleButtonSettings(
     INT id, const WCHAR* onText, const WCHAR* offText, const WCHAR* value)
@@ -90,4 +91,15 @@ bool CKvToggleButtonSettings::SetThreePartImages(
     const WCHAR* first, const WCHAR* second, const WCHAR* third, INT mode, INT state)
 {
     return m_off->SetThreePartImages(first, second, third, mode, state);
+}
+
+bool CKvToggleButtonSettings::SetImagePart(CKvImageIcon* icon, INT row, INT column, INT state)
+{
+    CKvButtonSettings* look = state >= kOnStates ? m_on.get() : m_off.get();
+    if (state < 0 || state >= 2 * kOnStates || !look) {
+        delete icon;
+        return false;
+    }
+    SetStateBit(state);
+    return look->SetImagePart(icon, row, column, state % kOnStates);
 }
