@@ -3,6 +3,9 @@
 #include "framework/base/TextHelpers.h"
 #include "tests/framework/base/FakeConfig.h"
 #include "tests/framework/base/FakeEngine.h"
+#include "tests/framework/base/SkinFixture.h"
+#include "framework/base/CKvDirMBXLoader.h"
+#include "platform/fs/FileApi.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +148,119 @@ TEST(CKvAppSI, ResolvesConfigurationMacros)
     EXPECT_EQ(std::u16string(buffer), u"keep");
 
     EXPECT_EQ(script.GetMainObject(), nullptr);
+}
+
+TEST(CKvAppSI, ResolvesConfigurationMacrosInEightBitText)
+{
+    CKvAppSI script;
+    struct Case {
+        const char* what;
+        std::string name;
+        INT size;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"strings first, in the system code page", "CONF_title", 64, "Strings t\xeftle"},
+        {"then application", "CONF_vendor", 64, "Vendor"},
+        {"absent key writes nothing", "CONF_none", 64, "untouched"},
+        {"registry key", "App_Registry", 64, "Software\\Pandrik"},
+        {"other text is copied", "LOC_x/y", 64, "LOC_x/y"},
+        {"cut to the buffer", "CONF_vendor", 4, "Ven"},
+        {"cut in the code page", "CONF_title", 11, "Strings t\xef"},
+        {"copy cut to the buffer", "plain text", 4, "pla"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLocalizationHooks(fakeconfig::Hooks());
+        fakeconfig::Values() = {{u"strings|title", u"Strings t\u00eftle"},
+            {u"application|vendor", u"Vendor"}, {u"application|reg_key", u"Software\\Pandrik"}};
+        std::string buffer = "untouched" + std::string(70, '#');
+        buffer[9] = 0;
+        const std::string before = buffer;
+        script.ResolveConfMacroA(c.name.c_str(), buffer.data(), c.size);
+        EXPECT_EQ(std::string(buffer.c_str()), c.expected);
+        const auto size = static_cast<std::size_t>(c.size);
+        EXPECT_EQ(buffer.substr(size), before.substr(size)); // nothing written past size
+    }
+    SetLocalizationHooks({});
+}
+
+TEST(CKvAppSI, AppendsVariablesAndGivesUnsetOnesAsEmptyText)
+{
+    CKvAppSI script;
+    script.AppendVariable(u"v", u"ab");
+    script.AppendVariable(u"v", u"cd");
+    EXPECT_EQ(std::u16string(script.GetVariable(u"v")), u"abcd");
+    // The stored text itself may be appended: the copy is taken before the old text goes.
+    script.AppendVariable(u"v", script.GetVariable(u"v"));
+    EXPECT_EQ(std::u16string(script.GetVariable(u"v")), u"abcdabcd");
+    script.AppendVariable(nullptr, u"x");
+    CKvActionParam unset(u"$nothing");
+    const KvWideText value(script.EvaluateParam(&unset, nullptr));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(std::u16string(value.get()), u"");
+}
+
+TEST(CKvAppSI, OpensTheSkinContainerAndKeepsTheProgramTexts)
+{
+    testsupport::TempDir temp;
+    const std::vector<skinfixture::SkinFile> files = {{"probe", "found", nullptr}};
+    skinfixture::BuildContainer(temp, "Pandrik", files);
+    skinfixture::BuildContainer(temp, "prog", files);
+    CKvAppSI script;
+    EXPECT_EQ(script.GetSkinName(), u"skin");
+    EXPECT_FALSE(script.IsPatchedSkin());
+    struct Case {
+        const char* what;
+        std::u16string folderText;
+        std::u16string skinName;
+        std::u16string directory;
+    };
+    const std::u16string root = temp.WidePath();
+    const Case cases[] = {
+        {"the product's container", root + u"/", u"skin", root + u"/skin\\"},
+        {"an extension replaced by .mbx", root + u"/prog.d", u"mine", root + u"/prog.dmine\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script.SetProgramFolder(c.folderText.c_str());
+        script.SetSkinName(c.skinName.c_str());
+        EXPECT_TRUE(script.OpenSkinContainer());
+        auto* loader = dynamic_cast<CKvDirMBXLoader*>(script.GetSkinLoader());
+        ASSERT_NE(loader, nullptr);
+        EXPECT_EQ(loader->GetDirectory(), c.directory);
+        BYTE buffer[16] = {};
+        INT size = 0;
+        EXPECT_TRUE(loader->ReadFile(u"probe", nullptr, buffer, &size, sizeof buffer));
+        EXPECT_EQ(size, 5);
+    }
+    // Lending a loader lets the owned one go.
+    script.SetSkinLoader(nullptr);
+    EXPECT_EQ(script.GetSkinLoader(), nullptr);
+    script.SetProgramPath(u"/opt/Pandrik_patched/pandrik");
+    EXPECT_TRUE(script.IsPatchedSkin());
+    script.SetProgramPath(u"/opt/Pandrik_Patched/pandrik");
+    EXPECT_FALSE(script.IsPatchedSkin());
+}
+
+TEST(CKvAppSI, WorkingFolderCanBecomeTheCurrentFolder)
+{
+    testsupport::TempDir temp;
+    CKvAppSI script;
+    WCHAR before[512] = {};
+    GetCurrentDirectoryW(512, before);
+    script.SetWorkingFolder(temp.WidePath().c_str(), false);
+    WCHAR current[512] = {};
+    GetCurrentDirectoryW(512, current);
+    EXPECT_EQ(std::u16string(current), std::u16string(before));
+    script.SetWorkingFolder(temp.WidePath().c_str(), true);
+    EXPECT_EQ(script.m_workingFolder, temp.WidePath() + u"\\");
+    GetCurrentDirectoryW(512, current);
+    std::u16string now(current);
+    while (!now.empty() && (now.back() == u'/' || now.back() == u'\\'))
+        now.pop_back();
+    EXPECT_EQ(now, temp.WidePath());
+    SetCurrentDirectoryW(before);
 }
 
 std::string g_actLang;

@@ -1,0 +1,153 @@
+// Damaged input for the skin reader and the script engine: mutated skin texts (cut, flipped bytes,
+// element and attribute names swapped) over a container whose files include each other, and
+// mutated expressions. Bounded by a fixed seed and count; nothing may crash, hang or trip the
+// sanitizers. The element and action families add their own skins to the seeds.
+
+#include "skin/loader/SkinElementTables.h"
+#include "skin/script/KvExpression.h"
+#include "tests/skin/SkinFixture.h"
+
+#include <random>
+
+namespace skintest {
+namespace {
+
+constexpr unsigned kSeed = 20261213;
+constexpr int kSkinMutations = 120;
+constexpr int kExpressionMutations = 3000;
+
+const std::vector<std::string>& SeedSkins()
+{
+    static const std::vector<std::string> skins = {
+        "<skin name=\"s\" codepage=\"pdki\"><configuration><section name=\"s\">"
+        "<define name=\"a\" value=\"1\"><define name=\"b\" value=\"2\"/></define>"
+        "<define value=\"x\"/></section></configuration>"
+        "<components><frame name=\"F\" type=\"main\" resizingBorder=\"1,2,3,4\" tooltips=\"1\">"
+        "<colorForeground red=\"1\"/><onColors><colorBackground state=\"over\" blue=\"2\"/>"
+        "</onColors><font face=\"DejaVu Sans\" alias=\"f\"/><font refAlias=\"f\"/>"
+        "<border><lineBorder width=\"1\" shapeRect=\"1,2,3,4\" insets=\"1,1,1,1\">"
+        "<color red=\"3\"/></lineBorder></border>"
+        "<backgroundImage mode=\"ONE\"/><centerImage><iconImage image=\"x\"><color/></iconImage>"
+        "</centerImage>"
+        "<action trigger=\"a|b\" action=\"Record\" condition=\"$x &gt; 0\">"
+        "<actionParam name=\"tag\" value=\"?1 + 2\"/><action action=\"Ret\">"
+        "<actionParam name=\"q\"/><action action=\"Ret\"/></action></action>"
+        "<accelerator key=\"k\" command=\"c\"/><reference name=\"G\"/>"
+        "<x extern=\"Bits\"/></frame>"
+        "<frame name=\"G\"><y extern=\"F\"/></frame>"
+        "<bits name=\"Bits\"><z extern=\"Bits\"/><define name=\"k\"/></bits>"
+        "</components></skin>",
+        "<skin><a include=\"one\"/><b include=\"two\" os=\"Windows\"/><c os=\"Mac\"><d/></c>"
+        "<components><frame name=\"F\"><e include=\"self\"/></frame></components></skin>",
+    };
+    return skins;
+}
+
+const std::vector<std::string> kNames = {"skin", "frame", "components", "action", "actionParam",
+    "define", "section", "configuration", "color", "colorForeground", "onColors", "font",
+    "border", "lineBorder", "emptyBorder", "iconImage", "backgroundImage", "reference",
+    "accelerator", "entryHead", "entryBody", "entryWnd", "tabPanel", "label"};
+const std::vector<std::string> kAttributes = {"name", "value", "type", "extern", "include", "os",
+    "trigger", "action", "scope", "condition", "state", "refAlias", "refDefine", "red", "key",
+    "image", "mode", "width", "insets", "shapeRect", "resizingBorder"};
+
+// Replaces every occurrence of one word of the list by another of it.
+std::string SwapWord(std::string text, const std::vector<std::string>& words, std::mt19937& random)
+{
+    const std::string& from = words[random() % words.size()];
+    const std::string& to = words[random() % words.size()];
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string Mutate(std::string text, std::mt19937& random)
+{
+    const int steps = 1 + static_cast<int>(random() % 4);
+    for (int step = 0; step < steps && !text.empty(); ++step) {
+        switch (random() % 5) {
+        case 0:
+            text.resize(random() % text.size());
+            break;
+        case 1:
+            for (int flip = 0; flip < 4 && !text.empty(); ++flip)
+                text[random() % text.size()] ^= static_cast<char>(1 << (random() % 8));
+            break;
+        case 2:
+            text = SwapWord(text, kNames, random);
+            break;
+        case 3:
+            text = SwapWord(text, kAttributes, random);
+            break;
+        default: {
+            const size_t at = random() % text.size();
+            const size_t length = random() % (text.size() - at);
+            text.insert(random() % text.size(), text.substr(at, length));
+        }
+        }
+    }
+    return text;
+}
+
+class SkinDamage : public SkinTest {};
+
+TEST_F(SkinDamage, MutatedSkinsNeitherCrashNorLoop)
+{
+    UseContainer({{"one", "<a include=\"two\"/><define name=\"o\"/>", nullptr},
+        {"two", "<b include=\"one\"/><section name=\"t\"><define name=\"x\" value=\"1\"/></section>",
+            nullptr},
+        {"self", "<c include=\"self\"/><frame name=\"H\"/>", nullptr}});
+    std::mt19937 random(kSeed);
+    for (int round = 0; round < kSkinMutations; ++round) {
+        const std::string& seed = SeedSkins()[static_cast<size_t>(round) % SeedSkins().size()];
+        const std::string text = Mutate(seed, random);
+        SCOPED_TRACE(round);
+        m_loader.reset();
+        m_builder = std::make_unique<CKvSkinBuilder>();
+        m_builder->SetSkinListener(&m_listener);
+        m_loader = std::make_unique<CKvSkinLoaderLBL>(m_builder.get());
+        Parse(text);
+        EXPECT_TRUE(m_builder->ElementStack().empty());
+        for (const char16_t* name : {u"F", u"G", u"H", u"Bits"}) {
+            m_builder->GetFrame(name);
+            EXPECT_TRUE(m_builder->ElementStack().empty());
+        }
+        for (const char16_t* event : {u"a", u"b", u"onFrameCreated"})
+            if (CKvContainer* frame = Find(u"F"))
+                frame->FireEvent(event, nullptr, true);
+        for (HWND window : m_factory.frames)
+            if (IsWindow(window))
+                DestroyWindow(window);
+        m_factory.frames.clear();
+    }
+}
+
+TEST_F(SkinDamage, MutatedExpressionsNeitherCrashNorReadPastTheStack)
+{
+    const std::vector<std::u16string> seeds = {u"1 + 2 * 3", u"8 - 2 - 1", u"$a eq &quot;abc&quot;",
+        u"1 == 1 > 0 && $b || 2147483647 * 2", u"-2147483648 / -1", u"\" ne &quot;"};
+    const std::u16string pieces[] = {u" ", u"&&", u"||", u"+", u"/", u"0", u"\"", u"&quot;",
+        u"$", u"-", u"99999999999999999999", u"eq", u"  "};
+    m_script.SetVariable(u"a", u"abc");
+    m_script.SetVariable(u"b", u"");
+    std::mt19937 random(kSeed);
+    for (int round = 0; round < kExpressionMutations; ++round) {
+        std::u16string text = seeds[static_cast<size_t>(round) % seeds.size()];
+        const int steps = 1 + static_cast<int>(random() % 4);
+        for (int step = 0; step < steps; ++step) {
+            const size_t at = text.empty() ? 0 : random() % (text.size() + 1);
+            if (random() % 3 == 0 && !text.empty())
+                text.erase(at == text.size() ? at - 1 : at, 1 + random() % 3);
+            else
+                text.insert(at, pieces[random() % std::size(pieces)]);
+        }
+        const KvExprResult result = EvaluateInfix(&m_script, text);
+        if (result.malformed) {
+            EXPECT_EQ(result.value, 0);
+        }
+        KvFree(m_script.EvaluateExpression(text.c_str(), nullptr));
+    }
+}
+
+} // namespace
+} // namespace skintest
