@@ -1,9 +1,9 @@
 #include "engine/doc/DocDictionaries.h"
 
 #include "engine/dict/DictionarySet.h"
+#include "engine/dict/InstalledFiles.h"
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/FolderSettings.h"
-#include "engine/doc/InstalledFiles.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/doc/UserItems.h"
 #include "engine/search/SearchHooks.h"

@@ -9,8 +9,8 @@
 #include "engine/files/UserDictFormat.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/SearchHooks.h"
-#include "engine/search/UserDictionary.h"
 #include "engine/search/WordSearch.h"
+#include "engine/user/UserDictionary.h"
 
 #include <cstring>
 #include <memory>

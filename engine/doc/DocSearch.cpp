@@ -2,7 +2,6 @@
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/doc/DocOptions.h"
-#include "engine/doc/TextSelection.h"
 #include "engine/doc/UserGroups.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/IdList.h"
@@ -11,6 +10,8 @@
 #include "engine/search/QueryText.h"
 #include "engine/search/SearchHooks.h"
 #include "engine/search/WordSearch.h"
+#include "engine/text/EngineText.h"
+#include "engine/text/TextSelection.h"
 
 #include <array>
 #include <cstring>

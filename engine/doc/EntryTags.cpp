@@ -4,9 +4,9 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/morph/MorphTables.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/QueryText.h"
 #include "engine/search/SearchHooks.h"
 #include "engine/search/WordSearch.h"
+#include "engine/text/EngineText.h"
 
 #include <array>
 #include <charconv>

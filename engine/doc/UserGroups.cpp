@@ -3,7 +3,6 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/IdList.h"
-#include "engine/search/QueryText.h"
 #include "engine/search/SearchHooks.h"
 #include "engine/text/EngineText.h"
 

@@ -3,8 +3,8 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/files/UserDictFormat.h"
 #include "engine/search/SearchHooks.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 
 #include <array>
 

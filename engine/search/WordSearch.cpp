@@ -1,7 +1,6 @@
 #include "engine/search/WordSearch.h"
 
 #include "engine/dict/DictionarySet.h"
-#include "engine/doc/TextSelection.h"
 #include "engine/files/LdContainer.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/FullTextQuery.h"
@@ -9,6 +8,8 @@
 #include "engine/search/QueryText.h"
 #include "engine/search/SearchHooks.h"
 #include "engine/search/WordVariants.h"
+#include "engine/text/EngineText.h"
+#include "engine/text/TextSelection.h"
 
 #include <array>
 #include <cstring>

@@ -13,9 +13,9 @@
 #include "engine/doc/LanguagePacks.h"
 #include "engine/morph/MorphTables.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/QueryText.h"
 #include "engine/search/WordSearch.h"
 #include "engine/search/WordVariants.h"
+#include "engine/text/EngineText.h"
 #include "tests/engine/doc/DocFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // User dictionaries in a test's own folder: items added with their texts, read back as headwords
 // and lines, and the file's bytes.
 
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
