@@ -47,7 +47,8 @@ void CKvToggleButtonSettings::SetColors(INT state, CKvColor* foreground, CKvColo
         }
     CKvButtonSettings::SetColors(state, foreground, background);
     m_off->SetColors(state, foreground, background);
-    m_on->SetColors(state, foreground, background);
+    // The on states 5 to 9 are the on look's 0 to 4, where the getters read them.
+    m_on->SetColors(state >= kOnStates ? state - kOnStates : state, foreground, background);
 }
 
 const CKvButtonSettings* CKvToggleButtonSettings::LookOf(INT* state) const
