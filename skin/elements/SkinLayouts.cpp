@@ -42,7 +42,7 @@ INT ValignCode(const CKvMapStringToString* attributes)
 
 // Only with a current container and its record: the layout is kept in the record, set on the
 // container (which owns it from then on, freeing one it owned before) and the container is laid
-// out and repainted.
+// out and repainted. A container whose manager belongs to itself keeps it.
 void InstallLayout(CKvSkinBuilder& builder, std::unique_ptr<CKvLayoutManager> layout)
 {
     CKvContainer* container = builder.GetCurrentContainer();
@@ -51,6 +51,12 @@ void InstallLayout(CKvSkinBuilder& builder, std::unique_ptr<CKvLayoutManager> la
         return;
     CKvLayoutManager* previous = container->GetLayout();
     const bool ownedPrevious = container->OwnsLayout();
+    if (previous && !ownedPrevious) {
+        // A container that keeps its own manager (a split or tabbed panel, a pop-up list) is
+        // laid out by it alone; the new one is dropped.
+        record->layout = previous;
+        return;
+    }
     CKvLayoutManager* installed = layout.release();
     record->layout = installed;
     container->SetLayout(installed, installed != nullptr);

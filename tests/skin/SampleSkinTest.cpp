@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,50 @@ TEST_F(SampleSkin, MainFramePaintsTheColoursOfItsImagesAndConfiguration)
     GetClientRect(divider->GetClientWindow(), &strip);
     ASSERT_GT(strip.bottom, 100);
     EXPECT_EQ(PixelOf(*image, window, divider, 0, 3), SkinPalette::kDividerFill);
+}
+
+// The sample skin damaged a few ways (cut, bytes flipped, element names swapped): nothing crashes,
+// leaks or leaves an element open. Fixed seed, few rounds: the skin is large.
+TEST_F(SampleSkin, DamagedSampleSkinsNeitherCrashNorLeak)
+{
+    std::vector<BYTE> buffer(1 << 20);
+    INT size = 0;
+    BYTE type = 0;
+    ASSERT_TRUE(m_sampleLoader->ReadFromAny(nullptr, u"skin", &type, buffer.data(), &size, INT(buffer.size())));
+    const std::string skin(reinterpret_cast<const char*>(buffer.data()), std::size_t(size));
+    const std::vector<std::string> names {"panel", "splitPanel", "comboBox", "listWnd", "entryWnd",
+        "dividerItem", "borderLayout", "toggleButton", "tabPanel", "center"};
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 8; ++round) {
+        std::string text = skin;
+        switch (round % 3) {
+        case 0:
+            text.resize(random() % text.size());
+            break;
+        case 1:
+            for (int flip = 0; flip < 16; ++flip)
+                text[random() % text.size()] ^= static_cast<char>(1 << (random() % 8));
+            break;
+        default: {
+            const std::string& from = names[random() % names.size()];
+            const std::string& to = names[random() % names.size()];
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        }
+        }
+        SCOPED_TRACE(round);
+        m_loader.reset();
+        m_builder = std::make_unique<CKvSkinBuilder>();
+        m_builder->SetSkinListener(&m_listener);
+        m_loader = std::make_unique<CKvSkinLoaderLBL>(m_builder.get());
+        Parse(text);
+        EXPECT_TRUE(m_builder->ElementStack().empty());
+        EXPECT_TRUE(m_builder->ComponentStack().empty());
+        for (HWND window : m_factory.frames)
+            if (IsWindow(window))
+                DestroyWindow(window);
+        m_factory.frames.clear();
+    }
 }
 
 } // namespace
