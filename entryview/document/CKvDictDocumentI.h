@@ -45,4 +45,22 @@ public:
     virtual bool HasSound(EntryId id) = 0;
     // The engine's set (slot table) the document's search state uses; -1 while none is open.
     virtual INT GetSlotTableIndex() const = 0;
+
+    // ---- What the skin's core operations ask of the document ----
+    // Stores the byte as the search state's search flag; the skin's lookup sets 0 before and 1
+    // after its lookup.
+    virtual void SetSearchFlag(BYTE flag) = 0;
+    // Shows the entry in the entry window in the view (-1: the window's own), adding it to the
+    // history when asked and leaving its sound unplayed with noPlay.
+    virtual void DrawEntry(EntryId id, CKvBaseEntryWnd* window, INT view, bool addHistory,
+        bool noPlay)
+        = 0;
+    // Makes direction 0 or 1 the lookup direction of the active dictionary; returns the direction
+    // before, -1 when no dictionary is open.
+    virtual INT SetLookupDirection(INT direction) = 0;
+    // The volume of the document's sound object; false, leaving the outputs alone, when the
+    // document has no sound object.
+    virtual bool GetVolumeRange(INT* low, INT* high) = 0;
+    virtual bool GetVolumeOut(INT* volume) = 0;
+    virtual bool SetVolumeOut(INT volume) = 0;
 };

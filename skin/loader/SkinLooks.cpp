@@ -14,6 +14,7 @@
 #include "framework/graphics/CKvImageIcon.h"
 #include "framework/graphics/CKvLineBorder.h"
 #include "framework/graphics/ScreenResolution.h"
+#include "skin/elements/SkinElements.h"
 #include "skin/loader/CKvSkinListener.h"
 #include "skin/loader/SkinElementTables.h"
 #include "skin/loader/SkinEntryParts.h"
@@ -304,8 +305,10 @@ void StartIconImage(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString*
     CKvImageIcon* raw = icon.get();
     builder.SetImage(icon.release(), true);
     const std::u16string_view threeUp = builder.ElementNameAt(3);
-    if (threeUp == u"onBackground" || threeUp == u"offBackground")
-        return; // the two-state button's settings take it (component settings)
+    if (threeUp == u"onBackground" || threeUp == u"offBackground") {
+        skinelements::SetTwoStateBackground(builder, threeUp == u"onBackground");
+        return;
+    }
     const std::u16string_view enclosing = builder.ElementNameAt(1);
     CKvContainer* container = builder.GetCurrentContainer();
     if (enclosing == u"label") {

@@ -1,10 +1,12 @@
 #include "skin/script/KvSkinRegistration.h"
 
 #include "framework/base/CKvAppSI.h"
+#include "skin/ops/KvCoreOperations.h"
 
 // The core operations and the library groups join here, each group's registrar called in its
 // place: core operations, System, String, Math, App, "CloneContainer", Wnd/Frame/Comp, Split,
 // Doc/Entry, EntryWnd, List, "ScrollBarShowInfo", SlideBar, Tree, ComboBox, "HelpStartCSH".
-void RegisterSkinActions(CKvAppSI&)
+void RegisterSkinActions(CKvAppSI& script)
 {
+    RegisterCoreOperations(script);
 }

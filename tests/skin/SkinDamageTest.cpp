@@ -39,14 +39,32 @@ const std::vector<std::string>& SeedSkins()
         "</components></skin>",
         "<skin><a include=\"one\"/><b include=\"two\" os=\"Windows\"/><c os=\"Mac\"><d/></c>"
         "<components><frame name=\"F\"><e include=\"self\"/></frame></components></skin>",
+        // The layout, item and component elements.
+        "<skin><components><frame name=\"F\" type=\"main\"><borderLayout><north>"
+        "<splitPanel name=\"S\" dividerPos=\"20\"><topLeftItem><panel name=\"P\" type=\"keyboard\">"
+        "<flowLayout horzFill=\"all\"/><label text=\"#1;a\\nb\"/></panel></topLeftItem>"
+        "<dividerItem name=\"D\"/><bottomRightItem><tabbedPanel><tabPanel><edit multiline=\"1\">"
+        "<scrollBars><scrollBarVert/></scrollBars></edit></tabPanel></tabbedPanel></bottomRightItem>"
+        "</splitPanel></north><center><panel><positionLayout><positionItem posX=\"-5\" posY=\"3\">"
+        "<comboBox name=\"C\"><label/><edit/><toggleButton/><listWnd><listExt dataModel=\"x\"/>"
+        "</listWnd></comboBox></positionItem></positionLayout><splitLayout><dividerItem/></splitLayout>"
+        "<checkBox group=\"P\"/><checkBox group=\"G\"><checkButton><toggleButton/></checkButton>"
+        "</checkBox><slideBar><pushButton/></slideBar><progressBar><label/></progressBar>"
+        "<tree dataModel=\"BasicTreeDataModel\"/><listWnd parent=\"G\"/></panel></center>"
+        "<south><entryWnd split=\"1\"><entryHead/><dividerItem/><entryBody><scrollBars>"
+        "<scrollBarHorz/></scrollBars></entryBody></entryWnd></south></borderLayout></frame>"
+        "</components></skin>",
     };
     return skins;
 }
 
 const std::vector<std::string> kNames = {"skin", "frame", "components", "action", "actionParam",
-    "define", "section", "configuration", "color", "colorForeground", "onColors", "font", "border",
-    "lineBorder", "emptyBorder", "iconImage", "backgroundImage", "reference", "accelerator",
-    "entryHead", "entryBody", "entryWnd", "tabPanel", "label"};
+    "define", "section", "configuration", "color", "colorForeground", "onColors", "font",
+    "border", "lineBorder", "emptyBorder", "iconImage", "backgroundImage", "reference",
+    "accelerator", "entryHead", "entryBody", "entryWnd", "tabPanel", "label", "panel",
+    "splitPanel", "tabbedPanel", "dividerItem", "topLeftItem", "north", "positionItem",
+    "comboBox", "listWnd", "listExt", "edit", "checkBox", "scrollBars", "scrollBarVert",
+    "splitLayout", "borderLayout"};
 const std::vector<std::string> kAttributes = {"name", "value", "type", "extern", "include", "os",
     "trigger", "action", "scope", "condition", "state", "refAlias", "refDefine", "red", "key",
     "image", "mode", "width", "insets", "shapeRect", "resizingBorder"};

@@ -52,10 +52,11 @@ public:
     void OnLButtonUp(UINT flags, POINT point) override;
     void OnMouseMove(UINT flags, POINT point) override;
     void ButtonPressed(INT id) override;
+    // Puts the thumb where the value stands (the skin does it once the bar is configured).
+    void PlaceThumb();
 
 private:
     INT AlongAxis(POINT point) const { return m_orientation == kVertical ? point.y : point.x; }
-    void PlaceThumb();
 
     bool m_thumbPressed = false;
     bool m_dragging = false;

@@ -1,6 +1,7 @@
 #include "toolkit/core/CKvToggleButtonSettings.h"
 
 #include "framework/graphics/CKvColor.h"
+#include "framework/graphics/CKvImageIcon.h"
 
 CKvToggleButtonSettings::CKvToggleButtonSettings(
     INT id, const WCHAR* onText, const WCHAR* offText, const WCHAR* value)
@@ -46,7 +47,8 @@ void CKvToggleButtonSettings::SetColors(INT state, CKvColor* foreground, CKvColo
         }
     CKvButtonSettings::SetColors(state, foreground, background);
     m_off->SetColors(state, foreground, background);
-    m_on->SetColors(state, foreground, background);
+    // The on states 5 to 9 are the on look's 0 to 4, where the getters read them.
+    m_on->SetColors(state >= kOnStates ? state - kOnStates : state, foreground, background);
 }
 
 const CKvButtonSettings* CKvToggleButtonSettings::LookOf(INT* state) const
@@ -90,4 +92,15 @@ bool CKvToggleButtonSettings::SetThreePartImages(
     const WCHAR* first, const WCHAR* second, const WCHAR* third, INT mode, INT state)
 {
     return m_off->SetThreePartImages(first, second, third, mode, state);
+}
+
+bool CKvToggleButtonSettings::SetImagePart(CKvImageIcon* icon, INT row, INT column, INT state)
+{
+    CKvButtonSettings* look = state >= kOnStates ? m_on.get() : m_off.get();
+    if (state < 0 || state >= 2 * kOnStates || !look) {
+        delete icon;
+        return false;
+    }
+    SetStateBit(state);
+    return look->SetImagePart(icon, row, column, state % kOnStates);
 }

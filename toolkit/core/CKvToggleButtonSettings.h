@@ -23,6 +23,9 @@ public:
     CKvColor* GetForeground(INT state) const override;
     CKvColor* GetBackground(INT state) const override;
     CKvImageIcon* GetImagePart(INT row, INT column, INT state) const override;
+    // States 0 to 4 into the off look, 5 to 9 into the on look (as its states 0 to 4); the own
+    // mask records the state. Takes the icon, deleting one it cannot place.
+    bool SetImagePart(CKvImageIcon* icon, INT row, INT column, INT state) override;
     // The off look's.
     void SetImageMode(INT mode) override;
     INT GetImageMode() const override;

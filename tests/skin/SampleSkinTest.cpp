@@ -1,0 +1,270 @@
+// The sample skin as the program loads it: the container built at build time, parsed by the
+// builder with every element handler, gives a main frame whose components carry the names the
+// application binds, and paints the colours of its images and configuration.
+
+#include "framework/base/CKvDirMBXLoader.h"
+#include "framework/graphics/CKvBmpCache.h"
+#include "platform/gdi/Surface.h"
+#include "platform/headless/Headless.h"
+#include "tests/skin/SkinFixture.h"
+#include "tools/skinimages/SkinImages.h"
+#include "toolkit/controls/CKvLabel.h"
+#include "toolkit/controls/CKvEdit.h"
+#include "toolkit/controls/CKvPushButton.h"
+#include "toolkit/controls/CKvSplitPanel.h"
+#include "toolkit/controls/CKvTabbedPanel.h"
+#include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/lists/CKvComboBox.h"
+#include "toolkit/lists/CKvListExt.h"
+#include "toolkit/lists/CKvListWnd.h"
+#include "toolkit/lists/CKvTree.h"
+#include "entryview/window/CKvEntryWnd.h"
+#include "toolkit/core/CKvWndSettings.h"
+
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace skintest {
+namespace {
+
+class SampleSkin : public SkinTest {
+protected:
+    SampleSkin()
+    {
+        m_sampleLoader = std::make_unique<CKvDirMBXLoader>(
+            Utf8ToWideText(PDK_SAMPLE_SKIN_FOLDER).c_str(), Utf8ToWideText(PDK_SAMPLE_SKIN_CONTAINER).c_str());
+        m_script.SetSkinLoader(m_sampleLoader.get());
+        GetBmpCache()->SetSkinSource(true);
+    }
+    ~SampleSkin() override
+    {
+        m_script.SetSkinLoader(nullptr);
+        GetBmpCache()->SetSkinSource(false);
+    }
+
+    static std::u16string Utf8ToWideText(const char* text)
+    {
+        std::string narrow(text);
+        return std::u16string(narrow.begin(), narrow.end());
+    }
+
+    // The "skin" entry of the container, parsed; its result (0: read whole and closed).
+    INT LoadSkin()
+    {
+        std::vector<BYTE> buffer(1 << 20);
+        INT size = 0;
+        BYTE type = 0;
+        if (!m_sampleLoader->ReadFromAny(nullptr, u"skin", &type, buffer.data(), &size, INT(buffer.size())))
+            return -100;
+        return Parse(std::string(reinterpret_cast<const char*>(buffer.data()), std::size_t(size)));
+    }
+
+    std::unique_ptr<CKvDirMBXLoader> m_sampleLoader;
+};
+
+struct BoundName {
+    const WCHAR* name;
+    const char* kind;
+    std::function<bool(CKvContainer*)> isKind;
+};
+
+template <typename T> std::function<bool(CKvContainer*)> Is()
+{
+    return [](CKvContainer* component) { return dynamic_cast<T*>(component) != nullptr; };
+}
+
+TEST_F(SampleSkin, BuildsTheMainFrameWithEveryBoundName)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    EXPECT_EQ(m_listener.events, (std::vector<std::string> {"localize", "bind"}));
+    ASSERT_TRUE(m_builder->GetMainFrame());
+    // Only the word list's model, which the lookup road registers, is not known yet.
+    for (const std::string& line : Diagnostics())
+        EXPECT_NE(line.find("SimpleDictListDataModel"), std::string::npos) << line;
+    EXPECT_EQ(CountDiagnostics("SimpleDictListDataModel"), 1u);
+
+    const std::vector<BoundName> names {
+        {u"MainSplit", "split panel", Is<CKvSplitPanel>()},
+        {u"ToolSplit", "split panel", Is<CKvSplitPanel>()},
+        {u"RelsSplit", "split panel", Is<CKvSplitPanel>()},
+        {u"FtxSplit", "split panel", Is<CKvSplitPanel>()},
+        {u"DictEdit", "edit", Is<CKvEdit>()},
+        {u"DictEdit2", "edit", Is<CKvEdit>()},
+        {u"DictEntry", "entry window", Is<CKvEntryWnd>()},
+        {u"FtxEntryWnd", "entry window", Is<CKvEntryWnd>()},
+        {u"Morf", "push button", Is<CKvPushButton>()},
+        {u"Morf2", "push button", Is<CKvPushButton>()},
+        {u"ChngLng", "toggle button", Is<CKvToggleButton>()},
+        {u"ChngLng2", "toggle button", Is<CKvToggleButton>()},
+        {u"HistPrev", "push button", Is<CKvPushButton>()},
+        {u"HistNext", "push button", Is<CKvPushButton>()},
+        {u"AlphaPrev", "push button", Is<CKvPushButton>()},
+        {u"AlphaNext", "push button", Is<CKvPushButton>()},
+        {u"HistPrev2", "push button", Is<CKvPushButton>()},
+        {u"HistNext2", "push button", Is<CKvPushButton>()},
+        {u"AlphaPrev2", "push button", Is<CKvPushButton>()},
+        {u"AlphaNext2", "push button", Is<CKvPushButton>()},
+        {u"Entries", "toggle button", Is<CKvToggleButton>()},
+        {u"FtxTab", "toggle button", Is<CKvToggleButton>()},
+        {u"DictsTab", "toggle button", Is<CKvToggleButton>()},
+        {u"MisType", "toggle button", Is<CKvToggleButton>()},
+        {u"MisIndex", "toggle button", Is<CKvToggleButton>()},
+        {u"GramTab", "toggle button", Is<CKvToggleButton>()},
+        {u"SenseTab", "toggle button", Is<CKvToggleButton>()},
+        {u"DerivTab", "toggle button", Is<CKvToggleButton>()},
+        {u"CompTab", "toggle button", Is<CKvToggleButton>()},
+        {u"IndexTab", "toggle button", Is<CKvToggleButton>()},
+        {u"KeybView", "toggle button", Is<CKvToggleButton>()},
+        {u"KeybView2", "toggle button", Is<CKvToggleButton>()},
+        {u"HideSplit", "toggle button", Is<CKvToggleButton>()},
+        {u"FindTabbedPanel", "tabbed panel", Is<CKvTabbedPanel>()},
+        {u"FindTabBtn", "toggle button", Is<CKvToggleButton>()},
+        {u"RelsTabBtn", "toggle button", Is<CKvToggleButton>()},
+        {u"GramTabBtn", "toggle button", Is<CKvToggleButton>()},
+        {u"View1", "toggle button", Is<CKvToggleButton>()},
+        {u"View2", "toggle button", Is<CKvToggleButton>()},
+        {u"View3", "toggle button", Is<CKvToggleButton>()},
+        {u"View12", "toggle button", Is<CKvToggleButton>()},
+        {u"View22", "toggle button", Is<CKvToggleButton>()},
+        {u"View32", "toggle button", Is<CKvToggleButton>()},
+        {u"ViewSep", "label", Is<CKvLabel>()},
+        {u"ViewSep2", "label", Is<CKvLabel>()},
+        {u"DictCombo", "combo box", Is<CKvComboBox>()},
+        {u"DictCombo2", "combo box", Is<CKvComboBox>()},
+        {u"FindTree", "tree", Is<CKvTree>()},
+        {u"RelsTree", "tree", Is<CKvTree>()},
+        {u"Toolbar", "panel", Is<CKvPanel>()},
+        {u"Toolbar2", "panel", Is<CKvPanel>()},
+        {u"Whisper", "pop-up list", Is<CKvListWnd>()},
+    };
+    for (const BoundName& bound : names) {
+        CKvContainer* component = Find(bound.name);
+        ASSERT_TRUE(component) << std::string(bound.name, bound.name + std::char_traits<char16_t>::length(bound.name));
+        EXPECT_TRUE(bound.isKind(component))
+            << std::string(bound.name, bound.name + std::char_traits<char16_t>::length(bound.name))
+            << " is not a " << bound.kind;
+    }
+
+    // Ids the application's listeners recognise.
+    EXPECT_EQ(Find(u"DictEdit")->GetId(), 501);
+    EXPECT_EQ(Find(u"DictEdit2")->GetId(), 502);
+    EXPECT_EQ(Find(u"WordList")->GetId(), 3232);
+    // The pop-up starts hidden; the second tool bar too.
+    EXPECT_FALSE(Find(u"Whisper")->IsVisible());
+    EXPECT_FALSE(Find(u"Toolbar2")->IsVisible());
+    EXPECT_TRUE(Find(u"Toolbar")->IsVisible());
+    // The edit sits in its combo box, the word list in the first page of the side tabs.
+    auto* combo = dynamic_cast<CKvComboBox*>(Find(u"DictCombo"));
+    EXPECT_EQ(static_cast<CKvContainer*>(combo->GetEdit()), Find(u"DictEdit"));
+}
+
+// The pixel at (x, y) of a component's window, in the main frame's capture.
+std::uint32_t PixelOf(const Surface& image, HWND frame, CKvContainer* component, INT x, INT y)
+{
+    POINT point {x, y};
+    MapWindowPoints(component->GetClientWindow(), frame, &point, 1);
+    return image.Pixel(point.x, point.y) & 0xffffffu;
+}
+
+std::uint32_t ImagePixel(const char* name, INT x, INT y)
+{
+    for (const SkinImage& drawn : DrawSampleSkinImages())
+        if (drawn.name == name)
+            return drawn.image.argb[std::size_t(y) * std::size_t(drawn.image.width) + std::size_t(x)] & 0xffffffu;
+    return 0xdeadbeef;
+}
+
+TEST_F(SampleSkin, MainFramePaintsTheColoursOfItsImagesAndConfiguration)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    CKvFrame* frame = m_builder->GetMainFrame();
+    ASSERT_TRUE(frame);
+    const HWND window = frame->GetSafeHwnd();
+    SetWindowPos(window, nullptr, 0, 0, 800, 560, SWP_NOZORDER);
+    ShowWindow(window, SW_SHOW);
+    const auto image = headless::Capture(window);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->Width(), 800);
+    ASSERT_EQ(image->Height(), 560);
+
+    // The tool bar's background: its image stretched over the bar, seen at the bar's free end.
+    CKvContainer* toolbar = Find(u"Toolbar");
+    RECT bar {};
+    GetClientRect(toolbar->GetClientWindow(), &bar);
+    EXPECT_EQ(PixelOf(*image, window, toolbar, bar.right - 3, 17), ImagePixel("images/toolbar.png", 1, 17));
+    // The search field's line border in the skin's colour, its inside white.
+    CKvContainer* edit = Find(u"DictEdit");
+    RECT field {};
+    GetClientRect(edit->GetClientWindow(), &field);
+    EXPECT_EQ(PixelOf(*image, window, edit, 0, field.bottom / 2), SkinPalette::kEditBorder);
+    EXPECT_EQ(PixelOf(*image, window, edit, field.right / 2, field.bottom / 2), 0xffffffu);
+    // The word list's and the entry window's backgrounds.
+    CKvContainer* list = Find(u"WordList");
+    RECT rows {};
+    GetClientRect(list->GetClientWindow(), &rows);
+    EXPECT_EQ(PixelOf(*image, window, list, rows.right / 2, rows.bottom - 20), SkinPalette::kListBackground);
+    auto* entry = dynamic_cast<CKvEntryWnd*>(Find(u"DictEntry"));
+    ASSERT_TRUE(entry && entry->GetBodyScrollPanel());
+    CKvContainer* body = entry->GetBodyScrollPanel();
+    RECT page {};
+    GetClientRect(body->GetClientWindow(), &page);
+    EXPECT_EQ(PixelOf(*image, window, body, page.right / 3, page.bottom / 2), SkinPalette::kEntryBackground);
+    // The main split's divider: the strip's fill and its grip.
+    auto* split = dynamic_cast<CKvSplitPanel*>(Find(u"MainSplit"));
+    ASSERT_TRUE(split && split->GetDivider());
+    CKvContainer* divider = split->GetDivider();
+    RECT strip {};
+    GetClientRect(divider->GetClientWindow(), &strip);
+    ASSERT_GT(strip.bottom, 100);
+    EXPECT_EQ(PixelOf(*image, window, divider, 0, 3), SkinPalette::kDividerFill);
+}
+
+// The sample skin damaged a few ways (cut, bytes flipped, element names swapped): nothing crashes,
+// leaks or leaves an element open. Fixed seed, few rounds: the skin is large.
+TEST_F(SampleSkin, DamagedSampleSkinsNeitherCrashNorLeak)
+{
+    std::vector<BYTE> buffer(1 << 20);
+    INT size = 0;
+    BYTE type = 0;
+    ASSERT_TRUE(m_sampleLoader->ReadFromAny(nullptr, u"skin", &type, buffer.data(), &size, INT(buffer.size())));
+    const std::string skin(reinterpret_cast<const char*>(buffer.data()), std::size_t(size));
+    const std::vector<std::string> names {"panel", "splitPanel", "comboBox", "listWnd", "entryWnd",
+        "dividerItem", "borderLayout", "toggleButton", "tabPanel", "center"};
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 8; ++round) {
+        std::string text = skin;
+        switch (round % 3) {
+        case 0:
+            text.resize(random() % text.size());
+            break;
+        case 1:
+            for (int flip = 0; flip < 16; ++flip)
+                text[random() % text.size()] ^= static_cast<char>(1 << (random() % 8));
+            break;
+        default: {
+            const std::string& from = names[random() % names.size()];
+            const std::string& to = names[random() % names.size()];
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        }
+        }
+        SCOPED_TRACE(round);
+        m_loader.reset();
+        m_builder = std::make_unique<CKvSkinBuilder>();
+        m_builder->SetSkinListener(&m_listener);
+        m_loader = std::make_unique<CKvSkinLoaderLBL>(m_builder.get());
+        Parse(text);
+        EXPECT_TRUE(m_builder->ElementStack().empty());
+        EXPECT_TRUE(m_builder->ComponentStack().empty());
+        for (HWND window : m_factory.frames)
+            if (IsWindow(window))
+                DestroyWindow(window);
+        m_factory.frames.clear();
+    }
+}
+
+} // namespace
+} // namespace skintest

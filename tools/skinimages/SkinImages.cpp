@@ -1,0 +1,224 @@
+#include "tools/skinimages/SkinImages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t Opaque(std::uint32_t rgb)
+{
+    return 0xff000000u | rgb;
+}
+
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int numerator, int denominator)
+{
+    if (denominator <= 0)
+        return a;
+    std::uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int ca = int((a >> shift) & 0xff);
+        const int cb = int((b >> shift) & 0xff);
+        result |= std::uint32_t(ca + (cb - ca) * numerator / denominator) << shift;
+    }
+    return result;
+}
+
+// A small canvas over a decoded image; every call clips to the image.
+class Canvas {
+public:
+    Canvas(int width, int height, std::uint32_t fill)
+    {
+        m_image.width = width;
+        m_image.height = height;
+        m_image.argb.assign(std::size_t(width) * std::size_t(height), Opaque(fill));
+    }
+    void Set(int x, int y, std::uint32_t rgb)
+    {
+        if (x >= 0 && y >= 0 && x < m_image.width && y < m_image.height)
+            m_image.argb[std::size_t(y) * std::size_t(m_image.width) + std::size_t(x)] = Opaque(rgb);
+    }
+    void Fill(int left, int top, int right, int bottom, std::uint32_t rgb)
+    {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                Set(x, y, rgb);
+    }
+    void Frame(int left, int top, int right, int bottom, std::uint32_t rgb)
+    {
+        Fill(left, top, right, top + 1, rgb);
+        Fill(left, bottom - 1, right, bottom, rgb);
+        Fill(left, top, left + 1, bottom, rgb);
+        Fill(right - 1, top, right, bottom, rgb);
+    }
+    void VerticalGradient(int left, int top, int right, int bottom, std::uint32_t from, std::uint32_t to)
+    {
+        const int span = std::max(1, bottom - top - 1);
+        for (int y = top; y < bottom; ++y)
+            Fill(left, y, right, y + 1, Mix(from, to, y - top, span));
+    }
+    // A filled triangle pointing left (direction -1) or right (+1), centred at (cx, cy).
+    void Arrow(int cx, int cy, int size, int direction, std::uint32_t rgb)
+    {
+        for (int column = 0; column < size; ++column) {
+            const int x = direction > 0 ? cx - size / 2 + column : cx + size / 2 - column;
+            const int half = size - 1 - column;
+            Fill(x, cy - half / 2 - 1, x + 1, cy + half / 2 + 1, rgb);
+        }
+    }
+    void Disc(int cx, int cy, int radius, std::uint32_t rgb)
+    {
+        for (int y = -radius; y <= radius; ++y)
+            for (int x = -radius; x <= radius; ++x)
+                if (x * x + y * y <= radius * radius)
+                    Set(cx + x, cy + y, rgb);
+    }
+    DecodedImage Take() { return std::move(m_image); }
+    int Width() const { return m_image.width; }
+    int Height() const { return m_image.height; }
+
+private:
+    DecodedImage m_image;
+};
+
+// A nine-part border: a square of size with edges of edge pixels, a one-pixel outline and a
+// lighter inner line; the centre is the fill.
+DecodedImage NinePart(int size, int edge, std::uint32_t outline, std::uint32_t fill)
+{
+    Canvas canvas(size, size, fill);
+    canvas.Frame(0, 0, size, size, outline);
+    canvas.Frame(1, 1, size - 1, size - 1, Mix(outline, fill, 2, 3));
+    for (int i = 2; i < edge; ++i)
+        canvas.Frame(i, i, size - i, size - i, Mix(outline, fill, 5, 6));
+    return canvas.Take();
+}
+
+std::uint32_t FaceColour(const char* state)
+{
+    if (!std::strcmp(state, "over"))
+        return SkinPalette::kButtonOver;
+    if (!std::strcmp(state, "push"))
+        return SkinPalette::kButtonPushed;
+    if (!std::strcmp(state, "dis"))
+        return SkinPalette::kButtonDisabled;
+    if (!std::strcmp(state, "on"))
+        return SkinPalette::kButtonOn;
+    return SkinPalette::kButtonNormal;
+}
+
+void DrawSymbol(Canvas& canvas, const char* symbol, std::uint32_t ink)
+{
+    const int cx = canvas.Width() / 2;
+    const int cy = canvas.Height() / 2;
+    const std::string name(symbol);
+    if (name == "hist_prev" || name == "hist_next") {
+        const int direction = name == "hist_prev" ? -1 : 1;
+        canvas.Arrow(cx, cy, 8, direction, ink);
+        canvas.Fill(cx - direction * 6 - 1, cy - 4, cx - direction * 6 + 1, cy + 4, ink);
+    } else if (name == "alpha_prev" || name == "alpha_next") {
+        const int direction = name == "alpha_prev" ? -1 : 1;
+        canvas.Arrow(cx - 3, cy, 6, direction, ink);
+        canvas.Arrow(cx + 3, cy, 6, direction, ink);
+    } else if (name == "view1" || name == "view2" || name == "view3") {
+        const int lines = name[4] - '0';
+        canvas.Frame(cx - 7, cy - 7, cx + 7, cy + 7, ink);
+        for (int line = 0; line < lines + 1; ++line)
+            canvas.Fill(cx - 4, cy - 4 + line * 3, cx + 4 - (line % 2) * 3, cy - 3 + line * 3, ink);
+    } else if (name == "chnglng") {
+        canvas.Arrow(cx + 2, cy - 3, 6, 1, ink);
+        canvas.Fill(cx - 6, cy - 4, cx + 1, cy - 2, ink);
+        canvas.Arrow(cx - 2, cy + 4, 6, -1, ink);
+        canvas.Fill(cx - 1, cy + 3, cx + 6, cy + 5, ink);
+    } else if (name == "morf") {
+        canvas.Disc(cx - 3, cy - 3, 3, ink);
+        canvas.Disc(cx + 4, cy + 4, 3, ink);
+        canvas.Fill(cx - 3, cy - 3, cx + 5, cy - 2, ink);
+        canvas.Fill(cx + 4, cy - 3, cx + 5, cy + 4, ink);
+    } else if (name == "keyb") {
+        canvas.Frame(cx - 8, cy - 5, cx + 8, cy + 6, ink);
+        for (int row = 0; row < 2; ++row)
+            for (int key = 0; key < 5; ++key)
+                canvas.Fill(cx - 6 + key * 3, cy - 3 + row * 3, cx - 5 + key * 3, cy - 2 + row * 3, ink);
+        canvas.Fill(cx - 4, cy + 3, cx + 4, cy + 4, ink);
+    } else if (name == "hide") {
+        canvas.Fill(cx - 7, cy - 6, cx - 5, cy + 7, ink);
+        canvas.Arrow(cx + 1, cy, 8, -1, ink);
+    } else if (name == "close") {
+        for (int i = -4; i <= 4; ++i) {
+            canvas.Fill(cx + i, cy + i, cx + i + 2, cy + i + 1, ink);
+            canvas.Fill(cx + i, cy - i, cx + i + 2, cy - i + 1, ink);
+        }
+    }
+}
+
+DecodedImage ButtonFace(int width, int height, const char* state, const char* symbol)
+{
+    const std::uint32_t face = FaceColour(state);
+    Canvas canvas(width, height, face);
+    canvas.VerticalGradient(1, 1, width - 1, height - 1, Mix(face, 0xffffff, 1, 2), face);
+    const bool disabled = !std::strcmp(state, "dis");
+    canvas.Frame(0, 0, width, height, disabled ? SkinPalette::kSymbolDisabled : SkinPalette::kButtonEdge);
+    if (symbol)
+        DrawSymbol(canvas, symbol, disabled ? SkinPalette::kSymbolDisabled : SkinPalette::kSymbol);
+    return canvas.Take();
+}
+
+DecodedImage Divider(bool vertical)
+{
+    const int width = vertical ? 6 : 24;
+    const int height = vertical ? 24 : 6;
+    Canvas canvas(width, height, SkinPalette::kDividerFill);
+    // The grip: three dots across the middle of the strip.
+    for (int dot = -1; dot <= 1; ++dot) {
+        const int x = vertical ? 2 : width / 2 + dot * 4 - 1;
+        const int y = vertical ? height / 2 + dot * 4 - 1 : 2;
+        canvas.Fill(x, y, x + 2, y + 2, SkinPalette::kDividerGrip);
+    }
+    return canvas.Take();
+}
+
+DecodedImage ProgramIcon()
+{
+    Canvas canvas(32, 32, 0xffffff);
+    canvas.VerticalGradient(0, 0, 32, 32, 0x3d6db3, 0x1f3b66);
+    canvas.Frame(0, 0, 32, 32, 0x16294a);
+    // An open book: two pages and a spine.
+    canvas.Fill(5, 9, 15, 24, 0xfaf7ee);
+    canvas.Fill(17, 9, 27, 24, 0xfaf7ee);
+    canvas.Fill(15, 8, 17, 25, 0xd9a441);
+    for (int line = 0; line < 4; ++line) {
+        canvas.Fill(7, 12 + line * 3, 13, 13 + line * 3, 0x9aa7ba);
+        canvas.Fill(19, 12 + line * 3, 25, 13 + line * 3, 0x9aa7ba);
+    }
+    return canvas.Take();
+}
+
+} // namespace
+
+std::vector<SkinImage> DrawSampleSkinImages()
+{
+    std::vector<SkinImage> images;
+    {
+        Canvas toolbar(4, 34, SkinPalette::kToolbarTop);
+        toolbar.VerticalGradient(0, 0, 4, 33, SkinPalette::kToolbarTop, SkinPalette::kToolbarBottom);
+        toolbar.Fill(0, 33, 4, 34, SkinPalette::kPanelEdge);
+        images.push_back({"images/toolbar.png", toolbar.Take()});
+    }
+    images.push_back({"images/frame.png", NinePart(24, 4, SkinPalette::kFrameEdge, SkinPalette::kFrameFill)});
+    images.push_back({"images/panel.png", NinePart(12, 2, SkinPalette::kPanelEdge, SkinPalette::kPanelFill)});
+    for (const char* state : kSkinButtonStates) {
+        images.push_back({std::string("images/button_") + state + ".png", ButtonFace(24, 22, state, nullptr)});
+        for (const char* symbol : kSkinButtonSymbols)
+            images.push_back(
+                {"images/" + std::string(symbol) + "_" + state + ".png", ButtonFace(26, 26, state, symbol)});
+    }
+    images.push_back({"images/divider_v.png", Divider(true)});
+    images.push_back({"images/divider_h.png", Divider(false)});
+    images.push_back({"images/icon.png", ProgramIcon()});
+    {
+        // The edit's caret, which the toolkit reads by this name.
+        Canvas caret(2, 16, SkinPalette::kSymbol);
+        images.push_back({"text_cursor", caret.Take()});
+    }
+    return images;
+}

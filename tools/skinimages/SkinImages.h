@@ -1,0 +1,49 @@
+#pragma once
+// The images of the sample skin, drawn by code at build time (no picture is committed): the
+// tool-bar background, the nine-part frame and panel borders, the button faces of every state
+// with their symbols, the split dividers and the program icon. The palette is shared with the
+// tests, which compare a built main frame with these colours.
+
+#include "platform/image/Image.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace SkinPalette {
+// 0xRRGGBB
+inline constexpr std::uint32_t kToolbarTop = 0xdde7f5;
+inline constexpr std::uint32_t kToolbarBottom = 0xb9cae4;
+inline constexpr std::uint32_t kFrameEdge = 0x4f6a93;
+inline constexpr std::uint32_t kFrameFill = 0xe9eef6;
+inline constexpr std::uint32_t kPanelEdge = 0x9fb3d1;
+inline constexpr std::uint32_t kPanelFill = 0xf6f8fc;
+inline constexpr std::uint32_t kButtonNormal = 0xeef3fa;
+inline constexpr std::uint32_t kButtonOver = 0xfdf1c9;
+inline constexpr std::uint32_t kButtonPushed = 0xf5d889;
+inline constexpr std::uint32_t kButtonDisabled = 0xe3e6ea;
+inline constexpr std::uint32_t kButtonOn = 0xc7dbf4;
+inline constexpr std::uint32_t kButtonEdge = 0x7890b4;
+inline constexpr std::uint32_t kSymbol = 0x1f3b66;
+inline constexpr std::uint32_t kSymbolDisabled = 0xa3abb6;
+inline constexpr std::uint32_t kDividerFill = 0xc9d6ea;
+inline constexpr std::uint32_t kDividerGrip = 0x6f87ab;
+// Colours the skin text gives (section "colors" and the components' own).
+inline constexpr std::uint32_t kEditBorder = 0x7f9db9;
+inline constexpr std::uint32_t kListBackground = 0xffffff;
+inline constexpr std::uint32_t kEntryBackground = 0xfffffa;
+inline constexpr std::uint32_t kEntryHeadBackground = 0xeef3fa;
+} // namespace SkinPalette
+
+struct SkinImage {
+    std::string name; // the entry name in the skin ("images/..." or a name the toolkit reads)
+    DecodedImage image;
+};
+
+// Every image of the sample skin, in a fixed order.
+std::vector<SkinImage> DrawSampleSkinImages();
+// The button states the faces are drawn for, as file name suffixes.
+inline constexpr const char* kSkinButtonStates[] = {"norm", "over", "push", "dis", "on"};
+// The symbols of the icon buttons, as file name stems ("<stem>_<state>.png").
+inline constexpr const char* kSkinButtonSymbols[] = {"hist_prev", "hist_next", "alpha_prev",
+    "alpha_next", "view1", "view2", "view3", "chnglng", "morf", "keyb", "hide", "close"};
