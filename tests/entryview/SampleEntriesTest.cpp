@@ -4,7 +4,7 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
-#include "engine/doc/InstalledFiles.h"
+#include "engine/dict/InstalledFiles.h"
 #include "engine/files/LdContainer.h"
 #include "entryview/layout/LayoutInternal.h"
 #include "tests/engine/dict/DictFixtures.h"
