@@ -1,7 +1,7 @@
 #include "entryview/record/CKvPDKIEntry.h"
 
 #include "engine/dict/DictionarySet.h"
-#include "engine/doc/TextSelection.h"
+#include "engine/text/TextSelection.h"
 #include "entryview/document/CKvDictDocumentI.h"
 #include "entryview/record/CKvEntryRecordOwnerI.h"
 #include "framework/base/TextHelpers.h"
