@@ -35,7 +35,7 @@ public:
         }
         return frame;
     }
-    void EnableOtherFrames(CKvContainer*, bool) override {}
+    void EnableOtherFrames(CKvContainer*, bool) override { }
 };
 
 // One frame element holding count elements: colours, fonts, actions with parameters.

@@ -230,8 +230,8 @@ bool CKvSkinBuilder::HandleConditions(const WCHAR* name, const CKvMapStringToStr
         const auto found = m_records.find(record);
         if (found != m_records.end()) {
             if (std::ranges::find(m_externs, record) != m_externs.end()) {
-                ReportScriptDiagnostic("extern \"" + DiagnosticText(record) + "\" in \""
-                        + DiagnosticText(name) + "\"",
+                ReportScriptDiagnostic(
+                    "extern \"" + DiagnosticText(record) + "\" in \"" + DiagnosticText(name) + "\"",
                     "refers to a record already being walked (" + Chain(m_externs, record)
                         + "), skipped");
             } else if (static_cast<INT>(m_externs.size()) >= kMaxExternDepth) {
@@ -275,15 +275,15 @@ void CKvSkinBuilder::Include(const std::u16string& file)
     // One byte more than allowed: a file that fills it is too large, never cut and parsed half.
     std::vector<BYTE> buffer(static_cast<std::size_t>(kMaxIncludeBytes) + 1);
     INT size = 0;
-    if (!loader->ReadFile(file.c_str(), nullptr, buffer.data(), &size,
-            static_cast<INT>(buffer.size()))
+    if (!loader->ReadFile(
+            file.c_str(), nullptr, buffer.data(), &size, static_cast<INT>(buffer.size()))
         || size <= 0) {
         ReportScriptDiagnostic(subject, "cannot be read, nothing included");
         return;
     }
     if (size > kMaxIncludeBytes) {
-        ReportScriptDiagnostic(subject,
-            "larger than " + std::to_string(kMaxIncludeBytes) + " bytes, not included");
+        ReportScriptDiagnostic(
+            subject, "larger than " + std::to_string(kMaxIncludeBytes) + " bytes, not included");
         return;
     }
     m_includes.push_back(normalized);
@@ -390,7 +390,8 @@ bool CKvSkinBuilder::EndParse(const std::u16string& subject)
     if (m_parseDepth > 0)
         return true; // an included file: its balance is the outer text's
     if (!balanced) {
-        const std::u16string open = m_elements.empty() ? u"(skipped element)" : m_elements.back().name;
+        const std::u16string open
+            = m_elements.empty() ? u"(skipped element)" : m_elements.back().name;
         ReportScriptDiagnostic("text \"" + DiagnosticText(subject) + "\"",
             "ends with element \"" + DiagnosticText(open) + "\" still open");
         ClearStacks();
@@ -599,8 +600,7 @@ void CKvSkinBuilder::StartFrame(
     if (const WCHAR* text = Attribute(attributes, u"resizingBorder")) {
         const std::string narrow = DiagnosticText(text);
         std::array<int, 4> read {};
-        if (std::sscanf(narrow.c_str(), "%d,%d,%d,%d", &read[0], &read[1], &read[2], &read[3])
-            == 4)
+        if (std::sscanf(narrow.c_str(), "%d,%d,%d,%d", &read[0], &read[1], &read[2], &read[3]) == 4)
             borders = {read[0], read[1], read[2], read[3]};
         else
             borders.fill(GetIntAttribute(attributes, u"resizingBorder", 0));
@@ -634,7 +634,7 @@ void CKvSkinBuilder::EndComponents(CKvSkinBuilder& builder, const WCHAR*)
 void CKvSkinBuilder::StartReference(
     CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* attributes)
 {
-    if (auto* component = dynamic_cast<CKvWndSimple*>(
-            builder.FindComponent(Attribute(attributes, u"name"))))
+    if (auto* component
+        = dynamic_cast<CKvWndSimple*>(builder.FindComponent(Attribute(attributes, u"name"))))
         builder.AddToParent(component);
 }

@@ -36,8 +36,8 @@ class CKvXMLNode;
 
 class CKvSkinBuilder;
 // A start handler: the element's name and its attributes (never nullptr while dispatched).
-using KvSkinStartHandler = void (*)(
-    CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToString* attributes);
+using KvSkinStartHandler
+    = void (*)(CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToString* attributes);
 using KvSkinEndHandler = void (*)(CKvSkinBuilder& builder, const WCHAR* name);
 
 class CKvSkinBuilder {
@@ -87,6 +87,7 @@ public:
     // Drops the element records above depth (and the component records they pushed): what an
     // included text left open.
     void CloseElementsAbove(std::size_t depth);
+    bool IsSkipping() const { return m_skipDepth > 0; }
 
     // Components built from the skin, by skin name (the application's component registry).
     void RegisterComponent(const WCHAR* name, CKvContainer* component);

@@ -16,7 +16,7 @@ public:
     virtual INT ParseFile(const WCHAR* path) = 0;
     // UTF-16 text; encoding is the code of the 8-bit texts it includes.
     virtual INT ParseText(const WCHAR* text, INT encoding) = 0;
-    // 8-bit text in the system code page.
+    // 8-bit text: the skin's own text, in UTF-8.
     virtual INT ParseNarrowText(const char* text) = 0;
     virtual void SetBuilder(CKvSkinBuilder* builder) = 0;
 };

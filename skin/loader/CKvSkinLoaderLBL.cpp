@@ -53,10 +53,11 @@ INT CKvSkinLoaderLBL::ParseText(const WCHAR* text, INT encoding)
 INT CKvSkinLoaderLBL::ParseNarrowText(const char* text)
 {
     return Guarded(
-        m_builder, u"(text)", [&] { return CKvXMLSAXParser::ParseNarrow(text, kEncodingAnsi); });
+        m_builder, u"(text)", [&] { return CKvXMLSAXParser::ParseNarrow(text, kEncodingUtf8); });
 }
 
-INT CKvSkinLoaderLBL::ParseBytes(std::string_view bytes, INT encoding, const std::u16string& subject)
+INT CKvSkinLoaderLBL::ParseBytes(
+    std::string_view bytes, INT encoding, const std::u16string& subject)
 {
     // Bounded by the bytes given: the copy is terminated, whatever the bytes hold.
     const std::string text(bytes);
@@ -66,11 +67,13 @@ INT CKvSkinLoaderLBL::ParseBytes(std::string_view bytes, INT encoding, const std
     m_builder->BeginParse();
     const INT result = CKvXMLSAXParser::ParseNarrow(text.c_str(), encoding);
     m_builder->EndParse(subject);
-    if (m_builder->ElementStack().size() > openBefore) {
+    // Includes start outside any skipped element, so what is open now was opened here.
+    if (m_builder->ElementStack().size() > openBefore || m_builder->IsSkipping()) {
+        const std::u16string open = m_builder->ElementStack().size() > openBefore
+            ? m_builder->ElementStack().back().name
+            : u"(skipped element)";
         ReportScriptDiagnostic("file \"" + DiagnosticText(subject) + "\"",
-            "ends with element \""
-                + DiagnosticText(std::u16string(m_builder->ElementStack().back().name))
-                + "\" still open");
+            "ends with element \"" + DiagnosticText(open) + "\" still open");
         m_builder->CloseElementsAbove(openBefore);
         return -1;
     }

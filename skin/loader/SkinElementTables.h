@@ -44,8 +44,6 @@ void EndIconImage(CKvSkinBuilder& builder);
 namespace skinactions {
 void StartAction(CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToString* attributes);
 void EndAction(CKvSkinBuilder& builder, const WCHAR* name);
-void StartActionParam(
-    CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToString* attributes);
-void StartAccelerator(
-    CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToString* attributes);
+void StartActionParam(CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToString* attributes);
+void StartAccelerator(CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToString* attributes);
 } // namespace skinactions

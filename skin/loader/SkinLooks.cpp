@@ -238,7 +238,7 @@ void StartBorder(CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToStrin
     if (!builder.GetCurrentContainer())
         return; // no border is made, so shape and insets have nothing to go to
     CKvBorderI* border = std::u16string_view(name) == u"emptyBorder" ? CreateEmptyBorder(width)
-                                                                      : CreateLineBorder(width);
+                                                                     : CreateLineBorder(width);
     builder.SetBorder(border);
     if (!border)
         return;

@@ -101,8 +101,8 @@ std::vector<std::u16string> FontNames(CKvConfigFile& config)
             continue;
         rest.remove_prefix(kPrefix.size());
         const std::u16string name(rest.substr(0, rest.find(u'/')));
-        const bool described = rest.find(u'/') != std::u16string_view::npos
-            || config.HasChildKeys(key);
+        const bool described
+            = rest.find(u'/') != std::u16string_view::npos || config.HasChildKeys(key);
         if (!name.empty() && described && std::ranges::find(names, name) == names.end())
             names.push_back(name);
     }
@@ -196,9 +196,9 @@ void CKvSkinAppSI::LoadFonts(bool reload)
         }
         if (face.empty())
             face = FontText(*config, key, u"fontName", kFaceUnits).value_or(u"");
-        CKvFont* font = GetFontCache()->GetFont(face.c_str(), height, width,
-            static_cast<BYTE>(charset), weight, 0, underline ? 1 : 0, 0, -1, nullptr,
-            shadow ? shadow->c_str() : nullptr);
+        CKvFont* font
+            = GetFontCache()->GetFont(face.c_str(), height, width, static_cast<BYTE>(charset),
+                weight, 0, underline ? 1 : 0, 0, -1, nullptr, shadow ? shadow->c_str() : nullptr);
         SetNamedFont(name.c_str(), font);
     }
 }
@@ -237,8 +237,7 @@ void CKvSkinAppSI::QuitAndRun(const WCHAR* arguments)
     Quit();
     if (GetProgramPath().empty())
         return;
-    RunProcessAndWait(GetProgramFolder().c_str(), arguments, GetProgramPath().c_str(), true,
-        false);
+    RunProcessAndWait(GetProgramFolder().c_str(), arguments, GetProgramPath().c_str(), true, false);
 }
 
 CKvFrameFactoryI* CKvSkinAppSI::SetFrameFactory(CKvFrameFactoryI* factory)

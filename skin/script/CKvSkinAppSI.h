@@ -57,10 +57,10 @@ public:
     static CKvSkinAppSI* Get();
 
     // The toolkit's listeners: nothing here; the application overrides what it listens to.
-    void CheckBoxSelected(INT) override {}
-    void CheckBoxDeselected(INT) override {}
-    void SlideBarValueChanged(INT, INT) override {}
-    void Changed(INT, INT, INT) override {}
+    void CheckBoxSelected(INT) override { }
+    void CheckBoxDeselected(INT) override { }
+    void SlideBarValueChanged(INT, INT) override { }
+    void Changed(INT, INT, INT) override { }
 
     // Expressions of the skin language; a malformed one is 0 and reported once.
     INT EvaluateCondition(const WCHAR* condition, void* context) override;
@@ -114,8 +114,8 @@ public:
     // skin, the font defaults (a face and four numbers, -1 keeping a value) and its main window.
     virtual void ReportSkinLoadError(const WCHAR* text, const WCHAR* detail);
     virtual bool loadSkinDocument();
-    virtual void SetFontDefaults(const WCHAR* face, INT height, INT width, INT weight, INT charset,
-        bool reload);
+    virtual void SetFontDefaults(
+        const WCHAR* face, INT height, INT width, INT weight, INT charset, bool reload);
     virtual CKvFrame* GetMainWindow() const;
 
 private:

@@ -11,8 +11,20 @@ namespace {
 
 constexpr INT kNoOperatorPrecedence = 1000;
 
-enum class Op { And, Or, Greater, Less, Equal, TextEqual, NotEqual, TextNotEqual, Add, Subtract,
-    Multiply, Divide };
+enum class Op {
+    And,
+    Or,
+    Greater,
+    Less,
+    Equal,
+    TextEqual,
+    NotEqual,
+    TextNotEqual,
+    Add,
+    Subtract,
+    Multiply,
+    Divide
+};
 
 struct Row {
     KvExprOperator op;
@@ -63,17 +75,28 @@ INT Apply(Op code, const std::u16string& left, const std::u16string& right)
     const std::int64_t a = ReadExprInteger(left);
     const std::int64_t b = ReadExprInteger(right);
     switch (code) {
-    case Op::And: return a != 0 && b != 0 ? 1 : 0;
-    case Op::Or: return a != 0 || b != 0 ? 1 : 0;
-    case Op::Greater: return a > b ? 1 : 0;
-    case Op::Less: return a < b ? 1 : 0;
-    case Op::Equal: return a == b ? 1 : 0;
-    case Op::NotEqual: return a != b ? 1 : 0;
-    case Op::Add: return Wrap(a + b);
-    case Op::Subtract: return Wrap(a - b);
-    case Op::Multiply: return Wrap(a * b);
-    case Op::Divide: return b == 0 ? 0 : Wrap(a / b); // INT_MIN / -1 wraps to INT_MIN
-    default: return 0;
+    case Op::And:
+        return a != 0 && b != 0 ? 1 : 0;
+    case Op::Or:
+        return a != 0 || b != 0 ? 1 : 0;
+    case Op::Greater:
+        return a > b ? 1 : 0;
+    case Op::Less:
+        return a < b ? 1 : 0;
+    case Op::Equal:
+        return a == b ? 1 : 0;
+    case Op::NotEqual:
+        return a != b ? 1 : 0;
+    case Op::Add:
+        return Wrap(a + b);
+    case Op::Subtract:
+        return Wrap(a - b);
+    case Op::Multiply:
+        return Wrap(a * b);
+    case Op::Divide:
+        return b == 0 ? 0 : Wrap(a / b); // INT_MIN / -1 wraps to INT_MIN
+    default:
+        return 0;
     }
 }
 

@@ -9,7 +9,7 @@
 namespace skintest {
 namespace {
 
-class Expression : public SkinTest {};
+class Expression : public SkinTest { };
 
 TEST_F(Expression, TableOfExpressions)
 {

@@ -7,7 +7,7 @@
 namespace skintest {
 namespace {
 
-class HelpTracking : public SkinTest {};
+class HelpTracking : public SkinTest { };
 
 TEST_F(HelpTracking, TakenEventKeepsTheModeAndOutsideReleaseEndsIt)
 {

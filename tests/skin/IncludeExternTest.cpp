@@ -6,7 +6,7 @@
 namespace skintest {
 namespace {
 
-class IncludeExtern : public SkinTest {};
+class IncludeExtern : public SkinTest { };
 
 std::string Define(const std::string& name)
 {
@@ -28,6 +28,9 @@ TEST_F(IncludeExtern, IncludesReadFilesOfTheContainerWithoutLooping)
         {"ring2", "<a include=\"ring3\"/>" + Define("ring2"), nullptr},
         {"ring3", "<a include=\"RING1\"/>" + Define("ring3"), nullptr},
         {"big", Define("big") + "<!--" + std::string(2048000, 'x') + "-->", nullptr},
+        {"open", "<configuration><section name=\"inc\"><define name=\"open\" value=\"1\"/>",
+            nullptr},
+        {"skipping", "<q os=\"Mac\"><r/>", nullptr},
     };
     // chain1 includes chain2 ... includes chain9: nine deep.
     std::vector<std::string> names;
@@ -58,6 +61,15 @@ TEST_F(IncludeExtern, IncludesReadFilesOfTheContainerWithoutLooping)
     EXPECT_EQ(CountDiagnostics("include \"chain9\""), 1u);
     EXPECT_EQ(CountDiagnostics("nested more than 8"), 1u);
 
+    // What an included file leaves open is closed at its end; the including text goes on.
+    EXPECT_EQ(
+        Parse("<skin><x include=\"open\"/><y include=\"skipping\"/>" + Define("next") + "</skin>"),
+        0);
+    EXPECT_TRUE(Defined(u"open"));
+    EXPECT_TRUE(Defined(u"next"));
+    EXPECT_EQ(CountDiagnostics("file \"open\": ends with element \"section\" still open"), 1u);
+    EXPECT_EQ(CountDiagnostics("file \"skipping\""), 1u);
+
     EXPECT_EQ(Parse("<skin><x include=\"big\"/></skin>"), 0);
     EXPECT_FALSE(Defined(u"big"));
     EXPECT_EQ(CountDiagnostics("include \"big\""), 1u);
@@ -74,15 +86,27 @@ TEST_F(IncludeExtern, IncludeWithoutAContainerParsesNothing)
 TEST_F(IncludeExtern, ExternSplicesARecordedTreeAndSkipsLoops)
 {
     RecordingFrame* frame = BuildF("<skin><components>"
-                                   "<bits name=\"Bits\">" + Define("fromBits") + "</bits>"
-                                   "<loop name=\"Self\"><x extern=\"Self\"/>" + Define("self") + "</loop>"
-                                   "<ring name=\"A\"><x extern=\"B\"/>" + Define("a") + "</ring>"
-                                   "<ring name=\"B\"><x extern=\"A\"/>" + Define("b") + "</ring>"
-                                   "<frame name=\"F\">"
-                                   "<here extern=\"Bits\">" + Define("skippedContent") + "</here>"
-                                   "<gone extern=\"NotRecorded\">" + Define("skippedToo") + "</gone>"
-                                   "<s1 extern=\"Self\"/><s2 extern=\"A\"/>"
-                                   + Define("afterwards") + "</frame></components></skin>");
+                                   "<bits name=\"Bits\">"
+        + Define("fromBits")
+        + "</bits>"
+          "<loop name=\"Self\"><x extern=\"Self\"/>"
+        + Define("self")
+        + "</loop>"
+          "<ring name=\"A\"><x extern=\"B\"/>"
+        + Define("a")
+        + "</ring>"
+          "<ring name=\"B\"><x extern=\"A\"/>"
+        + Define("b")
+        + "</ring>"
+          "<frame name=\"F\">"
+          "<here extern=\"Bits\">"
+        + Define("skippedContent")
+        + "</here>"
+          "<gone extern=\"NotRecorded\">"
+        + Define("skippedToo")
+        + "</gone>"
+          "<s1 extern=\"Self\"/><s2 extern=\"A\"/>"
+        + Define("afterwards") + "</frame></components></skin>");
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(Defined(u"fromBits"));
     EXPECT_FALSE(Defined(u"skippedContent"));

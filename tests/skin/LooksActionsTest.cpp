@@ -9,13 +9,13 @@
 #include "framework/graphics/CKvColorCache.h"
 #include "framework/graphics/CKvFontCache.h"
 #include "tests/skin/SkinFixture.h"
-#include "tools/imagebuilder/BmpBuilder.h"
 #include "toolkit/windows/CKvPanel.h"
+#include "tools/imagebuilder/BmpBuilder.h"
 
 namespace skintest {
 namespace {
 
-class Looks : public SkinTest {};
+class Looks : public SkinTest { };
 
 TEST_F(Looks, DefinesNestAndADefineWithoutNameKeepsThePath)
 {
@@ -40,18 +40,18 @@ TEST_F(Looks, DefinesNestAndADefineWithoutNameKeepsThePath)
 TEST_F(Looks, ColoursGoByReferenceComponentsAndState)
 {
     GetConfigFile()->SetString(u"colors", u"sea", u"0-80-ff");
-    RecordingFrame* frame = BuildF(
-        "<skin><components><frame name=\"F\">"
-        "<colorForeground red=\"255\" alias=\"myRed\"/>"
-        "<colorBackground state=\"over\" refAlias=\"myRed\"/>"
-        "<colorForeground state=\"push\" refDefine=\"sea\"/>"
-        "<colorForeground state=\"disabled\" refDefine=\"noSuchColour\"/>"
-        "<colorForeground state=\"inactive\" red=\"-1\"/>"
-        "<colorForeground state=\"all\" green=\"255\"/>"
-        "<color red=\"9\"/>"
-        "<onColors><colorForeground state=\"over\" blue=\"255\"/>"
-        "<colorForeground state=\"inactive\" blue=\"1\"/></onColors>"
-        "</frame></components></skin>");
+    RecordingFrame* frame
+        = BuildF("<skin><components><frame name=\"F\">"
+                 "<colorForeground red=\"255\" alias=\"myRed\"/>"
+                 "<colorBackground state=\"over\" refAlias=\"myRed\"/>"
+                 "<colorForeground state=\"push\" refDefine=\"sea\"/>"
+                 "<colorForeground state=\"disabled\" refDefine=\"noSuchColour\"/>"
+                 "<colorForeground state=\"inactive\" red=\"-1\"/>"
+                 "<colorForeground state=\"all\" green=\"255\"/>"
+                 "<color red=\"9\"/>"
+                 "<onColors><colorForeground state=\"over\" blue=\"255\"/>"
+                 "<colorForeground state=\"inactive\" blue=\"1\"/></onColors>"
+                 "</frame></components></skin>");
     ASSERT_NE(frame, nullptr);
     // COLORREF is 0x00bbggrr.
     EXPECT_EQ(frame->looks,
@@ -71,20 +71,20 @@ TEST_F(Looks, LineBorderTakesItsColourAndBordersTheirShape)
         "</configuration></skin>");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->looks,
-        (std::vector<std::string> {"border 5,6,7,8 shape 1,2,3,4", "border 3,3,3,3 shape 0,0,0,0"}));
+        (std::vector<std::string> {
+            "border 5,6,7,8 shape 1,2,3,4", "border 3,3,3,3 shape 0,0,0,0"}));
 }
 
 TEST_F(Looks, FontsByFaceAliasAndApplicationName)
 {
-    RecordingFrame* frame = BuildF(
-        "<skin><components><frame name=\"F\">"
-        "<font face=\"DejaVu Sans\" size=\"10\" bold=\"700\" alias=\"heading\"/>"
-        "<font refAlias=\"heading\" state=\"over\"/>"
-        "<font refAppAlias=\"title\" state=\"push\"/>"
-        "</frame></components></skin>");
+    RecordingFrame* frame
+        = BuildF("<skin><components><frame name=\"F\">"
+                 "<font face=\"DejaVu Sans\" size=\"10\" bold=\"700\" alias=\"heading\"/>"
+                 "<font refAlias=\"heading\" state=\"over\"/>"
+                 "<font refAppAlias=\"title\" state=\"push\"/>"
+                 "</frame></components></skin>");
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->looks,
-        (std::vector<std::string> {"font 0", "font 1", "fontName title 2"}));
+    EXPECT_EQ(frame->looks, (std::vector<std::string> {"font 0", "font 1", "fontName title 2"}));
     ASSERT_EQ(frame->fonts.size(), 2u);
     EXPECT_EQ(frame->fonts[0], frame->fonts[1]);
 }
@@ -124,17 +124,20 @@ TEST_F(Looks, IconImagesGoToTheNamedParts)
     const char* names[] = {"topLeftImage", "topImage", "topRightImage", "centerLeftImage",
         "centerImage", "centerRightImage", "bottomLeftImage", "bottomImage", "bottomRightImage"};
     for (const char* name : names)
-        parts += std::string("<") + name + "><iconImage image=\"pic\" posX=\"0\" posY=\"0\" "
-            "width=\"8\" height=\"8\" transparentColorPosX=\"0\" transparentColorPosY=\"0\">"
-            "<color red=\"1\"/></iconImage></" + name + ">";
+        parts += std::string("<") + name
+            + "><iconImage image=\"pic\" posX=\"0\" posY=\"0\" "
+              "width=\"8\" height=\"8\" transparentColorPosX=\"0\" transparentColorPosY=\"0\">"
+              "<color red=\"1\"/></iconImage></"
+            + name + ">";
     RecordingFrame* frame = BuildF("<skin><components><frame name=\"F\">"
-                                   "<backgroundImage state=\"over\"/>" + parts +
-                                   "<iconImage image=\"notThere\"><color red=\"2\"/></iconImage>"
-                                   "<centerImage><iconImage image=\"notThere\"><color/>"
-                                   "</iconImage></centerImage>"
-                                   "<somewhere><iconImage image=\"pic\"><color/></iconImage>"
-                                   "</somewhere>"
-                                   "</frame></components></skin>");
+                                   "<backgroundImage state=\"over\"/>"
+        + parts
+        + "<iconImage image=\"notThere\"><color red=\"2\"/></iconImage>"
+          "<centerImage><iconImage image=\"notThere\"><color/>"
+          "</iconImage></centerImage>"
+          "<somewhere><iconImage image=\"pic\"><color/></iconImage>"
+          "</somewhere>"
+          "</frame></components></skin>");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->looks,
         (std::vector<std::string> {"layout 6", "image 0,0 1", "image 0,1 1", "image 0,2 1",
@@ -143,7 +146,7 @@ TEST_F(Looks, IconImagesGoToTheNamedParts)
     EXPECT_EQ(m_builder->GetImage(), nullptr);
 }
 
-class Actions : public SkinTest {};
+class Actions : public SkinTest { };
 
 WCHAR* NestedHandler(CKvMapStringToPtr*, void*)
 {
@@ -153,17 +156,17 @@ WCHAR* NestedHandler(CKvMapStringToPtr*, void*)
 TEST_F(Actions, TriggersParametersAndNestedActions)
 {
     m_script.RegisterAction(u"Nested", &NestedHandler);
-    RecordingFrame* frame = BuildF(
-        "<skin><components><frame name=\"F\">"
-        "<action trigger=\"itemSelected|itemDblClick\" action=\"Record\">"
-        "<actionParam name=\"tag\" value=\"either\"/></action>"
-        "<action trigger=\"nested\" action=\"Record\">"
-        "<actionParam name=\"tag\"/><action action=\"Nested\"/></action>"
-        "<action trigger=\"replaced\" action=\"Record\">"
-        "<actionParam name=\"tag\" value=\"first\"/><action action=\"Nested\"/></action>"
-        "<action trigger=\"conditioned\" action=\"Record\" condition=\"$x &gt; 0\">"
-        "<actionParam name=\"tag\" value=\"?$x + 1\"/></action>"
-        "</frame></components></skin>");
+    RecordingFrame* frame
+        = BuildF("<skin><components><frame name=\"F\">"
+                 "<action trigger=\"itemSelected|itemDblClick\" action=\"Record\">"
+                 "<actionParam name=\"tag\" value=\"either\"/></action>"
+                 "<action trigger=\"nested\" action=\"Record\">"
+                 "<actionParam name=\"tag\"/><action action=\"Nested\"/></action>"
+                 "<action trigger=\"replaced\" action=\"Record\">"
+                 "<actionParam name=\"tag\" value=\"first\"/><action action=\"Nested\"/></action>"
+                 "<action trigger=\"conditioned\" action=\"Record\" condition=\"$x &gt; 0\">"
+                 "<actionParam name=\"tag\" value=\"?$x + 1\"/></action>"
+                 "</frame></components></skin>");
     ASSERT_NE(frame, nullptr);
     for (const char16_t* event :
         {u"itemSelected", u"itemDblClick", u"item", u"nested", u"replaced", u"conditioned"})
@@ -179,10 +182,11 @@ TEST_F(Actions, TriggersParametersAndNestedActions)
 
 TEST_F(Actions, GlobalActionsLandInTheApplicationWithTheirOwner)
 {
-    RecordingFrame* frame = BuildF("<skin><components><frame name=\"F\">"
-                                   "<action trigger=\"onAppThing\" action=\"Record\" scope=\"GLOBAL\">"
-                                   "<actionParam name=\"tag\" value=\"global\"/></action>"
-                                   "</frame></components></skin>");
+    RecordingFrame* frame
+        = BuildF("<skin><components><frame name=\"F\">"
+                 "<action trigger=\"onAppThing\" action=\"Record\" scope=\"GLOBAL\">"
+                 "<actionParam name=\"tag\" value=\"global\"/></action>"
+                 "</frame></components></skin>");
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(frame->FireEvent(u"onAppThing", nullptr, false));
     EXPECT_TRUE(m_script.FireEvent(u"onAppThing", nullptr, false));

@@ -13,7 +13,7 @@
 namespace skintest {
 namespace {
 
-class ScriptInterface : public SkinTest {};
+class ScriptInterface : public SkinTest { };
 
 TEST_F(ScriptInterface, ConditionsGoThroughTheExpressionLanguage)
 {
@@ -55,7 +55,8 @@ TEST_F(ScriptInterface, ParametersAreEvaluatedAfreshEachTime)
     EXPECT_EQ(std::u16string(KvWideText(m_script.EvaluateParam(&variable, nullptr)).get()), u"12");
     m_script.SetVariable(u"n", u"5");
     EXPECT_EQ(std::u16string(KvWideText(m_script.EvaluateParam(&variable, nullptr)).get()), u"15");
-    EXPECT_EQ(std::u16string(KvWideText(m_script.EvaluateParam(&literal, nullptr)).get()), u"plain");
+    EXPECT_EQ(
+        std::u16string(KvWideText(m_script.EvaluateParam(&literal, nullptr)).get()), u"plain");
     // A nested action's result is the value.
     CKvActionParam nested(new CKvAction(nullptr, u"Ret", nullptr, nullptr));
     EXPECT_EQ(std::u16string(KvWideText(m_script.EvaluateParam(&nested, nullptr)).get()), u"done");
@@ -176,7 +177,7 @@ TEST_F(ScriptInterface, LocalizationFiresWithTheLocaleSet)
     EXPECT_EQ(m_recorder.calls.size(), 2u);
 }
 
-class TestFactoryForCreator : public TestFrameFactory {};
+class TestFactoryForCreator : public TestFrameFactory { };
 
 CKvFrameFactoryI* MakeFactory()
 {

@@ -13,7 +13,7 @@
 namespace skintest {
 namespace {
 
-class SkinBuilder : public SkinTest {};
+class SkinBuilder : public SkinTest { };
 
 TEST_F(SkinBuilder, TablesHoldTheirRowsInOrder)
 {
@@ -66,8 +66,8 @@ TEST_F(SkinBuilder, OsSkipsWholeSubtreesAndDispatchesAgainAfter)
                     "</section></configuration></skin>"),
         0);
     EXPECT_EQ(defines.events,
-        (std::vector<std::u16string> {u"+define", u"-define", u"+define", u"-define", u"+define",
-            u"-define"}));
+        (std::vector<std::u16string> {
+            u"+define", u"-define", u"+define", u"-define", u"+define", u"-define"}));
     CKvConfigFile* config = GetConfigFile();
     EXPECT_EQ(config->Lookup(u"s", u"a"), nullptr);
     EXPECT_EQ(config->Lookup(u"s/a", u"b"), nullptr);
@@ -100,8 +100,11 @@ TEST_F(SkinBuilder, LongElementNamesKeepTheStackBalanced)
     RecordingElementListener defines;
     m_builder->SetElementListener(u"define", &defines);
     const std::string longName(40, 'x');
-    EXPECT_EQ(Parse("<skin><configuration><section name=\"s\"><" + longName + ">"
-                    "<define name=\"a\" value=\"1\"/></" + longName + ">"
+    EXPECT_EQ(Parse("<skin><configuration><section name=\"s\"><" + longName
+                  + ">"
+                    "<define name=\"a\" value=\"1\"/></"
+                  + longName
+                  + ">"
                     "<define name=\"b\" value=\"2\"/></section></configuration></skin>"),
         0);
     EXPECT_TRUE(m_builder->ElementStack().empty());
@@ -167,7 +170,8 @@ TEST_F(SkinBuilder, ResizingBordersTakeOneOrFourNumbers)
     const INT width = window.right - window.left;
     const INT height = window.bottom - window.top;
     // The hit test finds the left border 1 wide (from "1"), the top one 3 high (from "3").
-    auto at = [&](INT x, INT y) { return main->HitTestBorder(window.left + x, window.top + y, -5); };
+    auto at
+        = [&](INT x, INT y) { return main->HitTestBorder(window.left + x, window.top + y, -5); };
     EXPECT_EQ(at(0, height / 2), HTLEFT);
     EXPECT_NE(at(2, height / 2), HTLEFT);
     EXPECT_EQ(at(width / 2, 2), HTTOP);
@@ -221,8 +225,8 @@ TEST_F(SkinBuilder, ScreenFactorScalesSizesButNotUnsetOnes)
         INT unset;
         INT defaulted;
     };
-    for (const Case test : {Case {96, 100, -1, 10}, Case {120, 100, -1, 10},
-             Case {192, 200, -1, 20}}) {
+    for (const Case test :
+        {Case {96, 100, -1, 10}, Case {120, 100, -1, 10}, Case {192, 200, -1, 20}}) {
         SCOPED_TRACE(test.dpi);
         SetScreenConfig(ScreenConfig {1024, 768, test.dpi});
         ResetScreenLogPixelsY();

@@ -107,12 +107,13 @@ std::string Mutate(std::string text, std::mt19937& random)
     return text;
 }
 
-class SkinDamage : public SkinTest {};
+class SkinDamage : public SkinTest { };
 
 TEST_F(SkinDamage, MutatedSkinsNeitherCrashNorLoop)
 {
     UseContainer({{"one", "<a include=\"two\"/><define name=\"o\"/>", nullptr},
-        {"two", "<b include=\"one\"/><section name=\"t\"><define name=\"x\" value=\"1\"/></section>",
+        {"two",
+            "<b include=\"one\"/><section name=\"t\"><define name=\"x\" value=\"1\"/></section>",
             nullptr},
         {"self", "<c include=\"self\"/><frame name=\"H\"/>", nullptr}});
     std::mt19937 random(kSeed);
@@ -144,8 +145,8 @@ TEST_F(SkinDamage, MutatedExpressionsNeitherCrashNorReadPastTheStack)
 {
     const std::vector<std::u16string> seeds = {u"1 + 2 * 3", u"8 - 2 - 1", u"$a eq &quot;abc&quot;",
         u"1 == 1 > 0 && $b || 2147483647 * 2", u"-2147483648 / -1", u"\" ne &quot;"};
-    const std::u16string pieces[] = {u" ", u"&&", u"||", u"+", u"/", u"0", u"\"", u"&quot;",
-        u"$", u"-", u"99999999999999999999", u"eq", u"  "};
+    const std::u16string pieces[] = {u" ", u"&&", u"||", u"+", u"/", u"0", u"\"", u"&quot;", u"$",
+        u"-", u"99999999999999999999", u"eq", u"  "};
     m_script.SetVariable(u"a", u"abc");
     m_script.SetVariable(u"b", u"");
     std::mt19937 random(kSeed);

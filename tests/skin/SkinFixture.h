@@ -55,8 +55,8 @@ public:
     }
     void SetColor(INT state, CKvColor* foreground, CKvColor* background) override
     {
-        looks.push_back("color " + std::to_string(state) + " " + Hex(foreground) + " "
-            + Hex(background));
+        looks.push_back(
+            "color " + std::to_string(state) + " " + Hex(foreground) + " " + Hex(background));
         CKvFrame::SetColor(state, foreground, background);
     }
     void SetFont(CKvFont* font, bool repaint, INT state) override
@@ -116,7 +116,7 @@ public:
         frames.push_back(frame->GetSafeHwnd());
         return frame;
     }
-    void EnableOtherFrames(CKvContainer*, bool) override {}
+    void EnableOtherFrames(CKvContainer*, bool) override { }
 
     std::vector<std::u16string> types;
     std::vector<HWND> frames;

@@ -106,8 +106,7 @@ inline CKvAction* MakeAction(
 
 // The fixture over a script interface of type Script (CKvAppSI, or the skin layer's, which
 // derives from it).
-template <typename Script>
-class ToolkitTestOf : public ::testing::Test {
+template <typename Script> class ToolkitTestOf : public ::testing::Test {
 protected:
     ToolkitTestOf()
     {

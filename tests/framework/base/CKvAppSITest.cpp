@@ -1,11 +1,11 @@
 #include "framework/base/CKvAppSI.h"
 
+#include "framework/base/CKvDirMBXLoader.h"
 #include "framework/base/TextHelpers.h"
+#include "platform/fs/FileApi.h"
 #include "tests/framework/base/FakeConfig.h"
 #include "tests/framework/base/FakeEngine.h"
 #include "tests/framework/base/SkinFixture.h"
-#include "framework/base/CKvDirMBXLoader.h"
-#include "platform/fs/FileApi.h"
 
 #include <gtest/gtest.h>
 
