@@ -4,7 +4,7 @@
 #include "engine/doc/ResultTree.h"
 #include "engine/doc/UserGroups.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/UserSearchHooks.h"
+#include "engine/search/UserSlots.h"
 #include "engine/search/WordSearch.h"
 #include "engine/text/EngineText.h"
 #include "engine/user/UserDictionary.h"

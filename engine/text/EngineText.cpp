@@ -941,3 +941,17 @@ std::string EngineTextFromWide(std::u16string_view text, std::size_t maxBytes)
     out.resize(static_cast<std::size_t>(at - out.data()));
     return out;
 }
+
+std::string TextCutWhole(const std::string& text, std::size_t maxBytes)
+{
+    const char* at = text.c_str();
+    const char* const start = at;
+    const char* const end = start + text.size();
+    while (at < end) {
+        const char* next = TextNextChar(at);
+        if (next == at || static_cast<std::size_t>(next - start) > maxBytes)
+            break;
+        at = next;
+    }
+    return std::string(start, at);
+}

@@ -108,6 +108,9 @@ char* TextEncodeChar(char* out, char16_t ch, const char* end);
 // UTF-16 text as engine text of at most `maxBytes` bytes, cut between whole characters (an
 // escape is never cut in half).
 std::string EngineTextFromWide(std::u16string_view text, std::size_t maxBytes);
+// The longest start of `text` of at most `maxBytes` bytes that ends between whole characters:
+// of a converted text, what converting with `maxBytes` would have given.
+std::string TextCutWhole(const std::string& text, std::size_t maxBytes);
 
 // Writes (accent, letter) in the current encoding mode; `extra` is the second letter of a "\p"
 // escape. Returns the new end.

@@ -99,9 +99,10 @@ std::int32_t PixelMeasure(const EntryLayoutState* state, const char* value, std:
     return std::max(0, bare ? measure / 10 : measure);
 }
 
+// A border letter; "|" reaches the layout as the code mark when a view's template wrote it.
 bool IsBorder(char c)
 {
-    return c == '-' || c == ':' || c == '|' || c == '#';
+    return c == '-' || c == ':' || c == '|' || c == '#' || c == '\x7f';
 }
 
 std::int32_t ReadDigits(const char*& at)

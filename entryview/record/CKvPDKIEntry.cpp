@@ -144,6 +144,43 @@ void CKvPDKIEntry::SetMarkup(const WCHAR* text)
     m_hitData = -1;
     m_hitWord[0] = 0;
     m_selected[0] = 0;
+    m_selectionBegin = m_selectionEnd = m_selectedWordOffset = -1;
+}
+
+void CKvPDKIEntry::KeepSelection(POINT point, std::uint32_t flags)
+{
+    const EntryLayoutBuffers& buffers = *m_state.buffers;
+    if (buffers.selectionFirst < 0 || buffers.selectionLast < buffers.selectionFirst
+        || buffers.selectionLast >= buffers.wordCount)
+        return;
+    const LayoutWordItem& first = buffers.words[buffers.selectionFirst];
+    const LayoutWordItem& last = buffers.words[buffers.selectionLast];
+    m_selectionBegin = first.offset;
+    m_selectionEnd = last.offset + last.length;
+    m_selectedFlags = flags;
+    m_selectedWordOffset = first.offset;
+    for (std::int32_t i = buffers.selectionFirst; i <= buffers.selectionLast; ++i) {
+        const LayoutWordItem& item = buffers.words[i];
+        if (point.x >= item.x && point.x < item.x + item.width && point.y >= item.y
+            && point.y < item.y + item.height)
+            m_selectedWordOffset = item.offset;
+    }
+}
+
+void CKvPDKIEntry::RestoreSelection()
+{
+    const EntryLayoutBuffers& buffers = *m_state.buffers;
+    if (m_selectedWordOffset < 0 || buffers.selectionFirst >= 0)
+        return;
+    for (std::int32_t i = 0; i < buffers.wordCount; ++i) {
+        const LayoutWordItem& item = buffers.words[i];
+        if (item.offset != m_selectedWordOffset)
+            continue;
+        std::uint32_t data = 0;
+        LayoutHitTest(&m_state, item.x + item.width / 2, item.y + item.height / 2,
+            m_selectedFlags, nullptr, 0, &data);
+        return;
+    }
 }
 
 INT CKvPDKIEntry::Measure()
@@ -175,6 +212,7 @@ INT CKvPDKIEntry::Paint(INT scrollX, INT scrollY, INT bottom, bool* done)
         m_state.height = std::max(0, bottom - scrollY);
         height = LayoutEntry(&m_state, m_markup, m_body, flags);
         m_state.height = layoutHeight;
+        RestoreSelection();
     }
     if (done)
         *done = bottom <= m_measured;
@@ -212,11 +250,15 @@ INT CKvPDKIEntry::RunHitTest(POINT point, std::uint32_t flags, WCHAR* word)
     if (dc)
         owner->ReleaseRecordDC(dc);
     m_lastData = INT(data);
+    m_lastPoint = point;
+    m_lastFlags = flags;
     return kind;
 }
 
 void CKvPDKIEntry::StoreHit(INT kind, const WCHAR* word, bool select)
 {
+    if (kind == kHitWordOfClass1 || kind == kHitWord)
+        KeepSelection(m_lastPoint, m_lastFlags);
     m_hitKind = kind;
     m_hitData = kind == kHitNothing ? -1 : m_lastData;
     CopyWord(m_hitWord, kind == kHitNothing ? nullptr : word);
@@ -282,16 +324,11 @@ bool CKvPDKIEntry::SetCursorAt(POINT point)
 
 bool CKvPDKIEntry::GetSelectionInfo(INT* begin, INT* end, INT* number, bool* flag) const
 {
-    const EntryLayoutBuffers& buffers = *m_state.buffers;
-    const bool selected = buffers.selectionFirst >= 0
-        && buffers.selectionLast >= buffers.selectionFirst
-        && buffers.selectionLast < buffers.wordCount;
+    const bool selected = m_selectionBegin >= 0 && m_selectionEnd > m_selectionBegin;
     if (begin)
-        *begin = selected ? buffers.words[buffers.selectionFirst].offset : 0;
+        *begin = selected ? m_selectionBegin : 0;
     if (end)
-        *end = selected ? buffers.words[buffers.selectionLast].offset
-                + buffers.words[buffers.selectionLast].length
-                        : 0;
+        *end = selected ? m_selectionEnd : 0;
     if (number)
         *number = -1;
     if (flag)

@@ -61,6 +61,10 @@ private:
     INT RunHitTest(POINT point, std::uint32_t flags, WCHAR* word);
     // Keeps the kind, data and word of a hit; with select a word hit becomes the selected text.
     void StoreHit(INT kind, const WCHAR* word, bool select);
+    // Keeps the layout's selection after a hit test at the point with the flags.
+    void KeepSelection(POINT point, std::uint32_t flags);
+    // Selects the kept word again after a paint recorded the items anew.
+    void RestoreSelection();
     // The plain text of the selection (rangeGiven) or of the whole entry when its dictionary
     // allows it; empty when nothing may be copied.
     std::u16string CopyableText(bool rangeGiven) const;
@@ -86,6 +90,14 @@ private:
     INT m_hitData = -1;
     INT m_hitKind = 0;
     INT m_lastData = 0; // the data of the last layout hit test
+    // The selection as text offsets, and the word and flags that made it: a recording paint
+    // starts without a selection, so each paint selects that word again.
+    INT m_selectionBegin = -1;
+    INT m_selectionEnd = -1;
+    INT m_selectedWordOffset = -1;
+    std::uint32_t m_selectedFlags = 0;
+    POINT m_lastPoint {};
+    std::uint32_t m_lastFlags = 0;
     bool m_shortForm = false;
     HCURSOR m_hand = nullptr;
     std::array<WCHAR, kWordUnits> m_hitWord {};

@@ -226,6 +226,20 @@ void DragOver(POINT point, const std::vector<FormatData>& data, DWORD keyState)
     Queue(event);
 }
 
+void SetForeignDropTarget(RECT screenArea, DWORD effect)
+{
+    HeadlessForeignTarget target;
+    target.area = screenArea;
+    target.answer = effect;
+    Backend().foreignTarget = target;
+}
+
+const HeadlessForeignTarget* ForeignDropTarget()
+{
+    const auto& target = Backend().foreignTarget;
+    return target ? &*target : nullptr;
+}
+
 void DragLeave()
 {
     RawInput event;

@@ -61,6 +61,10 @@ void Raw(const RawInput& event);
 void DragOver(POINT point, const std::vector<FormatData>& data, DWORD keyState = 0);
 void DragLeave();
 void Drop(POINT point, const std::vector<FormatData>& data, DWORD keyState = 0);
+// Another program's drop target over the screen area: our drags outside our windows reach it
+// (enter, over, leave, drop), it answers `effect` and keeps what was dropped. Reset removes it.
+void SetForeignDropTarget(RECT screenArea, DWORD effect);
+const HeadlessForeignTarget* ForeignDropTarget();
 // Another program (`owner` tells which) puts these formats on the clipboard, bytes as given.
 void ForeignClipboard(const std::vector<FormatData>& data, std::uint32_t owner = 1);
 // A pointer event on the tray icon with this id.

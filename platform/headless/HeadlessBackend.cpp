@@ -178,7 +178,51 @@ void HeadlessBackend::Clear()
     trayIcons.clear();
     hasTrayHost = true;
     watchingPointer = false;
+    foreignTarget.reset();
     remoteWindows.Clear();
     channel = nullptr;
     realTime = false;
+}
+
+DWORD HeadlessBackend::OutgoingDrag(
+    OutgoingDragStep step, POINT point, DWORD, const std::vector<FormatData>& data, DWORD allowed)
+{
+    if (!foreignTarget)
+        return 0;
+    HeadlessForeignTarget& target = *foreignTarget;
+    const bool over = point.x >= target.area.left && point.x < target.area.right
+        && point.y >= target.area.top && point.y < target.area.bottom;
+    auto leave = [&] {
+        if (target.inside)
+            target.steps.push_back("leave");
+        target.inside = false;
+    };
+    switch (step) {
+    case OutgoingDragStep::Move:
+        if (!over) {
+            leave();
+            return 0;
+        }
+        if (!target.inside)
+            target.steps.push_back("enter");
+        target.inside = true;
+        target.steps.push_back("over");
+        target.lastPoint = point;
+        return target.answer & allowed;
+    case OutgoingDragStep::Drop:
+        if (!over || (target.answer & allowed) == 0) {
+            leave();
+            return 0;
+        }
+        target.inside = false;
+        target.steps.push_back("drop");
+        target.dropped = data;
+        target.lastPoint = point;
+        return target.answer & allowed;
+    case OutgoingDragStep::Leave:
+    case OutgoingDragStep::Cancel:
+        leave();
+        return 0;
+    }
+    return 0;
 }

@@ -28,6 +28,17 @@ struct HeadlessHost {
     std::optional<POINT> inputSpot; // where the input method would compose
 };
 
+// Another program's drop target that tests put on the screen: where it lies, what it answers,
+// and what reached it from our drags.
+struct HeadlessForeignTarget {
+    RECT area {}; // screen coordinates
+    DWORD answer = 1; // DROPEFFECT_COPY
+    bool inside = false;
+    std::vector<std::string> steps; // "enter", "over", "leave", "drop"
+    std::vector<FormatData> dropped;
+    POINT lastPoint {};
+};
+
 class HeadlessBackend final : public WindowBackend {
 public:
     HostId CreateHost(const HostDescription& description) override;
@@ -59,6 +70,8 @@ public:
     void ModifyTrayIcon(const TrayIconDescription& icon) override;
     void RemoveTrayIcon(HWND window, UINT id) override;
     void WatchPointer(bool on) override { watchingPointer = on; }
+    DWORD OutgoingDrag(OutgoingDragStep step, POINT point, DWORD keyState,
+        const std::vector<FormatData>& data, DWORD allowed) override;
 
     // Other programs' windows through the channel when one is attached, else the test's.
     RemoteWindows* Remote() override;
@@ -79,6 +92,7 @@ public:
     std::vector<TrayIconDescription> trayIcons;
     bool hasTrayHost = true;
     bool watchingPointer = false;
+    std::optional<HeadlessForeignTarget> foreignTarget;
     HeadlessRemoteWindows remoteWindows;
     // A program run without a display still reaches our other programs; its window list is
     // brought up to date before each wait.

@@ -13,6 +13,7 @@
 #include "platform/win/Cursors.h"
 #include "platform/win/UsLayout.h"
 #include "platform/x11/X11CoreLink.h"
+#include "platform/x11/X11DragSource.h"
 #include "platform/x11/X11Drops.h"
 #include "platform/x11/X11InputContext.h"
 #include "platform/x11/X11KeyEvents.h"
@@ -200,6 +201,7 @@ struct X11Backend::State {
     std::unique_ptr<X11Selections> selections;
     std::unique_ptr<X11Tray> tray;
     std::unique_ptr<X11Drops> drops;
+    std::unique_ptr<X11DragSource> dragSource;
     std::unique_ptr<X11SharedPresenter> shared;
     IpcChannel* channel = nullptr;
     std::function<void()> primaryChanged;
@@ -217,6 +219,7 @@ struct X11Backend::State {
         for (auto& [handle, cursor] : imageCursors)
             XFreeCursor(display, cursor);
         shared.reset();
+        dragSource.reset();
         drops.reset();
         selections.reset();
         tray.reset();
@@ -667,7 +670,7 @@ struct X11Backend::State {
                 continue;
             }
             if (XFilterEvent(&event, None) || selections->Handle(event) || tray->Handle(event)
-                || drops->Handle(event))
+                || drops->Handle(event) || dragSource->Handle(event))
                 continue;
             switch (event.type) {
             case Expose:
@@ -816,6 +819,13 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName, std::strin
             X11QueueInput(std::move(input));
         });
     state->drops = std::make_unique<X11Drops>(display, state->utility, *state->selections);
+    state->dragSource = std::make_unique<X11DragSource>(
+        display, state->utility, *state->selections, [raw](::Window window) {
+            for (const auto& [id, host] : raw->hosts)
+                if (host.window == window)
+                    return true;
+            return false;
+        });
     std::setlocale(LC_CTYPE, "");
     if (XSupportsLocale()) {
         XSetLocaleModifiers("");
@@ -1228,6 +1238,17 @@ void X11Backend::RemoveTrayIcon(HWND window, UINT id)
 void X11Backend::DragAnswered(DWORD effect)
 {
     m_state->drops->DragAnswered(effect);
+}
+
+DWORD X11Backend::OutgoingDrag(OutgoingDragStep step, POINT point, DWORD,
+    const std::vector<FormatData>& data, DWORD allowed)
+{
+    return m_state->dragSource->Step(step, point, data, allowed);
+}
+
+void X11Backend::SetDragFinishTimeout(int milliseconds)
+{
+    m_state->dragSource->finishTimeoutMilliseconds = milliseconds;
 }
 
 void X11Backend::DropAnswered(bool accepted)

@@ -51,6 +51,10 @@ public:
     void RemoveTrayIcon(HWND window, UINT id) override;
     void DragAnswered(DWORD effect) override;
     void DropAnswered(bool accepted) override;
+    DWORD OutgoingDrag(OutgoingDragStep step, POINT point, DWORD keyState,
+        const std::vector<FormatData>& data, DWORD allowed) override;
+    // How long a drop of ours waits for the other program's XdndFinished.
+    void SetDragFinishTimeout(int milliseconds);
     void WatchPointer(bool on) override;
 
     // Other programs' windows come through the channel; its window list is brought up to date

@@ -88,6 +88,17 @@ bool X11Selections::Own(bool primary, std::string text, std::vector<Extra> extra
     return true;
 }
 
+Time X11Selections::OwnSelection(Atom selection, std::string text, std::vector<Extra> extras)
+{
+    const Time time = ServerTime();
+    XSetSelectionOwner(m_display, selection, m_utility, time);
+    if (XGetSelectionOwner(m_display, selection) != m_utility)
+        return CurrentTime;
+    m_owned[selection] = Owned {std::move(text), std::move(extras)};
+    m_ownedSince[selection] = time;
+    return time;
+}
+
 std::optional<std::string> X11Selections::Read(bool primary)
 {
     const Atom selection = SelectionAtom(primary);

@@ -29,6 +29,9 @@ public:
     // Takes the selection with this text (UTF-8) and the extra targets; false when the server
     // refused.
     bool Own(bool primary, std::string text, std::vector<Extra> extras = {});
+    // Takes another selection (an XDND drag's) with this text and extras; the server time it
+    // was taken at, CurrentTime when the server refused.
+    Time OwnSelection(Atom selection, std::string text, std::vector<Extra> extras = {});
     // Another program's selection as UTF-8; none when nobody owns it, the owner does not answer
     // in time or sends more than the limit.
     std::optional<std::string> Read(bool primary);

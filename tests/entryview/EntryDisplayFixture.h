@@ -89,6 +89,8 @@ public:
         if (!buffer || size < 1)
             return 0;
         FormatRequest request;
+        // The header items the entry display reads ("d=", "e=", "w=1").
+        m_options.context.flags |= kContextMarkers;
         return INT(EntrFormatView(m_options.context, request, id, buffer, std::size_t(size)));
     }
     bool HasSound(EntryId) override { return false; }

@@ -130,7 +130,7 @@ TEST_F(SampleSet, GoldenMarkup)
     EXPECT_EQ(Format(Nearest(0, "house")),
         "|I{v=}|I{d=+0}|I{e=house}|I{w=1}"
         "|d0|cX|s6|b+|l1house|l.|b.|s.|c.|x1|h1|cR[|fIhaUs|f.]|c.|h1|i+noun|i.|h1|cA(houses)|c."
-        "|h1|D{t=wave;num=1}|n1"
+        "|h1|A{t=pron;num=1}|n1"
         "|d1|cE 1.|c.|h1|d3|l2Haus, Geb<00E4>ude|l.|n1"
         "|d3|l1|b+|i+a big house|i.|b.|l.|h1|l2ein gro<00DF>es Haus|l.|n1"
         "|d3|l1|b+|i+a house of cards|i.|b.|l.|h1|l2ein Kartenhaus|l.|n1"

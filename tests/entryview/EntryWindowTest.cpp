@@ -1,0 +1,347 @@
+#include "tests/entryview/EntryDisplayFixture.h"
+
+#include "engine/dict/DictionarySet.h"
+#include "framework/base/CKvConfigFile.h"
+#include "framework/graphics/CKvColorCache.h"
+#include "framework/graphics/CKvFont.h"
+#include "framework/graphics/CKvUIManager.h"
+#include "toolkit/controls/CKvScrollPanel.h"
+#include "toolkit/controls/CKvSplitPanel.h"
+#include "toolkit/layout/CKvSplitLayout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+using entrytest::EntryDisplayTest;
+using entrytest::Markup;
+
+std::u16string Decimal(INT value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+class EntryWindowTest : public EntryDisplayTest {
+protected:
+    void BindEvents(CKvContainer* component, std::initializer_list<const WCHAR*> events)
+    {
+        for (const WCHAR* event : events)
+            component->AddAction(toolkittest::MakeAction(event, u"Record", event));
+    }
+    std::vector<std::u16string> Tags() const
+    {
+        std::vector<std::u16string> tags;
+        for (const toolkittest::Call& call : m_recorder.calls)
+            tags.push_back(call.tag);
+        return tags;
+    }
+    const toolkittest::Call* Last(const std::u16string& tag) const
+    {
+        for (auto call = m_recorder.calls.rbegin(); call != m_recorder.calls.rend(); ++call)
+            if (call->tag == tag)
+                return &*call;
+        return nullptr;
+    }
+    CKvEntryWndSetup HeadSetup() const
+    {
+        CKvEntryWndSetup setup;
+        setup.split = true;
+        setup.dividerPos = 40;
+        return setup;
+    }
+    // Shows the entry and lets every paint run.
+    void Show(CKvEntryWnd* window, EntryId id, INT view = -1)
+    {
+        window->DisplayEntry(id, view);
+        headless::RunUntilIdle();
+    }
+};
+
+TEST_F(EntryWindowTest, CreatesItsChildrenWithAndWithoutAHead)
+{
+    struct Case {
+        const char* what;
+        bool head;
+        bool multi;
+    };
+    const Case cases[] = {
+        {"head, plain body", true, false},
+        {"no head, multi body", false, true},
+        {"no head, plain body", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Reset();
+        CKvEntryWndSetup setup;
+        setup.split = c.head;
+        setup.dividerPos = 40;
+        setup.multi = c.multi;
+        CKvEntryWnd* window = MakeWindow(setup);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->HasChildren());
+        CKvEntryView* body = window->GetBodyView();
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->GetId(), CKvEntryWnd::kBodyViewId);
+        EXPECT_EQ(body->GetViewKind(), c.head ? 2 : 3);
+        EXPECT_EQ(body->GetHoldDelay(), 500);
+        WCHAR name[64] {};
+        GetWindowTextW(body->GetSafeHwnd(), name, 64);
+        EXPECT_EQ(std::u16string(name), c.multi ? u"EntryViewMulti" : u"EntryView");
+        EXPECT_EQ(std::u16string(body->GetTypeName()),
+            c.multi ? u"KvEntryViewMulti" : u"KvEntryView");
+        RECT panel {};
+        GetClientRect(window->GetBodyScrollPanel()->GetSafeHwnd(), &panel);
+        EXPECT_GE(panel.right, 1);
+        EXPECT_GE(panel.bottom, 1);
+        if (!c.head) {
+            EXPECT_EQ(window->GetHeadView(), nullptr);
+            EXPECT_EQ(window->GetSplitPanel(), nullptr);
+            continue;
+        }
+        CKvEntryView* head = window->GetHeadView();
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->GetId(), CKvEntryWnd::kHeadViewId);
+        EXPECT_EQ(head->GetViewKind(), 1);
+        CKvSplitPanel* split = window->GetSplitPanel();
+        ASSERT_NE(split, nullptr);
+        EXPECT_EQ(split->GetSplitLayout()->GetDividerSize(), 10);
+        EXPECT_EQ(split->GetSplitLayout()->GetMinimumLocation(), 40);
+        EXPECT_EQ(split->GetSplitLayout()->GetMaximumLocation(), 300 - 20);
+        EXPECT_EQ(split->GetDividerLocation(), 40);
+        // The children exist once: a second call changes nothing.
+        window->CreateChildren(0, 0, 0);
+        EXPECT_EQ(window->GetHeadView(), head);
+    }
+}
+
+TEST_F(EntryWindowTest, DisplaysAnEntryInTheDocumentsOrder)
+{
+    ASSERT_TRUE(m_document->IsOpen());
+    CKvEntryWnd* window = MakeWindow(HeadSetup());
+    ASSERT_NE(window, nullptr);
+    headless::RunUntilIdle();
+    BindEvents(window, {u"EntryWndNewIndex", u"newEntry", u"textSet", u"viewDrawn"});
+    EXPECT_EQ(window->GetDirection(), -1);
+    const EntryId house = m_document->Find(u"house");
+    ASSERT_NE(house, 0u);
+    CKvAppSI::Get()->SetVariable(u"strExeType", u"left over");
+    m_recorder.calls.clear();
+
+    Show(window, house, 3);
+    // The index first, then the entry text with the capacity and the headword, then "newEntry",
+    // then one paint of each view as a new entry.
+    const std::vector<std::u16string> tags = Tags();
+    ASSERT_GE(tags.size(), 4u);
+    EXPECT_EQ(tags[0], u"EntryWndNewIndex");
+    EXPECT_EQ(tags[1], u"newEntry");
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), u"textSet"), 0);
+    const toolkittest::Call& index = m_recorder.calls[0];
+    EXPECT_EQ(index.variables.at(u"nIndex"), Decimal(INT(house)));
+    EXPECT_EQ(index.variables.at(u"nIsSound"), u"0");
+    const toolkittest::Call& fresh = m_recorder.calls[1];
+    EXPECT_EQ(fresh.variables.at(u"nIndex"), Decimal(INT(house)));
+    EXPECT_EQ(fresh.variables.at(u"nLang"), u"0");
+    EXPECT_EQ(fresh.variables.at(u"nExeContinue"), u"0");
+    EXPECT_EQ(fresh.variables.at(u"strExeType"), u"-");
+    // Variables are freed after their event.
+    EXPECT_EQ(CKvAppSI::Get()->GetVariable(u"nIndex"), nullptr);
+    EXPECT_EQ(CKvAppSI::Get()->GetVariable(u"nExeContinue"), nullptr);
+
+    ASSERT_EQ(m_document->entryTextCalls.size(), 1u);
+    EXPECT_EQ(m_document->entryTextCalls[0].id, house);
+    EXPECT_EQ(m_document->entryTextCalls[0].size, CKvBaseEntryWnd::kDefaultCapacity);
+    EXPECT_EQ(m_document->entryTextCalls[0].width, 3);
+    ASSERT_EQ(m_document->headwordCalls.size(), 1u);
+    EXPECT_EQ(m_document->headwordCalls[0], 512);
+    EXPECT_EQ(std::u16string(window->GetEntryWord()), u"house");
+    EXPECT_EQ(window->GetTextKind(), CKvEntryWnd::kTextMarkup);
+    EXPECT_EQ(window->GetEntryIndex(), house);
+    EXPECT_EQ(window->GetDirection(), 0);
+    EXPECT_EQ(window->GetCurrentView(), 3);
+    // Each view's first paint reports the new entry, later ones do not.
+    std::vector<std::u16string> seen;
+    for (const toolkittest::Call& call : m_recorder.calls) {
+        if (call.tag != u"viewDrawn")
+            continue;
+        const std::u16string& id = call.variables.at(u"nId");
+        const bool first = std::ranges::find(seen, id) == seen.end();
+        EXPECT_EQ(call.variables.at(u"bNewEntry"), first ? u"1" : u"0") << toolkittest::Narrow(id);
+        seen.push_back(id);
+    }
+    EXPECT_EQ(seen.size() >= 2, true);
+
+    // View -1 keeps the current view; a repaint of the same entry is not new.
+    m_recorder.calls.clear();
+    Show(window, house, -1);
+    EXPECT_EQ(m_document->entryTextCalls.back().width, 3);
+    m_recorder.calls.clear();
+    window->Repaint(CKvBaseEntryWnd::kBodyPart, false);
+    headless::RunUntilIdle();
+    const toolkittest::Call* drawn = Last(u"viewDrawn");
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->variables.at(u"bNewEntry"), u"0");
+    EXPECT_EQ(drawn->variables.at(u"nView"), u"2");
+    EXPECT_EQ(drawn->variables.at(u"nId"), u"10081");
+    EXPECT_EQ(drawn->variables.at(u"nHeight"), u"0");
+    EXPECT_EQ(drawn->variables.at(u"nWidth"), u"0");
+    EXPECT_EQ(CKvAppSI::Get()->GetVariable(u"bNewEntry"), nullptr);
+}
+
+TEST_F(EntryWindowTest, NewEntryReportsTheWindowsLanguageFlag)
+{
+    CKvEntryWnd* window = MakeWindow(HeadSetup());
+    ASSERT_NE(window, nullptr);
+    BindEvents(window, {u"newEntry"});
+    const EntryId house = m_document->Find(u"house");
+    // An id of the other direction: the window's flag follows bit 31 of the id shown.
+    window->SetLanguageFlag(true);
+    window->OnNewEntry(CKvBaseEntryWnd::kBothParts, house, false);
+    ASSERT_NE(Last(u"newEntry"), nullptr);
+    EXPECT_EQ(Last(u"newEntry")->variables.at(u"nLang"), u"1");
+    Show(window, house | 0x80000000u, 1);
+    EXPECT_TRUE(window->GetLanguageFlag());
+    EXPECT_EQ(window->GetDirection(), 1);
+    Show(window, house, 1);
+    EXPECT_FALSE(window->GetLanguageFlag());
+}
+
+TEST_F(EntryWindowTest, SizesTheHeadByItsFirstPaintAfterEachEntry)
+{
+    CKvEntryWndSetup setup = HeadSetup();
+    setup.dividerPos = 20;
+    CKvEntryWnd* window = MakeWindow(setup, 400, 300);
+    ASSERT_NE(window, nullptr);
+    CKvSplitPanel* split = window->GetSplitPanel();
+    ASSERT_NE(split, nullptr);
+    RECT splitClient {};
+    GetClientRect(split->GetSafeHwnd(), &splitClient);
+    const INT half = INT(splitClient.bottom) / 2;
+
+    // A tall head: the text model gives both views a long entry.
+    std::u16string tall = Markup(u"|d0");
+    for (int line = 0; line < 60; ++line)
+        tall += Markup(u"|l1line|l. text|n1");
+    window->SetText(tall.c_str(), false);
+    headless::RunUntilIdle();
+    EXPECT_EQ(split->GetDividerLocation(), half + 10);
+    EXPECT_EQ(window->GetChosenDividerPosition(), half + 10);
+
+    // The user moves the divider; repaints of the same entry leave it there.
+    split->SetDividerLocation(60);
+    window->Repaint(CKvBaseEntryWnd::kBothParts, true);
+    headless::RunUntilIdle();
+    EXPECT_EQ(split->GetDividerLocation(), 60);
+
+    // The next entry sizes it again: a short one, its painted height plus the divider.
+    window->SetText(Markup(u"|d0|l1short|l.").c_str(), false);
+    headless::RunUntilIdle();
+    const INT painted = window->GetHeadView()->GetPaintedHeight();
+    EXPECT_GT(painted, 0);
+    EXPECT_LT(painted, half);
+    EXPECT_EQ(split->GetDividerLocation(), std::max(20, painted + 10));
+}
+
+TEST_F(EntryWindowTest, TheTextModelKeepsItsCapacity)
+{
+    CKvEntryWnd* window = MakeWindow(HeadSetup());
+    ASSERT_NE(window, nullptr);
+    BindEvents(window, {u"textSet"});
+    window->SetTextCapacity(8);
+    std::array<WCHAR, 32> out {};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::u16string expected;
+    };
+    const std::u16string pair = u"abcdef\U0001F600"; // the pair would take units 7 and 8
+    const Case cases[] = {
+        {"shorter than the capacity", [&] { window->SetText(u"abc", true); }, u"abc"},
+        {"one unit longer keeps capacity - 1",
+            [&] { window->SetText(u"abcdefgh", false); }, u"abcdefg"},
+        {"a cut before a surrogate pair", [&] { window->SetText(pair.c_str(), false); },
+            u"abcdef"},
+        {"engine text at the capacity",
+            [&] { window->SetEngineText("hij\\'klmnopq", false, 1); }, u"hij\u1e31lmn"},
+        {"UTF-8 at the capacity",
+            [&] { window->SetEngineText("\xc3\xa4\xc3\xb6\xc3\xbc" "abcdef", false, 2); },
+            u"\u00e4\u00f6\u00fcabcd"},
+        {"ANSI at the capacity", [&] { window->SetEngineText("0123456789", false, 0); },
+            u"0123456"},
+        {"append with an absent first text",
+            [&] {
+                window->SetText(u"ab", false);
+                window->AppendText(nullptr, u"cd");
+            },
+            u"abcd"},
+        {"append keeps what fits", [&] { window->AppendText(u"efg", u"hij"); }, u"abcdefg"},
+        {"replace", [&] { window->Replace(1, 3, u"XY", -1); }, u"aXYdefg"},
+        {"replace keeps what fits", [&] { window->Replace(0, 0, u"1234", 2); }, u"12aXYde"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        window->GetText(out.data(), INT(out.size()));
+        EXPECT_EQ(std::u16string(out.data()), c.expected);
+        EXPECT_EQ(window->GetTextLength(), INT(c.expected.size()));
+    }
+    // Only the notifying changes fire "textSet" (the first row, appends and replacements).
+    const std::vector<std::u16string> tags = Tags();
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), u"textSet"), 5);
+    window->GetText(out.data(), 3);
+    EXPECT_EQ(std::u16string(out.data()), u"12");
+    char narrow[5] {};
+    window->GetTextNarrow(narrow, 5, 0);
+    EXPECT_STREQ(narrow, "12aX");
+}
+
+TEST_F(EntryWindowTest, ACapacityChangeWhileAnEntryIsShownLeavesNoStalePointer)
+{
+    CKvEntryWnd* window = MakeWindow(HeadSetup());
+    ASSERT_NE(window, nullptr);
+    Show(window, m_document->Find(u"house"), 1);
+    window->SetTextCapacity(80000);
+    headless::RunUntilIdle();
+    EXPECT_EQ(window->GetTextCapacity(), 80000);
+    EXPECT_EQ(window->GetTextLength(), 0);
+    // A paint and a click on the body after the old buffer went (the sanitizers watch).
+    headless::Click(POINT {60, 200});
+    headless::RunUntilIdle();
+    Show(window, m_document->Find(u"run"), 1);
+    headless::Click(POINT {60, 200});
+    headless::RunUntilIdle();
+    EXPECT_GT(window->GetTextLength(), 0);
+}
+
+TEST_F(EntryWindowTest, ClickModesAndPartSettersReachTheRightView)
+{
+    CKvEntryWnd* window = MakeWindow(HeadSetup());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->SetClickMode(CKvBaseEntryWnd::kHeadPart, 2), 0);
+    EXPECT_EQ(window->SetClickMode(CKvBaseEntryWnd::kBothParts, 1), 0); // the body's previous
+    EXPECT_EQ(window->GetClickMode(1), 1);
+    EXPECT_EQ(window->GetClickMode(2), 1);
+    EXPECT_EQ(window->SetClickMode(0, 3), -1);
+
+    CKvEntryWnd* plain = MakeWindow(CKvEntryWndSetup {});
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->SetClickMode(CKvBaseEntryWnd::kHeadPart, 2), -1);
+    EXPECT_EQ(plain->GetClickMode(1), -1);
+
+    CKvFont* font = GetUIDefault(u"window.font").AsFont();
+    ASSERT_NE(font, nullptr);
+    window->SetPartFont(2, font);
+    EXPECT_EQ(window->GetBodyView()->GetPartFont(0), font);
+    EXPECT_EQ(window->GetHeadView()->GetPartFont(0), nullptr);
+    CKvColor* red = GetColorCache()->GetColor(nullptr, 200, 0, 0);
+    CKvColor* white = GetColorCache()->GetColor(nullptr, 255, 255, 255);
+    window->SetPartColor(1, 0, red, white);
+    EXPECT_EQ(window->GetHeadView()->GetBackground(0), white);
+    EXPECT_EQ(window->GetBodyView()->GetBackground(0), nullptr);
+    font->Release();
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+// Real entries of the sample dictionaries, formatted by the engine through their view and laid
+// out with the drawing callbacks: regions of the rendered entry and the items recorded.
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/dict/EntryAccess.h"
+#include "engine/dict/EntryMarkup.h"
+#include "engine/dict/InstalledFiles.h"
+#include "engine/files/LdContainer.h"
+#include "entryview/layout/LayoutInternal.h"
+#include "tests/engine/dict/DictFixtures.h"
+#include "tests/entryview/GdiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using gdilayout::GdiLayoutTest;
+using gdilayout::Surface;
+
+class SampleEntries : public GdiLayoutTest {
+protected:
+    void SetUp() override
+    {
+        GdiLayoutTest::SetUp();
+        dictfixtures::UseSampleData(m_dir);
+        char installed[kInstalledListSize];
+        ASSERT_EQ(DictScanInstalled(DictEngineConfig().dataFolders, nullptr, installed), 1);
+        DictOpen(installed, nullptr);
+        char sets[kDictSetListSize];
+        ASSERT_EQ(DictBuildSetList("", "en", sets), 1);
+        std::uint32_t flags[6] = {};
+        m_set = DictOpenSet(sets, flags);
+        ASSERT_EQ(m_set, 0);
+        m_context.setIndex = m_set;
+        m_context.flags |= kContextMarkers; // the header items the entry display reads
+        static HBITMAP icon = nullptr;
+        m_icon = icon = CreateBitmap(8, 8, 1, 32, nullptr);
+        m_state.imageSource = [](void*, int, const char*, LayoutImage* image) {
+            image->bitmap = icon;
+            image->size = SIZE {8, 8};
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        GdiLayoutTest::TearDown();
+        DeleteObject(m_icon);
+        DictClose();
+    }
+
+    // The entry's mark-up as the engine formats it through its view.
+    std::u16string Entry(const char* headword)
+    {
+        std::uint32_t item = 0;
+        LdContainer* container = DictGetSet(m_set)->Slot(0, 0)->data.get();
+        EXPECT_TRUE(container && LdFindNearest(headword, *container, item) == 1) << headword;
+        std::vector<char16_t> out(8192);
+        const std::size_t length = EntrFormatView(
+            m_context, FormatRequest {}, EntryIdMake(0, 0, item), out.data(), out.size());
+        return std::u16string(out.data(), length);
+    }
+
+    // Lays an entry's mark-up out and draws it (the mark-up kept in m_text).
+    void Show(Surface& surface, const char* headword)
+    {
+        m_markup = Entry(headword);
+        const RECT rect {0, 0, 600, 400};
+        m_text = m_markup;
+        LayoutBeginPaint(&m_state, &rect, surface.Dc());
+        LayoutReset(&m_state);
+        const std::int32_t body = LayoutReadEntryHeader(&m_state, m_text.c_str());
+        m_height = LayoutEntry(&m_state, m_text.c_str(), body, kLayoutFirstPass);
+        LayoutEntry(&m_state, m_text.c_str(), body, kLayoutRecordItems);
+    }
+
+    const LayoutWordItem* Word(std::u16string_view word) const
+    {
+        const EntryLayoutBuffers& b = *m_state.buffers;
+        for (std::int32_t i = 0; i < b.wordCount; ++i) {
+            const LayoutWordItem& item = b.words[std::size_t(i)];
+            if (std::u16string_view(m_text).substr(std::size_t(item.offset),
+                    std::size_t(item.length)) == word)
+                return &item;
+        }
+        return nullptr;
+    }
+
+    testsupport::TempDir m_dir;
+    int m_set = -1;
+    LookupContext m_context;
+    HBITMAP m_icon = nullptr;
+    std::u16string m_markup;
+    std::int32_t m_height = 0;
+};
+
+TEST_F(SampleEntries, HouseRenderedByRegions)
+{
+    Surface surface(600, 400);
+    Show(surface, "house");
+    ASSERT_GT(m_height, 60);
+    const LayoutWordItem* headword = Word(u"house");
+    const LayoutWordItem* sense = Word(u"Haus,");
+    ASSERT_NE(headword, nullptr);
+    ASSERT_NE(sense, nullptr);
+    // The headword: bold, size 6, in colour "X", on the first line.
+    EXPECT_EQ(headword->style & kStyleBold, kStyleBold);
+    EXPECT_EQ((headword->style >> kStyleSizeShift) & 15, 6u);
+    EXPECT_GT(surface.Count(RECT {headword->x, headword->y, headword->x + headword->width,
+                                headword->y + headword->height},
+                  RGB(0, 0, 255)),
+        20);
+    EXPECT_LT(headword->y + headword->height, sense->y + 1);
+    // The sense starts at stop 3 of the default list.
+    EXPECT_EQ(sense->x, m_state.tabStops[3] + m_state.marginLeft);
+    // The phonetic run between its red brackets, in Unicode IPA without an IPA byte face.
+    EXPECT_TRUE(m_state.textFlags & kTextUnicodeIpa);
+    const int right = headword->x + headword->width;
+    EXPECT_GT(surface.Count(RECT {right, 0, right + 120, headword->height}, RGB(175, 0, 0)), 20);
+    // The sound icon: an item of its own ("w=1"), hit before any word.
+    const EntryLayoutBuffers& b = *m_state.buffers;
+    ASSERT_GE(b.objectCount, 1) << dictfixtures::Show(m_markup);
+    EXPECT_TRUE(m_state.wideIcons);
+    EXPECT_STREQ(m_state.entryName, "house");
+    const LayoutObjectItem& icon = b.objects[0];
+    EXPECT_EQ(icon.kind, kObjectPronunciation);
+    EXPECT_GT(icon.x, right);
+    EXPECT_EQ(m_text[icon.data], 0x7F);
+    EXPECT_EQ(m_text[icon.data + 1], u'A');
+    std::uint32_t data = 0;
+    EXPECT_EQ(LayoutHitTest(&m_state, icon.x + 2, icon.y + 2, 0, nullptr, 0, &data),
+        kObjectPronunciation);
+    EXPECT_EQ(data, icon.data);
+    WCHAR word[kLayoutHitWordUnits];
+    EXPECT_EQ(LayoutHitTest(&m_state, sense->x + 2, sense->y + 2, kHitSingleWord, word,
+                  kLayoutHitWordUnits, &data),
+        kHitWord);
+    EXPECT_EQ(std::u16string(word), u"Haus");
+}
+
+TEST_F(SampleEntries, TablesBlocksLinksAndOverlays)
+{
+    Surface surface(600, 400);
+    Show(surface, "swim");
+    ASSERT_EQ(m_state.buffers->tableCount, 1);
+    const LayoutTable& table = *m_state.buffers->tables[0];
+    EXPECT_EQ(table.widestRow, 3);
+    EXPECT_GT(table.widths[2], 0);
+    EXPECT_EQ(table.width, table.widths[0] + table.widths[1] + table.widths[2]);
+
+    Show(surface, "colour");
+    ASSERT_EQ(m_state.buffers->blockCount, 1);
+    EXPECT_EQ(m_state.buffers->blocks[0]->items, 7);
+    EXPECT_EQ(m_state.buffers->blocks[0]->columns, 3);
+
+    Show(surface, "dwelling");
+    const EntryLayoutBuffers& b = *m_state.buffers;
+    bool link = false;
+    for (std::int32_t i = 0; i < b.objectCount; ++i)
+        link = link || b.objects[std::size_t(i)].kind == kObjectLink;
+    EXPECT_TRUE(link);
+
+    Show(surface, "senor");
+    EXPECT_NE(m_markup.find(u"\x7F" u"a\x02"), std::u16string::npos);
+}
+
+} // namespace
