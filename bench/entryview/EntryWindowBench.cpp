@@ -39,6 +39,12 @@ public:
     }
     bool HasSound(EntryId) override { return false; }
     INT GetSlotTableIndex() const override { return m_options.context.setIndex; }
+    void SetSearchFlag(BYTE) override {}
+    void DrawEntry(EntryId, CKvBaseEntryWnd*, INT, bool, bool) override {}
+    INT SetLookupDirection(INT) override { return -1; }
+    bool GetVolumeRange(INT*, INT*) override { return false; }
+    bool GetVolumeOut(INT*) override { return false; }
+    bool SetVolumeOut(INT) override { return false; }
 
 private:
     DocOptions& m_options;

@@ -95,6 +95,13 @@ public:
     }
     bool HasSound(EntryId) override { return false; }
     INT GetSlotTableIndex() const override { return m_open ? m_options.context.setIndex : -1; }
+    // What the skin's operations ask; the entry display's tests do not.
+    void SetSearchFlag(BYTE) override {}
+    void DrawEntry(EntryId, CKvBaseEntryWnd*, INT, bool, bool) override {}
+    INT SetLookupDirection(INT) override { return -1; }
+    bool GetVolumeRange(INT*, INT*) override { return false; }
+    bool GetVolumeOut(INT*) override { return false; }
+    bool SetVolumeOut(INT) override { return false; }
 
     struct EntryTextCall {
         EntryId id;
