@@ -6,7 +6,7 @@
 // DllGetClassObject (never from a static initialiser) and forwards its four entry points to it:
 //
 //   ComServerModule& Module() { static ComServerModule module(kClasses); return module; }
-//   extern "C" HRESULT DllGetClassObject(REFCLSID c, REFIID i, void** o)
+//   PDK_SERVER_EXPORT HRESULT DllGetClassObject(REFCLSID c, REFIID i, void** o)
 //   { return Module().GetClassObject(c, i, o); }
 //   ... DllCanUnloadNow, DllRegisterServer, DllUnregisterServer likewise.
 //
@@ -18,6 +18,10 @@
 
 #include <atomic>
 #include <span>
+
+// Declares an entry point of a server library (built with pdk_inproc_server, whose symbols are
+// otherwise hidden).
+#define PDK_SERVER_EXPORT extern "C" __attribute__((visibility("default")))
 
 class ComServerModule {
 public:
