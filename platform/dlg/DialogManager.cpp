@@ -91,7 +91,8 @@ LRESULT DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void RegisterDialogClass()
 {
-    if (GetClassInfoW(nullptr, kDialogClass, nullptr))
+    WNDCLASSW existing {};
+    if (GetClassInfoW(nullptr, kDialogClass, &existing))
         return;
     WNDCLASSW windowClass {};
     windowClass.lpfnWndProc = &DialogProcedure;
@@ -157,6 +158,15 @@ void FocusControl(HWND dialog, HWND control)
     SetFocus(control);
     if (DialogState* state = StateOf(dialog))
         state->lastFocus = control;
+}
+
+// The focus back on the control that had it, else on the first tab stop.
+void RestoreFocus(HWND dialog, DialogState* state)
+{
+    if (state && state->lastFocus && IsChild(dialog, state->lastFocus) && IsUsable(state->lastFocus))
+        SetFocus(state->lastFocus);
+    else if (const HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE))
+        FocusControl(dialog, first);
 }
 
 // Presses the button with this id as Enter and Esc do (the command goes to the dialog even
@@ -286,7 +296,7 @@ HWND CreateFromTemplate(UINT templateId, HINSTANCE instance, const DialogTemplat
         const RECT place
             = MapUnits(item.x, item.y, item.width, item.height, live.baseX, live.baseY);
         const HWND control = CreateWindowExW(item.exStyle, item.className,
-            item.text ? item.text : u"", (item.style | WS_CHILD) & ~WS_POPUP, place.left, place.top,
+            item.text ? item.text : u"", (item.style | WS_CHILD | WS_VISIBLE) & ~WS_POPUP, place.left, place.top,
             place.right - place.left, place.bottom - place.top, window,
             reinterpret_cast<HMENU>(ULONG_PTR(item.id)), instance, nullptr);
         if (!control)
@@ -330,43 +340,31 @@ INT_PTR RunModal(UINT templateId, HINSTANCE instance, const DialogTemplate* dial
     if (!StateOf(window)->ended) {
         ShowWindow(window, SW_SHOW);
         if (const HWND focus = GetFocus(); !focus || !IsChild(window, focus))
-            SetFocus(window);
+            RestoreFocus(window, StateOf(window));
     }
 
+    // The handler runs after WM_INITDIALOG and then whenever the loop would wait (the headless
+    // backend calls the idle hook from its wait).
+    const std::function<void()> outerIdle = DialogHooks().idle;
+    if (handler) {
+        DialogHooks().idle = [window, handler] {
+            if (IsWindow(window))
+                handler(window);
+        };
+        if (!StateOf(window)->ended)
+            handler(window);
+    }
     bool quit = false;
     int quitCode = 0;
-    bool idle = true; // the handler runs after WM_INITDIALOG and whenever the loop goes idle
     MSG message;
     for (;;) {
         DialogState* state = StateOf(window);
         if (!state || state->ended)
             break;
-        if (idle && handler) {
-            handler(window);
-            idle = false;
-            continue;
-        }
-        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quit = true;
-                quitCode = int(message.wParam);
-                state->result = IDCANCEL;
-                break;
-            }
-            if (!IsDialogMessageW(window, &message)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-            continue;
-        }
-        if (handler && !idle) {
-            idle = true;
-            // Whatever the handler posted runs first; then it is asked again.
-            if (PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE))
-                continue;
-        }
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        idle = true;
+        state = StateOf(window);
+        if (!state)
+            break;
         if (got == -1) {
             state->result = IDCANCEL; // the loop cannot go on: nobody will answer
             break;
@@ -382,6 +380,7 @@ INT_PTR RunModal(UINT templateId, HINSTANCE instance, const DialogTemplate* dial
             DispatchMessageW(&message);
         }
     }
+    DialogHooks().idle = outerIdle;
     INT_PTR result = IDCANCEL;
     if (DialogState* state = StateOf(window))
         result = state->result;
@@ -494,11 +493,17 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         DeleteObject(face);
         return TRUE;
     }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            // Keeps the control that had the focus for when the dialog is active again.
+            if (state && GetFocus() && IsChild(dialog, GetFocus()))
+                state->lastFocus = ControlOf(dialog, GetFocus());
+            return 0;
+        }
+        RestoreFocus(dialog, state);
+        return 0;
     case WM_SETFOCUS:
-        if (state && state->lastFocus && IsChild(dialog, state->lastFocus))
-            SetFocus(state->lastFocus);
-        else if (const HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE))
-            FocusControl(dialog, first);
+        RestoreFocus(dialog, state);
         return 0;
     case WM_NEXTDLGCTL: {
         const HWND target = lParam ? reinterpret_cast<HWND>(wParam)

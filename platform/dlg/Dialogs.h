@@ -251,6 +251,8 @@ struct DialogRecord {
 struct DialogTestHooks {
     std::function<std::function<void(HWND)>(UINT templateId)> handlerFor;
     std::vector<DialogRecord> shown;
+    // While a driven modal dialog runs: calls its handler (a backend that waits calls it first).
+    std::function<void()> idle;
 };
 DialogTestHooks& DialogHooks();
 // The face a template's font gets when its own cannot be made (the icon-title font's).

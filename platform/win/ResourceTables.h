@@ -49,7 +49,9 @@ int TranslateAcceleratorW(HWND window, HACCEL table, MSG* message);
 
 // ---- Dialog templates ---------------------------------------------------------------------------
 // Positions and sizes in dialog units. `className` of an item is a class name ("BUTTON", "EDIT",
-// "STATIC", "COMBOBOX", "SCROLLBAR", "msctls_progress32" or a registered class).
+// "STATIC", "COMBOBOX", "SCROLLBAR", "msctls_progress32" or a registered class). Styles are written
+// as in a resource script: every control is made visible (a dialog procedure hides the ones that
+// start hidden) and a child of the dialog.
 struct DialogItemTemplate {
     const char16_t* className;
     int id;
