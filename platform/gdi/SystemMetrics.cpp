@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 
@@ -340,6 +342,26 @@ BOOL SystemParametersInfoW(UINT action, UINT parameter, void* value, UINT)
             break;
         GetIconTitleLogFont(static_cast<LOGFONTW*>(value));
         return TRUE;
+    case SPI_GETNONCLIENTMETRICS: {
+        auto* metrics = static_cast<NONCLIENTMETRICSW*>(value);
+        const UINT withoutPadding = UINT(offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth));
+        if (!metrics || (metrics->cbSize != sizeof(NONCLIENTMETRICSW) && metrics->cbSize != withoutPadding))
+            break;
+        const UINT size = metrics->cbSize;
+        NONCLIENTMETRICSW answer {};
+        answer.cbSize = size;
+        answer.iBorderWidth = GetSystemMetrics(SM_CXBORDER);
+        answer.iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+        answer.iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+        answer.iCaptionHeight = answer.iCaptionWidth = GetSystemMetrics(SM_CYCAPTION);
+        answer.iSmCaptionHeight = answer.iSmCaptionWidth = GetSystemMetrics(SM_CYCAPTION);
+        answer.iMenuHeight = answer.iMenuWidth = GetSystemMetrics(SM_CYCAPTION);
+        for (LOGFONTW* font : {&answer.lfCaptionFont, &answer.lfSmCaptionFont, &answer.lfMenuFont,
+                 &answer.lfStatusFont, &answer.lfMessageFont})
+            GetIconTitleLogFont(font);
+        std::memcpy(metrics, &answer, size); // the caller's size: without the padding if it asks so
+        return TRUE;
+    }
     case SPI_GETWORKAREA: {
         if (!value)
             break;
