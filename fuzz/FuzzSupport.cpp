@@ -3,12 +3,34 @@
 #include "engine/files/DataFileFormat.h"
 #include "tools/ldbuilder/DataFileWriter.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 namespace fuzzsupport {
+
+namespace {
+
+// The registry, the settings and the folders the targets write stay in the scratch folder, which
+// goes at exit: no target touches the user's own.
+struct ScratchSetUp {
+    ScratchSetUp()
+    {
+        const std::string registry = ScratchFolder() + "/registry";
+        std::filesystem::create_directories(registry);
+        setenv("PDK_REGISTRY_DIR", registry.c_str(), 1);
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(ScratchFolder(), error);
+        });
+    }
+};
+
+const ScratchSetUp g_scratchSetUp;
+
+} // namespace
 
 const std::string& ScratchFolder()
 {

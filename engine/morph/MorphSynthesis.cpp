@@ -84,10 +84,10 @@ bool TagsMatch(const Request& request, const std::uint32_t* tags, std::size_t co
     return head && (request.citation || category);
 }
 
-// The form-path steps one synthesis call may take (the sample morphologies need a few hundred
-// for their longest words). The paths of a damaged file can branch at every one of their ten
+// The form-path steps one synthesis call may take (the sample morphologies stay far below it
+// for every word). The paths of a damaged file can branch at every one of their ten
 // levels; past the budget the walk stops with what it found and the call counts as cut short.
-constexpr std::uint32_t kWalkStepBudget = 200000;
+constexpr std::uint32_t kWalkStepBudget = 20000;
 
 // Gives the outermost synthesis call on `file` its step budget; nested calls share it.
 class WalkBudgetScope {
