@@ -4,8 +4,8 @@
 // tests/regressions/, user dictionaries, images of every decoder, channel frames, and the
 // dictionary-set inputs (a file choice byte, then the file).
 #include "engine/files/UserDictFormat.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 #include "platform/image/Image.h"
 #include "platform/ipc/IpcFrame.h"
 #include "tools/imagebuilder/BmpBuilder.h"

@@ -1,8 +1,8 @@
 // A dictionary set specification from untrusted text (a command line, a stored setting), read,
 // written back and read again; then the installed-file scan over a folder whose file names come
 // from the same input (one name a line), which fills the specification's file lists.
-#include "engine/doc/InstalledFiles.h"
-#include "engine/doc/SetSpec.h"
+#include "engine/dict/InstalledFiles.h"
+#include "engine/dict/SetSpec.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <filesystem>

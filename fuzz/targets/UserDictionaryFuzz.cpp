@@ -2,8 +2,8 @@
 // headword, data and texts, change one item and save to the scratch folder, then open the saved
 // file again.
 #include "engine/files/UserDictFormat.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <algorithm>
