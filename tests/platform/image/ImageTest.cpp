@@ -358,6 +358,24 @@ TEST(Png, WrittenFilesReadBack)
     EXPECT_FALSE(WritePngFile(*surface, folder.File("missing/shot.png")));
 }
 
+// A found input: 454 bytes of JPEG claiming 65296 x 250 pixels took seconds, libjpeg filling in
+// every row the data lacked. A JPEG whose data ends before its image is refused.
+TEST(Jpeg, AFileThatEndsBeforeItsImageIsRefused)
+{
+    Bytes bytes = kJpeg;
+    std::size_t frame = 0;
+    for (std::size_t i = 0; i + 9 < bytes.size() && !frame; ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0)
+            frame = i;
+    ASSERT_NE(frame, 0u);
+    ASSERT_TRUE(DecodeJpeg(bytes));
+    bytes[frame + 5] = 0x0F; // height 3848
+    bytes[frame + 7] = 0x0F; // width 3856
+    const Expected<DecodedImage, ImageError> image = DecodeJpeg(bytes);
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.error(), ImageError::Corrupt);
+}
+
 // A chunk of `type` with `length` stated and `data` given (the CRC is not checked before the
 // lengths are).
 Bytes Chunk(const char* type, std::uint32_t length, const Bytes& data)
