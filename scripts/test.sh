@@ -17,5 +17,10 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 export X11_TESTS_REQUIRED=1
 status=0
 timed test ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" || status=$?
+# The fuzz targets (clang, their own build tree): each over its seeds and the found inputs kept
+# under tests/, then a few seconds of fixed-seed fuzzing. FUZZ_CHECK=0 leaves them out.
+if [ "${FUZZ_CHECK:-1}" != 0 ]; then
+    timed fuzz bash "$root/scripts/fuzz.sh" --check || status=$?
+fi
 echo "== ccache: $(ccache --show-stats 2>/dev/null | grep -E 'Hits:' | head -n 1 | tr -s ' ')"
 exit $status

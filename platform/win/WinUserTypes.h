@@ -15,11 +15,12 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 
-constexpr LPCWSTR MAKEINTRESOURCEW(unsigned id)
+// Not constexpr: a pointer made from a number is no constant expression (clang refuses it).
+inline LPCWSTR MAKEINTRESOURCEW(unsigned id)
 {
     return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(id & 0xFFFF));
 }
-constexpr bool IS_INTRESOURCE(LPCWSTR name)
+inline bool IS_INTRESOURCE(LPCWSTR name)
 {
     return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0;
 }
