@@ -448,8 +448,9 @@ TEST(CKvXMLSAXParser, DamagedTextsNeverFault)
                 recorder.events.clear();
                 const std::u16string wide(text.begin(), text.end());
                 parser.ParseText(wide.c_str(), encoding);
-                if (encoding == kEncodingAnsi)
+                if (encoding == kEncodingAnsi) {
                     EXPECT_EQ(recorder.events, narrow) << text;
+                }
             }
         }
         for (std::size_t size = 0; size <= good.size(); ++size) {
