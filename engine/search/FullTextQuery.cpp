@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 
 const std::array<FtxPartName, 22> FtxPartNames {{
     {"entr", 0},
@@ -141,8 +143,7 @@ private:
 
 void SortHits(FtxHits& hits, unsigned options)
 {
-    std::stable_sort(hits.begin(), hits.end(),
-        [options](const FtxHit& a, const FtxHit& b) { return FtxCompareHits(a, b, options); });
+    FtxStableSortHits(hits.begin(), hits.end(), options);
 }
 
 FtxHits FtxParseExpression(Evaluation& e);
@@ -160,21 +161,94 @@ void FtxPartLookahead(Evaluation& e)
         e.context.partMask = 1u << FtxPartNameCategory(e.tokens[next + 1].text);
 }
 
+// The ids whose posting lists hold a word's hits: its headwords and its full-text index words.
+std::vector<std::uint32_t> WordListIds(Evaluation& e, std::string_view word)
+{
+    std::vector<std::uint32_t> ids;
+    Restore<std::uint32_t> flags(e.context.searchFlags);
+    e.context.searchFlags |= kSearchFullTextIndex;
+    const std::string text(word);
+    SlotsFindWord(e.context, kSlotsAll, e.direction, 0, text.c_str(), ids, kFtxIdsPerWord);
+    return ids;
+}
+
+FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uint32_t> ids,
+    const std::vector<std::uint32_t>* entries = nullptr)
+{
+    FtxHits hits = FtxReadHits(set, e.context, ids, entries);
+    SortHits(hits, kFtxSortParts);
+    return hits;
+}
+
 FtxHits FindWordHits(Evaluation& e, std::string_view word)
 {
     DictionarySet* set = DictGetSet(e.context.setIndex);
     if (!set)
         return {};
-    std::vector<std::uint32_t> ids;
-    {
-        Restore<std::uint32_t> flags(e.context.searchFlags);
-        e.context.searchFlags |= kSearchFullTextIndex;
-        const std::string text(word);
-        SlotsFindWord(e.context, kSlotsAll, e.direction, 0, text.c_str(), ids, kFtxIdsPerWord);
+    return ReadWordHits(*set, e, WordListIds(e, word));
+}
+
+// The number of plain words from the cursor that form a phrase on their own: words without a
+// part restriction, followed by the end, ")" or a binary operator. 0 when the phrase is of
+// another shape.
+std::size_t PlainPhraseLength(const Evaluation& e)
+{
+    std::size_t at = e.at;
+    while (at < e.tokens.size() && e.tokens[at].op == '$') {
+        if (at + 1 < e.tokens.size() && e.tokens[at + 1].op == '@')
+            return 0;
+        ++at;
     }
-    FtxHits hits = FtxReadHits(*set, e.context, ids);
-    SortHits(hits, kFtxSortParts);
-    return hits;
+    if (at < e.tokens.size() && e.tokens[at].op == '(')
+        return 0;
+    return at - e.at;
+}
+
+// A phrase of plain words, with the result of FtxHitsNear over the words in their order. Only
+// entries that hold every word can be in it, so the words are read from the one with the
+// shortest posting lists on, each keeping only the entries that all words read so far share;
+// the phrase stops reading when none is left. Within the kept entries every list is whole, so
+// the result is that of reading every list whole.
+FtxHits EvaluatePlainPhrase(Evaluation& e, std::size_t length)
+{
+    DictionarySet* set = DictGetSet(e.context.setIndex);
+    const std::size_t first = e.at;
+    e.at += length;
+    if (!set)
+        return {};
+    std::vector<std::vector<std::uint32_t>> ids(length);
+    std::vector<std::pair<std::size_t, std::size_t>> order; // (bytes, word)
+    for (std::size_t i = 0; i < length; ++i) {
+        ids[i] = WordListIds(e, e.tokens[first + i].text);
+        order.emplace_back(FtxPostingBytes(*set, ids[i]), i);
+    }
+    std::stable_sort(order.begin(), order.end());
+    std::vector<FtxHits> hits(length);
+    std::vector<std::uint32_t> shared;
+    std::vector<std::uint32_t> entries;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t word = order[k].second;
+        hits[word] = ReadWordHits(*set, e, ids[word], k == 0 ? nullptr : &shared);
+        entries.clear();
+        for (const FtxHit& hit : hits[word])
+            entries.push_back(hit.entry);
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        if (k == 0) {
+            shared.swap(entries);
+        } else {
+            std::vector<std::uint32_t> both;
+            std::set_intersection(shared.begin(), shared.end(), entries.begin(), entries.end(),
+                std::back_inserter(both));
+            shared.swap(both);
+        }
+        if (shared.empty())
+            return {};
+    }
+    FtxHits result = std::move(hits[0]);
+    for (std::size_t k = 1; k < length; ++k)
+        result = FtxHitsNear(result, hits[k], static_cast<int>(k), false, false);
+    return result;
 }
 
 FtxHits FtxParsePrimary(Evaluation& e)
@@ -198,6 +272,8 @@ FtxHits FtxParsePrimary(Evaluation& e)
 
 FtxHits FtxParsePhrase(Evaluation& e)
 {
+    if (const std::size_t length = PlainPhraseLength(e); length > 1)
+        return EvaluatePlainPhrase(e, length);
     FtxHits hits = FtxParsePrimary(e);
     for (int k = 1; e.Op() == '$' || e.Op() == '('; ++k)
         hits = FtxHitsNear(hits, FtxParsePrimary(e), k, false, false);
@@ -291,6 +367,44 @@ bool FtxCompareHits(const FtxHit& a, const FtxHit& b, unsigned options)
     if (a.instance != b.instance)
         return a.instance < b.instance;
     return a.subIndex < b.subIndex;
+}
+
+void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned options)
+{
+    const auto less
+        = [options](const FtxHit& a, const FtxHit& b) { return FtxCompareHits(a, b, options); };
+    // The runs that are in order already; hit lists are mostly made of a few.
+    std::vector<std::size_t> bounds {0};
+    const std::size_t count = static_cast<std::size_t>(end - begin);
+    for (std::size_t i = 1; i < count; ++i) {
+        if (less(begin[static_cast<std::ptrdiff_t>(i)], begin[static_cast<std::ptrdiff_t>(i - 1)]))
+            bounds.push_back(i);
+    }
+    bounds.push_back(count);
+    if (bounds.size() <= 2)
+        return;
+    // Neighbouring runs merged pass by pass; a merge keeps equal hits in their order.
+    FtxHits from(begin, end);
+    FtxHits to(count);
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged {0};
+        for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
+            const auto at = [](FtxHits& hits, std::size_t i) {
+                return hits.begin() + static_cast<std::ptrdiff_t>(i);
+            };
+            if (k + 2 < bounds.size()) {
+                std::merge(at(from, bounds[k]), at(from, bounds[k + 1]), at(from, bounds[k + 1]),
+                    at(from, bounds[k + 2]), at(to, bounds[k]), less);
+                merged.push_back(bounds[k + 2]);
+            } else {
+                std::copy(at(from, bounds[k]), at(from, bounds[k + 1]), at(to, bounds[k]));
+                merged.push_back(bounds[k + 1]);
+            }
+        }
+        from.swap(to);
+        bounds.swap(merged);
+    }
+    std::copy(from.begin(), from.end(), begin);
 }
 
 FtxHits FtxHitsBoth(const FtxHits& left, const FtxHits& right, bool samePartInstance)
@@ -429,8 +543,7 @@ int FtxSortHits(DictContext& context, int* count)
     if (!context.ownedHits.empty() && context.hits == context.ownedHits.data()) {
         const auto end = context.ownedHits.end() - 1; // the closing record stays last
         const unsigned options = kFtxSortParts | (context.direction ? kFtxSortDirectionOne : 0);
-        std::stable_sort(context.ownedHits.begin(), end,
-            [options](const FtxHit& a, const FtxHit& b) { return FtxCompareHits(a, b, options); });
+        FtxStableSortHits(context.ownedHits.begin(), end, options);
         for (auto it = context.ownedHits.begin(); it != end; ++it) {
             if (it == context.ownedHits.begin() || it->entry != (it - 1)->entry)
                 ++distinct;
