@@ -7,6 +7,7 @@
 #include "engine/text/PackedText.h"
 #include "platform/fs/FileApi.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
@@ -43,13 +44,15 @@ template <typename T>
 bool LoadTable(HANDLE file, std::uint64_t offset, std::uint32_t count, std::vector<T>& out)
 {
     try {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * sizeof(T));
-        if (!bytes.empty() && !ReadAt(file, offset, bytes.data(), bytes.size()))
-            return false;
+        // Read straight into the table; on a big-endian machine each value is turned round.
         out.resize(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint8_t* p = bytes.data() + static_cast<std::size_t>(i) * sizeof(T);
-            out[i] = sizeof(T) == 4 ? static_cast<T>(LoadLe32(p)) : static_cast<T>(LoadLe16(p));
+        if (count > 0 && !ReadAt(file, offset, out.data(), out.size() * sizeof(T)))
+            return false;
+        if constexpr (std::endian::native != std::endian::little) {
+            for (T& value : out) {
+                const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+                value = sizeof(T) == 4 ? static_cast<T>(LoadLe32(p)) : static_cast<T>(LoadLe16(p));
+            }
         }
         return true;
     } catch (const std::bad_alloc&) {

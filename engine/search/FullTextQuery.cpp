@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -120,6 +121,8 @@ struct Evaluation {
     int direction;
     const std::vector<Token>& tokens;
     std::size_t at = 0;
+    // The hits of the words, by token, when they were read ahead (see ReadConjunction).
+    std::vector<std::optional<std::vector<FtxHit>>> readAhead;
 
     char Op() const { return at < tokens.size() ? tokens[at].op : 0; }
 };
@@ -182,55 +185,51 @@ FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uin
 
 FtxHits FindWordHits(Evaluation& e, std::string_view word)
 {
+    if (e.at < e.readAhead.size() && e.readAhead[e.at])
+        return std::move(*e.readAhead[e.at]);
     DictionarySet* set = DictGetSet(e.context.setIndex);
     if (!set)
         return {};
     return ReadWordHits(*set, e, WordListIds(e, word));
 }
 
-// The number of plain words from the cursor that form a phrase on their own: words without a
-// part restriction, followed by the end, ")" or a binary operator. 0 when the phrase is of
-// another shape.
-std::size_t PlainPhraseLength(const Evaluation& e)
+// A query whose words must all stand in an entry for it to be a hit: words joined by phrases
+// and by the operators "+", "&", "N" and "_", without groups or part names. Its hits can only
+// lie in the entries that hold every word, so the words are read from the one with the
+// shortest posting lists on, each keeping only the entries that all words read so far share,
+// and reading stops when none is left. Within the kept entries every list is whole, and each
+// operator drops an entry that a side lacks, so the evaluation over these lists gives what it
+// gives over the whole lists. False when the query is of another shape or has one word.
+bool ReadConjunction(Evaluation& e, bool& none)
 {
-    std::size_t at = e.at;
-    while (at < e.tokens.size() && e.tokens[at].op == '$') {
-        if (at + 1 < e.tokens.size() && e.tokens[at + 1].op == '@')
-            return 0;
-        ++at;
+    none = false;
+    std::size_t words = 0;
+    for (const Token& token : e.tokens) {
+        if (token.op == '$')
+            ++words;
+        else if (!std::strchr("+&N_", token.op))
+            return false;
     }
-    if (at < e.tokens.size() && e.tokens[at].op == '(')
-        return 0;
-    return at - e.at;
-}
-
-// A phrase of plain words, with the result of FtxHitsNear over the words in their order. Only
-// entries that hold every word can be in it, so the words are read from the one with the
-// shortest posting lists on, each keeping only the entries that all words read so far share;
-// the phrase stops reading when none is left. Within the kept entries every list is whole, so
-// the result is that of reading every list whole.
-FtxHits EvaluatePlainPhrase(Evaluation& e, std::size_t length)
-{
     DictionarySet* set = DictGetSet(e.context.setIndex);
-    const std::size_t first = e.at;
-    e.at += length;
-    if (!set)
-        return {};
-    std::vector<std::vector<std::uint32_t>> ids(length);
-    std::vector<std::pair<std::size_t, std::size_t>> order; // (bytes, word)
-    for (std::size_t i = 0; i < length; ++i) {
-        ids[i] = WordListIds(e, e.tokens[first + i].text);
+    if (words < 2 || !set)
+        return false;
+    std::vector<std::vector<std::uint32_t>> ids(e.tokens.size());
+    std::vector<std::pair<std::size_t, std::size_t>> order; // (bytes, token)
+    for (std::size_t i = 0; i < e.tokens.size(); ++i) {
+        if (e.tokens[i].op != '$')
+            continue;
+        ids[i] = WordListIds(e, e.tokens[i].text);
         order.emplace_back(FtxPostingBytes(*set, ids[i]), i);
     }
     std::stable_sort(order.begin(), order.end());
-    std::vector<FtxHits> hits(length);
+    e.readAhead.assign(e.tokens.size(), std::nullopt);
     std::vector<std::uint32_t> shared;
     std::vector<std::uint32_t> entries;
     for (std::size_t k = 0; k < order.size(); ++k) {
-        const std::size_t word = order[k].second;
-        hits[word] = ReadWordHits(*set, e, ids[word], k == 0 ? nullptr : &shared);
+        const std::size_t token = order[k].second;
+        FtxHits hits = ReadWordHits(*set, e, ids[token], k == 0 ? nullptr : &shared);
         entries.clear();
-        for (const FtxHit& hit : hits[word])
+        for (const FtxHit& hit : hits)
             entries.push_back(hit.entry);
         std::sort(entries.begin(), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
@@ -242,13 +241,13 @@ FtxHits EvaluatePlainPhrase(Evaluation& e, std::size_t length)
                 std::back_inserter(both));
             shared.swap(both);
         }
-        if (shared.empty())
-            return {};
+        e.readAhead[token] = std::move(hits);
+        if (shared.empty()) {
+            none = true;
+            return true;
+        }
     }
-    FtxHits result = std::move(hits[0]);
-    for (std::size_t k = 1; k < length; ++k)
-        result = FtxHitsNear(result, hits[k], static_cast<int>(k), false, false);
-    return result;
+    return true;
 }
 
 FtxHits FtxParsePrimary(Evaluation& e)
@@ -272,8 +271,6 @@ FtxHits FtxParsePrimary(Evaluation& e)
 
 FtxHits FtxParsePhrase(Evaluation& e)
 {
-    if (const std::size_t length = PlainPhraseLength(e); length > 1)
-        return EvaluatePlainPhrase(e, length);
     FtxHits hits = FtxParsePrimary(e);
     for (int k = 1; e.Op() == '$' || e.Op() == '('; ++k)
         hits = FtxHitsNear(hits, FtxParsePrimary(e), k, false, false);
@@ -518,7 +515,10 @@ int FtxEvaluate(
     const std::size_t capacity = context.hitCapacity - 1;
     const int current = context.direction ? 1 : 0;
     const auto evaluate = [&](int direction) {
-        Evaluation e {context, direction, list};
+        Evaluation e {context, direction, list, 0, {}};
+        bool none = false;
+        if (ReadConjunction(e, none) && none)
+            return FtxHits {};
         return FtxParseExpression(e);
     };
     FtxHits first = evaluate(current);

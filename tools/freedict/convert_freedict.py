@@ -40,9 +40,9 @@ SPECIAL = {"\u00df": "\\@s"}
 # Characters of the source format: "{" and "}" are the codes 2 and 5 there, and "|" separates
 # the two texts of an example.
 ESCAPED = {"{": "\\u007B", "}": "\\u007D", "\\": "\\u005C"}
-RELATIONS = (("Synonyms:", "syns1"), ("Synonym:", "syns1"), ("Antonyms:", "ants1"),
-             ("Antonym:", "ants1"), ("see:", "link1"))
+RELATIONS = (("Synonyms:", "syns1"), ("Synonym:", "syns1"), ("see:", "link1"))
 NOTES = ("Notes:", "Note:")
+OTHER_NOTES = ("Antonyms:", "Antonym:")  # kept whole, prefix and all
 
 
 def decode_number(text):
@@ -105,6 +105,11 @@ def parse_definition(lines):
                 if not senses:
                     senses.append(["", []])
                 senses[-1][1].append((relation, value))
+            continue
+        if text.startswith(OTHER_NOTES) and indent > 0:
+            if not senses:
+                senses.append(["", []])
+            senses[-1][1].append(("note1", references(text)))
             continue
         if text.startswith(NOTES) and indent > 0:
             value = text.split(":", 1)[1].strip()

@@ -19,9 +19,10 @@
 //   dump    the typed road's results, one line a word: the word, the ids found, the full-text
 //           hit count and a checksum of the hit list, to compare two builds' results
 //
-// index and typed report the median time a lookup over RUNS passes (default 5), the slowest
-// word (its median over the passes), the time the set took to open and the peak resident
-// memory, one "name value" pair a line.
+// index and typed report, one "name value" pair a line: the mean time a lookup (the median of
+// RUNS passes, default 5), the median and 99th percentile of the words' own times (each word's
+// median over the passes), the words slower than 2 ms, the slowest word, the time the set took
+// to open and the peak resident memory.
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryMarkup.h"
@@ -187,18 +188,25 @@ int main(int argc, char** argv)
         };
         double slowest = 0;
         std::size_t slowestWord = 0;
+        std::vector<double> wordMedians;
         for (std::size_t i = 0; i < words.size(); ++i) {
             const double value = median(perWord[i]);
+            wordMedians.push_back(value);
             if (value > slowest) {
                 slowest = value;
                 slowestWord = i;
             }
         }
+        std::sort(wordMedians.begin(), wordMedians.end());
+        const std::size_t over2ms = static_cast<std::size_t>(wordMedians.end()
+            - std::upper_bound(wordMedians.begin(), wordMedians.end(), 2000.0));
         std::printf("mode %s\nwords %zu\nfound %zu\nruns %d\n", mode.c_str(), words.size(), found,
             runs);
-        std::printf("lookup_us %.2f\nslowest_us %.1f\nslowest_word %s\nopen_ms %.2f\n",
-            median(perRun), slowest, WideToUtf8(words[slowestWord]).c_str(),
-            openMicroseconds / 1000);
+        std::printf("lookup_us %.2f\nword_median_us %.2f\nword_p99_us %.1f\nover_2ms %zu\n",
+            median(perRun), wordMedians[wordMedians.size() / 2],
+            wordMedians[wordMedians.size() * 99 / 100], over2ms);
+        std::printf("slowest_us %.1f\nslowest_word %s\nopen_ms %.2f\n", slowest,
+            WideToUtf8(words[slowestWord]).c_str(), openMicroseconds / 1000);
         std::printf("peak_rss_kib %ld\n", PeakMemoryKilobytes());
     } else {
         status = Usage();
