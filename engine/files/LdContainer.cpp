@@ -543,45 +543,34 @@ std::uint32_t LdGetItemOffset(LdContainer& c, std::uint32_t n, std::uint32_t* le
     return static_cast<std::uint32_t>(fileOffset);
 }
 
-bool LdReadItemInto(
-    std::uint32_t n, LdContainer& c, std::vector<std::uint8_t>& bytes, std::size_t& length)
+std::size_t LdReadItemPart(std::uint32_t n, LdContainer& c, std::size_t from, std::uint8_t* out,
+    std::size_t count, std::size_t& length)
 {
     length = 0;
     std::uint32_t itemLength = 0;
     std::uint64_t position = LdGetItemOffset(c, n, &itemLength);
-    if (position == 0 || itemLength == 0 || c.file == INVALID_HANDLE_VALUE)
-        return false;
+    if (position == 0 || itemLength == 0 || c.file == INVALID_HANDLE_VALUE || !out)
+        return 0;
     std::uint8_t itemKind = n < c.itemsWithoutKind ? c.defaultKind : 0;
     if (itemKind == 0) {
         if (!ReadAt(c.file, position, &itemKind, 1))
-            return false;
+            return 0;
         ++position;
         --itemLength;
     }
-    if (itemKind == kItemKindPackedText) {
-        // Unpacked text has its own length: the general reader knows how to get it.
-        std::uint8_t kind = 0;
-        const std::unique_ptr<std::uint8_t[]> read(
-            LdReadEntry(n, c, &kind, nullptr, 0, &length));
-        if (!read || length == 0)
-            return false;
-        if (bytes.size() < length)
-            bytes.resize(length);
-        std::memcpy(bytes.data(), read.get(), length);
-        return true;
-    }
-    if (itemLength == 0)
-        return false;
-    if (bytes.size() < itemLength)
-        bytes.resize(itemLength);
-    if (!ReadAt(c.file, position, bytes.data(), itemLength))
-        return false;
-    if (itemKind == kItemKindScrambled) {
-        for (std::size_t i = 0; i < itemLength; ++i)
-            bytes[i] ^= kItemScrambleByte;
-    }
+    if (itemKind == kItemKindPackedText)
+        return 0;
     length = itemLength;
-    return true;
+    if (from >= itemLength)
+        return 0;
+    const std::size_t part = std::min<std::size_t>(count, itemLength - from);
+    if (!ReadAt(c.file, position + from, out, part))
+        return 0;
+    if (itemKind == kItemKindScrambled) {
+        for (std::size_t i = 0; i < part; ++i)
+            out[i] ^= kItemScrambleByte;
+    }
+    return part;
 }
 
 std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& c, std::uint8_t* kind, std::uint8_t* buffer,

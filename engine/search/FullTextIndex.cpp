@@ -85,19 +85,19 @@ std::vector<std::uint32_t> FtxReadPostingList(LdContainer& container, std::uint3
 namespace {
 
 // Decodes the pairs of a posting list (`word(i)` its i-th word, `count` words), stopping at a
-// zero word A or the end, and hands each hit to `take`. `wanted(entry)` tells before a hit is
+// zero word A (then returns true) or the end, and hands each hit to `take`; `other` tells
+// whether the other direction's pairs have begun, from one piece of a list to the next. `wanted(entry)` tells before a hit is
 // built whether its entry may be taken at all; a hit it refuses reaches `refused` instead, built
 // only when `refused` asks for it (returns true).
 template <typename Word, typename Wanted, typename Take, typename NeedRefused>
-void DecodePairs(Word word, std::size_t count, std::uint16_t header196,
-    const FtxDecodeTarget& target, Wanted wanted, Take take, NeedRefused needRefused)
+bool DecodePairs(Word word, std::size_t count, std::uint16_t header196,
+    const FtxDecodeTarget& target, Wanted wanted, Take take, NeedRefused needRefused, bool& other)
 {
     const FtxWidths3 widths = FtxWidthsOf(header196);
-    bool other = false;
     for (std::size_t i = 0; i + 1 < count; i += 2) {
         const std::uint32_t a = word(i);
         if (a == 0)
-            break;
+            return true;
         other = other || (a & kFtxOtherDirection) != 0;
         const std::uint32_t number = a & kFtxEntryMask;
         const std::uint32_t limit = other ? target.counterpartCount : target.entryCount;
@@ -125,6 +125,7 @@ void DecodePairs(Word word, std::size_t count, std::uint16_t header196,
         }
         take(hit, isWanted);
     }
+    return false;
 }
 
 // Whether the context's kind (morphology or not) and part mask keep a hit.
@@ -138,11 +139,14 @@ bool ContextKeeps(const DictContext& context, const FtxHit& hit)
         || (context.partMask & (1u << FtxPartCategory(hit.part, hit.partClass))) != 0;
 }
 
-// The bytes of posting lists, read into one buffer that grows and is reused from list to list.
-std::vector<std::uint8_t>& PostingBytes()
+// Posting lists are read a piece at a time into one buffer, so a long list costs no memory of
+// its own: whole pairs a piece, and a few pieces' worth of system calls for the longest lists.
+inline constexpr std::size_t kPostingPiece = 64 * 1024;
+
+std::array<std::uint8_t, kPostingPiece>& PostingPiece()
 {
-    static std::vector<std::uint8_t> bytes;
-    return bytes;
+    static std::array<std::uint8_t, kPostingPiece> piece;
+    return piece;
 }
 
 std::uint32_t LoadWord(const std::uint8_t* at)
@@ -156,9 +160,10 @@ std::uint32_t LoadWord(const std::uint8_t* at)
 void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t header196,
     const FtxDecodeTarget& target, std::vector<FtxHit>& out)
 {
+    bool other = false;
     DecodePairs([&words](std::size_t i) { return words[i]; }, words.size(), header196, target,
         [](std::uint32_t) { return true; }, [&out](const FtxHit& hit, bool) { out.push_back(hit); },
-        [] { return false; });
+        [] { return false; }, other);
 }
 
 int FtxPartCategory(std::uint8_t part, std::uint8_t partClass)
@@ -229,7 +234,6 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         return !entries || std::binary_search(entries->begin(), entries->end(), entry);
     };
     std::vector<FtxHit> hits;
-    std::vector<std::uint8_t>& bytes = PostingBytes();
     std::size_t lists = 0;
     for (const std::uint32_t id : ids) {
         if (lists == kFtxListsPerRead)
@@ -266,11 +270,29 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                 ? set.Slot(1 - parts.direction, target.counterpartSlot)
                 : nullptr)
             target.counterpartCount = counterpart->entryCount;
+        // The pairs piece by piece; the decoder's state (past the first other-direction pair)
+        // goes on from piece to piece.
+        std::array<std::uint8_t, kPostingPiece>& piece = PostingPiece();
         std::size_t length = 0;
-        if (LdReadItemInto(parts.number, *slot->fullText, bytes, length) && length >= 4) {
-            DecodePairs([&bytes](std::size_t i) { return LoadWord(bytes.data() + 4 * i); },
-                length / 4, slot->fullText->header196, target, wanted, take,
-                [&counts] { return !counts; });
+        bool other = false;
+        for (std::size_t from = 0;;) {
+            const std::size_t read = LdReadItemPart(
+                parts.number, *slot->fullText, from, piece.data(), piece.size(), length);
+            const std::size_t words = read / 4;
+            if (words == 0)
+                break;
+            // A list of an odd number of words ends with a pair whose second word is 0.
+            const bool last = from + read >= length;
+            const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
+            const bool ended = DecodePairs(
+                [&piece, words](std::size_t i) {
+                    return i < words ? LoadWord(piece.data() + 4 * i) : 0u;
+                },
+                2 * pairs, slot->fullText->header196, target, wanted, take,
+                [&counts] { return !counts; }, other);
+            from += 8 * pairs;
+            if (ended || last)
+                break;
         }
         if (!counts) {
             hits.resize(before);
