@@ -22,6 +22,7 @@ import argparse
 import os
 import random
 import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -117,39 +118,35 @@ def word_list(entries, count, absent, seed):
 
 # --- measuring ---
 
-def wall_and_rss(command, stdin=None):
+def wall_and_rss(command):
+    """(seconds, peak resident memory in KiB) of one whole process."""
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdin=subprocess.PIPE if stdin is not None else None,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    if stdin is not None:
-        process.stdin.write(stdin)
-        process.stdin.close()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, _, usage = os.wait4(process.pid, 0)
     return time.perf_counter() - start, usage.ru_maxrss
 
 
-def sdcv_command(folder):
-    return ["sdcv", "-n", "--utf8-output", "--data-dir", folder]
+def sdcv_command(folder, words):
+    """sdcv looking the words up, given on its command line (-n: no questions asked)."""
+    return ["sdcv", "-n", "--utf8-output", "--data-dir", folder] + list(words)
 
 
 def sdcv_per_lookup(folder, words, runs):
-    all_words = ("\n".join(words) + "\n").encode("utf-8")
-    one = (words[0] + "\n").encode("utf-8")
     totals, singles, rss = [], [], 0
     for _ in range(runs):
-        seconds, peak = wall_and_rss(sdcv_command(folder), all_words)
+        seconds, peak = wall_and_rss(sdcv_command(folder, words))
         totals.append(seconds)
         rss = max(rss, peak)
-        singles.append(wall_and_rss(sdcv_command(folder), one)[0])
+        singles.append(wall_and_rss(sdcv_command(folder, words[:1]))[0])
     totals.sort()
     singles.sort()
     return (totals[len(totals) // 2] - singles[len(singles) // 2]) / (len(words) - 1) * 1e6, rss
 
 
-def instructions(command, stdin=None):
+def instructions(command):
     with tempfile.NamedTemporaryFile(suffix=".cg") as out:
         result = subprocess.run(["valgrind", "--tool=cachegrind", "--cache-sim=no",
-                                 "--cachegrind-out-file=" + out.name] + command, input=stdin,
+                                 "--cachegrind-out-file=" + out.name] + command,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         match = re.search(rb"I\s+refs:\s+([\d,]+)", result.stderr)
         return int(match.group(1).replace(b",", b"")) if match else 0
@@ -220,23 +217,17 @@ def main():
         ir_index = (instructions([bench, "index", folder, small_file, "1"]) - base) / (n - 1)
         base = instructions([bench, "typed", folder, one_file, "1"])
         ir_typed = (instructions([bench, "typed", folder, small_file, "1"]) - base) / (n - 1)
-        sdcv_base = instructions(sdcv_command(sdcv_folder), (small[0] + "\n").encode("utf-8"))
-        sdcv_all = instructions(sdcv_command(sdcv_folder),
-                                ("\n".join(small) + "\n").encode("utf-8"))
+        sdcv_base = instructions(sdcv_command(sdcv_folder, small[:1]))
+        sdcv_all = instructions(sdcv_command(sdcv_folder, small))
         ir_sdcv = (sdcv_all - sdcv_base) / (n - 1)
         rows.append(("bare index + format, instructions", ir_index, ir_sdcv))
         rows.append(("typed-word + format, instructions", ir_typed, ir_sdcv))
     if shutil.which("hyperfine"):
         first = "%s first %s %s" % (bench, folder, one_file)
-        with tempfile.NamedTemporaryFile("w", suffix=".sh", delete=False) as script:
-            script.write("#!/bin/sh\necho '%s' | sdcv -n --utf8-output --data-dir %s >/dev/null\n"
-                         % (words[0].replace("'", "'\\''"), sdcv_folder))
-        os.chmod(script.name, 0o755)
         ours_ms = hyperfine_median(first)
-        sdcv_ms = hyperfine_median(script.name)
-        shell_ms = hyperfine_median("/bin/sh -c true")
-        os.unlink(script.name)
-        rows.append(("open + first lookup, whole process, ms", ours_ms, sdcv_ms - shell_ms))
+        sdcv_ms = hyperfine_median(" ".join(shlex.quote(part) for part in
+                                            sdcv_command(sdcv_folder, words[:1])))
+        rows.append(("open + first lookup, whole process, ms", ours_ms, sdcv_ms))
     _, first_rss = wall_and_rss([bench, "first", folder, one_file])
     rows.append(("peak RSS, open + first lookup, MiB", first_rss / 1024, None))
     rows.append(("peak RSS, %d typed lookups, MiB" % len(words), float(typed["peak_rss_kib"]) / 1024,

@@ -49,13 +49,23 @@ protected:
         EntrLookupAndFormat(context(), word, markup, false);
         direction = context().direction;
         // The text without its mark-up codes (the code character, a letter and one more
-        // character), which also mark the words the full-text query hit.
+        // character), which also mark the words the full-text query hit, and with the engine's
+        // escapes that the entry display decodes ("\\sc" for the ellipsis) decoded.
         std::u16string text;
         for (const char16_t* at = markup.data(); *at; ++at) {
-            if (*at == kMarkupCode && at[1] && at[2])
+            if (*at == kMarkupCode && at[1] && at[2]) {
                 at += 2;
-            else
+            } else if (*at == u'\\' && at[1]) {
+                char escape[8] = {};
+                for (int i = 0; i < 7 && at[i] && at[i] < 128; ++i)
+                    escape[i] = static_cast<char>(at[i]);
+                char16_t ch = 0;
+                const char* after = TextDecodeChar(escape, ch);
+                text += ch ? ch : *at;
+                at += ch && after > escape + 1 ? after - escape - 1 : 0;
+            } else {
                 text += *at;
+            }
         }
         return text;
     }
@@ -114,6 +124,8 @@ TEST_F(FreeDictSet, EveryHeadwordTypedAsItStandsShowsItsEntryFirst)
         {u"house music", 0, {u"House-Musik <fem> [mus.]"}},
         {u"position", 0, {longSense, u"of an opinion"}},
         {u"set", 0, {u"Satzbedeutung1 <fem>", u"Satzbedeutung9 <fem>", u"Satzbedeutung10 <fem>"}},
+        {u"lakeside \u2026", 0, {u"am See \u2026"}},
+        {u"Keep at 50\u00b0C.", 0, {u"Bei 50\u00b0C lagern."}},
         {u"Pr\u00e4gung", 1, {u"minting <n>, coinage <n>"}},
         {u"Heureka!", 1, {u"Eureka! <interj.>"}},
         {u"Genau so!", 1, {u"Just so!"}},
@@ -124,7 +136,8 @@ TEST_F(FreeDictSet, EveryHeadwordTypedAsItStandsShowsItsEntryFirst)
         const std::u16string shown = Shown(c.word, direction);
         EXPECT_EQ(direction, c.direction) << label;
         for (const std::u16string& text : c.shown)
-            EXPECT_NE(shown.find(text), std::u16string::npos) << label << ": " << WideToUtf8(text);
+            EXPECT_NE(shown.find(text), std::u16string::npos)
+                << label << ": " << WideToUtf8(text) << " in " << WideToUtf8(shown);
         // The first id is the headword's own entry.
         std::vector<std::uint32_t> ids;
         context().direction = 0;
