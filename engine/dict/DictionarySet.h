@@ -8,7 +8,7 @@
 // checked before use: out of range means "none". Fixed tables stop at their size: 32 slots a
 // direction, 31 media containers a set, 16 class items of each kind in a relations file.
 // Slots of user dictionaries ('+' and '%' loaded as '+', '#') hold their user dictionary
-// (engine/search/UserDictionary.h).
+// (engine/user/UserDictionary.h).
 
 #include "engine/dict/DictDescription.h"
 #include "engine/dict/DirectionMorphology.h"

@@ -3,9 +3,9 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/files/LdContainer.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
 #include "engine/text/EngineText.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,9 +6,9 @@
 #include "engine/dict/FieldCodes.h"
 #include "engine/dict/LimitExpr.h"
 #include "engine/files/EntryRecord.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
 #include "engine/text/EngineText.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 
 #include <algorithm>
 #include <cstdio>

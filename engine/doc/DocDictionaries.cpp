@@ -1,12 +1,12 @@
 #include "engine/doc/DocDictionaries.h"
 
 #include "engine/dict/DictionarySet.h"
+#include "engine/dict/InstalledFiles.h"
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/FolderSettings.h"
-#include "engine/doc/InstalledFiles.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/doc/UserItems.h"
-#include "engine/search/SearchHooks.h"
+#include "engine/search/UserSlots.h"
 #include "engine/text/EngineText.h"
 
 #include <algorithm>
@@ -114,11 +114,10 @@ bool DocOpenDictionaries(DocOptions& options, const char* extraData, const char*
 
 bool DocCloseDictionaries(DocOptions& options)
 {
-    const auto saveUser = EngineSearchHooks().userSaveAll;
     bool saved = true;
     DictionarySet* set = DictGetSet(options.context.setIndex);
-    if (set && saveUser)
-        saved = saveUser(*set);
+    if (set)
+        saved = UsrSaveSetDictionaries(*set);
     if (set)
         DictCloseSet(options.context.setIndex);
     options.context.setIndex = -1;

@@ -2,7 +2,7 @@
 // Opening and closing the document's dictionary set, and the set specifications of the "Dict"
 // rows.
 
-#include "engine/doc/SetSpec.h"
+#include "engine/dict/SetSpec.h"
 
 #include <memory>
 #include <span>

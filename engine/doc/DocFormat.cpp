@@ -10,7 +10,6 @@
 #include "engine/files/EntryRecord.h"
 #include "engine/files/LdContainer.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/QueryText.h"
 #include "engine/search/WordSearch.h"
 #include "engine/text/EngineText.h"
 

@@ -8,9 +8,9 @@
 #include "engine/files/EntryRecord.h"
 #include "engine/files/UserDictFormat.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/SearchHooks.h"
-#include "engine/search/UserDictionary.h"
+#include "engine/search/UserSlots.h"
 #include "engine/search/WordSearch.h"
+#include "engine/user/UserDictionary.h"
 
 #include <cstring>
 #include <memory>
@@ -115,16 +115,13 @@ std::int32_t StartBrowse(DictContext& context, const DictionarySet& set)
 // Whether a user-relations slot holds a group other than "$Default" and "$History".
 bool HasUserGroups(DictionarySet& set)
 {
-    const SearchHooks& hooks = EngineSearchHooks();
-    if (!hooks.userItemCount || !hooks.userHeadword)
-        return false;
     for (int direction = 0; direction < 2; ++direction) {
         for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
             if (set.Slot(direction, slot)->kind != kSlotUserRelations)
                 continue;
-            const std::uint32_t count = hooks.userItemCount(set, direction, slot);
+            const std::uint32_t count = UsrSlotItemCount(set, direction, slot);
             for (std::uint32_t item = 1; item <= count; ++item) {
-                const std::string name = hooks.userHeadword(set, direction, slot, item);
+                const std::string name = UsrSlotHeadword(set, direction, slot, item);
                 if (!name.empty() && name != kDefaultGroup && name != kHistoryGroup)
                     return true;
             }

@@ -2,15 +2,17 @@
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/doc/DocOptions.h"
-#include "engine/doc/TextSelection.h"
 #include "engine/doc/UserGroups.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/IdList.h"
 #include "engine/search/Keypad.h"
+#include "engine/search/MorphologySearch.h"
 #include "engine/search/Neighbours.h"
 #include "engine/search/QueryText.h"
-#include "engine/search/SearchHooks.h"
+#include "engine/search/SimilarWords.h"
 #include "engine/search/WordSearch.h"
+#include "engine/text/EngineText.h"
+#include "engine/text/TextSelection.h"
 
 #include <array>
 #include <cstring>
@@ -45,13 +47,10 @@ void AppendBounded(
 void SearchBaseForms(DictContext& context, DictionarySet& set, const std::string& word,
     std::vector<std::uint32_t>& ids, std::size_t capacity)
 {
-    const auto baseForms = EngineSearchHooks().baseForms;
-    if (!baseForms)
-        return;
     // The analysis takes at most a word's length, whatever the caller gave.
     const std::string analysed = word.substr(0, kAnalysedWordMax);
     const int direction = context.direction ? 1 : 0;
-    for (const std::string& form : baseForms(set, direction, analysed.c_str())) {
+    for (const std::string& form : MorphBaseForms(set, direction, analysed.c_str())) {
         for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
             DictionarySlot* entry = set.Slot(direction, slot);
             if (!entry->kind || (context.slotMask && !(context.slotMask & (1u << slot))))
@@ -62,22 +61,19 @@ void SearchBaseForms(DictContext& context, DictionarySet& set, const std::string
     }
 }
 
-} // namespace
-
-int DocSearchKinds(DictContext& context, std::u16string_view word, std::uint32_t kinds,
+// DocSearchKinds over a word already in engine text.
+int SearchKindsOf(DictContext& context, const std::string& word, std::uint32_t kinds,
     std::vector<std::uint32_t>& ids, std::size_t capacity)
 {
     DictionarySet* set = DictGetSet(context.setIndex);
     capacity = std::min(capacity, kSearchKindsIds);
     if (!set)
         return static_cast<int>(ids.size());
-    std::string text = EngineTextFromWide(word, kSearchKindsWordMax);
-    text = text.substr(0, text.find('@'));
-    const auto similar = EngineSearchHooks().similarWords;
+    const std::string text = word.substr(0, word.find('@'));
     const auto similarKind = [&](std::uint32_t kind) {
-        if ((kinds & kind) && similar)
+        if (kinds & kind)
             AppendBounded(
-                ids, similar(context, *set, text.c_str(), static_cast<int>(kind)), capacity);
+                ids, SimilarFindIds(context, *set, text.c_str(), static_cast<int>(kind)), capacity);
     };
     if (kinds & kKindBaseForms)
         SearchBaseForms(context, *set, text, ids, capacity);
@@ -97,21 +93,25 @@ int DocSearchKinds(DictContext& context, std::u16string_view word, std::uint32_t
     return static_cast<int>(ids.size());
 }
 
-int DocSearchBothDirections(DictContext& context, std::uint32_t kinds)
+// Both directions, as DocSearchBothDirections.
+int SearchBothDirectionsOf(DictContext& context, const std::string& word, std::uint32_t kinds)
 {
     context.results.clear();
-    if (DocSearchKinds(context, context.searchText, kinds, context.results, kSearchKindsIds) > 0)
+    if (SearchKindsOf(context, word, kinds, context.results, kSearchKindsIds) > 0)
         return static_cast<int>(context.results.size());
     if (!TwoLanguages(context))
         return 0;
     FlipDirection(context);
-    if (DocSearchKinds(context, context.searchText, kinds, context.results, kSearchKindsIds) > 0)
+    if (SearchKindsOf(context, word, kinds, context.results, kSearchKindsIds) > 0)
         return static_cast<int>(context.results.size());
     FlipDirection(context);
     return 0;
 }
 
-int DocPrepareSearch(DocOptions& options, int mode, std::u16string_view text, std::size_t position)
+// DocPrepareSearch, which also gives the search text in engine text (converted once for every
+// search of the lookup).
+int PrepareSearch(DocOptions& options, int mode, std::u16string_view text, std::size_t position,
+    std::string& engineText)
 {
     DictContext& context = options.context;
     context.results.clear();
@@ -127,6 +127,7 @@ int DocPrepareSearch(DocOptions& options, int mode, std::u16string_view text, st
         context.searchText
             = QueryCutForSearch(text, mode == kInputPasted || mode == kInputPastedOtherWay);
     }
+    engineText = EngineTextFromWide(context.searchText, kSearchKindsWordMax);
     if (mode < kInputWordAt)
         context.searchFlags |= kSearchTypedInput;
     else if (mode < kInputCurrentText)
@@ -134,38 +135,61 @@ int DocPrepareSearch(DocOptions& options, int mode, std::u16string_view text, st
     if (mode == kInputWordAtWidened)
         DictSearchWordAt(context, text, position, context.results);
     else
-        DictSearchWord(context, context.searchText, kSearchWithEachWord, context.results);
+        DictSearchEngineText(context, engineText, kSearchWithEachWord, context.results);
     if (options.searchKinds & kKindKeypad)
-        DocSearchKinds(context, context.searchText, kKindKeypad, context.results, kSearchKindsIds);
+        SearchKindsOf(context, engineText, kKindKeypad, context.results, kSearchKindsIds);
     if ((mode == kInputWordAt || mode == kInputWordAtWidened) && context.results.empty()
-        && DocSearchBothDirections(context, (options.searchKinds & kKindKeypad) | kKindBaseForms)
+        && SearchBothDirectionsOf(
+               context, engineText, (options.searchKinds & kKindKeypad) | kKindBaseForms)
             == 0)
-        DocSearchBothDirections(context, kKindSimilar);
+        SearchBothDirectionsOf(context, engineText, kKindSimilar);
     return static_cast<int>(context.results.size());
+}
+
+} // namespace
+
+int DocSearchKinds(DictContext& context, std::u16string_view word, std::uint32_t kinds,
+    std::vector<std::uint32_t>& ids, std::size_t capacity)
+{
+    return SearchKindsOf(
+        context, EngineTextFromWide(word, kSearchKindsWordMax), kinds, ids, capacity);
+}
+
+int DocSearchBothDirections(DictContext& context, std::uint32_t kinds)
+{
+    return SearchBothDirectionsOf(
+        context, EngineTextFromWide(context.searchText, kSearchKindsWordMax), kinds);
+}
+
+int DocPrepareSearch(DocOptions& options, int mode, std::u16string_view text, std::size_t position)
+{
+    std::string word;
+    return PrepareSearch(options, mode, text, position, word);
 }
 
 int DocLookupWord(
     DocOptions& options, std::u16string_view word, std::size_t position, int mode, int* direction)
 {
     DictContext& context = options.context;
-    int found = DocPrepareSearch(options, mode, word, position);
+    std::string text;
+    int found = PrepareSearch(options, mode, word, position, text);
     if (found == 0 && DictGetSet(context.setIndex)) {
-        found = DocSearchKinds(context, context.searchText, options.searchKinds & kLowKinds,
-            context.results, kSearchKindsIds);
+        found = SearchKindsOf(
+            context, text, options.searchKinds & kLowKinds, context.results, kSearchKindsIds);
         if (found == 0)
-            found = DocSearchKinds(context, context.searchText,
-                options.searchKinds & kKindFirstLetter, context.results, kSearchKindsIds);
+            found = SearchKindsOf(context, text, options.searchKinds & kKindFirstLetter,
+                context.results, kSearchKindsIds);
         if (found == 0 && (options.searchKinds & kKindRetryOtherDirection)
             && TwoLanguages(context)) {
             FlipDirection(context);
-            found = DocPrepareSearch(options, kInputCurrentText, word, position);
+            found = PrepareSearch(options, kInputCurrentText, word, position, text);
             if (found == 0)
                 FlipDirection(context);
         }
     } else if (found > 0 && mode != kInputWordAt && mode != kInputWordAtWidened
         && context.hitCount == 0) {
-        found = DocSearchKinds(context, context.searchText, options.searchKinds & kLowKinds,
-            context.results, kSearchKindsIds);
+        found = SearchKindsOf(
+            context, text, options.searchKinds & kLowKinds, context.results, kSearchKindsIds);
     }
     context.state = 2;
     if (direction)

@@ -4,9 +4,9 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/morph/MorphTables.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/QueryText.h"
-#include "engine/search/SearchHooks.h"
+#include "engine/search/MorphologySearch.h"
 #include "engine/search/WordSearch.h"
+#include "engine/text/EngineText.h"
 
 #include <array>
 #include <charconv>
@@ -132,10 +132,15 @@ std::uint32_t DocResolveLinkTarget(const EntryTag& tag, DictContext& context)
 
 int MorfQueryFromTag(const EntryTag& tag, DictContext& context, int direction, TableContext& out)
 {
-    const auto query = EngineSearchHooks().morphologyQuery;
     const char* word = EntrTagAttr(tag, "wrd");
-    if (!DictGetSet(context.setIndex) || !query || !word || !*word)
+    if (!DictGetSet(context.setIndex) || !word || !*word)
         return 0;
+    const TabFilter filter = MorfFilterFromTag(tag);
+    return MorphWordTabs(context, direction ? 1 : 0, word, &filter, out);
+}
+
+TabFilter MorfFilterFromTag(const EntryTag& tag)
+{
     // Each attribute keeps its own field: the values of "pos" and "aux" share bits.
     TabFilter filter;
     for (const auto& [name, value] : tag.pairs) {
@@ -148,7 +153,7 @@ int MorfQueryFromTag(const EntryTag& tag, DictContext& context, int direction, T
         else
             filter.options |= bits;
     }
-    return query(context, direction ? 1 : 0, word, &filter, out);
+    return filter;
 }
 
 int MorfAttrCode(const char* name)

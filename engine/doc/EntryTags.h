@@ -10,6 +10,7 @@
 #include <vector>
 
 struct DictContext;
+struct TabFilter;
 struct TableContext;
 
 inline constexpr char16_t kTagStart = 2;
@@ -40,6 +41,8 @@ std::uint32_t DocResolveLinkTarget(const EntryTag& tag, DictContext& context);
 // have, "aux" kept, "ref" and "sep" the filter's options). The number of tabs; 0 without a set,
 // a word or the morphology.
 int MorfQueryFromTag(const EntryTag& tag, DictContext& context, int direction, TableContext& out);
+// The filter of a morphology query's attributes, as MorfQueryFromTag hands it on.
+TabFilter MorfFilterFromTag(const EntryTag& tag);
 
 // The codes of morphology query attributes ("wrd" 1, "pos" 2, "aux" 3, "ref" 4, "sep" 5; others
 // 0) and the bits of a value for its attribute code (0 when it has none).

@@ -4,8 +4,8 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
+#include "engine/files/FtxFormat.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/FtxFormat.h"
 
 #include <algorithm>
 

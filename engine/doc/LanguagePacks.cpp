@@ -2,8 +2,8 @@
 
 #include "engine/EngineReset.h"
 #include "engine/dict/DescriptionFile.h"
+#include "engine/dict/InstalledFiles.h"
 #include "engine/doc/FolderSettings.h"
-#include "engine/doc/InstalledFiles.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/files/LdFormat.h"
 #include "engine/text/EngineText.h"

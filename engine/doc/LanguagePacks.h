@@ -12,7 +12,7 @@
 // extension's ".", e.g. "pdk-??" gives "pdk-en.lng" and "pdk-en.hlp".
 
 #include "engine/dict/DictDescription.h"
-#include "engine/doc/HistoryRing.h"
+#include "engine/dict/HistoryRing.h"
 #include "engine/files/Keyboard.h"
 #include "engine/files/LanguageStrings.h"
 #include "engine/files/LdContainer.h"

@@ -6,7 +6,7 @@
 #include "engine/files/LdContainer.h"
 #include "engine/files/RelationNode.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/SearchHooks.h"
+#include "engine/search/UserSlots.h"
 #include "engine/search/WordSearch.h"
 #include "engine/text/EngineText.h"
 
@@ -101,9 +101,6 @@ int EmitUserEntries(DictContext& context, DictionarySet& set, std::u16string_vie
 int EmitUserGroups(
     DictContext& context, DictionarySet& set, int level, char flag, const ResultEmit& emit)
 {
-    const SearchHooks& hooks = EngineSearchHooks();
-    if (!hooks.userHeadword || !hooks.userGroupText)
-        return 0;
     int emitted = 0;
     std::set<std::uint32_t> seen;
     for (const std::uint32_t id : std::vector<std::uint32_t>(context.results)) {
@@ -111,10 +108,10 @@ int EmitUserGroups(
         if (!slot || slot->kind != kSlotUserRelations || !seen.insert(id).second)
             continue;
         const EntryIdParts parts = EntryIdDecode(id);
-        const std::string name = hooks.userHeadword(set, parts.direction, parts.slot, parts.number);
+        const std::string name = UsrSlotHeadword(set, parts.direction, parts.slot, parts.number);
         std::u16string lines;
         if (name == kDefaultGroup || name == kHistoryGroup
-            || !hooks.userGroupText(set, parts.direction, parts.slot, name.c_str(), lines))
+            || !UsrSlotGroupText(set, parts.direction, parts.slot, name.c_str(), lines))
             continue;
         std::vector<std::uint32_t> ids;
         SearchListText(
@@ -188,8 +185,7 @@ int DocEmitNeighbours(DictContext& context, std::uint32_t id, std::u16string_vie
         return 0;
     std::uint32_t end = slot->entryCount;
     if (slot->kind == kSlotUser) {
-        const auto count = EngineSearchHooks().userItemCount;
-        end = count ? count(*set, parts.direction, parts.slot) + 1 : 0;
+        end = UsrSlotItemCount(*set, parts.direction, parts.slot) + 1;
     }
     const std::uint32_t first
         = parts.number > kNeighboursBefore ? parts.number - kNeighboursBefore : 1;

@@ -2,7 +2,6 @@
 
 #include "engine/doc/FolderSettings.h"
 #include "engine/doc/SettingsTable.h"
-#include "engine/search/QueryText.h"
 #include "engine/text/EngineText.h"
 #include "platform/base/WinError.h"
 

@@ -1,7 +1,6 @@
 #include "engine/doc/SettingsTable.h"
 
 #include "engine/EngineReset.h"
-#include "engine/search/QueryText.h"
 #include "engine/text/EngineText.h"
 
 #include <algorithm>

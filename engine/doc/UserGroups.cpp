@@ -3,8 +3,7 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/IdList.h"
-#include "engine/search/QueryText.h"
-#include "engine/search/SearchHooks.h"
+#include "engine/search/UserSlots.h"
 #include "engine/text/EngineText.h"
 
 #include <array>
@@ -59,9 +58,8 @@ std::u16string UsrGroupWithLine(std::u16string_view lines, std::u16string_view l
 bool UsrAddWord(const char* group, DictContext& context, int mode, std::u16string_view word,
     bool withDictionary)
 {
-    SearchHooks& hooks = EngineSearchHooks();
     DictionarySet* set = DictGetSet(context.setIndex);
-    if (!set || !group || !hooks.userGroupText || !hooks.userStoreGroup)
+    if (!set || !group)
         return false;
     const int direction = mode == kModeContextDirection
         ? (context.direction ? 1 : 0)
@@ -96,10 +94,10 @@ bool UsrAddWord(const char* group, DictContext& context, int mode, std::u16strin
     TextToWide(text.c_str(), wide.data(), wide.data() + wide.size() - 2, 0);
     const std::u16string line = std::u16string(wide.data()) + u"\r\n";
     std::u16string lines;
-    if (!hooks.userGroupText(*set, direction, slot, group, lines))
+    if (!UsrSlotGroupText(*set, direction, slot, group, lines))
         lines.clear();
     const std::u16string updated = UsrGroupWithLine(lines, line);
     if (updated == lines)
         return false;
-    return hooks.userStoreGroup(*set, direction, slot, group, updated);
+    return UsrSlotStoreGroup(*set, direction, slot, group, updated);
 }

@@ -4,12 +4,11 @@
 #include "engine/doc/ResultTree.h"
 #include "engine/doc/UserGroups.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/QueryText.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
-#include "engine/search/UserSearchHooks.h"
+#include "engine/search/UserSlots.h"
 #include "engine/search/WordSearch.h"
 #include "engine/text/EngineText.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 
 #include <algorithm>
 #include <array>

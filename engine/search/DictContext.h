@@ -3,7 +3,7 @@
 // the open set, the search flags and masks, the current direction and entry, the result rings.
 
 #include "engine/dict/EntryAccess.h"
-#include "engine/doc/HistoryRing.h"
+#include "engine/dict/HistoryRing.h"
 #include "engine/search/IdPairIndex.h"
 
 #include <cstdint>

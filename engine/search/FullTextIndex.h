@@ -1,9 +1,10 @@
 #pragma once
-// Reading the full-text index of a slot (layout in engine/search/FtxFormat.h): posting lists
+// Reading the full-text index of a slot (layout in engine/files/FtxFormat.h; the file itself in engine/files/FullTextFile.h): posting lists
 // decoded into hits, the hits of a list of ids, their filtering by kind and part, and the slot
 // of the other direction that the other-direction pairs name.
 
 #include "engine/dict/EntryAccess.h"
+#include "engine/files/FullTextFile.h"
 
 #include <cstdint>
 #include <span>
@@ -11,24 +12,11 @@
 
 struct DictContext;
 struct DictionarySet;
-struct LdContainer;
 
 // Hit lists are arrays of these records; readers of other layers rely on the size.
 static_assert(sizeof(FtxHit) == 12);
 
 inline constexpr std::size_t kFtxListsPerRead = 64; // id lists give at most this many lists
-
-struct FtxWidths3 {
-    unsigned instance = 0;
-    unsigned subIndex = 0;
-    unsigned position = 0;
-};
-// The widths of a header word, clamped so that the three fields fit 26 bits.
-FtxWidths3 FtxWidthsOf(std::uint16_t header196);
-
-// The words of item `item`, read whole, with two zero words behind them; empty when the item
-// is missing, empty or unreadable.
-std::vector<std::uint32_t> FtxReadPostingList(LdContainer& container, std::uint32_t item);
 
 // Where the decoded hits of one posting list belong.
 struct FtxDecodeTarget {
@@ -42,16 +30,6 @@ struct FtxDecodeTarget {
 // Decodes the pairs of `words` (stopping at a zero word A or the end) and appends the hits.
 void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t header196,
     const FtxDecodeTarget& target, std::vector<FtxHit>& out);
-
-// The category of a hit: its bit number in part masks.
-int FtxPartCategory(std::uint8_t part, std::uint8_t partClass);
-
-// The part categories an index holds, as its header records them (bit n: category n, the bits
-// of the part masks); bits that name no category are dropped. 0 when the index records none.
-std::uint32_t FtxIndexClasses(const LdContainer& index);
-// The same from the header of the index file at `path` alone (engine text); false when the file
-// does not open as a container.
-bool FtxReadIndexClasses(const char* path, std::uint32_t& classes);
 
 // The hits that the context's kind (morphology or not) and part mask keep, in place.
 void FtxFilterHits(const DictContext& context, std::vector<FtxHit>& hits);

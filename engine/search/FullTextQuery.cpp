@@ -1,11 +1,12 @@
 #include "engine/search/FullTextQuery.h"
 
 #include "engine/dict/DictionarySet.h"
+#include "engine/files/FtxFormat.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/FtxFormat.h"
 #include "engine/search/FullTextIndex.h"
 #include "engine/search/QueryText.h"
 #include "engine/search/WordSearch.h"
+#include "engine/text/EngineText.h"
 
 #include <algorithm>
 #include <cstring>

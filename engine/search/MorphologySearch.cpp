@@ -10,7 +10,6 @@
 #include "engine/search/CompoundPartForms.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/MorfMakeTabs.h"
-#include "engine/search/SearchHooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -119,12 +118,4 @@ int MorphWordTabs(DictContext& context, int direction, const char* word, const T
     const int tabs = MorfMakeTabs(out, word, nullptr, filter);
     RunTabStatements(out, word);
     return tabs;
-}
-
-void InstallMorphologyHooks(SearchHooks& hooks)
-{
-    hooks.expandQueryWords = &MorphQueryCitations;
-    hooks.phraseCitationForms = &MorphPhraseCitations;
-    hooks.baseForms = &MorphBaseForms;
-    hooks.morphologyQuery = &MorphWordTabs;
 }

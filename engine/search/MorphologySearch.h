@@ -1,18 +1,21 @@
 #pragma once
 // The morphology of the open set's directions as the searches use it: the query expansion and
 // the phrase variants of the word search, the base forms and compound parts that widen a lookup,
-// and the inflection tabs of a word for the morphology tab. The search hooks answer through it.
+// and the inflection tabs of a word for the morphology tab.
 
 #include <string>
 #include <vector>
 
-struct CitationForm;
 struct DictContext;
 struct DictionarySet;
 struct MorphologyFile;
-struct SearchHooks;
 struct TabFilter;
 struct TableContext;
+
+struct CitationForm {
+    std::string text; // engine text
+    int kind = 1; // the citation-form option that made it (1-3)
+};
 
 // The direction's morphology file; null when none is loaded.
 MorphologyFile* SetMorphology(DictionarySet& set, int direction);
@@ -32,6 +35,3 @@ std::vector<std::string> MorphBaseForms(DictionarySet& set, int direction, const
 // morphology and its paradigm file; `out` brings its text area. Returns the number of tabs.
 int MorphWordTabs(DictContext& context, int direction, const char* word, const TabFilter* filter,
     TableContext& out);
-
-// Puts the morphology's answers into the hooks.
-void InstallMorphologyHooks(SearchHooks& hooks);

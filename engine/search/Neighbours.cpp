@@ -5,7 +5,6 @@
 #include "engine/files/LdContainer.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/IdList.h"
-#include "engine/search/QueryText.h"
 #include "engine/search/WordSearch.h"
 #include "engine/text/Collation.h"
 #include "engine/text/EngineText.h"

@@ -4,11 +4,10 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/files/LdContainer.h"
-#include "engine/search/QueryText.h"
-#include "engine/search/UserDictionary.h"
 #include "engine/text/Collation.h"
 #include "engine/text/EngineText.h"
 #include "engine/text/Wildcard.h"
+#include "engine/user/UserDictionary.h"
 
 #include <algorithm>
 #include <array>

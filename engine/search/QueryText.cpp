@@ -228,21 +228,6 @@ char FtxNextOperator(const char* token, int& distance)
     return '$';
 }
 
-std::string EngineTextFromWide(std::u16string_view text, std::size_t maxBytes)
-{
-    std::string out(maxBytes + 1, '\0');
-    char* at = out.data();
-    const char* end = out.data() + maxBytes;
-    for (const char16_t ch : text) {
-        char* next = TextEncodeChar(at, ch, end);
-        if (next == at)
-            break; // the next character does not fit whole
-        at = next;
-    }
-    out.resize(static_cast<std::size_t>(at - out.data()));
-    return out;
-}
-
 std::u16string QueryCutForSearch(std::u16string_view text, bool slashesToBlanks)
 {
     std::u16string result(text);

@@ -25,10 +25,6 @@ int ParseFullTextQuery(std::span<char> words, std::span<char> tokens, const char
 // of "N1".."N9" whatever follows it), '$' for a word, 0 for the end of the list (an empty token).
 char FtxNextOperator(const char* token, int& distance);
 
-// UTF-16 text as engine text of at most `maxBytes` bytes, cut between whole characters (an
-// escape is never cut in half).
-std::string EngineTextFromWide(std::u16string_view text, std::size_t maxBytes);
-
 // The typed or pasted text that a lookup searches: cut at 127 characters and then at its last
 // blank, cut before its 13th blank; with `slashesToBlanks` (pasted text) every "/" is a blank.
 std::u16string QueryCutForSearch(std::u16string_view text, bool slashesToBlanks);

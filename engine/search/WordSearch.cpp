@@ -1,14 +1,15 @@
 #include "engine/search/WordSearch.h"
 
 #include "engine/dict/DictionarySet.h"
-#include "engine/doc/TextSelection.h"
 #include "engine/files/LdContainer.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/IdList.h"
 #include "engine/search/QueryText.h"
-#include "engine/search/SearchHooks.h"
+#include "engine/search/UserSlots.h"
 #include "engine/search/WordVariants.h"
+#include "engine/text/EngineText.h"
+#include "engine/text/TextSelection.h"
 
 #include <array>
 #include <cstring>
@@ -172,8 +173,7 @@ int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int dire
     if (!word)
         return 0;
     if (kind == kSlotUser) {
-        const auto find = EngineSearchHooks().userFindItem;
-        const std::uint32_t item = find ? find(set, direction, slot, word) : 0;
+        const std::uint32_t item = UsrSlotFindItem(set, direction, slot, word);
         if (item == 0)
             return 0;
         IdListAppend(out, EntryIdMake(direction, slot, item), limit);
@@ -240,6 +240,12 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
 int DictSearchWord(
     DictContext& context, std::u16string_view query, int mode, std::vector<std::uint32_t>& out)
 {
+    return DictSearchEngineText(context, EngineTextFromWide(query, kQueryEngineMax), mode, out);
+}
+
+int DictSearchEngineText(
+    DictContext& context, const std::string& query, int mode, std::vector<std::uint32_t>& out)
+{
     out.clear();
     context.hadOperators = false;
     DictionarySet* set = SetOf(context);
@@ -249,7 +255,7 @@ int DictSearchWord(
     const bool both = (context.searchFlags & kSearchBothDirections) != 0 && twoLanguages;
     const bool fullTextPossible = (context.searchFlags & kSearchFullText) != 0
         && (set->flags[kFlagGroupLoaded][0] & kCapFullText) != 0;
-    const std::string text = EngineTextFromWide(query, kQueryEngineMax);
+    const std::string text = TextCutWhole(query, kQueryEngineMax);
     std::array<char, kQueryWordsSize> words {};
     std::array<char, kQueryTokensSize> tokens {};
     bool hadOperators = false;

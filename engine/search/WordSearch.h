@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,9 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
 // produced hits.
 int DictSearchWord(
     DictContext& context, std::u16string_view query, int mode, std::vector<std::uint32_t>& out);
+// The same for a query already converted to engine text (cut here to the query's length).
+int DictSearchEngineText(
+    DictContext& context, const std::string& query, int mode, std::vector<std::uint32_t>& out);
 // The word at `position` of `text` with that many words before and after it, searched in mode 0.
 int DictSearchWordAtWith(DictContext& context, std::u16string_view text, std::size_t position,
     int wordsBefore, int wordsAfter, std::vector<std::uint32_t>& out);

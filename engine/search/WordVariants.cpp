@@ -1,6 +1,6 @@
 #include "engine/search/WordVariants.h"
 
-#include "engine/search/SearchHooks.h"
+#include "engine/search/MorphologySearch.h"
 
 #include <algorithm>
 #include <string_view>
@@ -20,10 +20,9 @@ bool VariantAdd(WordVariants& variants, const std::string& text, int kind)
 
 void VariantsOfWord(WordVariants& variants, DictionarySet& set, int direction, const char* word)
 {
-    const auto expand = EngineSearchHooks().expandQueryWords;
-    if (!expand || !word)
+    if (!word)
         return;
-    for (const std::string& form : expand(set, direction, word)) {
+    for (const std::string& form : MorphQueryCitations(set, direction, word)) {
         if (variants.count >= kMaxVariants)
             return;
         if (form.size() > kVariantTextMax)
@@ -36,13 +35,12 @@ void VariantsOfWord(WordVariants& variants, DictionarySet& set, int direction, c
 
 void VariantsOfPhrase(WordVariants& variants, DictionarySet& set, int direction, const char* phrase)
 {
-    const auto forms = EngineSearchHooks().phraseCitationForms;
-    if (!forms || !phrase || !*phrase)
+    if (!phrase || !*phrase)
         return;
     const std::string_view text(phrase);
     if (text.find('+') != std::string_view::npos || text.front() == '-' || text.back() == '-'
         || text.ends_with("..."))
         return;
-    for (const CitationForm& form : forms(set, direction, phrase))
+    for (const CitationForm& form : MorphPhraseCitations(set, direction, phrase))
         VariantAdd(variants, form.text, form.kind);
 }

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -924,4 +925,33 @@ void TextToBaseLetters(std::size_t size, const char* text, char16_t* out)
         put(TextCharValueOf(ch));
     }
     out[count] = 0;
+}
+
+std::string EngineTextFromWide(std::u16string_view text, std::size_t maxBytes)
+{
+    std::string out(maxBytes + 1, '\0');
+    char* at = out.data();
+    const char* end = out.data() + maxBytes;
+    for (const char16_t ch : text) {
+        char* next = TextEncodeChar(at, ch, end);
+        if (next == at)
+            break; // the next character does not fit whole
+        at = next;
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()));
+    return out;
+}
+
+std::string TextCutWhole(const std::string& text, std::size_t maxBytes)
+{
+    const char* at = text.c_str();
+    const char* const start = at;
+    const char* const end = start + text.size();
+    while (at < end) {
+        const char* next = TextNextChar(at);
+        if (next == at || static_cast<std::size_t>(next - start) > maxBytes)
+            break;
+        at = next;
+    }
+    return std::string(start, at);
 }

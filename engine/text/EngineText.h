@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
@@ -102,6 +104,13 @@ void TextSetSuppressionList(int accent, const std::uint8_t* letters);
 // Appends UTF-16 `ch` as engine text at `out` (an escape is written whole or not at all).
 // Returns the new end; nothing is terminated here.
 char* TextEncodeChar(char* out, char16_t ch, const char* end);
+
+// UTF-16 text as engine text of at most `maxBytes` bytes, cut between whole characters (an
+// escape is never cut in half).
+std::string EngineTextFromWide(std::u16string_view text, std::size_t maxBytes);
+// The longest start of `text` of at most `maxBytes` bytes that ends between whole characters:
+// of a converted text, what converting with `maxBytes` would have given.
+std::string TextCutWhole(const std::string& text, std::size_t maxBytes);
 
 // Writes (accent, letter) in the current encoding mode; `extra` is the second letter of a "\p"
 // escape. Returns the new end.

@@ -1,8 +1,8 @@
 #include "tools/ftxwriter/FtxWriter.h"
 
 #include "engine/dict/EntryAccess.h"
-#include "engine/search/FtxFormat.h"
-#include "engine/search/FullTextIndex.h"
+#include "engine/files/FtxFormat.h"
+#include "engine/files/FullTextFile.h"
 #include "engine/search/QueryText.h"
 #include "engine/text/PackedText.h"
 
@@ -86,7 +86,7 @@ std::vector<std::string> Pieces(const std::string& text)
 }
 
 // Walks the texts of one entry, numbering each word as the entry display counts it: by field
-// id, heading part or sub-item, list item and word number (engine/search/FtxFormat.h).
+// id, heading part or sub-item, list item and word number (engine/files/FtxFormat.h).
 class EntryWalker {
 public:
     EntryWalker(FtxDictionaryWords& words, std::uint32_t entry)

@@ -1,5 +1,5 @@
 #pragma once
-// Writes full-text indexes (layout in engine/search/FtxFormat.h): the occurrences of every word of
+// Writes full-text indexes (layout in engine/files/FtxFormat.h): the occurrences of every word of
 // a dictionary's entries, cut into words by the query tokeniser the searches use, grouped by
 // word, and stored as posting lists in an "LD" container beside the dictionary.
 

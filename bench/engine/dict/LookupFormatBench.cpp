@@ -6,7 +6,7 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
-#include "engine/doc/InstalledFiles.h"
+#include "engine/dict/InstalledFiles.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/files/LdContainer.h"
 

@@ -19,6 +19,7 @@ Nothing of this is part of the test command.
 """
 
 import argparse
+import json
 import os
 import random
 import re
@@ -157,7 +158,6 @@ def hyperfine_median(command):
         subprocess.run(["hyperfine", "-N", "--warmup", "3", "--runs", "30", "--export-json",
                         out.name, command], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        check=True)
-        import json
         with open(out.name, encoding="utf-8") as data:
             return json.load(data)["results"][0]["median"] * 1000
 
@@ -174,8 +174,8 @@ def main():
     parser.add_argument("--words", type=int, default=10000)
     parser.add_argument("--absent", type=int, default=1000)
     parser.add_argument("--seed", type=int, default=43)
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--valgrind-words", type=int, default=1000)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--valgrind-words", type=int, default=300)
     parser.add_argument("--no-install", action="store_true")
     args = parser.parse_args()
 

@@ -5,8 +5,8 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/files/LdContainer.h"
 #include "engine/search/PatternSearch.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,12 +2,12 @@
 
 #include "engine/EngineReset.h"
 #include "engine/dict/EntryAccess.h"
+#include "engine/files/FtxFormat.h"
+#include "engine/files/FullTextFile.h"
 #include "engine/files/LdContainer.h"
-#include "engine/search/FtxFormat.h"
-#include "engine/search/FullTextIndex.h"
 #include "tests/engine/dict/DictFixtures.h"
 #include "tests/engine/search/FullTextFixtures.h"
-#include "tests/engine/search/UserDictFixtures.h"
+#include "tests/engine/user/UserDictFixtures.h"
 #include "tools/ldbuilder/LdBuilder.h"
 
 #include <gtest/gtest.h>

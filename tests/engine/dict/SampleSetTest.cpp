@@ -4,8 +4,8 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
-#include "engine/doc/InstalledFiles.h"
-#include "engine/doc/SetSpec.h"
+#include "engine/dict/InstalledFiles.h"
+#include "engine/dict/SetSpec.h"
 #include "engine/files/LdContainer.h"
 #include "tests/engine/dict/DictFixtures.h"
 

@@ -6,8 +6,8 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 #include "tests/engine/dict/DictFixtures.h"
 
 #include <gtest/gtest.h>

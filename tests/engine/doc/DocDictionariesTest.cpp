@@ -2,8 +2,8 @@
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/doc/SettingsTable.h"
-#include "engine/search/SearchHooks.h"
 #include "tests/engine/doc/DocFixtures.h"
+#include "tests/engine/user/UserDictFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,12 @@ TEST(DocDictionaries, ClosingReportsAUserDictionaryThatWasNotSaved)
     DocOptions options;
     docfixtures::CreateSampleSettings(options);
     ASSERT_TRUE(DocOpenDictionaries(options, nullptr, nullptr));
-    EngineSearchHooks().userSaveAll = [](DictionarySet&) { return false; };
+    // A changed user dictionary that cannot be written.
+    testsupport::TempDir folder;
+    UserDictionary& user
+        = userfixtures::AttachToSlot(folder, options.context.setIndex, 0, 5, kSlotUser);
+    UsrAppendItem(user, "mine", {});
+    user.readOnly = true;
     EXPECT_FALSE(DocCloseDictionaries(options));
     EXPECT_EQ(options.context.setIndex, -1);
 }

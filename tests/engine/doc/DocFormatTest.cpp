@@ -7,9 +7,9 @@
 #include "engine/doc/MediaAccess.h"
 #include "engine/doc/UserGroups.h"
 #include "engine/search/Neighbours.h"
-#include "engine/search/SearchHooks.h"
 #include "engine/search/WordSearch.h"
 #include "tests/engine/doc/DocFixtures.h"
+#include "tests/engine/user/UserDictFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -183,19 +183,14 @@ TEST_F(DocFormatTest, MediaItemsAndTheCurrentEntrysWord)
     EXPECT_EQ(std::u16string(small.data()), u"ab");
 
     // Without a word, the current entry's headword is recorded, with its dictionary on request.
-    static std::u16string stored;
-    DictGetSet(context.setIndex)->Slot(0, 5)->kind = kSlotUserRelations;
-    EngineSearchHooks().userGroupText
-        = [](DictionarySet&, int, int, const char*, std::u16string&) { return false; };
-    EngineSearchHooks().userStoreGroup
-        = [](DictionarySet&, int, int, const char*, const std::u16string& lines) {
-              stored = lines;
-              return true;
-          };
+    testsupport::TempDir folder;
+    const UserDictionary& groups
+        = userfixtures::AttachToSlot(folder, context.setIndex, 0, 5, kSlotUserRelations);
     context.currentEntry = house;
     EXPECT_TRUE(UsrAddWord("Mine", context, 3, u"", true));
-    EXPECT_EQ(stored, u"house<en-de-sample\r\n");
+    EXPECT_EQ(userfixtures::Lines(groups, UsrFindItem(groups, "Mine")), u"house<en-de-sample\r\n");
     DictGetSet(context.setIndex)->Slot(0, 5)->kind = 0;
+    DictGetSet(context.setIndex)->Slot(0, 5)->user.reset();
 }
 
 } // namespace

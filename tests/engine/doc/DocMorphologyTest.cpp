@@ -13,9 +13,9 @@
 #include "engine/doc/LanguagePacks.h"
 #include "engine/morph/MorphTables.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/QueryText.h"
 #include "engine/search/WordSearch.h"
 #include "engine/search/WordVariants.h"
+#include "engine/text/EngineText.h"
 #include "tests/engine/doc/DocFixtures.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +175,56 @@ TEST_F(DocMorphologyTest, ACompoundAlsoFindsItsParts)
         if (id)
             words.push_back(Headword(m_options.context, id));
     EXPECT_EQ(words, (std::vector<std::string> {"Haust\\:ur", "Haus", "T\\:ur"}));
+}
+
+TEST_F(DocMorphologyTest, SearchKindsWidenALookup)
+{
+    DictContext& context = m_options.context;
+    context.direction = 0;
+    // What follows "@" is no part of the word.
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> plain;
+    const int found
+        = DocSearchKinds(context, u"huose@note", kKindBaseForms | kKindSimilar, ids, 128);
+    EXPECT_EQ(found, static_cast<int>(ids.size()));
+    DocSearchKinds(context, u"huose", kKindBaseForms | kKindSimilar, plain, 128);
+    EXPECT_EQ(ids, plain);
+    std::vector<std::string> words;
+    for (const std::uint32_t id : ids)
+        if (id)
+            words.push_back(Headword(context, id));
+    EXPECT_TRUE(Holds(words, "house")) << testing::PrintToString(words);
+    // The capacity holds, and a word far longer than the analysis takes is analysed cut.
+    context.direction = 1;
+    ids.clear();
+    DocSearchKinds(context, u"Haustüren", kKindBaseForms, ids, 2);
+    EXPECT_EQ(ids.size(), 2u);
+    ids.clear();
+    DocSearchKinds(context, std::u16string(9000, u'w'), kKindBaseForms | kKindSimilar, ids, 2);
+    EXPECT_LE(ids.size(), 2u);
+
+    // A typed word that finds nothing: the search kinds of the options answer.
+    context.direction = 0;
+    m_options.context.searchFlags &= ~kSearchFullText;
+    m_options.searchKinds = kKindSimilar;
+    int direction = -1;
+    EXPECT_GT(DocLookupWord(m_options, u"huose", 0, kInputTyped, &direction), 0);
+    EXPECT_EQ(direction, 0);
+    EXPECT_EQ(context.state, 2);
+    EXPECT_TRUE(Holds(Lookup(u"huose"), "house"));
+}
+
+TEST_F(DocMorphologyTest, AWordSearchExpandsItsQueryOnlyWithMorphologyOn)
+{
+    DictContext& context = m_options.context;
+    std::vector<std::uint32_t> ids;
+    context.searchFlags &= ~kSearchMorphology;
+    SlotsFindWord(context, kSlotsAll, 0, 0, "went", ids);
+    EXPECT_TRUE(ids.empty());
+    context.searchFlags |= kSearchMorphology;
+    SlotsFindWord(context, kSlotsAll, 0, 0, "went", ids);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(Headword(context, ids.front()), "go");
 }
 
 TEST_F(DocMorphologyTest, APhraseIsSearchedThroughItsLemmas)

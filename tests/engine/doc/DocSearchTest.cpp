@@ -3,8 +3,9 @@
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/UserGroups.h"
 #include "engine/search/IdList.h"
-#include "engine/search/SearchHooks.h"
+#include "engine/search/UserSlots.h"
 #include "tests/engine/search/SearchFixtures.h"
+#include "tests/engine/user/UserDictFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,39 +22,26 @@ std::uint32_t Id(int direction, int slot, std::uint32_t number)
     return EntryIdMake(direction, slot, number);
 }
 
-// The user-relation groups of the tests, as the user dictionaries would keep them.
-std::map<std::string, std::u16string>& Groups()
-{
-    static std::map<std::string, std::u16string> groups;
-    return groups;
-}
-
 class DocSearchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         searchfixtures::OpenSampleSet(m_folder, m_options.context);
         m_options.searchKinds = 0;
-        Groups().clear();
     }
 
+    // A user-relations slot in direction 0, with a dictionary of its own.
     void UseUserGroups()
     {
-        DictGetSet(m_options.context.setIndex)->Slot(0, 5)->kind = kSlotUserRelations;
-        SearchHooks& hooks = EngineSearchHooks();
-        hooks.userGroupText
-            = [](DictionarySet&, int, int, const char* group, std::u16string& lines) {
-                  const auto found = Groups().find(group);
-                  if (found == Groups().end())
-                      return false;
-                  lines = found->second;
-                  return true;
-              };
-        hooks.userStoreGroup
-            = [](DictionarySet&, int, int, const char* group, const std::u16string& lines) {
-                  Groups()[group] = lines;
-                  return true;
-              };
+        userfixtures::AttachToSlot(
+            m_folder, m_options.context.setIndex, 0, 5, kSlotUserRelations);
+    }
+
+    std::u16string GroupLines(const char* group)
+    {
+        std::u16string lines;
+        UsrSlotGroupText(*DictGetSet(m_options.context.setIndex), 0, 5, group, lines);
+        return lines;
     }
 
     testsupport::TempDir m_folder;
@@ -92,35 +80,7 @@ TEST_F(DocSearchTest, InputModes)
     EXPECT_EQ(DocPrepareSearch(closed, kInputTyped, u"house", 0), 0);
 }
 
-TEST_F(DocSearchTest, SearchKindsWidenALookup)
-{
-    SearchHooks& hooks = EngineSearchHooks();
-    static std::string analysed;
-    hooks.baseForms = [](DictionarySet&, int, const char* word) {
-        analysed = word;
-        return std::vector<std::string> {"run", "bank", "nothing"};
-    };
-    hooks.similarWords = [](DictContext&, DictionarySet&, const char*, int kind) {
-        return kind == kKindSimilar ? Ids {Id(0, 0, 2), Id(0, 0, 5)} : Ids {};
-    };
-    DictContext& context = m_options.context;
-    Ids ids;
-    EXPECT_EQ(DocSearchKinds(context, u"running@note", kKindBaseForms | kKindSimilar, ids, 128), 3);
-    EXPECT_EQ(analysed, "running");
-    EXPECT_EQ(ids, (Ids {Id(0, 0, 5), Id(0, 0, 1), Id(0, 0, 2)}));
-    // A word far longer than the analysis takes reaches it cut.
-    ids.clear();
-    DocSearchKinds(context, std::u16string(9000, u'w'), kKindBaseForms, ids, 2);
-    EXPECT_EQ(analysed.size(), 127u);
-    EXPECT_EQ(ids.size(), 2u);
-
-    // A typed word that finds nothing: the search kinds of the options answer.
-    m_options.searchKinds = kKindSimilar;
-    int direction = -1;
-    EXPECT_EQ(DocLookupWord(m_options, u"hause", 0, kInputTyped, &direction), 2);
-    EXPECT_EQ(direction, 0);
-    EXPECT_EQ(context.state, 2);
-}
+// The widening search kinds need a set with morphologies: DocMorphologyTest.
 
 TEST_F(DocSearchTest, BothDirectionsAndTheRetry)
 {
@@ -155,7 +115,7 @@ TEST_F(DocSearchTest, RecentWordsAreRecordedOnceEach)
     DocLookupWord(m_options, u"red tape", 0, kInputTyped, nullptr); // holds a blank
     DocLookupWord(m_options, u"run", 0, kInputPasted, nullptr); // not typed
     DocLookupWord(m_options, u"run", 0, kInputWordAt, nullptr);
-    EXPECT_EQ(Groups()[kHistoryGroup], u"house\r\nbank\r\n");
+    EXPECT_EQ(GroupLines(kHistoryGroup), u"house\r\nbank\r\n");
 }
 
 TEST_F(DocSearchTest, GroupsKeepTheirNewestFiftyLines)
@@ -164,10 +124,10 @@ TEST_F(DocSearchTest, GroupsKeepTheirNewestFiftyLines)
     std::u16string lines;
     for (int i = 0; i < 60; ++i)
         lines += u"w" + std::u16string(1, static_cast<char16_t>(u'A' + i)) + u"\r\n";
-    Groups()["$Default"] = lines;
+    ASSERT_TRUE(UsrSlotStoreGroup(*DictGetSet(m_options.context.setIndex), 0, 5, "$Default", lines));
     DictContext& context = m_options.context;
     EXPECT_TRUE(UsrAddWord("$Default", context, 3, u"new^2"));
-    const std::u16string& kept = Groups()["$Default"];
+    const std::u16string kept = GroupLines("$Default");
     EXPECT_EQ(std::count(kept.begin(), kept.end(), u'\n'), 51);
     EXPECT_EQ(kept.substr(0, 5), u"wK\r\nw");
     EXPECT_EQ(kept.substr(kept.size() - 5), u"new\r\n");
@@ -177,7 +137,7 @@ TEST_F(DocSearchTest, GroupsKeepTheirNewestFiftyLines)
     // A long word keeps its line end; the next word gets a line of its own.
     EXPECT_TRUE(UsrAddWord("Long", context, 3, std::u16string(400, u'\u00e9')));
     EXPECT_TRUE(UsrAddWord("Long", context, 3, u"next"));
-    const std::u16string& longGroup = Groups()["Long"];
+    const std::u16string longGroup = GroupLines("Long");
     EXPECT_EQ(longGroup.substr(longGroup.size() - 7), u"\nnext\r\n");
     EXPECT_EQ(std::count(longGroup.begin(), longGroup.end(), u'\n'), 2);
     EXPECT_EQ(longGroup.find(u'\r'), longGroup.find(u'\n') - 1);

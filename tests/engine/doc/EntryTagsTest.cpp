@@ -2,7 +2,6 @@
 
 #include "engine/doc/ResultTabs.h"
 #include "engine/morph/MorphTables.h"
-#include "engine/search/SearchHooks.h"
 #include "tests/engine/search/SearchFixtures.h"
 
 #include <gtest/gtest.h>
@@ -91,13 +90,8 @@ TEST(EntryTags, ResolvesLinkTargets)
     EntrReadTag(u"wrd=gehen;pos=m;aux=ea;sep=1;ref=0;xyz=1\x05", tag);
     TableContext tables;
     EXPECT_EQ(MorfQueryFromTag(tag, context, 1, tables), 0); // no morphology loaded
-    EngineSearchHooks().morphologyQuery = [](DictContext&, int direction, const char* word,
-                                              const TabFilter* filter, TableContext&) {
-        if (std::string(word) != "gehen" || direction != 1 || !filter)
-            return -1;
-        return filter->classMask | filter->third << 8 | filter->options << 16;
-    };
-    EXPECT_EQ(MorfQueryFromTag(tag, context, 1, tables), 2 | 4 << 8 | (64 | 32) << 16);
+    const TabFilter filter = MorfFilterFromTag(tag);
+    EXPECT_EQ(filter.classMask | filter.third << 8 | filter.options << 16, 2 | 4 << 8 | (64 | 32) << 16);
     EntrReadTag(u"pos=m", tag);
     EXPECT_EQ(MorfQueryFromTag(tag, context, 1, tables), 0);
 }

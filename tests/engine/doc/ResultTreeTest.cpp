@@ -5,9 +5,9 @@
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/DocResults.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/SearchHooks.h"
 #include "engine/search/WordSearch.h"
 #include "tests/engine/search/SearchFixtures.h"
+#include "tests/engine/user/UserDictFixtures.h"
 #include "tools/ldbuilder/DataFileWriter.h"
 #include "tools/relwriter/RelationWriter.h"
 
@@ -206,16 +206,12 @@ TEST_F(DocResultsTest, PositionQueries)
 
     // Groups of the user's own, besides the two that every user has.
     EXPECT_EQ(DocPosInfo(context, 51, 0), 0);
-    DictGetSet(context.setIndex)->Slot(1, 3)->kind = kSlotUserRelations;
-    static std::vector<std::string> groups;
-    groups = {"$Default", "$History"};
-    SearchHooks& hooks = EngineSearchHooks();
-    hooks.userItemCount
-        = [](DictionarySet&, int, int) { return static_cast<std::uint32_t>(groups.size()); };
-    hooks.userHeadword
-        = [](DictionarySet&, int, int, std::uint32_t item) { return groups[item - 1]; };
+    UserDictionary& groups
+        = userfixtures::AttachToSlot(m_folder, context.setIndex, 1, 3, kSlotUserRelations);
+    UsrAppendItem(groups, "$Default", {});
+    UsrAppendItem(groups, "$History", {});
     EXPECT_EQ(DocPosInfo(context, 51, 0), 0);
-    groups.push_back("Travel");
+    UsrAppendItem(groups, "Travel", {});
     EXPECT_EQ(DocPosInfo(context, 51, 0), 1);
 }
 

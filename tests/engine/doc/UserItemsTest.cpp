@@ -11,11 +11,11 @@
 #include "engine/doc/ResultTree.h"
 #include "engine/doc/UserGroups.h"
 #include "engine/search/DictContext.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 #include "platform/fs/FaultInjection.h"
 #include "tests/engine/doc/DocFixtures.h"
-#include "tests/engine/search/UserDictFixtures.h"
+#include "tests/engine/user/UserDictFixtures.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

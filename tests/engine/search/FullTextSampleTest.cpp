@@ -4,7 +4,7 @@
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/DocSearch.h"
 #include "engine/doc/HitDisplay.h"
-#include "engine/search/FtxFormat.h"
+#include "engine/files/FtxFormat.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
 #include "engine/text/EngineText.h"

@@ -1,5 +1,5 @@
 #include "engine/files/LdContainer.h"
-#include "engine/search/FtxFormat.h"
+#include "engine/files/FtxFormat.h"
 #include "engine/search/FullTextIndex.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/QueryText.h"

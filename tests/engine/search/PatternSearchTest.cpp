@@ -4,9 +4,9 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/files/LdContainer.h"
-#include "engine/search/UserDictionary.h"
+#include "engine/user/UserDictionary.h"
 #include "tests/engine/dict/DictFixtures.h"
-#include "tests/engine/search/UserDictFixtures.h"
+#include "tests/engine/user/UserDictFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserImport.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserImport.h"
 #include "tests/engine/dict/DictFixtures.h"
-#include "tests/engine/search/UserDictFixtures.h"
+#include "tests/engine/user/UserDictFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "engine/search/WordSearch.h"
 
 #include "engine/search/IdList.h"
-#include "engine/search/SearchHooks.h"
 #include "tests/engine/search/SearchFixtures.h"
+#include "tests/engine/user/UserDictFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -190,25 +190,15 @@ TEST_F(WordSearchTest, SlotsByNameAndTheirIds)
     EXPECT_EQ(SlotSearchOne(m_context, u"rot", 1, 5, one), 0);
 }
 
-TEST_F(WordSearchTest, VariantsAndUserDictionariesThroughTheirHooks)
+// The query expansion through the morphology is in DocMorphologyTest (a set with morphologies).
+TEST_F(WordSearchTest, UserDictionaries)
 {
-    SearchHooks& hooks = EngineSearchHooks();
-    hooks.expandQueryWords = [](DictionarySet&, int, const char* word) {
-        return std::string(word) == "ran" ? std::vector<std::string> {"run", std::string(200, 'x')}
-                                          : std::vector<std::string> {};
-    };
+    UserDictionary& user
+        = userfixtures::AttachToSlot(m_folder, m_context.setIndex, 0, 3, kSlotUser);
+    for (const char* word : {"a", "b", "c", "d", "e", "f"})
+        UsrAppendItem(user, word, {});
+    ASSERT_EQ(UsrAppendItem(user, "mine", {}), 7u);
     Ids ids;
-    SlotsFindWord(m_context, kSlotsAll, 0, 0, "ran", ids);
-    EXPECT_TRUE(ids.empty()); // morphology is off
-    m_context.searchFlags |= kSearchMorphology;
-    SlotsFindWord(m_context, kSlotsAll, 0, 0, "ran", ids);
-    EXPECT_EQ(ids, (Ids {Id(0, 0, 5)}));
-
-    hooks.userFindItem = [](DictionarySet&, int, int, const char* word) {
-        return std::string(word) == "mine" ? 7u : 0u;
-    };
-    DictGetSet(m_context.setIndex)->Slot(0, 3)->kind = kSlotUser;
-    ids.clear();
     SlotsFindWord(m_context, kSlotsAll, 0, 0, "mine", ids);
     EXPECT_EQ(ids, (Ids {Id(0, 3, 7)}));
 }

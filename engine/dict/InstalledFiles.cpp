@@ -1,4 +1,4 @@
-#include "engine/doc/InstalledFiles.h"
+#include "engine/dict/InstalledFiles.h"
 
 #include "engine/files/DataFile.h"
 #include "engine/text/EngineText.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Layout of the full-text index (".ftx"), shared by its reader (engine/search/FullTextIndex.h)
+// Layout of the full-text index (".ftx"), shared by its readers (engine/files/FullTextFile.h, engine/search/FullTextIndex.h)
 // and its writer (tools/ftxwriter/FtxWriter.h). It is an "LD" container: item n < N (N = the
 // dictionary's item count) is the posting list of headword n, item N + i the list of word i of
 // the container's own word index (numbered from 1, item N stays empty).

@@ -1,9 +1,11 @@
 #pragma once
 // User dictionaries in a test's own folder: items added with their texts, read back as headwords
-// and lines, and the file's bytes.
+// and lines, the file's bytes, and a dictionary given to a slot of an open set.
 
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
+#include "engine/dict/DictionarySet.h"
+#include "engine/files/UserDictFormat.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,21 @@ inline std::vector<std::string> FilesIn(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Gives slot (direction, slot) of the open set `setIndex` an empty user dictionary of its own,
+// kept in `folder`: a word list for kSlotUser, relation groups for kSlotUserRelations.
+inline UserDictionary& AttachToSlot(const testsupport::TempDir& folder, int setIndex,
+    int direction, int slot, char kind)
+{
+    DictionarySlot* target = DictGetSet(setIndex)->Slot(direction, slot);
+    target->kind = kind;
+    target->user = std::make_unique<UserDictionary>();
+    const std::string path = folder.Path() + "/slot" + std::to_string(direction) + "-"
+        + std::to_string(slot) + (kind == kSlotUserRelations ? ".rel" : ".usr");
+    EXPECT_TRUE(UsrOpen(*target->user, path.c_str(),
+        kind == kSlotUserRelations ? kUserTypeRelations : kUserTypeDictionary));
+    return *target->user;
 }
 
 } // namespace userfixtures

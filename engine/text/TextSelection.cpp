@@ -1,4 +1,4 @@
-#include "engine/doc/TextSelection.h"
+#include "engine/text/TextSelection.h"
 
 #include "engine/text/EngineText.h"
 

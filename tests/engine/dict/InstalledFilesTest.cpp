@@ -1,8 +1,8 @@
-#include "engine/doc/InstalledFiles.h"
+#include "engine/dict/InstalledFiles.h"
 
 #include "tests/support/TempDir.h"
 
-#include "tests/engine/doc/NameLists.h"
+#include "tests/engine/dict/NameLists.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // by an empty name, in engine text. Every output list is NUL-separated names ended by an empty
 // name and is bounded by its end: names that do not fit are dropped.
 
-#include "engine/doc/SetSpec.h"
+#include "engine/dict/SetSpec.h"
 #include "engine/files/DataFile.h"
 
 #include <cstddef>

@@ -1,9 +1,8 @@
-#include "engine/search/UserItem.h"
+#include "engine/user/UserItem.h"
 
-#include "engine/search/QueryText.h"
-#include "engine/search/UserDictionary.h"
 #include "engine/text/EngineText.h"
 #include "engine/text/PackedText.h"
+#include "engine/user/UserDictionary.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "engine/search/UserDictionary.h"
+#include "engine/user/UserDictionary.h"
 
 #include "engine/files/DataFileFormat.h"
 #include "engine/search/IdPairIndex.h"
-#include "engine/search/UserImport.h"
-#include "engine/search/UserItem.h"
 #include "engine/text/EngineText.h"
-#include "tests/engine/search/UserDictFixtures.h"
+#include "engine/user/UserImport.h"
+#include "engine/user/UserItem.h"
+#include "tests/engine/user/UserDictFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "engine/search/UserImport.h"
+#include "engine/user/UserImport.h"
 
 #include "engine/EngineReset.h"
 #include "engine/files/DataFile.h"
 #include "engine/files/UserDictFormat.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
 #include "engine/text/EngineText.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 
 #include "platform/fs/FileApi.h"
 

@@ -1,6 +1,6 @@
-#include "engine/doc/SetSpec.h"
+#include "engine/dict/SetSpec.h"
 
-#include "tests/engine/doc/NameLists.h"
+#include "tests/engine/dict/NameLists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/search/UserDictionary.h"
+#include "engine/user/UserDictionary.h"
 
 #include "engine/files/DataFile.h"
 #include "engine/files/DataFileFormat.h"

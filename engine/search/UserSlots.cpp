@@ -1,10 +1,9 @@
-#include "engine/search/UserSearchHooks.h"
+#include "engine/search/UserSlots.h"
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/files/UserDictFormat.h"
-#include "engine/search/SearchHooks.h"
-#include "engine/search/UserDictionary.h"
-#include "engine/search/UserItem.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
 
 #include <array>
 
@@ -16,19 +15,21 @@ UserDictionary* SlotUser(DictionarySet& set, int direction, int slot)
     return found ? found->user.get() : nullptr;
 }
 
-std::uint32_t FindItem(DictionarySet& set, int direction, int slot, const char* word)
+} // namespace
+
+std::uint32_t UsrSlotFindItem(DictionarySet& set, int direction, int slot, const char* word)
 {
     const UserDictionary* user = SlotUser(set, direction, slot);
     return user && word ? UsrFindItem(*user, word) : 0;
 }
 
-std::uint32_t ItemCount(DictionarySet& set, int direction, int slot)
+std::uint32_t UsrSlotItemCount(DictionarySet& set, int direction, int slot)
 {
     const UserDictionary* user = SlotUser(set, direction, slot);
     return user ? user->ItemCount() : 0;
 }
 
-std::string Headword(DictionarySet& set, int direction, int slot, std::uint32_t item)
+std::string UsrSlotHeadword(DictionarySet& set, int direction, int slot, std::uint32_t item)
 {
     const UserDictionary* user = SlotUser(set, direction, slot);
     std::array<char, kUsrHeadwordTextSize> text {};
@@ -40,7 +41,7 @@ std::string Headword(DictionarySet& set, int direction, int slot, std::uint32_t 
 
 // A group's whole content: the data of an item never passes kUserItemDataMax, so no line of it
 // is left behind.
-bool GroupText(
+bool UsrSlotGroupText(
     DictionarySet& set, int direction, int slot, const char* group, std::u16string& lines)
 {
     const UserDictionary* user = SlotUser(set, direction, slot);
@@ -48,7 +49,7 @@ bool GroupText(
     return item && UsrGetItemText(*user, item, nullptr, nullptr, &lines, kUserItemDataMax) != 0;
 }
 
-bool StoreGroup(
+bool UsrSlotStoreGroup(
     DictionarySet& set, int direction, int slot, const char* group, const std::u16string& lines)
 {
     UserDictionary* user = SlotUser(set, direction, slot);
@@ -67,7 +68,7 @@ bool StoreGroup(
     return false;
 }
 
-bool SaveAll(DictionarySet& set)
+bool UsrSaveSetDictionaries(DictionarySet& set)
 {
     bool saved = true;
     for (DictionarySlot& slot : set.slots) {
@@ -75,16 +76,4 @@ bool SaveAll(DictionarySet& set)
             saved = false;
     }
     return saved;
-}
-
-} // namespace
-
-void UsrRegisterSearchHooks(SearchHooks& hooks)
-{
-    hooks.userFindItem = &FindItem;
-    hooks.userItemCount = &ItemCount;
-    hooks.userHeadword = &Headword;
-    hooks.userGroupText = &GroupText;
-    hooks.userStoreGroup = &StoreGroup;
-    hooks.userSaveAll = &SaveAll;
 }

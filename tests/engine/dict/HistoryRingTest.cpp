@@ -1,4 +1,4 @@
-#include "engine/doc/HistoryRing.h"
+#include "engine/dict/HistoryRing.h"
 
 #include <gtest/gtest.h>
 

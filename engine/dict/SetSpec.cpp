@@ -1,4 +1,4 @@
-#include "engine/doc/SetSpec.h"
+#include "engine/dict/SetSpec.h"
 
 #include "engine/text/EngineText.h"
 

@@ -2,12 +2,12 @@
 // file byte for byte and the loaded dictionary usable, a process killed during a save leaves a
 // complete old or new file, and a file that cannot be read is never saved over.
 
-#include "engine/search/UserDictionary.h"
+#include "engine/user/UserDictionary.h"
 
-#include "engine/search/UserItem.h"
+#include "engine/user/UserItem.h"
 #include "platform/base/Utf.h"
 #include "platform/fs/FaultInjection.h"
-#include "tests/engine/search/UserDictFixtures.h"
+#include "tests/engine/user/UserDictFixtures.h"
 
 #include <gtest/gtest.h>
 
