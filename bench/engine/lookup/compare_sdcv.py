@@ -37,7 +37,8 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "freedict"))
 import convert_freedict  # noqa: E402  (the FreeDict reader)
 
 DICTD = "/usr/share/dictd/freedict-eng-deu"
-PACKAGES = {"sdcv": "sdcv", "hyperfine": "hyperfine", "valgrind": "valgrind"}
+PACKAGES = {"sdcv": "sdcv", "hyperfine": "hyperfine", "valgrind": "valgrind",
+            "/usr/bin/time": "time"}
 DATA_PACKAGES = ("dict-freedict-eng-deu", "dict-freedict-deu-eng")
 
 
@@ -120,11 +121,16 @@ def word_list(entries, count, absent, seed):
 # --- measuring ---
 
 def wall_and_rss(command):
-    """(seconds, peak resident memory in KiB) of one whole process."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, _, usage = os.wait4(process.pid, 0)
-    return time.perf_counter() - start, usage.ru_maxrss
+    """(seconds, peak resident memory in KiB) of one whole process. The memory is measured by
+    /usr/bin/time: a child's own figure from wait4 would count this script's memory, which
+    the child shares until it starts its program."""
+    with tempfile.NamedTemporaryFile("r", suffix=".rss") as report:
+        start = time.perf_counter()
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        seconds = time.perf_counter() - start
+        lines = [line for line in report.read().split("\n") if line.strip().isdigit()]
+        return seconds, int(lines[-1]) if lines else 0
 
 
 def sdcv_command(folder, words):
@@ -229,7 +235,8 @@ def main():
                                             sdcv_command(sdcv_folder, words[:1])))
         rows.append(("open + first lookup, whole process, ms", ours_ms, sdcv_ms))
     _, first_rss = wall_and_rss([bench, "first", folder, one_file])
-    rows.append(("peak RSS, open + first lookup, MiB", first_rss / 1024, None))
+    _, sdcv_first_rss = wall_and_rss(sdcv_command(sdcv_folder, words[:1]))
+    rows.append(("peak RSS, open + first lookup, MiB", first_rss / 1024, sdcv_first_rss / 1024))
     rows.append(("peak RSS, %d typed lookups, MiB" % len(words), float(typed["peak_rss_kib"]) / 1024,
                  sdcv_rss / 1024))
     rows.append(("open the set, ms (inside the process)", float(typed["open_ms"]), None))
