@@ -50,8 +50,8 @@ bool SlotTakesPart(const DictContext& context, DictionarySlot* slot, int number)
     return slot->kind == kSlotData ? slot->data != nullptr : slot->kind == kSlotUser;
 }
 
-// Step 2 (`variantsToo` false) or step 3 (true) of a slot: the word, with the full-text word
-// index when asked, or each variant.
+// One slot's lookups after its own: the word, with the full-text word index when asked
+// (`variantsToo` false), or each variant (true).
 int SearchSlot(DictContext& context, DictionarySet& set, int direction, int number,
     const char* word, const WordVariants& variants, bool variantsToo,
     std::vector<std::uint32_t>& out, std::size_t limit)

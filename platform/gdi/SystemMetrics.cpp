@@ -3,14 +3,15 @@
 
 #include "platform/base/Platform.h"
 #include "platform/base/WinError.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/Rect.h"
 #include "platform/gdi/SurfaceDc.h"
-#include "platform/text/Text.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -316,6 +317,19 @@ BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info)
     info->rcWork = monitors[std::size_t(index)].work;
     info->dwFlags = monitors[std::size_t(index)].primary ? MONITORINFOF_PRIMARY : 0;
     return TRUE;
+}
+
+void GetIconTitleLogFont(LOGFONTW* font)
+{
+    if (!font)
+        return;
+    *font = LOGFONTW {};
+    font->lfHeight = -MulDiv(9, GetScreenConfig().dpi, 72);
+    font->lfWeight = FW_NORMAL;
+    font->lfCharSet = DEFAULT_CHARSET;
+    font->lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    constexpr std::u16string_view kFace = u"DejaVu Sans";
+    std::copy(kFace.begin(), kFace.end(), font->lfFaceName);
 }
 
 BOOL SystemParametersInfoW(UINT action, UINT parameter, void* value, UINT)

@@ -128,3 +128,6 @@ inline constexpr UINT SPI_GETWORKAREA = 0x0030;
 // SPI_GETWORKAREA (`value` a RECT) and SPI_SETWORKAREA (`value` a RECT within the screen, or null
 // for the whole screen). FALSE for any other action or a missing buffer.
 BOOL SystemParametersInfoW(UINT action, UINT parameter, void* value, UINT update);
+// The system's icon-title font (what SystemParametersInfoW(SPI_GETICONTITLELOGFONT) answers): a
+// sans-serif face of 9 points at the screen's dots per inch.
+void GetIconTitleLogFont(LOGFONTW* font);

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/kbd/KeyboardTypes.h"
 
 PDK_DECLARE_HANDLE(HWND);
 PDK_DECLARE_HANDLE(HMENU);
@@ -350,8 +351,6 @@ inline constexpr UINT MAPVK_VK_TO_VSC = 0;
 inline constexpr UINT MAPVK_VSC_TO_VK = 1;
 inline constexpr UINT MAPVK_VK_TO_CHAR = 2;
 inline constexpr UINT MAPVK_VSC_TO_VK_EX = 3;
-
-PDK_DECLARE_HANDLE(HKL);
 
 // ---- Painting -----------------------------------------------------------------------------------
 inline constexpr UINT RDW_INVALIDATE = 0x0001;
