@@ -8,6 +8,7 @@
 #include "platform/fs/FileApi.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
@@ -44,13 +45,15 @@ template <typename T>
 bool LoadTable(HANDLE file, std::uint64_t offset, std::uint32_t count, std::vector<T>& out)
 {
     try {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * sizeof(T));
-        if (!bytes.empty() && !ReadAt(file, offset, bytes.data(), bytes.size()))
-            return false;
+        // Read straight into the table; on a big-endian machine each value is turned round.
         out.resize(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint8_t* p = bytes.data() + static_cast<std::size_t>(i) * sizeof(T);
-            out[i] = sizeof(T) == 4 ? static_cast<T>(LoadLe32(p)) : static_cast<T>(LoadLe16(p));
+        if (count > 0 && !ReadAt(file, offset, out.data(), out.size() * sizeof(T)))
+            return false;
+        if constexpr (std::endian::native != std::endian::little) {
+            for (T& value : out) {
+                const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+                value = sizeof(T) == 4 ? static_cast<T>(LoadLe32(p)) : static_cast<T>(LoadLe16(p));
+            }
         }
         return true;
     } catch (const std::bad_alloc&) {
@@ -548,6 +551,36 @@ std::uint32_t LdGetItemOffset(LdContainer& c, std::uint32_t n, std::uint32_t* le
     if (length)
         *length = itemLength;
     return static_cast<std::uint32_t>(fileOffset);
+}
+
+std::size_t LdReadItemPart(std::uint32_t n, LdContainer& c, std::size_t from, std::uint8_t* out,
+    std::size_t count, std::size_t& length)
+{
+    length = 0;
+    std::uint32_t itemLength = 0;
+    std::uint64_t position = LdGetItemOffset(c, n, &itemLength);
+    if (position == 0 || itemLength == 0 || c.file == INVALID_HANDLE_VALUE || !out)
+        return 0;
+    std::uint8_t itemKind = n < c.itemsWithoutKind ? c.defaultKind : 0;
+    if (itemKind == 0) {
+        if (!ReadAt(c.file, position, &itemKind, 1))
+            return 0;
+        ++position;
+        --itemLength;
+    }
+    if (itemKind == kItemKindPackedText)
+        return 0;
+    length = itemLength;
+    if (from >= itemLength)
+        return 0;
+    const std::size_t part = std::min<std::size_t>(count, itemLength - from);
+    if (!ReadAt(c.file, position + from, out, part))
+        return 0;
+    if (itemKind == kItemKindScrambled) {
+        for (std::size_t i = 0; i < part; ++i)
+            out[i] ^= kItemScrambleByte;
+    }
+    return part;
 }
 
 std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& c, std::uint8_t* kind, std::uint8_t* buffer,

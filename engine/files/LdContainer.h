@@ -138,6 +138,13 @@ std::uint32_t LdGetItemOffset(LdContainer& container, std::uint32_t n, std::uint
 std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& container, std::uint8_t* kind,
     std::uint8_t* buffer, std::size_t size, std::size_t* length);
 
+// Reads at most `count` bytes of item n from byte `from` of its data on (after its kind byte)
+// into `out`, unscrambled; `length` receives the item's whole length. Returns the bytes read,
+// 0 at or past the end, for an empty or unreadable item and for packed text (whose stored bytes
+// are no text). Lets a caller walk a long item a piece at a time.
+std::size_t LdReadItemPart(std::uint32_t n, LdContainer& container, std::size_t from,
+    std::uint8_t* out, std::size_t count, std::size_t& length);
+
 // LdFindEntry on `name`, then LdReadEntry of the first item found; null when the name is absent.
 std::uint8_t* LdReadNamedEntry(std::uint32_t searchFlags, const char* name, LdContainer& container,
     std::uint8_t* buffer, std::size_t size, std::size_t* length);

@@ -9,20 +9,22 @@ LdReadCache::LdReadCache(HANDLE file, std::uint64_t fileSize)
     : m_file(file)
     , m_fileSize(fileSize)
 {
+    m_numbers.fill(kNoBlock);
 }
 
 const LdReadCache::Block* LdReadCache::Load(std::uint64_t number)
 {
-    Block& block = m_blocks[number % kBlockCount];
-    if (block.number == number)
+    const std::size_t index = static_cast<std::size_t>(number % kBlockCount);
+    Block& block = m_blocks[index];
+    if (m_numbers[index] == number)
         return &block;
     const std::uint64_t start = number * kBlockSize;
     const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(kBlockSize, m_fileSize - start));
     DWORD bytesRead = 0;
-    block.number = kNoBlock;
-    if (!ReadFileAt(m_file, start, block.bytes.data(), wanted, &bytesRead) || bytesRead != wanted)
+    m_numbers[index] = kNoBlock;
+    if (!ReadFileAt(m_file, start, block.data(), wanted, &bytesRead) || bytesRead != wanted)
         return nullptr;
-    block.number = number;
+    m_numbers[index] = number;
     return &block;
 }
 
@@ -37,7 +39,7 @@ bool LdReadCache::Read(std::uint64_t offset, void* out, std::size_t count)
             return false;
         const std::size_t within = static_cast<std::size_t>(offset % kBlockSize);
         const std::size_t part = std::min(count, kBlockSize - within);
-        std::memcpy(target, block->bytes.data() + within, part);
+        std::memcpy(target, block->data() + within, part);
         target += part;
         offset += part;
         count -= part;

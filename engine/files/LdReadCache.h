@@ -21,15 +21,14 @@ private:
     static constexpr std::size_t kBlockSize = 4096;
     static constexpr std::size_t kBlockCount = 16;
     static constexpr std::uint64_t kNoBlock = ~std::uint64_t {0};
-
-    struct Block {
-        std::uint64_t number = kNoBlock;
-        std::array<std::uint8_t, kBlockSize> bytes {};
-    };
+    using Block = std::array<std::uint8_t, kBlockSize>;
 
     const Block* Load(std::uint64_t number);
 
     HANDLE m_file;
     std::uint64_t m_fileSize;
+    // The block numbers apart from the bytes, and the bytes left uninitialised: a block's memory
+    // is touched only when a read first needs it, so an open container costs no cache memory.
+    std::array<std::uint64_t, kBlockCount> m_numbers;
     std::array<Block, kBlockCount> m_blocks;
 };

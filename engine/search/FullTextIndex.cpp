@@ -5,6 +5,8 @@
 #include "engine/files/LdContainer.h"
 #include "engine/search/DictContext.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -15,24 +17,33 @@ std::uint32_t Field(std::uint32_t word, unsigned shift, unsigned bits)
     return bits == 0 ? 0 : (word >> shift) & ((1u << bits) - 1);
 }
 
-} // namespace
-
-void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t header196,
-    const FtxDecodeTarget& target, std::vector<FtxHit>& out)
+// Decodes the pairs of a posting list (`word(i)` its i-th word, `count` words), stopping at a
+// zero word A (then returns true) or the end. `wanted(entry)` tells before a hit is built
+// whether its entry is wanted; each hit built goes to `take` with that answer, and a hit of an
+// entry not wanted is built only while `needRefused()` says so. `other` tells whether the other
+// direction's pairs have begun, from one piece of a list to the next.
+template <typename Word, typename Wanted, typename Take, typename NeedRefused>
+bool DecodePairs(Word word, std::size_t count, std::uint16_t header196,
+    const FtxDecodeTarget& target, Wanted wanted, Take take, NeedRefused needRefused, bool& other)
 {
     const FtxWidths3 widths = FtxWidthsOf(header196);
-    bool other = false;
-    for (std::size_t i = 0; i + 1 < words.size() && words[i] != 0; i += 2) {
-        const std::uint32_t a = words[i];
-        const std::uint32_t b = words[i + 1];
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+        const std::uint32_t a = word(i);
+        if (a == 0)
+            return true;
         other = other || (a & kFtxOtherDirection) != 0;
         const std::uint32_t number = a & kFtxEntryMask;
-        const std::uint32_t count = other ? target.counterpartCount : target.entryCount;
-        if (number == 0 || number >= count || (other && target.counterpartSlot < 0))
+        const std::uint32_t limit = other ? target.counterpartCount : target.entryCount;
+        if (number == 0 || number >= limit || (other && target.counterpartSlot < 0))
             continue;
-        FtxHit hit;
-        hit.entry = EntryIdMake(other ? 1 - target.direction : target.direction,
+        const std::uint32_t entry = EntryIdMake(other ? 1 - target.direction : target.direction,
             other ? target.counterpartSlot : target.slot, number);
+        const bool isWanted = wanted(entry);
+        if (!isWanted && !needRefused())
+            continue;
+        const std::uint32_t b = word(i + 1);
+        FtxHit hit;
+        hit.entry = entry;
         hit.part = static_cast<std::uint8_t>((a >> kFtxPartShift) & kFtxPartMask);
         hit.partClass = static_cast<std::uint8_t>((a >> kFtxClassShift) & kFtxClassMask);
         hit.instance = static_cast<std::int16_t>(Field(b, 0, widths.instance));
@@ -45,20 +56,52 @@ void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t heade
             hit.part = hit.subIndex;
             hit.subIndex = 0;
         }
-        out.push_back(hit);
+        take(hit, isWanted);
     }
+    return false;
+}
+
+// Whether the context's kind (morphology or not) and part mask keep a hit.
+bool ContextKeeps(const DictContext& context, const FtxHit& hit)
+{
+    const std::uint8_t kinds = (context.searchFlags & kSearchMorphology) ? 2 : 1;
+    const std::uint8_t kind = hit.flags & kFtxHitKindMask;
+    if (kind != 0 && (kind & kinds) == 0)
+        return false;
+    return context.partMask == 0
+        || (context.partMask & (1u << FtxPartCategory(hit.part, hit.partClass))) != 0;
+}
+
+// Posting lists are read a piece at a time into one buffer, so a long list costs no memory of
+// its own: whole pairs a piece, and a few pieces' worth of system calls for the longest lists.
+inline constexpr std::size_t kPostingPiece = 64 * 1024;
+
+std::array<std::uint8_t, kPostingPiece>& PostingPiece()
+{
+    static std::array<std::uint8_t, kPostingPiece> piece;
+    return piece;
+}
+
+std::uint32_t LoadWord(const std::uint8_t* at)
+{
+    return std::uint32_t {at[0]} | (std::uint32_t {at[1]} << 8) | (std::uint32_t {at[2]} << 16)
+        | (std::uint32_t {at[3]} << 24);
+}
+
+} // namespace
+
+void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t header196,
+    const FtxDecodeTarget& target, std::vector<FtxHit>& out)
+{
+    bool other = false;
+    DecodePairs([&words](std::size_t i) { return words[i]; }, words.size(), header196, target,
+        [](std::uint32_t) { return true; }, [&out](const FtxHit& hit, bool) { out.push_back(hit); },
+        [] { return false; }, other);
 }
 
 void FtxFilterHits(const DictContext& context, std::vector<FtxHit>& hits)
 {
-    const std::uint8_t kinds = (context.searchFlags & kSearchMorphology) ? 2 : 1;
-    std::erase_if(hits, [&](const FtxHit& hit) {
-        const std::uint8_t kind = hit.flags & kFtxHitKindMask;
-        if (kind != 0 && (kind & kinds) == 0)
-            return true;
-        return context.partMask != 0
-            && (context.partMask & (1u << FtxPartCategory(hit.part, hit.partClass))) == 0;
-    });
+    std::erase_if(hits, [&](const FtxHit& hit) { return !ContextKeeps(context, hit); });
 }
 
 int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
@@ -90,9 +133,12 @@ int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
     return -1;
 }
 
-std::vector<FtxHit> FtxReadHits(
-    DictionarySet& set, const DictContext& context, std::span<const std::uint32_t> ids)
+std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
+    std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries)
 {
+    const auto wanted = [entries](std::uint32_t entry) {
+        return !entries || std::binary_search(entries->begin(), entries->end(), entry);
+    };
     std::vector<FtxHit> hits;
     std::size_t lists = 0;
     for (const std::uint32_t id : ids) {
@@ -104,12 +150,22 @@ std::vector<FtxHit> FtxReadHits(
         DictionarySlot* slot = set.Slot(parts.direction, parts.slot);
         if (!slot || !slot->fullText || parts.number == 0)
             continue;
-        std::vector<FtxHit> list;
+        // A list counts towards the limit when the context keeps any of its hits, whether or
+        // not their entries are wanted: the entries only spare building hits nobody needs.
+        const std::size_t before = hits.size();
+        bool counts = false;
+        const auto take = [&](const FtxHit& hit, bool isWanted) {
+            if (!ContextKeeps(context, hit))
+                return;
+            counts = true;
+            if (isWanted)
+                hits.push_back(hit);
+        };
         if (parts.number < slot->entryCount) {
             FtxHit head;
             head.entry = id;
             head.part = kFtxPartHeadword;
-            list.push_back(head);
+            take(head, wanted(id));
         }
         FtxDecodeTarget target;
         target.direction = parts.direction;
@@ -120,13 +176,53 @@ std::vector<FtxHit> FtxReadHits(
                 ? set.Slot(1 - parts.direction, target.counterpartSlot)
                 : nullptr)
             target.counterpartCount = counterpart->entryCount;
-        const std::vector<std::uint32_t> words = FtxReadPostingList(*slot->fullText, parts.number);
-        FtxDecodePostings(words, slot->fullText->header196, target, list);
-        FtxFilterHits(context, list);
-        if (list.empty())
+        // The pairs piece by piece; the decoder's state (past the first other-direction pair)
+        // goes on from piece to piece.
+        std::array<std::uint8_t, kPostingPiece>& piece = PostingPiece();
+        std::size_t length = 0;
+        bool other = false;
+        for (std::size_t from = 0;;) {
+            const std::size_t read = LdReadItemPart(
+                parts.number, *slot->fullText, from, piece.data(), piece.size(), length);
+            const std::size_t words = read / 4;
+            if (words == 0)
+                break;
+            // A list of an odd number of words ends with a pair whose second word is 0.
+            const bool last = from + read >= length;
+            const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
+            const bool ended = DecodePairs(
+                [&piece, words](std::size_t i) {
+                    return i < words ? LoadWord(piece.data() + 4 * i) : 0u;
+                },
+                2 * pairs, slot->fullText->header196, target, wanted, take,
+                [&counts] { return !counts; }, other);
+            from += 8 * pairs;
+            if (ended || last)
+                break;
+        }
+        if (!counts) {
+            hits.resize(before);
             continue;
+        }
         ++lists;
-        hits.insert(hits.end(), list.begin(), list.end());
     }
     return hits;
+}
+
+std::size_t FtxPostingBytes(
+    DictionarySet& set, std::span<const std::uint32_t> ids)
+{
+    std::size_t total = 0;
+    for (const std::uint32_t id : ids) {
+        const EntryIdParts parts = EntryIdDecode(id);
+        if (parts.special || parts.slot >= kDictSlotsPerDirection || parts.number == 0)
+            continue;
+        DictionarySlot* slot = set.Slot(parts.direction, parts.slot);
+        if (!slot || !slot->fullText)
+            continue;
+        std::uint32_t length = 0;
+        if (LdGetItemOffset(*slot->fullText, parts.number, &length) != 0)
+            total += length;
+    }
+    return total;
 }

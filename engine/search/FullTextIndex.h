@@ -39,6 +39,10 @@ void FtxFilterHits(const DictContext& context, std::vector<FtxHit>& hits);
 int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot);
 
 // The hits of each id (at most 64 of them give lists), filtered, in id order: a headword id
-// first gets its own headword hit.
-std::vector<FtxHit> FtxReadHits(
-    DictionarySet& set, const DictContext& context, std::span<const std::uint32_t> ids);
+// first gets its own headword hit. With `entries` (sorted entry ids) only the hits of those
+// entries are returned; which lists count towards the 64 stays the same.
+std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
+    std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries = nullptr);
+
+// The bytes of the posting lists of the ids: what reading their hits costs.
+std::size_t FtxPostingBytes(DictionarySet& set, std::span<const std::uint32_t> ids);

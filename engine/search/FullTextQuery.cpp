@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 
 const std::array<FtxPartName, 22> FtxPartNames {{
     {"entr", 0},
@@ -119,6 +122,8 @@ struct Evaluation {
     int direction;
     const std::vector<Token>& tokens;
     std::size_t at = 0;
+    // The hits of the words, by token, when they were read ahead (see ReadConjunction).
+    std::vector<std::optional<std::vector<FtxHit>>> readAhead;
 
     char Op() const { return at < tokens.size() ? tokens[at].op : 0; }
 };
@@ -142,8 +147,7 @@ private:
 
 void SortHits(FtxHits& hits, unsigned options)
 {
-    std::stable_sort(hits.begin(), hits.end(),
-        [options](const FtxHit& a, const FtxHit& b) { return FtxCompareHits(a, b, options); });
+    FtxStableSortHits(hits.begin(), hits.end(), options);
 }
 
 FtxHits FtxParseExpression(Evaluation& e);
@@ -161,21 +165,90 @@ void FtxPartLookahead(Evaluation& e)
         e.context.partMask = 1u << FtxPartNameCategory(e.tokens[next + 1].text);
 }
 
+// The ids whose posting lists hold a word's hits: its headwords and its full-text index words.
+std::vector<std::uint32_t> WordListIds(Evaluation& e, std::string_view word)
+{
+    std::vector<std::uint32_t> ids;
+    Restore<std::uint32_t> flags(e.context.searchFlags);
+    e.context.searchFlags |= kSearchFullTextIndex;
+    const std::string text(word);
+    SlotsFindWord(e.context, kSlotsAll, e.direction, 0, text.c_str(), ids, kFtxIdsPerWord);
+    return ids;
+}
+
+FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uint32_t> ids,
+    const std::vector<std::uint32_t>* entries = nullptr)
+{
+    FtxHits hits = FtxReadHits(set, e.context, ids, entries);
+    SortHits(hits, kFtxSortParts);
+    return hits;
+}
+
 FtxHits FindWordHits(Evaluation& e, std::string_view word)
 {
+    if (e.at < e.readAhead.size() && e.readAhead[e.at])
+        return std::move(*e.readAhead[e.at]);
     DictionarySet* set = DictGetSet(e.context.setIndex);
     if (!set)
         return {};
-    std::vector<std::uint32_t> ids;
-    {
-        Restore<std::uint32_t> flags(e.context.searchFlags);
-        e.context.searchFlags |= kSearchFullTextIndex;
-        const std::string text(word);
-        SlotsFindWord(e.context, kSlotsAll, e.direction, 0, text.c_str(), ids, kFtxIdsPerWord);
+    return ReadWordHits(*set, e, WordListIds(e, word));
+}
+
+// A query whose words must all stand in an entry for it to be a hit: words joined by phrases
+// and by the operators "+", "&", "N" and "_", without groups or part names. Its hits can only
+// lie in the entries that hold every word, so the words are read from the one with the
+// shortest posting lists on, each keeping only the entries that all words read so far share,
+// and reading stops when none is left. Within the kept entries every list is whole, and each
+// operator drops an entry that a side lacks, so the evaluation over these lists gives what it
+// gives over the whole lists. False when the query is of another shape or has one word.
+bool ReadConjunction(Evaluation& e, bool& none)
+{
+    none = false;
+    std::size_t words = 0;
+    for (const Token& token : e.tokens) {
+        if (token.op == '$')
+            ++words;
+        else if (!std::strchr("+&N_", token.op))
+            return false;
     }
-    FtxHits hits = FtxReadHits(*set, e.context, ids);
-    SortHits(hits, kFtxSortParts);
-    return hits;
+    DictionarySet* set = DictGetSet(e.context.setIndex);
+    if (words < 2 || !set)
+        return false;
+    std::vector<std::vector<std::uint32_t>> ids(e.tokens.size());
+    std::vector<std::pair<std::size_t, std::size_t>> order; // (bytes, token)
+    for (std::size_t i = 0; i < e.tokens.size(); ++i) {
+        if (e.tokens[i].op != '$')
+            continue;
+        ids[i] = WordListIds(e, e.tokens[i].text);
+        order.emplace_back(FtxPostingBytes(*set, ids[i]), i);
+    }
+    std::stable_sort(order.begin(), order.end());
+    e.readAhead.assign(e.tokens.size(), std::nullopt);
+    std::vector<std::uint32_t> shared;
+    std::vector<std::uint32_t> entries;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t token = order[k].second;
+        FtxHits hits = ReadWordHits(*set, e, ids[token], k == 0 ? nullptr : &shared);
+        entries.clear();
+        for (const FtxHit& hit : hits)
+            entries.push_back(hit.entry);
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        if (k == 0) {
+            shared.swap(entries);
+        } else {
+            std::vector<std::uint32_t> both;
+            std::set_intersection(shared.begin(), shared.end(), entries.begin(), entries.end(),
+                std::back_inserter(both));
+            shared.swap(both);
+        }
+        e.readAhead[token] = std::move(hits);
+        if (shared.empty()) {
+            none = true;
+            return true;
+        }
+    }
+    return true;
 }
 
 FtxHits FtxParsePrimary(Evaluation& e)
@@ -294,6 +367,44 @@ bool FtxCompareHits(const FtxHit& a, const FtxHit& b, unsigned options)
     return a.subIndex < b.subIndex;
 }
 
+void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned options)
+{
+    const auto less
+        = [options](const FtxHit& a, const FtxHit& b) { return FtxCompareHits(a, b, options); };
+    // The runs that are in order already; hit lists are mostly made of a few.
+    std::vector<std::size_t> bounds {0};
+    const std::size_t count = static_cast<std::size_t>(end - begin);
+    for (std::size_t i = 1; i < count; ++i) {
+        if (less(begin[static_cast<std::ptrdiff_t>(i)], begin[static_cast<std::ptrdiff_t>(i - 1)]))
+            bounds.push_back(i);
+    }
+    bounds.push_back(count);
+    if (bounds.size() <= 2)
+        return;
+    // Neighbouring runs merged pass by pass; a merge keeps equal hits in their order.
+    FtxHits from(begin, end);
+    FtxHits to(count);
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> merged {0};
+        for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
+            const auto at = [](FtxHits& hits, std::size_t i) {
+                return hits.begin() + static_cast<std::ptrdiff_t>(i);
+            };
+            if (k + 2 < bounds.size()) {
+                std::merge(at(from, bounds[k]), at(from, bounds[k + 1]), at(from, bounds[k + 1]),
+                    at(from, bounds[k + 2]), at(to, bounds[k]), less);
+                merged.push_back(bounds[k + 2]);
+            } else {
+                std::copy(at(from, bounds[k]), at(from, bounds[k + 1]), at(to, bounds[k]));
+                merged.push_back(bounds[k + 1]);
+            }
+        }
+        from.swap(to);
+        bounds.swap(merged);
+    }
+    std::copy(from.begin(), from.end(), begin);
+}
+
 FtxHits FtxHitsBoth(const FtxHits& left, const FtxHits& right, bool samePartInstance)
 {
     return MergeByEntry(left, right, false,
@@ -405,7 +516,10 @@ int FtxEvaluate(
     const std::size_t capacity = context.hitCapacity - 1;
     const int current = context.direction ? 1 : 0;
     const auto evaluate = [&](int direction) {
-        Evaluation e {context, direction, list};
+        Evaluation e {context, direction, list, 0, {}};
+        bool none = false;
+        if (ReadConjunction(e, none) && none)
+            return FtxHits {};
         return FtxParseExpression(e);
     };
     FtxHits first = evaluate(current);
@@ -430,8 +544,7 @@ int FtxSortHits(DictContext& context, int* count)
     if (!context.ownedHits.empty() && context.hits == context.ownedHits.data()) {
         const auto end = context.ownedHits.end() - 1; // the closing record stays last
         const unsigned options = kFtxSortParts | (context.direction ? kFtxSortDirectionOne : 0);
-        std::stable_sort(context.ownedHits.begin(), end,
-            [options](const FtxHit& a, const FtxHit& b) { return FtxCompareHits(a, b, options); });
+        FtxStableSortHits(context.ownedHits.begin(), end, options);
         for (auto it = context.ownedHits.begin(); it != end; ++it) {
             if (it == context.ownedHits.begin() || it->entry != (it - 1)->entry)
                 ++distinct;

@@ -47,6 +47,9 @@ int FtxPartNameCategory(std::string_view name);
 bool FtxCompareHits(const FtxHit& a, const FtxHit& b, unsigned options);
 
 using FtxHits = std::vector<FtxHit>;
+// Sorts [begin, end) like std::stable_sort with FtxCompareHits and `options`, in linear time
+// when the range is made of a few runs that are in order already (as hit lists are).
+void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned options);
 // The operators. Inputs are sorted by entry id; each writes, entry by entry, the qualifying left
 // hits and then the qualifying right hits, each once.
 FtxHits FtxHitsBoth(const FtxHits& left, const FtxHits& right, bool samePartInstance);

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -49,11 +50,11 @@ bool SlotTakesPart(const DictContext& context, DictionarySlot* slot, int number)
     return slot->kind == kSlotData ? slot->data != nullptr : slot->kind == kSlotUser;
 }
 
-// One slot's lookups after its own: the word, the full-text word index when asked, then each
-// variant.
+// One slot's lookups after its own: the word, with the full-text word index when asked
+// (`variantsToo` false), or each variant (true).
 int SearchSlot(DictContext& context, DictionarySet& set, int direction, int number,
-    const char* word, const WordVariants& variants, std::vector<std::uint32_t>& out,
-    std::size_t limit)
+    const char* word, const WordVariants& variants, bool variantsToo,
+    std::vector<std::uint32_t>& out, std::size_t limit)
 {
     DictionarySlot* slot = set.Slot(direction, number);
     if (!SlotTakesPart(context, slot, number))
@@ -67,7 +68,10 @@ int SearchSlot(DictContext& context, DictionarySet& set, int direction, int numb
             SlotFindWord(kSlotData, set, slot->fullText.get(), direction, number, options, text,
                 out, limit, slot->entryCount);
     };
-    lookUp(word, FindOptionsOfSearchFlags(context.searchFlags), withFullText);
+    if (!variantsToo) {
+        lookUp(word, FindOptionsOfSearchFlags(context.searchFlags), withFullText);
+        return static_cast<int>(out.size() - before);
+    }
     const std::uint32_t variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
     for (int i = 0; i < variants.count; ++i) {
         lookUp(variants.texts[static_cast<std::size_t>(i)].c_str(), variantOptions,
@@ -76,9 +80,70 @@ int SearchSlot(DictContext& context, DictionarySet& set, int direction, int numb
     return static_cast<int>(out.size() - before);
 }
 
+// A slot's name without the digits that end it.
+std::string_view NameStem(const DictionarySlot& slot)
+{
+    std::string_view name(slot.name, strnlen(slot.name, sizeof slot.name));
+    while (!name.empty() && name.back() >= '0' && name.back() <= '9')
+        name.remove_suffix(1);
+    return name;
+}
+
+// The last slot from `first` on that holds a part of the same dictionary: dictionary data
+// slots one after the other with the same title and names that differ only in their closing
+// digits (a dictionary too large for one word index is written as several).
+int LastPartSlot(DictionarySet& set, int direction, int first)
+{
+    const DictionarySlot* head = set.Slot(direction, first);
+    int last = first;
+    if (!head || head->kind != kSlotData || !head->title)
+        return last;
+    while (last + 1 < kDictSlotsPerDirection) {
+        const DictionarySlot* next = set.Slot(direction, last + 1);
+        if (!next || next->kind != kSlotData || next->title != head->title
+            || NameStem(*next) != NameStem(*head) || NameStem(*head).size() == strnlen(head->name,
+                   sizeof head->name))
+            break;
+        ++last;
+    }
+    return last;
+}
+
+// Steps 2 and 3 over the slots first..last: one slot, or the parts of one dictionary, which are
+// searched as one dictionary: the word in every part, then its variants in every part, so the
+// entries of the word itself come first.
+int SearchSlots(DictContext& context, DictionarySet& set, int direction, int first, int last,
+    const char* word, const WordVariants& variants, std::vector<std::uint32_t>& out,
+    std::size_t limit)
+{
+    const std::size_t before = out.size();
+    for (const bool variantsToo : {false, true}) {
+        for (int slot = first; slot <= last; ++slot)
+            SearchSlot(context, set, direction, slot, word, variants, variantsToo, out, limit);
+    }
+    return static_cast<int>(out.size() - before);
+}
+
 int OtherDirection(int direction)
 {
     return direction ? 0 : 1;
+}
+
+// The query as typed with its blanks and tabs made single blanks and cut off at both ends.
+std::string TypedWords(std::string_view query)
+{
+    std::string out;
+    for (const char c : query) {
+        if (c == ' ' || c == '\t') {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
 }
 
 } // namespace
@@ -141,10 +206,15 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
     const std::size_t before = out.size();
     const auto searchAll = [&](bool stopAtFirst) {
         for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
-            if (SearchSlot(context, *set, direction, slot, word, variants, out, limit) > 0
+            const int last = LastPartSlot(*set, direction, slot);
+            if (SearchSlots(context, *set, direction, slot, last, word, variants, out, limit) > 0
                 && stopAtFirst)
                 return;
+            slot = last;
         }
+    };
+    const auto searchOne = [&](int slot) {
+        return SearchSlots(context, *set, direction, slot, slot, word, variants, out, limit);
     };
     switch (mode) {
     case kSlotsAll:
@@ -152,13 +222,13 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
         break;
     case kSlotsFirst:
         if (startSlot == 0)
-            SearchSlot(context, *set, direction, 0, word, variants, out, limit);
+            searchOne(0);
         break;
     case kSlotsStart:
-        SearchSlot(context, *set, direction, startSlot, word, variants, out, limit);
+        searchOne(startSlot);
         break;
     case kSlotsStartThenAll:
-        if (SearchSlot(context, *set, direction, startSlot, word, variants, out, limit) == 0)
+        if (searchOne(startSlot) == 0)
             searchAll(true);
         break;
     default:
@@ -203,9 +273,18 @@ int DictSearchEngineText(
         hits = FtxEvaluate(*set, both, context, tokens);
         FtxSortHits(context);
     } else {
-        SlotsFindWord(context, mode & 0xF, current, 0, words.data(), currentIds);
+        // A headword may hold characters that the normaliser drops ("Duh!", "do, be"): the
+        // query as it was typed finds it first.
+        const std::string typed = TypedWords(text);
+        const bool typedToo = !typed.empty() && typed != words.data();
+        const auto find = [&](int direction, std::vector<std::uint32_t>& ids) {
+            if (typedToo)
+                SlotsFindWord(context, mode & 0xF, direction, 0, typed.c_str(), ids);
+            SlotsFindWord(context, mode & 0xF, direction, 0, words.data(), ids);
+        };
+        find(current, currentIds);
         if (both)
-            SlotsFindWord(context, mode & 0xF, other, 0, words.data(), otherIds);
+            find(other, otherIds);
     }
     if (tokenCount > 1 && (mode & kSearchEachWord)) {
         SearchEachWord(context, mode & 0xF, current, tokens.data(), currentIds, currentIds.size());

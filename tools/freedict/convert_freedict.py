@@ -2,11 +2,27 @@
 """Converts a dictd-format FreeDict dictionary into the sample dictionary source format
 (tools/sampledict/FORMAT.md), so that pdk_sampledict builds it like the sample dictionaries.
 
-    convert_freedict.py DICTD_BASE OUTPUT
+    convert_freedict.py DICTD_BASE OUTPUT_PREFIX PARTS
 
 DICTD_BASE is the path without extension of the ".index" and ".dict.dz" (or ".dict") files,
-e.g. /usr/share/dictd/freedict-eng-deu. Texts are written as engine text: ASCII, letters with
-a diacritic as the engine's accent escapes, everything else as "\\u" escapes.
+e.g. /usr/share/dictd/freedict-eng-deu. The dictionary is written as PARTS source files,
+OUTPUT_PREFIX1.dict to OUTPUT_PREFIX<PARTS>.dict. Texts are written as engine text: ASCII,
+letters with a diacritic as the engine's accent escapes, everything else as "\\u" escapes.
+
+Everything comes through: every headword of the source is an entry of its own (phrases too),
+the definitions of one headword are the senses of its entry, and no text is cut. A definition's
+first lines are its translations, its quoted lines examples (source and translation), and its
+"Synonym", "see" and "Note" lines the entry's synonyms, cross-references and notes.
+
+How the data is split, and why: an "LD" word index addresses its trie cells with 21 bits (about
+two million cells), and the word index of a whole FreeDict direction needs more (some 2.4 million
+distinct key beginnings for English-German, 2.8 million for German-English). So one direction
+is written as several dictionaries, each a contiguous range of headwords in alphabetical order,
+cut where the number of key beginnings is balanced. They become slots of the same direction of
+one set (the set finds every file of its language pair), and a lookup searches every slot, so
+the user sees one dictionary. Both directions are cut into the same number of parts: part k of
+one direction takes its other-direction full-text occurrences from part k of the other, so the
+parts together still cover every occurrence.
 """
 
 import gzip
@@ -14,12 +30,6 @@ import sys
 import unicodedata
 
 BASE64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
-MAX_SENSES = 8
-MAX_TEXT = 200
-MAX_PHRASES = 12
-# An "LD" index addresses about two million trie cells: the shortest headwords are kept, the
-# longest (mostly compounds and phrases that also stand as phrases of their first word) left out.
-MAX_ENTRIES = 150000
 
 # Combining marks and the engine's accent characters for them.
 ACCENTS = {
@@ -27,6 +37,12 @@ ACCENTS = {
     "\u0304": "-", "\u0307": ".", "\u030b": '"', "\u030a": "+", "\u0327": ",", "\u0328": "_",
 }
 SPECIAL = {"\u00df": "\\@s"}
+# Characters of the source format: "{" and "}" are the codes 2 and 5 there, and "|" separates
+# the two texts of an example.
+ESCAPED = {"{": "\\u007B", "}": "\\u007D", "\\": "\\u005C"}
+RELATIONS = (("Synonyms:", "syns1"), ("Synonym:", "syns1"), ("see:", "link1"))
+NOTES = ("Notes:", "Note:")
+OTHER_NOTES = ("Antonyms:", "Antonym:")  # kept whole, prefix and all
 
 
 def decode_number(text):
@@ -39,10 +55,8 @@ def decode_number(text):
 def engine_text(text):
     out = []
     for ch in text:
-        if ch in "{}":
-            out.append("(" if ch == "{" else ")")
-        elif ch == "\\":
-            out.append("\\\\")
+        if ch in ESCAPED:
+            out.append(ESCAPED[ch])
         elif ord(ch) < 0x80:
             out.append(ch if ch >= " " else " ")
         elif ch in SPECIAL:
@@ -53,41 +67,85 @@ def engine_text(text):
                 out.append("\\" + ACCENTS[parts[1]] + parts[0])
             elif ord(ch) <= 0xFFFF:
                 out.append("\\u%04X" % ord(ch))
-    return "".join(out)[:MAX_TEXT].rstrip("\\")
+    return "".join(out).strip()
 
 
 def parse_heading(line):
-    """headword [/pron/] [<pos>]"""
-    pron = pos = ""
-    if "<" in line and line.rstrip().endswith(">"):
-        line, _, rest = line.partition("<")
-        pos = rest.rstrip().rstrip(">")
-    if "/" in line:
-        head, _, rest = line.partition("/")
+    """headword [/pronunciation/] [(remark)]"""
+    head, slash, rest = line.partition(" /")
+    pron = ""
+    if slash and "/" in rest:
         pron = rest.partition("/")[0]
-        line = head
-    return line.strip(), pron.strip(), pos.strip()
+    return head.strip(), pron.strip()
 
 
-def senses_of(lines):
+def references(text):
+    """"{a}, {b}" as "a, b"."""
+    return text.replace("{", "").replace("}", "").strip()
+
+
+class Entry:
+    def __init__(self, pron):
+        self.pron = pron
+        self.senses = []  # (translation, [(field, value), ...])
+
+
+def parse_definition(lines):
+    """The senses of one definition block (the lines after its heading)."""
     senses = []
-    for line in lines:
-        text = line.strip()
-        if not text or text.startswith(("Synonym", "See also", "Note:", "Notes:", "see:")):
+    for raw in lines:
+        text = raw.strip()
+        if not text:
             continue
+        indent = len(raw) - len(raw.lstrip())
+        relation = next((field for prefix, field in RELATIONS if text.startswith(prefix)), None)
+        if relation:
+            value = references(text.split(":", 1)[1])
+            if value:
+                if not senses:
+                    senses.append(["", []])
+                senses[-1][1].append((relation, value))
+            continue
+        if text.startswith(OTHER_NOTES) and indent > 0:
+            if not senses:
+                senses.append(["", []])
+            senses[-1][1].append(("note1", references(text)))
+            continue
+        if text.startswith(NOTES) and indent > 0:
+            value = text.split(":", 1)[1].strip()
+            if value:
+                if not senses:
+                    senses.append(["", []])
+                senses[-1][1].append(("note1", value))
+            continue
+        if text.startswith('"') and indent >= 4 and senses:
+            source, dash, target = text.partition('"  - ')
+            if dash:
+                senses[-1][1].append(("samp2", (source.lstrip('"'), target)))
+            else:
+                senses[-1][1].append(("samp1", text))
+            continue
+        if indent >= 4 and senses:
+            senses[-1][1].append(("note1", text))
+            continue
+        # A translation line; a line indented by one or two blanks continues the one before.
         number, dot, rest = text.partition(". ")
-        if dot and number.isdigit():
+        if dot and number.isdigit() and rest and indent == 0:
             text = rest
-        if "<" in text and text.endswith(">"):
-            text = text.partition("<")[0].strip()
-        if text and text not in senses:
-            senses.append(text)
-    return senses[:MAX_SENSES]
+        if indent > 0 and senses and senses[-1][0]:
+            senses[-1][0] += " " + text
+        else:
+            senses.append([text, []])
+    return senses
 
 
-def convert(base, output):
+def read_entries(base):
+    index = []
     with open(base + ".index", encoding="utf-8") as index_file:
-        index = [line.rstrip("\n").split("\t") for line in index_file]
+        for line in index_file:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) >= 3 and not fields[0].startswith(("00-database", "00database")):
+                index.append((decode_number(fields[1]), decode_number(fields[2])))
     try:
         with gzip.open(base + ".dict.dz") as data_file:
             data = data_file.read()
@@ -95,51 +153,78 @@ def convert(base, output):
         with open(base + ".dict", "rb") as data_file:
             data = data_file.read()
     seen = set()
-    entries = {}  # headword -> (pronunciation, word class, senses), in index order
-    for fields in index:
-        if len(fields) < 3 or fields[0].startswith("00-database") or fields[0].startswith("00database"):
-            continue
-        offset, length = decode_number(fields[1]), decode_number(fields[2])
+    entries = {}  # headword (source text) -> Entry, in the order of first appearance
+    for offset, length in index:
         if (offset, length) in seen:
             continue
         seen.add((offset, length))
         lines = data[offset:offset + length].decode("utf-8", "replace").split("\n")
-        headword, pron, pos = parse_heading(lines[0])
-        headword = engine_text(headword).strip()
-        senses = [engine_text(sense) for sense in senses_of(lines[1:])]
-        if not headword or not senses:
+        headword, pron = parse_heading(lines[0])
+        if not headword or not engine_text(headword):
             continue
-        # Definitions of the same headword become the senses of one entry.
-        entry = entries.setdefault(headword, [engine_text(pron), engine_text(pos), []])
-        entry[2].extend(sense for sense in senses if sense not in entry[2])
-        del entry[2][MAX_SENSES:]
-    # A headword of several words becomes a phrase of the entry of its first word, when that
-    # entry exists.
-    phrases = {}
-    for headword in list(entries):
-        first = headword.split(" ")[0]
-        if first != headword and first in entries and len(phrases.setdefault(first, [])) < MAX_PHRASES:
-            phrases[first].append((headword, entries.pop(headword)[2][0]))
-    kept = set(sorted(entries, key=lambda word: (len(word), word))[:MAX_ENTRIES])
-    entries = {word: entry for word, entry in entries.items() if word in kept}
-    with open(output, "w", encoding="ascii") as out:
+        entry = entries.setdefault(headword, Entry(pron))
+        for translation, extras in parse_definition(lines[1:]):
+            if (translation, extras) not in entry.senses:
+                entry.senses.append((translation, extras))
+        if not entry.pron:
+            entry.pron = pron
+    return entries
+
+
+def split(entries, parts):
+    """The headwords in alphabetical order, cut into `parts` runs of about the same number of
+    distinct key beginnings."""
+    words = sorted(entries, key=lambda word: (word.casefold(), word))
+    weights = []
+    previous = ""
+    for word in words:
+        key = word.casefold()
+        shared = 0
+        while shared < min(len(key), len(previous)) and key[shared] == previous[shared]:
+            shared += 1
+        weights.append(len(key) - shared + 1)  # new beginnings and the terminal
+        previous = key
+    total = sum(weights)
+    runs = [[] for _ in range(parts)]
+    running = 0
+    for word, weight in zip(words, weights):
+        part = min(parts - 1, running * parts // max(total, 1))
+        runs[part].append(word)
+        running += weight
+    return runs
+
+
+def write_part(path, base, words, entries):
+    with open(path, "w", encoding="ascii") as out:
         out.write("# Converted from %s by tools/freedict/convert_freedict.py\n" % base)
-        for headword, (pron, pos, senses) in entries.items():
-            out.write("entry %s\n" % headword)
-            if pron:
-                out.write("pron %s\n" % pron)
-            if pos:
-                out.write("morf %s\n" % pos)
-            for sense in senses:
-                out.write("sense\ntrans %s\n" % sense)
-            for phrase, translation in phrases.get(headword, []):
-                out.write("phrase %s\ntrans %s\n" % (phrase, translation))
+        for headword in words:
+            entry = entries[headword]
+            out.write("entry %s\n" % engine_text(headword))
+            if entry.pron:
+                out.write("pron %s\n" % engine_text(entry.pron))
+            for translation, extras in entry.senses:
+                out.write("sense\n")
+                if translation:
+                    out.write("trans %s\n" % engine_text(translation))
+                for field, value in extras:
+                    if field == "samp2":
+                        out.write("samp2 %s | %s\n" % (engine_text(value[0].replace("|", "/")),
+                                                       engine_text(value[1].replace("|", "/"))))
+                    else:
+                        out.write("%s %s\n" % (field, engine_text(value)))
             out.write("\n")
-    count = len(entries)
-    print("%s: %d entries" % (output, count))
+
+
+def convert(base, prefix, parts):
+    entries = read_entries(base)
+    runs = split(entries, parts)
+    for number, words in enumerate(runs, 1):
+        path = "%s%d.dict" % (prefix, number)
+        write_part(path, base, words, entries)
+        print("%s: %d entries" % (path, len(words)))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4 or not sys.argv[3].isdigit() or int(sys.argv[3]) < 1:
         sys.exit(__doc__)
-    convert(sys.argv[1], sys.argv[2])
+    convert(sys.argv[1], sys.argv[2], int(sys.argv[3]))

@@ -24,6 +24,8 @@ namespace {
 
 constexpr char kKeyStringA[] = "PandrikSampleKeyA";
 constexpr char kKeyStringB[] = "SampleKeyB";
+constexpr std::size_t kPagedFrom = 4096;
+constexpr unsigned kPageShift = 8;
 
 bool ReadText(const char* path, std::string& text)
 {
@@ -90,7 +92,15 @@ int BuildDictionary(
     options.keyStringA = kKeyStringA;
     options.keyStringB = kKeyStringB;
     options.headerFlags = dictionary->headerFlags;
+    // A large dictionary gets paged item offsets: two bytes an item instead of four in the table
+    // that opening the dictionary reads.
+    if (dictionary->entries.size() >= kPagedFrom)
+        options.pageShift = kPageShift;
     auto bytes = BuildEntryDictionary(dictionary->title, dictionary->entries, options);
+    if (!bytes && options.pageShift != 0) {
+        options.pageShift = 0; // an entry too long for its page
+        bytes = BuildEntryDictionary(dictionary->title, dictionary->entries, options);
+    }
     if (!bytes)
         return Fail(std::string(source) + ", " + bytes.error());
     const std::string base = folder + "/" + name;

@@ -5,6 +5,7 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/FieldCodes.h"
 #include "engine/files/LdFormat.h"
+#include "engine/text/EngineText.h"
 #include "engine/text/PackedText.h"
 
 #include <algorithm>
@@ -424,12 +425,35 @@ LeViewSource ViewSource(const DictView& view)
 
 std::string SampleValue(std::string_view text)
 {
-    std::string value(text);
-    for (char& c : value) {
-        if (c == '{')
-            c = kSourceCodeStart;
-        else if (c == '}')
-            c = kSourceCodeEnd;
+    std::string value;
+    value.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{') {
+            value += kSourceCodeStart;
+        } else if (c == '}') {
+            value += kSourceCodeEnd;
+        } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            value += "\\\\";
+            ++i;
+        } else if (c == '\\' && i + 5 < text.size() && text[i + 1] == 'u') {
+            // A character written by its number is written the way the engine writes it (a
+            // letter with its accent, a symbol), so that its index key and its full-text words
+            // are those of the same character typed.
+            const std::string escape(text.substr(i, 6));
+            char16_t ch = 0;
+            const char* after = TextDecodeChar(escape.c_str(), ch);
+            char encoded[16] = {};
+            const char* end = TextEncodeChar(encoded, ch, encoded + sizeof encoded - 1);
+            if (ch != 0 && after == escape.c_str() + 6 && end != encoded) {
+                value.append(encoded, static_cast<std::size_t>(end - encoded));
+                i += 5;
+            } else {
+                value += c;
+            }
+        } else {
+            value += c;
+        }
     }
     return value;
 }

@@ -1,7 +1,7 @@
 // Opening a dictionary set and looking words up, each lookup followed by formatting the found
-// entry through its view. The large dictionary is the FreeDict English-German conversion
-// (data/en-de-freedict.lld, built by the target make_freedict_data); its cases skip when it is
-// absent. The sample dictionary runs always.
+// entry through its view. The large dictionary is the first part of the FreeDict English-German
+// conversion (freedict/data/en-de-freedict1.lld, built by the target make_freedict_data); its
+// cases skip when it is absent. The sample dictionary runs always.
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kLookups = 10000;
 
-const char* const kDictionaries[] = {"en-de-sample", "en-de-freedict"};
+const char* const kDictionaries[] = {"en-de-sample", "en-de-freedict1"};
 
 // The peak resident memory of the process in kilobytes (0 where the system does not tell).
 double PeakMemoryKilobytes()
@@ -38,7 +38,8 @@ double PeakMemoryKilobytes()
 
 bool OpenSet(const std::string& name, int& set)
 {
-    const std::string folder = std::string(PDK_DATA_FOLDER) + "/";
+    const std::string folder
+        = std::string(name == "en-de-sample" ? PDK_DATA_FOLDER : PDK_FREEDICT_DATA_FOLDER) + "/";
     if (!std::filesystem::exists(folder + name + ".lld"))
         return false;
     EngineConfig& config = DictEngineConfig();

@@ -19,8 +19,8 @@ void BM_DocOpenDictionaries(benchmark::State& state)
 {
     for (auto _ : state) {
         DocOptions options;
-        if (!benchdata::OpenLargeDocument(options, "en-de-freedict.lld")) {
-            state.SkipWithError("data/en-de-freedict.lld is not built");
+        if (!benchdata::OpenLargeDocument(options, "en-de-freedict1.lld")) {
+            state.SkipWithError("freedict/data/en-de-freedict1.lld is not built");
             return;
         }
         benchdata::CloseLargeDocument(options);
@@ -32,8 +32,8 @@ BENCHMARK(BM_DocOpenDictionaries)->Unit(benchmark::kMillisecond);
 void BM_TypedWordLookupAndFormat(benchmark::State& state)
 {
     DocOptions options;
-    if (!benchdata::OpenLargeDocument(options, "en-de-freedict.lld")) {
-        state.SkipWithError("data/en-de-freedict.lld is not built");
+    if (!benchdata::OpenLargeDocument(options, "en-de-freedict1.lld")) {
+        state.SkipWithError("freedict/data/en-de-freedict1.lld is not built");
         return;
     }
     DictContext& context = options.context;

@@ -1,4 +1,4 @@
-// Full-text queries per query on the large dictionary and its ".ftx" (data/en-de-freedict.*,
+// Full-text queries per query on the large dictionary and its ".ftx" (freedict/data/en-de-freedict*,
 // built by the target make_freedict_data): one word (common and rare), two words with "AND", a
 // phrase of two words, and a word typed letter by letter as the word search runs it with full
 // text on. The run skips when the dictionary is absent.
@@ -17,8 +17,8 @@ namespace {
 void BM_FullTextQuery(benchmark::State& state, const char16_t* query)
 {
     DocOptions options;
-    if (!benchdata::OpenLargeDocument(options, "en-de-freedict.ftx")) {
-        state.SkipWithError("data/en-de-freedict.ftx is not built");
+    if (!benchdata::OpenLargeDocument(options, "en-de-freedict1.ftx")) {
+        state.SkipWithError("freedict/data/en-de-freedict1.ftx is not built");
         return;
     }
     DictContext& context = options.context;
@@ -37,8 +37,8 @@ BENCHMARK_CAPTURE(BM_FullTextQuery, phrase, u"fire brigade")->Unit(benchmark::kM
 void BM_FullTextTypedPrefixes(benchmark::State& state)
 {
     DocOptions options;
-    if (!benchdata::OpenLargeDocument(options, "en-de-freedict.ftx")) {
-        state.SkipWithError("data/en-de-freedict.ftx is not built");
+    if (!benchdata::OpenLargeDocument(options, "en-de-freedict1.ftx")) {
+        state.SkipWithError("freedict/data/en-de-freedict1.ftx is not built");
         return;
     }
     DictContext& context = options.context;

@@ -1,4 +1,4 @@
-// Wildcard and anagram searches over the large FreeDict-based dictionary (data/en-de-freedict.lld,
+// Wildcard and anagram searches over the large FreeDict-based dictionary (freedict/data/en-de-freedict1.lld, its first part,
 // built by the target make_freedict_data; the cases skip when it is absent), with the headword
 // cache cold (every entry read) and warm; and saving a user dictionary of 10,000 items.
 
@@ -32,14 +32,14 @@ const Query kQueries[] = {
 
 bool OpenLarge(int& set)
 {
-    const std::string folder = std::string(PDK_DATA_FOLDER) + "/";
-    if (!std::filesystem::exists(folder + "en-de-freedict.lld"))
+    const std::string folder = std::string(PDK_FREEDICT_DATA_FOLDER) + "/";
+    if (!std::filesystem::exists(folder + "en-de-freedict1.lld"))
         return false;
     EngineConfig& config = DictEngineConfig();
     std::memset(config.dataFolders, 0, sizeof config.dataFolders);
     std::memcpy(config.dataFolders, folder.c_str(), folder.size());
     DictOpen("", nullptr);
-    set = DictOpenSet("Bench:en:de:*en-de-freedict:::", nullptr);
+    set = DictOpenSet("Bench:en:de:*en-de-freedict1:::", nullptr);
     return set >= 0;
 }
 
@@ -48,7 +48,7 @@ void PatternSearch(benchmark::State& state, bool warm)
     const Query& query = kQueries[state.range(0)];
     int set = -1;
     if (!OpenLarge(set)) {
-        state.SkipWithError("en-de-freedict.lld is not built");
+        state.SkipWithError("en-de-freedict1.lld is not built");
         return;
     }
     LdContainer& container = *DictGetSet(set)->Slot(0, 0)->data;

@@ -5,7 +5,7 @@
 //   seed), with the share of words whose original is among the suggestions;
 // - the keypad per key word at 3, 6 and 10 letters (keys of real headwords) and at 40 letters,
 //   where the expansion budget ends the run.
-// The run skips when data/en-de-freedict.lld is absent.
+// The run skips when freedict/data/en-de-freedict1.lld is absent.
 
 #include "bench/engine/support/LargeDictionary.h"
 #include "engine/morph/MorphContext.h"
@@ -50,7 +50,7 @@ WordList* LoadWordList()
     static std::unique_ptr<WordList> list = [] {
         auto made = std::make_unique<WordList>();
         DocOptions options;
-        if (!benchdata::OpenLargeDocument(options, "en-de-freedict.lld"))
+        if (!benchdata::OpenLargeDocument(options, "en-de-freedict1.lld"))
             return made;
         std::set<std::string> words;
         for (const std::string& word : benchdata::AllHeadwords(options.context)) {
@@ -130,7 +130,7 @@ void BM_SimilarWordsMisspelt(benchmark::State& state)
 {
     WordList* list = LoadWordList();
     if (!list) {
-        state.SkipWithError("data/en-de-freedict.lld is not built");
+        state.SkipWithError("freedict/data/en-de-freedict1.lld is not built");
         return;
     }
     Lcg random;
@@ -180,7 +180,7 @@ void BM_KeypadKeyWord(benchmark::State& state)
 {
     WordList* list = LoadWordList();
     if (!list) {
-        state.SkipWithError("data/en-de-freedict.lld is not built");
+        state.SkipWithError("freedict/data/en-de-freedict1.lld is not built");
         return;
     }
     const auto length = static_cast<std::size_t>(state.range(0));

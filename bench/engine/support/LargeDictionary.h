@@ -1,7 +1,7 @@
 #pragma once
 // The large dictionary of the engine benchmarks: the FreeDict English-German conversion
-// (data/en-de-freedict.*, built by the target make_freedict_data), which joins the sample in the
-// one English-German set. The benchmarks skip when it is absent.
+// (freedict/data/en-de-freedict1..3.*, built by the target make_freedict_data), a set of its
+// own in its own program folder. The benchmarks skip when it is absent.
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
@@ -16,10 +16,10 @@
 
 namespace benchdata {
 
-// Opens the document over the data folder when `file` (a name in it) exists.
+// Opens the document over the FreeDict data folder when `file` (a name in it) exists.
 inline bool OpenLargeDocument(DocOptions& options, const std::string& file)
 {
-    const std::string data = PDK_DATA_FOLDER;
+    const std::string data = PDK_FREEDICT_DATA_FOLDER;
     if (!std::filesystem::exists(data + "/" + file))
         return false;
     const std::string exe = data.substr(0, data.rfind('/')) + "/Pandrik";

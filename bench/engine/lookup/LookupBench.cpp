@@ -1,0 +1,217 @@
+// engine_lookup_bench: lookups of a word list in a dictionary set, as a user meets them, for the
+// side-by-side comparison of bench/engine/lookup/compare_sdcv.py.
+//
+//   engine_lookup_bench MODE FOLDER WORDS [RUNS]
+//
+// FOLDER is a program folder: the set's files in FOLDER/data, the morphologies in FOLDER/morf
+// (the layout of the make_freedict_data target's freedict/ folder). WORDS is a UTF-8 file with
+// one word a line. The set is opened through the document with the default settings (search
+// options "BMF": both directions, morphology, full text).
+//
+// Modes:
+//   index   the bare index: each word looked up in the headword indexes of the current direction
+//           (no options, no variants, no full text), the first entry found formatted through the
+//           quick view
+//   typed   the typed-word road: EntrLookupAndFormat (the word search with the default options,
+//           the full-text evaluation, the first entry formatted through the quick view)
+//   first   opens the set, looks the first word up on the typed road and ends: the whole
+//           process is the quick start (time it from outside)
+//   dump    the typed road's results, one line a word: the word, the ids found, the full-text
+//           hit count and a checksum of the hit list, to compare two builds' results
+//
+// index and typed report, one "name value" pair a line: the mean time a lookup (the median of
+// RUNS passes, default 5), the median and 99th percentile of the words' own times (each word's
+// median over the passes), the words slower than 2 ms, the slowest word, the time the set took
+// to open and the peak resident memory.
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/dict/EntryMarkup.h"
+#include "engine/doc/DocDictionaries.h"
+#include "engine/doc/DocFormat.h"
+#include "engine/doc/DocOptions.h"
+#include "engine/doc/SettingsTable.h"
+#include "engine/search/DictContext.h"
+#include "engine/search/WordSearch.h"
+#include "platform/base/Utf.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MicrosecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// The peak resident memory of the process in kilobytes (0 where the system does not tell).
+long PeakMemoryKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
+std::vector<std::u16string> ReadWords(const char* path)
+{
+    std::vector<std::u16string> words;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            words.push_back(Utf8ToWide(line));
+    }
+    return words;
+}
+
+bool Open(DocOptions& options, const std::string& folder)
+{
+    const std::string exe = folder + "/Pandrik";
+    DocConfigCreate(31, {}, Utf8ToWide(exe));
+    OptLoadSettings(options);
+    return DocOpenDictionaries(options, nullptr, nullptr);
+}
+
+// The bare index road of one word: the first slot of the current direction that holds it.
+std::size_t IndexLookupAndFormat(
+    DictContext& context, const std::u16string& word, std::vector<char16_t>& markup)
+{
+    std::vector<std::uint32_t> ids;
+    const int direction = context.direction ? 1 : 0;
+    for (int slot = 0; slot < kDictSlotsPerDirection && ids.empty(); ++slot)
+        SlotSearchOne(context, word, direction, slot, ids);
+    markup[0] = 0;
+    if (ids.empty())
+        return 0;
+    FormatRequest request;
+    request.view = kQuickView;
+    return EntrFormatView(context, request, ids.front(), markup.data(), markup.size());
+}
+
+std::uint32_t HitChecksum(const DictContext& context)
+{
+    std::uint32_t sum = 2166136261u;
+    const auto mix = [&sum](std::uint32_t value) { sum = (sum ^ value) * 16777619u; };
+    for (std::size_t i = 0; context.hits && context.hits[i].entry; ++i) {
+        const FtxHit& hit = context.hits[i];
+        mix(hit.entry);
+        mix(static_cast<std::uint32_t>(hit.instance) << 16 | hit.part);
+        mix(static_cast<std::uint32_t>(hit.position) << 16 | hit.subIndex << 8 | hit.flags);
+        mix(hit.partClass);
+    }
+    return sum;
+}
+
+void Dump(DictContext& context, const std::vector<std::u16string>& words)
+{
+    std::vector<std::uint32_t> ids;
+    for (const std::u16string& word : words) {
+        const std::uint8_t direction = context.direction;
+        DictSearchWord(context, word, 0, ids);
+        std::printf("%s\t", WideToUtf8(word).c_str());
+        for (const std::uint32_t id : ids)
+            std::printf("%x ", id);
+        std::printf("\t%d\t%08x\t%d\n", context.hitCount, HitChecksum(context), context.direction);
+        context.direction = direction;
+    }
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: engine_lookup_bench index|typed|first|dump FOLDER WORDS [RUNS]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        return Usage();
+    const std::string mode = argv[1];
+    const std::vector<std::u16string> words = ReadWords(argv[3]);
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
+    if (words.empty()) {
+        std::fprintf(stderr, "engine_lookup_bench: no words in %s\n", argv[3]);
+        return 1;
+    }
+    const Clock::time_point openStart = Clock::now();
+    DocOptions options;
+    if (!Open(options, argv[2])) {
+        std::fprintf(stderr, "engine_lookup_bench: no dictionary set in %s/data\n", argv[2]);
+        return 1;
+    }
+    const double openMicroseconds = MicrosecondsSince(openStart);
+    DictContext& context = options.context;
+    std::vector<char16_t> markup(65536);
+    int status = 0;
+    if (mode == "first") {
+        status = EntrLookupAndFormat(context, words.front(), markup, false) > 0 ? 0 : 3;
+    } else if (mode == "dump") {
+        Dump(context, words);
+    } else if (mode == "index" || mode == "typed") {
+        const bool typed = mode == "typed";
+        const std::uint8_t direction = context.direction;
+        std::vector<std::vector<double>> perWord(words.size());
+        std::vector<double> perRun;
+        std::size_t found = 0;
+        for (int run = 0; run < runs; ++run) {
+            found = 0;
+            const Clock::time_point runStart = Clock::now();
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                const Clock::time_point start = Clock::now();
+                const std::size_t length = typed
+                    ? EntrLookupAndFormat(context, words[i], markup, false)
+                    : IndexLookupAndFormat(context, words[i], markup);
+                perWord[i].push_back(MicrosecondsSince(start));
+                found += length > 0 ? 1 : 0;
+                context.direction = direction; // every word starts from the same direction
+            }
+            perRun.push_back(MicrosecondsSince(runStart) / static_cast<double>(words.size()));
+        }
+        const auto median = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        double slowest = 0;
+        std::size_t slowestWord = 0;
+        std::vector<double> wordMedians;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const double value = median(perWord[i]);
+            wordMedians.push_back(value);
+            if (value > slowest) {
+                slowest = value;
+                slowestWord = i;
+            }
+        }
+        std::sort(wordMedians.begin(), wordMedians.end());
+        const std::size_t over2ms = static_cast<std::size_t>(wordMedians.end()
+            - std::upper_bound(wordMedians.begin(), wordMedians.end(), 2000.0));
+        std::printf("mode %s\nwords %zu\nfound %zu\nruns %d\n", mode.c_str(), words.size(), found,
+            runs);
+        std::printf("lookup_us %.2f\nword_median_us %.2f\nword_p99_us %.1f\nover_2ms %zu\n",
+            median(perRun), wordMedians[wordMedians.size() / 2],
+            wordMedians[wordMedians.size() * 99 / 100], over2ms);
+        std::printf("slowest_us %.1f\nslowest_word %s\nopen_ms %.2f\n", slowest,
+            WideToUtf8(words[slowestWord]).c_str(), openMicroseconds / 1000);
+        std::printf("peak_rss_kib %ld\n", PeakMemoryKilobytes());
+    } else {
+        status = Usage();
+    }
+    DocCloseDictionaries(options);
+    DocConfigFree();
+    return status;
+}

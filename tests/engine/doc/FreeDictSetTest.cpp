@@ -1,0 +1,158 @@
+// The FreeDict conversion on a small FreeDict-shaped fixture (tests/engine/fixtures/freedict,
+// converted and built like the whole FreeDict into a program folder of its own): the set opens
+// without the sample set, every headword typed as it stands shows its own entry first, and
+// every sense comes through whole.
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/dict/EntryAccess.h"
+#include "engine/dict/TemplateExpansion.h"
+#include "engine/doc/DocDictionaries.h"
+#include "engine/doc/DocFormat.h"
+#include "engine/doc/DocOptions.h"
+#include "engine/doc/SettingsTable.h"
+#include "engine/search/DictContext.h"
+#include "engine/search/WordSearch.h"
+#include "engine/text/EngineText.h"
+#include "platform/base/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class FreeDictSet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string exe = std::string(PDK_FREEDICT_FIXTURE_FOLDER) + "/Pandrik";
+        DocConfigCreate(31, {}, Utf8ToWide(exe));
+        OptLoadSettings(m_options);
+        ASSERT_TRUE(DocOpenDictionaries(m_options, nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(DocCloseDictionaries(m_options));
+        DocConfigFree();
+    }
+
+    DictContext& context() { return m_options.context; }
+
+    // The quick view of the first entry of a typed word, in its direction; the direction
+    // the lookup ended in.
+    std::u16string Shown(const std::u16string& word, int& direction)
+    {
+        std::vector<char16_t> markup(65536);
+        context().direction = 0;
+        EntrLookupAndFormat(context(), word, markup, false);
+        direction = context().direction;
+        // The text without its mark-up codes (the code character, a letter and one more
+        // character), which also mark the words the full-text query hit, and with the engine's
+        // escapes that the entry display decodes ("\\sc" for the ellipsis) decoded.
+        std::u16string text;
+        for (const char16_t* at = markup.data(); *at; ++at) {
+            if (*at == kMarkupCode && at[1] && at[2]) {
+                at += 2;
+            } else if (*at == u'\\' && at[1]) {
+                char escape[8] = {};
+                for (int i = 0; i < 7 && at[i] && at[i] < 128; ++i)
+                    escape[i] = static_cast<char>(at[i]);
+                char16_t ch = 0;
+                const char* after = TextDecodeChar(escape, ch);
+                text += ch ? ch : *at;
+                at += ch && after > escape + 1 ? after - escape - 1 : 0;
+            } else {
+                text += *at;
+            }
+        }
+        return text;
+    }
+
+    DocOptions m_options;
+};
+
+TEST_F(FreeDictSet, OpensOnItsOwnWithItsViews)
+{
+    const std::string data = std::string(PDK_FREEDICT_FIXTURE_FOLDER) + "/data";
+    EXPECT_FALSE(std::filesystem::exists(data + "/sample.ddf"));
+    const DictionarySet* set = DictGetSet(context().setIndex);
+    ASSERT_NE(set, nullptr);
+    EXPECT_STREQ(set->lang1, "en");
+    EXPECT_STREQ(set->lang2, "de");
+    for (int direction = 0; direction < 2; ++direction) {
+        int parts = 0;
+        for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
+            const DictionarySlot* entry = DictGetSet(context().setIndex)->Slot(direction, slot);
+            if (!entry || entry->kind != kSlotData)
+                continue;
+            ++parts;
+            ASSERT_NE(entry->data, nullptr) << entry->name;
+            EXPECT_NE(entry->fullText, nullptr) << entry->name;
+            ASSERT_NE(entry->title, nullptr) << entry->name;
+            // The set's own views, not the built-in default.
+            ASSERT_NE(entry->views[1], nullptr) << entry->name;
+            EXPECT_EQ(entry->views[1]->name, "freedict_full") << entry->name;
+        }
+        EXPECT_EQ(parts, 3) << "direction " << direction;
+    }
+}
+
+TEST_F(FreeDictSet, EveryHeadwordTypedAsItStandsShowsItsEntryFirst)
+{
+    struct Case {
+        std::u16string word;
+        int direction;
+        std::vector<std::u16string> shown; // texts the entry shows
+    };
+    const std::u16string longSense = u"Stellung <fem>, Einstellung <fem>, Haltung <fem>, Lage "
+                                     u"<fem>, Position <fem>, Anordnung <fem>, Aufstellung <fem>, "
+                                     u"Ausrichtung <fem>, Positionierung <fem>, Platzierung <fem>, "
+                                     u"Standort <masc>, Stellungnahme <fem>, Standpunkt <masc>, "
+                                     u"Gesichtspunkt <masc>, Blickwinkel <masc>";
+    const std::vector<Case> cases = {
+        {u"house", 0, {u"Haus <neut>", u"Geschlecht <neut>, Familie <fem>", u"build a house",
+            u"ein Haus bauen"}},
+        {u"minting", 0,
+            {u"M\u00fcnzpr\u00e4gung <fem>, Pr\u00e4gung <fem>, Pr\u00e4gen <neut>", u"coining"}},
+        {u"Duh!", 0, {u"Pfff!"}},
+        {u"Eureka!", 0, {u"Heureka! <interj.>"}},
+        {u"Just so!", 0, {u"Genau so!"}},
+        {u"do, be", 0, {u"tue, sei"}},
+        {u"of the house", 0, {u"des Hauses"}},
+        {u"house music", 0, {u"House-Musik <fem> [mus.]"}},
+        {u"position", 0, {longSense, u"of an opinion"}},
+        {u"set", 0, {u"Satzbedeutung1 <fem>", u"Satzbedeutung9 <fem>", u"Satzbedeutung10 <fem>"}},
+        {u"lakeside \u2026", 0, {u"am See \u2026"}},
+        {u"Keep at 50\u00b0C.", 0, {u"Bei 50\u00b0C lagern."}},
+        {u"Pr\u00e4gung", 1, {u"minting <n>, coinage <n>"}},
+        {u"Heureka!", 1, {u"Eureka! <interj.>"}},
+        {u"Genau so!", 1, {u"Just so!"}},
+    };
+    for (const Case& c : cases) {
+        const std::string label = WideToUtf8(c.word);
+        int direction = -1;
+        const std::u16string shown = Shown(c.word, direction);
+        EXPECT_EQ(direction, c.direction) << label;
+        for (const std::u16string& text : c.shown)
+            EXPECT_NE(shown.find(text), std::u16string::npos)
+                << label << ": " << WideToUtf8(text) << " in " << WideToUtf8(shown);
+        // The first id is the headword's own entry.
+        std::vector<std::uint32_t> ids;
+        context().direction = 0;
+        DictSearchWord(context(), c.word, 0, ids);
+        ASSERT_FALSE(ids.empty()) << label;
+        char headword[kEntryHeadwordSize];
+        GetEntryHeadword(context().setIndex, ids.front(), headword, sizeof headword, true);
+        std::u16string decoded;
+        for (const char* at = headword; *at;) {
+            char16_t ch = 0;
+            at = TextDecodeChar(at, ch);
+            decoded += ch;
+        }
+        EXPECT_EQ(decoded, c.word) << label;
+    }
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// The hit lists of full-text queries computed the quick way are those of the plain way: the
+// merging sort against std::stable_sort, reading hits for chosen entries against reading them
+// all, and queries whose words must all occur against evaluating them over whole lists.
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/doc/DocDictionaries.h"
+#include "engine/search/DictContext.h"
+#include "engine/search/FullTextIndex.h"
+#include "engine/search/FullTextQuery.h"
+#include "engine/search/QueryText.h"
+#include "engine/search/WordSearch.h"
+#include "tests/engine/doc/DocFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+bool SameHit(const FtxHit& a, const FtxHit& b)
+{
+    return std::tie(a.entry, a.instance, a.position, a.part, a.partClass, a.subIndex, a.flags)
+        == std::tie(b.entry, b.instance, b.position, b.part, b.partClass, b.subIndex, b.flags);
+}
+
+void ExpectSameHits(const FtxHits& actual, const FtxHits& expected, const std::string& what)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        EXPECT_TRUE(SameHit(actual[i], expected[i])) << what << ", hit " << i;
+}
+
+// Hits in runs of the shapes hit lists have: each list in order, lists one after the other,
+// with many equal keys (the position is not a sort key, so equal keys keep their order).
+FtxHits MakeHits(std::mt19937& random, std::size_t runs, std::size_t perRun, std::uint32_t entries)
+{
+    FtxHits hits;
+    std::int16_t stamp = 0;
+    for (std::size_t run = 0; run < runs; ++run) {
+        FtxHits list;
+        for (std::size_t i = 0; i < perRun; ++i) {
+            FtxHit hit;
+            hit.entry = (random() % 2 ? 0x80000000u : 0u) | (1 + random() % entries);
+            hit.part = static_cast<std::uint8_t>(random() % 3);
+            hit.instance = static_cast<std::int16_t>(random() % 2);
+            hit.subIndex = static_cast<std::uint8_t>(random() % 2);
+            hit.position = ++stamp;
+            list.push_back(hit);
+        }
+        std::stable_sort(list.begin(), list.end(), [](const FtxHit& a, const FtxHit& b) {
+            return FtxCompareHits(a, b, kFtxSortParts);
+        });
+        hits.insert(hits.end(), list.begin(), list.end());
+    }
+    return hits;
+}
+
+TEST(HitOrder, MergingSortIsTheStableSort)
+{
+    struct Case {
+        std::size_t runs;
+        std::size_t perRun;
+        std::uint32_t entries;
+    };
+    const Case cases[] = {{0, 0, 1}, {1, 1, 1}, {1, 50, 5}, {2, 30, 4}, {3, 17, 100}, {7, 40, 3},
+        {64, 12, 50}, {200, 1, 9}, {1, 500, 1}};
+    std::mt19937 random(43);
+    for (const Case& c : cases) {
+        for (const unsigned options : {0u, kFtxSortParts, kFtxSortParts | kFtxSortDirectionOne}) {
+            FtxHits hits = MakeHits(random, c.runs, c.perRun, c.entries);
+            if (c.runs == 1 && c.perRun == 500)
+                std::reverse(hits.begin(), hits.end()); // one run the wrong way round
+            FtxHits expected = hits;
+            std::stable_sort(expected.begin(), expected.end(),
+                [options](const FtxHit& a, const FtxHit& b) {
+                    return FtxCompareHits(a, b, options);
+                });
+            FtxStableSortHits(hits.begin(), hits.end(), options);
+            ExpectSameHits(hits, expected,
+                std::to_string(c.runs) + " runs of " + std::to_string(c.perRun) + ", options "
+                    + std::to_string(options));
+        }
+    }
+}
+
+// The sample set with full text on, in the first direction.
+class HitOrderSample : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        docfixtures::CreateSampleSettings(m_options);
+        ASSERT_TRUE(DocOpenDictionaries(m_options, nullptr, nullptr));
+        context().searchFlags |= kSearchFullText;
+        context().direction = 0;
+    }
+    void TearDown() override { EXPECT_TRUE(DocCloseDictionaries(m_options)); }
+
+    DictContext& context() { return m_options.context; }
+
+    // A word's hits read the plain way: every list whole, then sorted.
+    FtxHits WholeHits(const char* word, int direction)
+    {
+        const std::uint32_t flags = context().searchFlags;
+        context().searchFlags |= kSearchFullTextIndex;
+        std::vector<std::uint32_t> ids;
+        SlotsFindWord(context(), kSlotsAll, direction, 0, word, ids, kFtxIdsPerWord);
+        context().searchFlags = flags;
+        FtxHits hits = FtxReadHits(*DictGetSet(context().setIndex), context(), ids);
+        std::stable_sort(hits.begin(), hits.end(), [](const FtxHit& a, const FtxHit& b) {
+            return FtxCompareHits(a, b, kFtxSortParts);
+        });
+        return hits;
+    }
+
+    DocOptions m_options;
+};
+
+TEST_F(HitOrderSample, HitsOfChosenEntriesAreThoseOfTheWholeLists)
+{
+    DictionarySet* set = DictGetSet(context().setIndex);
+    ASSERT_NE(set, nullptr);
+    for (const char* word : {"house", "the", "of", "Haus", "bank"}) {
+        const std::uint32_t flags = context().searchFlags;
+        context().searchFlags |= kSearchFullTextIndex;
+        std::vector<std::uint32_t> ids;
+        SlotsFindWord(context(), kSlotsAll, 0, 0, word, ids, kFtxIdsPerWord);
+        context().searchFlags = flags;
+        const FtxHits all = FtxReadHits(*set, context(), ids);
+        ASSERT_FALSE(all.empty()) << word;
+        // Every other entry that has hits, and one that has none.
+        std::vector<std::uint32_t> entries;
+        for (const FtxHit& hit : all)
+            entries.push_back(hit.entry);
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        std::vector<std::uint32_t> chosen;
+        for (std::size_t i = 0; i < entries.size(); i += 2)
+            chosen.push_back(entries[i]);
+        chosen.push_back(0x7FFFFEu);
+        std::sort(chosen.begin(), chosen.end());
+        FtxHits expected;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
+            [&](const FtxHit& hit) {
+                return std::binary_search(chosen.begin(), chosen.end(), hit.entry);
+            });
+        ExpectSameHits(FtxReadHits(*set, context(), ids, &chosen), expected, word);
+        const std::vector<std::uint32_t> none;
+        EXPECT_TRUE(FtxReadHits(*set, context(), ids, &none).empty()) << word;
+    }
+}
+
+TEST_F(HitOrderSample, QueriesOfWordsThatMustAllOccurKeepTheirHits)
+{
+    DictionarySet* set = DictGetSet(context().setIndex);
+    ASSERT_NE(set, nullptr);
+    context().contextFlags |= kContextOperatorsAllowed;
+    struct Case {
+        const char* query;
+        std::vector<const char*> words;
+        std::vector<char> operators; // between the words; ' ' for a phrase
+    };
+    const Case cases[] = {
+        {"house of cards", {"house", "of", "cards"}, {' ', ' '}},
+        {"the bank of the river", {"the", "bank", "of", "the", "river"}, {' ', ' ', ' ', ' '}},
+        {"a house", {"a", "house"}, {' '}},
+        {"house & Haus", {"house", "Haus"}, {'&'}},
+        {"bank + river", {"bank", "river"}, {'+'}},
+        {"house NEAR big", {"house", "big"}, {'N'}},
+        {"house nowhereword", {"house", "nowhereword"}, {' '}},
+    };
+    for (const Case& c : cases) {
+        // The plain way: the words read whole and combined from left to right.
+        FtxHits expected = WholeHits(c.words[0], 0);
+        for (std::size_t i = 1, near = 1; i < c.words.size(); ++i) {
+            const FtxHits right = WholeHits(c.words[i], 0);
+            const char op = c.operators[i - 1];
+            if (op == ' ') {
+                expected = FtxHitsNear(expected, right, static_cast<int>(near++), false, false);
+            } else {
+                near = 1;
+                expected = FtxCombine(expected, right, op, kFtxDefaultDistance);
+            }
+        }
+        std::array<char, kQueryWordsSize> words {};
+        std::array<char, kQueryTokensSize> tokens {};
+        bool hadOperators = false;
+        if (ParseFullTextQuery(words, tokens, c.query, true, hadOperators) == 0)
+            std::memcpy(tokens.data(), words.data(), std::strlen(words.data()) + 1);
+        FtxEvaluate(*set, false, context(), tokens);
+        FtxHits actual;
+        for (std::size_t i = 0; context().hits && context().hits[i].entry; ++i)
+            actual.push_back(context().hits[i]);
+        ExpectSameHits(actual, expected, c.query);
+        context().direction = 0;
+    }
+}
+
+} // namespace
