@@ -1,6 +1,7 @@
 #include "skin/script/KvSkinRegistration.h"
 
 #include "framework/base/CKvAppSI.h"
+#include "skin/actions/KvDocActions.h"
 #include "skin/ops/KvCoreOperations.h"
 
 // The core operations and the library groups join here, each group's registrar called in its
@@ -9,4 +10,6 @@
 void RegisterSkinActions(CKvAppSI& script)
 {
     RegisterCoreOperations(script);
+    RegisterDocEntryActions(script);
+    RegisterEntryWndActions(script);
 }
