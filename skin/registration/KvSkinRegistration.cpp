@@ -2,6 +2,7 @@
 
 #include "framework/base/CKvAppSI.h"
 #include "skin/actions/KvDocActions.h"
+#include "skin/actions/KvListActions.h"
 #include "skin/ops/KvCoreOperations.h"
 
 // The core operations and the library groups join here, each group's registrar called in its
@@ -12,4 +13,6 @@ void RegisterSkinActions(CKvAppSI& script)
     RegisterCoreOperations(script);
     RegisterDocEntryActions(script);
     RegisterEntryWndActions(script);
+    RegisterListActions(script);
+    RegisterComboBoxActions(script);
 }
