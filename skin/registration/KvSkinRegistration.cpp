@@ -3,6 +3,7 @@
 #include "framework/base/CKvAppSI.h"
 #include "skin/actions/KvDocActions.h"
 #include "skin/actions/KvListActions.h"
+#include "skin/actions/KvWndActions.h"
 #include "skin/ops/KvCoreOperations.h"
 
 // The core operations and the library groups join here, each group's registrar called in its
@@ -11,6 +12,7 @@
 void RegisterSkinActions(CKvAppSI& script)
 {
     RegisterCoreOperations(script);
+    RegisterWndActions(script);
     RegisterDocEntryActions(script);
     RegisterEntryWndActions(script);
     RegisterListActions(script);
