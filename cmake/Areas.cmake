@@ -9,10 +9,17 @@ function(pdk_layer_library name kind)
         return()
     endif()
     add_library(${name} ${kind} ${sources})
-    foreach(dependency ${ARGN})
-        if(TARGET ${dependency})
-            target_link_libraries(${name} PUBLIC ${dependency})
+    pdk_link_known(${name} PUBLIC ${ARGN})
+endfunction()
+
+# pdk_link_known(target scope library...): links each library, and stops the configuration on a
+# name that is no target (a misspelt or not yet built layer), instead of dropping it.
+function(pdk_link_known target scope)
+    foreach(library ${ARGN})
+        if(NOT TARGET ${library})
+            message(FATAL_ERROR "${target}: no library named '${library}'")
         endif()
+        target_link_libraries(${target} ${scope} ${library})
     endforeach()
 endfunction()
 

@@ -26,3 +26,15 @@ if(PANDRIK_SANITIZE)
     add_compile_options(${sanitizers} -O1 -g1)
     add_link_options(${sanitizers})
 endif()
+
+# The fuzz targets: every library gets coverage instrumentation (the targets link libFuzzer's
+# main), AddressSanitizer and UndefinedBehaviorSanitizer.
+if(PANDRIK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "PANDRIK_FUZZ needs clang (CC=clang CXX=clang++)")
+    endif()
+    set(fuzz_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=fuzzer-no-link ${fuzz_sanitizers} -O1 -g1)
+    add_link_options(${fuzz_sanitizers})
+endif()

@@ -5,8 +5,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$root/build/release"
-timed configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DPANDRIK_TESTS=OFF -DPANDRIK_BENCH=OFF >/dev/null
+timed configure cmake -S "$root" --preset release >/dev/null
 timed build cmake --build "$build" -j "$jobs"
 
 if [ -x "$build/app/Pandrik" ]; then

@@ -39,8 +39,8 @@ public:
     }
     bool HasSound(EntryId) override { return false; }
     INT GetSlotTableIndex() const override { return m_options.context.setIndex; }
-    void SetSearchFlag(BYTE) override { }
-    void DrawEntry(EntryId, CKvBaseEntryWnd*, INT, bool, bool) override { }
+    void SetSearchFlag(BYTE) override {}
+    void DrawEntry(EntryId, CKvBaseEntryWnd*, INT, bool, bool) override {}
     INT SetLookupDirection(INT) override { return -1; }
     bool GetVolumeRange(INT*, INT*) override { return false; }
     bool GetVolumeOut(INT*) override { return false; }
@@ -71,7 +71,7 @@ struct Display {
     std::vector<EntryId> ids;
     CKvEntryWnd* window = nullptr;
 
-    bool Open()
+    bool Open(INT height = 700, bool head = true)
     {
         setenv("FONTCONFIG_FILE", PDK_PLATFORM_TEST_FONTS, 1);
         if (!benchdata::OpenLargeDocument(options, "en-de-freedict.lld"))
@@ -84,12 +84,13 @@ struct Display {
             ids.push_back(EntryIdMake(0, slot, 1 + std::uint32_t(i * 7919u % (entries - 1))));
         headless::Reset();
         auto* frame = new CKvWndSimple(0, nullptr);
-        frame->CreateEx(0, u"", u"frame", WS_POPUP | WS_VISIBLE, RECT {0, 0, 600, 700}, nullptr);
+        frame->CreateEx(
+            0, u"", u"frame", WS_POPUP | WS_VISIBLE, RECT {0, 0, 600, height}, nullptr);
         CKvEntryWndSetup setup;
-        setup.split = true;
+        setup.split = head;
         setup.dividerPos = 40;
         window = MakeEntryWnd(1, setup);
-        window->Create(RECT {0, 0, 600, 700}, frame, u"", u"EntryWnd", WS_CHILD | WS_VISIBLE);
+        window->Create(RECT {0, 0, 600, height}, frame, u"", u"EntryWnd", WS_CHILD | WS_VISIBLE);
         ApplyEntryWndSetup(*window, setup);
         return true;
     }
@@ -123,7 +124,8 @@ BENCHMARK(DisplayEntry)->Unit(benchmark::kMicrosecond)->Iterations(kEntries);
 void ScrollTheLongestEntry(benchmark::State& state)
 {
     Display display;
-    if (!display.Open()) {
+    // A low window without a head, so the longest entry scrolls through many screens.
+    if (!display.Open(120, false)) {
         state.SkipWithError("data/en-de-freedict.lld is not built (make_freedict_data)");
         return;
     }
@@ -146,10 +148,11 @@ void ScrollTheLongestEntry(benchmark::State& state)
     INT maximum = 0;
     panel->GetRange(1, &minimum, &maximum);
     const INT step = std::max(1, panel->GetLineStep(1));
+    const INT last = std::max(0, maximum + 1 - panel->GetPage(1));
     INT y = 0;
     std::int64_t repaints = 0;
     for (auto _ : state) {
-        y = y + step > maximum ? 0 : y + step;
+        y = y + step > last ? 0 : y + step;
         body->ScrollToY(y, true);
         headless::RunUntilIdle();
         ++repaints;

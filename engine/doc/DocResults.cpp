@@ -38,6 +38,7 @@ inline constexpr int kPosSpecialCodes = 49;
 inline constexpr int kPosFlagged = 49;
 inline constexpr int kPosSpecial = 50;
 inline constexpr int kPosHasUserGroups = 51;
+inline constexpr int kPosSlotMask = 53;
 inline constexpr int kPosStartBrowse = 54;
 inline constexpr int kPosEndBrowse = 55;
 inline constexpr std::uint32_t kItemFlagsShown = 0x3FFF;
@@ -250,6 +251,18 @@ std::int32_t DocPosInfo(DictContext& context, int code, std::uint32_t argument)
         return parts.special ? 1 : 0;
     case kPosHasUserGroups:
         return HasUserGroups(*set) ? 1 : 0;
+    case kPosSlotMask: {
+        // The set's slot masks are its slots of the current direction, a bit each (the bits the
+        // headword searches read, 0 standing for all); with the argument's bits they become the
+        // context's mask, so that a search restricted before covers the whole set again, and
+        // slots the caller names are kept. Returns the new mask.
+        std::uint32_t mask = argument;
+        for (int s = 0; s < kDictSlotsPerDirection; ++s)
+            if (const DictionarySlot* held = set->Slot(context.direction, s); held && held->kind)
+                mask |= 1u << s;
+        context.slotMask = mask;
+        return static_cast<std::int32_t>(mask);
+    }
     case kPosStartBrowse:
         return StartBrowse(context, *set);
     case kPosEndBrowse:

@@ -37,12 +37,6 @@ void FlipDirection(DictContext& context)
         context.direction = context.direction ? 0 : 1;
 }
 
-void AppendBounded(
-    std::vector<std::uint32_t>& ids, const std::vector<std::uint32_t>& more, std::size_t capacity)
-{
-    IdListMerge(ids, more, capacity);
-}
-
 // Base forms and compound parts, each looked up in every enabled slot of the current direction.
 void SearchBaseForms(DictContext& context, DictionarySet& set, const std::string& word,
     std::vector<std::uint32_t>& ids, std::size_t capacity)
@@ -72,7 +66,7 @@ int SearchKindsOf(DictContext& context, const std::string& word, std::uint32_t k
     const std::string text = word.substr(0, word.find('@'));
     const auto similarKind = [&](std::uint32_t kind) {
         if (kinds & kind)
-            AppendBounded(
+            IdListMerge(
                 ids, SimilarFindIds(context, *set, text.c_str(), static_cast<int>(kind)), capacity);
     };
     if (kinds & kKindBaseForms)
@@ -191,12 +185,12 @@ int DocLookupWord(
         found = SearchKindsOf(
             context, text, options.searchKinds & kLowKinds, context.results, kSearchKindsIds);
     }
-    context.state = 2;
+    context.state = kContextLookedUp;
     if (direction)
         *direction = DictGetSet(context.setIndex) ? context.direction : 0;
     const bool plainWord = context.searchText.find_first_of(u" +") == std::u16string::npos;
     if (found > 0 && mode < kInputWordAt && plainWord)
-        UsrAddWord(kHistoryGroup, context, 3, context.searchText);
+        UsrAddWord(kHistoryGroup, context, kModeContextDirection, context.searchText);
     return found;
 }
 

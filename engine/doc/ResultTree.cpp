@@ -261,6 +261,21 @@ int DocBuildResultTree(
     return emitted;
 }
 
+int DocEmitRelatedGroups(DictContext& context, std::uint32_t id, const ResultEmit& emit)
+{
+    // Each piece is a kind letter and a flag: "0" is neither "*" nor "+", so both groups start
+    // collapsed; the "*" that ends a piece names no kind and emits nothing.
+    static constexpr std::string_view kDictionaryRelations = "t0*";
+    static constexpr std::string_view kUserRelations = "u0*";
+    const int dictionary = DocBuildResultTree(context, kDictionaryRelations, id, emit);
+    // The user group piece reads the groups of the context's results: here the id's alone.
+    std::vector<std::uint32_t> results = {id};
+    context.results.swap(results);
+    const int user = DocBuildResultTree(context, kUserRelations, id, emit);
+    context.results.swap(results);
+    return dictionary + user;
+}
+
 ResultEmit DocListSink(ResultList& list, std::uint8_t value)
 {
     return [&list, value](char event, std::u16string_view text, std::uint32_t id, int level, int,

@@ -64,6 +64,11 @@ int DocEmitRelationTree(DictContext& context, LdContainer& relations, int direct
 int DocBuildResultTree(
     DictContext& context, std::string_view pattern, std::uint32_t id, const ResultEmit& emit);
 
+// The groups related to one id: its dictionary relations ("t0*": a group per word item of its
+// relation node) and its user relation group ("u0*"), each starting collapsed. Returns the number
+// of items emitted.
+int DocEmitRelatedGroups(DictContext& context, std::uint32_t id, const ResultEmit& emit);
+
 // An emit callback that appends to a flat list (`value` is the low byte of every flag word), and
 // the whole tree of an id as a flat list. Returns the number of items.
 ResultEmit DocListSink(ResultList& list, std::uint8_t value);

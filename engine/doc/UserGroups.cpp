@@ -11,8 +11,6 @@
 
 namespace {
 
-inline constexpr int kModeContextDirection = 3;
-
 std::vector<std::u16string_view> LinesOf(std::u16string_view lines)
 {
     std::vector<std::u16string_view> result;

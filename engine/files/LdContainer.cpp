@@ -7,6 +7,7 @@
 #include "engine/text/PackedText.h"
 #include "platform/fs/FileApi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -325,6 +326,9 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
         return fail(kLdErrorCheckA);
     c.cellCount = (tablesOffset - c.cellsOffset) / 4;
     c.u16TableOffset = static_cast<std::uint32_t>(u16At);
+    // The entry count at 140 sizes the callers' loops and caches: never more than the items the
+    // offset tables (checked against the file above) can hold.
+    c.header140 = std::min(c.header140, LdItemCount(c));
 
     if (c.attributeCount > 0 && !LoadTable(c.file, attributesAt, c.attributeCount, c.attributes))
         return fail(kLdErrorCheckB);
@@ -478,6 +482,12 @@ int LdFindNearest(const char* key, LdContainer& c, std::uint32_t& item)
             stack.pop_back();
     }
     return 0;
+}
+
+std::uint32_t LdItemCount(const LdContainer& c)
+{
+    const std::uint32_t ends = (c.openFlags & kLdOpenPaged) ? c.u16Count : c.u32Count;
+    return ends == 0 ? 0 : ends - 1;
 }
 
 std::uint32_t LdGetItemOffset(LdContainer& c, std::uint32_t n, std::uint32_t* length)

@@ -103,7 +103,8 @@ struct LdContainer {
 int LdOpen(LdContainer& container, const char* name, std::uint32_t openFlags);
 
 // Validates the header as "LD" and keeps the default kind, header 131, header 140 and the count
-// of items without a kind byte; the file is closed again (the handle's file is invalid).
+// of items without a kind byte; the file is closed again (the handle's file is invalid). Header
+// 140 is taken as it stands here (no offset tables to check it against): size nothing by it.
 int LdOpenHeaderOnly(LdContainer& container, const char* name);
 
 // Frees the tables and closes the file. Safe after a failed open and on a closed handle.
@@ -121,6 +122,9 @@ int LdFindEntry(const char* key, LdContainer& container, std::uint32_t searchFla
 // The item of the first headword at or below the deepest index node the key reaches. Returns 1
 // with `item`, or 0.
 int LdFindNearest(const char* key, LdContainer& container, std::uint32_t& item);
+
+// The number of items the offset tables hold (LdOpen caps the entry count at 140 by it).
+std::uint32_t LdItemCount(const LdContainer& container);
 
 // File offset of item n, and its length in bytes when asked; 0 (length 0) when n is not an item
 // of the container.

@@ -37,9 +37,12 @@ void CutQuery(char* text)
             p[1] = 0;
             return;
         }
+        // The character's class decides, not the byte: symbols (class '>') and separators
+        // (class ';') end the word, except a separator whose value is '#'.
         const int cls = TextCharClass(byte);
-        const bool letter = cls != 0 && byte != '>' && byte != ';';
-        if (!letter && !std::strchr(kKeptInWord, byte)) {
+        const bool letter = cls != 0 && cls != '>' && cls != ';';
+        const bool keptSeparator = cls == ';' && TextCharValue(byte) == '#';
+        if (!letter && !keptSeparator && !std::strchr(kKeptInWord, byte)) {
             *p = 0;
             return;
         }

@@ -84,6 +84,32 @@ bool TagsMatch(const Request& request, const std::uint32_t* tags, std::size_t co
     return head && (request.citation || category);
 }
 
+// The form-path steps one synthesis call may take (the sample morphologies stay far below it
+// for every word). The paths of a damaged file can branch at every one of their ten
+// levels; past the budget the walk stops with what it found and the call counts as cut short.
+constexpr std::uint32_t kWalkStepBudget = 20000;
+
+// Gives the outermost synthesis call on `file` its step budget; nested calls share it.
+class WalkBudgetScope {
+public:
+    explicit WalkBudgetScope(MorphologyFile& file)
+        : m_file(file)
+    {
+        if (m_file.walkScopeDepth++ == 0)
+            m_file.walkStepsLeft = kWalkStepBudget;
+    }
+    ~WalkBudgetScope()
+    {
+        if (--m_file.walkScopeDepth == 0 && m_file.walkStepsLeft == 0)
+            ++m_file.walksCutShort;
+    }
+    WalkBudgetScope(const WalkBudgetScope&) = delete;
+    WalkBudgetScope& operator=(const WalkBudgetScope&) = delete;
+
+private:
+    MorphologyFile& m_file;
+};
+
 // Walks every path of a lemma-ending number (endings, rule lists, continuation lists) and hands
 // each complete path to `m_complete`; a frame stack holds what is still to be walked.
 class PathWalker {
@@ -139,6 +165,9 @@ bool PathWalker::Process(std::size_t levels)
 {
     if (m_frames.empty())
         return m_complete(m_context, m_path, m_tags, m_tagCount, m_prefix);
+    if (m_file.walkStepsLeft == 0)
+        return false; // the call's budget is spent: stop the whole walk
+    --m_file.walkStepsLeft;
     if (levels >= kMaxRuleDepth || m_frames.size() > 4 * kMaxRuleDepth)
         return true; // a path deeper than the form path's levels gives no form
     const Frame frame = m_frames.back();
@@ -630,6 +659,7 @@ void GenerateAll(MorphologyFile& file, CodedText stem, std::uint32_t number, Emi
 bool AppendCitationEnding(MorphologyFile& file, std::uint8_t* codes, std::size_t& length,
     std::uint32_t lemmaNumber, int wordClass)
 {
+    const WalkBudgetScope budget(file);
     CodedText stem;
     if (!stem.Append(codes, std::min(length, kMaxWordCodes)))
         return false;
@@ -642,6 +672,7 @@ bool AppendCitationEnding(MorphologyFile& file, std::uint8_t* codes, std::size_t
 int MakeCitationForm(MorphologyFile& file, MorphWork& work, int candidate, unsigned options,
     char* out, std::size_t size)
 {
+    const WalkBudgetScope budget(file);
     if (candidate < 0 || candidate >= work.candidateCount || size == 0)
         return -1;
     const LemmaCandidate& c = work.candidates[static_cast<std::size_t>(candidate)];
@@ -705,6 +736,7 @@ int MakeCitationForm(MorphologyFile& file, MorphWork& work, int candidate, unsig
 int GenerateForms(MorphologyFile& file, const std::uint8_t* stemCodes, std::size_t stemLength,
     const FormAnalysis& form, const std::uint32_t wanted[2], char* out, std::size_t size)
 {
+    const WalkBudgetScope budget(file);
     if (out && size > 0)
         out[0] = 0;
     CodedText stem;
@@ -758,6 +790,7 @@ int GenerateCandidateForms(MorphologyFile& file, const MorphWork& work, int cand
 
 int ExpandQueryWords(MorphologyFile& file, const char* query, char* out, std::size_t size)
 {
+    const WalkBudgetScope budget(file);
     if (!out || size < 2)
         return 0;
     out[0] = 0;

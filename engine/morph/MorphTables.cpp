@@ -211,7 +211,7 @@ bool StatementRunner::Statement(bool active, std::size_t depth, StatementValue& 
         if (!Next(slot) || slot >= m_file.slots.size() || !Statement(active, depth + 1, value))
             return false;
         if (active)
-            m_file.slots[slot] = value;
+            m_file.slots[slot] = PersistValue(value);
         out = value;
         return true;
     }
@@ -444,9 +444,9 @@ bool StatementRunner::DefineTable(std::vector<StatementValue>& operands, Stateme
     if (operands.size() < 4 || m_file.tablesUsed >= m_file.tables.size())
         return false;
     TableRecord table;
-    table.title = operands[0];
-    table.rowLabels = operands[1];
-    table.columnLabels = operands[2];
+    table.title = PersistValue(operands[0]);
+    table.rowLabels = PersistValue(operands[1]);
+    table.columnLabels = PersistValue(operands[2]);
     const std::size_t rows
         = operands[1].kind == kValueList ? std::max<std::uint32_t>(operands[1].count, 1) : 1;
     const std::size_t columns
@@ -459,7 +459,7 @@ bool StatementRunner::DefineTable(std::vector<StatementValue>& operands, Stateme
     if (!spec.empty() && !ApplyFieldSpecification(spec[0], m_file.morphology, table))
         return false;
     if (operands.size() > 4)
-        table.templates = operands[4];
+        table.templates = PersistValue(operands[4]);
     m_file.tables[m_file.tablesUsed] = table;
     out = StatementValue {};
     out.kind = kValueTable;
@@ -480,9 +480,9 @@ bool StatementRunner::Instance(std::vector<StatementValue>& operands, StatementV
     TabGroupEntry entry;
     entry.table = m_file.tables[operands[0].value];
     if (operands.size() > 2 && IsTrue(operands[2]))
-        entry.table.title = operands[2];
+        entry.table.title = PersistValue(operands[2]); // the tab keeps the entry
     if (operands.size() > 3 && IsTrue(operands[3]))
-        entry.table.templates = operands[3];
+        entry.table.templates = PersistValue(operands[3]);
     const std::vector<std::string> titles = Strings(entry.table.title);
     entry.title = titles.empty() ? "" : titles[0];
     const std::vector<std::string> templates = Strings(entry.table.templates);
@@ -1047,7 +1047,7 @@ bool RunTableStatements(TableContext& context, ParadigmFile& file, bool referenc
         list.kind = kValueList;
         list.count = 1;
         list.text = context.word.c_str();
-        file.slots[wordSlot] = list;
+        file.slots[wordSlot] = PersistValue(list); // the word changes before the next run
     }
     const std::uint32_t flagBits[] = {0x40, 0x10, 0x4, 0x8, 0x80};
     for (std::size_t i = 0; i < std::size(flagBits); ++i)

@@ -264,6 +264,8 @@ void CloseMorphologyFile(MorphologyFile& m)
     m.listSetCounts.fill(0);
     m.cellCount = 0;
     m.pageReads = 0;
+    m.walkStepsLeft = 0;
+    m.walksCutShort = 0;
     m.formCallback = nullptr;
     m.formCallbackValue = nullptr;
 }

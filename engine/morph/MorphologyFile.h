@@ -70,6 +70,12 @@ struct MorphologyFile {
     std::vector<CategoryMap> categoryMaps;
     std::string letters; // the language's letter list as engine text ("A" plus accented letters)
 
+    // Form-path walks of one synthesis call share a step budget; a damaged file whose paths
+    // branch without end is cut there. `walksCutShort` counts the calls that spent it.
+    std::uint32_t walkStepsLeft = 0;
+    std::uint32_t walkScopeDepth = 0;
+    std::uint32_t walksCutShort = 0;
+
     MorphFormCallback formCallback = nullptr; // set around one generation run only
     void* formCallbackValue = nullptr;
 };

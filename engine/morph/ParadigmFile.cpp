@@ -40,7 +40,8 @@ void FillLabelRows(ParadigmFile& file)
         const StatementValue& slot = file.slots[row];
         if (slot.kind != kValueList || !slot.text)
             continue;
-        const char* text = slot.text;
+        file.labelValues[row] = PersistValue(slot);
+        const char* text = file.labelValues[row].text;
         const std::size_t count = slot.count < kLabelRowStrings ? slot.count : kLabelRowStrings;
         for (std::size_t i = 0; i < count; ++i) {
             file.labels[row][i] = text;
@@ -51,6 +52,22 @@ void FillLabelRows(ParadigmFile& file)
 }
 
 } // namespace
+
+StatementValue PersistValue(const StatementValue& value)
+{
+    if (value.kind == kValueTable && value.owned)
+        return StatementValue {};
+    if (value.kind != kValueList || !value.text || value.storage)
+        return value;
+    std::size_t bytes = 0;
+    for (std::uint32_t i = 0; i < value.count; ++i)
+        bytes += std::strlen(value.text + bytes) + 1;
+    StatementValue kept = value;
+    auto storage = std::make_shared<const std::string>(value.text, bytes);
+    kept.text = storage->data();
+    kept.storage = std::move(storage);
+    return kept;
+}
 
 int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morphology)
 {
@@ -102,5 +119,6 @@ void CloseParadigmFile(ParadigmFile& file)
     for (auto& row : file.labels)
         row.fill(nullptr);
     file.labelCounts.fill(0);
+    file.labelValues = {};
     file.morphology = nullptr;
 }

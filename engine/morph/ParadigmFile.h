@@ -9,19 +9,29 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 struct MorphologyFile;
 
 // A statement's value: a list of strings (kind 140, `text` holds `count` NUL-terminated strings
 // one after another), a number (142) or a table record (143, `value` its index).
+// A value made during a run points into the work area or a pool's spare room, which the next run
+// reuses; a value kept past its run (a slot, a table definition, a shown table) owns a copy of its
+// text in `storage` (see PersistValue).
 struct StatementValue {
     std::uint32_t kind = kValueNone;
     std::uint32_t count = 0;
     bool owned = false;
     std::uint32_t value = 0;
-    const char* text = nullptr; // in the work area or a pool's spare room
+    const char* text = nullptr; // in the work area, a pool's spare room, or `storage`
+    std::shared_ptr<const std::string> storage;
 };
+
+// The value as it may outlive the run that made it: a list gets its own copy of its strings; a
+// table made by this run (an instance, which lives only in its run) becomes no value.
+StatementValue PersistValue(const StatementValue& value);
 
 struct TableCell {
     std::uint32_t tags[2] = {0, 0};
@@ -58,6 +68,7 @@ struct ParadigmFile {
     std::uint32_t workUnits = 0;
     std::array<std::array<const char*, kLabelRowStrings>, kLabelRows> labels {};
     std::array<std::uint8_t, kLabelRows> labelCounts {};
+    std::array<StatementValue, kLabelRows> labelValues {}; // keep `labels` alive
     MorphologyFile* morphology = nullptr;
 };
 

@@ -22,6 +22,9 @@ inline constexpr std::uint32_t kContextOperatorsAllowed = 0x8;
 
 inline constexpr int kResultLimit = 20000;
 
+// DictContext::state after a lookup ran (0 before the first).
+inline constexpr int kContextLookedUp = 2;
+
 // Merge options: user-dictionary items and user relation groups merged into the word lists.
 inline constexpr std::uint8_t kMergeUserItems = 0x1;
 inline constexpr std::uint8_t kMergeUserGroups = 0x2;

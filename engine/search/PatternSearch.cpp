@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -203,9 +204,16 @@ int PatternSearchIndex(LdContainer& container, const char* pattern, std::uint32_
             }
         }
     }
-    const std::uint32_t entryCount = container.header140;
-    if (container.headwordCache.size() != entryCount)
-        container.headwordCache.resize(entryCount);
+    const std::uint32_t entryCount = container.header140; // capped by LdOpen
+    if (container.headwordCache.size() != entryCount) {
+        try {
+            container.headwordCache.resize(entryCount);
+        } catch (const std::bad_alloc&) {
+            container.headwordCache = std::vector<std::unique_ptr<char[]>>();
+            out[0] = 0;
+            return 0;
+        }
+    }
     std::size_t count = 0;
     for (std::uint32_t n = start; n < entryCount && count < limit; ++n) {
         const char* headword = CachedHeadword(container, n, flags);

@@ -49,7 +49,8 @@ bool SlotTakesPart(const DictContext& context, DictionarySlot* slot, int number)
     return slot->kind == kSlotData ? slot->data != nullptr : slot->kind == kSlotUser;
 }
 
-// Steps 2 and 3 of a slot: the word, the full-text word index when asked, then each variant.
+// One slot's lookups after its own: the word, the full-text word index when asked, then each
+// variant.
 int SearchSlot(DictContext& context, DictionarySet& set, int direction, int number,
     const char* word, const WordVariants& variants, std::vector<std::uint32_t>& out,
     std::size_t limit)

@@ -733,6 +733,9 @@ int TextCodeWeight(CodeCursor& cursor, unsigned options)
             cursor.position = codes.size();
             return 0;
         }
+        // Separators weigh one step more than (code - 32) x 128: a blank weighing 0 would read
+        // as the end of the codes, and "a b" would compare equal to "a c". Every separator
+        // still weighs less than any symbol or letter, so the order is the same.
         if (code >= kSeparatorFirst && code <= kSeparatorLast)
             return (code - kSeparatorFirst + 1) * kWeightStep;
         if (code == kCodeUnicode) {

@@ -317,6 +317,8 @@ struct EntryLayoutState {
     LayoutCallbacks callbacks;
     // Images for the draw-object callback of the device contexts (null: objects take no room).
     LayoutImageSource imageSource = nullptr;
+    // The base font whose phonetic byte face was looked for last (one-line mark-up).
+    CKvFont* phoneticCheckedFor = nullptr;
     // Ascent of the font the select-font callback selected last.
     std::int32_t fontAscent = 0;
     // The text of the last layout, which hit-testing redraws and copies from.

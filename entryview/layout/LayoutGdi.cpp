@@ -51,6 +51,16 @@ bool HasFace(HDC reference, CKvFont* font, const WCHAR* face)
     return std::u16string_view(made) == std::u16string_view(face);
 }
 
+// True when the phonetic byte face for this base font is present.
+bool PhoneticFacePresent(HDC reference, CKvFont* base)
+{
+    const UINT phonetic = (1u << kStyleFamilyShift) | (4u << kStyleSizeShift);
+    const CKvGUIUtils::MarkupFace choice = CKvGUIUtils::ChooseMarkupFace(base, phonetic);
+    CKvFont* font = GetFontCache()->GetFont(
+        choice.face, choice.points, 0, choice.charSet, FW_NORMAL, 0, 0, 0, -1);
+    return HasFace(reference, font, choice.face);
+}
+
 CKvFont* CreateStyleFont(KvLayoutState* host, CKvFont* base, UINT style)
 {
     EntryLayoutState* state = LayoutStateOf(host);
@@ -312,6 +322,14 @@ INT SingleLineOperation(KvLayoutState* state, const WCHAR* markup, UINT flags)
     }
     if (pass->colourCount == 0 || pass->fontCount == 0)
         LayoutInitStyles(pass, nullptr);
+    // The owner's font callback may ask for a phonetic byte face that is not there: phonetic
+    // text is then written as Unicode IPA, which the base face shows.
+    if (!(pass->textFlags & kTextUnicodeIpa) && pass->baseFont
+        && pass->phoneticCheckedFor != pass->baseFont && state->selectFont != &CreateStyleFont) {
+        pass->phoneticCheckedFor = pass->baseFont;
+        if (!PhoneticFacePresent(state->dc, pass->baseFont))
+            pass->textFlags |= kTextUnicodeIpa;
+    }
     const std::int32_t length = std::int32_t(std::u16string_view(markup).size());
     return LayoutSingleLine(markup, length, pass, flags);
 }
@@ -333,7 +351,7 @@ void ReleaseLayoutOperation(KvLayoutState* state)
     if (!state || !state->layout)
         return;
     EntryLayoutState* pass = LayoutStateOf(state);
-    if (pass->host != state)
+    if (state == &pass->frame || pass->host != state)
         return; // an entry layout state's own frame: its owner frees it
     LayoutFree(pass);
     state->layout = nullptr;

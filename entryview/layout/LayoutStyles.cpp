@@ -81,7 +81,7 @@ void SetColour(EntryLayoutState* state, char16_t letter, int red, int green, int
     state->colourLetters[state->colourCount] = 0;
 }
 
-// Reads the items of one header tag; false when the code is no header tag.
+// Reads the items of one header tag.
 void ReadHeaderItem(EntryLayoutState* state, const EntryTag& tag, std::string* view, bool* dropped)
 {
     if (const char* number = EntrTagAttr(tag, "d")) {
@@ -93,12 +93,9 @@ void ReadHeaderItem(EntryLayoutState* state, const EntryTag& tag, std::string* v
             value = value * 10 + std::uint32_t(*number++ - '0');
         state->dictionary = ((value & 127u) | (negative ? 128u : 0u)) << 24;
     }
-    if (const char* name = EntrTagAttr(tag, "e")) {
-        const std::size_t size = std::strlen(name);
+    if (const char* name = EntrTagAttr(tag, "e"))
         TextCopyBounded(state->entryName, name, sizeof(state->entryName) - 1,
             state->entryName + sizeof(state->entryName));
-        (void)size;
-    }
     if (const char* name = EntrTagAttr(tag, "v")) {
         const std::size_t size = std::strlen(name);
         *dropped = size > std::size_t(kLayoutViewNameMax);

@@ -385,7 +385,7 @@ std::int32_t LayoutTableMark(
         table->x = w.x;
     }
     EntryLayoutState* s = w.state;
-    const bool framed = table->frame[0] != 0;
+    const bool framed = table->frame[0] != 0 && table->frame[0] != '-';
     bool found = false;
     const LayoutColour frameColour = ColourOf(s, table->frameColour, &found);
     if (!w.firstPass) {

@@ -135,9 +135,12 @@ void CKvEntryWnd::DisplayEntry(EntryId id, INT view)
     INT length = 0;
     if (CKvDictDocumentI* document = CKvDictDocumentI::GetCurrent()) {
         length = document->GetEntryText(text, GetTextCapacity(), id, view, 0);
-        // Whatever the document answered, the buffer stays terminated within its capacity.
+        // Whatever the document answered, the buffer stays terminated within its capacity and
+        // never ends on half a surrogate pair.
         text[GetTextCapacity() - 1] = 0;
         length = INT(std::u16string_view(text).size());
+        if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF)
+            text[--length] = 0;
         std::array<WCHAR, kHeadwordCapacity> headword {};
         document->GetHeadword(headword.data(), kHeadwordCapacity, INT(id));
         headword.back() = 0;

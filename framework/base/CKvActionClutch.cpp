@@ -6,6 +6,8 @@
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextHelpers.h"
 
+#include <algorithm>
+
 CKvActionClutch::CKvActionClutch() = default;
 
 CKvActionClutch::~CKvActionClutch()
@@ -68,7 +70,7 @@ CKvAction* CKvActionClutch::FindActionByEvent(const WCHAR* event, INT* cursor)
 {
     if (!m_actions || !event)
         return nullptr;
-    for (INT i = cursor ? *cursor : 0; i < m_actions->GetCount(); ++i) {
+    for (INT i = cursor ? std::max(*cursor, 0) : 0; i < m_actions->GetCount(); ++i) {
         auto* action = static_cast<CKvAction*>(m_actions->GetAt(i, false));
         if (action && FindListWord(event, action->GetTriggers(), u'|', -1) >= 0) {
             if (cursor)
@@ -77,6 +79,17 @@ CKvAction* CKvActionClutch::FindActionByEvent(const WCHAR* event, INT* cursor)
         }
     }
     return nullptr;
+}
+
+CKvAction* CKvActionClutch::FindNextActionByEvent(const WCHAR* event, INT* cursor)
+{
+    if (!cursor)
+        return nullptr;
+    INT next = std::max(*cursor, -1) + 1;
+    CKvAction* action = FindActionByEvent(event, &next);
+    if (action)
+        *cursor = next;
+    return action;
 }
 
 CKvAction* CKvActionClutch::FindActionByName(const WCHAR* name, const WCHAR* event, INT* cursor)
@@ -133,8 +146,7 @@ bool CKvActionClutch::FireEvent(const WCHAR* event, CKvActionClutch* source, boo
         }
         if (stop || m_deletePending || (source && source->m_deletePending))
             break;
-        ++cursor;
-        action = FindActionByEvent(event, &cursor);
+        action = FindNextActionByEvent(event, &cursor);
     }
     if (source && source != this)
         source->EndUse();

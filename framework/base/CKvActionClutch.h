@@ -26,6 +26,9 @@ public:
     // The first action from *cursor on (0 without a cursor) whose trigger list holds the event
     // as one whole item; its index goes to the cursor. nullptr when none or for a nullptr name.
     virtual CKvAction* FindActionByEvent(const WCHAR* event, INT* cursor);
+    // The next such action after the one at *cursor (from the start for a cursor below 0); its
+    // index goes to the cursor. nullptr (the cursor unchanged) when none, or without a cursor.
+    virtual CKvAction* FindNextActionByEvent(const WCHAR* event, INT* cursor);
     // The first action from *cursor on whose name is the given one (any, for nullptr) and whose
     // trigger list does not hold the event (passes for a nullptr event or list).
     virtual CKvAction* FindActionByName(const WCHAR* name, const WCHAR* event, INT* cursor);

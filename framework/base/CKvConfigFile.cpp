@@ -351,6 +351,9 @@ char* CKvConfigFile::DupRegKey() const
 
 bool CKvConfigFile::SetValueA(const WCHAR* section, const WCHAR* name, const char* value)
 {
+    // An empty section (a script's unset variable reads as an empty text) names no section.
+    if (section && !*section)
+        return false;
     const auto key = MakeKey(section, name);
     if (!key)
         return false;

@@ -53,7 +53,7 @@ public:
     char* DupRegKey() const;
 
     // Stores value under section/name, decoding "&quot;" and "&amp;". False (nothing stored) for
-    // a missing section or name, a key longer than kMaxKeyLength, or no memory.
+    // a missing or empty section, a missing name, a key longer than kMaxKeyLength, or no memory.
     bool SetValueA(const WCHAR* section, const WCHAR* name, const char* value);
     bool SetString(const WCHAR* section, const WCHAR* name, const WCHAR* value);
     bool SetInt(const WCHAR* section, const WCHAR* name, INT value);

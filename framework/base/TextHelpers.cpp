@@ -206,11 +206,6 @@ void CopyWideBounded(WCHAR* destination, const WCHAR* source, INT size)
     CopyBounded(destination, WideView(source), size);
 }
 
-void CopyWideBounded2(WCHAR* destination, const WCHAR* source, INT size)
-{
-    CopyBounded(destination, WideView(source), size);
-}
-
 char* WideToNarrow(const WCHAR* text, char* destination, INT size, INT encoding)
 {
     if (!destination || size <= 0)

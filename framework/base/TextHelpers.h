@@ -23,9 +23,8 @@ inline constexpr INT kEncodingAnsi = 0;
 WCHAR* DuplicateWide(const WCHAR* text); // nullptr for nullptr
 WCHAR* DuplicateWideInto(const WCHAR* text, WCHAR** out); // also stored through out
 // Copies the whole source when it is shorter than size, else size - 1 units; always terminated;
-// nothing for size 0 or less. The two entries behave alike.
+// nothing for size 0 or less.
 void CopyWideBounded(WCHAR* destination, const WCHAR* source, INT size);
-void CopyWideBounded2(WCHAR* destination, const WCHAR* source, INT size);
 // UTF-16 to 8-bit text in destination (size bytes, terminator included); only whole characters
 // are written, so the result is never cut inside an escape or a multi-byte sequence. Returns
 // destination (nullptr for a nullptr destination).

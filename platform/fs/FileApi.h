@@ -10,6 +10,8 @@
 #include "platform/base/WinError.h"
 #include "platform/base/WinTypes.h"
 
+#include <string>
+
 // Access rights.
 inline constexpr DWORD GENERIC_READ = 0x80000000;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000;
@@ -187,8 +189,13 @@ BOOL FindClose(HANDLE findFile);
 // The path of the running program (native, UTF-8 converted to UTF-16) for a null module. With a
 // buffer too small the path is cut to size - 1 characters and terminated, the return value is
 // `size` and the last error ERROR_INSUFFICIENT_BUFFER; otherwise the length without the
-// terminator. Other module handles fail with ERROR_MOD_NOT_FOUND.
+// terminator. A handle of a loaded shared object answers the path it was opened from (asked of
+// the module loader through the lookup below); other handles fail with ERROR_MOD_NOT_FOUND.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+// Set once by the module loader, which lies above this area: the native path of a module handle,
+// or false.
+using ModulePathLookup = bool (*)(HMODULE module, std::string& nativePath);
+void SetModulePathLookup(ModulePathLookup lookup);
 
 // Bytes free to the caller, total bytes and bytes free in all of the file system that holds the
 // folder (a folder path; a drive root "C:\" goes through the drive table). Any pointer may be

@@ -9,6 +9,7 @@
 #include "platform/fs/NativePath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 
@@ -52,14 +53,26 @@ const bool kResetRegistered
 
 } // namespace
 
+namespace {
+
+std::atomic<ModulePathLookup> g_modulePathLookup {nullptr};
+
+} // namespace
+
+void SetModulePathLookup(ModulePathLookup lookup)
+{
+    g_modulePathLookup.store(lookup);
+}
+
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size)
 {
-    if (module) {
+    std::string path(1024, '\0');
+    const ModulePathLookup lookup = g_modulePathLookup.load();
+    if (module && (!lookup || !lookup(module, path))) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
-    std::string path(1024, '\0');
-    for (;;) {
+    while (!module) { // the program itself
         const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
         if (length < 0) {
             SetLastError(fsinternal::ErrorFromErrno(errno));

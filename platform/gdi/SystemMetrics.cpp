@@ -3,14 +3,17 @@
 
 #include "platform/base/Platform.h"
 #include "platform/base/WinError.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/Rect.h"
 #include "platform/gdi/SurfaceDc.h"
-#include "platform/text/Text.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -318,6 +321,19 @@ BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info)
     return TRUE;
 }
 
+void GetIconTitleLogFont(LOGFONTW* font)
+{
+    if (!font)
+        return;
+    *font = LOGFONTW {};
+    font->lfHeight = -MulDiv(9, GetScreenConfig().dpi, 72);
+    font->lfWeight = FW_NORMAL;
+    font->lfCharSet = DEFAULT_CHARSET;
+    font->lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    constexpr std::u16string_view kFace = u"DejaVu Sans";
+    std::copy(kFace.begin(), kFace.end(), font->lfFaceName);
+}
+
 BOOL SystemParametersInfoW(UINT action, UINT parameter, void* value, UINT)
 {
     switch (action) {
@@ -326,6 +342,26 @@ BOOL SystemParametersInfoW(UINT action, UINT parameter, void* value, UINT)
             break;
         GetIconTitleLogFont(static_cast<LOGFONTW*>(value));
         return TRUE;
+    case SPI_GETNONCLIENTMETRICS: {
+        auto* metrics = static_cast<NONCLIENTMETRICSW*>(value);
+        const UINT withoutPadding = UINT(offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth));
+        if (!metrics || (metrics->cbSize != sizeof(NONCLIENTMETRICSW) && metrics->cbSize != withoutPadding))
+            break;
+        const UINT size = metrics->cbSize;
+        NONCLIENTMETRICSW answer {};
+        answer.cbSize = size;
+        answer.iBorderWidth = GetSystemMetrics(SM_CXBORDER);
+        answer.iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+        answer.iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+        answer.iCaptionHeight = answer.iCaptionWidth = GetSystemMetrics(SM_CYCAPTION);
+        answer.iSmCaptionHeight = answer.iSmCaptionWidth = GetSystemMetrics(SM_CYCAPTION);
+        answer.iMenuHeight = answer.iMenuWidth = GetSystemMetrics(SM_CYCAPTION);
+        for (LOGFONTW* font : {&answer.lfCaptionFont, &answer.lfSmCaptionFont, &answer.lfMenuFont,
+                 &answer.lfStatusFont, &answer.lfMessageFont})
+            GetIconTitleLogFont(font);
+        std::memcpy(metrics, &answer, size); // the caller's size: without the padding if it asks so
+        return TRUE;
+    }
     case SPI_GETWORKAREA: {
         if (!value)
             break;

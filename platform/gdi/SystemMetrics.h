@@ -121,10 +121,36 @@ HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info);
 
 // ---- Parameters ---------------------------------------------------------------------------------
+inline constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
 inline constexpr UINT SPI_SETWORKAREA = 0x002F;
 inline constexpr UINT SPI_GETWORKAREA = 0x0030;
 
+struct NONCLIENTMETRICSW {
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTW lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTW lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+    int iPaddedBorderWidth;
+};
+
 // SPI_GETICONTITLELOGFONT (`parameter` 0 or sizeof(LOGFONTW), `value` a LOGFONTW),
+// SPI_GETNONCLIENTMETRICS (`value` a NONCLIENTMETRICSW whose cbSize is set, with or without the
+// last field; every font, the message font among them, is the icon-title font, the one the
+// message box and the dialogs use),
 // SPI_GETWORKAREA (`value` a RECT) and SPI_SETWORKAREA (`value` a RECT within the screen, or null
 // for the whole screen). FALSE for any other action or a missing buffer.
 BOOL SystemParametersInfoW(UINT action, UINT parameter, void* value, UINT update);
+// The system's icon-title font (what SystemParametersInfoW(SPI_GETICONTITLELOGFONT) answers): a
+// sans-serif face of 9 points at the screen's dots per inch.
+void GetIconTitleLogFont(LOGFONTW* font);

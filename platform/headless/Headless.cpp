@@ -6,7 +6,9 @@
 #include "platform/win/UsLayout.h"
 #include "platform/win/WinUser.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace headless {
 namespace {
@@ -52,6 +54,33 @@ void AttachChannel(IpcChannel* channel)
     Current().backend.channel = channel;
 }
 
+namespace {
+
+std::map<UINT, std::function<void(DialogDriver&)>>& DialogHandlers()
+{
+    static auto* handlers = new std::map<UINT, std::function<void(DialogDriver&)>>;
+    return *handlers;
+}
+
+void ResetDialogs()
+{
+    DialogHandlers().clear();
+    DialogHooks().shown.clear();
+    DialogHooks().idle = nullptr;
+    DialogHooks().handlerFor = [](UINT templateId) -> std::function<void(HWND)> {
+        const auto found = DialogHandlers().find(templateId);
+        if (found == DialogHandlers().end())
+            return nullptr;
+        const std::function<void(DialogDriver&)> handler = found->second;
+        return [handler](HWND dialog) {
+            DialogDriver driver(dialog);
+            handler(driver);
+        };
+    };
+}
+
+} // namespace
+
 void Reset(const Config& config)
 {
     WindowCore& core = Core();
@@ -66,6 +95,7 @@ void Reset(const Config& config)
         Current().wouldBlock.emplace_back(what);
     };
     core.runMessageBoxes = false;
+    ResetDialogs();
     ClockSetVirtual(config.clockStartUnixMilliseconds, config.clockStartTick);
     RECT bounds {0, 0, 0, 0};
     for (const MonitorLayout& monitor : config.monitors) {
@@ -473,6 +503,90 @@ std::vector<LoggedMessage> MessageLog(const std::function<bool(const LoggedMessa
             kept.push_back(entry);
     }
     return kept;
+}
+
+} // namespace headless
+
+namespace headless {
+
+void DialogDriver::Click(int id)
+{
+    if (const HWND control = Control(id))
+        SendMessageW(control, BM_CLICK, 0, 0);
+}
+
+void DialogDriver::SetText(int id, std::u16string_view text)
+{
+    const std::u16string copy(text);
+    SetDlgItemTextW(m_dialog, id, copy.c_str());
+}
+
+void DialogDriver::Select(int id, int index)
+{
+    const HWND control = Control(id);
+    if (!control)
+        return;
+    SendMessageW(control, CB_SETCURSEL, WPARAM(index), 0);
+    SendMessageW(m_dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+        reinterpret_cast<LPARAM>(control));
+}
+
+void DialogDriver::Key(UINT vk)
+{
+    Tap(vk);
+}
+
+std::u16string DialogDriver::Text(int id) const
+{
+    const HWND control = Control(id);
+    if (!control)
+        return {};
+    std::u16string text(std::size_t(std::max(GetWindowTextLengthW(control), 0)) + 1, u'\0');
+    text.resize(std::size_t(std::max(GetWindowTextW(control, text.data(), int(text.size())), 0)));
+    return text;
+}
+
+UINT DialogDriver::Checked(int id) const
+{
+    return IsDlgButtonChecked(m_dialog, id);
+}
+
+int DialogDriver::Selection(int id) const
+{
+    const HWND control = Control(id);
+    return control ? int(SendMessageW(control, CB_GETCURSEL, 0, 0)) : -1;
+}
+
+bool DialogDriver::Enabled(int id) const
+{
+    const HWND control = Control(id);
+    return control && IsWindowEnabled(control);
+}
+
+bool DialogDriver::Visible(int id) const
+{
+    const HWND control = Control(id);
+    return control && IsWindowVisible(control);
+}
+
+RECT DialogDriver::Rect() const
+{
+    RECT rect {};
+    GetWindowRect(m_dialog, &rect);
+    return rect;
+}
+
+void SetDialogHandler(UINT templateId, std::function<void(DialogDriver&)> handler)
+{
+    if (handler)
+        DialogHandlers()[templateId] = std::move(handler);
+    else
+        DialogHandlers().erase(templateId);
+}
+
+const std::vector<DialogRecord>& ShownDialogs()
+{
+    return DialogHooks().shown;
 }
 
 } // namespace headless

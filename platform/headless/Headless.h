@@ -2,6 +2,7 @@
 // The headless backend's test interface: reset, input injection, the virtual clock, read-back of
 // pixels and introspection of what the window system did.
 
+#include "platform/dlg/Dialogs.h"
 #include "platform/gdi/Surface.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/win/WindowCore.h"
@@ -115,6 +116,39 @@ const std::vector<MessageBoxRecord>& MessageBoxes();
 const std::vector<TrackedMenuRecord>& TrackedMenus();
 // Whether a tray host exists (NIM_ADD fails without one).
 void SetTrayHost(bool present);
+
+// ---- Dialogs ----
+// Drives a dialog by control id through the messages a user's input makes, and reads it back.
+class DialogDriver {
+public:
+    explicit DialogDriver(HWND dialog) : m_dialog(dialog) {}
+    HWND Dialog() const { return m_dialog; }
+    HWND Control(int id) const { return GetDlgItem(m_dialog, id); }
+    // BM_CLICK, as a click of the button.
+    void Click(int id);
+    // The control's text set (an edit tells its parent EN_CHANGE).
+    void SetText(int id, std::u16string_view text);
+    // A combo box's selection moved to `index`, with CBN_SELCHANGE to the dialog.
+    void Select(int id, int index);
+    // A key pressed and released through the window core's input (handled when the loop takes
+    // it).
+    void Key(UINT vk);
+    std::u16string Text(int id) const;
+    UINT Checked(int id) const;
+    int Selection(int id) const;
+    bool Enabled(int id) const;
+    bool Visible(int id) const;
+    RECT Rect() const;
+
+private:
+    HWND m_dialog;
+};
+// Called for each modal dialog of this template (its id; 0 for indirect templates) after
+// WM_INITDIALOG and each time the dialog's loop goes idle. A dialog without a handler runs for
+// real, driven by injected input; one nobody touches reports "would block" and ends as IDCANCEL.
+void SetDialogHandler(UINT templateId, std::function<void(DialogDriver&)> handler);
+// Every modal dialog shown since the reset: template id, caption and control texts.
+const std::vector<DialogRecord>& ShownDialogs();
 
 // ---- Introspection ----
 std::vector<HWND> TopLevelsInZOrder();

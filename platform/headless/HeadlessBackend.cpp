@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #include "platform/base/Clock.h"
+#include "platform/dlg/Dialogs.h"
 #include "platform/ipc/IpcChannel.h"
 
 #include "platform/win/UsLayout.h"
@@ -150,6 +151,11 @@ bool HeadlessBackend::Wait(std::optional<std::uint64_t> deadline)
         }
         m_woken = false;
         return true;
+    }
+    if (const std::function<void()> dialogIdle = DialogHooks().idle) {
+        dialogIdle(); // a driven dialog's handler acts before time moves on
+        if (core.HasWork())
+            return true;
     }
     if (idleHandler) {
         const std::function<void()> handler = idleHandler; // it may replace itself

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -20,9 +21,14 @@ struct ErrorManager {
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void OnMessage(j_common_ptr, int)
+void OnMessage(j_common_ptr info, int level)
 {
-    // Warnings about damaged data are not printed; a fatal one arrives through OnError.
+    // Warnings about damaged data are not printed; a fatal one arrives through OnError. A file
+    // whose data ends (or meets a marker) before its image does is refused at once: libjpeg
+    // would fill in every missing row, and a few hundred bytes may claim sixteen million pixels.
+    if (level < 0
+        && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+        std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
 // Decodes into `pixels` (allocated here with new[], 0xAARRGGBB); false on any error.

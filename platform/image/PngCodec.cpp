@@ -8,9 +8,54 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
+
+namespace {
+
+constexpr std::size_t kSignatureBytes = 8;
+constexpr std::size_t kChunkFrameBytes = 12; // length, type, CRC
+constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu; // the format's own bound
+
+std::uint32_t LoadBe32(const std::uint8_t* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8)
+        | std::uint32_t(p[3]);
+}
+
+// Walks the chunks up to IEND before libpng sees them: a chunk whose stated length runs past the
+// bytes that remain would have libpng allocate that length first (a 300-byte file can claim a
+// 1 GB text chunk), and an IHDR beyond the pixel limit is refused before any row is sized. The
+// simplified reader gives no handle to libpng's own limits, so they are kept here.
+// The error the chunks show, or nothing when they fit.
+std::optional<ImageError> CheckChunks(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < kSignatureBytes)
+        return ImageError::Corrupt;
+    std::size_t at = kSignatureBytes;
+    while (bytes.size() - at >= kChunkFrameBytes) {
+        const std::uint32_t length = LoadBe32(bytes.data() + at);
+        if (length > kMaxChunkLength || length > bytes.size() - at - kChunkFrameBytes)
+            return ImageError::Corrupt;
+        const std::uint8_t* type = bytes.data() + at + 4;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 8) {
+            const std::uint64_t width = LoadBe32(type + 4);
+            const std::uint64_t height = LoadBe32(type + 8);
+            if (width * height > kMaxImagePixels)
+                return ImageError::TooLarge;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return std::nullopt;
+        at += kChunkFrameBytes + length;
+    }
+    return std::nullopt; // a file cut between chunks: libpng reports it
+}
+
+} // namespace
 
 Expected<DecodedImage, ImageError> DecodePng(std::span<const std::uint8_t> bytes)
 {
+    if (const std::optional<ImageError> error = CheckChunks(bytes))
+        return Unexpected(*error);
     png_image png;
     std::memset(&png, 0, sizeof(png));
     png.version = PNG_IMAGE_VERSION;

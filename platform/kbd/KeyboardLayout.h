@@ -10,7 +10,7 @@
 // layout, which GetKeyboardLayoutNameW reports and key translation for our windows uses.
 
 #include "platform/base/WinTypes.h"
-#include "platform/win/WinUserTypes.h"
+#include "platform/kbd/KeyboardTypes.h"
 
 #include <string_view>
 

@@ -3,6 +3,7 @@
 #include "platform/base/Utf.h"
 #include "platform/base/WideString.h"
 #include "platform/base/WinError.h"
+#include "platform/fs/FileApi.h"
 #include "platform/fs/NativePath.h"
 
 #include <cstring>
@@ -11,14 +12,23 @@
 #include <string>
 
 #include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 
 namespace {
 
 struct LoadedModule {
     const std::vector<BuiltinExport>* builtin = nullptr; // borrowed from the built-in table
-    void* library = nullptr; // a dlopen handle
+    void* library = nullptr; // a dlopen handle, never closed (RTLD_NODELETE)
     int count = 0;
+    std::string nativePath; // what dlopen was given
 };
+
+// Every shared object stays mapped once loaded: a window procedure, timer or static object of it
+// may outlive the library's last reference, and an unmapped procedure is a crash.
+constexpr int kOpenFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+
+thread_local std::string t_lastLoadError;
 
 struct ModuleState {
     std::mutex mutex;
@@ -84,7 +94,7 @@ HMODULE LoadLibraryW(LPCWSTR fileName)
     const std::u16string key = BuiltinKey(name);
     const auto builtin = state.builtins.find(key);
     if (builtin != state.builtins.end()) {
-        return Acquire(state, key, [&] { return LoadedModule {&builtin->second, nullptr, 0}; });
+        return Acquire(state, key, [&] { return LoadedModule {&builtin->second, nullptr, 0, {}}; });
     }
     const bool hasFolder = name.find_first_of(u"\\/:") != std::u16string_view::npos;
     std::string native = WideToUtf8(name);
@@ -97,10 +107,18 @@ HMODULE LoadLibraryW(LPCWSTR fileName)
         native = *mapped;
     }
     const HMODULE module = Acquire(state, Utf8ToWide(native), [&] {
-        return LoadedModule {nullptr, ::dlopen(native.c_str(), RTLD_NOW), 0};
+        void* library = ::dlopen(native.c_str(), kOpenFlags);
+        if (!library) {
+            const char* reason = ::dlerror();
+            t_lastLoadError = reason ? reason : native + ": cannot be loaded";
+        }
+        return LoadedModule {nullptr, library, 0, native};
     });
-    if (!module)
+    if (!module) {
         SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    t_lastLoadError.clear();
     return module;
 }
 
@@ -140,7 +158,7 @@ BOOL FreeLibrary(HMODULE module)
     if (--found->second.count > 0)
         return TRUE;
     if (found->second.library)
-        ::dlclose(found->second.library);
+        ::dlclose(found->second.library); // drops the reference; RTLD_NODELETE keeps the mapping
     state.loaded.erase(found);
     std::erase_if(state.byName, [value](const auto& entry) { return entry.second == value; });
     return TRUE;
@@ -156,4 +174,100 @@ void ModuleRegisterBuiltin(std::u16string_view name, std::vector<BuiltinExport> 
             [&](const BuiltinExport& entry) { return std::strcmp(entry.name, added.name) == 0; });
         module.push_back(added);
     }
+}
+
+namespace {
+
+// The loader's record of the shared object an address lies in.
+link_map* LinkMapOf(const void* address)
+{
+    Dl_info info {};
+    link_map* map = nullptr;
+    if (::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0)
+        return nullptr;
+    return map;
+}
+
+link_map* LinkMapOfHandle(void* library)
+{
+    link_map* map = nullptr;
+    if (!library || ::dlinfo(library, RTLD_DI_LINKMAP, &map) != 0)
+        return nullptr;
+    return map;
+}
+
+bool LookUpNativePath(HMODULE module, std::string& nativePath)
+{
+    const std::optional<std::string> path = ModuleNativePath(module);
+    if (!path)
+        return false;
+    nativePath = *path;
+    return true;
+}
+
+const bool kPathLookupSet = (SetModulePathLookup(&LookUpNativePath), true);
+
+} // namespace
+
+BOOL GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module)
+{
+    if (module)
+        *module = nullptr;
+    if (!module || (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) == 0 || !name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    link_map* target = LinkMapOf(name);
+    Dl_info info {};
+    if (!target || ::dladdr(name, &info) == 0 || !info.dli_fname) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return FALSE;
+    }
+    const bool counts = (flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) == 0;
+    ModuleState& state = State();
+    const std::lock_guard lock(state.mutex);
+    for (auto& [value, loaded] : state.loaded) {
+        if (loaded.library && LinkMapOfHandle(loaded.library) == target) {
+            if (counts)
+                ++loaded.count;
+            *module = HandleOf(value);
+            return TRUE;
+        }
+    }
+    // A shared object loaded otherwise (linked into the program, or the program itself): a new
+    // entry over a handle of our own to it.
+    const bool isProgram = target == LinkMapOfHandle(::dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD));
+    void* library = isProgram ? ::dlopen(nullptr, RTLD_NOW)
+                              : ::dlopen(info.dli_fname, kOpenFlags | RTLD_NOLOAD);
+    if (!library) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return FALSE;
+    }
+    std::string nativePath = info.dli_fname;
+    if (isProgram) {
+        std::string program(4096, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", program.data(), program.size());
+        if (length > 0 && std::size_t(length) < program.size())
+            nativePath.assign(program.data(), std::size_t(length));
+    }
+    const std::uintptr_t value = state.nextHandle++;
+    state.loaded.emplace(value, LoadedModule {nullptr, library, 1, nativePath});
+    state.byName.emplace(Utf8ToWide(nativePath), value);
+    *module = HandleOf(value);
+    return TRUE;
+}
+
+std::optional<std::string> ModuleNativePath(HMODULE module)
+{
+    ModuleState& state = State();
+    const std::lock_guard lock(state.mutex);
+    const auto found = state.loaded.find(ValueOf(module));
+    if (found == state.loaded.end() || !found->second.library)
+        return std::nullopt;
+    return found->second.nativePath;
+}
+
+std::string ModuleLastLoadError()
+{
+    return t_lastLoadError;
 }

@@ -2,12 +2,16 @@
 // Modules: LoadLibraryW, GetProcAddress and FreeLibrary over shared objects. A module name is
 // first looked up among the built-in modules (system libraries of the Windows family whose calls
 // this platform provides itself, such as "psapi.dll"; names compare ignoring ASCII case, and a
-// name without an extension gets ".dll"), then loaded as a real shared object (dlopen with
-// RTLD_NOW; a path is mapped like every path). Loading one module twice gives the same handle
-// and counts; FreeLibrary unloads it after the last.
+// name without an extension gets ".dll"), then loaded as a real shared object by the name as
+// given (no ".dll" to ".so" mapping; dlopen with RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE; a path is
+// mapped like every path). Loading one module twice gives the same handle and counts;
+// FreeLibrary forgets the handle after the last, but a shared object is never unmapped: a
+// library's window procedures, timers and static objects may outlive its last object.
 
 #include "platform/base/WinTypes.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +27,23 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 
 BOOL FreeLibrary(HMODULE module);
 
+inline constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_PIN = 0x1;
+inline constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT = 0x2;
+inline constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x4;
+
+// Only GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS (`name` is then any address): the handle of the
+// shared object the address lies in, the one LoadLibraryW gave when it loaded it, else a new
+// handle for it. Counts a reference unless UNCHANGED_REFCOUNT is given. ERROR_MOD_NOT_FOUND for
+// an address in no module.
+BOOL GetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module);
+
+// The native path a loaded shared object was opened from; none for built-in modules and unknown
+// handles. GetModuleFileNameW answers it for such a handle.
+std::optional<std::string> ModuleNativePath(HMODULE module);
+
+// The loader's reason (dlerror's text) for the calling thread's last failed load; empty after a
+// success.
+std::string ModuleLastLoadError();
 struct BuiltinExport {
     const char* name;
     FARPROC address;

@@ -168,6 +168,13 @@ std::string ProgramPath(std::u16string_view program, bool& searchPath)
     const bool hasFolder = program.find_first_of(u"\\/:") != std::u16string_view::npos;
     if (!hasFolder) {
         std::string alias = AliasOf(program);
+        if (!alias.empty() && ::access(alias.c_str(), F_OK) != 0) {
+            // Not beside the program: the program folder's syst/ holds the helper programs.
+            const std::size_t slash = alias.rfind('/');
+            const std::string inSyst = alias.substr(0, slash + 1) + "syst" + alias.substr(slash);
+            if (::access(inSyst.c_str(), F_OK) == 0)
+                alias = inSyst;
+        }
         if (!alias.empty())
             return alias;
         searchPath = true;

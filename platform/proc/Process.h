@@ -89,5 +89,6 @@ HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 
 // The native program a Windows program name stands for ("regsvr32.exe" for our registration
 // program), compared ignoring ASCII case; an empty path removes the alias. The test reset
-// restores the default aliases: "regsvr32.exe" is "pdkregsvr" in the running program's folder.
+// restores the default aliases: "regsvr32.exe" is "pdkregsvr" in the running program's folder. An
+// alias whose file is missing is looked for in the syst/ folder beside it.
 void ProcessSetProgramAlias(std::u16string_view name, std::string nativePath);

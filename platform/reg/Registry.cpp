@@ -8,6 +8,7 @@
 #include "platform/xdg/SpecialFolders.h"
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -53,6 +54,7 @@ struct RegistryState {
     std::mutex mutex;
     std::optional<std::string> folder; // from RegistrySetFolder
     RegistryMachineAccess machine = RegistryMachineAccess::AsTheFolderAllows;
+    std::array<bool, kRootCount> readOnlyRoots {}; // from RegistrySetReadOnly
     std::array<std::unique_ptr<RegFile>, kRootCount> files;
     std::unordered_map<std::uintptr_t, OpenKey> keys;
     std::uintptr_t nextHandle = 1;
@@ -74,6 +76,32 @@ std::string MachineFolder()
     return XdgFirstConfigDir() + "/" + kProductFolder;
 }
 
+// "HKLM,HKCR": the roots named in a list (short or full names, any case, blanks ignored).
+std::array<bool, kRootCount> ReadOnlyRootsFrom(const char* list)
+{
+    std::array<bool, kRootCount> readOnly {};
+    const std::string_view text = list ? list : "";
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string name;
+        for (const char c : text.substr(start, end - start)) {
+            if (c != ' ' && c != '\t')
+                name += char(std::toupper(static_cast<unsigned char>(c)));
+        }
+        for (std::size_t root = 0; root < kRootCount; ++root) {
+            const std::string_view full = kRoots[root].name;
+            const std::string_view file = kRoots[root].fileName; // "HKCR.reg"
+            if (name == full || name == file.substr(0, file.find('.')))
+                readOnly[root] = true;
+        }
+        start = end + 1;
+    }
+    return readOnly;
+}
+
 void Configure(RegistryState& state)
 {
     if (state.files[0])
@@ -89,11 +117,13 @@ void Configure(RegistryState& state)
         userFolder = UserFolder();
         machineFolder = MachineFolder();
     }
+    const std::array<bool, kRootCount> readOnlyByEnvironment
+        = ReadOnlyRootsFrom(std::getenv(kRegistryReadOnlyVariable));
     for (std::size_t root = 0; root < kRootCount; ++root) {
         const RootInfo& info = kRoots[root];
         const std::string& folder = info.isPrivate ? userFolder : machineFolder;
-        const bool readOnly
-            = root == kLocalMachine && state.machine == RegistryMachineAccess::ReadOnly;
+        const bool readOnly = state.readOnlyRoots[root] || readOnlyByEnvironment[root]
+            || (root == kLocalMachine && state.machine == RegistryMachineAccess::ReadOnly);
         state.files[root] = std::make_unique<RegFile>(
             folder + "/" + info.fileName, info.name, info.isPrivate, readOnly);
     }
@@ -108,6 +138,7 @@ void ResetRegistry()
         file.reset();
     state.folder.reset();
     state.machine = RegistryMachineAccess::AsTheFolderAllows;
+    state.readOnlyRoots = {};
 }
 
 [[maybe_unused]] const bool kResetRegistered = (PlatformRegisterReset(&ResetRegistry), true);
@@ -323,6 +354,22 @@ void RegistrySetFolder(const std::string& folder, RegistryMachineAccess machine)
         file.reset();
     state.folder = folder;
     state.machine = machine;
+}
+
+void RegistrySetReadOnly(HKEY root, bool readOnly)
+{
+    const std::array<HKEY, kRootCount> roots
+        = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
+    RegistryState& state = State();
+    const std::lock_guard lock(state.mutex);
+    for (std::size_t index = 0; index < kRootCount; ++index) {
+        if (roots[index] != root)
+            continue;
+        state.readOnlyRoots[index] = readOnly;
+        state.keys.clear();
+        for (auto& file : state.files)
+            file.reset();
+    }
 }
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, PHKEY result)
@@ -548,4 +595,51 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueName
             *type = value.type;
         return CopyData(value, data, dataSize);
     });
+}
+
+LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey)
+{
+    HKEY tree = nullptr;
+    LSTATUS error = RegOpenKeyExW(key, subKey ? subKey : u"", 0, KEY_READ | KEY_WRITE, &tree);
+    if (error != ERROR_SUCCESS)
+        return error;
+    // Depth first, always the first subkey: a deletion that fails ends the walk with its error,
+    // so a key that cannot go never makes it loop.
+    std::vector<HKEY> stack {tree};
+    while (!stack.empty() && error == ERROR_SUCCESS) {
+        WCHAR name[256];
+        DWORD nameSize = 256;
+        const LSTATUS listed
+            = RegEnumKeyExW(stack.back(), 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+        if (listed == ERROR_SUCCESS) {
+            HKEY child = nullptr;
+            error = RegOpenKeyExW(stack.back(), name, 0, KEY_READ | KEY_WRITE, &child);
+            if (error == ERROR_SUCCESS)
+                stack.push_back(child);
+            continue;
+        }
+        if (listed != ERROR_NO_MORE_ITEMS) {
+            error = listed;
+            break;
+        }
+        if (stack.size() > 1) {
+            // The key is empty now: its parent deletes it by name.
+            WCHAR leaf[256];
+            DWORD leafSize = 256;
+            RegCloseKey(stack.back());
+            stack.pop_back();
+            error = RegEnumKeyExW(
+                stack.back(), 0, leaf, &leafSize, nullptr, nullptr, nullptr, nullptr);
+            if (error == ERROR_SUCCESS)
+                error = RegDeleteKeyW(stack.back(), leaf);
+            continue;
+        }
+        break;
+    }
+    for (HKEY open : stack)
+        RegCloseKey(open);
+    if (error != ERROR_SUCCESS)
+        return error;
+    // Last, the key itself (when one was named; a root keeps existing).
+    return subKey && *subKey ? RegDeleteKeyW(key, subKey) : ERROR_SUCCESS;
 }

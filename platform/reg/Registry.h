@@ -102,6 +102,10 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
 // Deletes a key without subkeys (ERROR_ACCESS_DENIED when it has some); an empty `subKey` names
 // `key` itself.
 LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey);
+// Deletes a key with all its subkeys, depth first; the first deletion that fails ends it with its
+// error (what was deleted before stays deleted). ERROR_FILE_NOT_FOUND for a missing key. A null
+// or empty `subKey` empties `key` of its subkeys and keeps it.
+LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR subKey);
 // `nameSize` counts characters: in, the buffer with room for the NUL; out, the name without it.
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD reserved,
     LPWSTR keyClass, LPDWORD classSize, FILETIME* lastWriteTime);
@@ -110,6 +114,9 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueName
 
 // The environment variable that names the registry folder.
 inline constexpr const char* kRegistryFolderVariable = "PDK_REGISTRY_DIR";
+// The environment variable that makes roots read-only, for a test's child processes: a list of
+// root names ("HKLM,HKCR"; short or full names), read where the folder variable is read.
+inline constexpr const char* kRegistryReadOnlyVariable = "PDK_REGISTRY_READONLY";
 
 enum class RegistryMachineAccess {
     AsTheFolderAllows,
@@ -121,3 +128,9 @@ enum class RegistryMachineAccess {
 // open key) and reads the environment again on the next call.
 void RegistrySetFolder(const std::string& folder,
     RegistryMachineAccess machine = RegistryMachineAccess::AsTheFolderAllows);
+
+// A test's switch: makes a root read-only (or writable again) in this process, as a user without
+// rights sees it; every change then fails with ERROR_ACCESS_DENIED. Closes every open key.
+// Files' permissions are no way to test this: a test run as root may write any file.
+// PlatformResetForTests forgets it.
+void RegistrySetReadOnly(HKEY root, bool readOnly);

@@ -403,19 +403,6 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
     return CreateFontIndirectW(&font);
 }
 
-void GetIconTitleLogFont(LOGFONTW* font)
-{
-    if (!font)
-        return;
-    *font = LOGFONTW {};
-    font->lfHeight = -MulDiv(9, GetScreenConfig().dpi, 72);
-    font->lfWeight = FW_NORMAL;
-    font->lfCharSet = DEFAULT_CHARSET;
-    font->lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-    constexpr std::u16string_view kFace = u"DejaVu Sans";
-    std::copy(kFace.begin(), kFace.end(), font->lfFaceName);
-}
-
 // Stock fonts: a proportional or fixed face of the default GUI size, found lazily.
 HFONT MakeStockFont(int index)
 {

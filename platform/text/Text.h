@@ -51,10 +51,6 @@ int AddFontResourceExW(LPCWSTR fileName, DWORD flags, void* reserved);
 BOOL RemoveFontResourceW(LPCWSTR fileName);
 BOOL RemoveFontResourceExW(LPCWSTR fileName, DWORD flags, void* reserved);
 
-// The system's icon-title font (what SystemParametersInfoW(SPI_GETICONTITLELOGFONT) answers): a
-// sans-serif face of 9 points at the screen's dots per inch.
-void GetIconTitleLogFont(LOGFONTW* font);
-
 // When a requested face is missing: fail (the default), or substitute the closest face fontconfig
 // offers (for the last entry of a face list).
 enum class FontMatchPolicy { ExactOnly, Substitute };

@@ -38,11 +38,17 @@ std::optional<std::span<const std::uint8_t>> Find(HINSTANCE module, LPCWSTR name
         return std::nullopt; // resources are numbered
     Table& table = Resources();
     std::lock_guard lock(table.mutex);
+    // The module's own resource first, so a host's of the same id never answers for a library.
+    std::optional<std::span<const std::uint8_t>> program;
     for (const Entry& entry : table.entries) {
-        if (entry.id == UINT(id) && entry.kind == kind && (!entry.module || entry.module == module))
+        if (entry.id != UINT(id) || entry.kind != kind)
+            continue;
+        if (entry.module == module)
             return entry.bytes;
+        if (!entry.module && !program)
+            program = entry.bytes;
     }
-    return std::nullopt;
+    return program;
 }
 
 // A 32-bit top-down DIB section holding the image's pixels with their alpha.

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/kbd/KeyboardTypes.h"
 
 PDK_DECLARE_HANDLE(HWND);
 PDK_DECLARE_HANDLE(HMENU);
@@ -14,11 +15,12 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 
-constexpr LPCWSTR MAKEINTRESOURCEW(unsigned id)
+// Not constexpr: a pointer made from a number is no constant expression (clang refuses it).
+inline LPCWSTR MAKEINTRESOURCEW(unsigned id)
 {
     return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(id & 0xFFFF));
 }
-constexpr bool IS_INTRESOURCE(LPCWSTR name)
+inline bool IS_INTRESOURCE(LPCWSTR name)
 {
     return (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0;
 }
@@ -350,8 +352,6 @@ inline constexpr UINT MAPVK_VK_TO_VSC = 0;
 inline constexpr UINT MAPVK_VSC_TO_VK = 1;
 inline constexpr UINT MAPVK_VK_TO_CHAR = 2;
 inline constexpr UINT MAPVK_VSC_TO_VK_EX = 3;
-
-PDK_DECLARE_HANDLE(HKL);
 
 // ---- Painting -----------------------------------------------------------------------------------
 inline constexpr UINT RDW_INVALIDATE = 0x0001;

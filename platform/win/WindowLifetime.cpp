@@ -4,6 +4,7 @@
 #include "platform/gdi/SurfaceDc.h"
 #include "platform/win/Monitors.h"
 #include "platform/win/WinUser.h"
+#include "platform/win/CommonControls.h"
 #include "platform/win/WindowClasses.h"
 #include "platform/win/WindowCore.h"
 
@@ -74,7 +75,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
 {
     WindowCore& core = WindowCore::Get();
-    const std::shared_ptr<WindowClass> windowClass = FindWindowClass(className);
+    std::shared_ptr<WindowClass> windowClass = FindWindowClass(className);
+    if (!windowClass && RegisterStandardControls())
+        windowClass = FindWindowClass(className); // a control class, made on first use
     if (!windowClass) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;

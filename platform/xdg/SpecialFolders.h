@@ -1,6 +1,6 @@
 #pragma once
 // The special folders of the desktop, found by the XDG rules, and the "Shell Folders" registry
-// values that answer from them (platform/reg/ComputedValues.h), so code that asks the registry
+// values that answer from them (registered by platform/reg/ShellFolders.cpp), so code that asks the registry
 // for the desktop or the start menu finds the folders the desktop reads:
 //
 //   HKEY_CURRENT_USER  Desktop, Personal      the user's desktop and documents (user-dirs.dirs)

@@ -95,8 +95,9 @@ public:
     }
     bool HasSound(EntryId) override { return false; }
     INT GetSlotTableIndex() const override { return m_open ? m_options.context.setIndex : -1; }
-    void SetSearchFlag(BYTE) override { }
-    void DrawEntry(EntryId, CKvBaseEntryWnd*, INT, bool, bool) override { }
+    // What the skin's operations ask; the entry display's tests do not.
+    void SetSearchFlag(BYTE) override {}
+    void DrawEntry(EntryId, CKvBaseEntryWnd*, INT, bool, bool) override {}
     INT SetLookupDirection(INT) override { return -1; }
     bool GetVolumeRange(INT*, INT*) override { return false; }
     bool GetVolumeOut(INT*) override { return false; }

@@ -58,6 +58,28 @@ TEST(FormattedText, DrawsInTheRectangle)
     SetTextAntialiasing(true);
 }
 
+TEST(FormattedText, PhoneticTextWithoutAByteFace)
+{
+    SetTextAntialiasing(false);
+    Surface surface(200, 40);
+    CDC dc;
+    dc.Attach(surface.Dc());
+    const RECT rect {0, 0, 200, 40};
+    CKvGUIUtils::DrawFormattedText(nullptr, &dc, Markup(u"|fI'haUs").c_str(), Sans(), &rect);
+    dc.Detach();
+    const EntryLayoutState* pass = LayoutStateOf(&CKvGUIUtils::Get()->SharedLayout());
+    ASSERT_NE(pass, nullptr);
+    EXPECT_TRUE(pass->textFlags & kTextUnicodeIpa);
+    // Drawn as IPA in the base face: as wide as the converted text, not as the keys.
+    SIZE ipa {};
+    SIZE keys {};
+    CKvGUIUtils::MeasureFormattedText(nullptr, u"\u02C8ha\u028As", Sans(), &ipa);
+    CKvGUIUtils::MeasureFormattedText(nullptr, Markup(u"|fI'haUs").c_str(), Sans(), &keys);
+    EXPECT_EQ(keys.cx, ipa.cx);
+    EXPECT_GT(surface.Ink(RECT {0, 0, 200, 40}, RGB(255, 255, 255)), 20);
+    SetTextAntialiasing(true);
+}
+
 TEST(FormattedText, StateOfTheCaller)
 {
     Surface surface(200, 40);
@@ -71,6 +93,10 @@ TEST(FormattedText, StateOfTheCaller)
     // The owner of the state frees its pass.
     GetLayoutOperations().releaseLayout(&own);
     EXPECT_EQ(own.layout, nullptr);
+    // An entry layout state's own part is its owner's to free.
+    EntryLayoutState entry;
+    GetLayoutOperations().releaseLayout(&entry.frame);
+    EXPECT_EQ(entry.frame.layout, &entry);
     SelectObject(surface.Dc(), previous);
 }
 

@@ -1,5 +1,5 @@
 // Looks and actions inside an entry window go to its head or body part. The entry window's own
-// element belongs to the component elements; here a listener stands in for it.
+// element belongs to the component elements; here a listener stands in for it (and its handler).
 
 #include "entryview/view/CKvEntryView.h"
 #include "entryview/window/CKvEntryWnd.h"
@@ -36,12 +36,14 @@ public:
         } else {
             m_builder.SetEntryPart(element == u"entryHead" ? 1 : 2);
         }
-        return 0;
+        return 1; // in place of the element's own handler
     }
     INT EndElement(const WCHAR* name) override
     {
-        if (std::u16string_view(name) == u"entryWnd" && window)
+        if (std::u16string_view(name) == u"entryWnd" && window) {
             m_builder.SetCurrentContainer(m_parent);
+            return 1;
+        }
         return 0;
     }
     CKvEntryWnd* window = nullptr;

@@ -60,6 +60,37 @@ TEST_F(Settings, CopiesKeepTheClassAndOwnership)
     }
 }
 
+// A shallow copy that outlives its source frees nothing of what it borrowed (clean under the
+// sanitizers), for every settings class.
+TEST_F(Settings, ShallowCopyDestroyedAfterItsSource)
+{
+    const std::vector<std::function<CKvWndSettings*()>> makers {
+        [] { return new CKvWndSettings(1); },
+        [] { return new CKvButtonSettings(1, u"caption"); },
+        [] { return new CKvCheckBoxSettings(1, u"caption"); },
+        [] { return new CKvToggleButtonSettings(1, u"On", u"Off", u"v"); },
+    };
+    for (const auto& make : makers) {
+        std::unique_ptr<CKvWndSettings> source(make());
+        source->SetText(new CKvString(u"text"), true);
+        std::unique_ptr<CKvWndSettings> shallow(make());
+        shallow->CopyFrom(source.get(), false, false);
+        source.reset();
+        shallow.reset();
+    }
+}
+
+// Two-state looks: image parts and colours of the on states 5-9 land in the on look.
+TEST_F(Settings, TwoStateImagesAndColoursOfTheOnStates)
+{
+    CKvToggleButtonSettings settings(1, u"On", u"Off", nullptr);
+    EXPECT_FALSE(settings.SetImagePartByName(u"no-such-image", 7, 1, 1));
+    EXPECT_TRUE(settings.HasStateBit(7));
+    EXPECT_TRUE(settings.GetOnSettings()->HasStateBit(2));
+    EXPECT_FALSE(settings.GetOffSettings()->HasStateBit(2));
+    EXPECT_FALSE(settings.SetImagePart(nullptr, 1, 1, 10)); // beyond the on states
+}
+
 TEST_F(Settings, ImagePartsFlagsAndDefaults)
 {
     CKvWndSettings settings(0);

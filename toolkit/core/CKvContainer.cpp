@@ -12,9 +12,9 @@
 #include "toolkit/core/CKvContainerListener.h"
 #include "toolkit/core/CKvContainerPaintSite.h"
 #include "toolkit/core/CKvKeyListener.h"
+#include "toolkit/core/CKvLayoutManager.h"
 #include "toolkit/core/CKvWndSettings.h"
 #include "toolkit/core/CKvWndSimple.h"
-#include "toolkit/layout/CKvLayoutManager.h"
 #include "toolkit/models/CKvSelectableModel.h"
 
 #include <algorithm>

@@ -13,9 +13,9 @@
 #include "toolkit/core/CKvFocusListener.h"
 #include "toolkit/core/CKvKeyListener.h"
 #include "toolkit/core/CKvMouseListener.h"
+#include "toolkit/core/CKvToolTipSite.h"
 #include "toolkit/core/CKvWndSimple.h"
 #include "toolkit/core/KvToolkitState.h"
-#include "toolkit/windows/CKvToolTip.h"
 
 #include <vector>
 
@@ -122,19 +122,16 @@ void CKvContainer::ShowToolTip(bool show)
             shared->SetVisible(false, false, false);
         return;
     }
-    auto* toolTip = dynamic_cast<CKvToolTip*>(shared);
+    auto* toolTip = dynamic_cast<CKvToolTipSite*>(shared);
     const WCHAR* text = m_toolTip ? m_toolTip->GetText() : nullptr;
-    if (!toolTip || !IsToolTipEnabled() || toolTip->IsVisible() || !text || !*text)
+    if (!toolTip || !IsToolTipEnabled() || shared->IsVisible() || !text || !*text)
         return;
-    toolTip->SetTarget(OwnerWindow());
-    toolTip->SetText(text);
-    if (CKvContainer* frame = GetFrame())
-        toolTip->SetOwner(frame->GetWnd());
+    CKvContainer* frame = GetFrame();
     POINT cursor {};
     GetCursorPos(&cursor);
-    toolTip->PlaceAt(cursor, FindUIDefault(u"tooltip.position.plus_x").AsNumber(),
+    toolTip->ShowFor(OwnerWindow(), text, frame != nullptr, frame ? frame->GetWnd() : nullptr,
+        cursor, FindUIDefault(u"tooltip.position.plus_x").AsNumber(),
         FindUIDefault(u"tooltip.position.plus_y").AsNumber());
-    toolTip->SetVisible(true, false, false);
 }
 
 void CKvContainer::OnLButtonDown(UINT flags, POINT point)

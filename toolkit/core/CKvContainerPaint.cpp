@@ -13,8 +13,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Wnd.h"
 #include "toolkit/core/CKvContainerPaintSite.h"
+#include "toolkit/core/CKvLayoutManager.h"
 #include "toolkit/core/CKvWndSettings.h"
-#include "toolkit/layout/CKvLayoutManager.h"
 
 #include <algorithm>
 #include <array>

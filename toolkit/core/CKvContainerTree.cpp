@@ -7,8 +7,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/Wnd.h"
+#include "toolkit/core/CKvLayoutManager.h"
 #include "toolkit/core/CKvWndSimple.h"
-#include "toolkit/layout/CKvLayoutManager.h"
 
 #include <algorithm>
 

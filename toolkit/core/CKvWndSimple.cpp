@@ -7,8 +7,8 @@
 #include "platform/mfc/Dc.h"
 #include "platform/win/Cursors.h"
 #include "toolkit/core/CKvDragTargetListener.h"
+#include "toolkit/core/CKvLayoutManager.h"
 #include "toolkit/core/CKvWndSettings.h"
-#include "toolkit/layout/CKvLayoutManager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // strips between them at their preferred widths, and the centre taking the rest, with gaps
 // between the centre and the strips that are present. A hidden child gets no room.
 
-#include "toolkit/layout/CKvLayoutManager.h"
+#include "toolkit/core/CKvLayoutManager.h"
 #include "toolkit/layout/LayoutSlots.h"
 
 class CKvBorderLayout : public CKvLayoutManager {

@@ -4,7 +4,7 @@
 // fills its room in each direction only when told to, else keeps its size. The user value is the
 // mode of the container's content rectangle.
 
-#include "toolkit/layout/CKvLayoutManager.h"
+#include "toolkit/core/CKvLayoutManager.h"
 #include "toolkit/layout/LayoutSlots.h"
 
 class CKvBorderLayout2 : public CKvLayoutManager {

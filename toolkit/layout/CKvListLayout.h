@@ -4,7 +4,7 @@
 // The children are borrowed.
 
 #include "platform/win/WinUser.h"
-#include "toolkit/layout/CKvLayoutManager.h"
+#include "toolkit/core/CKvLayoutManager.h"
 
 #include <vector>
 

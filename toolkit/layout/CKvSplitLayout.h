@@ -3,7 +3,7 @@
 // position: the centre line of the divider in the container's client coordinates. A pane that is
 // missing or hidden gives its room to the other, the divider moving to that end.
 
-#include "toolkit/layout/CKvLayoutManager.h"
+#include "toolkit/core/CKvLayoutManager.h"
 #include "toolkit/layout/LayoutSlots.h"
 
 class CKvSplitLayout : public CKvLayoutManager {

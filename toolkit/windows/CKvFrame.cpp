@@ -6,9 +6,9 @@
 #include "platform/gdi/Icon.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win/Cursors.h"
+#include "toolkit/core/CKvLayoutManager.h"
 #include "toolkit/core/CKvWndSettings.h"
 #include "toolkit/core/KvToolkitState.h"
-#include "toolkit/layout/CKvLayoutManager.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "toolkit/windows/CKvPanel.h"
 
-#include "toolkit/layout/CKvLayoutManager.h"
+#include "toolkit/core/CKvLayoutManager.h"
 
 CKvPanel::CKvPanel(INT id)
     : CKvWndSimple(id, nullptr)

@@ -169,6 +169,17 @@ void CKvToolTip::SetText(const char* text)
     ShowText(wide.get(), SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
+void CKvToolTip::ShowFor(HWND target, const WCHAR* text, bool setOwner, CWnd* owner,
+    POINT screenPoint, INT offsetX, INT offsetY)
+{
+    SetTarget(target);
+    SetText(text);
+    if (setOwner)
+        SetOwner(owner);
+    PlaceAt(screenPoint, offsetX, offsetY);
+    SetVisible(true, false, false);
+}
+
 void CKvToolTip::PlaceAt(POINT screenPoint, INT offsetX, INT offsetY)
 {
     RECT area {};

@@ -6,6 +6,7 @@
 // scroll bar keeps one of its own for its position text.
 
 #include "toolkit/core/CKvMouseListener.h"
+#include "toolkit/core/CKvToolTipSite.h"
 #include "toolkit/models/KvCreatorRegistry.h"
 #include "toolkit/windows/CKvWndPopup.h"
 
@@ -18,7 +19,7 @@ class CKvTextPainter;
 using KvTextPainterCreator = CKvTextPainter* (*)();
 KvCreatorRegistry<KvTextPainterCreator>& TextPainterRegistry();
 
-class CKvToolTip : public CKvWndPopup, public CKvMouseListener {
+class CKvToolTip : public CKvWndPopup, public CKvMouseListener, public CKvToolTipSite {
 public:
     static constexpr const WCHAR* kName = u"ToolTip";
 
@@ -40,6 +41,9 @@ public:
     // Places the tooltip at the point moved by the offsets, inside the work area of the point's
     // monitor, on top of every window and without activating it.
     void PlaceAt(POINT screenPoint, INT offsetX, INT offsetY);
+    // Target, text and owner, placed at the point, then shown.
+    void ShowFor(HWND target, const WCHAR* text, bool setOwner, CWnd* owner, POINT screenPoint,
+        INT offsetX, INT offsetY) override;
     void SetTarget(HWND target) { m_target = target; }
     HWND GetTarget() const { return m_target; }
     void SetDelay(INT milliseconds) { m_delay = milliseconds; }

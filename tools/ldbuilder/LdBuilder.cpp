@@ -210,7 +210,7 @@ BuildResult LdBuild(const std::vector<LdBuildItem>& items, const LdBuildOptions&
     header[kLdPageShiftField] = static_cast<std::uint8_t>(options.pageShift);
     header[kLdHeadwordCapField] = options.headwordCap;
     header[kLdSecondCapField] = options.secondCap;
-    StoreLe32(header + kLdField140, itemCount);
+    StoreLe32(header + kLdField140, options.entryCount.value_or(itemCount));
     StoreLe32(header + kLdItemsWithoutKindField, itemsWithoutKind);
     StoreLe16(header + kLdExtraSizeField, static_cast<std::uint16_t>(extra.size()));
     StoreLe16(header + kLdAttributeCountField, static_cast<std::uint16_t>(attributes.size()));

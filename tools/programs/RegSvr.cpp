@@ -44,8 +44,10 @@ int main(int argc, char** argv)
         return Fail(silent, 1, "no library named", "");
     const std::u16string wide = Utf8ToWide(library);
     const HMODULE module = LoadLibraryW(wide.c_str());
-    if (!module)
-        return Fail(silent, 3, "cannot be loaded", library);
+    if (!module) {
+        const std::string reason = "cannot be loaded (" + ModuleLastLoadError() + ")";
+        return Fail(silent, 3, reason.c_str(), library);
+    }
     const char* name = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     const auto registration = reinterpret_cast<RegistrationExport>(GetProcAddress(module, name));
     if (!registration) {

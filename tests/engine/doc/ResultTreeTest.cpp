@@ -1,5 +1,7 @@
 #include "engine/doc/ResultTree.h"
 
+#include "engine/files/RelationFormat.h"
+
 #include "engine/dict/EntryAccess.h"
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/DocOptions.h"
@@ -38,6 +40,7 @@ protected:
                 + static_cast<char>('0' + i % 10));
         searchfixtures::WriteDictionary(m_folder, "en-de-tree.lld", words);
         std::vector<RelationSourceItem> items(31);
+        items[12].lists[kRelationWordSlot] = std::vector<std::uint32_t> {31};
         items[0].lists[0] = std::vector<std::uint32_t> {1, 3};
         items[1].lists[0] = std::vector<std::uint32_t> {2, 1}; // 1 holds itself: a cycle
         items[2].lists[0] = std::vector<std::uint32_t> {1};
@@ -46,6 +49,11 @@ protected:
         std::vector<std::vector<std::uint8_t>> bytes;
         for (const RelationSourceItem& item : items)
             bytes.push_back(*WriteRelationItem(item));
+        WordSourceItem word; // item 31: a word item of entry 12 naming entries 13 and 14
+        word.kind = 1;
+        word.word = "twelve";
+        word.ids = std::vector<std::uint32_t> {13, 14};
+        bytes.push_back(*WriteWordItem(word, 0, 0));
         auto container = BuildRelationContainer(bytes, LdBuildOptions {});
         ASSERT_TRUE(container.has_value());
         ASSERT_TRUE(WriteWholeFile(m_folder.WideFile("en-de-tree.rel"), *container));
@@ -89,6 +97,32 @@ TEST_F(ResultTreeTest, GroupsOfThePattern)
     m_events.clear();
     EXPECT_EQ(DocBuildResultTree(m_context, "s+a-", 20, m_emit), 0);
     EXPECT_EQ(DocBuildResultTree(m_context, "s+n*", 0x7F000003u, m_emit), 0);
+    EXPECT_TRUE(m_events.empty());
+}
+
+TEST_F(ResultTreeTest, RelatedGroupsOfAnIdStartCollapsed)
+{
+    EXPECT_EQ(DocEmitRelatedGroups(m_context, 12, m_emit), 2);
+    const std::vector<Event> expected = {
+        {'t', "", 0, 0},
+        {'.', "twelve", 0, 0},
+        {' ', "w13", 13, 1},
+        {' ', "w14", 14, 1},
+        {'-', "", 0, 0},
+    };
+    EXPECT_EQ(m_events, expected);
+    // The same groups as the pattern pieces give, and the context's results are left as found.
+    m_context.results = {3, 4};
+    std::vector<Event> related;
+    m_events.swap(related);
+    related.clear();
+    DocEmitRelatedGroups(m_context, 12, m_emit);
+    EXPECT_EQ(m_context.results, (std::vector<std::uint32_t> {3, 4}));
+    m_events.swap(related);
+    DocBuildResultTree(m_context, "t-", 12, m_emit);
+    EXPECT_EQ(m_events, related);
+    m_events.clear();
+    EXPECT_EQ(DocEmitRelatedGroups(m_context, 3, m_emit), 0) << "no word items, no user group";
     EXPECT_TRUE(m_events.empty());
 }
 
@@ -203,6 +237,18 @@ TEST_F(DocResultsTest, PositionQueries)
     }
     DictContext closed;
     EXPECT_EQ(DocPosInfo(closed, 1, 5), 0);
+
+    // 53: the context's headword-search mask becomes the set's slots (one here, slot 0 of the
+    // current direction) with the argument's bits.
+    context.direction = 0;
+    context.slotMask = 0x4;
+    EXPECT_EQ(DocPosInfo(context, 53, 0), 0x1);
+    EXPECT_EQ(context.slotMask, 0x1u);
+    EXPECT_EQ(DocPosInfo(context, 53, 0x30), 0x31);
+    EXPECT_EQ(context.slotMask, 0x31u);
+    DictGetSet(context.setIndex)->Slot(0, 2)->kind = kSlotUser;
+    EXPECT_EQ(DocPosInfo(context, 53, 0), 0x5);
+    DictGetSet(context.setIndex)->Slot(0, 2)->kind = 0;
 
     // Groups of the user's own, besides the two that every user has.
     EXPECT_EQ(DocPosInfo(context, 51, 0), 0);

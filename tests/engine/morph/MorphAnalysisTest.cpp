@@ -166,6 +166,9 @@ TEST(MorphAnalysis, QueryPreparation)
         {"KA", 1, kAnalyseCapitalised | kAnalyseCapitals},
         {"ka, kb", 1, 0}, // the comma ends the word
         {"ka;kb", 1, 0}, {"kA", 1, 0}, // mixed case: analysed unfolded first, then folded
+        // A symbol ends the word by its class, whatever its byte.
+        {"ka(x", 1, 0}, {"ka!x", 1, 0}, {"ka:x", 1, 0}, {"ka?x", 1, 0}, {"ka=x", 1, 0},
+        {"ka>x", 1, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.query);

@@ -30,6 +30,15 @@ inline std::string SampleSource(const std::string& name)
     return text.str();
 }
 
+// A found input kept as a source text under tests/regressions/.
+inline std::string RegressionSource(const std::string& name)
+{
+    std::ifstream in(std::string(PANDRIK_REGRESSION_DIR) + "/" + name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 inline std::vector<std::uint8_t> Build(
     const std::string& source, const MorphBuildOptions& options = {})
 {

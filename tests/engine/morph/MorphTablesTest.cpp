@@ -3,6 +3,8 @@
 #include "engine/files/DataFileFormat.h"
 #include "engine/morph/MorphContext.h"
 #include "engine/morph/MorphDirection.h"
+#include "engine/morph/MorphLookup.h"
+#include "engine/morph/MorphSynthesis.h"
 #include "engine/morph/MorphTables.h"
 #include "engine/morph/ParadigmFile.h"
 #include "engine/search/CompoundPartForms.h"
@@ -435,6 +437,65 @@ TEST(ParadigmFile, RandomDamageNeverCrashes)
             MorfFillTable(t.context, 0, true);
         }
     }
+}
+
+// Found inputs: values kept in slots and tables across word runs once pointed at the previous
+// word and at the reused work area; a second word read freed memory (ASan) or stale text.
+TEST(ParadigmFile, ValuesKeptAcrossRunsOwnTheirText)
+{
+    Direction de("de");
+    testsupport::TempDir dir;
+    const std::string path
+        = WriteFile(dir, "stale.mdf", Assemble(RegressionSource("paradigm-stale-slot.paradigm")));
+    const std::pair<const char*, const char*> pairs[] = {
+        {"gehen", "gegangen"},
+        {"gegangen", "Häuser"},
+    };
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(first);
+        ASSERT_EQ(OpenParadigmFile(path.c_str(), de.paradigm, &de.morphology), 0);
+        Tables t(de);
+        t.Fill(de, first, true);
+        t.Fill(de, second, true);
+        // Slot 30 holds the word of the last run, read whole from its own copy (it once pointed
+        // at the context's word, which the second word had replaced).
+        ASSERT_EQ(de.paradigm.slots[30].kind, kValueList);
+        EXPECT_EQ(Utf8(de.paradigm.slots[30].text), Utf8(Engine(second).c_str()));
+        // Slot 33 was made from what the first run left: its word, then the long list.
+        ASSERT_EQ(de.paradigm.slots[33].kind, kValueList);
+        EXPECT_EQ(Utf8(de.paradigm.slots[33].text), Utf8(Engine(first).c_str()));
+        MorfFillTable(t.context, 0, true);
+    }
+    // The label rows stay readable after the word statements redefined slots.
+    EXPECT_STREQ(de.paradigm.labels[2][0], "#6");
+}
+
+// A found input: the form paths of a damaged morphology branched without end, and the citation
+// form of one word took minutes. The walk's step budget stops it and counts the call.
+TEST(MorphSynthesis, ADamagedFilesPathWalkIsBounded)
+{
+    LoadedMorphology m(Build(RegressionSource("morph-path-explosion.morph")));
+    MorphWork work;
+    ASSERT_EQ(LookupWithMorphology("nimmt", m.file, work), 1);
+    char citation[256] = "";
+    EXPECT_GE(MakeCitationForm(m.file, work, 0, 0, citation, sizeof citation), 0);
+    EXPECT_GE(m.file.walksCutShort, 1u);
+    const std::uint32_t cut = m.file.walksCutShort;
+    const std::uint32_t wanted[2] = {0x102, 0};
+    char forms[kFormListBytes];
+    GenerateCandidateForms(m.file, work, 0, wanted, forms, sizeof forms);
+    EXPECT_GT(m.file.walksCutShort, cut);
+    char expanded[256];
+    EXPECT_EQ(ExpandQueryWords(m.file, "nimmt nimmt", expanded, sizeof expanded), 2);
+    // The sample morphology stays within the budget for its words.
+    Direction de("de");
+    for (const char* word : {"nimmt", "gegangen", "Haustüren", "Donaudampfschiffe"}) {
+        MorphWork sample;
+        const int count = LookupWithMorphology(Engine(word).c_str(), de.morphology, sample);
+        for (int i = 0; i < count; ++i)
+            MakeCitationForm(de.morphology, sample, i, 0, citation, sizeof citation);
+    }
+    EXPECT_EQ(de.morphology.walksCutShort, 0u);
 }
 
 } // namespace

@@ -259,6 +259,32 @@ TEST_F(PatternSearchTest, CapacitiesAreKept)
         (std::vector<std::string> {"0:zoo"}));
 }
 
+// A damaged entry count at header 140 (a found input): 0xFFFFFFFF once asked a wildcard search for
+// 32 GiB of headword cache and aborted; 50 million cost 400 MB. The count opens capped at the
+// items the offset tables hold, for the pattern search and the dictionary set alike.
+TEST(PatternSearchDamage, EntryCountInTheHeaderIsCappedByTheItems)
+{
+    testsupport::TempDir dir;
+    auto dictionary = ParseSampleDictionary(kWords);
+    ASSERT_TRUE(dictionary) << dictionary.error();
+    for (const std::uint32_t stated : {0xFFFFFFFFu, 50000000u, 16u, 3u}) {
+        SCOPED_TRACE(stated);
+        LdBuildOptions options;
+        options.entryCount = stated;
+        auto bytes = BuildEntryDictionary(dictionary->title, dictionary->entries, options);
+        ASSERT_TRUE(bytes) << bytes.error();
+        dictfixtures::WriteFile(dir.File("xx-yy-count.lld"), *bytes);
+        LdContainer container;
+        ASSERT_EQ(LdOpen(container, dir.File("xx-yy-count.lld").c_str(), kDictDataOpenFlags), 0);
+        EXPECT_EQ(LdItemCount(container), 16u); // the title and 15 entries
+        EXPECT_EQ(container.header140, std::min(stated, 16u));
+        std::uint32_t out[64];
+        const int found = PatternSearchIndex(container, "*", kPatternWildcard, out, std::size(out));
+        EXPECT_EQ(found, static_cast<int>(std::min(stated, 16u)) - 1);
+        EXPECT_LE(container.headwordCache.size(), 16u);
+    }
+}
+
 TEST_F(PatternSearchTest, WholeSearchesCoverSlotsDirectionsAndUserItems)
 {
     using Ids = std::vector<std::string>;

@@ -87,10 +87,12 @@ TEST(Collation, GoldenWeightsAndKeys)
     EXPECT_EQ(std::string(words, TextNumberWords(words, words + sizeof words, 99)), "ninety nine");
     EXPECT_EQ(std::string(words, TextNumberWords(words, words + sizeof words, 100)), "");
 
-    EXPECT_EQ(std::string(words, TextSignKey(words, words + sizeof words, "$")), "s+0");
-    EXPECT_EQ(std::string(words, TextSignKey(words, words + sizeof words, "copyright")), "c+2");
-    EXPECT_EQ(std::string(words, TextSignKey(words, words + sizeof words, "ellipsis")), "");
-    EXPECT_EQ(std::string(words, TextSignKey(words, words + sizeof words, "unknown")), "");
+    const std::pair<const char*, const char*> signs[] = {{"$", "s+0"}, {"copyright", "c+2"},
+        {"ellipsis", ""}, {"unknown", ""}, {"ae", "ae"}, {"oe", "oe"}, {"cent", "c+1"},
+        {"degree", "c+0"}, {"mu", "mu+0"}, {"pi", "pi+0"}, {"pound", "l+0"},
+        {"registered", "r+0"}, {"@", "a+0"}};
+    for (const auto& [name, key] : signs)
+        EXPECT_EQ(std::string(words, TextSignKey(words, words + sizeof words, name)), key) << name;
 }
 
 TEST(Collation, SortKeysFollowTheRecord)
@@ -416,6 +418,31 @@ TEST(Collation, CodeWeights)
     EXPECT_LT(TextCompareCodes(small, capital, true), 0);
     EXPECT_GT(TextCompareCodes(capital, small, true), 0);
     EXPECT_LT(TextCompareCodes(small, longer, false), 0);
+
+    // Separators weigh one step above (code - 32) x 128 so that a blank is not the end: the
+    // order of every pair of units is the one the plain rule gives, and a blank is compared.
+    auto plainRule = [](const std::vector<std::uint8_t>& unit) {
+        CodeCursor cursor {unit};
+        const int weight = TextCodeWeight(cursor, 0);
+        const bool separator = unit.size() == 1 && unit[0] >= 32 && unit[0] <= 37;
+        return separator ? (unit[0] - 32) * 128 : weight;
+    };
+    const std::vector<std::vector<std::uint8_t>> units = {{32}, {33}, {34}, {35}, {36}, {37}, {1},
+        {26}, {41, 5}, {62, 1}, {62, 11}, {52, 1}, {63, 1, 2, 3, 4}};
+    for (const auto& a : units)
+        for (const auto& b : units) {
+            std::vector<std::uint8_t> left = a;
+            std::vector<std::uint8_t> right = b;
+            left.push_back(0);
+            right.push_back(0);
+            const int plain = plainRule(a) - plainRule(b);
+            const int ours = TextCompareCodes(left, right, false);
+            EXPECT_EQ(plain < 0, ours < 0) << int(a[0]) << " " << int(b[0]);
+            EXPECT_EQ(plain > 0, ours > 0) << int(a[0]) << " " << int(b[0]);
+        }
+    const std::vector<std::uint8_t> aBlankB = {1, 32, 2, 0};
+    const std::vector<std::uint8_t> aBlankC = {1, 32, 3, 0};
+    EXPECT_LT(TextCompareCodes(aBlankB, aBlankC, false), 0);
 }
 
 TEST(Collation, SortLettersKeepsEscapesWhole)

@@ -143,6 +143,21 @@ TEST(EngineText, PutLetterWritesSymbolsAndSuppressedPairs)
         {"numbered pair", 2, kClassNumbered, 1, 2, "\\pab"},
         {"special sign 2 suppressed", 2, kClassSpecial, 2, 0, ""},
         {"special sign 3 kept", 2, kClassSpecial, 3, 0, "\\sc"},
+        // The spellings of the special signs in mode 1.
+        {"ellipsis spelled", 1, kClassSpecial, 3, 0, "..."},
+        {"less-than spelled", 1, kClassSpecial, 7, 0, "<"},
+        {"dash spelled", 1, kClassSpecial, 13, 0, "-"},
+        {"trade mark spelled", 1, kClassSpecial, 15, 0, "TM"},
+        {"greater-than spelled", 1, kClassSpecial, 16, 0, ">"},
+        {"copyright spelled", 1, kClassSpecial, 24, 0, "(c)"},
+        {"left guillemet spelled", 1, kClassSpecial, 26, 0, "<<"},
+        {"right guillemet spelled", 1, kClassSpecial, 38, 0, ">>"},
+        {"quarter spelled", 1, kClassSpecial, 39, 0, "1/4"},
+        {"half spelled", 1, kClassSpecial, 40, 0, "1/2"},
+        {"three quarters spelled", 1, kClassSpecial, 41, 0, "3/4"},
+        {"multiplication spelled", 1, kClassSpecial, 43, 0, "x"},
+        {"other sign spelled as a star", 1, kClassSpecial, 5, 0, "*"},
+        {"other sign 42 spelled as a star", 1, kClassSpecial, 42, 0, "*"},
     };
     static const std::uint8_t kSuppressed[] = {1, 2, 8, 9, 10, 11, 0};
     TextSetSuppressionList(kClassSpecial, kSuppressed);

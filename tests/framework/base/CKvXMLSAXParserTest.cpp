@@ -443,8 +443,13 @@ TEST(CKvXMLSAXParser, DamagedTextsNeverFault)
                 parser.AddHandler(&recorder);
                 parser.SetTextRuns((at & 1) != 0);
                 parser.ParseNarrow(text.c_str(), encoding);
+                // Plain ASCII reads the same as 8-bit text and as UTF-16.
+                const std::vector<std::string> narrow = recorder.events;
+                recorder.events.clear();
                 const std::u16string wide(text.begin(), text.end());
                 parser.ParseText(wide.c_str(), encoding);
+                if (encoding == kEncodingAnsi)
+                    EXPECT_EQ(recorder.events, narrow) << text;
             }
         }
         for (std::size_t size = 0; size <= good.size(); ++size) {

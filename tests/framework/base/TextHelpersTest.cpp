@@ -22,7 +22,7 @@ TEST(TextHelpers, CopiesAreBounded)
     WCHAR buffer[4] = {u'x', u'x', u'x', u'x'};
     CopyWideBounded(buffer, u"abcdef", 4);
     EXPECT_EQ(std::u16string(buffer), u"abc");
-    CopyWideBounded2(buffer, u"ab", 4);
+    CopyWideBounded(buffer, u"ab", 4);
     EXPECT_EQ(std::u16string(buffer), u"ab");
     buffer[0] = u'q';
     CopyWideBounded(buffer, u"zz", 0);

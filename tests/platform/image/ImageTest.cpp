@@ -358,6 +358,75 @@ TEST(Png, WrittenFilesReadBack)
     EXPECT_FALSE(WritePngFile(*surface, folder.File("missing/shot.png")));
 }
 
+// A found input: 454 bytes of JPEG claiming 65296 x 250 pixels took seconds, libjpeg filling in
+// every row the data lacked. A JPEG whose data ends before its image is refused.
+TEST(Jpeg, AFileThatEndsBeforeItsImageIsRefused)
+{
+    Bytes bytes = kJpeg;
+    std::size_t frame = 0;
+    for (std::size_t i = 0; i + 9 < bytes.size() && !frame; ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0)
+            frame = i;
+    ASSERT_NE(frame, 0u);
+    ASSERT_TRUE(DecodeJpeg(bytes));
+    bytes[frame + 5] = 0x0F; // height 3848
+    bytes[frame + 7] = 0x0F; // width 3856
+    const Expected<DecodedImage, ImageError> image = DecodeJpeg(bytes);
+    ASSERT_FALSE(image);
+    EXPECT_EQ(image.error(), ImageError::Corrupt);
+}
+
+// A chunk of `type` with `length` stated and `data` given (the CRC is not checked before the
+// lengths are).
+Bytes Chunk(const char* type, std::uint32_t length, const Bytes& data)
+{
+    Bytes chunk {std::uint8_t(length >> 24), std::uint8_t(length >> 16), std::uint8_t(length >> 8),
+        std::uint8_t(length)};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    chunk.insert(chunk.end(), 4, 0);
+    return chunk;
+}
+
+// Found inputs: a 297-byte file whose text chunk claimed 1,006,632,985 bytes had libpng allocate
+// about 1 GB before refusing it. Chunk lengths are checked against the bytes that remain, and
+// the header's size against the pixel limit, before libpng reads anything.
+TEST(Png, ChunkLengthsAreCheckedBeforeLibpngSeesThem)
+{
+    DecodedImage small;
+    small.width = 2;
+    small.height = 1;
+    small.argb = {kOpaqueRed, kOpaqueBlue};
+    const Bytes good = *EncodePng(small);
+    constexpr std::size_t kAfterHeader = 8 + 12 + 13; // signature, IHDR chunk
+    struct Case {
+        const char* what;
+        Bytes inserted;
+        ImageError error;
+    };
+    const Case cases[] = {
+        {"a text chunk claiming 1 GB", Chunk("tEXt", 1006632985u, Bytes(240, 'a')),
+            ImageError::Corrupt},
+        {"a compressed text chunk past the end", Chunk("zTXt", 300, Bytes(20, 'z')),
+            ImageError::Corrupt},
+        {"a chunk length beyond 2^31", Chunk("tEXt", 0xFFFFFFF0u, {}), ImageError::Corrupt},
+        {"a second header of 65536 x 65536", Chunk("IHDR", 13, {0, 1, 0, 0, 0, 1, 0, 0, 8, 6, 0, 0, 0}),
+            ImageError::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes(good.begin(), good.begin() + kAfterHeader);
+        bytes.insert(bytes.end(), c.inserted.begin(), c.inserted.end());
+        bytes.insert(bytes.end(), good.begin() + kAfterHeader, good.end());
+        const Expected<DecodedImage, ImageError> image = DecodeImage(bytes);
+        ASSERT_FALSE(image);
+        EXPECT_EQ(image.error(), c.error);
+    }
+    const Expected<DecodedImage, ImageError> whole = DecodePng(good);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->argb, small.argb);
+}
+
 } // namespace
 
 namespace {

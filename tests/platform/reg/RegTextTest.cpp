@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using regtest::Bytes;
@@ -190,14 +192,33 @@ TEST(RegText, SurvivesCutAndDamagedText)
     for (const ValueCase& c : ValueCases())
         key.SetValue(c.name, c.type, c.data);
     const std::string good = FormatRegText(kRoot, root);
-    for (std::size_t size = 0; size < good.size(); ++size)
-        (void)ParseRegText(kRoot, std::string_view(good).substr(0, size));
+    // A text either fails with a reason and the line reading stopped at, or reads as a tree that
+    // writes out and reads back exactly.
+    const auto judge = [](std::string_view text) {
+        const auto parsed = ParseRegText(kRoot, text);
+        if (!parsed.has_value()) {
+            const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+            EXPECT_GE(parsed.error().line, 1u);
+            EXPECT_LE(parsed.error().line, lines + 1);
+            EXPECT_FALSE(parsed.error().reason.empty());
+            return;
+        }
+        const std::string written = FormatRegText(kRoot, **parsed);
+        const auto again = ParseRegText(kRoot, written);
+        ASSERT_TRUE(again.has_value()) << again.error().reason;
+        EXPECT_EQ(FormatRegText(kRoot, **again), written);
+    };
+    for (std::size_t size = 0; size < good.size(); ++size) {
+        SCOPED_TRACE(size);
+        judge(std::string_view(good).substr(0, size));
+    }
     const char damage[] = {'"', '\\', '\n', '\0', '[', '\xFF'};
     for (std::size_t at = 0; at < good.size(); ++at) {
         for (char c : damage) {
+            SCOPED_TRACE(testing::Message() << at << " " << int(c));
             std::string bad = good;
             bad[at] = c;
-            (void)ParseRegText(kRoot, bad);
+            judge(bad);
         }
     }
 }

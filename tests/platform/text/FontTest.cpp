@@ -2,6 +2,7 @@
 
 #include "platform/base/Utf.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "tests/platform/gdi/GdiTestSupport.h"
 #include "tests/support/TempDir.h"
 

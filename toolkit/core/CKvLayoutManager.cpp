@@ -1,4 +1,4 @@
-#include "toolkit/layout/CKvLayoutManager.h"
+#include "toolkit/core/CKvLayoutManager.h"
 
 #include "toolkit/core/CKvWndSimple.h"
 

@@ -1,0 +1,3 @@
+#include "platform/shell/ShellNotify.h"
+
+void SHChangeNotify(LONG, UINT, const void*, const void*) {}

@@ -1,0 +1,124 @@
+#include "tests/support/Sandbox.h"
+
+#include "platform/base/Utf.h"
+#include "platform/base/WinError.h"
+#include "platform/fs/Drives.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace testsupport {
+
+namespace {
+
+const char* RootName(HKEY root)
+{
+    if (root == HKEY_LOCAL_MACHINE)
+        return "HKLM";
+    if (root == HKEY_CLASSES_ROOT)
+        return "HKCR";
+    return "HKCU";
+}
+
+// The environment variable as it was, to put back.
+bool Save(const char* name, std::string& saved)
+{
+    const char* value = std::getenv(name);
+    if (value)
+        saved = value;
+    return value != nullptr;
+}
+
+void Restore(const char* name, bool had, const std::string& saved)
+{
+    if (had)
+        ::setenv(name, saved.c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+} // namespace
+
+Sandbox::Sandbox() : Sandbox(Options {}) {}
+
+Sandbox::Sandbox(const Options& options)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(RegistryFolder());
+    for (const char* folder : {"syst", "lang", "data", "updates"})
+        fs::create_directories(ProductFolder() + "/" + folder);
+#ifdef PDK_SAMPLE_DATA_FOLDER
+    if (options.sampleData && fs::is_directory(PDK_SAMPLE_DATA_FOLDER)) {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(PDK_SAMPLE_DATA_FOLDER, error))
+            fs::create_symlink(entry.path(), ProductFolder() + "/data/" + entry.path().filename().string(), error);
+    }
+#endif
+    m_hadRegistryVariable = Save(kRegistryFolderVariable, m_savedRegistryVariable);
+    m_hadReadOnlyVariable = Save(kRegistryReadOnlyVariable, m_savedReadOnlyVariable);
+    RegistrySetFolder(RegistryFolder());
+    DriveTableAdd(DriveEntry {u'C', ProductFolder(), DriveKind::Fixed, u"Sandbox", u""});
+    m_readOnly = options.readOnlyRoots;
+    for (const HKEY root : m_readOnly)
+        RegistrySetReadOnly(root, true);
+    PublishEnvironment();
+}
+
+Sandbox::~Sandbox()
+{
+    Restore(kRegistryFolderVariable, m_hadRegistryVariable, m_savedRegistryVariable);
+    Restore(kRegistryReadOnlyVariable, m_hadReadOnlyVariable, m_savedReadOnlyVariable);
+    for (const HKEY root : m_readOnly)
+        RegistrySetReadOnly(root, false);
+    DriveTableReset();
+}
+
+std::u16string Sandbox::OnZ(const std::string& nativePath)
+{
+    return u"Z:" + Utf8ToWide(nativePath);
+}
+
+bool Sandbox::Seed(const std::vector<RegistrySeed>& values)
+{
+    for (const RegistrySeed& value : values) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(value.root, value.key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+            != ERROR_SUCCESS)
+            return false;
+        LSTATUS status = ERROR_INVALID_PARAMETER;
+        if (value.type == REG_DWORD)
+            status = RegSetValueExW(key, value.name, 0, REG_DWORD,
+                reinterpret_cast<const BYTE*>(&value.number), sizeof(DWORD));
+        else if (value.type == REG_SZ)
+            status = RegSetValueExW(key, value.name, 0, REG_SZ,
+                reinterpret_cast<const BYTE*>(value.text.c_str()),
+                DWORD((value.text.size() + 1) * sizeof(char16_t)));
+        RegCloseKey(key);
+        if (status != ERROR_SUCCESS)
+            return false;
+    }
+    return true;
+}
+
+void Sandbox::SetReadOnly(HKEY root, bool readOnly)
+{
+    std::erase(m_readOnly, root);
+    if (readOnly)
+        m_readOnly.push_back(root);
+    RegistrySetReadOnly(root, readOnly);
+    PublishEnvironment();
+}
+
+void Sandbox::PublishEnvironment()
+{
+    ::setenv(kRegistryFolderVariable, RegistryFolder().c_str(), 1);
+    std::string roots;
+    for (const HKEY root : m_readOnly)
+        roots += std::string(roots.empty() ? "" : ",") + RootName(root);
+    if (roots.empty())
+        ::unsetenv(kRegistryReadOnlyVariable);
+    else
+        ::setenv(kRegistryReadOnlyVariable, roots.c_str(), 1);
+}
+
+} // namespace testsupport
