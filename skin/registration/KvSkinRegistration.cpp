@@ -1,8 +1,12 @@
 #include "skin/script/KvSkinRegistration.h"
 
 #include "framework/base/CKvAppSI.h"
+#include "skin/actions/KvAppActions.h"
+#include "skin/actions/KvBarActions.h"
 #include "skin/actions/KvDocActions.h"
 #include "skin/actions/KvListActions.h"
+#include "skin/actions/KvMathActions.h"
+#include "skin/actions/KvStringActions.h"
 #include "skin/actions/KvWndActions.h"
 #include "skin/ops/KvCoreOperations.h"
 
@@ -12,9 +16,15 @@
 void RegisterSkinActions(CKvAppSI& script)
 {
     RegisterCoreOperations(script);
+    RegisterStringActions(script);
+    RegisterMathActions(script);
+    RegisterAppActions(script);
     RegisterWndActions(script);
+    RegisterSplitActions(script);
     RegisterDocEntryActions(script);
     RegisterEntryWndActions(script);
     RegisterListActions(script);
+    RegisterScrollBarShowInfo(script);
+    RegisterSlideBarActions(script);
     RegisterComboBoxActions(script);
 }
