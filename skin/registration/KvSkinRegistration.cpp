@@ -13,6 +13,18 @@
 // The core operations and the library groups join here, each group's registrar called in its
 // place: core operations, System, String, Math, App, "CloneContainer", Wnd/Frame/Comp, Split,
 // Doc/Entry, EntryWnd, List, "ScrollBarShowInfo", SlideBar, Tree, ComboBox, "HelpStartCSH".
+namespace {
+
+// Starts context help: the next click over a component asks for its help.
+WCHAR* HelpStartCSH(CKvMapStringToPtr*, void*)
+{
+    if (CKvAppSI* script = CKvAppSI::Get())
+        script->StartHelpTracking();
+    return nullptr;
+}
+
+} // namespace
+
 void RegisterSkinActions(CKvAppSI& script)
 {
     RegisterCoreOperations(script);
@@ -27,4 +39,5 @@ void RegisterSkinActions(CKvAppSI& script)
     RegisterScrollBarShowInfo(script);
     RegisterSlideBarActions(script);
     RegisterComboBoxActions(script);
+    script.RegisterAction(u"HelpStartCSH", HelpStartCSH);
 }

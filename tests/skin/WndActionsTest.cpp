@@ -150,3 +150,19 @@ TEST_F(WndActions, CurrentFrameAndComponentStates)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WndActions, HelpStartCSHStartsTrackingWithAMainFrame)
+{
+    EXPECT_NE(m_script.GetActionHandler(u"HelpStartCSH"), nullptr);
+    EXPECT_EQ(Run(u"HelpStartCSH", {}), "<null>"); // without a main frame: nothing
+    EXPECT_FALSE(m_script.IsHelpTracking());
+    m_script.SetMainObject(Frame(u"F"));
+    Run(u"HelpStartCSH", {});
+    EXPECT_TRUE(m_script.IsHelpTracking());
+    m_script.EndHelpTracking();
+    m_script.SetMainObject(nullptr);
+}
+
+} // namespace
