@@ -45,6 +45,21 @@ public:
     bool GetVolumeRange(INT*, INT*) override { return false; }
     bool GetVolumeOut(INT*) override { return false; }
     bool SetVolumeOut(INT) override { return false; }
+    void Copy(CKvBaseEntryWnd*) override { }
+    void Paste() override { }
+    void Save(CKvBaseEntryWnd*, CKvContainer*) override { }
+    INT GetEntryHead(WCHAR* buffer, INT size, INT) override
+    {
+        if (buffer && size > 0)
+            buffer[0] = 0;
+        return 0;
+    }
+    void PlayEntrySound(CKvBaseEntryWnd*, INT, INT) override { }
+    void StopEntrySound() override { }
+    void Record(CKvBaseEntryWnd*, INT, INT) override { }
+    void LoadSearchOptions() override { }
+    void HistoryPrev(CKvBaseEntryWnd*) override { }
+    void HistoryNext(CKvBaseEntryWnd*) override { }
 
 private:
     DocOptions& m_options;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CKvBaseEntryWnd;
+class CKvContainer;
 
 // An entry: slot in bits 24-30, direction in bit 31, special entry in bit 23, entry number in
 // bits 0-22. 0 is no entry.
@@ -63,4 +64,27 @@ public:
     virtual bool GetVolumeRange(INT* low, INT* high) = 0;
     virtual bool GetVolumeOut(INT* volume) = 0;
     virtual bool SetVolumeOut(INT volume) = 0;
+
+    // ---- What the skin's action library asks of the document ----
+    // Copies the entry shown in the window (nullptr: the default entry window); the dictionary
+    // document fires "onAppCopy".
+    virtual void Copy(CKvBaseEntryWnd* window) = 0;
+    // Puts the clipboard's text into the variable "clipboard", then fires "onAppPaste".
+    virtual void Paste() = 0;
+    // The save operation: the entry window and the parent component (either may be nullptr).
+    virtual void Save(CKvBaseEntryWnd* window, CKvContainer* parent) = 0;
+    // The head text of list item `index` into the caller's buffer of `size` characters,
+    // terminated. Returns the length written, 0 when there is none.
+    virtual INT GetEntryHead(WCHAR* buffer, INT size, INT index) = 0;
+    // Plays the sound `soundId` of the entry shown in the window (nullptr: the default window).
+    virtual void PlayEntrySound(CKvBaseEntryWnd* window, INT soundId, INT flags) = 0;
+    // Stops the sound being played.
+    virtual void StopEntrySound() = 0;
+    // A recorder command (record, stop, play, ...) for the window's entry and index.
+    virtual void Record(CKvBaseEntryWnd* window, INT command, INT index) = 0;
+    // Reads the search options ("OptFind", "OptFull") into the search state again.
+    virtual void LoadSearchOptions() = 0;
+    // Steps back or forward through the lookup history in the window.
+    virtual void HistoryPrev(CKvBaseEntryWnd* window) = 0;
+    virtual void HistoryNext(CKvBaseEntryWnd* window) = 0;
 };

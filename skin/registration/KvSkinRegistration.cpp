@@ -1,12 +1,43 @@
 #include "skin/script/KvSkinRegistration.h"
 
 #include "framework/base/CKvAppSI.h"
+#include "skin/actions/KvAppActions.h"
+#include "skin/actions/KvBarActions.h"
+#include "skin/actions/KvDocActions.h"
+#include "skin/actions/KvListActions.h"
+#include "skin/actions/KvMathActions.h"
+#include "skin/actions/KvStringActions.h"
+#include "skin/actions/KvWndActions.h"
 #include "skin/ops/KvCoreOperations.h"
 
 // The core operations and the library groups join here, each group's registrar called in its
 // place: core operations, System, String, Math, App, "CloneContainer", Wnd/Frame/Comp, Split,
 // Doc/Entry, EntryWnd, List, "ScrollBarShowInfo", SlideBar, Tree, ComboBox, "HelpStartCSH".
+namespace {
+
+// Starts context help: the next click over a component asks for its help.
+WCHAR* HelpStartCSH(CKvMapStringToPtr*, void*)
+{
+    if (CKvAppSI* script = CKvAppSI::Get())
+        script->StartHelpTracking();
+    return nullptr;
+}
+
+} // namespace
+
 void RegisterSkinActions(CKvAppSI& script)
 {
     RegisterCoreOperations(script);
+    RegisterStringActions(script);
+    RegisterMathActions(script);
+    RegisterAppActions(script);
+    RegisterWndActions(script);
+    RegisterSplitActions(script);
+    RegisterDocEntryActions(script);
+    RegisterEntryWndActions(script);
+    RegisterListActions(script);
+    RegisterScrollBarShowInfo(script);
+    RegisterSlideBarActions(script);
+    RegisterComboBoxActions(script);
+    script.RegisterAction(u"HelpStartCSH", HelpStartCSH);
 }

@@ -329,7 +329,7 @@ bool CKvSkinAppSI::loadSkinDocument()
     return true;
 }
 
-void CKvSkinAppSI::SetFontDefaults(const WCHAR*, INT, INT, INT, INT, bool)
+void CKvSkinAppSI::SetFontDefaults(const WCHAR*, INT, INT, INT, INT, INT)
 {
 }
 

@@ -111,11 +111,12 @@ public:
     virtual bool DestroyDocument(CKvDictDocumentI* document);
 
     // What the application completes: the error box of a skin that did not load, parsing the
-    // skin, the font defaults (a face and four numbers, -1 keeping a value) and its main window.
+    // skin, the font defaults (a face, then height, character set, weight, width and italic, -1
+    // keeping a value) and its main window.
     virtual void ReportSkinLoadError(const WCHAR* text, const WCHAR* detail);
     virtual bool loadSkinDocument();
     virtual void SetFontDefaults(
-        const WCHAR* face, INT height, INT width, INT weight, INT charset, bool reload);
+        const WCHAR* face, INT height, INT charset, INT weight, INT width, INT italic);
     virtual CKvFrame* GetMainWindow() const;
 
 private:

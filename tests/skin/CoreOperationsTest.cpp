@@ -89,6 +89,21 @@ public:
         m_volume = volume;
         return true;
     }
+    void Copy(CKvBaseEntryWnd*) override { }
+    void Paste() override { }
+    void Save(CKvBaseEntryWnd*, CKvContainer*) override { }
+    INT GetEntryHead(WCHAR* buffer, INT size, INT) override
+    {
+        if (buffer && size > 0)
+            buffer[0] = 0;
+        return 0;
+    }
+    void PlayEntrySound(CKvBaseEntryWnd*, INT, INT) override { }
+    void StopEntrySound() override { }
+    void Record(CKvBaseEntryWnd*, INT, INT) override { }
+    void LoadSearchOptions() override { }
+    void HistoryPrev(CKvBaseEntryWnd*) override { }
+    void HistoryNext(CKvBaseEntryWnd*) override { }
 
     std::vector<std::string> calls;
     bool sound = true;

@@ -7,7 +7,7 @@
 #include "skin/loader/SkinElementTables.h"
 #include "tests/skin/SkinFixture.h"
 #include "toolkit/core/KvToolkitState.h"
-#include "toolkit/layout/CKvLayoutManager.h"
+#include "toolkit/core/CKvLayoutManager.h"
 #include "toolkit/windows/CKvPanel.h"
 
 namespace skintest {
