@@ -1,6 +1,6 @@
 // Showing entries of the large dictionary in an entry window with a head (format, measure, the
 // first paint of head and body), and scrolling the longest of them line by line to its end.
-// Skips without data/en-de-freedict.*.
+// Skips without freedict/data/en-de-freedict1.*.
 #include "bench/engine/support/LargeDictionary.h"
 #include "engine/dict/EntryMarkup.h"
 #include "entryview/document/CKvDictDocumentI.h"
@@ -74,7 +74,7 @@ struct Display {
     bool Open(INT height = 700, bool head = true)
     {
         setenv("FONTCONFIG_FILE", PDK_PLATFORM_TEST_FONTS, 1);
-        if (!benchdata::OpenLargeDocument(options, "en-de-freedict.lld"))
+        if (!benchdata::OpenLargeDocument(options, "en-de-freedict1.lld"))
             return false;
         document = std::make_unique<LargeDocument>(options);
         CKvDictDocumentI::SetCurrent(document.get());
@@ -107,7 +107,7 @@ void DisplayEntry(benchmark::State& state)
 {
     Display display;
     if (!display.Open()) {
-        state.SkipWithError("data/en-de-freedict.lld is not built (make_freedict_data)");
+        state.SkipWithError("data/en-de-freedict1.lld is not built (make_freedict_data)");
         return;
     }
     std::size_t next = 0;
@@ -126,7 +126,7 @@ void ScrollTheLongestEntry(benchmark::State& state)
     Display display;
     // A low window without a head, so the longest entry scrolls through many screens.
     if (!display.Open(120, false)) {
-        state.SkipWithError("data/en-de-freedict.lld is not built (make_freedict_data)");
+        state.SkipWithError("data/en-de-freedict1.lld is not built (make_freedict_data)");
         return;
     }
     EntryId longest = 0;

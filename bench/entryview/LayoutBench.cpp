@@ -2,7 +2,7 @@
 // mark-up, formatted through their view once before timing): the first pass, a full paint on a
 // 600-pixel-wide memory DC, and a scrolled repaint of the bottom screen from a restart point
 // against one from the top; each with the real fonts and with fixed fake metrics that draw
-// nothing, so layout and rasterising costs are told apart. Skips when data/en-de-freedict.* is
+// nothing, so layout and rasterising costs are told apart. Skips when freedict/data/en-de-freedict1.* is
 // not built (target make_freedict_data).
 
 #include "bench/engine/support/LargeDictionary.h"
@@ -40,7 +40,7 @@ const Corpus& LongestEntries()
     tried = true;
     setenv("FONTCONFIG_FILE", PDK_PLATFORM_TEST_FONTS, 1);
     static DocOptions options;
-    if (!benchdata::OpenLargeDocument(options, "en-de-freedict.lld"))
+    if (!benchdata::OpenLargeDocument(options, "en-de-freedict1.lld"))
         return corpus;
     DictContext& context = options.context;
     context.flags |= kContextMarkers;
@@ -162,7 +162,7 @@ bool Ready(benchmark::State& state)
 {
     if (LongestEntries().ready)
         return true;
-    state.SkipWithError("data/en-de-freedict.lld is not built");
+    state.SkipWithError("data/en-de-freedict1.lld is not built");
     return false;
 }
 
