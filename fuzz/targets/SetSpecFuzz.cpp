@@ -1,6 +1,6 @@
 // A dictionary set specification from untrusted text (a command line, a stored setting), read,
 // written back and read again; then the installed-file scan over a folder whose file names come
-// from the same input (one name a line), which fills the specification's file lists.
+// from the same input (one name a line), which fills the set's file lists.
 #include "engine/dict/InstalledFiles.h"
 #include "engine/dict/SetSpec.h"
 #include "fuzz/FuzzSupport.h"

@@ -1,63 +1,28 @@
 #include "platform/com/Guid.h"
 
+#include "platform/base/GuidText.h"
 #include "platform/base/WinError.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace {
-
-int HexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-// Reads `digits` hex digits at `at`; false when one is not a digit.
-bool ReadHex(std::u16string_view text, std::size_t at, int digits, std::uint32_t& value)
-{
-    value = 0;
-    for (int i = 0; i < digits; ++i) {
-        const int digit = HexValue(text[at + std::size_t(i)]);
-        if (digit < 0)
-            return false;
-        value = (value << 4) | std::uint32_t(digit);
-    }
-    return true;
-}
 
 bool ParseGuid(LPCOLESTR text, GUID& guid)
 {
     guid = GUID_NULL;
     if (!text)
         return false;
-    const std::u16string_view view(text);
     // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
-    if (view.size() != 38 || view[0] != u'{' || view[37] != u'}' || view[9] != u'-'
-        || view[14] != u'-' || view[19] != u'-' || view[24] != u'-')
+    const std::u16string_view view(text);
+    GuidFields fields;
+    if (view.size() != 38 || view.front() != u'{' || view.back() != u'}'
+        || !ReadGuidText(view.substr(1, 36), fields))
         return false;
-    std::uint32_t value = 0;
-    GUID parsed {};
-    if (!ReadHex(view, 1, 8, value))
-        return false;
-    parsed.Data1 = value;
-    if (!ReadHex(view, 10, 4, value))
-        return false;
-    parsed.Data2 = std::uint16_t(value);
-    if (!ReadHex(view, 15, 4, value))
-        return false;
-    parsed.Data3 = std::uint16_t(value);
-    constexpr std::size_t kByteAt[8] = {20, 22, 25, 27, 29, 31, 33, 35};
-    for (int i = 0; i < 8; ++i) {
-        if (!ReadHex(view, kByteAt[i], 2, value))
-            return false;
-        parsed.Data4[i] = std::uint8_t(value);
-    }
-    guid = parsed;
+    guid.Data1 = fields.data1;
+    guid.Data2 = fields.data2;
+    guid.Data3 = fields.data3;
+    std::memcpy(guid.Data4, fields.data4, sizeof guid.Data4);
     return true;
 }
 

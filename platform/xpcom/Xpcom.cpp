@@ -1,5 +1,6 @@
 #include "platform/xpcom/Xpcom.h"
 
+#include "platform/base/GuidText.h"
 #include "platform/base/Utf.h"
 #include "platform/module/Module.h"
 
@@ -10,29 +11,6 @@
 #include <string_view>
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool ReadHex(std::string_view text, std::size_t at, int digits, std::uint32_t& value)
-{
-    value = 0;
-    for (int i = 0; i < digits; ++i) {
-        const int digit = HexValue(text[at + std::size_t(i)]);
-        if (digit < 0)
-            return false;
-        value = (value << 4) | std::uint32_t(digit);
-    }
-    return true;
-}
 
 class GenericFactory final : public nsIFactory {
 public:
@@ -148,26 +126,13 @@ bool nsID::Parse(const char* text)
     std::string_view view(text);
     if (view.size() == 38 && view.front() == '{' && view.back() == '}')
         view = view.substr(1, 36);
-    if (view.size() != 36 || view[8] != '-' || view[13] != '-' || view[18] != '-' || view[23] != '-')
+    GuidFields fields;
+    if (!ReadGuidText(view, fields))
         return false;
-    nsID parsed {};
-    std::uint32_t value = 0;
-    if (!ReadHex(view, 0, 8, value))
-        return false;
-    parsed.m0 = value;
-    if (!ReadHex(view, 9, 4, value))
-        return false;
-    parsed.m1 = std::uint16_t(value);
-    if (!ReadHex(view, 14, 4, value))
-        return false;
-    parsed.m2 = std::uint16_t(value);
-    constexpr std::size_t kByteAt[8] = {19, 21, 24, 26, 28, 30, 32, 34};
-    for (int i = 0; i < 8; ++i) {
-        if (!ReadHex(view, kByteAt[i], 2, value))
-            return false;
-        parsed.m3[i] = std::uint8_t(value);
-    }
-    *this = parsed;
+    m0 = fields.data1;
+    m1 = fields.data2;
+    m2 = fields.data3;
+    std::memcpy(m3, fields.data4, sizeof m3);
     return true;
 }
 
