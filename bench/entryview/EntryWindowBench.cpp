@@ -3,7 +3,7 @@
 // Skips without freedict/data/en-de-freedict1.*.
 #include "bench/engine/support/LargeDictionary.h"
 #include "engine/dict/EntryMarkup.h"
-#include "entryview/document/CKvDictDocumentI.h"
+#include "tests/entryview/QuietDictDocument.h"
 #include "entryview/view/CKvEntryView.h"
 #include "entryview/window/CKvEntryWnd.h"
 #include "platform/headless/Headless.h"
@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t kEntries = 1000;
 
-class LargeDocument : public CKvDictDocumentI {
+class LargeDocument : public QuietDictDocument {
 public:
     explicit LargeDocument(DocOptions& options)
         : m_options(options)
@@ -39,27 +39,6 @@ public:
     }
     bool HasSound(EntryId) override { return false; }
     INT GetSlotTableIndex() const override { return m_options.context.setIndex; }
-    void SetSearchFlag(BYTE) override {}
-    void DrawEntry(EntryId, CKvBaseEntryWnd*, INT, bool, bool) override {}
-    INT SetLookupDirection(INT) override { return -1; }
-    bool GetVolumeRange(INT*, INT*) override { return false; }
-    bool GetVolumeOut(INT*) override { return false; }
-    bool SetVolumeOut(INT) override { return false; }
-    void Copy(CKvBaseEntryWnd*) override { }
-    void Paste() override { }
-    void Save(CKvBaseEntryWnd*, CKvContainer*) override { }
-    INT GetEntryHead(WCHAR* buffer, INT size, INT) override
-    {
-        if (buffer && size > 0)
-            buffer[0] = 0;
-        return 0;
-    }
-    void PlayEntrySound(CKvBaseEntryWnd*, INT, INT) override { }
-    void StopEntrySound() override { }
-    void Record(CKvBaseEntryWnd*, INT, INT) override { }
-    void LoadSearchOptions() override { }
-    void HistoryPrev(CKvBaseEntryWnd*) override { }
-    void HistoryNext(CKvBaseEntryWnd*) override { }
 
 private:
     DocOptions& m_options;

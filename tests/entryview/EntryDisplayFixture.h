@@ -10,7 +10,6 @@
 #include "engine/doc/DocDictionaries.h"
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/DocSearch.h"
-#include "entryview/document/CKvDictDocumentI.h"
 #include "entryview/document/CKvKelvorEntryListener.h"
 #include "entryview/record/CKvPDKIEntry.h"
 #include "entryview/view/CKvEntryView.h"
@@ -18,6 +17,7 @@
 #include "framework/graphics/CKvBufferedImage.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/engine/doc/DocFixtures.h"
+#include "tests/entryview/QuietDictDocument.h"
 #include "tests/toolkit/ComponentFixture.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ inline std::u16string Markup(std::u16string_view text)
     return out;
 }
 
-class SampleDocument : public CKvDictDocumentI {
+class SampleDocument : public QuietDictDocument {
 public:
     SampleDocument()
     {
@@ -95,28 +95,6 @@ public:
     }
     bool HasSound(EntryId) override { return false; }
     INT GetSlotTableIndex() const override { return m_open ? m_options.context.setIndex : -1; }
-    // What the skin's operations ask; the entry display's tests do not.
-    void SetSearchFlag(BYTE) override {}
-    void DrawEntry(EntryId, CKvBaseEntryWnd*, INT, bool, bool) override {}
-    INT SetLookupDirection(INT) override { return -1; }
-    bool GetVolumeRange(INT*, INT*) override { return false; }
-    bool GetVolumeOut(INT*) override { return false; }
-    bool SetVolumeOut(INT) override { return false; }
-    void Copy(CKvBaseEntryWnd*) override { }
-    void Paste() override { }
-    void Save(CKvBaseEntryWnd*, CKvContainer*) override { }
-    INT GetEntryHead(WCHAR* buffer, INT size, INT) override
-    {
-        if (buffer && size > 0)
-            buffer[0] = 0;
-        return 0;
-    }
-    void PlayEntrySound(CKvBaseEntryWnd*, INT, INT) override { }
-    void StopEntrySound() override { }
-    void Record(CKvBaseEntryWnd*, INT, INT) override { }
-    void LoadSearchOptions() override { }
-    void HistoryPrev(CKvBaseEntryWnd*) override { }
-    void HistoryNext(CKvBaseEntryWnd*) override { }
 
     struct EntryTextCall {
         EntryId id;
