@@ -61,15 +61,16 @@ def read_order(root):
         if line.startswith("beside:"):
             order.beside.update(line[len("beside:"):].split())
             continue
-        names, _, areas = line.partition(":")
-        layers = [name.strip() for name in names.split("|") if name.strip()]
-        for layer in layers:
+        # "a: x y | b | c: z" gives layers a, b and c one rank, each with its own areas.
+        for member in line.split("|"):
+            layer, _, areas = member.partition(":")
+            layer = layer.strip()
+            if not layer:
+                continue
             if layer in order.rank:
                 raise ValueError(f"{path}: layer {layer} is listed twice")
             order.rank[layer] = number
             if areas.split():
-                if len(layers) > 1:
-                    raise ValueError(f"{path}: areas of {line!r} belong to one layer")
                 order.areas[layer] = {area: i for i, area in enumerate(areas.split())}
     return order
 

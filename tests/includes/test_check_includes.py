@@ -40,6 +40,8 @@ class IncludeOrderTest(unittest.TestCase):
         self.assertEqual(order.rank["app"], order.rank["updater"])
         self.assertEqual(list(order.areas["engine"]),
                          ["text", "files", "morph", "user", "dict", "search", "doc"])
+        self.assertEqual(list(order.areas["app"]), ["models", "document", "actions", "shell"])
+        self.assertNotIn("comserver", order.areas)
 
     def test_a_document_without_the_block_is_refused(self):
         with tempfile.TemporaryDirectory() as root:
