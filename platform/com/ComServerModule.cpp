@@ -1,12 +1,11 @@
 #include "platform/com/ComServerModule.h"
 
+#include "platform/base/RefCounted.h"
 #include "platform/com/ComRegistration.h"
-
-#include <atomic>
 
 namespace {
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public RefCounted<ULONG, 1, ClassFactory, IClassFactory> {
 public:
     ClassFactory(ComServerModule& module, ComServerModule::CreateFunction create)
         : m_module(module)
@@ -27,14 +26,6 @@ public:
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         if (!object)
@@ -51,11 +42,11 @@ public:
     }
 
 private:
+    friend RefCounted;
     ~ClassFactory() { m_module.ReleaseObject(); }
 
     ComServerModule& m_module;
     ComServerModule::CreateFunction m_create;
-    std::atomic<ULONG> m_references {1};
 };
 
 } // namespace

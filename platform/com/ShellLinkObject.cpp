@@ -1,11 +1,11 @@
 #include "platform/com/ShellLinkObject.h"
 
 #include "platform/base/CodePage.h"
+#include "platform/base/RefCounted.h"
 #include "platform/com/Com.h"
 #include "platform/shelllink/ShellLink.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 namespace {
@@ -43,7 +43,8 @@ HRESULT CopyOut(const std::u16string& text, LPSTR buffer, int size)
     return S_OK;
 }
 
-class ShellLinkObject final : public IShellLinkW, public IShellLinkA, public IPersistFile {
+class ShellLinkObject final
+    : public RefCounted<ULONG, 1, ShellLinkObject, IShellLinkW, IShellLinkA, IPersistFile> {
 public:
     // ---- IUnknown ----
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -62,14 +63,6 @@ public:
         }
         AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     // ---- IShellLinkW ----
@@ -176,6 +169,7 @@ public:
     }
 
 private:
+    friend RefCounted;
     ~ShellLinkObject() = default;
 
     static HRESULT Set(std::u16string& field, LPCWSTR text)
@@ -191,7 +185,6 @@ private:
 
     ShellLinkSpec m_spec;
     std::u16string m_file;
-    std::atomic<ULONG> m_references {1};
 };
 
 class ShellLinkFactory final : public IClassFactory {

@@ -1,10 +1,10 @@
 #include "platform/xpcom/Xpcom.h"
 
 #include "platform/base/GuidText.h"
+#include "platform/base/RefCounted.h"
 #include "platform/base/Utf.h"
 #include "platform/module/Module.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +12,7 @@
 
 namespace {
 
-class GenericFactory final : public nsIFactory {
+class GenericFactory final : public RefCounted<PRUint32, 0, GenericFactory, nsIFactory> {
 public:
     explicit GenericFactory(NSConstructorProcPtr constructor) : m_constructor(constructor) {}
 
@@ -28,14 +28,6 @@ public:
         *result = nullptr;
         return NS_ERROR_NO_INTERFACE;
     }
-    PRUint32 AddRef() override { return ++m_references; }
-    PRUint32 Release() override
-    {
-        const PRUint32 left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     nsresult CreateInstance(nsISupports* outer, REFNSIID iid, void** result) override
     {
         if (!result)
@@ -48,12 +40,12 @@ public:
     nsresult LockFactory(PRBool) override { return NS_OK; }
 
 private:
+    friend RefCounted;
     ~GenericFactory() = default;
     NSConstructorProcPtr m_constructor;
-    std::atomic<PRUint32> m_references {0};
 };
 
-class GenericModule final : public nsIModule {
+class GenericModule final : public RefCounted<PRUint32, 0, GenericModule, nsIModule> {
 public:
     explicit GenericModule(const nsModuleInfo& info) : m_info(info) {}
 
@@ -68,17 +60,6 @@ public:
         }
         *result = nullptr;
         return NS_ERROR_NO_INTERFACE;
-    }
-    PRUint32 AddRef() override { return ++m_references; }
-    PRUint32 Release() override
-    {
-        const PRUint32 left = --m_references;
-        if (left == 0) {
-            if (m_info.destructor)
-                m_info.destructor(this);
-            delete this;
-        }
-        return left;
     }
     nsresult GetClassObject(
         nsIComponentManager*, const nsCID& cid, REFNSIID iid, void** result) override
@@ -112,9 +93,14 @@ public:
     }
 
 private:
-    ~GenericModule() = default;
+    friend RefCounted;
+    // The module's own destructor runs while the object is still whole.
+    ~GenericModule()
+    {
+        if (m_info.destructor)
+            m_info.destructor(this);
+    }
     nsModuleInfo m_info;
-    std::atomic<PRUint32> m_references {0};
 };
 
 } // namespace

@@ -1,17 +1,17 @@
 // The dispatch helper's cost per call beside a direct C++ call of the same member, and the cost
 // of creating and releasing an object of a class that is already there.
 
+#include "platform/base/RefCounted.h"
 #include "platform/com/Com.h"
 #include "platform/com/Dispatch.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <string_view>
 
 namespace {
 
-class Finder final : public IDispatch {
+class Finder final : public RefCounted<ULONG, 1, Finder, IDispatch> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -22,14 +22,6 @@ public:
         }
         *object = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
     HRESULT GetTypeInfoCount(UINT* count) override
     {
@@ -62,7 +54,6 @@ private:
     }
     static constexpr DispatchMember kMembers[] = {{u"EntrFind", 1, VT_I4,
         {VT_BSTR, VT_BYREF | VT_I4}, &DispatchMethod<Finder, &Finder::EntrFind>}};
-    std::atomic<ULONG> m_references {1};
 };
 
 void InvokeThroughTheHelper(benchmark::State& state)

@@ -4,6 +4,7 @@
 
 #include "tests/platform/com/servers/TestServerIds.h"
 
+#include "platform/base/RefCounted.h"
 #include "platform/com/Automation.h"
 #include "platform/com/ComServerModule.h"
 #include "platform/com/Dispatch.h"
@@ -12,7 +13,6 @@
 #include "platform/win/WinUser.h"
 
 #include <array>
-#include <atomic>
 #include <string>
 
 // The same name the test executable defines: inside the library it must answer the library's own.
@@ -34,7 +34,7 @@ LRESULT ServerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-class TestObject final : public IDispatch {
+class TestObject final : public RefCounted<ULONG, 1, TestObject, IDispatch> {
 public:
     TestObject() { Module().AddObject(); }
 
@@ -49,14 +49,6 @@ public:
         }
         *object = nullptr;
         return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
     }
     HRESULT GetTypeInfoCount(UINT* count) override
     {
@@ -76,6 +68,7 @@ public:
     }
 
 private:
+    friend RefCounted;
     ~TestObject() { Module().ReleaseObject(); }
 
     HRESULT EntrFind(DispatchCall& call)
@@ -160,7 +153,6 @@ private:
             &DispatchMethod<TestObject, &TestObject::RegisterStrings>},
     };
 
-    std::atomic<ULONG> m_references {1};
 };
 
 HRESULT CreateTestObject(REFIID iid, void** object)

@@ -3,6 +3,8 @@
 
 #include "tests/platform/com/servers/XpcomTestIds.h"
 
+#include "platform/base/RefCounted.h"
+
 #include <atomic>
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 std::atomic<int> g_liveObjects {0};
 std::atomic<int> g_destructions {0};
 
-class TestComponent final : public ITestComponent {
+class TestComponent final : public RefCounted<PRUint32, 0, TestComponent, ITestComponent> {
 public:
     TestComponent() { ++g_liveObjects; }
     nsresult QueryInterface(REFNSIID iid, void** result) override
@@ -25,14 +27,6 @@ public:
         *result = nullptr;
         return NS_ERROR_NO_INTERFACE;
     }
-    PRUint32 AddRef() override { return ++m_references; }
-    PRUint32 Release() override
-    {
-        const PRUint32 left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     nsresult Add(int a, int b, int* sum) override
     {
         if (!sum)
@@ -43,8 +37,8 @@ public:
     int ModuleDestructions() override { return g_destructions.load(); }
 
 private:
+    friend RefCounted;
     ~TestComponent() { --g_liveObjects; }
-    std::atomic<PRUint32> m_references {0};
 };
 
 nsresult ConstructTestComponent(nsISupports* outer, REFNSIID iid, void** result)
