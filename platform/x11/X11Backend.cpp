@@ -18,6 +18,7 @@
 #include "platform/x11/X11InputContext.h"
 #include "platform/x11/X11KeyEvents.h"
 #include "platform/x11/X11KeyTable.h"
+#include "platform/x11/X11Property.h"
 #include "platform/x11/X11Selections.h"
 #include "platform/x11/X11SharedPresenter.h"
 #include "platform/x11/X11Tray.h"
@@ -321,49 +322,23 @@ struct X11Backend::State {
 
     bool HasWindowManager()
     {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        const bool found = XGetWindowProperty(display, root, atoms.netSupportingWmCheck, 0, 1,
-                               False, XA_WINDOW, &type, &format, &count, &after, &data)
-                == Success
-            && data && count == 1;
-        if (data)
-            XFree(data);
-        return found;
+        const X11Property check(display, root, atoms.netSupportingWmCheck, 1, XA_WINDOW);
+        return check.Items<::Window>().size() == 1;
     }
 
     // The current desktop's work area, or none.
     std::optional<RECT> WorkArea()
     {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
         long desktop = 0;
-        if (XGetWindowProperty(display, root, atoms.netCurrentDesktop, 0, 1, False, XA_CARDINAL,
-                &type, &format, &count, &after, &data)
-                == Success
-            && data && count == 1 && format == 32)
-            desktop = reinterpret_cast<long*>(data)[0];
-        if (data)
-            XFree(data);
-        data = nullptr;
-        std::optional<RECT> result;
-        if (XGetWindowProperty(display, root, atoms.netWorkarea, 0, 1024, False, XA_CARDINAL, &type,
-                &format, &count, &after, &data)
-                == Success
-            && data && format == 32 && desktop >= 0 && count >= std::size_t(desktop + 1) * 4) {
-            const long* values = reinterpret_cast<long*>(data) + desktop * 4;
-            result = RECT {LONG(values[0]), LONG(values[1]), LONG(values[0] + values[2]),
-                LONG(values[1] + values[3])};
-        }
-        if (data)
-            XFree(data);
-        return result;
+        const X11Property current(display, root, atoms.netCurrentDesktop, 1, XA_CARDINAL);
+        if (const auto items = current.Items<const long>(); items.size() == 1)
+            desktop = items[0];
+        const X11Property areas(display, root, atoms.netWorkarea, 1024, XA_CARDINAL);
+        const auto values = areas.Items<const long>();
+        if (desktop < 0 || values.size() < std::size_t(desktop + 1) * 4)
+            return std::nullopt;
+        const long* area = values.data() + desktop * 4;
+        return RECT {LONG(area[0]), LONG(area[1]), LONG(area[0] + area[2]), LONG(area[1] + area[3])};
     }
 
     Cursor CursorFor(HCURSOR handle)

@@ -4,6 +4,7 @@
 #include "platform/base/Utf.h"
 #include "platform/shell/DropTargets.h"
 #include "platform/shell/FormatSet.h"
+#include "platform/x11/X11Property.h"
 #include "platform/x11/X11Selections.h"
 
 #include <X11/Xatom.h>
@@ -67,19 +68,9 @@ X11DragSource::X11DragSource(Display* display, ::Window utility, X11Selections& 
     ::Window window = root;
     for (int depth = 0; depth < kMaximumDepth; ++depth) {
         if (window != root) {
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0;
-            unsigned long after = 0;
-            unsigned char* data = nullptr;
-            const bool aware = XGetWindowProperty(m_display, window, m_aware, 0, 1, False,
-                                   XA_ATOM, &type, &format, &count, &after, &data)
-                    == Success
-                && data && count == 1 && format == 32
-                && *reinterpret_cast<const Atom*>(data) >= 3;
-            if (data)
-                XFree(data);
-            if (aware)
+            const X11Property version(m_display, window, m_aware, 1, XA_ATOM);
+            const auto items = version.Items<const Atom>();
+            if (items.size() == 1 && items[0] >= 3)
                 return m_isOurs && m_isOurs(window) ? 0 : window;
         }
         int x = 0;

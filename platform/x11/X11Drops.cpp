@@ -4,6 +4,7 @@
 #include "platform/shell/DropTargets.h"
 #include "platform/shell/FormatSet.h"
 #include "platform/x11/X11CoreLink.h"
+#include "platform/x11/X11Property.h"
 #include "platform/x11/X11Selections.h"
 
 #include <X11/Xatom.h>
@@ -49,18 +50,9 @@ Atom X11Drops::ChooseType(const XClientMessageEvent& enter)
 {
     std::vector<Atom> offered;
     if (enter.data.l[1] & kTypeListFlag) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, ::Window(enter.data.l[0]), m_typeList, 0, 256, False,
-                XA_ATOM, &type, &format, &count, &after, &data)
-                == Success
-            && data && format == 32)
-            offered.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
-        if (data)
-            XFree(data);
+        const X11Property list(m_display, ::Window(enter.data.l[0]), m_typeList, 256, XA_ATOM);
+        const auto types = list.Items<const Atom>();
+        offered.assign(types.begin(), types.end());
     } else {
         for (int index = 2; index <= 4; ++index)
             offered.push_back(Atom(enter.data.l[index]));

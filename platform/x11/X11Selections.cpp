@@ -1,6 +1,7 @@
 #include "platform/x11/X11Selections.h"
 
 #include "platform/base/Clock.h"
+#include "platform/x11/X11Property.h"
 
 #include <X11/extensions/Xfixes.h>
 
@@ -168,24 +169,17 @@ std::optional<std::string> X11Selections::Convert(
 
 std::optional<std::string> X11Selections::TakeProperty(bool* incremental)
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, m_utility, m_property, 0, long(sizeLimit / 4 + 1), True,
-            AnyPropertyType, &type, &format, &count, &after, &data)
-        != Success)
+    const X11Property value(
+        m_display, m_utility, m_property, long(sizeLimit / 4 + 1), AnyPropertyType, true);
+    if (!value.Read())
         return std::nullopt;
-    *incremental = type == m_incr;
-    std::optional<std::string> result;
-    if (data && format == 8 && after == 0 && count <= sizeLimit)
-        result = std::string(reinterpret_cast<char*>(data), count);
-    else if (!data || count == 0)
-        result = std::string();
-    if (data)
-        XFree(data);
-    return result;
+    *incremental = value.Type() == m_incr;
+    if (!value.Data() || value.Count() == 0)
+        return std::string();
+    const auto bytes = value.Bytes();
+    if (bytes.empty() || value.After() != 0 || bytes.size() > sizeLimit)
+        return std::nullopt;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::optional<std::string> X11Selections::ReceiveIncr()
@@ -303,26 +297,16 @@ void X11Selections::Answer(const XSelectionRequestEvent& request)
             reply.xselection.property = property;
         } else if (request.target == m_multiple) {
             // Pairs of (target, property); a pair that cannot be converted gets property None.
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0;
-            unsigned long after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(m_display, request.requestor, property, 0, 1024, False,
-                    AnyPropertyType, &type, &format, &count, &after, &data)
-                    == Success
-                && data && format == 32) {
-                auto* pairs = reinterpret_cast<Atom*>(data);
-                for (unsigned long index = 0; index + 1 < count; index += 2) {
+            const X11Property list(m_display, request.requestor, property, 1024);
+            if (const auto pairs = list.Items<Atom>(); !pairs.empty()) {
+                for (std::size_t index = 0; index + 1 < pairs.size(); index += 2) {
                     if (!Convert(owned->second, request.requestor, pairs[index], pairs[index + 1]))
                         pairs[index + 1] = None;
                 }
-                XChangeProperty(m_display, request.requestor, property, type, 32, PropModeReplace,
-                    data, int(count));
+                XChangeProperty(m_display, request.requestor, property, list.Type(), 32,
+                    PropModeReplace, list.Data(), int(pairs.size()));
                 reply.xselection.property = property;
             }
-            if (data)
-                XFree(data);
         } else if (Convert(owned->second, request.requestor, request.target, property)) {
             reply.xselection.property = property;
         }

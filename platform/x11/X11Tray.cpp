@@ -4,6 +4,7 @@
 #include "platform/base/Utf.h"
 #include "platform/gdi/Icon.h"
 #include "platform/x11/X11CoreLink.h"
+#include "platform/x11/X11Property.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -58,19 +59,10 @@ void X11Tray::DestroyWindowOf(const Icon& icon)
 
 Visual* X11Tray::ArgbVisual(::Window manager) const
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
     VisualID id = 0;
-    if (XGetWindowProperty(m_display, manager, m_visual, 0, 1, False, XA_VISUALID, &type, &format,
-            &count, &after, &data)
-            == Success
-        && data && format == 32 && count == 1)
-        id = VisualID(reinterpret_cast<unsigned long*>(data)[0]);
-    if (data)
-        XFree(data);
+    const X11Property hint(m_display, manager, m_visual, 1, XA_VISUALID);
+    if (const auto items = hint.Items<const unsigned long>(); items.size() == 1)
+        id = VisualID(items[0]);
     if (id == 0)
         return nullptr;
     XVisualInfo wanted {};
