@@ -40,6 +40,12 @@ struct SkinImage {
     DecodedImage image;
 };
 
+// The program icon at size x size pixels (at least 16): the skin's "images/icon.png" at 32, the
+// program folder's icons/128.ico and the desktop's icons at the other sizes.
+DecodedImage DrawProgramIcon(int size);
+// An icon file ("ICO") holding each image as a PNG entry (each at most 256 pixels a side).
+Expected<std::vector<std::uint8_t>, ImageError> EncodeIco(const std::vector<DecodedImage>& images);
+
 // Every image of the sample skin, in a fixed order.
 std::vector<SkinImage> DrawSampleSkinImages();
 // The button states the faces are drawn for, as file name suffixes.
