@@ -177,6 +177,44 @@ DecodedImage Divider(bool vertical)
     return canvas.Take();
 }
 
+// The sheet "buttons": the pictures the application cuts out of it by rectangle, the tree's
+// expanders (11 x 11 at (103,70) collapsed and (103,82) expanded) and the entry's images "morf"
+// (425,48,12,14), "pron" (425,181,18,19), "pro2" (425,202,20,19), "diam1" (398,17,11,11) and
+// "diam2" (408,17,11,11), each on the background it is drawn over.
+DecodedImage ButtonsSheet()
+{
+    Canvas canvas(445, 221, SkinPalette::kEntryBackground);
+    const std::uint32_t ink = SkinPalette::kSymbol;
+    for (const int top : {70, 82}) {
+        canvas.Fill(103, top, 114, top + 11, SkinPalette::kListBackground);
+        canvas.Frame(103, top, 114, top + 11, 0x8a9bb5);
+        canvas.Fill(106, top + 5, 111, top + 6, ink); // the minus bar
+        if (top == 70)
+            canvas.Fill(108, top + 3, 109, top + 8, ink); // the plus bar
+    }
+    // "morf": two linked forms.
+    canvas.Disc(428, 52, 2, ink);
+    canvas.Disc(433, 58, 2, ink);
+    canvas.Fill(428, 52, 434, 53, ink);
+    canvas.Fill(433, 52, 434, 58, ink);
+    // "pron" and "pro2": a loudspeaker, the second with its sound waves.
+    for (const int top : {181, 202}) {
+        canvas.Fill(428, top + 7, 432, top + 12, ink);
+        for (int column = 0; column < 5; ++column)
+            canvas.Fill(432 + column, top + 6 - column, 433 + column, top + 13 + column, ink);
+    }
+    canvas.Fill(439, 207, 440, 216, ink);
+    canvas.Fill(442, 205, 443, 218, ink);
+    // "diam1" filled, "diam2" hollow.
+    for (int row = 0; row < 11; ++row) {
+        const int half = row <= 5 ? row : 10 - row;
+        canvas.Fill(403 - half, 17 + row, 404 + half, 18 + row, ink);
+        canvas.Set(413 - half, 17 + row, ink);
+        canvas.Set(413 + half, 17 + row, ink);
+    }
+    return canvas.Take();
+}
+
 } // namespace
 
 DecodedImage DrawProgramIcon(int size)
@@ -264,6 +302,7 @@ std::vector<SkinImage> DrawSampleSkinImages()
     images.push_back({"images/divider_v.png", Divider(true)});
     images.push_back({"images/divider_h.png", Divider(false)});
     images.push_back({"images/icon.png", DrawProgramIcon(32)});
+    images.push_back({"buttons", ButtonsSheet()});
     {
         // The edit's caret, which the toolkit reads by this name.
         Canvas caret(2, 16, SkinPalette::kSymbol);

@@ -1,7 +1,8 @@
 #pragma once
 // The images of the sample skin, drawn by code at build time (no picture is committed): the
 // tool-bar background, the nine-part frame and panel borders, the button faces of every state
-// with their symbols, the split dividers and the program icon. The palette is shared with the
+// with their symbols, the split dividers, the program icon and the sheet "buttons" that the
+// application cuts its tree expanders and entry images from. The palette is shared with the
 // tests, which compare a built main frame with these colours.
 
 #include "platform/image/Image.h"
