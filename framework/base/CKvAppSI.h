@@ -168,8 +168,9 @@ public:
     virtual void ResolveConfMacro(const WCHAR* name, WCHAR* buffer, INT size);
     // The same for 8-bit text (the system code page), buffer of size bytes; never cuts a character.
     void ResolveConfMacroA(const char* name, char* buffer, INT size);
-    // The main frame, set by the application at start-up (borrowed).
-    void SetMainObject(CKvContainer* main) { m_mainObject = main; }
+    // The main frame, set by the application at start-up (borrowed); the application also makes
+    // it the windowing application's main window.
+    virtual void SetMainObject(CKvContainer* main) { m_mainObject = main; }
     CKvContainer* GetMainObject() const { return m_mainObject; }
     static void SetComponentClientOf(KvComponentClientOf convert);
 
