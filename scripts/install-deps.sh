@@ -10,6 +10,7 @@ packages=(
     libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core xvfb xauth xdotool xclip
     desktop-file-utils
     x11-xkb-utils libxkbcommon-dev xkb-data xdg-utils xdg-user-dirs
+    libasound2-dev libsndfile1-dev
     clang libclang-rt-dev
 )
 
