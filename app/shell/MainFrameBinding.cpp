@@ -7,6 +7,7 @@
 
 #include "app/document/KelvorDocument.h"
 #include "app/document/MainParts.h"
+#include "app/models/CTreeCellRenderer.h"
 #include "app/shell/PdkApp.h"
 #include "engine/doc/LanguagePacks.h"
 #include "engine/doc/SettingsTable.h"
@@ -19,6 +20,7 @@
 #include "framework/graphics/CKvUILocalization.h"
 #include "framework/graphics/KvLanguagePacks.h"
 #include "framework/system/SystemInfo.h"
+#include "platform/base/Utf.h"
 #include "platform/fs/FileApi.h"
 #include "platform/gdi/Icon.h"
 #include "platform/win/WinUser.h"
@@ -143,6 +145,16 @@ CKvListExt* FindWordList(CKvFrame* frame)
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found ? dynamic_cast<CKvListExt*>(CWnd::FromHandlePermanent(search.found)) : nullptr;
+}
+
+// "FindTree" keeps the renderer every tree gets by default (the application's first); "RelsTree"
+// gets one of its own, which it owns, so no tree outlives the renderer it paints with.
+void BindTreeRenderers(PdkMainParts& parts)
+{
+    if (parts.findTree)
+        parts.findTree->SetRenderer(parts.findTree->GetRenderer(), false);
+    if (parts.relsTree)
+        parts.relsTree->SetRenderer(new CTreeCellRenderer(), true);
 }
 
 INT FrameWidth(CKvFrame* frame)
@@ -434,9 +446,10 @@ void CPdkApp::bindMainFrame()
     // 13. The standard window's placement, the start show command, shown.
     const HWND window = frame->GetSafeHwnd();
     if (const auto placement = ParseWindowRect(DocConfigGet("WinStnd", 0)))
-        SetWindowPos(window, nullptr, placement->left, placement->top,
-            std::max<LONG>(1, placement->right - placement->left),
-            std::max<LONG>(1, placement->bottom - placement->top), SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window, nullptr, placement.value().left, placement.value().top,
+            std::max<LONG>(1, placement.value().right - placement.value().left),
+            std::max<LONG>(1, placement.value().bottom - placement.value().top),
+            SWP_NOZORDER | SWP_NOACTIVATE);
     else
         frame->CenterWindow();
     switch (StartShowCommand(std::getenv(kStartShowVariable))) {

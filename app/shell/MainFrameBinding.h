@@ -8,6 +8,7 @@
 // application's exit takes back.
 
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/GdiTypes.h"
 
 #include <optional>
 #include <string>
