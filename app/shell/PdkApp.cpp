@@ -150,8 +150,10 @@ BOOL CKvPdkApp::InitInstance()
     if (!loadSkinDocument(u"skin"))
         return FALSE;
     // No frame to show: the program would run without a window that could ever end it.
-    if (!m_skinBuilder || !m_skinBuilder->HasMainFrame())
+    if (!m_skinBuilder || !m_skinBuilder->HasMainFrame()) {
+        AfxMessageBox(u"Main frame not found. (Skin not found?)");
         return FALSE;
+    }
     if (!InitAfterSkin())
         return FALSE;
     if (CKvBmpCache* cache = PeekBmpCache())
@@ -476,6 +478,13 @@ void CPdkApp::SaveCloseSettings()
         : nullptr;
     if (split)
         DocConfigSet("WinSplit", 0, std::to_string(split->GetDividerLocation()).c_str());
+}
+
+void CPdkApp::SaveSettingsNow()
+{
+    SaveCloseSettings();
+    if (CKvKelvorDocument* document = CKvKelvorDocument::GetCurrentKelvorDocument())
+        document->SaveSettings();
 }
 
 CKvDictDocumentI* CPdkApp::CreateDocument()
