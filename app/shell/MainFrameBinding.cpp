@@ -295,7 +295,7 @@ void CPdkApp::applyLocalization()
     state.localized = this;
 
     // 1. The settings table for the program folder, then the document's settings.
-    DocConfigCreate(31, {}, GetProgramFolder());
+    DocConfigCreate(31, {}, GetProgramPath());
     CKvKelvorDocument* document = CKvKelvorDocument::GetCurrentKelvorDocument();
     if (document)
         document->LoadSettings();
