@@ -1,5 +1,6 @@
 #include "platform/sound/Sonvel.h"
 
+#include "platform/base/Platform.h"
 #include "platform/sound/AlsaSound.h"
 #include "platform/sound/SoundDecoder.h"
 #include "platform/win/WinUser.h"
@@ -29,6 +30,10 @@ void ReportSoundOff(const std::string& reason)
     if (!g_soundOffReported.exchange(true))
         std::fprintf(stderr, "sound is off: %s\n", reason.c_str());
 }
+
+// Tests see the line again after the platform's reset.
+[[maybe_unused]] const bool kResetRegistered
+    = (PlatformRegisterReset([] { g_soundOffReported = false; }), true);
 
 bool SoundForcedOff()
 {
