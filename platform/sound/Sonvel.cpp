@@ -96,6 +96,8 @@ Sonvel::Impl::Impl()
     std::string reason;
     if (SoundForcedOff()) {
         ReportSoundOff("PANDRIK_SOUND=null");
+    } else if (!m_window) {
+        ReportSoundOff("no window receives the ends of playbacks");
     } else if (!AlsaPlaybackOpens(&reason)) {
         ReportSoundOff(reason);
     } else {
