@@ -48,12 +48,11 @@ public:
     Impl();
     ~Impl();
 
-    long StartPlayback(std::shared_ptr<const DecodedSound> sound, unsigned long from,
-        unsigned long to);
+    long StartPlayback(
+        std::shared_ptr<const DecodedSound> sound, unsigned long from, unsigned long to);
     void EndPlayback();
     void PlaybackEnded(std::uint64_t serial);
-    static LRESULT NotifyProcedure(
-        HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT NotifyProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     struct Recording {
         std::unique_ptr<AlsaCapture> capture;
@@ -122,8 +121,7 @@ Sonvel::Impl::~Impl()
     }
 }
 
-LRESULT Sonvel::Impl::NotifyProcedure(
-    HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT Sonvel::Impl::NotifyProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self && message == kPlaybackEnded) {

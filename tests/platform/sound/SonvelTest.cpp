@@ -74,6 +74,39 @@ std::vector<std::uint8_t> Wave(std::uint32_t rate, std::uint16_t channels, std::
     return wave;
 }
 
+void AppendBig(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+// A 16-bit mono AIFF at 8 kHz; `claimedSamples` replaces the sample chunk's size.
+std::vector<std::uint8_t> Aiff(
+    std::uint32_t frames, std::optional<std::uint32_t> claimedSamples = std::nullopt)
+{
+    const std::uint32_t sampleBytes = frames * 2;
+    std::vector<std::uint8_t> aiff;
+    AppendTag(aiff, "FORM");
+    AppendBig(aiff, 4 + 26 + 16 + sampleBytes, 4);
+    AppendTag(aiff, "AIFF");
+    AppendTag(aiff, "COMM");
+    AppendBig(aiff, 18, 4);
+    AppendBig(aiff, 1, 2); // channels
+    AppendBig(aiff, frames, 4);
+    AppendBig(aiff, 16, 2); // bits
+    // 8000 as an 80-bit extended number: 1.953125 times 2 to the 12th.
+    AppendBig(aiff, 0x400B, 2);
+    AppendBig(aiff, 0xFA000000, 4);
+    AppendBig(aiff, 0, 4);
+    AppendTag(aiff, "SSND");
+    AppendBig(aiff, claimedSamples.value_or(8 + sampleBytes), 4);
+    AppendBig(aiff, 0, 4); // offset
+    AppendBig(aiff, 0, 4); // block size
+    for (std::uint32_t i = 0; i < sampleBytes; ++i)
+        aiff.push_back(std::uint8_t(i % 32));
+    return aiff;
+}
+
 SndBuffer BufferOver(const std::vector<std::uint8_t>& bytes)
 {
     SndBuffer buffer;
@@ -167,6 +200,7 @@ TEST_F(SilentSound, SoundsOfOtherShapesPlayForTheirOwnDuration)
         {"16-bit stereo, 22.05 kHz", Wave(22050, 2, 16, 5512), 249},
         {"16-bit mono, 44.1 kHz", Wave(44100, 1, 16, 44100), 1000},
         {"24-bit mono, 48 kHz", Wave(48000, 1, 24, 12000), 250},
+        {"16-bit mono AIFF, 8 kHz", Aiff(1600), 200},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -193,6 +227,8 @@ TEST_F(SilentSound, BadSoundDataIsRefusedAndNothingPlays)
     noChannels[22] = 0;
     std::vector<std::uint8_t> hugeRate = Wave(8000, 1, 8, 400);
     hugeRate[27] = 0x7F;
+    std::vector<std::uint8_t> aiffCut = Aiff(1600);
+    aiffCut.resize(aiffCut.size() - 100);
     const std::string text = "This is a line of text where a sound should have been.";
     std::vector<std::uint8_t> randomBytes(4096);
     std::mt19937 random(7);
@@ -215,6 +251,8 @@ TEST_F(SilentSound, BadSoundDataIsRefusedAndNothingPlays)
         {"no channels", noChannels},
         {"a rate beyond any device", hugeRate},
         {"a data chunk with no samples", Wave(8000, 1, 8, 0)},
+        {"an AIFF whose samples claim more than there is", Aiff(1600, 8 + 6400)},
+        {"an AIFF cut inside its samples", aiffCut},
         {"text", {text.begin(), text.end()}},
         {"random bytes", randomBytes},
     };
