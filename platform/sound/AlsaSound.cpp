@@ -44,8 +44,8 @@ Pcm OpenPcm(snd_pcm_stream_t stream, unsigned channels, unsigned rate, std::stri
     int result = snd_pcm_open(&raw, kDevice, stream, SND_PCM_NONBLOCK);
     if (result < 0) {
         if (reason)
-            *reason = std::string("ALSA device \"") + kDevice + "\" does not open: "
-                + snd_strerror(result);
+            *reason = std::string("ALSA device \"") + kDevice
+                + "\" does not open: " + snd_strerror(result);
         return nullptr;
     }
     Pcm pcm(raw);
@@ -53,8 +53,8 @@ Pcm OpenPcm(snd_pcm_stream_t stream, unsigned channels, unsigned rate, std::stri
         channels, rate, 1, kLatencyMicroseconds);
     if (result < 0) {
         if (reason)
-            *reason = std::string("ALSA device \"") + kDevice + "\" refuses the format: "
-                + snd_strerror(result);
+            *reason = std::string("ALSA device \"") + kDevice
+                + "\" refuses the format: " + snd_strerror(result);
         return nullptr;
     }
     return pcm;

@@ -1,5 +1,6 @@
 #include "platform/sound/Sonvel.h"
 
+#include "platform/base/Platform.h"
 #include "platform/sound/AlsaSound.h"
 #include "platform/sound/SoundDecoder.h"
 #include "platform/win/WinUser.h"
@@ -30,6 +31,10 @@ void ReportSoundOff(const std::string& reason)
         std::fprintf(stderr, "sound is off: %s\n", reason.c_str());
 }
 
+// Tests see the line again after the platform's reset.
+[[maybe_unused]] const bool kResetRegistered
+    = (PlatformRegisterReset([] { g_soundOffReported = false; }), true);
+
 bool SoundForcedOff()
 {
     const char* choice = std::getenv("PANDRIK_SOUND");
@@ -43,12 +48,11 @@ public:
     Impl();
     ~Impl();
 
-    long StartPlayback(std::shared_ptr<const DecodedSound> sound, unsigned long from,
-        unsigned long to);
+    long StartPlayback(
+        std::shared_ptr<const DecodedSound> sound, unsigned long from, unsigned long to);
     void EndPlayback();
     void PlaybackEnded(std::uint64_t serial);
-    static LRESULT NotifyProcedure(
-        HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT NotifyProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     struct Recording {
         std::unique_ptr<AlsaCapture> capture;
@@ -91,6 +95,8 @@ Sonvel::Impl::Impl()
     std::string reason;
     if (SoundForcedOff()) {
         ReportSoundOff("PANDRIK_SOUND=null");
+    } else if (!m_window) {
+        ReportSoundOff("no window receives the ends of playbacks");
     } else if (!AlsaPlaybackOpens(&reason)) {
         ReportSoundOff(reason);
     } else {
@@ -115,8 +121,7 @@ Sonvel::Impl::~Impl()
     }
 }
 
-LRESULT Sonvel::Impl::NotifyProcedure(
-    HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT Sonvel::Impl::NotifyProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self && message == kPlaybackEnded) {

@@ -50,9 +50,9 @@ public:
     Sonvel(const Sonvel&) = delete;
     Sonvel& operator=(const Sonvel&) = delete;
 
-    // Binds the listener to the object most recently made on this thread that is still alive
-    // (every owner registers right after making its object); a later call replaces the binding.
-    // kSonvelBadArgument without such an object.
+    // Binds the listener to the object made last on this thread (every owner registers right
+    // after making its object); a later call replaces the binding. kSonvelBadArgument when that
+    // object is gone. The object calls only its own listener, and forgets it when destroyed.
     static long AddListener(SonvelListener* listener);
 
     // Decodes the sound; kSonvelOk when it can play. Replaces (and stops) the sound open before.

@@ -12,8 +12,11 @@ constexpr unsigned kMaxRate = 384000;
 constexpr unsigned kMaxChannels = 8;
 constexpr sf_count_t kFramesPerRead = 4096;
 
-std::uint32_t Load32(std::span<const std::uint8_t> bytes, std::size_t at)
+std::uint32_t Load32(std::span<const std::uint8_t> bytes, std::size_t at, bool bigEndian)
 {
+    if (bigEndian)
+        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16
+            | std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]);
     return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8
         | std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
 }
@@ -23,24 +26,41 @@ bool TagAt(std::span<const std::uint8_t> bytes, std::size_t at, const char* tag)
     return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, tag, 4) == 0;
 }
 
-// A RIFF WAVE file: every chunk up to the sample data must lie inside the bytes, and so must the
-// sample data itself (the decoder would silently play a cut file as a shorter one).
-Expected<bool, std::string> CheckWaveChunks(std::span<const std::uint8_t> bytes)
+// The chunked containers whose header says how many bytes of samples follow: WAV ("RIFF" ...
+// "WAVE", little-endian sizes, samples in "data") and AIFF ("FORM" ... "AIFF" or "AIFC",
+// big-endian sizes, samples in "SSND").
+struct ChunkedFormat {
+    const char* name;
+    const char* outer;
+    const char* kinds[2];
+    bool bigEndian;
+    const char* samplesTag;
+};
+constexpr ChunkedFormat kChunkedFormats[] = {
+    {"WAV", "RIFF", {"WAVE", "WAVE"}, false, "data"},
+    {"AIFF", "FORM", {"AIFF", "AIFC"}, true, "SSND"},
+};
+
+// Every chunk up to the samples, and the samples themselves, must lie inside the bytes: the
+// decoder would silently play a cut file as a shorter one.
+Expected<bool, std::string> CheckChunks(
+    std::span<const std::uint8_t> bytes, const ChunkedFormat& format)
 {
     constexpr std::size_t kChunkHeader = 8;
-    std::size_t at = 12; // "RIFF", the file's size, "WAVE"
+    const std::string name = format.name;
+    std::size_t at = 12; // the outer tag, the file's size, the kind
     for (;;) {
         if (bytes.size() - at < kChunkHeader)
-            return Unexpected(std::string("the WAV data ends before its sample data"));
-        const std::uint64_t size = Load32(bytes, at + 4);
-        const std::size_t remaining = bytes.size() - at - kChunkHeader;
-        if (size > remaining)
-            return Unexpected(std::string("a WAV chunk claims more bytes than the data holds"));
-        if (TagAt(bytes, at, "data"))
+            return Unexpected(name + " data ends before its samples");
+        const std::uint64_t size = Load32(bytes, at + 4, format.bigEndian);
+        if (size > bytes.size() - at - kChunkHeader)
+            return Unexpected(name + " chunk claims more bytes than the data holds");
+        if (TagAt(bytes, at, format.samplesTag))
             return true;
-        at += kChunkHeader + std::size_t(size) + std::size_t(size & 1); // chunks are padded to even sizes
+        // Chunks are padded to even sizes.
+        at += kChunkHeader + std::size_t(size) + std::size_t(size & 1);
         if (at > bytes.size())
-            return Unexpected(std::string("the WAV data ends before its sample data"));
+            return Unexpected(name + " data ends before its samples");
     }
 }
 
@@ -115,8 +135,11 @@ Expected<std::shared_ptr<const DecodedSound>, std::string> DecodeSound(
 {
     if (bytes.empty())
         return Unexpected(std::string("the sound data is empty"));
-    if (TagAt(bytes, 0, "RIFF") && TagAt(bytes, 8, "WAVE")) {
-        if (auto checked = CheckWaveChunks(bytes); !checked)
+    for (const ChunkedFormat& format : kChunkedFormats) {
+        if (!TagAt(bytes, 0, format.outer)
+            || !(TagAt(bytes, 8, format.kinds[0]) || TagAt(bytes, 8, format.kinds[1])))
+            continue;
+        if (auto checked = CheckChunks(bytes, format); !checked)
             return Unexpected(checked.error());
     }
     SF_VIRTUAL_IO io {SourceLength, SourceSeek, SourceRead, SourceWrite, SourceTell};
@@ -125,8 +148,8 @@ Expected<std::shared_ptr<const DecodedSound>, std::string> DecodeSound(
     const std::unique_ptr<SNDFILE, SoundFileCloser> file(
         sf_open_virtual(&io, SFM_READ, &info, &source));
     if (!file)
-        return Unexpected(std::string("the sound data is in no known format: ")
-            + sf_strerror(nullptr));
+        return Unexpected(
+            std::string("the sound data is in no known format: ") + sf_strerror(nullptr));
     if (info.channels < 1 || unsigned(info.channels) > kMaxChannels
         || info.samplerate < int(kMinRate) || unsigned(info.samplerate) > kMaxRate)
         return Unexpected(std::string("the sound's channels or rate are out of range"));

@@ -1,8 +1,9 @@
 #pragma once
 // Sound data decoded from memory into 16-bit interleaved samples, the form both backends play.
-// The bytes are untrusted (a dictionary's sound item): a WAV whose chunks claim more bytes than
-// there are is refused before the decoder sees it, and everything the decoder refuses, stops on,
-// or decodes to nothing is refused too.
+// The bytes are untrusted (a dictionary's sound item): a WAV or AIFF whose chunks claim more bytes
+// than there are is refused before the decoder sees it, and everything the decoder refuses, stops
+// on, or decodes to nothing is refused too. (Stream formats such as MP3 have no such count: a cut
+// one plays as far as it goes.)
 
 #include "platform/base/Expected.h"
 
