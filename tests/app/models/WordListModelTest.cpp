@@ -6,6 +6,8 @@
 #include "engine/dict/EntryAccess.h"
 #include "tests/app/models/AppModelsFixture.h"
 #include "tests/entryview/EntryDisplayFixture.h"
+#include "toolkit/lists/CKvListExt.h"
+#include "toolkit/lists/CKvListExtView.h"
 #include "toolkit/models/CKvNumListDataItem.h"
 
 #include <memory>
@@ -142,6 +144,39 @@ TEST_F(WordListModel, NearestRowsCopiesAndAFixedContent)
     // Closed set: nothing to show.
     CKvDictDocumentI::SetCurrent(nullptr);
     EXPECT_EQ(model.GetCount(), 0);
+}
+
+TEST_F(WordListModel, AListReadsOnlyTheRowsItPaints)
+{
+    CKvDictDocumentI::SetCurrent(document.get());
+    toolkittest::TestFrame* frame = toolkittest::MakeFrame(u"frame", 300, 200);
+    ASSERT_NE(frame, nullptr);
+    auto* list = new CKvListExt(3232, 3, 0);
+    ASSERT_TRUE(list->Create(RECT {0, 0, 200, 100}, frame, WS_CHILD | WS_VISIBLE));
+    list->SetModel(new CPdkWordListModel());
+    list->SetRowHeight(20);
+    list->UpdateScrollRanges();
+    document->headwordCalls.clear();
+    UpdateWindow(list->GetRowArea()->GetSafeHwnd());
+    headless::RunUntilIdle();
+    const std::size_t painted = document->headwordCalls.size();
+    EXPECT_GT(painted, 0u);
+    EXPECT_LE(painted, 2u * std::size_t(list->GetVisibleRows() + 1)) << "of 172 rows";
+
+    // The new word's row is selected and brought to the middle of the list.
+    const EntryId run = document->Find(u"run");
+    auto* model = static_cast<CPdkWordListModel*>(list->GetModel());
+    const INT row = CPdkWordListModel::SelectEntryRow(list, run);
+    EXPECT_EQ(row, model->RowOfEntry(run));
+    EXPECT_EQ(list->GetSelectedIndex(), row);
+    EXPECT_EQ(list->GetTopIndex(), row - list->GetVisibleRows() / 2);
+    WCHAR text[32] = {};
+    list->GetItemText(list->GetSelectedIndex(), text, 32);
+    EXPECT_EQ(std::u16string(text), u"run");
+    EXPECT_EQ(CPdkWordListModel::SelectEntryRow(list, EntryIdMake(1, 0, 2)), -1);
+    EXPECT_EQ(list->GetSelectedIndex(), -1);
+    EXPECT_EQ(CPdkWordListModel::SelectEntryRow(nullptr, run), -1);
+    frame->DestroyWindow();
 }
 
 TEST(UserListModel, ComparesWithoutRegardToCase)
