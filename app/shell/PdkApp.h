@@ -20,7 +20,6 @@
 class CKvContainer;
 class CKvDirMBXLoader;
 class CKvFrame;
-class CKvGUIUtils;
 class CKvPointerArray;
 class CKvSkinBuilder;
 class CKvSkinLoaderLBL;
@@ -69,6 +68,8 @@ public:
     // Also the windowing application's main window.
     void SetMainObject(CKvContainer* main) override;
     CKvFrame* GetMainWindow() const override;
+    // Closes the document (its settings written), then deletes it.
+    bool DestroyDocument(CKvDictDocumentI* document) override;
 
     const std::u16string& GetProgramFileName() const { return m_programFile; }
     CKvSkinBuilder* GetSkinBuilder() const { return m_skinBuilder.get(); }
@@ -77,6 +78,9 @@ public:
     CKvDictDocumentI* GetDocument() const { return m_document; }
     // The path of the skin container file (empty until buildSkinPath).
     const std::u16string& GetSkinContainerPath() const { return m_skinContainerPath; }
+    // The folder of the closing flag (native path; empty: the per-user folder of our programs).
+    void SetClosingFlagFolder(const std::string& folder);
+    SharedClosingFlag& ClosingFlag();
     // The last word received from another program (empty when none).
     std::u16string m_receivedWord;
 
@@ -89,7 +93,7 @@ protected:
     std::unique_ptr<CKvDirMBXLoader> m_skinContainer;
     std::unique_ptr<CKvSkinBuilder> m_skinBuilder;
     std::unique_ptr<CKvSkinLoaderLBL> m_skinXmlLoader;
-    std::unique_ptr<CKvGUIUtils> m_guiUtils;
+    std::string m_closingFolder;
     std::unique_ptr<SharedClosingFlag> m_closingFlag;
     CKvDictDocumentI* m_document = nullptr; // owned; DestroyDocument deletes it
     bool m_processApi = false;
