@@ -1,5 +1,6 @@
 #include "app/actions/TranslateActions.h"
 
+#include "app/document/Histories.h"
 #include "app/document/MainParts.h"
 #include "app/document/PdkDoc.h"
 #include "engine/doc/DocResults.h"
@@ -20,10 +21,6 @@
 #include <array>
 #include <string>
 #include <vector>
-
-// INTERIM until the histories and renderers land.
-static void AddToHistoryCombo(CKvComboBox*, const WCHAR*) { }
-static void SetResultsRendererFullText(PdkMainParts*, bool) { }
 
 namespace pdkactions {
 namespace {
@@ -106,7 +103,7 @@ void AddWordToHistory(CKvComboBox* combo, const std::u16string& word)
     if (!combo || word.empty())
         return;
     QuietScope quiet(combo, true);
-    AddToHistoryCombo(combo, word.c_str());
+    AddToHistoryCombo(word.c_str(), combo);
 }
 
 // The first line of a pasted text, at most kPastedWordMax units (never half a surrogate pair).
@@ -286,7 +283,6 @@ WCHAR* SelectTab(Params* params, void* context)
             if (Shown(buttons[i]))
                 SetSelectedQuietly(buttons[i], INT(i) == selected);
         }
-        SetResultsRendererFullText(parts, selected == 1);
     } else {
         const std::array<std::pair<CKvToggleButton*, INT>, 4> buttons {{
             {parts->senseTab, 0}, {parts->derivTab, 1}, {parts->compTab, 3}, {parts->indexTab, 4}}};

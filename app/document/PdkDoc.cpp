@@ -1,6 +1,9 @@
 #include "app/document/PdkDoc.h"
 
+#include "app/document/Histories.h"
 #include "app/document/MainParts.h"
+#include "app/models/CPdkWordListModel.h"
+#include "app/models/tree_data.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
 #include "engine/dict/HistoryRing.h"
@@ -147,15 +150,6 @@ CKvBaseEntryWnd* WindowOfRecord(CKvBaseEntry* record)
     return view->GetEntryWindow()->GetViewOwnerWindow();
 }
 
-// INTERIM until the histories and models land.
-std::u16string initUserDir() { return {}; }
-void LoadHistoryCombo(CKvComboBox*, const char*, int) { }
-KvTreeNode InsertRootTreeItem(CKvTree*, INT) { return kTreeNodeRoot; }
-KvTreeNode InsertChildTreeItem(CKvTree*, KvTreeNode parent, INT, INT) { return parent; }
-struct PdkTreeData : CKvTreeDataItem {
-    PdkTreeData(std::uint32_t, INT) { }
-};
-
 } // namespace
 
 CPdkDoc::CPdkDoc()
@@ -226,12 +220,13 @@ INT CPdkDoc::LoadOptions(INT loadOptions, INT loadSettings, INT reserved, INT re
     m_parts = PdkMainPartsBlock();
     if (m_parts && m_parts->dictEntry && !GetDefaultEntryWindow())
         SetDefaultEntryWindow(m_parts->dictEntry);
-    m_userFolder = initUserDir();
+    initUserDir();
+    m_userFolder = WideOfEngine(DocConfigGet("DirUsr", 0));
     CKvKelvorDocument::LoadOptions(loadOptions, loadSettings, reserved, reservedSecond);
     if (m_parts) {
         const int index = GetOptions().activeSet;
-        LoadHistoryCombo(m_parts->dictCombo, "Hist", index);
-        LoadHistoryCombo(m_parts->dictCombo2, "Hist", index);
+        LoadHistoryCombo("Hist", index, m_parts->dictCombo);
+        LoadHistoryCombo("Hist", index, m_parts->dictCombo2);
     }
     return 1;
 }
@@ -545,7 +540,7 @@ INT CPdkDoc::InsertResultItems(
             line[0] = 0;
             const std::uint32_t icon = EntrFormatListItem(context, list[i], line.data(), line.size());
             if (tree->InsertItem(current ? current : kTreeNodeRoot, kTreeNodeLast, line.data(),
-                    new PdkTreeData(list[i], INT(icon)), 0))
+                    new tree_data(list[i], INT(icon)), 0))
                 ++inserted;
         }
         if (tree && tree == (m_parts ? m_parts->findTree : nullptr))
@@ -771,9 +766,27 @@ void CPdkDoc::TellListsWord(const std::u16string& word)
     if (!m_parts)
         return;
     FlagCleared idle(m_listsIdle);
+    const DictContext& context = GetOptions().context;
+    const std::vector<std::uint32_t>& results = context.results;
     for (CKvListExt* list : {m_parts->wordList, m_parts->wordList2}) {
-        (void)list;
-        (void)word;
+        auto* model = list ? dynamic_cast<CPdkWordListModel*>(list->GetModel()) : nullptr;
+        if (!model)
+            continue;
+        model->SetDirection(context.direction);
+        // The row of the entry found, else of the headword nearest to the word.
+        INT row = results.empty() ? -1 : model->RowOfEntry(results.front());
+        if (row < 0) {
+            INT count = 0;
+            row = model->FindItem(0, word.c_str(), true, &count);
+        }
+        list->SetSelectedIndex(row, false);
+        if (row >= 0) {
+            const INT top = list->GetTopIndex();
+            const INT rows = std::max<INT>(1, list->GetVisibleRows());
+            if (row < top || row >= top + rows)
+                list->SetTopIndex(row);
+        }
+        list->Repaint(true, false);
     }
 }
 

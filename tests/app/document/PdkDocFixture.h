@@ -49,7 +49,7 @@ protected:
     {
         setenv("PANDRIK_SOUND", "null", 1);
         RegistrySetFolder(m_registry.Path());
-        RegisterApplicationModels();
+        RegisterAppModels();
         m_skinContainer = std::make_unique<CKvDirMBXLoader>(
             Wide(ProgramFolder() + "/skin/").c_str(), Wide(ProgramFolder() + "/skin/Pandrik.mbx").c_str());
         m_script.SetSkinLoader(m_skinContainer.get());
