@@ -294,8 +294,9 @@ void CPdkApp::applyLocalization()
     }
     state.localized = this;
 
-    // 1. The settings table for the program folder, then the document's settings.
-    DocConfigCreate(31, {}, GetProgramPath());
+    // 1. The settings table for the program folder with the application's rows, then the
+    // document's settings.
+    DocConfigCreate(31, ApplicationSettingRows(), GetProgramPath());
     CKvKelvorDocument* document = CKvKelvorDocument::GetCurrentKelvorDocument();
     if (document)
         document->LoadSettings();
