@@ -2,6 +2,7 @@
 
 #include "app/document/KelvorDocument.h"
 #include "app/shell/ActionRegistry.h"
+#include "app/shell/MainFrameBinding.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/text/EngineText.h"
 #include "entryview/document/CKvDictDocumentI.h"
@@ -458,6 +459,7 @@ bool CPdkApp::ExitApp()
     m_lists[3]->RemoveAll(false);
     m_receivedWord.clear();
     m_mainFrame = nullptr;
+    UnbindMainFrame();
     return true;
 }
 
