@@ -1,6 +1,8 @@
 #include "app/shell/PdkApp.h"
 
 #include "app/document/KelvorDocument.h"
+#include "app/document/PdkDoc.h"
+#include "app/models/AppModels.h"
 #include "app/shell/ActionRegistry.h"
 #include "app/shell/MainFrameBinding.h"
 #include "engine/doc/SettingsTable.h"
@@ -404,6 +406,8 @@ void CPdkApp::OnFrameActivated(CKvFrame*, bool)
 
 bool CPdkApp::InitApp()
 {
+    // The application's models and painters by name, before the skin and the defaults ask.
+    RegisterAppModels();
     if (!GetUIManager())
         CreateUIManager();
     if (!buildSkinPath())
@@ -491,5 +495,5 @@ void CPdkApp::SaveSettingsNow()
 
 CKvDictDocumentI* CPdkApp::CreateDocument()
 {
-    return new CKvKelvorDocument();
+    return new CPdkDoc();
 }
