@@ -42,6 +42,19 @@ TEST_F(Termination, EachSignalPostsACloseToTheWindow)
         EXPECT_EQ(wParam, SC_CLOSE);
     request.reset();
 
+    // A signal before there is a window is kept until one is named.
+    seen.clear();
+    request = TerminationRequest::Start(nullptr);
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return request->Count() == 1; }, 10000));
+    headless::RunUntilIdle();
+    EXPECT_TRUE(seen.empty());
+    request->SetWindow(window);
+    headless::RunUntilIdle();
+    EXPECT_EQ(seen.size(), 1u);
+    request.reset();
+
     // The previous handler is back: a child with none of ours ends on SIGTERM.
     testsupport::ChildProcess child([] {
         raise(SIGTERM);
