@@ -140,7 +140,9 @@ TEST_F(InstancesTest, SigtermClosesTheRunningProgramAndItsSettingsAreSaved)
         app.onDocumentClose = [&] {
             const char* font = DocConfigGet("ActFont", 0);
             const ConfigRow* row = DocConfigFindRow("ActFont", 0);
-            Touch(saved, std::string(font ? font : "-") + (row && (row->flags & kConfigRowChanged) ? " changed" : ""));
+            Touch(saved,
+                std::string(font ? font : "-")
+                    + (row && (row->flags & kConfigRowChanged) ? " changed" : ""));
         };
         app.after = [&](const std::string& step) {
             if (step != "PostInit")

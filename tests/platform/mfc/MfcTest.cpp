@@ -291,12 +291,12 @@ TEST_F(Mfc, TheMainWindowsEndEndsTheApplicationLoop)
 {
     Application application;
     CWnd* main = new CWnd();
-    ASSERT_TRUE(main->CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP, 0, 0, 10, 10, nullptr,
-        nullptr));
+    ASSERT_TRUE(
+        main->CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     application.m_pMainWnd = main;
     CWnd other;
-    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP, 0, 0, 10, 10, nullptr,
-        nullptr));
+    ASSERT_TRUE(
+        other.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     // Another window's end changes nothing; the main window's posts the quit.
     other.DestroyWindow();
     MSG message {};

@@ -50,7 +50,7 @@ TEST_F(ClosingFlag, ARaisedFlagIsSeenUntilItIsLowered)
     flag.Lower();
     EXPECT_FALSE(other.IsRaised());
     // The folder is made private.
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(Folder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }

@@ -89,8 +89,7 @@ TEST_F(Termination, ASignalToAChildClosesItsWindow)
         return closed ? static_cast<int>(message.wParam) : 3;
     });
     ASSERT_TRUE(child.Started());
-    ASSERT_TRUE(
-        testsupport::WaitFor([&] { return std::filesystem::exists(ready); }, 20000));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return std::filesystem::exists(ready); }, 20000));
     child.Terminate();
     EXPECT_EQ(child.Wait(20000), 7);
 }
