@@ -150,6 +150,8 @@ protected:
     bool ReadMediaItem(EntryId id, const char* name, std::uint32_t number, int source,
         std::vector<std::uint8_t>& bytes, int& kind);
     void SetRelationsFlag(bool flag) { m_relationsFlag = flag; }
+    // The number of the entry's sound item (its first sound id); 0 when it has none.
+    std::uint32_t EntrySoundNumber(EntryId id);
     std::u16string m_lastWord;
     std::u16string m_lastHeadword;
 

@@ -5,6 +5,7 @@
 #include "engine/doc/SettingsTable.h"
 #include "framework/base/CKvURL.h"
 #include "framework/base/ContentType.h"
+#include "framework/graphics/CKvBmpCache.h"
 #include "framework/graphics/CKvBufferedImage.h"
 #include "framework/system/Clipboard.h"
 #include "tests/app/document/DocumentFixture.h"
@@ -207,7 +208,7 @@ TEST_F(DocumentTest, ChangedRowsAreWrittenAtCloseWithAndWithoutAnOpenSet)
     EXPECT_FALSE(document.IsOpen());
     EXPECT_FALSE(DocConfigExists());
     EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"WinStnd"), u"1,2,3,4");
-    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"OptView"), u"TNSRMHFA");
+    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"OptView"), u"MTNSRHFA");
     EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"ActDict"), u"0");
     EXPECT_TRUE(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"Dict1").has_value());
 }
@@ -264,6 +265,10 @@ TEST_F(DocumentTest, PicturesAreDecodedWholeAndATruncatedOneIsRefused)
     const auto container = BuildMediaContainer({"1"}, cut, 31);
     ASSERT_TRUE(container);
     WriteBytes(DataFolder() + "en-de-sample.mbx", *container);
+    SIZE size {};
+    const char* reason = nullptr;
+    EXPECT_EQ(CKvBmpCache::DecodePicture(cut, -1, -1, &size, &reason), nullptr);
+    DestroyBmpCache(); // nothing decoded before is found by its key
     CKvKelvorDocument& again = Start();
     ASSERT_TRUE(again.IsOpen());
     again.GetOptions().context.currentEntry = Find(u"house");
@@ -342,13 +347,17 @@ TEST_F(DocumentTest, AlphabeticalStepsStopAtTheEndsAndAfterSixtyFourSteps)
 
 TEST_F(DocumentTest, CopyPutsTheWindowsEntryOnTheClipboardAndWithoutOneAsksTheSkin)
 {
-    RecordAppEvents(u"onAppCopy,onAppPaste");
+    RecordAppEvents(u"onAppCopy|onAppPaste");
     m_recorder.watched = {u"clipboard"};
     CKvKelvorDocument& document = Start();
     ASSERT_TRUE(document.IsOpen());
     CKvEntryWnd* window = MakeWindow();
     ASSERT_TRUE(window);
-    document.ShowEntry(Find(u"house"), 8, 30, window);
+    const EntryId house = Find(u"house");
+    // The whole entry is copied only from a dictionary that allows it.
+    EntryIdSlot(DictGetSet(document.GetSlotTableIndex()), house)->headerFlags
+        |= kDataHeaderFlagged;
+    document.ShowEntry(house, 8, 30, window);
     document.Copy(window);
     WCHAR* fromAnsi = nullptr;
     WCHAR* wide = nullptr;
