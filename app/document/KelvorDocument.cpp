@@ -542,6 +542,25 @@ EntryId CKvKelvorDocument::AddUserItem()
     return IsOpen() ? UsrAddItem(GetOptions().context, kSlotUser) : 0;
 }
 
+bool CKvKelvorDocument::StoreUserItem(EntryId id, const WCHAR* headword, const char* letters,
+    const std::u16string& fieldTexts, const std::u16string& lines)
+{
+    if (!IsOpen())
+        return false;
+    return UsrSetItemText(GetOptions().context, id, headword ? headword : u"",
+        letters ? letters : "", fieldTexts, lines);
+}
+
+bool CKvKelvorDocument::MarkUserItem(EntryId id)
+{
+    return IsOpen() && UsrMarkDeleted(id, GetOptions().context);
+}
+
+bool CKvKelvorDocument::DeleteUserItem(EntryId id)
+{
+    return IsOpen() && UsrSetItemText(GetOptions().context, id, u"", "", u"", u"");
+}
+
 INT CKvKelvorDocument::SaveUserDictionaries()
 {
     if (!IsOpen())

@@ -111,6 +111,15 @@ public:
     // User items of the '+' dictionaries.
     // A new item of the first '+' dictionary of the current direction; 0 when there is none.
     virtual EntryId AddUserItem();
+    // Stores a user item's texts (field letters, the field texts each ended by a zero, lines of
+    // extra texts) and, when the headword is not empty, renames it. The texts stay UTF-16 until
+    // the engine stores them through its own tables. False when the item cannot be stored.
+    virtual bool StoreUserItem(EntryId id, const WCHAR* headword, const char* letters,
+        const std::u16string& fieldTexts, const std::u16string& lines);
+    // Marks the item deleted (one change of its dictionary); its texts stay until it is saved.
+    virtual bool MarkUserItem(EntryId id);
+    // Stores the item without letters and lines, which deletes it.
+    virtual bool DeleteUserItem(EntryId id);
     // Saves the '+' dictionaries of both directions; answers the direction.
     virtual INT SaveUserDictionaries();
     // The live user items of `slot` as a numbered list (at most kNumberedListMax).

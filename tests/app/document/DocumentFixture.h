@@ -97,6 +97,7 @@ protected:
         while (DictIsOpen())
             DictClose();
         CKvDictMediaSet::ResetForTests();
+        DictEngineConfig().flags = 0;
         m_script.SetSkinLoader(nullptr);
         DestroyConfigFile();
         unsetenv("PANDRIK_SOUND");
