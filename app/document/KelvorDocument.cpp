@@ -316,7 +316,7 @@ bool CKvKelvorDocument::OpenDocument()
     return opened;
 }
 
-INT CKvKelvorDocument::FindWord(const WCHAR* word, INT position, INT mode, INT)
+INT CKvKelvorDocument::FindWord(const WCHAR* word, INT mode, INT position, INT)
 {
     if (!IsOpen() || !word)
         return 0;

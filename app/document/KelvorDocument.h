@@ -94,11 +94,11 @@ public:
     virtual void SaveSettings();
     // The options as letters, "OptView", "OptAuto", then the changed settings under the key.
     virtual void SaveOptions();
-    // Looks the word up with the options (DocLookupWord: the position in the word for the modes
-    // that take one, the input mode); returns the number of results. The word becomes the last
-    // word.
-    virtual INT FindWord(const WCHAR* word, INT position, INT mode, INT reserved);
-    INT FindWordSimple(const WCHAR* word, INT mode) { return FindWord(word, 0, mode, 0); }
+    // Looks the word up with the options (DocLookupWord: the input mode, the position in the
+    // word for the modes that take one); returns the number of results. The word becomes the
+    // last word.
+    virtual INT FindWord(const WCHAR* word, INT mode, INT position, INT reserved);
+    INT FindWordSimple(const WCHAR* word, INT mode) { return FindWord(word, mode, 0, 0); }
     // The first result for the word formatted through the quick view into the buffer; the found
     // entry in *entry. Answers value when something was found, else 0.
     virtual INT QuickView(const WCHAR* word, INT kind, INT value, WCHAR* buffer, INT size,
