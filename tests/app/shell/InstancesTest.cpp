@@ -6,11 +6,13 @@
 
 #include "engine/doc/SettingsTable.h"
 #include "platform/base/Clock.h"
+#include "platform/base/WinError.h"
 #include "platform/proc/SharedClosingFlag.h"
 #include "tests/support/ChildProcess.h"
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -28,6 +30,24 @@ bool Exists(const std::string& path)
 void Touch(const std::string& path, const std::string& text = "x")
 {
     std::ofstream(path) << text;
+}
+
+// The REG_SZ value, or nothing when the key or the value is missing.
+std::optional<std::u16string> RegistryText(HKEY root, const char16_t* key, const char16_t* name)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::vector<char16_t> buffer(1024, 0);
+    DWORD type = 0;
+    DWORD size = DWORD(buffer.size() * sizeof(char16_t));
+    const LSTATUS status = RegQueryValueExW(
+        opened, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
+    RegCloseKey(opened);
+    if (status != ERROR_SUCCESS)
+        return std::nullopt;
+    buffer.back() = 0;
+    return std::u16string(buffer.data());
 }
 
 std::string ReadText(const std::string& path)
@@ -158,6 +178,9 @@ TEST_F(InstancesTest, SigtermClosesTheRunningProgramAndItsSettingsAreSaved)
     child.Terminate();
     EXPECT_EQ(child.Wait(30000), 0);
     EXPECT_EQ(ReadText(saved), "DejaVu Sans:12:0:700:0: changed");
+    // The document wrote the changed rows under the skin's key.
+    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\ShellTest", u"ActFont"),
+        u"DejaVu Sans:12:0:700:0:");
 }
 
 } // namespace
