@@ -11,6 +11,7 @@
 #include "engine/doc/OptionLetters.h"
 #include "engine/doc/SettingsRegistry.h"
 #include "engine/doc/UserItems.h"
+#include "engine/files/EntryRecord.h"
 #include "engine/text/EngineText.h"
 #include "engine/user/UserDictionary.h"
 #include "entryview/record/CKvBaseEntry.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -46,10 +48,8 @@ constexpr std::size_t kPdkInitEntryMax = 2048;
 constexpr std::size_t kSettingValueMax = 511;
 // A registry key path, in UTF-16 units.
 constexpr std::size_t kRegistryKeyMax = 255;
-// Sound kinds of the containers: WAV, MP3, Ogg.
-constexpr int kSoundKindFirst = 20;
-constexpr int kSoundKindLast = 22;
-constexpr std::size_t kFieldTextMax = 64;
+// Sound ids of an entry carry the item's number in their low decimal digits.
+constexpr std::uint32_t kSoundNumberModulus = 10000000;
 
 const ConfigRow kApplicationRows[] = {
     {0, "ActKeyb", ""},
@@ -222,8 +222,10 @@ void CKvKelvorDocument::SaveOptions()
 void CKvKelvorDocument::CloseDocument()
 {
     if (!IsOpen()) {
-        // What changed while no set was open is written too.
+        // What changed while no set was open is written too; what a failed open left of the
+        // engine's set list is closed.
         SaveSettings();
+        DocCloseDictionaries(GetOptions());
         return;
     }
     if (DocConfigExists()) {
@@ -292,6 +294,10 @@ bool CKvKelvorDocument::OpenDocument()
         m_installedSet = -1;
     }
     DocOptions& options = GetOptions();
+    // An open that failed left the engine's set list open with what it found then; it is
+    // closed so that this open looks at the folders again.
+    if (!IsOpen())
+        DocCloseDictionaries(options);
     const bool opened = DocConfigExists() && DocOpenDictionaries(options, nullptr, nullptr);
     SetOpen(opened);
     m_displayFlags = 0;
@@ -310,7 +316,7 @@ bool CKvKelvorDocument::OpenDocument()
     return opened;
 }
 
-INT CKvKelvorDocument::FindWord(const WCHAR* word, INT position, INT mode, INT)
+INT CKvKelvorDocument::FindWord(const WCHAR* word, INT mode, INT position, INT)
 {
     if (!IsOpen() || !word)
         return 0;
@@ -485,18 +491,17 @@ void CKvKelvorDocument::PlayEntrySound(CKvBaseEntryWnd* window, INT soundId, INT
         m_soundBuffer = std::make_unique<SndBuffer>();
     }
     m_sound.clear();
-    // The entry names its sound item ("wsnd") in the sound container of its slot.
-    const DictionarySlot* slot = EntryIdSlot(DictGetSet(context.setIndex), id);
-    if (!slot || !player)
+    // The entry names its sound (the first sound id of its heading) by number in the sound
+    // container of its slot, whose items are named by their numbers.
+    const std::uint32_t sound = EntrySoundNumber(id);
+    if (!sound || !player)
         return;
-    std::array<char16_t, kFieldTextMax> field {};
-    if (EntrGetFieldText(*slot, EntryIdDecode(id).number, "wsnd", field) == 0)
-        return;
-    const std::string name = EngineTextFromWide(field.data(), kFieldTextMax);
+    const std::string name = std::to_string(sound);
     std::vector<std::uint8_t> bytes;
     int kind = 0;
-    if (!ReadMediaItem(id, name.c_str(), 0, kMediaSounds, bytes, kind) || kind < kSoundKindFirst
-        || kind > kSoundKindLast)
+    // The containers keep the content type beside the item, not in its first byte: whether the
+    // bytes are a sound is the player's decoder's to say (OpenBuffer refuses what it cannot play).
+    if (!ReadMediaItem(id, name.c_str(), 0, kMediaSounds, bytes, kind))
         return;
     m_sound = std::move(bytes);
     m_soundBuffer->zero = 0;
@@ -508,6 +513,19 @@ void CKvKelvorDocument::PlayEntrySound(CKvBaseEntryWnd* window, INT soundId, INT
         SetPlaying(true);
         SetSoundOwner(INT(id));
     }
+}
+
+std::uint32_t CKvKelvorDocument::EntrySoundNumber(EntryId id)
+{
+    const EntryIdParts parts = EntryIdDecode(id);
+    DictionarySlot* slot = EntryIdSlot(DictGetSet(GetOptions().context.setIndex), id);
+    if (!slot || parts.special || !EntryIdInRange(*slot, parts.number))
+        return 0;
+    const EntryRecordPtr record(EntrRead(*slot->data, parts.number, kEntrReadAll));
+    if (!record || record->parts.empty())
+        return 0;
+    const std::uint32_t* sounds = record->parts[0].ids[1];
+    return sounds && sounds[0] ? sounds[0] % kSoundNumberModulus : 0;
 }
 
 void CKvKelvorDocument::OnPlayingFinished()
@@ -522,6 +540,25 @@ void CKvKelvorDocument::HistoryNext(CKvBaseEntryWnd*) {}
 EntryId CKvKelvorDocument::AddUserItem()
 {
     return IsOpen() ? UsrAddItem(GetOptions().context, kSlotUser) : 0;
+}
+
+bool CKvKelvorDocument::StoreUserItem(EntryId id, const WCHAR* headword, const char* letters,
+    const std::u16string& fieldTexts, const std::u16string& lines)
+{
+    if (!IsOpen())
+        return false;
+    return UsrSetItemText(GetOptions().context, id, headword ? headword : u"",
+        letters ? letters : "", fieldTexts, lines);
+}
+
+bool CKvKelvorDocument::MarkUserItem(EntryId id)
+{
+    return IsOpen() && UsrMarkDeleted(id, GetOptions().context);
+}
+
+bool CKvKelvorDocument::DeleteUserItem(EntryId id)
+{
+    return IsOpen() && UsrSetItemText(GetOptions().context, id, u"", "", u"", u"");
 }
 
 INT CKvKelvorDocument::SaveUserDictionaries()
@@ -621,7 +658,14 @@ std::unique_ptr<CKvBufferedImage> CKvKelvorDocument::GetEntryImage(
             return nullptr;
         break;
     }
-    std::unique_ptr<CKvBufferedImage> image = CKvBufferedImage::CreateFromMemory(name, bytes);
+    // The key names the container too: two dictionaries may both have a picture "1".
+    std::u16string key = u"doc:" + std::u16string(1, char16_t(u'0' + kind)) + u":";
+    if (kind != 2 && kind != 4)
+        if (const DictionarySlot* slot = EntryIdSlot(DictGetSet(GetOptions().context.setIndex), id))
+            key += std::u16string(slot->name, slot->name + std::strlen(slot->name)) + u":";
+    key += name;
+    std::unique_ptr<CKvBufferedImage> image
+        = CKvBufferedImage::CreateFromMemory(key.c_str(), bytes);
     if (image && !image->GetBitmap())
         return nullptr;
     return image;

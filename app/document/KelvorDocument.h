@@ -94,11 +94,11 @@ public:
     virtual void SaveSettings();
     // The options as letters, "OptView", "OptAuto", then the changed settings under the key.
     virtual void SaveOptions();
-    // Looks the word up with the options (DocLookupWord: the position in the word for the modes
-    // that take one, the input mode); returns the number of results. The word becomes the last
-    // word.
-    virtual INT FindWord(const WCHAR* word, INT position, INT mode, INT reserved);
-    INT FindWordSimple(const WCHAR* word, INT mode) { return FindWord(word, 0, mode, 0); }
+    // Looks the word up with the options (DocLookupWord: the input mode, the position in the
+    // word for the modes that take one); returns the number of results. The word becomes the
+    // last word.
+    virtual INT FindWord(const WCHAR* word, INT mode, INT position, INT reserved);
+    INT FindWordSimple(const WCHAR* word, INT mode) { return FindWord(word, mode, 0, 0); }
     // The first result for the word formatted through the quick view into the buffer; the found
     // entry in *entry. Answers value when something was found, else 0.
     virtual INT QuickView(const WCHAR* word, INT kind, INT value, WCHAR* buffer, INT size,
@@ -111,6 +111,15 @@ public:
     // User items of the '+' dictionaries.
     // A new item of the first '+' dictionary of the current direction; 0 when there is none.
     virtual EntryId AddUserItem();
+    // Stores a user item's texts (field letters, the field texts each ended by a zero, lines of
+    // extra texts) and, when the headword is not empty, renames it. The texts stay UTF-16 until
+    // the engine stores them through its own tables. False when the item cannot be stored.
+    virtual bool StoreUserItem(EntryId id, const WCHAR* headword, const char* letters,
+        const std::u16string& fieldTexts, const std::u16string& lines);
+    // Marks the item deleted (one change of its dictionary); its texts stay until it is saved.
+    virtual bool MarkUserItem(EntryId id);
+    // Stores the item without letters and lines, which deletes it.
+    virtual bool DeleteUserItem(EntryId id);
     // Saves the '+' dictionaries of both directions; answers the direction.
     virtual INT SaveUserDictionaries();
     // The live user items of `slot` as a numbered list (at most kNumberedListMax).
@@ -150,6 +159,8 @@ protected:
     bool ReadMediaItem(EntryId id, const char* name, std::uint32_t number, int source,
         std::vector<std::uint8_t>& bytes, int& kind);
     void SetRelationsFlag(bool flag) { m_relationsFlag = flag; }
+    // The number of the entry's sound item (its first sound id); 0 when it has none.
+    std::uint32_t EntrySoundNumber(EntryId id);
     std::u16string m_lastWord;
     std::u16string m_lastHeadword;
 

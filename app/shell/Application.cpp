@@ -54,14 +54,17 @@ std::unique_ptr<CPdkApplication> CreateApplication(const PdkApplicationOptions& 
 int RunApplication(CPdkApplication& application)
 {
     CPdkApp& app = application.App();
+    // Caught from the start: a signal while the program starts closes it once it has a window.
+    std::unique_ptr<TerminationRequest> termination;
+    if (application.TerminationOnClose())
+        termination = TerminationRequest::Start(nullptr);
     if (!app.InitInstance()) {
         app.ExitInstance();
         return 1;
     }
-    std::unique_ptr<TerminationRequest> termination;
-    if (application.TerminationOnClose()) {
+    if (termination) {
         const CKvFrame* main = app.GetMainWindow();
-        termination = TerminationRequest::Start(main ? main->GetSafeHwnd() : nullptr);
+        termination->SetWindow(main ? main->GetSafeHwnd() : nullptr);
     }
     const int code = app.Run();
     termination.reset();

@@ -220,7 +220,8 @@ CKvFrame* CKvFrameFactory::FindMainFrame(const WCHAR* name) const
 
 void RegisterFrameFactoryCreator()
 {
-    CKvSkinAppSI::SetFrameFactoryCreator([]() -> CKvFrameFactoryI* { return new CKvFrameFactory(); });
+    CKvSkinAppSI::SetFrameFactoryCreator(
+        []() -> CKvFrameFactoryI* { return new CKvFrameFactory(); });
     KvShellHooks hooks = GetShellHooks();
     hooks.enableOtherFrames = [](CKvContainer* frame, bool disable) {
         CKvSkinAppSI* script = CKvSkinAppSI::Get();

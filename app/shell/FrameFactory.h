@@ -31,8 +31,8 @@ public:
     static DWORD StyleOf(const CKvMapStringToString* attributes);
     // A "%d,%d" size with the non-client area of the style added, times the integer dpi/96;
     // false (and -1, -1) when the text does not parse as two numbers.
-    static bool FrameSize(const WCHAR* text, DWORD style, bool systemBorder, INT dpi,
-        INT* width, INT* height);
+    static bool FrameSize(
+        const WCHAR* text, DWORD style, bool systemBorder, INT dpi, INT* width, INT* height);
     // The frame kept under that name, nullptr when none.
     CKvFrame* FindMainFrame(const WCHAR* name) const;
 

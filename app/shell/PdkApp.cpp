@@ -233,7 +233,8 @@ bool CKvPdkApp::buildSkinPath()
     if (m_skinContainer->ReadFromContainer(
             m_skinContainerPath.c_str(), u"skin", &kind, probe, &size, 1)
         == -1) {
-        const bool exists = GetFileAttributesW(m_skinContainerPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+        const bool exists
+            = GetFileAttributesW(m_skinContainerPath.c_str()) != INVALID_FILE_ATTRIBUTES;
         ReportSkinLoadError(m_skinContainerPath.c_str(),
             exists ? u"the skin container cannot be read" : u"the skin container does not exist");
         return false;
@@ -260,7 +261,7 @@ bool CKvPdkApp::loadSkinDocument(const WCHAR* entry)
     INT size = 0;
     const INT read = m_skinContainer
         ? m_skinContainer->ReadFromContainer(m_skinContainerPath.c_str(), name.c_str(), &kind,
-              bytes.data(), &size, static_cast<INT>(bytes.size()))
+            bytes.data(), &size, static_cast<INT>(bytes.size()))
         : -1;
     if (read == -1) {
         ReportSkinLoadError(m_skinContainerPath.c_str(), u"the skin container is not open");
@@ -279,8 +280,8 @@ bool CKvPdkApp::loadSkinDocument(const WCHAR* entry)
     }
     std::u16string text;
     try {
-        text = Utf8ToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::size_t>(size)));
+        text = Utf8ToWide(std::string_view(
+            reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(size)));
     } catch (const std::bad_alloc&) {
         ReportSkinLoadError(m_skinContainerPath.c_str(), u"no memory for the skin");
         return false;
@@ -433,7 +434,9 @@ bool CPdkApp::InitAfterSkin()
     CKvSkinAppSI::InitAfterSkin();
     if (m_skinBuilder && !m_skinBuilder->FindComponent(u"TipOfDay"))
         m_skinBuilder->BuildFrame(u"TipOfDay");
-    if (CKvFrame* tip = m_skinBuilder ? dynamic_cast<CKvFrame*>(m_skinBuilder->FindComponent(u"TipOfDay")) : nullptr)
+    if (CKvFrame* tip = m_skinBuilder
+            ? dynamic_cast<CKvFrame*>(m_skinBuilder->FindComponent(u"TipOfDay"))
+            : nullptr)
         tip->AddContainerListener(this);
     if (m_mainFrame)
         m_mainFrame->SetWaitCursor(false);

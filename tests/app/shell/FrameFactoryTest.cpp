@@ -16,7 +16,8 @@ namespace {
 class FrameFactoryTest : public ShellTest {
 protected:
     // A frame made from the attributes "name=value" by the application's factory.
-    CKvFrame* Make(const WCHAR* type, const std::vector<std::pair<std::u16string, std::u16string>>& attributes)
+    CKvFrame* Make(
+        const WCHAR* type, const std::vector<std::pair<std::u16string, std::u16string>>& attributes)
     {
         CKvMapStringToString map(10);
         for (const auto& [name, value] : attributes)
@@ -46,8 +47,8 @@ TEST_F(FrameFactoryTest, StylesAndSizesFollowTheSkinAndTheScreen)
     const DWORD kPopup = WS_POPUP;
     const std::vector<Case> cases {
         {{}, 96, kPopup, {-1, -1}, {-1, -1}},
-        {{{u"systemBorder", u"true"}, {u"minSize", u"300,200"}}, 96, kPopup | WS_BORDER,
-            {300, 200}, {-1, -1}},
+        {{{u"systemBorder", u"true"}, {u"minSize", u"300,200"}}, 96, kPopup | WS_BORDER, {300, 200},
+            {-1, -1}},
         {{{u"systemBorder", u"true"}, {u"systemCaption", u"true"}, {u"resize", u"true"},
              {u"minSize", u"300,200"}, {u"prefSize", u"640,480"}},
             96, kPopup | WS_CAPTION | WS_THICKFRAME, {300, 200}, {640, 480}},
@@ -61,8 +62,8 @@ TEST_F(FrameFactoryTest, StylesAndSizesFollowTheSkinAndTheScreen)
              {u"prefSize", u"100,50"}},
             192, kPopup | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, {-1, -1}, {200, 100}},
         // Without "systemBorder" the caption and resize flags add nothing.
-        {{{u"systemCaption", u"true"}, {u"resize", u"true"}, {u"prefSize", u"120,80"}}, 144,
-            kPopup, {-1, -1}, {120, 80}},
+        {{{u"systemCaption", u"true"}, {u"resize", u"true"}, {u"prefSize", u"120,80"}}, 144, kPopup,
+            {-1, -1}, {120, 80}},
         // A size that does not parse as two numbers stays unset.
         {{{u"minSize", u"300"}, {u"prefSize", u"wide,tall"}}, 96, kPopup, {-1, -1}, {-1, -1}},
     };
@@ -117,8 +118,8 @@ TEST_F(FrameFactoryTest, ASizeThatDoesNotParseStaysUnset)
     for (const Case& c : cases) {
         INT width = 0;
         INT height = 0;
-        EXPECT_EQ(CKvFrameFactory::FrameSize(c.text, WS_POPUP, false, 96, &width, &height),
-            c.parses);
+        EXPECT_EQ(
+            CKvFrameFactory::FrameSize(c.text, WS_POPUP, false, 96, &width, &height), c.parses);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
     }

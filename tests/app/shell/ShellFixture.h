@@ -244,12 +244,12 @@ protected:
     std::string ClosingFolder() const { return m_temp.File("run"); }
 
     // The process-wide objects with a recording application.
-    RecordingApp& Create()
+    RecordingApp& Create(bool closeOnTermination = false)
     {
         PdkApplicationOptions options;
         const std::u16string module = ModulePath();
         options.modulePath = module.c_str();
-        options.closeOnTermination = false;
+        options.closeOnTermination = closeOnTermination;
         options.substituteFonts = false;
         const std::string closing = ClosingFolder();
         options.makeApp = [closing](const WCHAR* path) -> std::unique_ptr<CPdkApp> {
