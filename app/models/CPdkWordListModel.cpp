@@ -10,8 +10,6 @@
 #include "toolkit/models/CKvListDataItem.h"
 
 #include <algorithm>
-#include <climits>
-#include <memory>
 #include <string>
 
 namespace {
