@@ -446,6 +446,16 @@ TEST_F(SilentSound, VolumeIsAGainFromSilentToUnchanged)
     }
 }
 
+TEST_F(SilentSound, AVirtualClockKeepsSoundOffWhateverTheMachineHas)
+{
+    ScopedVariable automatic("PANDRIK_SOUND", nullptr);
+    testing::internal::CaptureStderr();
+    Sonvel sound;
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(), "sound is off: the platform clock is virtual\n");
+    EXPECT_FALSE(sound.HasDevice());
+}
+
 TEST_F(SilentSound, RecordingFailsAndSaysSoOnce)
 {
     testing::internal::CaptureStderr();
