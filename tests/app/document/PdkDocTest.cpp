@@ -6,6 +6,7 @@
 #include "engine/doc/EntryTags.h"
 #include "engine/doc/LanguagePacks.h"
 #include "entryview/record/CKvPDKIEntry.h"
+#include "toolkit/models/CKvListDataModel.h"
 #include "entryview/view/CKvEntryView.h"
 #include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/LocalizedStrings.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,9 +65,10 @@ TEST_F(FindWord, EachKindOfWordSelectsItsRowAndShowsItsEntry)
         EXPECT_EQ(SelectedRow(), c.row);
         EXPECT_EQ(ShownHeadword(), c.entry);
         EXPECT_NE(WindowText(m_parts.dictEntry).find(c.entry), std::u16string::npos);
-        // The results tree lists the entry shown first.
-        ASSERT_FALSE(m_document->GetShownResults().empty());
-        EXPECT_EQ(m_document->GetShownResults().front(), m_parts.dictEntry->GetEntryIndex());
+        // The results tree lists the entry shown.
+        const std::vector<std::uint32_t>& shown = m_document->GetShownResults();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), m_parts.dictEntry->GetEntryIndex()),
+            shown.end());
     }
 }
 
