@@ -8,6 +8,7 @@
 #include "engine/dict/EntryMarkup.h"
 #include "engine/dict/HistoryRing.h"
 #include "engine/dict/SetSpec.h"
+#include "engine/dict/TemplateExpansion.h"
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/DocResults.h"
 #include "engine/doc/EntryTags.h"
@@ -400,7 +401,10 @@ void CPdkDoc::OnLinkActivated(INT tagKind, INT textPosition, CKvBaseEntry* recor
     if (markup) {
         const std::u16string_view text(markup);
         if (textPosition >= 0 && std::size_t(textPosition) < text.size()) {
-            const std::u16string_view rest = text.substr(std::size_t(textPosition));
+            std::u16string_view rest = text.substr(std::size_t(textPosition));
+            // The position names the tag, or the code (mark and letter) that carries it.
+            if (rest.size() > 2 && rest[0] == kMarkupCode && rest[2] == kTagStart)
+                rest.remove_prefix(2);
             if (rest.front() == kTagStart) {
                 const std::size_t end = EntrReadTag(rest, tag);
                 tagText.assign(rest.substr(0, std::min(end, rest.size())));
@@ -416,8 +420,9 @@ void CPdkDoc::OnLinkActivated(INT tagKind, INT textPosition, CKvBaseEntry* recor
         const INT sound = number ? std::atoi(number) : 0;
         const EntryId shown = window ? window->GetEntryIndex() : 0;
         m_requestedSound = INT(std::uint32_t(sound) | (shown & 0xFF000000u));
-        if (window)
-            PlayEntrySound(window, m_requestedSound, 0);
+        // The sound of the entry the window shows.
+        if (window && shown)
+            PlayEntrySound(window, INT(shown), 0);
         break;
     }
     case kTagApplication:
