@@ -74,6 +74,7 @@ public:
     DocOptions& GetOptions() { return m_options; }
     const DocOptions& GetOptions() const { return m_options; }
     EntryId GetLastSoundEntry() const { return m_lastSoundEntry; }
+    BYTE GetSearchFlag() const { return m_searchFlag; }
     INT GetDefaultViewWidth() const { return m_defaultViewWidth; }
     void SetDefaultViewWidth(INT width) { m_defaultViewWidth = width; }
 
@@ -88,5 +89,6 @@ private:
     DocOptions m_options;
     EntryId m_lastSoundEntry = 0;
     bool m_open = false;
+    BYTE m_searchFlag = 0;
     INT m_defaultViewWidth = kDefaultViewWidth;
 };

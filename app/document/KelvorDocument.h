@@ -7,10 +7,12 @@
 // it and overrides its virtual operations.
 
 #include "app/document/DictDocument.h"
+#include "engine/doc/SettingsTable.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,11 @@ struct PdkInitEntry {
 inline constexpr std::size_t kPdkInitNameMax = 510;
 // Parses an entry's text; false (nothing set) for an empty name.
 bool ParsePdkInitEntry(const char* text, PdkInitEntry& entry);
+
+// The application's own rows of the settings table (group 0), which the main program adds to the
+// engine's rows when it makes the table: "ActKeyb", "OptAuto", "OptView", "OptFXanag",
+// "OptFXfull", "OptFXwild", "HistXanag", "HistXfull", "HistXwild", "WinSplit".
+std::span<const ConfigRow> ApplicationSettingRows();
 
 class CKvKelvorDocument : public CKvDictDocument {
 public:
@@ -87,8 +94,10 @@ public:
     virtual void SaveSettings();
     // The options as letters, "OptView", "OptAuto", then the changed settings under the key.
     virtual void SaveOptions();
-    // Looks the word up with the options (DocLookupWord); returns its result.
-    virtual INT FindWord(const WCHAR* word, INT mode, INT kind, INT flags);
+    // Looks the word up with the options (DocLookupWord: the input mode, the position in the
+    // word for the modes that take one); returns the number of results. The word becomes the
+    // last word.
+    virtual INT FindWord(const WCHAR* word, INT mode, INT position, INT reserved);
     INT FindWordSimple(const WCHAR* word, INT mode) { return FindWord(word, mode, 0, 0); }
     // The first result for the word formatted through the quick view into the buffer; the found
     // entry in *entry. Answers value when something was found, else 0.
@@ -100,8 +109,18 @@ public:
     // The entry (0: the related entries of the current entry) into the window's text, view 2.
     virtual void ShowRelations(CKvBaseEntryWnd* window, EntryId id);
     // User items of the '+' dictionaries.
+    // A new item of the first '+' dictionary of the current direction; 0 when there is none.
     virtual EntryId AddUserItem();
+    // Stores a user item's texts (field letters, the field texts each ended by a zero, lines of
+    // extra texts) and, when the headword is not empty, renames it. The texts stay UTF-16 until
+    // the engine stores them through its own tables. False when the item cannot be stored.
+    virtual bool StoreUserItem(EntryId id, const WCHAR* headword, const char* letters,
+        const std::u16string& fieldTexts, const std::u16string& lines);
+    // Marks the item deleted (one change of its dictionary); its texts stay until it is saved.
     virtual bool MarkUserItem(EntryId id);
+    // Stores the item without letters and lines, which deletes it.
+    virtual bool DeleteUserItem(EntryId id);
+    // Saves the '+' dictionaries of both directions; answers the direction.
     virtual INT SaveUserDictionaries();
     // The live user items of `slot` as a numbered list (at most kNumberedListMax).
     virtual void FillNumberedList(CKvListExt* list, INT slot);
@@ -140,6 +159,8 @@ protected:
     bool ReadMediaItem(EntryId id, const char* name, std::uint32_t number, int source,
         std::vector<std::uint8_t>& bytes, int& kind);
     void SetRelationsFlag(bool flag) { m_relationsFlag = flag; }
+    // The number of the entry's sound item (its first sound id); 0 when it has none.
+    std::uint32_t EntrySoundNumber(EntryId id);
     std::u16string m_lastWord;
     std::u16string m_lastHeadword;
 
