@@ -279,7 +279,7 @@ void CPdkDoc::HistoryNext(CKvBaseEntryWnd* window)
         ShowEntry(EntryId(id), kShowRemember | kShowRebuild, kShowIndex, window);
 }
 
-INT CPdkDoc::FindWord(const WCHAR* word, INT, INT mode, INT)
+INT CPdkDoc::FindWord(const WCHAR* word, INT mode, INT, INT)
 {
     return FindWordIn(word, mode, nullptr);
 }
@@ -302,7 +302,7 @@ INT CPdkDoc::FindWordIn(const WCHAR* word, INT mode, CKvBaseEntryWnd* window)
     m_lastHeadword.clear();
     m_pendingEntry = 0;
     // 3. The lookup.
-    const INT found = CKvKelvorDocument::FindWord(word ? word : u"", 0, mode, 0);
+    const INT found = CKvKelvorDocument::FindWord(word ? word : u"", mode, 0, 0);
     m_lastFound = found > 0;
     // 4. The lists follow the word; the entry to show is the nearest headword's when it was
     // found, else the first result.

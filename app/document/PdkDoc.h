@@ -101,7 +101,7 @@ public:
     void HistoryNext(CKvBaseEntryWnd* window) override;
     // The search: lists and trees emptied, the word looked up, the lists told, the entry found
     // shown (or none), the results tree refilled. Returns the base lookup's result.
-    INT FindWord(const WCHAR* word, INT position, INT mode, INT reserved) override;
+    INT FindWord(const WCHAR* word, INT mode, INT position, INT reserved) override;
     void ShowEntry(EntryId id, INT flags, INT index, CKvBaseEntryWnd* window) override;
     void ShowRelations(CKvBaseEntryWnd* window, EntryId id) override;
     // The base's pictures, then kind 1: the parts of "buttons" by name.
