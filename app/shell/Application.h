@@ -20,6 +20,9 @@ struct PdkApplicationOptions {
     std::function<std::unique_ptr<CPdkApp>(const WCHAR* modulePath)> makeApp;
     // Turn SIGTERM, SIGINT and SIGHUP into a close of the main frame while the loop runs.
     bool closeOnTermination = true;
+    // Faces a skin names that the machine lacks become the closest installed face (the tests keep
+    // the platform's exact matching).
+    bool substituteFonts = true;
 };
 
 class CPdkApplication {
@@ -46,5 +49,6 @@ private:
 // registers the application's actions); the application is installed as the script interface.
 std::unique_ptr<CPdkApplication> CreateApplication(const PdkApplicationOptions& options = {});
 // Starts the application (InitInstance) and runs the message loop until the program ends;
-// answers the exit code (ExitInstance's, 1 when the start failed after ExitInstance ran).
+// answers the exit code: ExitInstance's, or 1 when the start failed (ExitInstance still runs).
+// While the loop runs, SIGTERM, SIGINT and SIGHUP close the main frame as its close button does.
 int RunApplication(CPdkApplication& application);

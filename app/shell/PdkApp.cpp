@@ -150,8 +150,10 @@ BOOL CKvPdkApp::InitInstance()
     if (!loadSkinDocument(u"skin"))
         return FALSE;
     // No frame to show: the program would run without a window that could ever end it.
-    if (!m_skinBuilder || !m_skinBuilder->HasMainFrame())
+    if (!m_skinBuilder || !m_skinBuilder->HasMainFrame()) {
+        AfxMessageBox(u"Main frame not found. (Skin not found?)");
         return FALSE;
+    }
     if (!InitAfterSkin())
         return FALSE;
     if (CKvBmpCache* cache = PeekBmpCache())
@@ -228,7 +230,8 @@ bool CKvPdkApp::buildSkinPath()
     if (m_skinContainer->ReadFromContainer(
             m_skinContainerPath.c_str(), u"skin", &kind, probe, &size, 1)
         == -1) {
-        const bool exists = GetFileAttributesW(m_skinContainerPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+        const bool exists
+            = GetFileAttributesW(m_skinContainerPath.c_str()) != INVALID_FILE_ATTRIBUTES;
         ReportSkinLoadError(m_skinContainerPath.c_str(),
             exists ? u"the skin container cannot be read" : u"the skin container does not exist");
         return false;
@@ -255,7 +258,7 @@ bool CKvPdkApp::loadSkinDocument(const WCHAR* entry)
     INT size = 0;
     const INT read = m_skinContainer
         ? m_skinContainer->ReadFromContainer(m_skinContainerPath.c_str(), name.c_str(), &kind,
-              bytes.data(), &size, static_cast<INT>(bytes.size()))
+            bytes.data(), &size, static_cast<INT>(bytes.size()))
         : -1;
     if (read == -1) {
         ReportSkinLoadError(m_skinContainerPath.c_str(), u"the skin container is not open");
@@ -274,8 +277,8 @@ bool CKvPdkApp::loadSkinDocument(const WCHAR* entry)
     }
     std::u16string text;
     try {
-        text = Utf8ToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::size_t>(size)));
+        text = Utf8ToWide(std::string_view(
+            reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(size)));
     } catch (const std::bad_alloc&) {
         ReportSkinLoadError(m_skinContainerPath.c_str(), u"no memory for the skin");
         return false;
@@ -426,7 +429,9 @@ bool CPdkApp::InitAfterSkin()
     CKvSkinAppSI::InitAfterSkin();
     if (m_skinBuilder && !m_skinBuilder->FindComponent(u"TipOfDay"))
         m_skinBuilder->BuildFrame(u"TipOfDay");
-    if (CKvFrame* tip = m_skinBuilder ? dynamic_cast<CKvFrame*>(m_skinBuilder->FindComponent(u"TipOfDay")) : nullptr)
+    if (CKvFrame* tip = m_skinBuilder
+            ? dynamic_cast<CKvFrame*>(m_skinBuilder->FindComponent(u"TipOfDay"))
+            : nullptr)
         tip->AddContainerListener(this);
     if (m_mainFrame)
         m_mainFrame->SetWaitCursor(false);
@@ -476,6 +481,13 @@ void CPdkApp::SaveCloseSettings()
         : nullptr;
     if (split)
         DocConfigSet("WinSplit", 0, std::to_string(split->GetDividerLocation()).c_str());
+}
+
+void CPdkApp::SaveSettingsNow()
+{
+    SaveCloseSettings();
+    if (CKvKelvorDocument* document = CKvKelvorDocument::GetCurrentKelvorDocument())
+        document->SaveSettings();
 }
 
 CKvDictDocumentI* CPdkApp::CreateDocument()

@@ -144,6 +144,10 @@ public:
     void applyLocalization() override;
     void bindMainFrame() override;
 
+    // Writes what the close would save, then the document's changed settings (the display is
+    // lost and the process ends).
+    void SaveSettingsNow();
+
     // The screen's vertical pixels per inch read at start.
     INT GetScreenDpi() const { return m_screenDpi; }
     PdkFontDescription& CurrentFont() { return m_fonts[0]; }

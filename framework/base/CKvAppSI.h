@@ -125,7 +125,8 @@ public:
     CKvFont* GetNamedFont(const WCHAR* name) const;
     void SetNamedFont(const WCHAR* name, CKvFont* font);
     // The three client lists: named fonts, language, images. Adding is done once per list;
-    // RemoveClient takes a client out of all three, the component registry and the window list.
+    // RemoveClient takes a client out of all three, the component registry and the window list;
+    // it is then neither the active component nor the main object.
     void AddFontClient(CKvSkinClientI* client);
     void AddLanguageClient(CKvSkinClientI* client);
     void AddImageClient(CKvSkinClientI* client);

@@ -1,10 +1,17 @@
 #include "platform/mfc/Ole.h"
 
+#include "platform/base/Platform.h"
+
 #include <atomic>
 
 namespace {
 
 std::atomic<bool> g_oleInitFails {false};
+
+const bool kResetRegistered = [] {
+    PlatformRegisterReset([] { g_oleInitFails = false; });
+    return true;
+}();
 
 } // namespace
 

@@ -96,8 +96,7 @@ bool SharedClosingFlag::WaitUntilLowered(DWORD timeoutMs) const
     const ULONGLONG start = GetTickCount64();
     while (IsRaised()) {
         if (GetTickCount64() - start >= timeoutMs) {
-            std::fprintf(stderr,
-                "another instance is still closing after %u ms; starting anyway\n",
+            std::fprintf(stderr, "another instance is still closing after %u ms; starting anyway\n",
                 static_cast<unsigned>(timeoutMs));
             return false;
         }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -36,7 +37,9 @@ class TerminationRequest::State {
 public:
     int readEnd = -1;
     int writeEnd = -1;
-    std::atomic<HWND> window {nullptr};
+    std::mutex mutex;
+    HWND window = nullptr;
+    bool pending = false; // a signal came while there was no window
     std::atomic<unsigned> count {0};
     std::array<struct sigaction, kSignals.size()> previous {};
     std::thread waiter;
@@ -51,7 +54,11 @@ public:
             if (got <= 0 || byte == kStopByte)
                 return;
             ++count;
-            PostMessageW(window.load(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            std::lock_guard lock(mutex);
+            if (window)
+                PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+            else
+                pending = true;
         }
     }
 };
@@ -111,7 +118,12 @@ TerminationRequest::~TerminationRequest()
 
 void TerminationRequest::SetWindow(HWND window)
 {
+    std::lock_guard lock(m_state->mutex);
     m_state->window = window;
+    if (window && m_state->pending) {
+        m_state->pending = false;
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
 }
 
 unsigned TerminationRequest::Count() const

@@ -11,13 +11,15 @@
 class TerminationRequest {
 public:
     // Catches the three signals and posts the close to window for each; nullptr when the
-    // signals cannot be caught (the previous handlers stay) or another object is active.
+    // signals cannot be caught (the previous handlers stay) or another object is active. Without
+    // a window (a program still starting) a signal is kept and its close posted when SetWindow
+    // names one.
     static std::unique_ptr<TerminationRequest> Start(HWND window);
     ~TerminationRequest();
     TerminationRequest(const TerminationRequest&) = delete;
     TerminationRequest& operator=(const TerminationRequest&) = delete;
 
-    // The window the close goes to from now on.
+    // The window the close goes to from now on (a kept signal's close is posted to it now).
     void SetWindow(HWND window);
     // How many signals have been turned into a close.
     unsigned Count() const;
