@@ -8,6 +8,7 @@
 #include "engine/dict/EntryMarkup.h"
 #include "engine/dict/HistoryRing.h"
 #include "engine/dict/SetSpec.h"
+#include "engine/dict/TemplateExpansion.h"
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/DocResults.h"
 #include "engine/doc/EntryTags.h"
@@ -303,13 +304,12 @@ INT CPdkDoc::FindWordIn(const WCHAR* word, INT mode, CKvBaseEntryWnd* window)
     // 3. The lookup.
     const INT found = CKvKelvorDocument::FindWord(word ? word : u"", mode, 0, 0);
     m_lastFound = found > 0;
-    // 4. The lists follow the word.
-    TellListsWord(word ? std::u16string(word) : std::u16string());
+    // 4. The lists follow the word; the entry to show is the nearest headword's when it was
+    // found, else the first result.
+    const EntryId nearest = TellListsWord(word ? std::u16string(word) : std::u16string());
     // 5-6. The entry found, or none.
-    const std::vector<std::uint32_t>& results = options.context.results;
-    EntryId shown = 0;
     if (m_lastFound) {
-        shown = !results.empty() ? results.front() : m_pendingEntry;
+        const EntryId shown = nearest ? nearest : m_pendingEntry;
         if (shown)
             ShowEntry(shown, kShowFound, kShowIndex, window);
         else if (mode == kKindTitlePageFirst || mode == kKindTitlePageLast)
@@ -401,7 +401,10 @@ void CPdkDoc::OnLinkActivated(INT tagKind, INT textPosition, CKvBaseEntry* recor
     if (markup) {
         const std::u16string_view text(markup);
         if (textPosition >= 0 && std::size_t(textPosition) < text.size()) {
-            const std::u16string_view rest = text.substr(std::size_t(textPosition));
+            std::u16string_view rest = text.substr(std::size_t(textPosition));
+            // The position names the tag, or the code (mark and letter) that carries it.
+            if (rest.size() > 2 && rest[0] == kMarkupCode && rest[2] == kTagStart)
+                rest.remove_prefix(2);
             if (rest.front() == kTagStart) {
                 const std::size_t end = EntrReadTag(rest, tag);
                 tagText.assign(rest.substr(0, std::min(end, rest.size())));
@@ -417,8 +420,9 @@ void CPdkDoc::OnLinkActivated(INT tagKind, INT textPosition, CKvBaseEntry* recor
         const INT sound = number ? std::atoi(number) : 0;
         const EntryId shown = window ? window->GetEntryIndex() : 0;
         m_requestedSound = INT(std::uint32_t(sound) | (shown & 0xFF000000u));
-        if (window)
-            PlayEntrySound(window, m_requestedSound, 0);
+        // The sound of the entry the window shows.
+        if (window && shown)
+            PlayEntrySound(window, INT(shown), 0);
         break;
     }
     case kTagApplication:
@@ -474,7 +478,7 @@ void CPdkDoc::SetComponentVisibility(std::uint32_t flags)
 void CPdkDoc::ShowCurrentEntry()
 {
     const EntryId current = GetOptions().context.currentEntry;
-    ShowEntry(IsSpecial(current) ? 0 : current, 0, kShowIndex, nullptr);
+    ShowEntry(IsSpecial(current) ? 0 : current, 0, -1, nullptr);
 }
 
 void CPdkDoc::ShowEntryIfListsIdle(EntryId id)
@@ -575,7 +579,7 @@ void CPdkDoc::FillResultsTree()
     } else if (!results.empty()) {
         parent = InsertRootTreeItem(tree, kEntriesGroupString);
     }
-    InsertResultItems(tree, parent, results.data(), results.size(), kInsertCurrentHits);
+    InsertResultItems(tree, parent, results.data(), results.size(), 0);
 }
 
 void CPdkDoc::FillDictionaryTree()
@@ -761,33 +765,49 @@ void CPdkDoc::ClearListSelections()
     }
 }
 
-void CPdkDoc::TellListsWord(const std::u16string& word)
+EntryId CPdkDoc::TellListsWord(const std::u16string& word)
 {
+    const std::vector<std::uint32_t>& results = GetOptions().context.results;
+    EntryId shown = results.empty() ? 0 : results.front();
+    // A headword written exactly as typed goes first ("turkey" is not "Turkey").
+    bool chosen = false;
+    std::array<WCHAR, CKvBaseEntryWnd::kHeadwordCapacity> headword {};
+    for (const std::uint32_t id : results) {
+        if (!id || IsSpecial(id))
+            continue;
+        headword[0] = 0;
+        GetHeadword(headword.data(), INT(headword.size()), INT(id));
+        if (!word.empty() && word == headword.data()) {
+            shown = id;
+            chosen = true;
+            break;
+        }
+    }
     if (!m_parts)
-        return;
+        return shown;
     FlagCleared idle(m_listsIdle);
-    const DictContext& context = GetOptions().context;
-    const std::vector<std::uint32_t>& results = context.results;
     for (CKvListExt* list : {m_parts->wordList, m_parts->wordList2}) {
         auto* model = list ? dynamic_cast<CPdkWordListModel*>(list->GetModel()) : nullptr;
         if (!model)
             continue;
-        model->SetDirection(context.direction);
-        // The row of the entry found, else of the headword nearest to the word.
-        INT row = results.empty() ? -1 : model->RowOfEntry(results.front());
-        if (row < 0) {
-            INT count = 0;
-            row = model->FindItem(0, word.c_str(), true, &count);
-        }
-        list->SetSelectedIndex(row, false);
-        if (row >= 0) {
-            const INT top = list->GetTopIndex();
-            const INT rows = std::max<INT>(1, list->GetVisibleRows());
-            if (row < top || row >= top + rows)
-                list->SetTopIndex(row);
-        }
+        model->SetDirection(GetOptions().context.direction);
+        // The list's length follows the set and the direction.
+        list->UpdateScrollRanges();
+        // The headword nearest to the word is shown when the search found it; otherwise the
+        // first result, and the list goes to its row (or to the nearest one when it lists
+        // another dictionary).
+        INT count = 0;
+        const INT nearest = word.empty() ? -1 : model->FindItem(0, word.c_str(), true, &count);
+        const EntryId nearestEntry = nearest >= 0 ? model->EntryOfRow(nearest) : 0;
+        if (!chosen && nearestEntry
+            && std::find(results.begin(), results.end(), nearestEntry) != results.end())
+            shown = nearestEntry;
+        chosen = true;
+        const INT row = shown ? model->RowOfEntry(shown) : -1;
+        list->SetSelectedIndex(row >= 0 ? row : nearest, false);
         list->Repaint(true, false);
     }
+    return shown;
 }
 
 void CPdkDoc::RepaintLists()

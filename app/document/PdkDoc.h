@@ -101,7 +101,7 @@ public:
     void HistoryNext(CKvBaseEntryWnd* window) override;
     // The search: lists and trees emptied, the word looked up, the lists told, the entry found
     // shown (or none), the results tree refilled. Returns the base lookup's result.
-    INT FindWord(const WCHAR* word, INT mode, INT kind, INT flags) override;
+    INT FindWord(const WCHAR* word, INT mode, INT position, INT reserved) override;
     void ShowEntry(EntryId id, INT flags, INT index, CKvBaseEntryWnd* window) override;
     void ShowRelations(CKvBaseEntryWnd* window, EntryId id) override;
     // The base's pictures, then kind 1: the parts of "buttons" by name.
@@ -174,8 +174,10 @@ public:
 private:
     // Clears both lists' selection without their events.
     void ClearListSelections();
-    // Tells both result lists the new word: each selects and shows the nearest headword's row.
-    void TellListsWord(const std::u16string& word);
+    // Tells both result lists the new word: each selects and shows the row of the entry to show
+    // (the nearest headword's when the search found it, else the first result's), which it
+    // returns (0 without results).
+    EntryId TellListsWord(const std::u16string& word);
     void RepaintLists();
     // The default entry window of the parts (or the one set before).
     CKvBaseEntryWnd* EntryWindowOr(CKvBaseEntryWnd* window) const;

@@ -99,6 +99,8 @@ protected:
         DocConfigCreate(31, {}, Wide(exe));
         m_document = std::make_unique<CPdkDoc>();
         m_document->LoadSettings();
+        // The sounds lie beside the dictionaries.
+        DocConfigSet("DirWbx", 0, (ProgramFolder() + "/data/").c_str());
         m_document->LoadOptions(1, 0, 0, 0);
     }
 
