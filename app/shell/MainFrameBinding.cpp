@@ -5,6 +5,7 @@
 
 #include "app/shell/MainFrameBinding.h"
 
+#include "app/document/Histories.h"
 #include "app/document/KelvorDocument.h"
 #include "app/document/MainParts.h"
 #include "app/models/CTreeCellRenderer.h"
@@ -256,6 +257,35 @@ INT StartShowCommand(const char* value)
     if (text == "minnoactive" || text == "7")
         return SW_SHOWMINNOACTIVE;
     return SW_SHOWNORMAL;
+}
+
+std::string WindowPlacementText(HWND frame)
+{
+    RECT rect {};
+    if (IsIconic(frame) || IsZoomed(frame)) {
+        WINDOWPLACEMENT placement {};
+        placement.length = sizeof(placement);
+        if (!GetWindowPlacement(frame, &placement))
+            return {};
+        rect = placement.rcNormalPosition;
+    } else if (!GetWindowRect(frame, &rect)) {
+        return {};
+    }
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + ","
+        + std::to_string(rect.bottom);
+}
+
+void SaveBoundMainFrame()
+{
+    PdkMainParts& parts = State().parts;
+    if (!DocConfigExists() || !parts.mainFrame)
+        return;
+    CKvKelvorDocument* document = CKvKelvorDocument::GetCurrentKelvorDocument();
+    if (document && parts.dictCombo)
+        SaveHistoryCombo("Hist", parts.dictCombo, document->GetOptions().activeSet);
+    const std::string placement = WindowPlacementText(parts.mainFrame->GetSafeHwnd());
+    if (!placement.empty())
+        DocConfigSet("WinStnd", 0, placement.c_str());
 }
 
 PdkMainParts& PdkBoundParts()

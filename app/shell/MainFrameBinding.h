@@ -9,6 +9,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/win/WinUserTypes.h"
 
 #include <optional>
 #include <string>
@@ -58,6 +59,13 @@ std::optional<RECT> ParseWindowRect(const char* text);
 // The start show command of the environment's value (null: none): SW_SHOWMAXIMIZED,
 // SW_SHOWMINIMIZED, SW_SHOWMINNOACTIVE or SW_SHOWNORMAL.
 INT StartShowCommand(const char* value);
+
+// The text "left,top,right,bottom" of the frame's rectangle for "WinStnd": its window
+// rectangle, or its normal place while it is minimised or maximised; empty without a window.
+std::string WindowPlacementText(HWND frame);
+// What the close keeps of the bound main frame: the find field's history of the active set
+// ("Hist" at the set's index) and the standard window's placement ("WinStnd").
+void SaveBoundMainFrame();
 
 // The block the binding filled (every pointer null before a main frame was bound).
 PdkMainParts& PdkBoundParts();

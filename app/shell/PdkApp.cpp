@@ -487,6 +487,7 @@ void CPdkApp::SaveCloseSettings()
         : nullptr;
     if (split)
         DocConfigSet("WinSplit", 0, std::to_string(split->GetDividerLocation()).c_str());
+    SaveBoundMainFrame();
 }
 
 void CPdkApp::SaveSettingsNow()
