@@ -116,6 +116,16 @@ std::string PandrikRun::ReadRunFile(const std::string& name) const
 
 bool PandrikRun::Start(const std::string& command)
 {
+    return Launch(command, true);
+}
+
+bool PandrikRun::StartInstalled(const std::string& program)
+{
+    return Launch(Quoted(program), false);
+}
+
+bool PandrikRun::Launch(const std::string& command, bool withTree)
+{
     m_runFolder = m_home.File("run" + std::to_string(++m_runs));
     std::filesystem::create_directories(m_runFolder);
     // The program of this build tree, in a home of its own, without sound, with the fonts the
@@ -135,9 +145,10 @@ bool PandrikRun::Start(const std::string& command)
         {"LSAN_OPTIONS", std::string("suppressions=") + PDK_SOURCE_ROOT + "/tests/app/PandrikEndToEnd.supp"},
     };
     for (const auto& [name, value] : values)
-        environment += "export " + name + "=" + Quoted(value) + "\n";
+        if (withTree || name != "PANDRIK_TREE")
+            environment += "export " + name + "=" + Quoted(value) + "\n";
     const std::string run = m_runFolder;
-    const std::string script = environment + "unset PANDRIK_BACKEND\n"
+    const std::string script = environment + "unset PANDRIK_BACKEND" + (withTree ? "" : " PANDRIK_TREE") + "\n"
         + "cd " + Quoted(PDK_SOURCE_ROOT) + " || exit 1\n"
         + "( " + command + " >" + Quoted(run + "/output") + " 2>&1 </dev/null & echo $! >"
         + Quoted(run + "/pid") + "; wait $!; echo $? >" + Quoted(run + "/status") + " ) >/dev/null 2>&1 &\n";

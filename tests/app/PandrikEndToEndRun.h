@@ -53,6 +53,8 @@ public:
     // Runs the command in the background from the source root, with run.sh's PANDRIK_TREE set to
     // this test's build tree, in the temporary home; false when the shell could not start it.
     bool Start(const std::string& command);
+    // Runs a program of an installed tree in the same home, without PANDRIK_TREE.
+    bool StartInstalled(const std::string& program);
     // Waits (bounded) for a shown top-level whose title holds the text.
     WindowGeometry WaitForWindow(const std::string& title);
     // A click at a screen point (and the focus to the window first).
@@ -82,6 +84,7 @@ public:
 
 private:
     int Shell(const std::string& script, int timeoutSeconds = 9) const;
+    bool Launch(const std::string& command, bool withTree);
     std::string ReadRunFile(const std::string& name) const;
 
     testsupport::TempDir m_home;

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -238,6 +240,32 @@ TEST_F(PandrikEndToEnd, TypedHeadwordShowsItsEntryAndTheRegistryKeepsTheSession)
     EXPECT_NE(after.find("\"Hist1\"=\"" + std::string(kHeadword)), std::string::npos) << after;
     EXPECT_NE(after.find("\"WinSplit\"=\"260\""), std::string::npos) << after;
     EXPECT_NE(after.find("\"WinStnd\"=\"40,30,840,590\""), std::string::npos) << after;
+}
+
+TEST_F(PandrikEndToEnd, InstalledTreeStartsFromItsCommandAndCloses)
+{
+    // cmake --install of this build tree into a temporary prefix.
+    const std::string prefix = m_run.HomeFile("prefix");
+    const std::string log = m_run.HomeFile("install.log");
+    const std::string install = std::string(PDK_CMAKE_COMMAND) + " --install '" + PDK_BUILD_ROOT + "' --prefix '"
+        + prefix + "' >'" + log + "' 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << "cmake --install failed; see " << log;
+    for (const char* file : {"bin/pandrik", "lib/pandrik/Pandrik", "lib/pandrik/icons/128.ico",
+             "lib/pandrik/skin/Pandrik.mbx", "lib/pandrik/data/sample.ddf", "lib/pandrik/lang/pdk-en.lng",
+             "lib/pandrik/fonts", "lib/pandrik/syst", "share/applications/pandrik.desktop",
+             "share/icons/hicolor/48x48/apps/pandrik.png", "share/icons/hicolor/128x128/apps/pandrik.png"})
+        EXPECT_TRUE(std::filesystem::exists(prefix + "/" + file)) << file;
+    EXPECT_TRUE(std::filesystem::is_symlink(prefix + "/bin/pandrik"));
+
+    // The installed command starts the program of its own tree, which shows the sample set.
+    ASSERT_TRUE(m_run.StartInstalled(prefix + "/bin/pandrik"));
+    const WindowGeometry window = m_run.WaitForWindow(kTitle);
+    ASSERT_TRUE(window.found) << m_run.ProgramOutput();
+    const Screenshot shot = m_run.TakeScreenshot(window, "installed");
+    ASSERT_TRUE(shot.valid);
+    EXPECT_TRUE(HasContent(shot, window, RECT {0, 0, window.width, window.height}));
+    ASSERT_TRUE(m_run.CloseWindow(window));
+    EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
 }
 
 } // namespace
