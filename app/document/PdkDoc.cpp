@@ -210,6 +210,14 @@ void CPdkDoc::AlphaNext(CKvBaseEntryWnd* window)
     CKvKelvorDocument::AlphaNext(window);
 }
 
+void CPdkDoc::DrawEntry(
+    EntryId id, CKvBaseEntryWnd* window, INT view, bool addHistory, bool noPlay)
+{
+    if (!m_listsIdle)
+        return;
+    CKvKelvorDocument::DrawEntry(id, window, view, addHistory, noPlay);
+}
+
 INT CPdkDoc::LookupWord(
     const WCHAR* word, INT, INT, INT, INT, INT mode, INT, INT)
 {

@@ -1,5 +1,7 @@
 #include "app/shell/ActionRegistry.h"
 
+#include "app/actions/TranslateActions.h"
+
 #include "platform/base/Clock.h"
 #include "platform/base/Random.h"
 #include "platform/base/Utf.h"
@@ -28,13 +30,13 @@ template <ActionName Name> WCHAR* NotAvailableYet(CKvMapStringToPtr*, void*)
 // handlers from app/actions; the rows of the panels, the teacher, help, settings and the find
 // frames follow with theirs.
 constexpr std::array<PdkActionRow, 82> kActions {{
-    {u"SelectTab", &NotAvailableYet<u"SelectTab">}, // translate and view
-    {u"MyTranslate", &NotAvailableYet<u"MyTranslate">}, // translate and view
-    {u"MySetView", &NotAvailableYet<u"MySetView">}, // translate and view
+    {u"SelectTab", &pdkactions::SelectTab}, // translate and view
+    {u"MyTranslate", &pdkactions::MyTranslate}, // translate and view
+    {u"MySetView", &pdkactions::MySetView}, // translate and view
     {u"MorfDone", &NotAvailableYet<u"MorfDone">},
     {u"MTCombo", &NotAvailableYet<u"MTCombo">},
     {u"MTTab", &NotAvailableYet<u"MTTab">},
-    {u"MakeFtxSamp", &NotAvailableYet<u"MakeFtxSamp">}, // translate and view
+    {u"MakeFtxSamp", &pdkactions::MakeFtxSamp}, // translate and view
     {u"MyChangeLang", &NotAvailableYet<u"MyChangeLang">}, // translate and view
     {u"ShowDictList", &NotAvailableYet<u"ShowDictList">},
     {u"ShowAppeList", &NotAvailableYet<u"ShowAppeList">},
@@ -46,7 +48,7 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"Switch2Easy", &NotAvailableYet<u"Switch2Easy">},
     {u"InitRelsOpt", &NotAvailableYet<u"InitRelsOpt">},
     {u"InitFtxiOpt", &NotAvailableYet<u"InitFtxiOpt">},
-    {u"HistoryAdd", &NotAvailableYet<u"HistoryAdd">}, // translate and view
+    {u"HistoryAdd", &pdkactions::HistoryAdd}, // translate and view
     {u"ApplyFindOpt", &NotAvailableYet<u"ApplyFindOpt">},
     {u"InitDictSet", &NotAvailableYet<u"InitDictSet">},
     {u"InitDictOrd", &NotAvailableYet<u"InitDictOrd">},
@@ -60,12 +62,12 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"GetOptView", &NotAvailableYet<u"GetOptView">},
     {u"SetOptAuto", &NotAvailableYet<u"SetOptAuto">},
     {u"GetOptAuto", &NotAvailableYet<u"GetOptAuto">},
-    {u"ShowEntryMenu", &NotAvailableYet<u"ShowEntryMenu">}, // translate and view
-    {u"GetSelWord", &NotAvailableYet<u"GetSelWord">}, // translate and view
+    {u"ShowEntryMenu", &pdkactions::ShowEntryMenu}, // translate and view
+    {u"GetSelWord", &pdkactions::GetSelWord}, // translate and view
     {u"ViewMini", &NotAvailableYet<u"ViewMini">},
     {u"ApplyRelsOpt", &NotAvailableYet<u"ApplyRelsOpt">},
     {u"ApplyFtxiOpt", &NotAvailableYet<u"ApplyFtxiOpt">},
-    {u"MyPaste", &NotAvailableYet<u"MyPaste">}, // translate and view
+    {u"MyPaste", &pdkactions::MyPaste}, // translate and view
     {u"AddNewDictSet", &NotAvailableYet<u"AddNewDictSet">},
     {u"DeleteDictSet", &NotAvailableYet<u"DeleteDictSet">},
     {u"FillKeybs", &NotAvailableYet<u"FillKeybs">},
@@ -80,8 +82,8 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"AddUsrThm", &NotAvailableYet<u"AddUsrThm">},
     {u"DoneUsrThm", &NotAvailableYet<u"DoneUsrThm">},
     {u"DelUsrThm", &NotAvailableYet<u"DelUsrThm">},
-    {u"MyDrawEntry", &NotAvailableYet<u"MyDrawEntry">}, // translate and view
-    {u"ShowItem", &NotAvailableYet<u"ShowItem">}, // translate and view
+    {u"MyDrawEntry", &pdkactions::MyDrawEntry}, // translate and view
+    {u"ShowItem", &pdkactions::ShowItem}, // translate and view
     {u"NewUsrThm", &NotAvailableYet<u"NewUsrThm">},
     {u"SetHelpMode", &NotAvailableYet<u"SetHelpMode">},
     {u"MyShowHelp", &NotAvailableYet<u"MyShowHelp">},

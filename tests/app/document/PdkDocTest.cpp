@@ -95,6 +95,20 @@ TEST_F(FindWord, ANewSearchForgetsTheLastOneAndCapitalsCount)
     EXPECT_TRUE(m_document->LastSearchFound());
 }
 
+TEST_F(FindWord, ARowTheUserSelectsShowsItsEntryOnce)
+{
+    m_document->FindWord(u"house", 0, 0, 0);
+    const INT house = m_parts.wordList->GetSelectedIndex();
+    // The row before "house" ("hour"), selected as a click selects it.
+    m_parts.wordList->SetSelectedIndex(house - 1, true);
+    EXPECT_EQ(ShownHeadword(), RowText(house - 1));
+    EXPECT_EQ(ShownHeadword(), u"hour");
+    // The search's own selection did not show its entry a second time: one step back is
+    // "house".
+    m_document->HistoryPrev(nullptr);
+    EXPECT_EQ(ShownHeadword(), u"house");
+}
+
 TEST_F(FindWord, AnEmptyWordShowsNoEntry)
 {
     m_document->FindWord(u"house", 0, 0, 0);
@@ -357,6 +371,118 @@ TEST(PdkDocText, AnsiToWideConvertsOrAnswersNothing)
     EXPECT_EQ(CPdkDoc::AnsiToWide(nullptr, "a", 8, 1252), nullptr);
     EXPECT_EQ(CPdkDoc::AnsiToWide(wide.data(), nullptr, 8, 1252), nullptr);
     EXPECT_EQ(CPdkDoc::AnsiToWide(wide.data(), "abcdefghijk", 4, 1252), nullptr);
+}
+
+} // namespace
+} // namespace pdkdoctest
+
+namespace pdkdoctest {
+namespace {
+
+// ---- Results tree, panels and steps ----
+
+class PdkDocument : public PdkDocTest {
+protected:
+    void SetUp() override { StartSample(); }
+
+    INT TreeLeaves() { return m_parts.findTree->CountChildren(kTreeNodeRoot, true, true); }
+};
+
+TEST_F(PdkDocument, ResultItemsAreReadUpToTheirEndWithinTheirCount)
+{
+    m_document->FindWord(u"house", 0, 0, 0);
+    const EntryId house = m_parts.dictEntry->GetEntryIndex();
+    // A full list of the engine's limit has no closing 0: the walk stops at its count.
+    std::vector<std::uint32_t> full(CPdkDoc::kResultIds, house);
+    EXPECT_EQ(m_document->InsertResultItems(m_parts.findTree, kTreeNodeRoot, full.data(),
+                  full.size(), CPdkDoc::kInsertEmptyFirst),
+        INT(CPdkDoc::kResultIds));
+    EXPECT_EQ(TreeLeaves(), INT(CPdkDoc::kResultIds));
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> ids;
+        INT flags;
+        INT inserted;
+        INT leaves; // after the call
+    };
+    const Case cases[] = {
+        {"a list ended by 0", {house, house, 0, house}, CPdkDoc::kInsertEmptyFirst, 2, 2},
+        {"a list that begins with 0 empties the tree", {0, house}, CPdkDoc::kInsertEmptyFirst, 0, 0},
+        {"appended without flag 2", {house}, 0, 1, 1},
+        {"no list", {}, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(m_document->InsertResultItems(m_parts.findTree, kTreeNodeRoot,
+                      c.ids.empty() ? nullptr : c.ids.data(), c.ids.size(), c.flags),
+            c.inserted);
+        EXPECT_EQ(TreeLeaves(), c.leaves);
+    }
+    // Without a tree nothing is inserted.
+    EXPECT_EQ(m_document->InsertResultItems(nullptr, kTreeNodeRoot, full.data(), 3, 0), 0);
+}
+
+TEST_F(PdkDocument, DisplayFlagsShowTheDirectionSwitchAndTheViewSelectors)
+{
+    struct Case {
+        std::uint32_t flags;
+        bool direction;
+        bool views;
+    };
+    const Case cases[] = {{0, false, false}, {0x1, true, false}, {0x400, false, true},
+        {0x401, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        m_document->SetComponentVisibility(c.flags);
+        EXPECT_EQ(m_parts.chngLng->IsVisible(false), c.direction);
+        for (CKvContainer* part : {static_cast<CKvContainer*>(m_parts.view1),
+                 static_cast<CKvContainer*>(m_parts.view12),
+                 static_cast<CKvContainer*>(m_parts.view2),
+                 static_cast<CKvContainer*>(m_parts.view22),
+                 static_cast<CKvContainer*>(m_parts.view3),
+                 static_cast<CKvContainer*>(m_parts.view32), m_parts.viewSep, m_parts.viewSep2})
+            EXPECT_EQ(part->IsVisible(false), c.views);
+    }
+    // A skin without them: nothing to do.
+    m_parts.chngLng = nullptr;
+    m_parts.view1 = nullptr;
+    m_document->SetComponentVisibility(0);
+    EXPECT_TRUE(Find(u"ChngLng")->IsVisible(false));
+}
+
+TEST_F(PdkDocument, TheSetOpensOnItsDictionariesAndTheHistorySteps)
+{
+    // At open the results tree lists the dictionaries and the first one's title page shows.
+    EXPECT_GE(TreeLeaves(), 1);
+    EXPECT_NE(m_parts.dictEntry->GetEntryIndex(), 0u);
+    m_document->FindWord(u"house", 0, 0, 0);
+    const EntryId house = m_parts.dictEntry->GetEntryIndex();
+    m_document->FindWord(u"home", 0, 0, 0);
+    const EntryId home = m_parts.dictEntry->GetEntryIndex();
+    ASSERT_NE(house, home);
+    EXPECT_FALSE(m_parts.histPrev->IsDisabled());
+    EXPECT_TRUE(m_parts.histNext->IsDisabled());
+    m_document->HistoryPrev(nullptr);
+    EXPECT_EQ(m_parts.dictEntry->GetEntryIndex(), house);
+    EXPECT_FALSE(m_parts.histNext->IsDisabled());
+    m_document->HistoryNext(nullptr);
+    EXPECT_EQ(m_parts.dictEntry->GetEntryIndex(), home);
+    // The alphabetical neighbours of an entry inside the list exist.
+    EXPECT_FALSE(m_parts.alphaPrev->IsDisabled());
+    EXPECT_FALSE(m_parts.alphaNext->IsDisabled());
+}
+
+TEST_F(PdkDocument, EntriesShownWhileTheListsRefillAreLeftAlone)
+{
+    m_document->FindWord(u"house", 0, 0, 0);
+    const EntryId house = m_parts.dictEntry->GetEntryIndex();
+    m_document->FindWord(u"home", 0, 0, 0);
+    ASSERT_TRUE(m_document->AreListsIdle());
+    m_document->ShowEntryIfListsIdle(house);
+    EXPECT_EQ(m_parts.dictEntry->GetEntryIndex(), house);
+    m_document->ClearEntryWindow(m_parts.dictEntry);
+    EXPECT_EQ(m_parts.dictEntry->GetEntryIndex(), 0u);
+    EXPECT_EQ(m_parts.dictEntry->GetTextBufferLength(), 0);
 }
 
 } // namespace
