@@ -309,7 +309,11 @@ WCHAR* MyTranslate(Params* params, void* context)
         if (CKvBaseEdit* edit = ActiveSearchEdit()) {
             if (update)
                 edit->SetText(word.c_str(), true);
-            edit->SetSelection(0, -1);
+            // A word put there from elsewhere, or committed to the history, is selected so the
+            // next one replaces it; while the user types (neither), the caret stays where it is,
+            // or each character typed would replace the ones before it.
+            if (update || !combo.empty())
+                edit->SetSelection(0, -1);
         }
     }
     if (!combo.empty() && !word.empty()) {

@@ -183,6 +183,11 @@ bool PandrikRun::Type(const std::string& text)
     return Shell("xdotool type --delay 40 " + Quoted(text)) == 0;
 }
 
+bool PandrikRun::Key(const std::string& name)
+{
+    return Shell("xdotool key " + Quoted(name)) == 0;
+}
+
 Screenshot PandrikRun::TakeScreenshot(const WindowGeometry& window, const std::string& name)
 {
     Screenshot last;

@@ -60,6 +60,8 @@ public:
     // A click at a screen point (and the focus to the window first).
     bool Click(const WindowGeometry& window, int x, int y);
     bool Type(const std::string& text);
+    // One key by its X name ("Return").
+    bool Key(const std::string& name);
     // The screen once the window's part of it has stopped changing (bounded); kept under the
     // name for a failed test.
     Screenshot TakeScreenshot(const WindowGeometry& window, const std::string& name);

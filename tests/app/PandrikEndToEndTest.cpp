@@ -9,6 +9,7 @@
 
 #include "tests/app/PandrikEndToEndRun.h"
 
+#include "app/document/Histories.h"
 #include "app/document/MainParts.h"
 #include "app/shell/MainFrameBinding.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
@@ -112,6 +113,15 @@ protected:
                 headless::Type(std::u16string(1, character));
                 PumpWaitingMessages();
             }
+            WCHAR text[64] = {};
+            parts.dictEdit->GetText(text, 64);
+            EXPECT_EQ(std::u16string(text), kWideHeadword) << "typing does not build the word up";
+            // Return commits the word to the search history.
+            headless::Tap(VK_RETURN);
+            PumpWaitingMessages();
+            std::vector<std::u16string> history;
+            CollectComboItems(history, parts.dictCombo);
+            EXPECT_EQ(history, std::vector<std::u16string> {kWideHeadword}) << "Return keeps no history";
         }
         PumpWaitingMessages();
         UpdateWindow(frame);
@@ -175,6 +185,7 @@ TEST_F(PandrikEndToEnd, TypedHeadwordShowsItsEntryAndTheRegistryKeepsTheSession)
     ASSERT_TRUE(m_run.Click(window, window.x + (reference.edit.left + reference.edit.right) / 2,
         window.y + (reference.edit.top + reference.edit.bottom) / 2));
     ASSERT_TRUE(m_run.Type(kHeadword));
+    ASSERT_TRUE(m_run.Key("Return"));
     const Screenshot shot = m_run.TakeScreenshot(window, "typed");
     ASSERT_TRUE(shot.valid);
 
