@@ -16,6 +16,7 @@
 #include "toolkit/models/CKvListDataModel.h"
 #include "toolkit/models/CKvTreeDataModel.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>

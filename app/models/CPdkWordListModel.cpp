@@ -5,11 +5,11 @@
 #include "engine/files/LdContainer.h"
 #include "engine/text/EngineText.h"
 #include "framework/base/KvAlloc.h"
+#include "toolkit/lists/CKvListExt.h"
+#include "toolkit/lists/CKvListExtView.h"
 #include "toolkit/models/CKvListDataItem.h"
 
 #include <algorithm>
-#include <climits>
-#include <memory>
 #include <string>
 
 namespace {
@@ -141,4 +141,22 @@ INT CPdkWordListModel::FindItem(INT, const WCHAR* text, bool, INT* count)
     if (count)
         *count = 1;
     return INT(std::min<std::uint32_t>(item, std::uint32_t(listed.count - 1)));
+}
+
+INT CPdkWordListModel::SelectEntryRow(CKvListExt* list, EntryId id)
+{
+    auto* model = list ? dynamic_cast<CPdkWordListModel*>(list->GetModel()) : nullptr;
+    if (!model)
+        return -1;
+    list->UpdateScrollRanges();
+    const INT row = model->RowOfEntry(id);
+    if (row < 0) {
+        list->ClearSelection();
+        if (CKvListExtView* rows = list->GetRowArea())
+            rows->InvalidateWindow(true);
+        return -1;
+    }
+    list->SetTopIndex(std::max(row - list->GetVisibleRows() / 2, 0));
+    list->SetSelectedIndex(row);
+    return row;
 }

@@ -11,6 +11,8 @@
 
 #include <array>
 
+class CKvListExt;
+
 class CPdkWordListModel : public CKvListDataModel {
 public:
     // The name the skin gives the model ("dataModel") and the data model registry knows.
@@ -46,6 +48,12 @@ public:
     INT RowOfEntry(EntryId id);
     // The entry shown in a row; 0 outside the list.
     EntryId EntryOfRow(INT row);
+    // Tells a list over this model the new word: its scroll range follows the current count, the
+    // entry's row is selected (the list's selection events fire; callers that must not hear
+    // them hold them off) and scrolled to the middle of the list. An entry the list does not
+    // show clears the selection. Returns the row, -1 for none (also for a list over another
+    // model).
+    static INT SelectEntryRow(CKvListExt* list, EntryId id);
 
 private:
     struct Listed {

@@ -21,6 +21,13 @@ namespace {
 
 constexpr const WCHAR* kButtonsImage = u"buttons";
 
+// A line in the DC's pen, its end point left out.
+void DrawLine(HDC dc, INT x1, INT y1, INT x2, INT y2)
+{
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+}
+
 INT DepthOf(CKvTree* tree, KvTreeNode node)
 {
     return node ? std::max(tree->GetItemLevel(node), 0) : 0;
@@ -167,8 +174,6 @@ void CTreeCellRenderer::ItemsRemoving(CKvTree* tree, KvTreeNode subtreeRoot)
                  walk = model->GetParent(walk))
                 inside = walk == subtreeRoot;
         }
-        if (inside && m_hoverItem == kept->first.second)
-            m_hoverItem = nullptr;
         kept = inside ? m_entries.erase(kept) : std::next(kept);
     }
 }
@@ -177,22 +182,14 @@ void CTreeCellRenderer::ForgetTree(CKvTree* tree)
 {
     CKvBasicTreeCellRenderer::ForgetTree(tree);
     std::erase_if(m_entries, [tree](const auto& kept) { return kept.first.first == tree; });
-    m_hoverItem = nullptr;
 }
 
 void CTreeCellRenderer::ResetHoverState()
 {
-    m_hoverItem = nullptr;
     m_entries.clear();
 }
 
 // ---- Painting ----
-
-void CTreeCellRenderer::DrawDottedLine(CDC* dc, INT x1, INT y1, INT x2, INT y2) const
-{
-    MoveToEx(dc->GetSafeHdc(), x1, y1, nullptr);
-    LineTo(dc->GetSafeHdc(), x2, y2);
-}
 
 void CTreeCellRenderer::DrawExpander(
     CDC* dc, CKvTree* tree, KvTreeNode node, const RECT& row, bool expanded, bool leaf)
@@ -213,17 +210,17 @@ void CTreeCellRenderer::DrawExpander(
     if (parent && parent != root) {
         const INT parentColumn = columnCentre(depth - 1);
         // From the parent's column across to where the text starts.
-        DrawDottedLine(dc, parentColumn, middle, row.left + (depth + 1) * indent, middle);
+        DrawLine(hdc, parentColumn, middle, row.left + (depth + 1) * indent, middle);
         // Up to the parent or the previous sibling, and on down to the next sibling.
-        DrawDottedLine(dc, parentColumn, row.top, parentColumn,
+        DrawLine(hdc, parentColumn, row.top, parentColumn,
             model->GetNextSibling(node) ? row.bottom : middle + 1);
         // The ancestors' own siblings still to come keep their columns' lines running.
         INT level = depth - 1;
         for (KvTreeNode ancestor = parent; ancestor && ancestor != root && level > 0;
              ancestor = model->GetParent(ancestor), --level) {
             if (model->GetNextSibling(ancestor))
-                DrawDottedLine(
-                    dc, columnCentre(level - 1), row.top, columnCentre(level - 1), row.bottom);
+                DrawLine(
+                    hdc, columnCentre(level - 1), row.top, columnCentre(level - 1), row.bottom);
         }
     }
     SetBkMode(hdc, previousMode);

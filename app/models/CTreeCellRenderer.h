@@ -58,8 +58,8 @@ public:
     // Draws the item's connecting lines and then its expander (none for a leaf) into the row.
     virtual void DrawExpander(
         CDC* dc, CKvTree* tree, KvTreeNode node, const RECT& row, bool expanded, bool leaf);
-    // Forgets the item under the pointer and the entry measures, so the next paint lays out
-    // again.
+    // Forgets the entry measures, so the next paint lays every entry item out again (the
+    // painter keeps no item under the pointer: the tree tracks hovering itself).
     virtual void ResetHoverState();
 
     // Whether a text is entry mark-up (holds a code).
@@ -80,13 +80,11 @@ private:
     // The measure of the item's formatted text, laid out when none is kept for this text and
     // font.
     SIZE MeasureEntry(CKvTree* tree, KvTreeNode node, const WCHAR* text, CKvFont* font);
-    void DrawDottedLine(CDC* dc, INT x1, INT y1, INT x2, INT y2) const;
 
     static bool IsPlainTree(CKvTree* tree);
 
     std::unique_ptr<CKvImageIcon> m_collapsedExpander;
     std::unique_ptr<CKvImageIcon> m_expandedExpander;
     std::map<EntryKey, EntryMeasure> m_entries;
-    KvTreeNode m_hoverItem = nullptr;
     INT m_entryLayouts = 0;
 };
