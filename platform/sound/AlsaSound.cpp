@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kDevice = "default";
 constexpr unsigned kLatencyMicroseconds = 100000;
 constexpr snd_pcm_uframes_t kBlockFrames = 1024;
-// How long the end of a playback may take beyond what the device says is still queued.
+// How long the end of a playback may take beyond what the device said it still held.
 constexpr auto kDrainSlack = std::chrono::seconds(2);
 
 // alsa-lib writes its complaints (no card, unknown device) to standard error; the library says
@@ -191,7 +191,7 @@ bool AlsaPlayer::PlayJob(const Job& job)
         for (std::size_t i = 0; i < count * sound.channels; ++i)
             block[i] = std::int16_t(std::int32_t(source[i]) * std::int32_t(volume) / 65535);
         const snd_pcm_sframes_t written = snd_pcm_writei(pcm.get(), block.data(), count);
-        if (written == -EAGAIN) {
+        if (written == -EAGAIN || written == 0) {
             WaitForDevice(pcm.get(), m_wake, 200);
             continue;
         }
@@ -205,8 +205,14 @@ bool AlsaPlayer::PlayJob(const Job& job)
     // A sound shorter than the device's start threshold has not started yet.
     if (snd_pcm_state(pcm.get()) == SND_PCM_STATE_PREPARED)
         snd_pcm_start(pcm.get());
+    // The device plays what it holds; a device whose count of queued frames stops moving is not
+    // waited for beyond that time and a little more.
+    snd_pcm_sframes_t queued = 0;
+    if (snd_pcm_delay(pcm.get(), &queued) < 0)
+        queued = 0;
     const auto deadline = std::chrono::steady_clock::now()
-        + std::chrono::milliseconds(kLatencyMicroseconds / 1000) + kDrainSlack;
+        + std::chrono::milliseconds(std::max<long>(long(queued), 0) * 1000 / long(sound.rate))
+        + kDrainSlack;
     for (;;) {
         if (!stillWanted()) {
             snd_pcm_drop(pcm.get());
@@ -311,7 +317,7 @@ void AlsaCapture::Run()
             break;
         const snd_pcm_sframes_t read
             = snd_pcm_readi(pcm, block.data(), std::min<std::size_t>(kBlockFrames, room));
-        if (read == -EAGAIN) {
+        if (read == -EAGAIN || read == 0) {
             WaitForDevice(pcm, m_wake, 200);
             continue;
         }

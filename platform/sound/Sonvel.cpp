@@ -1,5 +1,6 @@
 #include "platform/sound/Sonvel.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Platform.h"
 #include "platform/sound/AlsaSound.h"
 #include "platform/sound/SoundDecoder.h"
@@ -95,6 +96,9 @@ Sonvel::Impl::Impl()
     std::string reason;
     if (SoundForcedOff()) {
         ReportSoundOff("PANDRIK_SOUND=null");
+    } else if (ClockIsVirtual()) {
+        // A device plays on the real clock, which a test holding time still never reaches.
+        ReportSoundOff("the platform clock is virtual");
     } else if (!m_window) {
         ReportSoundOff("no window receives the ends of playbacks");
     } else if (!AlsaPlaybackOpens(&reason)) {

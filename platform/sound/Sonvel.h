@@ -8,9 +8,10 @@
 // backends, chosen when an object is made:
 // - the "default" ALSA device (on a desktop it reaches PipeWire or PulseAudio), playing on a worker
 //   thread of the object;
-// - silence, when no device opens or PANDRIK_SOUND=null asks for it: a sound "plays" for its
-//   duration on the platform clock, so a program without sound behaves as one with it. One line
-//   on standard error says that sound is off. Recording fails.
+// - silence, when no device opens, PANDRIK_SOUND=null asks for it or the platform clock is
+//   virtual (tests): a sound "plays" for its duration on the platform clock, so a program
+//   without sound behaves as one with it. One line on standard error says that sound is off.
+//   Recording fails.
 //
 // The listener bound to an object is called on the user-interface thread (through the window
 // system's queue), once when a playback has reached its end. A playback ended by Stop, Close,

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
@@ -445,6 +446,16 @@ TEST_F(SilentSound, VolumeIsAGainFromSilentToUnchanged)
     }
 }
 
+TEST_F(SilentSound, AVirtualClockKeepsSoundOffWhateverTheMachineHas)
+{
+    ScopedVariable automatic("PANDRIK_SOUND", nullptr);
+    testing::internal::CaptureStderr();
+    Sonvel sound;
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(), "sound is off: the platform clock is virtual\n");
+    EXPECT_FALSE(sound.HasDevice());
+}
+
 TEST_F(SilentSound, RecordingFailsAndSaysSoOnce)
 {
     testing::internal::CaptureStderr();
@@ -553,13 +564,16 @@ TEST_F(AlsaSound, TheDefaultDevicePlaysWhereOneExists)
 }
 
 // ALSA's own "null" device stands in for a sound card: it takes samples as fast as they come and
-// records silence, so every ALSA path runs on a machine without sound.
+// records silence, so every ALSA path runs on a machine without sound. ALSA's "file" plug-in in
+// front of it keeps the samples of the last playback.
 class AlsaNullDevice : public AlsaSound {
 protected:
     void SetUp() override
     {
         AlsaSound::SetUp();
-        std::ofstream(m_folder.File("asound.conf")) << "pcm.!default {\n    type null\n}\n";
+        std::ofstream(m_folder.File("asound.conf"))
+            << "pcm.!default {\n    type file\n    slave.pcm \"null\"\n    file \"" << PlayedFile()
+            << "\"\n    format \"raw\"\n}\npcm.null {\n    type null\n}\n";
         m_config.emplace("ALSA_CONFIG_PATH", m_folder.File("asound.conf").c_str());
     }
     void TearDown() override
@@ -567,9 +581,60 @@ protected:
         m_config.reset();
         AlsaSound::TearDown();
     }
+    std::string PlayedFile() const { return m_folder.File("played.raw"); }
+    // The 16-bit samples the device was given.
+    std::vector<std::int16_t> Played() const
+    {
+        std::ifstream in(PlayedFile(), std::ios::binary);
+        const std::vector<char> bytes(
+            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i]
+                = std::int16_t(std::uint8_t(bytes[2 * i]) | std::uint8_t(bytes[2 * i + 1]) << 8);
+        return samples;
+    }
     testsupport::TempDir m_folder;
     std::optional<ScopedVariable> m_config;
 };
+
+TEST_F(AlsaNullDevice, TheDeviceGetsTheDecodedSamplesWithTheVolumesGain)
+{
+    const std::vector<std::uint8_t> sample = SampleSound(); // 8-bit: 0xA0 and 0x60, 10 of each
+    Sonvel sound;
+    RecordingListener listener;
+    Sonvel::AddListener(&listener);
+    ASSERT_TRUE(sound.HasDevice());
+    SndBuffer buffer = BufferOver(sample);
+    ASSERT_EQ(sound.OpenBuffer(&buffer), kSonvelOk);
+    const struct {
+        unsigned long volume;
+        unsigned long from;
+        unsigned long to;
+        std::size_t first;
+        std::size_t count;
+        std::int16_t high; // 0xA0 is 32 steps above the middle: 8192 in 16 bits
+    } cases[] = {
+        {65535, 0, 0, 0, 800, 8192},
+        {20000, 0, 0, 0, 800, 2500},
+        {0, 0, 0, 0, 800, 0},
+        {65535, 40, 70, 320, 240, 8192},
+    };
+    int calls = 0;
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(testing::Message() << entry.volume << " " << entry.from << "-" << entry.to);
+        sound.SetVolumeOut(entry.volume);
+        ASSERT_EQ(sound.Play(entry.from, entry.to), kSonvelOk);
+        WaitForCalls(listener, ++calls);
+        ASSERT_EQ(listener.calls, calls);
+        const std::vector<std::int16_t> played = Played();
+        ASSERT_EQ(played.size(), entry.count);
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            const bool high = ((entry.first + i) / 10) % 2 == 1;
+            ASSERT_EQ(played[i], high ? entry.high : std::int16_t(-entry.high)) << i;
+        }
+    }
+}
 
 TEST_F(AlsaNullDevice, PlaysStopsAndEndsOnTheUiThread)
 {
