@@ -309,3 +309,57 @@ TEST_F(TranslateActions, ViewButtonsFollowTheDefinedViewsAndTheChosenOne)
 
 } // namespace
 } // namespace pdkdoctest
+
+namespace pdkdoctest {
+namespace {
+
+// The entry menu of a small skin: a frame "EntryMenu" whose list "MenuList" holds seven rows.
+class EntryMenu : public PdkDocTest {
+protected:
+    void SetUp() override
+    {
+        pdkactions::ResetTranslateActions();
+        m_script.RegisterAction(u"ShowEntryMenu", &pdkactions::ShowEntryMenu);
+        m_script.RegisterAction(u"GetSelWord", &pdkactions::GetSelWord);
+        std::string rows;
+        for (int row = 0; row < 7; ++row)
+            rows += "<label name=\"Row" + std::to_string(row) + "\" width=\""
+                + std::to_string(40 + 10 * row) + "\" height=\"18\" text=\"r\"/>";
+        ASSERT_EQ(Parse("<skin><components><frame name=\"EntryMenu\" testFlowLayout=\"1\">"
+                        "<panel name=\"MenuList\">"
+                + rows + "</panel></frame></components></skin>"),
+            0);
+    }
+    void TearDown() override { pdkactions::ResetTranslateActions(); }
+
+    std::string Visible()
+    {
+        std::string rows;
+        for (int row = 0; row < 7; ++row) {
+            const std::string name = "Row" + std::to_string(row);
+            CKvContainer* item = Find(std::u16string(name.begin(), name.end()).c_str());
+            rows += item ? (item->IsVisible(false) ? '1' : '0') : '-';
+        }
+        return rows;
+    }
+};
+
+TEST_F(EntryMenu, WithoutASelectionOnlyItsLastCommonRowShows)
+{
+    CKvAction action(nullptr, u"ShowEntryMenu", nullptr, nullptr);
+    action.SetParam(u"show", new CKvActionParam(u"true"));
+    BYTE context[8] = {};
+    KvFree(m_script.RunAction(&action, context));
+    EXPECT_EQ(Visible(), "0000010");
+    CKvFrame* menu = m_builder->GetFrame(u"EntryMenu");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->IsVisible(false));
+    RECT frame {};
+    GetWindowRect(menu->GetClientWindow(), &frame);
+    EXPECT_EQ(frame.right - frame.left, 90); // row 5's width
+    EXPECT_EQ(frame.bottom - frame.top, 18);
+    EXPECT_EQ(pdkactions::MenuEntryWindow(), nullptr);
+}
+
+} // namespace
+} // namespace pdkdoctest
