@@ -811,8 +811,9 @@ EntryId CPdkDoc::TellListsWord(const std::u16string& word)
             && std::find(results.begin(), results.end(), nearestEntry) != results.end())
             shown = nearestEntry;
         chosen = true;
-        const INT row = shown ? model->RowOfEntry(shown) : -1;
-        list->SetSelectedIndex(row >= 0 ? row : nearest, false);
+        // Its own selection event reaches the document while the lists are not idle: ignored.
+        if (!shown || CPdkWordListModel::SelectEntryRow(list, shown) < 0)
+            list->SetSelectedIndex(nearest, false);
         list->Repaint(true, false);
     }
     return shown;

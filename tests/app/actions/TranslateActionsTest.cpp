@@ -3,6 +3,7 @@
 
 #include "app/actions/TranslateActions.h"
 #include "app/document/Histories.h"
+#include "engine/doc/DocResults.h"
 #include "framework/base/CKvAction.h"
 #include "framework/base/CKvActionParam.h"
 #include "framework/base/KvAlloc.h"
@@ -264,6 +265,100 @@ TEST_F(TranslateActions, GetSelWordWithoutASelectionGivesNoText)
 {
     Run(u"MyTranslate", {{u"word", u"house"}});
     EXPECT_EQ(Run(u"GetSelWord"), "<null>");
+}
+
+} // namespace
+} // namespace pdkdoctest
+
+namespace pdkdoctest {
+namespace {
+
+TEST_F(TranslateActions, ViewButtonsFollowTheDefinedViewsAndTheChosenOne)
+{
+    Run(u"MyTranslate", {{u"word", u"house"}});
+    DictContext& context = m_document->GetOptions().context;
+    const std::int32_t views = DocPosInfo(context, 38, 0);
+    // The sample's dictionaries define view 1 only.
+    ASSERT_EQ(views & ((1 << 1) | (1 << 2) | (1 << 6)), 1 << 1);
+    struct Case {
+        INT chosen; // the view last chosen for the dictionary
+        std::string selected; // View1 View12 View2 View22 View3 View32
+    };
+    // A view the dictionary does not define is never selected.
+    const Case cases[] = {{1, "110000"}, {2, "000000"}, {6, "000000"}, {0, "000000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        DocPosInfo(context, 37, std::uint32_t(c.chosen));
+        pdkactions::UpdateViewButtons();
+        EXPECT_EQ(States({m_parts.view1, m_parts.view12, m_parts.view2, m_parts.view22,
+                      m_parts.view3, m_parts.view32}),
+            c.selected);
+        EXPECT_FALSE(m_parts.view1->IsDisabled());
+        EXPECT_FALSE(m_parts.view12->IsDisabled());
+        EXPECT_TRUE(m_parts.view22->IsDisabled());
+        EXPECT_TRUE(m_parts.view3->IsDisabled());
+        EXPECT_TRUE(m_parts.view32->IsDisabled());
+    }
+    // A special entry (a dictionary's title page) has no chosen view.
+    m_document->FillDictionaryTree();
+    pdkactions::UpdateViewButtons();
+    EXPECT_EQ(States({m_parts.view1, m_parts.view12, m_parts.view2, m_parts.view22,
+                  m_parts.view3, m_parts.view32}),
+        "000000");
+}
+
+} // namespace
+} // namespace pdkdoctest
+
+namespace pdkdoctest {
+namespace {
+
+// The entry menu of a small skin: a frame "EntryMenu" whose list "MenuList" holds seven rows.
+class EntryMenu : public PdkDocTest {
+protected:
+    void SetUp() override
+    {
+        pdkactions::ResetTranslateActions();
+        m_script.RegisterAction(u"ShowEntryMenu", &pdkactions::ShowEntryMenu);
+        m_script.RegisterAction(u"GetSelWord", &pdkactions::GetSelWord);
+        std::string rows;
+        for (int row = 0; row < 7; ++row)
+            rows += "<label name=\"Row" + std::to_string(row) + "\" width=\""
+                + std::to_string(40 + 10 * row) + "\" height=\"18\" text=\"r\"/>";
+        ASSERT_EQ(Parse("<skin><components><frame name=\"EntryMenu\" testFlowLayout=\"1\">"
+                        "<panel name=\"MenuList\">"
+                + rows + "</panel></frame></components></skin>"),
+            0);
+    }
+    void TearDown() override { pdkactions::ResetTranslateActions(); }
+
+    std::string Visible()
+    {
+        std::string rows;
+        for (int row = 0; row < 7; ++row) {
+            const std::string name = "Row" + std::to_string(row);
+            CKvContainer* item = Find(std::u16string(name.begin(), name.end()).c_str());
+            rows += item ? (item->IsVisible(false) ? '1' : '0') : '-';
+        }
+        return rows;
+    }
+};
+
+TEST_F(EntryMenu, WithoutASelectionOnlyItsLastCommonRowShows)
+{
+    CKvAction action(nullptr, u"ShowEntryMenu", nullptr, nullptr);
+    action.SetParam(u"show", new CKvActionParam(u"true"));
+    BYTE context[8] = {};
+    KvFree(m_script.RunAction(&action, context));
+    EXPECT_EQ(Visible(), "0000010");
+    CKvFrame* menu = m_builder->GetFrame(u"EntryMenu");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->IsVisible(false));
+    RECT frame {};
+    GetWindowRect(menu->GetClientWindow(), &frame);
+    EXPECT_EQ(frame.right - frame.left, 90); // row 5's width
+    EXPECT_EQ(frame.bottom - frame.top, 18);
+    EXPECT_EQ(pdkactions::MenuEntryWindow(), nullptr);
 }
 
 } // namespace
