@@ -229,9 +229,15 @@ INT CPdkDoc::LoadOptions(INT loadOptions, INT loadSettings, INT reserved, INT re
     m_parts = PdkMainPartsBlock();
     if (m_parts && m_parts->dictEntry && !GetDefaultEntryWindow())
         SetDefaultEntryWindow(m_parts->dictEntry);
-    initUserDir();
-    m_userFolder = WideOfEngine(DocConfigGet("DirUsr", 0));
+    // The user folder is known before the set opens (which makes it); a table made by the base
+    // below gets it afterwards.
+    const bool hadTable = DocConfigExists();
+    if (hadTable)
+        initUserDir();
     CKvKelvorDocument::LoadOptions(loadOptions, loadSettings, reserved, reservedSecond);
+    if (!hadTable)
+        initUserDir();
+    m_userFolder = WideOfEngine(DocConfigGet("DirUsr", 0));
     if (m_parts) {
         const int index = GetOptions().activeSet;
         LoadHistoryCombo("Hist", index, m_parts->dictCombo);
