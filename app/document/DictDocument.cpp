@@ -66,9 +66,13 @@ CKvDictDocument* CKvDictDocument::GetCurrentDictDocument()
     return g_currentDictDocument;
 }
 
-void CKvDictDocument::AlphaPrev(CKvBaseEntryWnd*) {}
+void CKvDictDocument::AlphaPrev(CKvBaseEntryWnd*)
+{
+}
 
-void CKvDictDocument::AlphaNext(CKvBaseEntryWnd*) {}
+void CKvDictDocument::AlphaNext(CKvBaseEntryWnd*)
+{
+}
 
 INT CKvDictDocument::LookupWord(const WCHAR*, INT, INT, INT, INT, INT, INT, INT)
 {
@@ -83,8 +87,7 @@ INT CKvDictDocument::GetHeadword(WCHAR* buffer, INT size, INT index)
     if (!m_open)
         return 0;
     const EntryId id = index == -1 ? m_options.context.currentEntry : EntryId(index);
-    const std::uint32_t tag
-        = EntrGetHeadwordText(m_options.context, id, buffer, std::size_t(size));
+    const std::uint32_t tag = EntrGetHeadwordText(m_options.context, id, buffer, std::size_t(size));
     buffer[size - 1] = 0;
     return INT(tag);
 }
@@ -100,8 +103,8 @@ INT CKvDictDocument::GetEntryText(WCHAR* buffer, INT size, EntryId id, INT width
     // The header items the entry display reads ("d=", "e=", "w=1").
     context.flags |= kContextMarkers;
     if (EntryIdDecode(id).special)
-        return Terminated(buffer, size,
-            FtxFormatHitEntry(context, id, buffer, std::size_t(size), 0));
+        return Terminated(
+            buffer, size, FtxFormatHitEntry(context, id, buffer, std::size_t(size), 0));
     FormatRequest request;
     request.view = width == -1 ? m_defaultViewWidth : width;
     return Terminated(
@@ -123,7 +126,9 @@ void CKvDictDocument::SetSearchFlag(BYTE flag)
     m_searchFlag = flag;
 }
 
-void CKvDictDocument::DrawEntry(EntryId, CKvBaseEntryWnd*, INT, bool, bool) {}
+void CKvDictDocument::DrawEntry(EntryId, CKvBaseEntryWnd*, INT, bool, bool)
+{
+}
 
 INT CKvDictDocument::SetLookupDirection(INT direction)
 {
@@ -169,14 +174,18 @@ bool CKvDictDocument::SetVolumeOut(INT volume)
     return true;
 }
 
-void CKvDictDocument::Copy(CKvBaseEntryWnd*) {}
+void CKvDictDocument::Copy(CKvBaseEntryWnd*)
+{
+}
 
 void CKvDictDocument::Paste()
 {
     CKvDocument::Paste();
 }
 
-void CKvDictDocument::Save(CKvBaseEntryWnd*, CKvContainer*) {}
+void CKvDictDocument::Save(CKvBaseEntryWnd*, CKvContainer*)
+{
+}
 
 INT CKvDictDocument::GetEntryHead(WCHAR* buffer, INT size, INT index)
 {
@@ -191,9 +200,13 @@ INT CKvDictDocument::GetEntryHead(WCHAR* buffer, INT size, INT index)
     return INT(std::u16string_view(buffer).size());
 }
 
-void CKvDictDocument::PlayEntrySound(CKvBaseEntryWnd*, INT, INT) {}
+void CKvDictDocument::PlayEntrySound(CKvBaseEntryWnd*, INT, INT)
+{
+}
 
-void CKvDictDocument::StopEntrySound() {}
+void CKvDictDocument::StopEntrySound()
+{
+}
 
 void CKvDictDocument::Record(CKvBaseEntryWnd*, INT command, INT index)
 {
@@ -213,9 +226,13 @@ void CKvDictDocument::LoadSearchOptions()
     m_options.context.fullTextBits = m_options.fullTextBits;
 }
 
-void CKvDictDocument::HistoryPrev(CKvBaseEntryWnd*) {}
+void CKvDictDocument::HistoryPrev(CKvBaseEntryWnd*)
+{
+}
 
-void CKvDictDocument::HistoryNext(CKvBaseEntryWnd*) {}
+void CKvDictDocument::HistoryNext(CKvBaseEntryWnd*)
+{
+}
 
 INT CKvDictDocument::GetHeadwordAlloc(WCHAR** text, INT index)
 {

@@ -37,8 +37,8 @@ public:
     bool HasSound(EntryId id) override;
     INT GetSlotTableIndex() const override;
     void SetSearchFlag(BYTE flag) override;
-    void DrawEntry(EntryId id, CKvBaseEntryWnd* window, INT view, bool addHistory,
-        bool noPlay) override;
+    void DrawEntry(
+        EntryId id, CKvBaseEntryWnd* window, INT view, bool addHistory, bool noPlay) override;
     INT SetLookupDirection(INT direction) override;
     bool GetVolumeRange(INT* low, INT* high) override;
     bool GetVolumeOut(INT* volume) override;

@@ -62,11 +62,17 @@ INT CKvDocument::AllocBuffer()
     return 0;
 }
 
-void CKvDocument::CloseDocument() {}
+void CKvDocument::CloseDocument()
+{
+}
 
-void CKvDocument::LoadSettings() {}
+void CKvDocument::LoadSettings()
+{
+}
 
-void CKvDocument::Copy(CKvBaseEntryWnd*) {}
+void CKvDocument::Copy(CKvBaseEntryWnd*)
+{
+}
 
 void CKvDocument::Paste()
 {

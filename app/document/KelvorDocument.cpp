@@ -93,7 +93,6 @@ CKvBaseEntryWnd* WindowOfRecord(CKvBaseEntry* record)
 
 } // namespace
 
-
 bool ParsePdkInitEntry(const char* text, PdkInitEntry& entry)
 {
     entry = PdkInitEntry {};
@@ -182,8 +181,8 @@ void CKvKelvorDocument::LoadSettings()
         const char* value = nullptr;
         for (config->NextInSection(kPdkInitSection.data(), &key, &value); key;
              config->NextInSection(kPdkInitSection.data(), &key, &value)) {
-            const std::u16string_view name = std::u16string_view(key).substr(
-                kPdkInitSection.size() + 1);
+            const std::u16string_view name
+                = std::u16string_view(key).substr(kPdkInitSection.size() + 1);
             if (!name.empty())
                 names.emplace_back(name);
         }
@@ -307,8 +306,7 @@ bool CKvKelvorDocument::OpenDocument()
                 | set->flags[kFlagGroupChecked][kFlagWordCapabilities] | 0x1000;
         // The set's pictures and sounds become readable through "mbx" and "wbx" URLs.
         CKvAppSI* script = CKvAppSI::Get();
-        auto* loader
-            = script ? dynamic_cast<CKvDirMBXLoader*>(script->GetSkinLoader()) : nullptr;
+        auto* loader = script ? dynamic_cast<CKvDirMBXLoader*>(script->GetSkinLoader()) : nullptr;
         if (loader && CKvDictMediaSet::Install(options.context.setIndex, *loader))
             m_installedSet = options.context.setIndex;
     }
@@ -322,8 +320,8 @@ INT CKvKelvorDocument::FindWord(const WCHAR* word, INT mode, INT position, INT)
         return 0;
     m_lastWord = word;
     int direction = 0;
-    const int found = DocLookupWord(
-        GetOptions(), word, std::size_t(std::max(position, 0)), mode, &direction);
+    const int found
+        = DocLookupWord(GetOptions(), word, std::size_t(std::max(position, 0)), mode, &direction);
     return std::max(found, 0);
 }
 
@@ -386,9 +384,8 @@ void CKvKelvorDocument::ShowRelations(CKvBaseEntryWnd* window, EntryId id)
         return;
     DictContext& context = GetOptions().context;
     std::u16string text(std::size_t(std::max(window->GetTextCapacity(), 1)), u'\0');
-    const std::size_t length = id
-        ? EntrFormatById(context, id, text)
-        : EntrFormatRelations(context, text, context.currentEntry, false);
+    const std::size_t length = id ? EntrFormatById(context, id, text)
+                                  : EntrFormatRelations(context, text, context.currentEntry, false);
     text.resize(std::min(length, text.size() - 1));
     window->SetCurrentView(2);
     window->SetText(text.c_str(), true);
@@ -404,8 +401,8 @@ void CKvKelvorDocument::Copy(CKvBaseEntryWnd* window)
     }
     std::array<char, kCopyMax + 1> narrow {};
     std::array<WCHAR, kCopyMax + 1> wide {};
-    window->Copy(nullptr, 0, narrow.data(), INT(narrow.size()), wide.data(), INT(wide.size()),
-        false);
+    window->Copy(
+        nullptr, 0, narrow.data(), INT(narrow.size()), wide.data(), INT(wide.size()), false);
     narrow.back() = 0;
     wide.back() = 0;
     SetClipboardText(narrow.data(), wide.data(), -1);
@@ -427,8 +424,8 @@ void CKvKelvorDocument::AlphaStep(CKvBaseEntryWnd* window, int step)
         return;
     DictContext& context = GetOptions().context;
     DictionarySet* set = DictGetSet(context.setIndex);
-    const EntryId current = window->GetEntryIndex() ? window->GetEntryIndex()
-                                                    : context.currentEntry;
+    const EntryId current
+        = window->GetEntryIndex() ? window->GetEntryIndex() : context.currentEntry;
     const EntryIdParts parts = EntryIdDecode(current);
     const DictionarySlot* slot = EntryIdSlot(set, current);
     if (!slot || parts.special || parts.number == 0 || parts.number == kEntryDictionaryItself)
@@ -533,9 +530,13 @@ void CKvKelvorDocument::OnPlayingFinished()
     CKvDictDocument::OnPlayingFinished();
 }
 
-void CKvKelvorDocument::HistoryPrev(CKvBaseEntryWnd*) {}
+void CKvKelvorDocument::HistoryPrev(CKvBaseEntryWnd*)
+{
+}
 
-void CKvKelvorDocument::HistoryNext(CKvBaseEntryWnd*) {}
+void CKvKelvorDocument::HistoryNext(CKvBaseEntryWnd*)
+{
+}
 
 EntryId CKvKelvorDocument::AddUserItem()
 {

@@ -73,8 +73,8 @@ public:
     void AlphaPrev(CKvBaseEntryWnd* window) override;
     void AlphaNext(CKvBaseEntryWnd* window) override;
     // ShowEntry with flags 10 (unless noPlay) or 8, the view as index; nothing without a window.
-    void DrawEntry(EntryId id, CKvBaseEntryWnd* window, INT view, bool addHistory,
-        bool noPlay) override;
+    void DrawEntry(
+        EntryId id, CKvBaseEntryWnd* window, INT view, bool addHistory, bool noPlay) override;
     // Reads the entry's sound item whole (refused above kMediaItemMax), opens and plays it;
     // soundId -1 is the current entry. "onPlayingFinished" follows at its end.
     void PlayEntrySound(CKvBaseEntryWnd* window, INT soundId, INT flags) override;
@@ -101,8 +101,8 @@ public:
     INT FindWordSimple(const WCHAR* word, INT mode) { return FindWord(word, mode, 0, 0); }
     // The first result for the word formatted through the quick view into the buffer; the found
     // entry in *entry. Answers value when something was found, else 0.
-    virtual INT QuickView(const WCHAR* word, INT kind, INT value, WCHAR* buffer, INT size,
-        EntryId* entry);
+    virtual INT QuickView(
+        const WCHAR* word, INT kind, INT value, WCHAR* buffer, INT size, EntryId* entry);
     // Shows the entry in the window (nullptr: the default window): flags bit 8 with "P" plays
     // its sound; index -1 is the window's current view.
     virtual void ShowEntry(EntryId id, INT flags, INT index, CKvBaseEntryWnd* window);

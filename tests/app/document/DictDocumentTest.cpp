@@ -103,7 +103,8 @@ TEST_F(DocumentTest, UserItemsKeepTheirCharactersAndStepWithinTheirDictionary)
 {
     testsupport::TempDir user;
     SetRegistryText(HKEY_CURRENT_USER, kDefaultKey, u"DirUsr", Wide(user.Path() + "/"));
-    DictEngineConfig().flags = kConfigAddUserSlot | kConfigAddUserRelations | kConfigCreateUserFiles;
+    DictEngineConfig().flags
+        = kConfigAddUserSlot | kConfigAddUserRelations | kConfigCreateUserFiles;
     CKvKelvorDocument& document = Start();
     ASSERT_TRUE(document.IsOpen());
     document.GetOptions().context.direction = 0;
@@ -112,7 +113,8 @@ TEST_F(DocumentTest, UserItemsKeepTheirCharactersAndStepWithinTheirDictionary)
     ASSERT_NE(first, 0u);
     ASSERT_EQ(second, first + 1);
     // Letters outside any one code page survive the store.
-    EXPECT_TRUE(document.StoreUserItem(first, u"\u010daj \u0436", "T", std::u16string(u"tea\0", 4), u""));
+    EXPECT_TRUE(
+        document.StoreUserItem(first, u"\u010daj \u0436", "T", std::u16string(u"tea\0", 4), u""));
     EXPECT_TRUE(document.StoreUserItem(second, u"zebra", "T", std::u16string(u"Zebra\0", 6), u""));
     std::array<WCHAR, 64> headword {};
     document.GetHeadword(headword.data(), 64, INT(first));

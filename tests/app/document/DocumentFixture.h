@@ -40,8 +40,8 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
 }
 
 // A REG_SZ value under a key of the root.
-inline void SetRegistryText(HKEY root, const char16_t* key, const char16_t* name,
-    const std::u16string& value)
+inline void SetRegistryText(
+    HKEY root, const char16_t* key, const char16_t* name, const std::u16string& value)
 {
     HKEY opened = nullptr;
     ASSERT_EQ(RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
@@ -106,10 +106,7 @@ protected:
     std::string DataFolder() const { return m_program.File("data/"); }
 
     // The main program's table: the engine's rows of group mask 31 and the application's rows.
-    void CreateTable()
-    {
-        DocConfigCreate(31, ApplicationSettingRows(), m_script.GetProgramPath());
-    }
+    void CreateTable() { DocConfigCreate(31, ApplicationSettingRows(), m_script.GetProgramPath()); }
     // Sound containers are searched in "DirWbx"; the sample keeps them beside its dictionaries.
     void SoundsInDataFolder()
     {
@@ -135,8 +132,8 @@ protected:
         CKvEntryWndSetup setup;
         CKvEntryWnd* window = MakeEntryWnd(7, setup);
         window->SetName(KvDuplicateWide(u"EntryWnd"));
-        if (!window->Create(RECT {0, 0, 400, 300}, frame, u"", u"EntryWnd",
-                WS_CHILD | WS_VISIBLE)) {
+        if (!window->Create(
+                RECT {0, 0, 400, 300}, frame, u"", u"EntryWnd", WS_CHILD | WS_VISIBLE)) {
             delete window;
             return nullptr;
         }

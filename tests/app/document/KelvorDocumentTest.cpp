@@ -9,10 +9,10 @@
 #include "framework/graphics/CKvBufferedImage.h"
 #include "framework/system/Clipboard.h"
 #include "tests/app/document/DocumentFixture.h"
+#include "toolkit/core/KvToolkitState.h"
 #include "tools/descwriter/DescriptionWriter.h"
 #include "tools/entrywriter/EntryRecordWriter.h"
 #include "tools/sampledict/SampleSource.h"
-#include "toolkit/core/KvToolkitState.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +73,7 @@ TEST_F(DocumentTest, PdkInitEntriesOfTheSkinSetAndMarkTheirRows)
     GetConfigFile()->SetValueA(u"pdkInit", u"set", "Dict,1,S:en:de:*en-de-sample::*de-en-sample:");
     GetConfigFile()->SetValueA(u"pdkInit", u"split", "WinSplit");
     GetConfigFile()->SetValueA(u"pdkInit", u"unknown", "NoSuchRow,0,1");
-    GetConfigFile()->SetValueA(
-        u"pdkInit", u"long", (std::string(600, 'A') + ",0,1").c_str());
+    GetConfigFile()->SetValueA(u"pdkInit", u"long", (std::string(600, 'A') + ",0,1").c_str());
     GetConfigFile()->SetValueA(u"pdkInitOther", u"x", "ActLang,0,xx"); // another section
     CKvKelvorDocument document;
     CreateTable();
@@ -152,7 +151,9 @@ TEST_F(DocumentTest, SearchOptionsAreReadAsLetters)
         // Stored back as the same letters.
         EXPECT_EQ(OptGetFlags("OptFind", kAlphabetFind), 0u); // the table is gone
         EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"OptFind").value_or(u"?"),
-            c.findMask == 0xA ? u"MF" : c.findMask == 0xF ? u"BMPF" : u"");
+            c.findMask == 0xA       ? u"MF"
+                : c.findMask == 0xF ? u"BMPF"
+                                    : u"");
     }
     // Without an open set the search state is left alone.
     CKvKelvorDocument closed;
@@ -190,8 +191,8 @@ TEST_F(DocumentTest, ChangedRowsAreWrittenAtCloseWithAndWithoutAnOpenSet)
         DocConfigSet("DirUsr", 0, "/home/user/dict/");
         document.CloseDocument();
         EXPECT_FALSE(DocConfigExists());
-        EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"ActFont"),
-            u"DejaVu Sans:12:0:400:0:");
+        EXPECT_EQ(
+            RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"ActFont"), u"DejaVu Sans:12:0:400:0:");
         EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"DirUsr"), u"/home/user/dict/");
         // Nothing is ever written to the root of the user's registry.
         EXPECT_FALSE(RegistryText(HKEY_CURRENT_USER, u"", u"ActFont"));
@@ -199,8 +200,8 @@ TEST_F(DocumentTest, ChangedRowsAreWrittenAtCloseWithAndWithoutAnOpenSet)
     // With the sample set open the options join the changed rows.
     std::filesystem::create_directories(DataFolder());
     for (const char* file : {"en-de-sample.lld", "de-en-sample.lld", "sample.ddf"})
-        std::filesystem::copy_file(std::string(PDK_SAMPLE_DATA_FOLDER) + "/" + file,
-            DataFolder() + file);
+        std::filesystem::copy_file(
+            std::string(PDK_SAMPLE_DATA_FOLDER) + "/" + file, DataFolder() + file);
     CKvKelvorDocument& document = Start();
     ASSERT_TRUE(document.IsOpen());
     DocConfigSet("WinStnd", 0, "1,2,3,4");
@@ -281,7 +282,8 @@ TEST_F(DocumentTest, AlphabeticalStepsStopAtTheEndsAndAfterSixtyFourSteps)
     std::string entries = "@title entr Steps\n\n";
     for (int n = 0; n < 100; ++n) {
         const std::string digits = std::to_string(n);
-        entries += "entry w" + std::string(3 - digits.size(), '0') + digits + "\nsense\ntrans t\n\n";
+        entries
+            += "entry w" + std::string(3 - digits.size(), '0') + digits + "\nsense\ntrans t\n\n";
     }
     auto parsed = ParseSampleDictionary(entries);
     ASSERT_TRUE(parsed) << parsed.error();
@@ -300,8 +302,8 @@ TEST_F(DocumentTest, AlphabeticalStepsStopAtTheEndsAndAfterSixtyFourSteps)
     ASSERT_TRUE(window);
     const EntryId first = Find(u"w000");
     ASSERT_NE(first, 0u);
-    const std::uint32_t count = EntryIdSlot(DictGetSet(document.GetSlotTableIndex()), first)
-                                    ->entryCount;
+    const std::uint32_t count
+        = EntryIdSlot(DictGetSet(document.GetSlotTableIndex()), first)->entryCount;
     const auto number = [&] { return window->GetEntryIndex() & kEntryNumberMask; };
     const auto show = [&](std::uint32_t entry) {
         document.ShowEntry((first & ~kEntryNumberMask) | entry, 8, 30, window);
@@ -355,8 +357,7 @@ TEST_F(DocumentTest, CopyPutsTheWindowsEntryOnTheClipboardAndWithoutOneAsksTheSk
     ASSERT_TRUE(window);
     const EntryId house = Find(u"house");
     // The whole entry is copied only from a dictionary that allows it.
-    EntryIdSlot(DictGetSet(document.GetSlotTableIndex()), house)->headerFlags
-        |= kDataHeaderFlagged;
+    EntryIdSlot(DictGetSet(document.GetSlotTableIndex()), house)->headerFlags |= kDataHeaderFlagged;
     document.ShowEntry(house, 8, 30, window);
     document.Copy(window);
     WCHAR* fromAnsi = nullptr;

@@ -186,8 +186,7 @@ TEST_F(DocFormatTest, MediaItemsAndTheCurrentEntrysWord)
     EXPECT_EQ(DictReadMediaItem(context, house, "999", 0, item, kMediaSounds, &length), 0);
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(
-        DictReadMediaItem(context, house, nullptr, 0x7FFFF0, item, kMediaOwnContainer, nullptr),
-        0);
+        DictReadMediaItem(context, house, nullptr, 0x7FFFF0, item, kMediaOwnContainer, nullptr), 0);
     EXPECT_EQ(DictReadMediaItem(context, house, "1", 0, item, 9, nullptr), 0);
     EXPECT_EQ(DictReadMediaItem(context, 0x7F000001u, "1", 0, item, kMediaSounds, &length), 0);
     EXPECT_EQ(length, 0u);
