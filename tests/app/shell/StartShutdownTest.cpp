@@ -146,6 +146,7 @@ TEST_F(ShellTest, BadSkinsEndTheStartCleanlyWithTheirMessage)
     const std::string main = "<skin><frame name=\"Main\" type=\"main\" prefSize=\"50,50\"/></skin>";
     const std::vector<Case> cases {
         {"no container", false, {}, false, kLoadError, nullptr},
+        {"a container that is not one", false, {}, false, kLoadError, nullptr},
         {"no skin entry", true, {{"settings", "[colors]\n", nullptr}}, false, kLoadError, nullptr},
         {"an empty entry", true, {{"skin", "", nullptr}, {"settings", "[a]\n", nullptr}}, false,
             kLoadError, nullptr},
@@ -189,6 +190,8 @@ TEST_F(ShellTest, BadSkinsEndTheStartCleanlyWithTheirMessage)
         std::filesystem::remove(m_temp.File("prog/skin/Pandrik.mbx"));
         if (c.writeContainer)
             WriteSkin(c.files);
+        else if (std::string(c.name) == "a container that is not one")
+            skinfixture::WriteFile(m_temp.File("prog/skin/Pandrik.mbx"), "not a container at all");
         Boxes().clear();
         DiagnosticLines().clear();
         Create();
