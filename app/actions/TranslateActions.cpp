@@ -5,8 +5,8 @@
 #include "app/document/PdkDoc.h"
 #include "engine/doc/DocResults.h"
 #include "entryview/view/CKvEntryView.h"
-#include "framework/graphics/CKvBorderI.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
+#include "framework/graphics/CKvBorderI.h"
 #include "platform/win/WinUser.h"
 #include "skin/actions/KvActionFrame.h"
 #include "toolkit/controls/CKvBaseEdit.h"
@@ -79,8 +79,7 @@ T* Named(Params* params, const WCHAR* name, void* context, std::u16string_view a
 }
 
 // The registered component of a skin name, as the class wanted; nullptr otherwise.
-template <class T>
-T* ByName(const WCHAR* name)
+template <class T> T* ByName(const WCHAR* name)
 {
     CKvAppSI* script = CKvAppSI::Get();
     return script ? dynamic_cast<T*>(script->FindComponent(name)) : nullptr;
@@ -92,7 +91,8 @@ std::vector<CKvContainer*> Rows(CKvContainer* container)
     std::vector<CKvContainer*> rows;
     if (!container)
         return rows;
-    for (CKvContainer* child = container->GetFirstChild(); child; child = child->GetNextSibling(false))
+    for (CKvContainer* child = container->GetFirstChild(); child;
+         child = child->GetNextSibling(false))
         rows.push_back(child);
     return rows;
 }
@@ -118,7 +118,6 @@ std::u16string PastedWord(const std::u16string& text)
     }
     return word;
 }
-
 
 } // namespace
 
@@ -163,9 +162,9 @@ void UpdateViewButtons()
     const bool open = document->IsOpen();
     const std::uint32_t current = context.currentEntry;
     const std::int32_t views = open ? DocPosInfo(context, kPosDefinedViews, 0) : 0;
-    const std::int32_t chosen
-        = (open && current && !(current & kSpecialEntry)) ? DocPosInfo(context, kPosDisplayByte, 0)
-                                                          : -1;
+    const std::int32_t chosen = (open && current && !(current & kSpecialEntry))
+        ? DocPosInfo(context, kPosDisplayByte, 0)
+        : -1;
     struct Pair {
         CKvToggleButton* first;
         CKvToggleButton* second;
@@ -202,8 +201,8 @@ CKvListWnd* Whisper()
         if (g_whisper) {
             g_whisper->SetVisible(false, false, false);
             if (HWND window = g_whisper->GetClientWindow())
-                SetWindowLongW(window, GWL_EXSTYLE,
-                    GetWindowLongW(window, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
+                SetWindowLongW(
+                    window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
         }
     }
     return g_whisper;
@@ -268,9 +267,8 @@ WCHAR* SelectTab(Params* params, void* context)
         return nullptr;
     INT selected = tab;
     if (panel == 0) {
-        const std::array<CKvToggleButton*, 6> buttons {
-            parts->entries, parts->ftxTab, parts->dictsTab, parts->misType, parts->misIndex,
-            parts->gramTab};
+        const std::array<CKvToggleButton*, 6> buttons {parts->entries, parts->ftxTab,
+            parts->dictsTab, parts->misType, parts->misIndex, parts->gramTab};
         if (selected == -1) {
             for (std::size_t i = 0; i < buttons.size(); ++i) {
                 if (Shown(buttons[i])) {
@@ -284,8 +282,8 @@ WCHAR* SelectTab(Params* params, void* context)
                 SetSelectedQuietly(buttons[i], INT(i) == selected);
         }
     } else {
-        const std::array<std::pair<CKvToggleButton*, INT>, 4> buttons {{
-            {parts->senseTab, 0}, {parts->derivTab, 1}, {parts->compTab, 3}, {parts->indexTab, 4}}};
+        const std::array<std::pair<CKvToggleButton*, INT>, 4> buttons {{{parts->senseTab, 0},
+            {parts->derivTab, 1}, {parts->compTab, 3}, {parts->indexTab, 4}}};
         for (const auto& [button, index] : buttons)
             SetSelectedQuietly(button, index == selected);
     }
@@ -349,8 +347,7 @@ WCHAR* MySetView(Params* params, void* context)
 
 WCHAR* MakeFtxSamp(Params* params, void* context)
 {
-    CKvBaseEntryWnd* window
-        = Named<CKvBaseEntryWnd>(params, u"entryWnd", context, u"MakeFtxSamp");
+    CKvBaseEntryWnd* window = Named<CKvBaseEntryWnd>(params, u"entryWnd", context, u"MakeFtxSamp");
     if (CPdkDoc* document = Doc(); document && window)
         document->ShowRelations(window, 0);
     return nullptr;
@@ -450,7 +447,8 @@ WCHAR* MyDrawEntry(Params* params, void* context)
     // Rows of the index panel count from 1, as the results they show.
     const INT position = id - first->GetId();
     const std::vector<std::uint32_t>& results = document->GetOptions().context.results;
-    if (position < 1 || std::size_t(position) > results.size() || !results[std::size_t(position - 1)])
+    if (position < 1 || std::size_t(position) > results.size()
+        || !results[std::size_t(position - 1)])
         return nullptr;
     document->ShowEntry(results[std::size_t(position - 1)], CPdkDoc::kShowSound,
         CPdkDoc::kShowIndex, ActiveEntryWindow());

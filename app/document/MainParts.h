@@ -25,70 +25,70 @@ struct PdkMainParts {
 
     // ---- The 51 names, in the order they are looked up ----
     // Split panels.
-    CKvSplitPanel* mainSplit = nullptr;    // "MainSplit"
-    CKvSplitPanel* toolSplit = nullptr;    // "ToolSplit"
-    CKvSplitPanel* relsSplit = nullptr;    // "RelsSplit"
-    CKvSplitPanel* ftxSplit = nullptr;     // "FtxSplit"
+    CKvSplitPanel* mainSplit = nullptr; // "MainSplit"
+    CKvSplitPanel* toolSplit = nullptr; // "ToolSplit"
+    CKvSplitPanel* relsSplit = nullptr; // "RelsSplit"
+    CKvSplitPanel* ftxSplit = nullptr; // "FtxSplit"
     // Search fields of the standard window.
-    CKvBaseEdit* dictEdit = nullptr;       // "DictEdit"
-    CKvBaseEdit* dictEdit2 = nullptr;      // "DictEdit2"
+    CKvBaseEdit* dictEdit = nullptr; // "DictEdit"
+    CKvBaseEdit* dictEdit2 = nullptr; // "DictEdit2"
     // Entry windows.
-    CKvBaseEntryWnd* dictEntry = nullptr;  // "DictEntry"
+    CKvBaseEntryWnd* dictEntry = nullptr; // "DictEntry"
     CKvBaseEntryWnd* ftxEntryWnd = nullptr; // "FtxEntryWnd"
     // Morphology controls.
-    CKvContainer* morf = nullptr;          // "Morf"
-    CKvContainer* morf2 = nullptr;         // "Morf2"
+    CKvContainer* morf = nullptr; // "Morf"
+    CKvContainer* morf2 = nullptr; // "Morf2"
     // Direction switch buttons.
-    CKvToggleButton* chngLng = nullptr;    // "ChngLng"
-    CKvToggleButton* chngLng2 = nullptr;   // "ChngLng2"
+    CKvToggleButton* chngLng = nullptr; // "ChngLng"
+    CKvToggleButton* chngLng2 = nullptr; // "ChngLng2"
     // History and alphabetical step buttons, then their twins of the second tool bar.
-    CKvContainer* histPrev = nullptr;      // "HistPrev"
-    CKvContainer* histNext = nullptr;      // "HistNext"
-    CKvContainer* alphaPrev = nullptr;     // "AlphaPrev"
-    CKvContainer* alphaNext = nullptr;     // "AlphaNext"
-    CKvContainer* histPrev2 = nullptr;     // "HistPrev2"
-    CKvContainer* histNext2 = nullptr;     // "HistNext2"
-    CKvContainer* alphaPrev2 = nullptr;    // "AlphaPrev2"
-    CKvContainer* alphaNext2 = nullptr;    // "AlphaNext2"
+    CKvContainer* histPrev = nullptr; // "HistPrev"
+    CKvContainer* histNext = nullptr; // "HistNext"
+    CKvContainer* alphaPrev = nullptr; // "AlphaPrev"
+    CKvContainer* alphaNext = nullptr; // "AlphaNext"
+    CKvContainer* histPrev2 = nullptr; // "HistPrev2"
+    CKvContainer* histNext2 = nullptr; // "HistNext2"
+    CKvContainer* alphaPrev2 = nullptr; // "AlphaPrev2"
+    CKvContainer* alphaNext2 = nullptr; // "AlphaNext2"
     // Side tabs (tab group 0), by position.
-    CKvToggleButton* entries = nullptr;    // "Entries"
-    CKvToggleButton* ftxTab = nullptr;     // "FtxTab"
-    CKvToggleButton* dictsTab = nullptr;   // "DictsTab"
-    CKvToggleButton* misType = nullptr;    // "MisType"
-    CKvToggleButton* misIndex = nullptr;   // "MisIndex"
-    CKvToggleButton* gramTab = nullptr;    // "GramTab"
+    CKvToggleButton* entries = nullptr; // "Entries"
+    CKvToggleButton* ftxTab = nullptr; // "FtxTab"
+    CKvToggleButton* dictsTab = nullptr; // "DictsTab"
+    CKvToggleButton* misType = nullptr; // "MisType"
+    CKvToggleButton* misIndex = nullptr; // "MisIndex"
+    CKvToggleButton* gramTab = nullptr; // "GramTab"
     // Section tabs of the shown entry (tab group 1).
-    CKvToggleButton* senseTab = nullptr;   // "SenseTab"
-    CKvToggleButton* derivTab = nullptr;   // "DerivTab"
-    CKvToggleButton* compTab = nullptr;    // "CompTab"
-    CKvToggleButton* indexTab = nullptr;   // "IndexTab"
+    CKvToggleButton* senseTab = nullptr; // "SenseTab"
+    CKvToggleButton* derivTab = nullptr; // "DerivTab"
+    CKvToggleButton* compTab = nullptr; // "CompTab"
+    CKvToggleButton* indexTab = nullptr; // "IndexTab"
     // On-screen keyboard views.
-    CKvContainer* keybView = nullptr;      // "KeybView"
-    CKvContainer* keybView2 = nullptr;     // "KeybView2"
-    CKvContainer* hideSplit = nullptr;     // "HideSplit"
+    CKvContainer* keybView = nullptr; // "KeybView"
+    CKvContainer* keybView2 = nullptr; // "KeybView2"
+    CKvContainer* hideSplit = nullptr; // "HideSplit"
     CKvTabbedPanel* findTabbedPanel = nullptr; // "FindTabbedPanel"
     // Tab bars (or their buttons, as a skin makes them).
-    CKvContainer* findTabBtn = nullptr;    // "FindTabBtn"
-    CKvContainer* relsTabBtn = nullptr;    // "RelsTabBtn"
-    CKvContainer* gramTabBtn = nullptr;    // "GramTabBtn"
+    CKvContainer* findTabBtn = nullptr; // "FindTabBtn"
+    CKvContainer* relsTabBtn = nullptr; // "RelsTabBtn"
+    CKvContainer* gramTabBtn = nullptr; // "GramTabBtn"
     // Entry view selectors: standard tool bar, then the second one.
-    CKvToggleButton* view1 = nullptr;      // "View1"
-    CKvToggleButton* view2 = nullptr;      // "View2"
-    CKvToggleButton* view3 = nullptr;      // "View3"
-    CKvToggleButton* view12 = nullptr;     // "View12"
-    CKvToggleButton* view22 = nullptr;     // "View22"
-    CKvToggleButton* view32 = nullptr;     // "View32"
-    CKvContainer* viewSep = nullptr;       // "ViewSep"
-    CKvContainer* viewSep2 = nullptr;      // "ViewSep2"
+    CKvToggleButton* view1 = nullptr; // "View1"
+    CKvToggleButton* view2 = nullptr; // "View2"
+    CKvToggleButton* view3 = nullptr; // "View3"
+    CKvToggleButton* view12 = nullptr; // "View12"
+    CKvToggleButton* view22 = nullptr; // "View22"
+    CKvToggleButton* view32 = nullptr; // "View32"
+    CKvContainer* viewSep = nullptr; // "ViewSep"
+    CKvContainer* viewSep2 = nullptr; // "ViewSep2"
     // Search combo boxes.
-    CKvComboBox* dictCombo = nullptr;      // "DictCombo"
-    CKvComboBox* dictCombo2 = nullptr;     // "DictCombo2"
+    CKvComboBox* dictCombo = nullptr; // "DictCombo"
+    CKvComboBox* dictCombo2 = nullptr; // "DictCombo2"
     // The find result tree and the relations tree.
-    CKvTree* findTree = nullptr;           // "FindTree"
-    CKvTree* relsTree = nullptr;           // "RelsTree"
+    CKvTree* findTree = nullptr; // "FindTree"
+    CKvTree* relsTree = nullptr; // "RelsTree"
     // Tool bars.
-    CKvContainer* toolbar = nullptr;       // "Toolbar"
-    CKvContainer* toolbar2 = nullptr;      // "Toolbar2"
+    CKvContainer* toolbar = nullptr; // "Toolbar"
+    CKvContainer* toolbar2 = nullptr; // "Toolbar2"
 
     // ---- Beyond the names ----
     // The two result lists: the word list (component id 3232) and the second list; null when
@@ -112,8 +112,7 @@ inline constexpr INT kPdkMainPartNames = 51;
 // Calls visit(name, slot) for each of the 51 names in lookup order, with the typed pointer of
 // that name by reference, so the binding fills the block from one list:
 //     ForEachPdkMainPart(parts, [&](const WCHAR* name, auto*& slot) { ... });
-template <class Visit>
-void ForEachPdkMainPart(PdkMainParts& parts, Visit&& visit)
+template <class Visit> void ForEachPdkMainPart(PdkMainParts& parts, Visit&& visit)
 {
     visit(u"MainSplit", parts.mainSplit);
     visit(u"ToolSplit", parts.toolSplit);

@@ -29,11 +29,11 @@
 #include "platform/win/Cursors.h"
 #include "platform/win/WinUser.h"
 #include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/lists/CKvComboBox.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvTree.h"
-#include "toolkit/lists/CKvComboBox.h"
-#include "toolkit/models/CKvTreeDataItem.h"
 #include "toolkit/models/CKvListDataModel.h"
+#include "toolkit/models/CKvTreeDataItem.h"
 #include "toolkit/windows/CKvFrame.h"
 
 #include <algorithm>
@@ -210,16 +210,14 @@ void CPdkDoc::AlphaNext(CKvBaseEntryWnd* window)
     CKvKelvorDocument::AlphaNext(window);
 }
 
-void CPdkDoc::DrawEntry(
-    EntryId id, CKvBaseEntryWnd* window, INT view, bool addHistory, bool noPlay)
+void CPdkDoc::DrawEntry(EntryId id, CKvBaseEntryWnd* window, INT view, bool addHistory, bool noPlay)
 {
     if (!m_listsIdle)
         return;
     CKvKelvorDocument::DrawEntry(id, window, view, addHistory, noPlay);
 }
 
-INT CPdkDoc::LookupWord(
-    const WCHAR* word, INT, INT, INT, INT, INT mode, INT, INT)
+INT CPdkDoc::LookupWord(const WCHAR* word, INT, INT, INT, INT, INT mode, INT, INT)
 {
     return FindWordIn(word, mode, GetDefaultEntryWindow());
 }
@@ -229,9 +227,15 @@ INT CPdkDoc::LoadOptions(INT loadOptions, INT loadSettings, INT reserved, INT re
     m_parts = PdkMainPartsBlock();
     if (m_parts && m_parts->dictEntry && !GetDefaultEntryWindow())
         SetDefaultEntryWindow(m_parts->dictEntry);
-    initUserDir();
-    m_userFolder = WideOfEngine(DocConfigGet("DirUsr", 0));
+    // The user folder is known before the set opens (which makes it); a table made by the base
+    // below gets it afterwards.
+    const bool hadTable = DocConfigExists();
+    if (hadTable)
+        initUserDir();
     CKvKelvorDocument::LoadOptions(loadOptions, loadSettings, reserved, reservedSecond);
+    if (!hadTable)
+        initUserDir();
+    m_userFolder = WideOfEngine(DocConfigGet("DirUsr", 0));
     if (m_parts) {
         const int index = GetOptions().activeSet;
         LoadHistoryCombo("Hist", index, m_parts->dictCombo);
@@ -347,7 +351,7 @@ void CPdkDoc::ShowEntry(EntryId id, INT flags, INT index, CKvBaseEntryWnd* windo
                 ShowRelations(m_secondWindow, 0);
         } else if (id) {
             const EntryId current = GetOptions().context.currentEntry;
-            const EntryId other = m_pendingEntry ? m_pendingEntry
+            const EntryId other = m_pendingEntry   ? m_pendingEntry
                 : (current && !IsSpecial(current)) ? current
                                                    : 0;
             if (m_secondWindow) {
@@ -464,7 +468,9 @@ HCURSOR CPdkDoc::GetItemCursor(INT flag)
     return flag == 0 ? LoadCursorW(nullptr, IDC_HAND) : nullptr;
 }
 
-void CPdkDoc::OnEntryNotice(INT) { }
+void CPdkDoc::OnEntryNotice(INT)
+{
+}
 
 // ---- Operations of the actions ----
 
@@ -474,12 +480,11 @@ void CPdkDoc::SetComponentVisibility(std::uint32_t flags)
         return;
     SetVisibleQuietly(m_parts->chngLng, (flags & kDisplayDirectionSwitch) != 0);
     const bool views = (flags & kDisplayViewSelectors) != 0;
-    for (CKvContainer* part : {static_cast<CKvContainer*>(m_parts->view1),
-             static_cast<CKvContainer*>(m_parts->view12),
-             static_cast<CKvContainer*>(m_parts->view2),
-             static_cast<CKvContainer*>(m_parts->view22),
-             static_cast<CKvContainer*>(m_parts->view3),
-             static_cast<CKvContainer*>(m_parts->view32), m_parts->viewSep, m_parts->viewSep2})
+    for (CKvContainer* part :
+        {static_cast<CKvContainer*>(m_parts->view1), static_cast<CKvContainer*>(m_parts->view12),
+            static_cast<CKvContainer*>(m_parts->view2), static_cast<CKvContainer*>(m_parts->view22),
+            static_cast<CKvContainer*>(m_parts->view3), static_cast<CKvContainer*>(m_parts->view32),
+            m_parts->viewSep, m_parts->viewSep2})
         SetVisibleQuietly(part, views);
 }
 
@@ -544,13 +549,14 @@ INT CPdkDoc::InsertResultItems(
     for (std::size_t i = 0; i < length && list[i]; ++i) {
         if (codes[i] & kGroupCode) {
             if (tree)
-                current = InsertChildTreeItem(tree, parent ? parent : kTreeNodeRoot,
-                    INT(list[i]), kGroupItemValue);
+                current = InsertChildTreeItem(
+                    tree, parent ? parent : kTreeNodeRoot, INT(list[i]), kGroupItemValue);
             continue;
         }
         if (tree) {
             line[0] = 0;
-            const std::uint32_t icon = EntrFormatListItem(context, list[i], line.data(), line.size());
+            const std::uint32_t icon
+                = EntrFormatListItem(context, list[i], line.data(), line.size());
             if (tree->InsertItem(current ? current : kTreeNodeRoot, kTreeNodeLast, line.data(),
                     new tree_data(list[i], INT(icon)), 0))
                 ++inserted;
@@ -600,8 +606,8 @@ void CPdkDoc::FillDictionaryTree()
     if (m_parts && m_parts->findTree) {
         FlagCleared idle(m_listsIdle);
         m_shownResults.clear();
-        InsertResultItems(m_parts->findTree, kTreeNodeRoot, ids.data(), ids.size(),
-            kInsertEmptyFirst);
+        InsertResultItems(
+            m_parts->findTree, kTreeNodeRoot, ids.data(), ids.size(), kInsertEmptyFirst);
     }
     SelectResultInTree(false);
     if (!ids.empty())
@@ -656,22 +662,34 @@ CKvToggleButton* CPdkDoc::ResultTab(INT group, INT position) const
         return nullptr;
     if (group == 0) {
         switch (position) {
-        case 0: return m_parts->entries;
-        case 1: return m_parts->ftxTab;
-        case 2: return m_parts->dictsTab;
-        case 3: return m_parts->misType;
-        case 4: return m_parts->misIndex;
-        case 5: return m_parts->gramTab;
-        default: return nullptr;
+        case 0:
+            return m_parts->entries;
+        case 1:
+            return m_parts->ftxTab;
+        case 2:
+            return m_parts->dictsTab;
+        case 3:
+            return m_parts->misType;
+        case 4:
+            return m_parts->misIndex;
+        case 5:
+            return m_parts->gramTab;
+        default:
+            return nullptr;
         }
     }
     if (group == 1) {
         switch (position) {
-        case 0: return m_parts->senseTab;
-        case 1: return m_parts->derivTab;
-        case 3: return m_parts->compTab;
-        case 4: return m_parts->indexTab;
-        default: return nullptr;
+        case 0:
+            return m_parts->senseTab;
+        case 1:
+            return m_parts->derivTab;
+        case 3:
+            return m_parts->compTab;
+        case 4:
+            return m_parts->indexTab;
+        default:
+            return nullptr;
         }
     }
     return nullptr;

@@ -90,8 +90,8 @@ public:
     void AlphaNext(CKvBaseEntryWnd* window) override;
     // Nothing while the lists are being refilled (their selection events come back here);
     // otherwise the dictionary document's.
-    void DrawEntry(EntryId id, CKvBaseEntryWnd* window, INT view, bool addHistory,
-        bool noPlay) override;
+    void DrawEntry(
+        EntryId id, CKvBaseEntryWnd* window, INT view, bool addHistory, bool noPlay) override;
     // A word of an entry or of another program: FindWord with the word and the mode.
     INT LookupWord(const WCHAR* word, INT hitKind, INT addToHistory, INT show, INT reserved,
         INT mode, INT reservedSecond, INT reservedThird) override;

@@ -222,9 +222,8 @@ void DrawObject(KvLayoutState* host, const LayoutBox* box, int kind, const char*
     const INT top = box->bottom - image.size.cy;
     for (int i = 0; i < count; ++i)
         CKvGUIUtils::DrawImage(dc.Get(), image.bitmap, image.size, nullptr, image.origin.x,
-            image.origin.y,
-            CKvGUIUtils::kCornerIsTransparent, POINT {box->left + i * image.size.cx, top},
-            nullptr);
+            image.origin.y, CKvGUIUtils::kCornerIsTransparent,
+            POINT {box->left + i * image.size.cx, top}, nullptr);
 }
 
 void FrameBox(KvLayoutState* host, const LayoutBox* box, LayoutColour colour)

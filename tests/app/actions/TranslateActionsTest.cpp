@@ -9,9 +9,9 @@
 #include "framework/base/KvAlloc.h"
 #include "platform/win/WinUser.h"
 #include "tests/app/document/PdkDocFixture.h"
-#include "toolkit/windows/CKvPanel.h"
 #include "toolkit/lists/CKvListWnd.h"
 #include "toolkit/models/CKvListDataModel.h"
+#include "toolkit/windows/CKvPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -145,8 +145,7 @@ TEST_F(TranslateActions, MySetViewSelectsTheViewButtonsAndSetsTheView)
         std::u16string view;
         std::string states; // View1 View12 View2 View22 View3 View32
     };
-    const Case cases[] = {
-        {u"1", "110000"}, {u"2", "001100"}, {u"6", "000011"}, {u"3", "000000"}};
+    const Case cases[] = {{u"1", "110000"}, {u"2", "001100"}, {u"6", "000011"}, {u"3", "000000"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(toolkittest::Narrow(c.view));
         Run(u"MySetView", {{u"entryWnd", u"DictEntry"}, {u"view", c.view}});
@@ -186,7 +185,8 @@ TEST_F(TranslateActions, MyTranslateWithAnEmptyWordOnlyHidesTheHintList)
 
 TEST_F(TranslateActions, HistoryAddKeepsTheCombosEventsQuiet)
 {
-    m_parts.dictCombo->AddAction(toolkittest::MakeAction(u"itemAdded itemSelected textChanged", u"Record", u"fired"));
+    m_parts.dictCombo->AddAction(
+        toolkittest::MakeAction(u"itemAdded itemSelected textChanged", u"Record", u"fired"));
     Run(u"HistoryAdd", {{u"comboBox", u"DictCombo"}, {u"word", u"bank"}});
     Run(u"HistoryAdd", {{u"comboBox", u"DictCombo"}, {u"word", u"apple"}});
     Run(u"HistoryAdd", {{u"comboBox", u"DictCombo"}, {u"word", u""}});
@@ -302,8 +302,8 @@ TEST_F(TranslateActions, ViewButtonsFollowTheDefinedViewsAndTheChosenOne)
     // A special entry (a dictionary's title page) has no chosen view.
     m_document->FillDictionaryTree();
     pdkactions::UpdateViewButtons();
-    EXPECT_EQ(States({m_parts.view1, m_parts.view12, m_parts.view2, m_parts.view22,
-                  m_parts.view3, m_parts.view32}),
+    EXPECT_EQ(States({m_parts.view1, m_parts.view12, m_parts.view2, m_parts.view22, m_parts.view3,
+                  m_parts.view32}),
         "000000");
 }
 
@@ -327,7 +327,7 @@ protected:
                 + std::to_string(40 + 10 * row) + "\" height=\"18\" text=\"r\"/>";
         ASSERT_EQ(Parse("<skin><components><frame name=\"EntryMenu\" testFlowLayout=\"1\">"
                         "<panel name=\"MenuList\">"
-                + rows + "</panel></frame></components></skin>"),
+                      + rows + "</panel></frame></components></skin>"),
             0);
     }
     void TearDown() override { pdkactions::ResetTranslateActions(); }

@@ -50,8 +50,9 @@ protected:
         setenv("PANDRIK_SOUND", "null", 1);
         RegistrySetFolder(m_registry.Path());
         RegisterAppModels();
-        m_skinContainer = std::make_unique<CKvDirMBXLoader>(
-            Wide(ProgramFolder() + "/skin/").c_str(), Wide(ProgramFolder() + "/skin/Pandrik.mbx").c_str());
+        m_skinContainer
+            = std::make_unique<CKvDirMBXLoader>(Wide(ProgramFolder() + "/skin/").c_str(),
+                Wide(ProgramFolder() + "/skin/Pandrik.mbx").c_str());
         m_script.SetSkinLoader(m_skinContainer.get());
         GetBmpCache()->SetSkinSource(true);
     }
@@ -73,7 +74,8 @@ protected:
         std::vector<BYTE> buffer(1 << 20);
         INT size = 0;
         BYTE type = 0;
-        if (!m_skinContainer->ReadFromAny(nullptr, u"skin", &type, buffer.data(), &size, INT(buffer.size())))
+        if (!m_skinContainer->ReadFromAny(
+                nullptr, u"skin", &type, buffer.data(), &size, INT(buffer.size())))
             return -100;
         return Parse(std::string(reinterpret_cast<const char*>(buffer.data()), std::size_t(size)));
     }

@@ -6,13 +6,13 @@
 #include "engine/doc/EntryTags.h"
 #include "engine/doc/LanguagePacks.h"
 #include "entryview/record/CKvPDKIEntry.h"
-#include "toolkit/models/CKvListDataModel.h"
 #include "entryview/view/CKvEntryView.h"
 #include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/LocalizedStrings.h"
 #include "platform/image/Image.h"
 #include "platform/mfc/Dc.h"
 #include "tests/app/document/PdkDocFixture.h"
+#include "toolkit/models/CKvListDataModel.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,8 @@ TEST_F(FindWord, EachKindOfWordSelectsItsRowAndShowsItsEntry)
         EXPECT_NE(WindowText(m_parts.dictEntry).find(c.entry), std::u16string::npos);
         // The results tree lists the entry shown.
         const std::vector<std::uint32_t>& shown = m_document->GetShownResults();
-        EXPECT_NE(std::find(shown.begin(), shown.end(), m_parts.dictEntry->GetEntryIndex()),
-            shown.end());
+        EXPECT_NE(
+            std::find(shown.begin(), shown.end(), m_parts.dictEntry->GetEntryIndex()), shown.end());
     }
 }
 
@@ -344,7 +344,8 @@ TEST_F(EntryImage, EachButtonsPartIsCutAtItsRectangle)
         INT differing = 0;
         for (INT y = 0; y < part.height; ++y)
             for (INT x = 0; x < part.width; ++x)
-                differing += GetPixel(memory, x, y) != Expected(part.left + x, part.top + y) ? 1 : 0;
+                differing
+                    += GetPixel(memory, x, y) != Expected(part.left + x, part.top + y) ? 1 : 0;
         EXPECT_EQ(differing, 0);
         SelectObject(memory, previous);
         DeleteObject(surface);
@@ -407,7 +408,8 @@ TEST_F(PdkDocument, ResultItemsAreReadUpToTheirEndWithinTheirCount)
     };
     const Case cases[] = {
         {"a list ended by 0", {house, house, 0, house}, CPdkDoc::kInsertEmptyFirst, 2, 2},
-        {"a list that begins with 0 empties the tree", {0, house}, CPdkDoc::kInsertEmptyFirst, 0, 0},
+        {"a list that begins with 0 empties the tree", {0, house}, CPdkDoc::kInsertEmptyFirst, 0,
+            0},
         {"appended without flag 2", {house}, 0, 1, 1},
         {"no list", {}, 0, 0, 1},
     };
@@ -429,18 +431,18 @@ TEST_F(PdkDocument, DisplayFlagsShowTheDirectionSwitchAndTheViewSelectors)
         bool direction;
         bool views;
     };
-    const Case cases[] = {{0, false, false}, {0x1, true, false}, {0x400, false, true},
-        {0x401, true, true}};
+    const Case cases[]
+        = {{0, false, false}, {0x1, true, false}, {0x400, false, true}, {0x401, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
         m_document->SetComponentVisibility(c.flags);
         EXPECT_EQ(m_parts.chngLng->IsVisible(false), c.direction);
-        for (CKvContainer* part : {static_cast<CKvContainer*>(m_parts.view1),
-                 static_cast<CKvContainer*>(m_parts.view12),
-                 static_cast<CKvContainer*>(m_parts.view2),
-                 static_cast<CKvContainer*>(m_parts.view22),
-                 static_cast<CKvContainer*>(m_parts.view3),
-                 static_cast<CKvContainer*>(m_parts.view32), m_parts.viewSep, m_parts.viewSep2})
+        for (CKvContainer* part :
+            {static_cast<CKvContainer*>(m_parts.view1), static_cast<CKvContainer*>(m_parts.view12),
+                static_cast<CKvContainer*>(m_parts.view2),
+                static_cast<CKvContainer*>(m_parts.view22),
+                static_cast<CKvContainer*>(m_parts.view3),
+                static_cast<CKvContainer*>(m_parts.view32), m_parts.viewSep, m_parts.viewSep2})
             EXPECT_EQ(part->IsVisible(false), c.views);
     }
     // A skin without them: nothing to do.
