@@ -8,7 +8,9 @@ packages=(
     libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpixman-1-dev
     libxfixes-dev libxrender-dev libxinerama-dev
     libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core xvfb xauth xdotool xclip
+    desktop-file-utils
     x11-xkb-utils libxkbcommon-dev xkb-data xdg-utils xdg-user-dirs
+    libasound2-dev libsndfile1-dev
     clang libclang-rt-dev
 )
 

@@ -504,8 +504,11 @@ std::uint32_t DictSetFindName(const char* fileName)
     return 0;
 }
 
-int DictReadCommonItem(const char* name, std::size_t size, std::uint8_t* buffer)
+int DictReadCommonItem(
+    const char* name, std::size_t size, std::uint8_t* buffer, std::size_t* length)
 {
+    if (length)
+        *length = 0;
     EngineState& state = State();
     if (!state.common || !name || !buffer)
         return 0;
@@ -513,10 +516,11 @@ int DictReadCommonItem(const char* name, std::size_t size, std::uint8_t* buffer)
     if (LdFindEntry(name, *state.common, kCommonLookupFlags, items, nullptr) <= 0)
         return 0;
     std::uint8_t kind = 0;
-    std::size_t length = 0;
-    if (!LdReadEntry(items[0], *state.common, &kind, buffer, size, &length))
-        return 0;
-    return kind;
+    std::size_t itemLength = 0;
+    const bool read = LdReadEntry(items[0], *state.common, &kind, buffer, size, &itemLength);
+    if (length)
+        *length = itemLength;
+    return read ? kind : 0;
 }
 
 DictionarySet* DictGetSet(int setIndex)

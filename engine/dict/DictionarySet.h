@@ -191,8 +191,10 @@ bool DictIsOpen();
 std::uint32_t DictSetFindName(const char* fileName);
 
 // Reads the named item of the engine's common container into `buffer`; returns its kind byte,
-// 0 when missing.
-int DictReadCommonItem(const char* name, std::size_t size, std::uint8_t* buffer);
+// 0 when missing or when it does not fit. `length` (may be null) receives the item's whole
+// length (0 when missing), also when it did not fit.
+int DictReadCommonItem(
+    const char* name, std::size_t size, std::uint8_t* buffer, std::size_t* length);
 
 // Opens a set from a set specification and returns its index (0-31), or -1 when the text does
 // not parse or all sets are in use (nothing is allocated). `flagsOut` (six words, may be null)

@@ -304,17 +304,20 @@ std::uint32_t DocFindHelpTopic(int topic)
     return items[0];
 }
 
-int DocReadHelpItem(std::uint32_t item, std::span<std::uint8_t> out)
+int DocReadHelpItem(std::uint32_t item, std::span<std::uint8_t> out, std::size_t* length)
 {
+    if (length)
+        *length = 0;
     LanguagePack* pack = DocLanguagePack(g_languages.current);
     if (!CurrentHelp() || out.empty())
         return 0;
     std::uint8_t kind = 0;
-    std::size_t length = 0;
+    std::size_t itemLength = 0;
     const std::size_t size = std::min(out.size(), kHelpItemMax);
-    if (!LdReadEntry(item, pack->help, &kind, out.data(), size, &length))
-        return 0;
-    return kind;
+    const bool read = LdReadEntry(item, pack->help, &kind, out.data(), size, &itemLength);
+    if (length)
+        *length = itemLength;
+    return read ? kind : 0;
 }
 
 int DocLoadKeyboards()

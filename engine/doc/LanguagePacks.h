@@ -72,8 +72,9 @@ const char* DocInterfaceLanguage();
 // there is none.
 std::uint32_t DocFindHelpTopic(int topic);
 // Reads an item of the current help container into `out` (at most 32,768 bytes). Returns the
-// item's type byte, 0 when there is no such item.
-int DocReadHelpItem(std::uint32_t item, std::span<std::uint8_t> out);
+// item's type byte, 0 when there is no such item or it does not fit. `length` (may be null)
+// receives the item's whole length (0 when it is missing), also when it did not fit.
+int DocReadHelpItem(std::uint32_t item, std::span<std::uint8_t> out, std::size_t* length);
 
 // Loads every ".kbd" file of "lang" into the engine's keyboard layouts (replacing what they
 // held). Returns how many layouts were loaded.

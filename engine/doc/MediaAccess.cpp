@@ -34,12 +34,14 @@ LdContainer* SourceContainer(DictionarySet& set, const DictionarySlot& slot, int
 } // namespace
 
 int DictReadMediaItem(DictContext& context, std::uint32_t id, const char* name,
-    std::uint32_t number, std::span<std::uint8_t> out, int source)
+    std::uint32_t number, std::span<std::uint8_t> out, int source, std::size_t* length)
 {
+    if (length)
+        *length = 0;
     DictionarySet* set = DictGetSet(context.setIndex);
     const DictionarySlot* slot = EntryIdSlot(set, id);
     LdContainer* container = slot ? SourceContainer(*set, *slot, source) : nullptr;
-    if (!container || out.empty())
+    if (!container || (out.empty() && !length))
         return 0;
     if (name) {
         std::array<std::uint32_t, kLdMaxItemsFound> items {};
@@ -48,13 +50,15 @@ int DictReadMediaItem(DictContext& context, std::uint32_t id, const char* name,
         number = items[0];
     }
     std::uint8_t kind = 0;
-    std::size_t length = 0;
+    std::size_t itemLength = 0;
     // Read whole, then cut to the caller's buffer: a large item is still typed by its first byte.
     const std::unique_ptr<std::uint8_t[]> item(
-        LdReadEntry(number, *container, &kind, nullptr, 0, &length));
-    if (!item || length == 0)
+        LdReadEntry(number, *container, &kind, nullptr, 0, &itemLength));
+    if (!item || itemLength == 0)
         return 0;
-    std::copy_n(item.get(), std::min(length, out.size()), out.data());
+    if (length)
+        *length = itemLength;
+    std::copy_n(item.get(), std::min(itemLength, out.size()), out.data());
     return item[0];
 }
 

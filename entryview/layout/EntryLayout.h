@@ -242,6 +242,7 @@ struct LayoutRun {
 struct LayoutImage {
     HBITMAP bitmap = nullptr;
     SIZE size {0, 0};
+    POINT origin {0, 0}; // the picture's corner in the bitmap (a part of a skin image)
 };
 using LayoutImageSource = bool (*)(void* owner, int kind, const char* name, LayoutImage* image);
 

@@ -221,9 +221,9 @@ void DrawObject(KvLayoutState* host, const LayoutBox* box, int kind, const char*
     AttachedDc dc(host->dc);
     const INT top = box->bottom - image.size.cy;
     for (int i = 0; i < count; ++i)
-        CKvGUIUtils::DrawImage(dc.Get(), image.bitmap, image.size, nullptr, 0, 0,
-            CKvGUIUtils::kCornerIsTransparent, POINT {box->left + i * image.size.cx, top},
-            nullptr);
+        CKvGUIUtils::DrawImage(dc.Get(), image.bitmap, image.size, nullptr, image.origin.x,
+            image.origin.y, CKvGUIUtils::kCornerIsTransparent,
+            POINT {box->left + i * image.size.cx, top}, nullptr);
 }
 
 void FrameBox(KvLayoutState* host, const LayoutBox* box, LayoutColour colour)

@@ -75,6 +75,7 @@ bool CKvPDKIEntry::ImageFor(void* owner, int kind, const char* name, LayoutImage
     if (!buffered || !buffered->GetBitmap())
         return false;
     image->bitmap = buffered->GetBitmap();
+    image->origin = buffered->GetOrigin();
     image->size = SIZE {buffered->GetWidth(), buffered->GetHeight()};
     return true;
 }

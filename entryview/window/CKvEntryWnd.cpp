@@ -347,12 +347,16 @@ void CKvEntryWnd::ViewPainted(INT componentId, INT paintedHeight)
     }
     const INT thickness = split->GetSplitLayout() ? split->GetSplitLayout()->GetDividerSize()
                                                   : kDividerThickness;
+    // The window's own move is no choice of the user's: the next entry sizes the head again.
+    m_sizingHead = true;
     split->SetDividerLocation(thickness + std::min(paintedHeight, splitHeight / 2));
+    m_sizingHead = false;
 }
 
 void CKvEntryWnd::DividerMoved(INT newPosition, INT)
 {
-    m_chosenDivider = newPosition;
+    if (!m_sizingHead)
+        m_chosenDivider = newPosition;
 }
 
 void CKvEntryWnd::OnSize(UINT type, INT width, INT height, bool relayout)

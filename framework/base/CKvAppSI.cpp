@@ -229,6 +229,9 @@ void CKvAppSI::RemoveClient(CKvSkinClientI* client)
     std::erase_if(m_components, [client](const auto& entry) { return entry.second == client; });
     if (client && ClientOf(m_activeComponent) == client)
         m_activeComponent = nullptr;
+    // A main frame that goes is no longer the main object (Quit must not reach a deleted one).
+    if (client && ClientOf(m_mainObject) == client)
+        m_mainObject = nullptr;
 }
 
 void CKvAppSI::RegisterComponent(const WCHAR* name, CKvSkinClientI* component)

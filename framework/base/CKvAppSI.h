@@ -125,7 +125,8 @@ public:
     CKvFont* GetNamedFont(const WCHAR* name) const;
     void SetNamedFont(const WCHAR* name, CKvFont* font);
     // The three client lists: named fonts, language, images. Adding is done once per list;
-    // RemoveClient takes a client out of all three, the component registry and the window list.
+    // RemoveClient takes a client out of all three, the component registry and the window list;
+    // it is then neither the active component nor the main object.
     void AddFontClient(CKvSkinClientI* client);
     void AddLanguageClient(CKvSkinClientI* client);
     void AddImageClient(CKvSkinClientI* client);
@@ -168,8 +169,9 @@ public:
     virtual void ResolveConfMacro(const WCHAR* name, WCHAR* buffer, INT size);
     // The same for 8-bit text (the system code page), buffer of size bytes; never cuts a character.
     void ResolveConfMacroA(const char* name, char* buffer, INT size);
-    // The main frame, set by the application at start-up (borrowed).
-    void SetMainObject(CKvContainer* main) { m_mainObject = main; }
+    // The main frame, set by the application at start-up (borrowed); the application also makes
+    // it the windowing application's main window.
+    virtual void SetMainObject(CKvContainer* main) { m_mainObject = main; }
     CKvContainer* GetMainObject() const { return m_mainObject; }
     static void SetComponentClientOf(KvComponentClientOf convert);
 

@@ -41,7 +41,8 @@ void CKvBackPersDC::BeginPaint(CDC* target)
 {
     if (!target || !m_window)
         return;
-    const bool nested = m_window->IsPainting() && m_target;
+    const bool nested = m_paintDepth > 0 && m_target;
+    ++m_paintDepth;
     if (!nested) {
         DetachFromTarget();
         m_target = target;
@@ -108,10 +109,15 @@ HFONT CKvBackPersDC::SelectObject(HFONT font)
 
 void CKvBackPersDC::EndPaint()
 {
-    if (!m_backBufferMode || !m_target)
-        return;
-    m_window->AfterPaint(m_target);
-    CKvGUIUtils::BitBlt(m_target, m_paintedRect.left, m_paintedRect.top,
-        m_paintedRect.right - m_paintedRect.left, m_paintedRect.bottom - m_paintedRect.top, this,
-        m_paintedRect.left, m_paintedRect.top);
+    const bool outermost = m_paintDepth <= 1;
+    m_paintDepth = std::max(m_paintDepth - 1, 0);
+    if (m_backBufferMode && m_target) {
+        m_window->AfterPaint(m_target);
+        CKvGUIUtils::BitBlt(m_target, m_paintedRect.left, m_paintedRect.top,
+            m_paintedRect.right - m_paintedRect.left, m_paintedRect.bottom - m_paintedRect.top,
+            this, m_paintedRect.left, m_paintedRect.top);
+    }
+    // The target was the paint's own DC: a later paint must never reach it.
+    if (outermost)
+        m_target = nullptr;
 }

@@ -14,10 +14,11 @@ public:
     ~CKvBackPersDC() override;
 
     // Attaches to the paint's target: the buffer (made or reused at the client size) or, for a
-    // printing target, the target itself. A paint begun while the window is painting is nested:
-    // its clip box joins the rectangle to be copied.
+    // printing target, the target itself. A paint begun while another paint of this buffer is
+    // going on is nested: its clip box joins the rectangle to be copied.
     void BeginPaint(CDC* target);
-    // Lets the window paint its last layer on the target, then copies the painted rectangle.
+    // Lets the window paint its last layer on the target, then copies the painted rectangle. The
+    // end of the outermost paint lets the target go (it lives only as long as that paint).
     void EndPaint();
 
     // Selects the font into the output handle, when it differs, and into the attribute handle;
@@ -49,4 +50,5 @@ private:
     CKvComponentI* m_window;
     CKvFont* m_currentFont = nullptr;
     CDC* m_target = nullptr;
+    int m_paintDepth = 0; // paints begun and not ended
 };

@@ -2,6 +2,7 @@
 
 #include "platform/base/Platform.h"
 #include "platform/mfc/TemporaryObjects.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/win/Monitors.h"
 #include "platform/win/WindowClasses.h"
 #include "platform/win/WindowCore.h"
@@ -76,6 +77,11 @@ LRESULT AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     object->m_current = MSG {window, message, wParam, lParam, 0, {}, 0};
     const LRESULT result = object->WindowProc(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
+        // The application's main window is gone: its message loop ends.
+        if (CWinApp* application = AfxGetApp(); application && application->m_pMainWnd == object) {
+            application->m_pMainWnd = nullptr;
+            PostQuitMessage(0);
+        }
         // The last message: the object lets go of the window, then may delete itself.
         Maps().permanent.erase(window);
         object->m_hWnd = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/shell/FormatSet.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/UsLayout.h"
+#include "platform/x11/DisplayBackend.h"
 #include "platform/x11/X11CoreLink.h"
 #include "platform/x11/X11DragSource.h"
 #include "platform/x11/X11Drops.h"
@@ -35,8 +36,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -56,6 +59,19 @@ constexpr long kHostEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask 
 int IgnoreError(Display*, XErrorEvent*)
 {
     return 0;
+}
+
+std::atomic<DisplayLostCallback> g_displayLost {nullptr};
+
+// The connection to the display is gone (the server ended, the session closed): Xlib cannot go
+// on, so the program's callback saves what it must and the process ends with status 1.
+int DisplayLost(Display*)
+{
+    const DisplayLostCallback callback = g_displayLost.exchange(nullptr);
+    std::fprintf(stderr, "the connection to the display was lost\n");
+    if (callback)
+        callback();
+    _exit(1);
 }
 
 struct Atoms {
@@ -746,6 +762,7 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName, std::strin
         return nullptr;
     }
     XSetErrorHandler(IgnoreError);
+    XSetIOErrorHandler(DisplayLost);
     Display* display = state->display;
     state->screen = DefaultScreen(display);
     state->root = RootWindow(display, state->screen);
@@ -1318,4 +1335,9 @@ unsigned long X11Backend::HostWindow(HostId id) const
 {
     const Host* host = m_state->Find(id);
     return host ? host->window : 0;
+}
+
+void SetDisplayLostCallback(DisplayLostCallback callback)
+{
+    g_displayLost = callback;
 }

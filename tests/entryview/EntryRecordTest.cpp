@@ -323,3 +323,50 @@ TEST_F(EntryRecordTest, ClicksGroupByStyleUnlessAltOrShiftAndReportObjects)
 }
 
 } // namespace
+
+namespace {
+
+// Hands out the right half of a sheet whose left half is red and right half blue.
+class SheetPartListener : public CKvKelvorEntryListener {
+public:
+    CKvImage* GetItemImage(CKvBaseEntry*, INT, const WCHAR*, INT) override
+    {
+        return new CKvBufferedImage(u"sheet", 20, 0, 20, 19);
+    }
+};
+
+TEST_F(EntryRecordTest, APictureCutFromASheetIsDrawnFromItsPartsCorner)
+{
+    std::vector<std::uint8_t> sheet = entrytest::SolidBmp(SIZE {40, 19}, 0xFF, 0, 0);
+    const std::uint32_t row = (40 * 3 + 3) & ~3u;
+    for (std::size_t y = 0; y < 19; ++y)
+        for (std::size_t x = 20; x < 40; ++x) {
+            const std::size_t at = 54 + y * row + x * 3;
+            sheet[at] = 0xFF; // blue
+            sheet[at + 1] = 0;
+            sheet[at + 2] = 0;
+        }
+    const auto cached = CKvBufferedImage::CreateFromMemory(u"sheet", sheet);
+    ASSERT_TRUE(cached->IsLoaded());
+    SheetPartListener listener;
+    CKvKelvorEntryListener::SetDocumentListener(&listener);
+    const std::u16string text = Markup(u"|d0|A{t=pron;num=1} x");
+    CKvPDKIEntry record(nullptr);
+    record.SetMarkup(text.c_str());
+    MemoryCanvas canvas({200, 60});
+    PaintOn(record, canvas, 60);
+    INT blue = 0;
+    INT red = 0;
+    const HDC dc = canvas.Dc()->GetSafeHdc();
+    for (INT y = 0; y < 60; ++y)
+        for (INT x = 0; x < 200; ++x) {
+            const COLORREF pixel = GetPixel(dc, x, y);
+            blue += pixel == RGB(0, 0, 0xFF) ? 1 : 0;
+            red += pixel == RGB(0xFF, 0, 0) ? 1 : 0;
+        }
+    CKvKelvorEntryListener::SetDocumentListener(&m_listener);
+    EXPECT_EQ(blue, 20 * 19);
+    EXPECT_EQ(red, 0);
+}
+
+} // namespace

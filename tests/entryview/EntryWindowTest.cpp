@@ -228,7 +228,9 @@ TEST_F(EntryWindowTest, SizesTheHeadByItsFirstPaintAfterEachEntry)
     window->SetText(tall.c_str(), false);
     headless::RunUntilIdle();
     EXPECT_EQ(split->GetDividerLocation(), half + 10);
-    EXPECT_EQ(window->GetChosenDividerPosition(), half + 10);
+    // The window's own sizing is no choice of the user's: a later paint of a taller head (its
+    // first paint cut by the head's old size) sizes it again.
+    EXPECT_EQ(window->GetChosenDividerPosition(), -1);
 
     // The user moves the divider; repaints of the same entry leave it there.
     split->SetDividerLocation(60);

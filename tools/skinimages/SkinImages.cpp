@@ -177,23 +177,110 @@ DecodedImage Divider(bool vertical)
     return canvas.Take();
 }
 
-DecodedImage ProgramIcon()
+// The sheet "buttons": the pictures the application cuts out of it by rectangle, the tree's
+// expanders (11 x 11 at (103,70) collapsed and (103,82) expanded) and the entry's images "morf"
+// (425,48,12,14), "pron" (425,181,18,19), "pro2" (425,202,20,19), "diam1" (398,17,11,11) and
+// "diam2" (408,17,11,11), each on the background it is drawn over.
+DecodedImage ButtonsSheet()
 {
-    Canvas canvas(32, 32, 0xffffff);
-    canvas.VerticalGradient(0, 0, 32, 32, 0x3d6db3, 0x1f3b66);
-    canvas.Frame(0, 0, 32, 32, 0x16294a);
-    // An open book: two pages and a spine.
-    canvas.Fill(5, 9, 15, 24, 0xfaf7ee);
-    canvas.Fill(17, 9, 27, 24, 0xfaf7ee);
-    canvas.Fill(15, 8, 17, 25, 0xd9a441);
-    for (int line = 0; line < 4; ++line) {
-        canvas.Fill(7, 12 + line * 3, 13, 13 + line * 3, 0x9aa7ba);
-        canvas.Fill(19, 12 + line * 3, 25, 13 + line * 3, 0x9aa7ba);
+    Canvas canvas(445, 221, SkinPalette::kEntryBackground);
+    const std::uint32_t ink = SkinPalette::kSymbol;
+    for (const int top : {70, 82}) {
+        canvas.Fill(103, top, 114, top + 11, SkinPalette::kListBackground);
+        canvas.Frame(103, top, 114, top + 11, 0x8a9bb5);
+        canvas.Fill(106, top + 5, 111, top + 6, ink); // the minus bar
+        if (top == 70)
+            canvas.Fill(108, top + 3, 109, top + 8, ink); // the plus bar
+    }
+    // "morf": two linked forms.
+    canvas.Disc(428, 52, 2, ink);
+    canvas.Disc(433, 58, 2, ink);
+    canvas.Fill(428, 52, 434, 53, ink);
+    canvas.Fill(433, 52, 434, 58, ink);
+    // "pron" and "pro2": a loudspeaker, the second with its sound waves.
+    for (const int top : {181, 202}) {
+        canvas.Fill(428, top + 7, 432, top + 12, ink);
+        for (int column = 0; column < 5; ++column)
+            canvas.Fill(432 + column, top + 6 - column, 433 + column, top + 13 + column, ink);
+    }
+    canvas.Fill(439, 207, 440, 216, ink);
+    canvas.Fill(442, 205, 443, 218, ink);
+    // "diam1" filled, "diam2" hollow.
+    for (int row = 0; row < 11; ++row) {
+        const int half = row <= 5 ? row : 10 - row;
+        canvas.Fill(403 - half, 17 + row, 404 + half, 18 + row, ink);
+        canvas.Set(413 - half, 17 + row, ink);
+        canvas.Set(413 + half, 17 + row, ink);
     }
     return canvas.Take();
 }
 
 } // namespace
+
+DecodedImage DrawProgramIcon(int size)
+{
+    size = std::max(size, 16);
+    // The design is drawn on a 32-pixel grid and scaled, so the 32-pixel icon is the grid itself.
+    const auto at = [size](int v) { return v * size / 32; };
+    const int line = std::max(1, size / 32);
+    Canvas canvas(size, size, 0xffffff);
+    canvas.VerticalGradient(0, 0, size, size, 0x3d6db3, 0x1f3b66);
+    for (int edge = 0; edge < line; ++edge)
+        canvas.Frame(edge, edge, size - edge, size - edge, 0x16294a);
+    // An open book: two pages and a spine.
+    canvas.Fill(at(5), at(9), at(15), at(24), 0xfaf7ee);
+    canvas.Fill(at(17), at(9), at(27), at(24), 0xfaf7ee);
+    canvas.Fill(at(15), at(8), at(17), at(25), 0xd9a441);
+    for (int row = 0; row < 4; ++row) {
+        canvas.Fill(at(7), at(12 + row * 3), at(13), at(12 + row * 3) + line, 0x9aa7ba);
+        canvas.Fill(at(19), at(12 + row * 3), at(25), at(12 + row * 3) + line, 0x9aa7ba);
+    }
+    return canvas.Take();
+}
+
+Expected<std::vector<std::uint8_t>, ImageError> EncodeIco(const std::vector<DecodedImage>& images)
+{
+    constexpr std::size_t kHeaderSize = 6;
+    constexpr std::size_t kEntrySize = 16;
+    if (images.empty() || images.size() > 0xffff)
+        return Unexpected(ImageError::Corrupt);
+    std::vector<std::vector<std::uint8_t>> pngs;
+    for (const DecodedImage& image : images) {
+        if (image.width < 1 || image.height < 1 || image.width > 256 || image.height > 256)
+            return Unexpected(ImageError::TooLarge);
+        auto png = EncodePng(image);
+        if (!png)
+            return Unexpected(png.error());
+        pngs.push_back(std::move(png.value()));
+    }
+    std::vector<std::uint8_t> out;
+    const auto put16 = [&out](std::uint32_t value) {
+        out.push_back(std::uint8_t(value));
+        out.push_back(std::uint8_t(value >> 8));
+    };
+    const auto put32 = [&put16](std::uint32_t value) {
+        put16(value & 0xffff);
+        put16(value >> 16);
+    };
+    put16(0); // reserved
+    put16(1); // an icon
+    put16(std::uint32_t(images.size()));
+    std::size_t offset = kHeaderSize + kEntrySize * images.size();
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        out.push_back(std::uint8_t(images[i].width & 0xff)); // 256 is written as 0
+        out.push_back(std::uint8_t(images[i].height & 0xff));
+        out.push_back(0); // no palette
+        out.push_back(0);
+        put16(1); // planes
+        put16(32); // bits per pixel
+        put32(std::uint32_t(pngs[i].size()));
+        put32(std::uint32_t(offset));
+        offset += pngs[i].size();
+    }
+    for (const auto& png : pngs)
+        out.insert(out.end(), png.begin(), png.end());
+    return out;
+}
 
 std::vector<SkinImage> DrawSampleSkinImages()
 {
@@ -214,7 +301,8 @@ std::vector<SkinImage> DrawSampleSkinImages()
     }
     images.push_back({"images/divider_v.png", Divider(true)});
     images.push_back({"images/divider_h.png", Divider(false)});
-    images.push_back({"images/icon.png", ProgramIcon()});
+    images.push_back({"images/icon.png", DrawProgramIcon(32)});
+    images.push_back({"buttons", ButtonsSheet()});
     {
         // The edit's caret, which the toolkit reads by this name.
         Canvas caret(2, 16, SkinPalette::kSymbol);

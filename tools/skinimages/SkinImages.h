@@ -1,7 +1,8 @@
 #pragma once
 // The images of the sample skin, drawn by code at build time (no picture is committed): the
 // tool-bar background, the nine-part frame and panel borders, the button faces of every state
-// with their symbols, the split dividers and the program icon. The palette is shared with the
+// with their symbols, the split dividers, the program icon and the sheet "buttons" that the
+// application cuts its tree expanders and entry images from. The palette is shared with the
 // tests, which compare a built main frame with these colours.
 
 #include "platform/image/Image.h"
@@ -39,6 +40,12 @@ struct SkinImage {
     std::string name; // the entry name in the skin ("images/..." or a name the toolkit reads)
     DecodedImage image;
 };
+
+// The program icon at size x size pixels (at least 16): the skin's "images/icon.png" at 32, the
+// program folder's icons/128.ico and the desktop's icons at the other sizes.
+DecodedImage DrawProgramIcon(int size);
+// An icon file ("ICO") holding each image as a PNG entry (each at most 256 pixels a side).
+Expected<std::vector<std::uint8_t>, ImageError> EncodeIco(const std::vector<DecodedImage>& images);
 
 // Every image of the sample skin, in a fixed order.
 std::vector<SkinImage> DrawSampleSkinImages();

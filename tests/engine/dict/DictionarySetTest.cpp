@@ -321,10 +321,15 @@ TEST_F(DictionarySetTest, CommonContainerItems)
     dictfixtures::WriteFile(m_dir.File("pdkcommon.mbx"), *common);
     DictOpen("", nullptr);
     std::uint8_t buffer[8] = {};
-    EXPECT_EQ(DictReadCommonItem("logo", sizeof buffer, buffer), 7);
+    std::size_t length = 0;
+    EXPECT_EQ(DictReadCommonItem("logo", sizeof buffer, buffer, &length), 7);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 3), "abc");
-    EXPECT_EQ(DictReadCommonItem("missing", sizeof buffer, buffer), 0);
-    EXPECT_EQ(DictReadCommonItem("logo", 2, buffer), 0); // does not fit
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(DictReadCommonItem("missing", sizeof buffer, buffer, &length), 0);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(DictReadCommonItem("logo", 2, buffer, &length), 0); // does not fit
+    EXPECT_EQ(length, 3u); // but says how much room it needs
+    EXPECT_EQ(DictReadCommonItem("logo", sizeof buffer, buffer, nullptr), 7);
 }
 
 TEST_F(DictionarySetTest, RelationClassesAreBoundedByTheContainer)

@@ -166,14 +166,30 @@ TEST_F(DocFormatTest, MediaItemsAndTheCurrentEntrysWord)
     ASSERT_GT(DocLookupWord(m_options, u"house", 0, kInputTyped, nullptr), 0);
     const std::uint32_t house = context.results.front();
     std::array<std::uint8_t, 4096> item {};
-    EXPECT_NE(DictReadMediaItem(context, house, "1", 0, item, kMediaPictures), 0);
-    EXPECT_NE(DictReadMediaItem(context, house, "1", 0, item, kMediaSounds), 0);
+    std::size_t length = 1;
+    EXPECT_NE(DictReadMediaItem(context, house, "1", 0, item, kMediaPictures, &length), 0);
+    EXPECT_GT(length, 1u);
+    const std::size_t soundLength = [&] {
+        std::size_t whole = 0;
+        EXPECT_NE(DictReadMediaItem(context, house, "1", 0, item, kMediaSounds, &whole), 0);
+        return whole;
+    }();
+    // A buffer too small still gets the type, and the whole length says it was cut; an empty
+    // buffer asks for the type and the length alone.
     std::array<std::uint8_t, 1> tiny {};
-    EXPECT_NE(DictReadMediaItem(context, house, "1", 0, tiny, kMediaSounds), 0);
-    EXPECT_EQ(DictReadMediaItem(context, house, "999", 0, item, kMediaSounds), 0);
-    EXPECT_EQ(DictReadMediaItem(context, house, nullptr, 0x7FFFF0, item, kMediaOwnContainer), 0);
-    EXPECT_EQ(DictReadMediaItem(context, house, "1", 0, item, 9), 0);
-    EXPECT_EQ(DictReadMediaItem(context, 0x7F000001u, "1", 0, item, kMediaSounds), 0);
+    EXPECT_NE(DictReadMediaItem(context, house, "1", 0, tiny, kMediaSounds, &length), 0);
+    EXPECT_EQ(length, soundLength);
+    EXPECT_GT(length, tiny.size());
+    EXPECT_EQ(DictReadMediaItem(context, house, "1", 0, {}, kMediaSounds, &length), item[0]);
+    EXPECT_EQ(length, soundLength);
+    EXPECT_EQ(DictReadMediaItem(context, house, "1", 0, {}, kMediaSounds, nullptr), 0);
+    EXPECT_EQ(DictReadMediaItem(context, house, "999", 0, item, kMediaSounds, &length), 0);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(
+        DictReadMediaItem(context, house, nullptr, 0x7FFFF0, item, kMediaOwnContainer, nullptr), 0);
+    EXPECT_EQ(DictReadMediaItem(context, house, "1", 0, item, 9, nullptr), 0);
+    EXPECT_EQ(DictReadMediaItem(context, 0x7F000001u, "1", 0, item, kMediaSounds, &length), 0);
+    EXPECT_EQ(length, 0u);
 
     std::array<char16_t, 4> code {};
     DictGetSourceLang(context, code);

@@ -195,9 +195,17 @@ TEST_F(LanguagePacksTest, ListsLanguagesAndReadsHelp)
     EXPECT_EQ(DocFindHelpTopic(12), 1u);
     EXPECT_EQ(DocFindHelpTopic(13), 0u);
     std::array<std::uint8_t, 16> item {};
-    EXPECT_EQ(DocReadHelpItem(1, item), 4);
+    std::size_t length = 0;
+    EXPECT_EQ(DocReadHelpItem(1, item, &length), 4);
     EXPECT_EQ(std::string(item.begin(), item.begin() + 4), "page");
-    EXPECT_EQ(DocReadHelpItem(99, item), 0);
+    EXPECT_EQ(length, 4u);
+    // Too small a buffer reads nothing but still says how long the item is.
+    std::array<std::uint8_t, 2> tooSmall {};
+    EXPECT_EQ(DocReadHelpItem(1, tooSmall, &length), 0);
+    EXPECT_EQ(length, 4u);
+    EXPECT_EQ(DocReadHelpItem(99, item, &length), 0);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(DocReadHelpItem(1, item, nullptr), 4);
 }
 
 TEST_F(LanguagePacksTest, TipsAndPagesWithoutTheirParts)

@@ -1,6 +1,7 @@
 // The MFC subset over the window core.
 #include "platform/mfc/Dc.h"
 #include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/Ole.h"
 #include "platform/mfc/OleDataObject.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/Clipboard.h"
@@ -280,6 +281,42 @@ TEST_F(Mfc, GdiWrappersOwnTheirObjects)
     EXPECT_NE(HBRUSH(brush), nullptr);
     const HGDIOBJ detached = brush.Detach();
     EXPECT_TRUE(DeleteObject(detached));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mfc, TheMainWindowsEndEndsTheApplicationLoop)
+{
+    Application application;
+    CWnd* main = new CWnd();
+    ASSERT_TRUE(
+        main->CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    application.m_pMainWnd = main;
+    CWnd other;
+    ASSERT_TRUE(
+        other.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    // Another window's end changes nothing; the main window's posts the quit.
+    other.DestroyWindow();
+    MSG message {};
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    const HWND window = main->m_hWnd;
+    main->DestroyWindow();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(application.m_pMainWnd, nullptr);
+    EXPECT_EQ(application.Run(), 0);
+    delete main;
+}
+
+TEST_F(Mfc, OleStartsAndATestCanMakeItFail)
+{
+    EXPECT_TRUE(AfxOleInit());
+    AfxEnableControlContainer();
+    AfxSetOleInitFailsForTests(true);
+    EXPECT_FALSE(AfxOleInit());
+    AfxSetOleInitFailsForTests(false);
+    EXPECT_TRUE(AfxOleInit());
 }
 
 } // namespace

@@ -1,0 +1,211 @@
+#pragma once
+// The document of the main program: the dictionary document of the product family tied to the
+// main frame's parts. After every search it fills the word lists and the results tree, shows the
+// entry found, keeps the window title and the panels that depend on the active dictionary, and
+// answers the entry records (links, icons and cursors) as their entry listener. There is one; the
+// application makes it at start and it becomes the current application document.
+
+#include "app/document/KelvorDocument.h"
+#include "entryview/document/CKvKelvorEntryListener.h"
+#include "toolkit/models/KvTreeNode.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CKvContainer;
+class CKvImage;
+class CKvListExt;
+class CKvTree;
+class CKvToggleButton;
+struct PdkMainParts;
+
+class CPdkDoc : public CKvKelvorDocument, public CKvKelvorEntryListener {
+public:
+    // The title every set's name is followed by.
+    static constexpr char16_t kTitleSuffix[] = u" - Kelvor Pandrik 5";
+    // Find mask bit added when a set opens.
+    static constexpr std::uint32_t kFindMaskOpened = 64;
+    // Room for entry ids of one result insertion (the engine's result limit).
+    static constexpr std::size_t kResultIds = 20000;
+    // Longest list line of a result item, in characters.
+    static constexpr INT kListLineMax = 128;
+    // Flags of InsertResultItems.
+    static constexpr INT kInsertCurrentHits = 1;
+    static constexpr INT kInsertEmptyFirst = 2;
+    // A hit code with this bit names a group (its id is a language string number).
+    static constexpr std::uint32_t kGroupCode = 0x4000;
+    // The value of a group item of the results tree.
+    static constexpr INT kGroupItemValue = 3;
+    // Language strings of the results tree's groups and of the dictionaries tab.
+    static constexpr INT kDictionariesString = 61406;
+    // Show flags of ShowEntry.
+    static constexpr INT kShowRebuild = 1;
+    static constexpr INT kShowHistory = 2;
+    static constexpr INT kShowRemember = 4;
+    static constexpr INT kShowSound = 8;
+    static constexpr INT kShowFound = 15;
+    static constexpr INT kShowNone = 5;
+    static constexpr INT kShowIndex = 30;
+    // Bit of an entry id that marks a special entry.
+    static constexpr EntryId kSpecialEntry = 0x800000;
+    // The side tabs' positions and the section tabs' kinds.
+    static constexpr INT kSideTabs = 7;
+    static constexpr INT kSectionTabs = 5;
+    // Entries of the results-view record: an id list, none, or the extra list.
+    static constexpr INT kExtraListPosition = 5;
+    // Images of kind 1: the parts of the skin image "buttons".
+    struct ButtonImage {
+        const char16_t* name;
+        INT left;
+        INT top;
+        INT width;
+        INT height;
+    };
+    static constexpr std::array<ButtonImage, 5> kButtonImages {{
+        {u"morf", 425, 48, 12, 14},
+        {u"pron", 425, 181, 18, 19},
+        {u"pro2", 425, 202, 20, 19},
+        {u"diam1", 398, 17, 11, 11},
+        {u"diam2", 408, 17, 11, 11},
+    }};
+
+    // Becomes the current application document and the entry records' listener.
+    CPdkDoc();
+    ~CPdkDoc() override;
+    CPdkDoc(const CPdkDoc&) = delete;
+    CPdkDoc& operator=(const CPdkDoc&) = delete;
+
+    // The program's document, nullptr while there is none.
+    static CPdkDoc* GetCurrentPdkDoc();
+
+    // ---- Overrides of the dictionary documents ----
+    void CloseDocument() override;
+    // The given window's selection, else the default entry window's.
+    void Copy(CKvBaseEntryWnd* window) override;
+    void Paste() override;
+    void AlphaPrev(CKvBaseEntryWnd* window) override;
+    void AlphaNext(CKvBaseEntryWnd* window) override;
+    // Nothing while the lists are being refilled (their selection events come back here);
+    // otherwise the dictionary document's.
+    void DrawEntry(
+        EntryId id, CKvBaseEntryWnd* window, INT view, bool addHistory, bool noPlay) override;
+    // A word of an entry or of another program: FindWord with the word and the mode.
+    INT LookupWord(const WCHAR* word, INT hitKind, INT addToHistory, INT show, INT reserved,
+        INT mode, INT reservedSecond, INT reservedThird) override;
+    // Remembers the parts (PdkMainPartsBlock()), finds the user folder, loads the options and
+    // fills the search combo boxes' histories of the active set. Returns 1.
+    INT LoadOptions(INT loadOptions, INT loadSettings, INT reserved, INT reservedSecond) override;
+    // The lists cleared, the set opened, the title and the find masks set, the panels shown as
+    // the dictionary wants them, the dictionary tree refilled, the user folder made.
+    bool OpenDocument() override;
+    void HistoryPrev(CKvBaseEntryWnd* window) override;
+    void HistoryNext(CKvBaseEntryWnd* window) override;
+    // The search: lists and trees emptied, the word looked up, the lists told, the entry found
+    // shown (or none), the results tree refilled. Returns the base lookup's result.
+    INT FindWord(const WCHAR* word, INT mode, INT position, INT reserved) override;
+    void ShowEntry(EntryId id, INT flags, INT index, CKvBaseEntryWnd* window) override;
+    void ShowRelations(CKvBaseEntryWnd* window, EntryId id) override;
+    // The base's pictures, then kind 1: the parts of "buttons" by name.
+    std::unique_ptr<CKvBufferedImage> GetEntryImage(
+        CKvBaseEntry* record, INT kind, const WCHAR* name, INT value) override;
+
+    // ---- CKvKelvorEntryListener ----
+    // 21 plays the tag's sound, 22 goes to the application's handler, 23 follows the link.
+    void OnLinkActivated(INT tagKind, INT textPosition, CKvBaseEntry* record) override;
+    CKvImage* GetItemImage(CKvBaseEntry* record, INT kind, const WCHAR* name, INT value) override;
+    // The hand cursor for flag 0, else none.
+    HCURSOR GetItemCursor(INT flag) override;
+    void OnEntryNotice(INT value) override;
+
+    // ---- Operations of the application's actions ----
+    // FindWord shown in a given window (nullptr: the default entry window).
+    INT FindWordIn(const WCHAR* word, INT mode, CKvBaseEntryWnd* window);
+    // The panels that follow the active dictionary's display flags: "ChngLng" by bit 0, the view
+    // selectors and their separators by bit 10.
+    void SetComponentVisibility(std::uint32_t flags);
+    // ShowEntry of the current entry (0 for a special one), flags 0.
+    void ShowCurrentEntry();
+    // ShowEntry (flags 8, index 30) of the id, or of the current entry for 0, when the lists are
+    // idle; nothing while they are being refilled.
+    void ShowEntryIfListsIdle(EntryId id);
+    // No entry, an empty headword and text, view 3 redisplayed.
+    void ClearEntryWindow(CKvBaseEntryWnd* window);
+    // Inserts result entries as tree items under parent (flag 1: the current hits, flag 2: the
+    // tree emptied first). `ids` is read up to its first 0 within `count` ids (all of them when
+    // count is -1 and the list is terminated). Returns the number of items inserted.
+    INT InsertResultItems(
+        CKvTree* tree, KvTreeNode parent, const std::uint32_t* ids, std::size_t count, INT flags);
+    void FillResultsTree();
+    void FillDictionaryTree();
+    // Selects the results tree's first leaf, scrolls it into view, and fires the selection when
+    // asked.
+    void SelectResultInTree(bool fire);
+    void HideResultTabs(INT group);
+    void ShowResultTab(INT stringNumber, INT group, INT position);
+    void ShowTabResults(INT group, INT position);
+    void UpdateNavigationButtons();
+    // The list filled with the headwords nearest to the prefix; returns the number of rows.
+    INT FillNearList(CKvListExt* list, const WCHAR* prefix);
+    // The conversion from the code page; nullptr when a pointer is nullptr or it fails.
+    static WCHAR* AnsiToWide(WCHAR* wide, const char* narrow, INT wideLength, UINT codePage);
+
+    // The tab of a group and position (nullptr for a position without a tab or a missing tab).
+    CKvToggleButton* ResultTab(INT group, INT position) const;
+    PdkMainParts* GetParts() const { return m_parts; }
+    bool AreListsIdle() const { return m_listsIdle; }
+    EntryId GetPendingEntry() const { return m_pendingEntry; }
+    CKvBaseEntryWnd* GetSecondEntryWindow() const { return m_secondWindow; }
+    void SetSecondEntryWindow(CKvBaseEntryWnd* window) { m_secondWindow = window; }
+    const std::u16string& GetUserFolder() const { return m_userFolder; }
+    const std::u16string& GetTitle() const { return m_title; }
+    bool LastSearchFound() const { return m_lastFound; }
+    // The ids the results tree shows (group items left out), in order.
+    const std::vector<std::uint32_t>& GetShownResults() const { return m_shownResults; }
+    // The sound id OnLinkActivated asked for last (0 before any).
+    INT GetRequestedSound() const { return m_requestedSound; }
+
+    // The handler of tag kind 22 (the application's); none by default.
+    using TagHandler = void (*)(CKvBaseEntry* record, const WCHAR* tagText);
+    static void SetTagHandler(TagHandler handler);
+    // How a link shown in the mini window reaches the main window (the application's); none by
+    // default, and the link is then shown in the default entry window.
+    using MainWindowLink = void (*)(EntryId target);
+    static void SetMainWindowLink(MainWindowLink handler);
+
+private:
+    // Clears both lists' selection without their events.
+    void ClearListSelections();
+    // Tells both result lists the new word: each selects and shows the row of the entry to show
+    // (the nearest headword's when the search found it, else the first result's), which it
+    // returns (0 without results).
+    EntryId TellListsWord(const std::u16string& word);
+    void RepaintLists();
+    // The default entry window of the parts (or the one set before).
+    CKvBaseEntryWnd* EntryWindowOr(CKvBaseEntryWnd* window) const;
+    bool IsSpecial(EntryId id) const { return (id & kSpecialEntry) != 0; }
+    void EmptyTree(CKvTree* tree);
+
+    struct ResultsView {
+        enum Kind : BYTE { None, Ids, Extra };
+        Kind kind = None;
+        std::vector<std::uint32_t> ids;
+    };
+
+    PdkMainParts* m_parts = nullptr; // borrowed
+    CKvBaseEntryWnd* m_secondWindow = nullptr; // borrowed
+    bool m_listsIdle = true;
+    bool m_extraList = false;
+    bool m_lastFound = false;
+    EntryId m_pendingEntry = 0;
+    std::array<ResultsView, kSideTabs> m_resultsView {};
+    INT m_groupCount = 0;
+    std::array<int, kSectionTabs + 1> m_sectionKinds {};
+    INT m_lastSectionKind = 0;
+    std::u16string m_userFolder;
+    std::u16string m_title;
+    std::vector<std::uint32_t> m_shownResults;
+    INT m_requestedSound = 0;
+};

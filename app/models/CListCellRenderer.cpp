@@ -1,0 +1,121 @@
+#include "app/models/CListCellRenderer.h"
+
+#include "framework/graphics/CKvColor.h"
+#include "framework/graphics/CKvFont.h"
+#include "framework/graphics/CKvFontCache.h"
+#include "framework/graphics/CKvGUIUtils.h"
+#include "framework/graphics/CKvWndColor.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/Dc.h"
+#include "toolkit/core/CKvContainer.h"
+#include "toolkit/core/CKvWndSettings.h"
+
+namespace {
+
+// Selects a font into a DC for one scope; the DC keeps its own font without one.
+class FontScope {
+public:
+    FontScope(HDC dc, CKvFont* font)
+        : m_dc(dc)
+        , m_previous(
+              font && font->GetFontHandle() ? SelectObject(dc, font->GetFontHandle()) : nullptr)
+    {
+    }
+    ~FontScope()
+    {
+        if (m_previous)
+            SelectObject(m_dc, m_previous);
+    }
+    FontScope(const FontScope&) = delete;
+    FontScope& operator=(const FontScope&) = delete;
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_previous;
+};
+
+} // namespace
+
+CListCellRenderer::CListCellRenderer(bool fontFromCache)
+    : m_fontFromCache(fontFromCache)
+{
+}
+
+CKvFont* CListCellRenderer::RowFont(CKvContainer* component, bool* release) const
+{
+    *release = false;
+    CKvFont* font = component ? component->GetFont(0) : nullptr;
+    if (!font || !m_fontFromCache)
+        return font;
+    CKvFont* cached = GetFontCache()->GetFontByLogFont(font->GetLogFont());
+    if (!cached)
+        return font;
+    *release = true;
+    return cached;
+}
+
+void CListCellRenderer::PaintCell(CKvWndSettings* settings, CKvContainer* component, INT left,
+    INT top, INT right, INT bottom, const WCHAR* text, CKvListDataItem*, INT, bool selected)
+{
+    const HDC hdc = settings ? settings->GetCurrentDC() : nullptr;
+    if (!component || !hdc)
+        return;
+    CDC* dc = CDC::FromHandle(hdc);
+    const CKvWndColor* colours = settings->GetColorSet();
+    const INT state = selected ? kSelectedState : 0;
+    CKvColor* background = colours ? colours->GetBackground(state) : nullptr;
+    CKvColor* foreground = colours ? colours->GetForeground(state) : nullptr;
+    RECT cell {left, top, right, bottom};
+    if (!selected) {
+        CKvGUIUtils::FillRect(dc, &cell, background);
+    } else if (background) {
+        const POINT correction = CKvGUIUtils::GetRoundRegionCorrection();
+        const HRGN band = CKvGUIUtils::CreateRoundRectRgn(
+            left, top, right + correction.x, bottom + correction.y, kCornerEllipse, kCornerEllipse);
+        CKvGUIUtils::FillRgn(dc, band, background);
+        DeleteObject(band);
+    }
+    bool release = false;
+    CKvFont* font = RowFont(component, &release);
+    {
+        const FontScope selection(hdc, font);
+        const COLORREF previousColour
+            = foreground ? SetTextColor(hdc, foreground->GetColor()) : GetTextColor(hdc);
+        const int previousMode = SetBkMode(hdc, TRANSPARENT);
+        RECT textRect {left + kTextIndent, top, right, bottom};
+        CKvGUIUtils::DrawText(
+            dc, text, -1, &textRect, CKvGUIUtils::kSingleLine | CKvGUIUtils::kVCenter);
+        SetBkMode(hdc, previousMode);
+        SetTextColor(hdc, previousColour);
+    }
+    if (release)
+        font->Release();
+}
+
+INT CListCellRenderer::MeasureItem(
+    HDC dc, CKvContainer* component, const WCHAR* text, CKvListDataItem*, INT, SIZE* size)
+{
+    return MeasureText(dc, text, -1, component ? component->GetFont(0) : nullptr, size);
+}
+
+INT CListCellRenderer::MeasureText(HDC dc, const WCHAR* text, INT length, CKvFont* font, SIZE* size)
+{
+    SIZE extent {};
+    if (text)
+        CKvGUIUtils::GetTextExtent(text, length, font, dc ? CDC::FromHandle(dc) : nullptr, &extent);
+    if (size)
+        *size = extent;
+    return extent.cx;
+}
+
+INT CListCellRenderer::GetCellSize(CKvContainer* component, INT, const WCHAR*)
+{
+    const HWND window = component ? component->GetClientWindow() : nullptr;
+    const HDC dc = window ? GetDC(window) : nullptr;
+    if (!dc)
+        return -1;
+    SIZE size {};
+    MeasureText(dc, u"Xj", -1, component->GetFont(0), &size);
+    ReleaseDC(window, dc);
+    return size.cy;
+}

@@ -1,0 +1,135 @@
+#include "app/shell/ActionRegistry.h"
+
+#include "app/actions/TranslateActions.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/Random.h"
+#include "platform/base/Utf.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// An action name as a template argument, so each not-yet-available row has a handler that knows
+// its own name.
+template <std::size_t N> struct ActionName {
+    constexpr ActionName(const char16_t (&text)[N]) { std::copy_n(text, N, units); }
+    char16_t units[N] {};
+};
+
+template <ActionName Name> WCHAR* NotAvailableYet(CKvMapStringToPtr*, void*)
+{
+    ReportActionNotAvailable(Name.units);
+    return nullptr;
+}
+
+// The application's actions in registration order. The translate and view rows get their
+// handlers from app/actions; the rows of the panels, the teacher, help, settings and the find
+// frames follow with theirs.
+constexpr std::array<PdkActionRow, 82> kActions {{
+    {u"SelectTab", &pdkactions::SelectTab}, // translate and view
+    {u"MyTranslate", &pdkactions::MyTranslate}, // translate and view
+    {u"MySetView", &pdkactions::MySetView}, // translate and view
+    {u"MorfDone", &NotAvailableYet<u"MorfDone">},
+    {u"MTCombo", &NotAvailableYet<u"MTCombo">},
+    {u"MTTab", &NotAvailableYet<u"MTTab">},
+    {u"MakeFtxSamp", &pdkactions::MakeFtxSamp}, // translate and view
+    {u"MyChangeLang", &NotAvailableYet<u"MyChangeLang">}, // translate and view
+    {u"ShowDictList", &NotAvailableYet<u"ShowDictList">},
+    {u"ShowAppeList", &NotAvailableYet<u"ShowAppeList">},
+    {u"SelDef", &NotAvailableYet<u"SelDef">}, // translate and view
+    {u"HidePanel", &NotAvailableYet<u"HidePanel">},
+    {u"AdvanceSearch", &NotAvailableYet<u"AdvanceSearch">},
+    {u"OnMorfShow", &NotAvailableYet<u"OnMorfShow">},
+    {u"ChangeLocalize", &NotAvailableYet<u"ChangeLocalize">},
+    {u"Switch2Easy", &NotAvailableYet<u"Switch2Easy">},
+    {u"InitRelsOpt", &NotAvailableYet<u"InitRelsOpt">},
+    {u"InitFtxiOpt", &NotAvailableYet<u"InitFtxiOpt">},
+    {u"HistoryAdd", &pdkactions::HistoryAdd}, // translate and view
+    {u"ApplyFindOpt", &NotAvailableYet<u"ApplyFindOpt">},
+    {u"InitDictSet", &NotAvailableYet<u"InitDictSet">},
+    {u"InitDictOrd", &NotAvailableYet<u"InitDictOrd">},
+    {u"ListItemUp", &NotAvailableYet<u"ListItemUp">},
+    {u"ListItemDown", &NotAvailableYet<u"ListItemDown">},
+    {u"ApplyDictOrd", &NotAvailableYet<u"ApplyDictOrd">},
+    {u"ListItemLeft", &NotAvailableYet<u"ListItemLeft">},
+    {u"ListItemRight", &NotAvailableYet<u"ListItemRight">},
+    {u"ApplyDictSet", &NotAvailableYet<u"ApplyDictSet">},
+    {u"SetOptView", &NotAvailableYet<u"SetOptView">},
+    {u"GetOptView", &NotAvailableYet<u"GetOptView">},
+    {u"SetOptAuto", &NotAvailableYet<u"SetOptAuto">},
+    {u"GetOptAuto", &NotAvailableYet<u"GetOptAuto">},
+    {u"ShowEntryMenu", &pdkactions::ShowEntryMenu}, // translate and view
+    {u"GetSelWord", &pdkactions::GetSelWord}, // translate and view
+    {u"ViewMini", &NotAvailableYet<u"ViewMini">},
+    {u"ApplyRelsOpt", &NotAvailableYet<u"ApplyRelsOpt">},
+    {u"ApplyFtxiOpt", &NotAvailableYet<u"ApplyFtxiOpt">},
+    {u"MyPaste", &pdkactions::MyPaste}, // translate and view
+    {u"AddNewDictSet", &NotAvailableYet<u"AddNewDictSet">},
+    {u"DeleteDictSet", &NotAvailableYet<u"DeleteDictSet">},
+    {u"FillKeybs", &NotAvailableYet<u"FillKeybs">},
+    {u"SetActKeyb", &NotAvailableYet<u"SetActKeyb">},
+    {u"InitFindOpt", &NotAvailableYet<u"InitFindOpt">},
+    {u"DoneFindOpt", &NotAvailableYet<u"DoneFindOpt">},
+    {u"ResetRatio", &NotAvailableYet<u"ResetRatio">},
+    {u"ShowTip", &NotAvailableYet<u"ShowTip">},
+    {u"ShowGram", &NotAvailableYet<u"ShowGram">},
+    {u"ShowUsrThm", &NotAvailableYet<u"ShowUsrThm">},
+    {u"ShowUsrDict", &NotAvailableYet<u"ShowUsrDict">},
+    {u"AddUsrThm", &NotAvailableYet<u"AddUsrThm">},
+    {u"DoneUsrThm", &NotAvailableYet<u"DoneUsrThm">},
+    {u"DelUsrThm", &NotAvailableYet<u"DelUsrThm">},
+    {u"MyDrawEntry", &pdkactions::MyDrawEntry}, // translate and view
+    {u"ShowItem", &pdkactions::ShowItem}, // translate and view
+    {u"NewUsrThm", &NotAvailableYet<u"NewUsrThm">},
+    {u"SetHelpMode", &NotAvailableYet<u"SetHelpMode">},
+    {u"MyShowHelp", &NotAvailableYet<u"MyShowHelp">},
+    {u"ShowNextTip", &NotAvailableYet<u"ShowNextTip">},
+    {u"ShowTeach", &NotAvailableYet<u"ShowTeach">},
+    {u"StartTeach", &NotAvailableYet<u"StartTeach">},
+    {u"TeachNext", &NotAvailableYet<u"TeachNext">},
+    {u"TeachPlay", &NotAvailableYet<u"TeachPlay">},
+    {u"TeachPause", &NotAvailableYet<u"TeachPause">},
+    {u"TeachStop", &NotAvailableYet<u"TeachStop">},
+    {u"TeachEject", &NotAvailableYet<u"TeachEject">},
+    {u"InitTeacOpt", &NotAvailableYet<u"InitTeacOpt">},
+    {u"ExamYes", &NotAvailableYet<u"ExamYes">},
+    {u"ExamNo", &NotAvailableYet<u"ExamNo">},
+    {u"ExamShow", &NotAvailableYet<u"ExamShow">},
+    {u"ExamTest", &NotAvailableYet<u"ExamTest">},
+    {u"HideHelpTree", &NotAvailableYet<u"HideHelpTree">},
+    {u"StepTree", &NotAvailableYet<u"StepTree">},
+    {u"HelpHistory", &NotAvailableYet<u"HelpHistory">},
+    {u"ShowSettings", &NotAvailableYet<u"ShowSettings">},
+    {u"InitFindAdvOpt", &NotAvailableYet<u"InitFindAdvOpt">},
+    {u"ShowFtx", &NotAvailableYet<u"ShowFtx">},
+    {u"ShowSystInfo", &NotAvailableYet<u"ShowSystInfo">},
+    {u"ShowAbout", &NotAvailableYet<u"ShowAbout">},
+    {u"CopySystInfo", &NotAvailableYet<u"CopySystInfo">},
+    {u"GetVersion", &NotAvailableYet<u"GetVersion">},
+    {u"ShowEntrFindAdv", &NotAvailableYet<u"ShowEntrFindAdv">},
+    {u"ShowEntrFind", &NotAvailableYet<u"ShowEntrFind">},
+}};
+
+} // namespace
+
+std::span<const PdkActionRow> PdkApplicationActions()
+{
+    return kActions;
+}
+
+void RegisterApplicationActions(CKvAppSI& script)
+{
+    for (const PdkActionRow& row : kActions)
+        script.RegisterAction(row.name, row.handler);
+    SeedRandom(static_cast<unsigned>(ClockUnixSeconds()));
+}
+
+void ReportActionNotAvailable(const WCHAR* name)
+{
+    std::fprintf(stderr, "action %s is not available yet\n",
+        WideToUtf8(name ? std::u16string_view(name) : std::u16string_view()).c_str());
+}

@@ -1,0 +1,171 @@
+#pragma once
+// The application object: at once the windowing application (start, message loop, exit), the
+// script interface of the skin-driven interface and the listener the skin builder tells when the
+// skin is localised and built. One per program, made by CreateApplication (Application.h), which
+// also makes the other process-wide objects in their order.
+//
+// CKvPdkApp holds the start-up and shut-down sequences (InitInstance, ExitInstance), the program
+// folder, the skin container, the skin builder and its XML loader, and the closing handshake
+// with other instances. CPdkApp adds the application's own state: the user-interface defaults,
+// the saved settings at close, the 82 application actions and the skin listener.
+
+#include "platform/mfc/WinApp.h"
+#include "skin/loader/CKvSkinListener.h"
+#include "skin/script/CKvSkinAppSI.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class CKvContainer;
+class CKvDirMBXLoader;
+class CKvFrame;
+class CKvPointerArray;
+class CKvSkinBuilder;
+class CKvSkinLoaderLBL;
+class SharedClosingFlag;
+
+class CKvPdkApp : public CWinApp, public CKvSkinAppSI {
+public:
+    // The most bytes of the skin entry that are parsed; an entry that fills them is a cut skin.
+    static constexpr std::size_t kSkinEntryLimit = 512000;
+    // How long a start waits for an instance that is closing (milliseconds).
+    static constexpr unsigned kClosingWaitMs = 10000;
+
+    // The program's path: modulePath when given (tests), else GetModuleFileNameW of the process.
+    // The folder becomes the working folder and the process's current folder.
+    explicit CKvPdkApp(const WCHAR* modulePath = nullptr);
+    ~CKvPdkApp() override;
+    CKvPdkApp(const CKvPdkApp&) = delete;
+    CKvPdkApp& operator=(const CKvPdkApp&) = delete;
+
+    // The installed application object, nullptr when none.
+    static CKvPdkApp* GetApp();
+
+    // The start-up sequence; false ends the program (ExitInstance still runs).
+    BOOL InitInstance() override;
+    // The shut-down sequence; answers the windowing base's exit code.
+    int ExitInstance() override;
+
+    // The component typed characters go to; none here.
+    virtual CKvContainer* GetTypingTarget();
+
+    // The skin container <program folder>/skin/Pandrik.mbx with the folder <program folder>/skin/;
+    // false (and the skin load error reported) when the container cannot be opened.
+    virtual bool buildSkinPath();
+    bool OpenSkinContainer() override { return buildSkinPath(); }
+    // Reads the entry of the skin container and has the builder build from it; false (reported)
+    // for a missing, empty, cut or undecodable entry.
+    bool loadSkinDocument() override { return loadSkinDocument(u"skin"); }
+    virtual bool loadSkinDocument(const WCHAR* entry);
+    // The box "Error: Unable to load mbx file." (caption "Error"); text and detail, when given,
+    // go to standard error with the container's path.
+    void ReportSkinLoadError(const WCHAR* text, const WCHAR* detail) override;
+    // The close request: SC_CLOSE posted to the main object's window.
+    void Quit() override;
+    // Marks the close as proceeding (the closing flag other instances wait for), then the base's.
+    void OnClose() override;
+    // Also the windowing application's main window.
+    void SetMainObject(CKvContainer* main) override;
+    CKvFrame* GetMainWindow() const override;
+    // Closes the document (its settings written), then deletes it.
+    bool DestroyDocument(CKvDictDocumentI* document) override;
+
+    const std::u16string& GetProgramFileName() const { return m_programFile; }
+    CKvSkinBuilder* GetSkinBuilder() const { return m_skinBuilder.get(); }
+    CKvSkinLoaderLBL* GetSkinXmlLoader() const { return m_skinXmlLoader.get(); }
+    CKvDirMBXLoader* GetSkinContainer() const { return m_skinContainer.get(); }
+    CKvDictDocumentI* GetDocument() const { return m_document; }
+    // The path of the skin container file (empty until buildSkinPath).
+    const std::u16string& GetSkinContainerPath() const { return m_skinContainerPath; }
+    // The folder of the closing flag (native path; empty: the per-user folder of our programs).
+    void SetClosingFlagFolder(const std::string& folder);
+    SharedClosingFlag& ClosingFlag();
+    // The last word received from another program (empty when none).
+    std::u16string m_receivedWord;
+
+protected:
+    // The skin listener handed to the builder (CPdkApp is its own).
+    virtual CKvSkinListener* GetSkinListenerForBuilder() { return nullptr; }
+
+    std::u16string m_programFile;
+    std::u16string m_skinContainerPath;
+    std::unique_ptr<CKvDirMBXLoader> m_skinContainer;
+    std::unique_ptr<CKvSkinBuilder> m_skinBuilder;
+    std::unique_ptr<CKvSkinLoaderLBL> m_skinXmlLoader;
+    std::string m_closingFolder;
+    std::unique_ptr<SharedClosingFlag> m_closingFlag;
+    CKvDictDocumentI* m_document = nullptr; // owned; DestroyDocument deletes it
+    bool m_processApi = false;
+};
+
+// One font description as the program keeps it (the fields of a LOGFONTW it uses).
+struct PdkFontDescription {
+    INT height = 0; // points when 1 or more, else a pixel height (negative)
+    INT width = 0;
+    INT weight = 0;
+    BYTE italic = 0;
+    BYTE charset = 0;
+    std::u16string face;
+};
+
+// The "ActFont" text of the font: "face:points:charset:weight:italic:". A height below 1 is a
+// pixel height and is written as round(-height * 72 / dpi). The face is engine text of at most
+// 510 bytes.
+std::string FormatActFont(const PdkFontDescription& font, INT dpi);
+// The font of an "ActFont" text; missing fields stay 0. False for an empty text.
+bool ParseActFont(const char* text, PdkFontDescription* font);
+
+class CPdkApp : public CKvPdkApp, public CKvSkinListener {
+public:
+    explicit CPdkApp(const WCHAR* modulePath = nullptr);
+    ~CPdkApp() override;
+
+    static CPdkApp* GetApp();
+
+    // The message hook (the application's view of each message before the loop dispatches it).
+    virtual BOOL OnMessageHook(MSG* message);
+    // Registers the application's 82 actions, then seeds the random generator once.
+    virtual void registerActions();
+    // The frame activation hook.
+    virtual void OnFrameActivated(CKvFrame* frame, bool active);
+
+    // The start-up and shut-down steps of the skin interface.
+    bool InitApp() override;
+    bool InitAfterSkin() override;
+    bool PostInit() override;
+    bool ExitApp() override;
+    void OnClose() override;
+    // The dictionary document, which becomes the current document.
+    CKvDictDocumentI* CreateDocument() override;
+
+    // The skin listener: the skin's texts are localised (the settings table and the document's
+    // settings), the skin is built (the main frame is bound and shown).
+    void applyLocalization() override;
+    void bindMainFrame() override;
+
+    // Writes what the close would save, then the document's changed settings (the display is
+    // lost and the process ends).
+    void SaveSettingsNow();
+
+    // The screen's vertical pixels per inch read at start.
+    INT GetScreenDpi() const { return m_screenDpi; }
+    PdkFontDescription& CurrentFont() { return m_fonts[0]; }
+    CKvFrame* GetAppMainFrame() const { return m_mainFrame; }
+    bool IsMiniMode() const { return m_miniMode != 0; }
+
+protected:
+    CKvSkinListener* GetSkinListenerForBuilder() override { return this; }
+    // The settings the application saves at close ("ActFont", "WinSplit", ...).
+    virtual void SaveCloseSettings();
+
+    CKvFrame* m_mainFrame = nullptr; // the skin's first frame, bound by bindMainFrame
+    std::unique_ptr<CKvPointerArray> m_lists[4];
+    PdkFontDescription m_fonts[4];
+    double m_ratios[3] {};
+    INT m_screenDpi = 96;
+    BYTE m_miniMode = 0;
+    WORD m_stateWord = 0;
+    HWND m_nextClipboardViewer = nullptr;
+    bool m_constructed = false;
+};

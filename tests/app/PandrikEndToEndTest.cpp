@@ -1,0 +1,282 @@
+// The program as a user starts it: the README's run command, run with run.sh's PANDRIK_TREE set
+// to this test's own build tree (nothing is configured or built), on a private X server, with
+// HOME, the XDG folders and the registry in a temporary folder and the null sound backend. A
+// headword is typed into the search field, the screen is read back and compared with the same
+// entry rendered by the headless backend in this process, the window is closed as a window
+// manager's close button closes it, and the registry file must hold what the next start
+// restores. The screenshots of a failed test are kept in the build tree's
+// Testing/PandrikEndToEnd/ folder.
+
+#include "tests/app/PandrikEndToEndRun.h"
+
+#include "app/document/Histories.h"
+#include "app/document/MainParts.h"
+#include "app/shell/MainFrameBinding.h"
+#include "entryview/window/CKvBaseEntryWnd.h"
+#include "framework/system/Messages.h"
+#include "platform/base/WinError.h"
+#include "platform/gdi/Surface.h"
+#include "tests/app/shell/ShellFixture.h"
+#include "toolkit/controls/CKvBaseEdit.h"
+#include "toolkit/controls/CKvSplitPanel.h"
+#include "toolkit/lists/CKvListExt.h"
+#include "tools/skinimages/SkinImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+using pandriktest::PandrikRun;
+using pandriktest::Screenshot;
+using pandriktest::WindowGeometry;
+
+constexpr char kTitle[] = " - Kelvor Pandrik 5";
+constexpr char kHeadword[] = "house";
+constexpr char16_t kWideHeadword[] = u"house";
+
+// A component's rectangle inside the main frame.
+template <class Component> RECT PlaceInFrame(HWND frame, Component* component)
+{
+    RECT rect {};
+    if (!component)
+        return rect;
+    GetWindowRect(component->GetSafeHwnd(), &rect);
+    RECT origin {};
+    GetWindowRect(frame, &origin);
+    return RECT {rect.left - origin.left, rect.top - origin.top, rect.right - origin.left,
+        rect.bottom - origin.top};
+}
+
+// The main frame as the headless backend paints it with the headword typed: its picture and the
+// places of the parts the test compares.
+struct Reference {
+    std::unique_ptr<Surface> picture;
+    RECT edit {};
+    RECT wordList {};
+    RECT entry {};
+    RECT toolSplit {};
+};
+
+class PandrikEndToEnd : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (!m_run.CanRun(reason)) {
+            if (PandrikRun::Required())
+                FAIL() << reason;
+            GTEST_SKIP() << reason;
+        }
+    }
+    void TearDown() override
+    {
+        m_run.Finish(HasFailure(), testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    // The application of the build tree's program folder, started on the headless backend, the
+    // headword put into its search field.
+    Reference RenderReference()
+    {
+        Reference reference;
+        PdkApplicationOptions options;
+        const std::u16string module = Utf8ToWide(std::string(PDK_BUILD_ROOT) + "/Pandrik");
+        options.modulePath = module.c_str();
+        options.closeOnTermination = false;
+        const std::string closing = ClosingFolder();
+        options.makeApp = [closing](const WCHAR* path) -> std::unique_ptr<CPdkApp> {
+            auto app = std::make_unique<CPdkApp>(path);
+            app->SetClosingFlagFolder(closing);
+            return app;
+        };
+        m_application = CreateApplication(options);
+        CPdkApp& app = m_application->App();
+        if (!app.InitInstance()) {
+            ADD_FAILURE() << "the reference application did not start";
+            app.ExitInstance();
+            m_application.reset();
+            return reference;
+        }
+        PdkMainParts& parts = PdkBoundParts();
+        const HWND frame = parts.mainFrame ? parts.mainFrame->GetSafeHwnd() : nullptr;
+        // As the user does it: a click into the search field, then the word typed.
+        if (parts.dictEdit) {
+            RECT edit {};
+            GetWindowRect(parts.dictEdit->GetSafeHwnd(), &edit);
+            headless::Click(POINT {(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2});
+            PumpWaitingMessages();
+            for (const char16_t character : std::u16string_view(kWideHeadword)) {
+                headless::Type(std::u16string(1, character));
+                PumpWaitingMessages();
+            }
+            WCHAR text[64] = {};
+            parts.dictEdit->GetText(text, 64);
+            EXPECT_EQ(std::u16string(text), kWideHeadword) << "typing does not build the word up";
+            // Return commits the word to the search history.
+            headless::Tap(VK_RETURN);
+            PumpWaitingMessages();
+            std::vector<std::u16string> history;
+            CollectComboItems(history, parts.dictCombo);
+            EXPECT_EQ(history, std::vector<std::u16string> {kWideHeadword}) << "Return keeps no history";
+        }
+        PumpWaitingMessages();
+        UpdateWindow(frame);
+        reference.picture = headless::Capture(frame);
+        reference.edit = PlaceInFrame(frame, parts.dictEdit);
+        reference.wordList = PlaceInFrame(frame, parts.wordList);
+        reference.entry = PlaceInFrame(frame, parts.dictEntry);
+        reference.toolSplit = PlaceInFrame(frame, parts.toolSplit);
+        app.ExitInstance();
+        m_application.reset();
+        return reference;
+    }
+
+    // Pixels of the screen's region (the window's part at the frame rectangle) against the
+    // reference's; the differing columns, when there are any, are given back.
+    static std::set<int> DifferingColumns(const Screenshot& shot, const WindowGeometry& window,
+        const Reference& reference, const RECT& rect, int* differing)
+    {
+        std::set<int> columns;
+        *differing = 0;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                if (shot.Pixel(window.x + x, window.y + y) != (reference.picture->Pixel(x, y) & 0xffffffu)) {
+                    ++*differing;
+                    columns.insert(x);
+                }
+        return columns;
+    }
+
+    // Whether a region holds something drawn: more than a few pixels of more than two colours.
+    static bool HasContent(const Screenshot& shot, const WindowGeometry& window, const RECT& rect)
+    {
+        std::set<std::uint32_t> colours;
+        for (int y = rect.top; y < rect.bottom; ++y)
+            for (int x = rect.left; x < rect.right; ++x)
+                colours.insert(shot.Pixel(window.x + x, window.y + y));
+        return colours.size() > 2;
+    }
+
+    PandrikRun m_run;
+};
+
+TEST_F(PandrikEndToEnd, TypedHeadwordShowsItsEntryAndTheRegistryKeepsTheSession)
+{
+    const std::string command = PandrikRun::ReadmeRunCommand();
+    ASSERT_FALSE(command.empty()) << "README.md names no run command";
+    const Reference reference = RenderReference();
+    ASSERT_TRUE(reference.picture);
+    ASSERT_GT(reference.entry.right, reference.entry.left);
+    const std::string referencePath = m_run.HomeFile("reference.png");
+    if (WritePngFile(*reference.picture, referencePath))
+        m_run.Keep(referencePath);
+
+    // First start: the window comes, the headword typed into the search field shows its entry.
+    ASSERT_TRUE(m_run.Start(command));
+    const WindowGeometry window = m_run.WaitForWindow(kTitle);
+    ASSERT_TRUE(window.found) << "no window titled \"..." << kTitle << "\" came up; the program said:\n"
+                              << m_run.ProgramOutput();
+    EXPECT_EQ(window.width, reference.picture->Width());
+    EXPECT_EQ(window.height, reference.picture->Height());
+    ASSERT_TRUE(m_run.Click(window, window.x + (reference.edit.left + reference.edit.right) / 2,
+        window.y + (reference.edit.top + reference.edit.bottom) / 2));
+    ASSERT_TRUE(m_run.Type(kHeadword));
+    ASSERT_TRUE(m_run.Key("Return"));
+    const Screenshot shot = m_run.TakeScreenshot(window, "typed");
+    ASSERT_TRUE(shot.valid);
+
+    // The search field shows the word (only the blinking caret may differ: one narrow band).
+    int differing = 0;
+    const std::set<int> editColumns = DifferingColumns(shot, window, reference, reference.edit, &differing);
+    EXPECT_TRUE(editColumns.empty() || *editColumns.rbegin() - *editColumns.begin() < 3)
+        << differing << " pixels of the search field differ, in columns " << *editColumns.begin() << "-"
+        << *editColumns.rbegin();
+    // The word list selects the headword's row, the entry window shows its entry.
+    EXPECT_TRUE(DifferingColumns(shot, window, reference, reference.wordList, &differing).empty())
+        << differing << " pixels of the word list differ";
+    EXPECT_TRUE(DifferingColumns(shot, window, reference, reference.entry, &differing).empty())
+        << differing << " pixels of the entry window differ";
+    EXPECT_TRUE(HasContent(shot, window, reference.entry)) << "the entry window is blank";
+
+    // Closed by the window manager's close request: the program ends by itself, with status 0.
+    ASSERT_TRUE(m_run.CloseWindow(window));
+    EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
+    const std::string registry = m_run.UserRegistry();
+    EXPECT_NE(registry.find("\"Hist1\"=\"" + std::string(kHeadword)), std::string::npos) << registry;
+    for (const char* value : {"\"WinStnd\"=", "\"WinSplit\"=", "\"ActFont\"="})
+        EXPECT_NE(registry.find(value), std::string::npos) << value << " missing in\n" << registry;
+
+    // Second start: the placement and the split position of the registry are restored (moved
+    // first, so that restoring shows), and the history is kept.
+    RegistrySetFolder(m_run.RegistryFolder());
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+        for (const auto& [name, value] : {std::pair {u"WinStnd", u"40,30,840,590"}, std::pair {u"WinSplit", u"260"}}) {
+            const std::u16string text(value);
+            EXPECT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          DWORD((text.size() + 1) * sizeof(char16_t))),
+                ERROR_SUCCESS);
+        }
+        RegCloseKey(key);
+    }
+    ASSERT_TRUE(m_run.Start(command));
+    const WindowGeometry again = m_run.WaitForWindow(kTitle);
+    ASSERT_TRUE(again.found) << m_run.ProgramOutput();
+    EXPECT_EQ(again.x, 40);
+    EXPECT_EQ(again.y, 30);
+    EXPECT_EQ(again.width, 800);
+    EXPECT_EQ(again.height, 560);
+    const Screenshot second = m_run.TakeScreenshot(again, "restored");
+    ASSERT_TRUE(second.valid);
+    // The tool bar's divider stands at 260 now, not at the 200 of the first start.
+    const auto dividerAt = [&](int position) {
+        const int x = again.x + reference.toolSplit.left + position;
+        const int y = again.y + (reference.toolSplit.top + reference.toolSplit.bottom) / 2;
+        for (int dx = -2; dx <= 2; ++dx)
+            if (second.Pixel(x + dx, y) == SkinPalette::kDividerFill || second.Pixel(x + dx, y) == SkinPalette::kDividerGrip)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(dividerAt(260));
+    EXPECT_FALSE(dividerAt(200));
+    ASSERT_TRUE(m_run.CloseWindow(again));
+    EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
+    const std::string after = m_run.UserRegistry();
+    EXPECT_NE(after.find("\"Hist1\"=\"" + std::string(kHeadword)), std::string::npos) << after;
+    EXPECT_NE(after.find("\"WinSplit\"=\"260\""), std::string::npos) << after;
+    EXPECT_NE(after.find("\"WinStnd\"=\"40,30,840,590\""), std::string::npos) << after;
+}
+
+TEST_F(PandrikEndToEnd, InstalledTreeStartsFromItsCommandAndCloses)
+{
+    // cmake --install of this build tree into a temporary prefix.
+    const std::string prefix = m_run.HomeFile("prefix");
+    const std::string log = m_run.HomeFile("install.log");
+    const std::string install = std::string(PDK_CMAKE_COMMAND) + " --install '" + PDK_BUILD_ROOT + "' --prefix '"
+        + prefix + "' >'" + log + "' 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << "cmake --install failed; see " << log;
+    for (const char* file : {"bin/pandrik", "lib/pandrik/Pandrik", "lib/pandrik/icons/128.ico",
+             "lib/pandrik/skin/Pandrik.mbx", "lib/pandrik/data/sample.ddf", "lib/pandrik/lang/pdk-en.lng",
+             "lib/pandrik/fonts", "lib/pandrik/syst", "share/applications/pandrik.desktop",
+             "share/icons/hicolor/48x48/apps/pandrik.png", "share/icons/hicolor/128x128/apps/pandrik.png"})
+        EXPECT_TRUE(std::filesystem::exists(prefix + "/" + file)) << file;
+    EXPECT_TRUE(std::filesystem::is_symlink(prefix + "/bin/pandrik"));
+
+    // The installed command starts the program of its own tree, which shows the sample set.
+    ASSERT_TRUE(m_run.StartInstalled(prefix + "/bin/pandrik"));
+    const WindowGeometry window = m_run.WaitForWindow(kTitle);
+    ASSERT_TRUE(window.found) << m_run.ProgramOutput();
+    const Screenshot shot = m_run.TakeScreenshot(window, "installed");
+    ASSERT_TRUE(shot.valid);
+    EXPECT_TRUE(HasContent(shot, window, RECT {0, 0, window.width, window.height}));
+    ASSERT_TRUE(m_run.CloseWindow(window));
+    EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
+}
+
+} // namespace
