@@ -136,8 +136,29 @@ int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries)
 {
-    const auto wanted = [entries](std::uint32_t entry) {
-        return !entries || std::binary_search(entries->begin(), entries->end(), entry);
+    // Posting lists mostly name their entries in ascending order: each test goes on from where
+    // the one before stopped, by doubling steps, and searches the whole list only when the
+    // entry is smaller than the one before.
+    std::size_t cursor = 0;
+    const auto wanted = [entries, &cursor](std::uint32_t entry) {
+        if (!entries)
+            return true;
+        const std::vector<std::uint32_t>& list = *entries;
+        if (cursor > 0 && list[cursor - 1] >= entry)
+            cursor = 0;
+        std::size_t step = 1;
+        std::size_t high = cursor;
+        while (high < list.size() && list[high] < entry) {
+            cursor = high + 1;
+            high += step;
+            step *= 2;
+        }
+        high = std::min(high, list.size());
+        cursor = static_cast<std::size_t>(
+            std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(cursor),
+                list.begin() + static_cast<std::ptrdiff_t>(high), entry)
+            - list.begin());
+        return cursor < list.size() && list[cursor] == entry;
     };
     std::vector<FtxHit> hits;
     std::size_t lists = 0;
