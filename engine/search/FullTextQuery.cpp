@@ -381,16 +381,9 @@ void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned 
     bounds.push_back(count);
     if (bounds.size() <= 2)
         return;
-    // Neighbouring runs merged pass by pass; a merge keeps equal hits in their order. The two
-    // work lists are kept from sort to sort: the lists of common words are long, and fresh
-    // memory for them at every query cost more than the merging.
-    static thread_local FtxHits workA;
-    static thread_local FtxHits workB;
-    workA.assign(begin, end);
-    if (workB.size() < count)
-        workB.resize(count);
-    FtxHits& from = workA;
-    FtxHits& to = workB;
+    // Neighbouring runs merged pass by pass; a merge keeps equal hits in their order.
+    FtxHits from(begin, end);
+    FtxHits to(count);
     while (bounds.size() > 2) {
         std::vector<std::size_t> merged {0};
         for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
