@@ -179,23 +179,6 @@ std::size_t HitCount(const LookupContext& context)
 
 } // namespace
 
-EntryIdParts EntryIdDecode(std::uint32_t id)
-{
-    EntryIdParts parts;
-    parts.direction = (id & kEntrySecondDirection) ? 1 : 0;
-    parts.slot = static_cast<int>((id >> kEntrySlotShift) & kEntrySlotMask);
-    parts.number = id & kEntryNumberMask;
-    parts.special = (id & kEntrySpecial) != 0;
-    return parts;
-}
-
-std::uint32_t EntryIdMake(int direction, int slot, std::uint32_t number)
-{
-    return (direction ? kEntrySecondDirection : 0)
-        | ((static_cast<std::uint32_t>(slot) & kEntrySlotMask) << kEntrySlotShift)
-        | (number & kEntryNumberMask);
-}
-
 DictionarySlot* EntryIdSlot(DictionarySet* set, std::uint32_t id)
 {
     if (!set || id == 0)

@@ -83,8 +83,23 @@ struct EntryIdParts {
     bool special = false;
 };
 
-EntryIdParts EntryIdDecode(std::uint32_t id);
-std::uint32_t EntryIdMake(int direction, int slot, std::uint32_t number);
+// Both are inline: the full-text reader makes an id for every pair of a posting list.
+inline EntryIdParts EntryIdDecode(std::uint32_t id)
+{
+    EntryIdParts parts;
+    parts.direction = (id & kEntrySecondDirection) ? 1 : 0;
+    parts.slot = static_cast<int>((id >> kEntrySlotShift) & kEntrySlotMask);
+    parts.number = id & kEntryNumberMask;
+    parts.special = (id & kEntrySpecial) != 0;
+    return parts;
+}
+
+inline std::uint32_t EntryIdMake(int direction, int slot, std::uint32_t number)
+{
+    return (direction ? kEntrySecondDirection : 0)
+        | ((static_cast<std::uint32_t>(slot) & kEntrySlotMask) << kEntrySlotShift)
+        | (number & kEntryNumberMask);
+}
 
 // The slot an id names, null when the id, the set or the slot does not hold one.
 DictionarySlot* EntryIdSlot(DictionarySet* set, std::uint32_t id);

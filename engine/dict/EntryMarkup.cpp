@@ -599,8 +599,7 @@ void EntrFormatParts(EntrOutput& state, const LookupContext& context, const Entr
         return part && part->texts[0] ? part->texts[0] : "";
     };
     auto isHeading = [&nameOf](std::size_t g) {
-        const char* name = nameOf(g);
-        return name[0] == '=' && name[1] == '=';
+        return std::strncmp(nameOf(g), "==", 2) == 0;
     };
     bool firstGroup = true;
     int senseNumber = 0;

@@ -297,7 +297,8 @@ std::uint32_t DocFindHelpTopic(int topic)
     LanguagePack* pack = DocLanguagePack(g_languages.current);
     if (!CurrentHelp())
         return 0;
-    const std::string key = "#" + std::to_string(topic);
+    std::string key = "#";
+    key += std::to_string(topic);
     std::array<std::uint32_t, kLdMaxItemsFound> items {};
     if (LdFindEntry(key.c_str(), pack->help, 0, items.data(), nullptr) <= 0)
         return 0;

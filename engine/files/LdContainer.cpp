@@ -340,14 +340,18 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
     if ((openFlags & kLdOpenCellsInMemory)
         && !LoadTable(c.file, c.cellsOffset, c.cellCount, c.cells))
         return fail(kLdErrorCells);
+    // The slot table of a paged container (two bytes an item) stays on disk even when the
+    // offsets are asked in memory: it is the bulk of the tables, an item read needs one value
+    // of it, and reading it whole made most of the time of opening a large set.
+    const bool slotsInMemory
+        = (openFlags & kLdOpenOffsetsInMemory) && (c.openFlags & kLdOpenPaged) == 0;
     if (openFlags & kLdOpenOffsetsInMemory) {
         if (!LoadTable(c.file, tablesOffset, c.u32Count, c.offsets32))
             return fail(kLdErrorU32Table);
-        if (!LoadTable(c.file, c.u16TableOffset, c.u16Count, c.offsets16))
+        if (slotsInMemory && !LoadTable(c.file, c.u16TableOffset, c.u16Count, c.offsets16))
             return fail(kLdErrorU16Table);
     }
-    const bool allInMemory
-        = (openFlags & kLdOpenCellsInMemory) && (openFlags & kLdOpenOffsetsInMemory);
+    const bool allInMemory = (openFlags & kLdOpenCellsInMemory) && slotsInMemory;
     if (!allInMemory) {
         try {
             c.cache = std::make_unique<LdReadCache>(c.file, c.fileSize);

@@ -18,8 +18,11 @@ public:
     bool Read(std::uint64_t offset, void* out, std::size_t count);
 
 private:
-    static constexpr std::size_t kBlockSize = 4096;
-    static constexpr std::size_t kBlockCount = 16;
+    // Many small blocks rather than a few large ones: the cells of one key's path lie far
+    // apart, and what is worth keeping are the upper levels of the index that every lookup
+    // walks through (64 KiB at most a container, as before).
+    static constexpr std::size_t kBlockSize = 512;
+    static constexpr std::size_t kBlockCount = 128;
     static constexpr std::uint64_t kNoBlock = ~std::uint64_t {0};
     using Block = std::array<std::uint8_t, kBlockSize>;
 

@@ -762,11 +762,14 @@ std::vector<std::pair<std::string, int>> Pieces(const std::string& text)
             = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         const int style = index == 0 ? kStyleForm : kStyleAlternative;
         const std::size_t caret = piece.find('^');
-        std::string shown = index == 0 ? piece : " " + piece;
+        std::string shown = index == 0 ? std::string() : std::string(" ");
+        shown += piece;
         if (caret == std::string::npos) {
             out.emplace_back(shown, style);
         } else {
-            out.emplace_back((index == 0 ? "" : " ") + piece.substr(0, caret), style);
+            std::string before = index == 0 ? std::string() : std::string(" ");
+            before += piece.substr(0, caret);
+            out.emplace_back(before, style);
             out.emplace_back(piece.substr(caret + 1), kStyleRaised);
         }
         if (bar == std::string::npos)

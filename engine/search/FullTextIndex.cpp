@@ -27,17 +27,29 @@ bool DecodePairs(Word word, std::size_t count, std::uint16_t header196,
     const FtxDecodeTarget& target, Wanted wanted, Take take, NeedRefused needRefused, bool& other)
 {
     const FtxWidths3 widths = FtxWidthsOf(header196);
+    // The id bits and the number limit of the pairs' dictionary, for the run before the first
+    // other-direction pair and for the run from it on (numbers at or above the limit are
+    // dropped; a limit of 0 drops the run).
+    const std::uint32_t ownBase = EntryIdMake(target.direction, target.slot, 0);
+    const std::uint32_t otherBase = target.counterpartSlot >= 0
+        ? EntryIdMake(1 - target.direction, target.counterpartSlot, 0)
+        : 0;
+    const std::uint32_t otherLimit = target.counterpartSlot >= 0 ? target.counterpartCount : 0;
+    std::uint32_t base = other ? otherBase : ownBase;
+    std::uint32_t limit = other ? otherLimit : target.entryCount;
     for (std::size_t i = 0; i + 1 < count; i += 2) {
         const std::uint32_t a = word(i);
         if (a == 0)
             return true;
-        other = other || (a & kFtxOtherDirection) != 0;
+        if ((a & kFtxOtherDirection) && !other) {
+            other = true;
+            base = otherBase;
+            limit = otherLimit;
+        }
         const std::uint32_t number = a & kFtxEntryMask;
-        const std::uint32_t limit = other ? target.counterpartCount : target.entryCount;
-        if (number == 0 || number >= limit || (other && target.counterpartSlot < 0))
+        if (number == 0 || number >= limit)
             continue;
-        const std::uint32_t entry = EntryIdMake(other ? 1 - target.direction : target.direction,
-            other ? target.counterpartSlot : target.slot, number);
+        const std::uint32_t entry = base | (number & kEntryNumberMask);
         const bool isWanted = wanted(entry);
         if (!isWanted && !needRefused())
             continue;
@@ -76,9 +88,13 @@ bool ContextKeeps(const DictContext& context, const FtxHit& hit)
 // its own: whole pairs a piece, and a few pieces' worth of system calls for the longest lists.
 inline constexpr std::size_t kPostingPiece = 64 * 1024;
 
-std::array<std::uint8_t, kPostingPiece>& PostingPiece()
+// A piece and a zero word after the bytes read, so the last pair of a list of an odd number of
+// words reads its missing second word as 0 without a test a word.
+using PostingBuffer = std::array<std::uint8_t, kPostingPiece + 4>;
+
+PostingBuffer& PostingPiece()
 {
-    static std::array<std::uint8_t, kPostingPiece> piece;
+    static PostingBuffer piece;
     return piece;
 }
 
@@ -136,8 +152,30 @@ int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries)
 {
-    const auto wanted = [entries](std::uint32_t entry) {
-        return !entries || std::binary_search(entries->begin(), entries->end(), entry);
+    // Posting lists mostly name their entries in ascending order: each test goes on from where
+    // the one before stopped, by doubling steps, and searches the whole list only when the
+    // entry is smaller than the one before.
+    std::size_t cursor = 0;
+    const std::uint32_t* list = entries ? entries->data() : nullptr;
+    const std::size_t size = entries ? entries->size() : 0;
+    const auto wanted = [entries, list, size, &cursor](std::uint32_t entry) {
+        if (!entries)
+            return true;
+        // Most pairs of a long list fall between two wanted entries: two comparisons.
+        if ((cursor == size || entry < list[cursor]) && (cursor == 0 || list[cursor - 1] < entry))
+            return false;
+        if (cursor > 0 && list[cursor - 1] >= entry)
+            cursor = 0;
+        std::size_t step = 1;
+        std::size_t high = cursor;
+        while (high < size && list[high] < entry) {
+            cursor = high + 1;
+            high += step;
+            step *= 2;
+        }
+        high = std::min(high, size);
+        cursor = static_cast<std::size_t>(std::lower_bound(list + cursor, list + high, entry) - list);
+        return cursor < size && list[cursor] == entry;
     };
     std::vector<FtxHit> hits;
     std::size_t lists = 0;
@@ -178,22 +216,23 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             target.counterpartCount = counterpart->entryCount;
         // The pairs piece by piece; the decoder's state (past the first other-direction pair)
         // goes on from piece to piece.
-        std::array<std::uint8_t, kPostingPiece>& piece = PostingPiece();
+        PostingBuffer& piece = PostingPiece();
         std::size_t length = 0;
         bool other = false;
         for (std::size_t from = 0;;) {
             const std::size_t read = LdReadItemPart(
-                parts.number, *slot->fullText, from, piece.data(), piece.size(), length);
+                parts.number, *slot->fullText, from, piece.data(), kPostingPiece, length);
             const std::size_t words = read / 4;
+            std::fill_n(piece.data() + 4 * words, 4, std::uint8_t {0});
             if (words == 0)
                 break;
+            if (from == 0 && !entries)
+                hits.reserve(hits.size() + length / 8 + 1); // a hit a pair, and the headword's
             // A list of an odd number of words ends with a pair whose second word is 0.
             const bool last = from + read >= length;
             const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
             const bool ended = DecodePairs(
-                [&piece, words](std::size_t i) {
-                    return i < words ? LoadWord(piece.data() + 4 * i) : 0u;
-                },
+                [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); },
                 2 * pairs, slot->fullText->header196, target, wanted, take,
                 [&counts] { return !counts; }, other);
             from += 8 * pairs;

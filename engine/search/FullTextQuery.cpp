@@ -381,28 +381,29 @@ void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned 
     bounds.push_back(count);
     if (bounds.size() <= 2)
         return;
-    // Neighbouring runs merged pass by pass; a merge keeps equal hits in their order.
-    FtxHits from(begin, end);
-    FtxHits to(count);
+    // Neighbouring runs merged pass by pass, back and forth between the list itself and one
+    // work list (the longest lists are those of common words: a second copy would be the peak
+    // of a lookup's memory); a merge keeps equal hits in their order.
+    FtxHits work(count);
+    FtxHit* from = &*begin;
+    FtxHit* to = work.data();
     while (bounds.size() > 2) {
         std::vector<std::size_t> merged {0};
         for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
-            const auto at = [](FtxHits& hits, std::size_t i) {
-                return hits.begin() + static_cast<std::ptrdiff_t>(i);
-            };
             if (k + 2 < bounds.size()) {
-                std::merge(at(from, bounds[k]), at(from, bounds[k + 1]), at(from, bounds[k + 1]),
-                    at(from, bounds[k + 2]), at(to, bounds[k]), less);
+                std::merge(from + bounds[k], from + bounds[k + 1], from + bounds[k + 1],
+                    from + bounds[k + 2], to + bounds[k], less);
                 merged.push_back(bounds[k + 2]);
             } else {
-                std::copy(at(from, bounds[k]), at(from, bounds[k + 1]), at(to, bounds[k]));
+                std::copy(from + bounds[k], from + bounds[k + 1], to + bounds[k]);
                 merged.push_back(bounds[k + 1]);
             }
         }
-        from.swap(to);
+        std::swap(from, to);
         bounds.swap(merged);
     }
-    std::copy(from.begin(), from.end(), begin);
+    if (from != &*begin)
+        std::copy(from, from + count, &*begin);
 }
 
 FtxHits FtxHitsBoth(const FtxHits& left, const FtxHits& right, bool samePartInstance)

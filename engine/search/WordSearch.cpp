@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,64 @@ inline constexpr std::uint32_t kVariantFlags = 0x10 | 0x20 | 0x100;
 inline constexpr std::uint32_t kVariantCapitals = 0x80;
 inline constexpr std::uint32_t kVariantCapitalsOption = 0x20;
 inline constexpr int kVariantWithoutFullText = 3;
+
+// The index lookups of one query. The word search and then the full-text evaluation look the
+// same words up in the same containers (a one-word query: every slot, every variant, twice);
+// while a query runs, a container's answer for a word is kept and given again. Containers are
+// read-only while open, so a kept answer stays true for the query's life.
+struct FoundWord {
+    const LdContainer* container = nullptr;
+    std::uint32_t options = 0;
+    std::string word;
+    int count = 0;
+    std::array<std::uint32_t, kLdMaxItemsFound> items {};
+};
+
+class QueryLookups {
+public:
+    QueryLookups()
+        : m_outer(s_current)
+    {
+        if (!s_current)
+            s_current = this;
+    }
+    ~QueryLookups()
+    {
+        if (s_current == this)
+            s_current = m_outer;
+    }
+    QueryLookups(const QueryLookups&) = delete;
+    QueryLookups& operator=(const QueryLookups&) = delete;
+
+    // LdFindEntry, answered from the running query's kept lookups when it has one.
+    static int Find(const char* word, LdContainer& container, std::uint32_t options,
+        std::array<std::uint32_t, kLdMaxItemsFound>& items)
+    {
+        QueryLookups* current = s_current;
+        if (!current)
+            return LdFindEntry(word, container, options, items.data(), nullptr);
+        for (const FoundWord& found : current->m_found) {
+            if (found.container == &container && found.options == options && found.word == word) {
+                items = found.items;
+                return found.count;
+            }
+        }
+        FoundWord& found = current->m_found.emplace_back();
+        found.container = &container;
+        found.options = options;
+        found.word = word;
+        found.count = LdFindEntry(word, container, options, found.items.data(), nullptr);
+        items = found.items;
+        return found.count;
+    }
+
+private:
+    static thread_local QueryLookups* s_current;
+    QueryLookups* m_outer;
+    std::vector<FoundWord> m_found;
+};
+
+thread_local QueryLookups* QueryLookups::s_current = nullptr;
 
 DictionarySet* SetOf(const DictContext& context)
 {
@@ -182,7 +241,7 @@ int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int dire
     if (kind != kSlotData || !container)
         return 0;
     std::array<std::uint32_t, kLdMaxItemsFound> items {};
-    const int found = LdFindEntry(word, *container, options, items.data(), nullptr);
+    const int found = QueryLookups::Find(word, *container, options, items);
     for (int i = 0; i < found; ++i)
         IdListAppend(out,
             EntryIdMake(direction, slot, items[static_cast<std::size_t>(i)] + numberOffset), limit);
@@ -248,6 +307,7 @@ int DictSearchEngineText(
 {
     out.clear();
     context.hadOperators = false;
+    const QueryLookups lookups;
     DictionarySet* set = SetOf(context);
     if (!set)
         return 0;

@@ -113,8 +113,10 @@ std::string EntryText(std::u16string_view entryPath, const ShellLinkSpec& spec)
         if (ShellLinkFieldValid(spec.arguments)) {
             // The arguments are a command line without its program.
             std::vector<std::u16string> arguments = SplitCommandLine(u"x " + spec.arguments);
-            for (std::size_t index = 1; index < arguments.size(); ++index)
-                exec += " " + ExecArgument(WideToUtf8(arguments[index]));
+            for (std::size_t index = 1; index < arguments.size(); ++index) {
+                exec += ' ';
+                exec += ExecArgument(WideToUtf8(arguments[index]));
+            }
         }
         text += "Exec=" + EntryValue(exec) + "\n";
         if (ShellLinkFieldValid(spec.workingFolder) && !spec.workingFolder.empty())

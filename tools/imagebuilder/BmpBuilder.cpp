@@ -3,11 +3,22 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/image/BmpFormat.h"
 
+#include <algorithm>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kPixelsPerMetre = 2835; // 72 dots per inch
+
+// Grows `bytes` and copies `tail` behind it (an insert at the end of a header-sized vector
+// trips a false out-of-bounds warning of the optimiser).
+void AppendBytes(Bytes& bytes, const Bytes& tail)
+{
+    const std::size_t at = bytes.size();
+    bytes.resize(at + tail.size());
+    std::copy(tail.begin(), tail.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
 
 void Store16(Bytes& bytes, std::size_t at, std::uint32_t value)
 {
@@ -60,7 +71,7 @@ Bytes BuildBmp(const DibSource& dib)
     Store32(bytes, kBmpFileSizeField, std::uint32_t(kBmpFileHeaderSize + image.size()));
     Store32(bytes, kBmpPixelOffsetField,
         std::uint32_t(kBmpFileHeaderSize + image.size() - dib.rows.size()));
-    bytes.insert(bytes.end(), image.begin(), image.end());
+    AppendBytes(bytes, image);
     return bytes;
 }
 
@@ -76,7 +87,7 @@ Bytes BuildIconFile(const IconFileSource& icon)
     Store16(bytes, entry + kIcoEntryBitCountField, icon.bitCountOrHotspotY);
     Store32(bytes, entry + kIcoEntrySizeField, std::uint32_t(icon.image.size()));
     Store32(bytes, entry + kIcoEntryOffsetField, std::uint32_t(bytes.size()));
-    bytes.insert(bytes.end(), icon.image.begin(), icon.image.end());
+    AppendBytes(bytes, icon.image);
     return bytes;
 }
 

@@ -16,6 +16,20 @@ namespace {
 
 using Codes = std::vector<std::uint8_t>;
 
+// The order of `std::less<Codes>`, code by code: the library's comparison goes through a memcmp
+// whose length the optimiser cannot bound, and a Release build would warn.
+struct CodesLess {
+    bool operator()(const Codes& a, const Codes& b) const
+    {
+        const std::size_t common = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            if (a[i] != b[i])
+                return a[i] < b[i];
+        }
+        return a.size() < b.size();
+    }
+};
+
 constexpr std::size_t kMaxClasses = kCellClassMask + 1;
 constexpr std::size_t kMaxNumbers = kCellNumberMask + 1;
 constexpr std::uint32_t kMaxRule = kSetAll - 1; // 0xFFF marks "every rule" in a set
@@ -771,7 +785,8 @@ std::vector<std::uint8_t> Source::Build()
     std::vector<std::uint8_t> t0 {0};
     std::uint16_t lists[12] = {};
     {
-        const std::string text = "A" + EngineTextOfUtf8(m_letters);
+        std::string text = "A";
+        text += EngineTextOfUtf8(m_letters);
         std::uint8_t packed[kTextBytes];
         const std::uint8_t* end
             = TextPack(text.c_str(), packed, packed + sizeof packed, m_alphabet);
@@ -798,7 +813,7 @@ std::vector<std::uint8_t> Source::Build()
     }
 
     std::vector<std::uint8_t> t2 {0}; // offset 0 would read as the end of a W6 list
-    std::map<Codes, std::uint16_t> t2Offsets;
+    std::map<Codes, std::uint16_t, CodesLess> t2Offsets;
     auto t2Offset = [&](const Codes& codes) {
         const auto found = t2Offsets.find(codes);
         if (found != t2Offsets.end())

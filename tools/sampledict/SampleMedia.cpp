@@ -24,7 +24,8 @@ void Append16(std::vector<std::uint8_t>& out, std::uint16_t value)
 
 void AppendTag(std::vector<std::uint8_t>& out, const char (&tag)[5])
 {
-    out.insert(out.end(), tag, tag + 4);
+    for (std::size_t i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
 } // namespace

@@ -165,7 +165,9 @@ int main(int argc, char** argv)
     } else if (mode == "index" || mode == "typed") {
         const bool typed = mode == "typed";
         const std::uint8_t direction = context.direction;
-        std::vector<std::vector<double>> perWord(words.size());
+        // One flat table (word by word, a value a pass): a vector a word would weigh more than
+        // the engine's own memory that the peak figure is about.
+        std::vector<float> perWord(words.size() * static_cast<std::size_t>(runs));
         std::vector<double> perRun;
         std::size_t found = 0;
         for (int run = 0; run < runs; ++run) {
@@ -176,7 +178,8 @@ int main(int argc, char** argv)
                 const std::size_t length = typed
                     ? EntrLookupAndFormat(context, words[i], markup, false)
                     : IndexLookupAndFormat(context, words[i], markup);
-                perWord[i].push_back(MicrosecondsSince(start));
+                perWord[i * static_cast<std::size_t>(runs) + static_cast<std::size_t>(run)]
+                    = static_cast<float>(MicrosecondsSince(start));
                 found += length > 0 ? 1 : 0;
                 context.direction = direction; // every word starts from the same direction
             }
@@ -190,7 +193,9 @@ int main(int argc, char** argv)
         std::size_t slowestWord = 0;
         std::vector<double> wordMedians;
         for (std::size_t i = 0; i < words.size(); ++i) {
-            const double value = median(perWord[i]);
+            const auto first
+                = perWord.begin() + static_cast<std::ptrdiff_t>(i * static_cast<std::size_t>(runs));
+            const double value = median(std::vector<double>(first, first + runs));
             wordMedians.push_back(value);
             if (value > slowest) {
                 slowest = value;

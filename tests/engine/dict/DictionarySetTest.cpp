@@ -127,10 +127,18 @@ TEST_F(DictionarySetTest, MorphologyOfEachDirection)
     EXPECT_EQ(flags[0] & kCapMorphology, 0u);
 }
 
+// "m0", "m1", ... (built by appending: "m" + a temporary trips a false warning at -O3).
+std::string MediaName(int i)
+{
+    std::string name = "m";
+    name += std::to_string(i);
+    return name;
+}
+
 TEST_F(DictionarySetTest, MediaAreSharedByNameAndBounded)
 {
     for (int i = 0; i < 40; ++i)
-        CopySample(m_dir, "en-de-sample.mbx", "m" + std::to_string(i) + ".mbx");
+        CopySample(m_dir, "en-de-sample.mbx", MediaName(i) + ".mbx");
     CopySample(m_dir, "en-de-sample.wbx", "en-de-sound.wbx");
     CopySample(m_dir, "en-de-sample.mbx", "a-long-media-container-name-one.mbx");
     CopySample(m_dir, "en-de-sample.mbx", "a-long-media-container-name-two.mbx");
@@ -170,7 +178,7 @@ TEST_F(DictionarySetTest, MediaAreSharedByNameAndBounded)
     int opened = 0;
     for (int i = 0; i < 40; ++i)
         opened
-            += DictOpenMediaFile(set, 0, ("m" + std::to_string(i)).c_str(), kSlotPicture) ? 1 : 0;
+            += DictOpenMediaFile(set, 0, MediaName(i).c_str(), kSlotPicture) ? 1 : 0;
     EXPECT_EQ(opened, kDictMediaTableSize - 1 - 2);
     EXPECT_EQ(media.media[0], nullptr);
 }
