@@ -44,8 +44,9 @@ const char* const kIncludeFiles[][2] = {
     {"one", "<a include=\"two\"/><define name=\"o\" value=\"1\"/>"},
     {"two", "<b include=\"one\"/><section name=\"t\"><define name=\"x\" value=\"1\"/></section>"},
     {"self", "<c include=\"self\"/><frame name=\"H\"/>"},
-    {"frame", "<frame name=\"I\" type=\"main\"><borderLayout><center><label text=\"i\"/>"
-              "</center></borderLayout></frame>"},
+    {"frame",
+        "<frame name=\"I\" type=\"main\"><borderLayout><center><label text=\"i\"/>"
+        "</center></borderLayout></frame>"},
 };
 
 std::u16string Wide(const std::string& text)
@@ -149,7 +150,7 @@ SkinSession::SkinSession()
         DestroyBmpCache();
     ResetLayers();
     // Diagnostics are the expected answer to damaged skins: not printed.
-    SetDiagnosticSink([](const std::string&) { });
+    SetDiagnosticSink([](const std::string&) {});
     m_script = std::make_unique<CKvSkinAppSI>();
     CKvAppSI::Set(m_script.get());
     for (const char16_t* name : kOutsideActions)

@@ -935,11 +935,12 @@ char16_t* ExpandListElements(EntrOutput& state, const EntryRecord& record, int r
         return state.out;
     const EntrySubList& sub = block->subLists[list - 1];
     const bool translated = sub.kind == kSubListTranslations;
-    const std::size_t available = translated ? record.translations.size()
-                                             : record.subListStrings.size();
+    const std::size_t available
+        = translated ? record.translations.size() : record.subListStrings.size();
     const std::size_t start = sub.start;
-    const std::size_t count
-        = sub.kind == 0 ? 0 : std::min<std::size_t>(sub.count, available > start ? available - start : 0);
+    const std::size_t count = sub.kind == 0
+        ? 0
+        : std::min<std::size_t>(sub.count, available > start ? available - start : 0);
     const int fieldId = ListFieldId(part, list);
     const std::uint32_t saved = state.fieldPosition;
     for (std::size_t i = 0; i < count; ++i) {
@@ -977,8 +978,8 @@ char16_t* EntrExpandFieldList(
     return ExpandListElements(state, record, row, -1, templ, part, list, true);
 }
 
-char16_t* EntrExpandHitFields(EntrOutput& state, std::string_view codes, const EntryRecord& record,
-    int row, int attribute)
+char16_t* EntrExpandHitFields(
+    EntrOutput& state, std::string_view codes, const EntryRecord& record, int row, int attribute)
 {
     // Code letter, part, list: the list fields of a row.
     static constexpr struct {
@@ -986,9 +987,9 @@ char16_t* EntrExpandHitFields(EntrOutput& state, std::string_view codes, const E
         int part;
         int list;
         bool every;
-    } kListCodes[] = {{'C', 1, 3, true}, {'X', 1, 4, true}, {'I', 1, 5, true},
-        {'N', 1, 1, false}, {'U', 1, 2, false}, {'n', 0, 1, false}, {'u', 0, 2, false},
-        {'c', 0, 3, false}, {'x', 0, 4, false}, {'i', 0, 5, false}};
+    } kListCodes[] = {{'C', 1, 3, true}, {'X', 1, 4, true}, {'I', 1, 5, true}, {'N', 1, 1, false},
+        {'U', 1, 2, false}, {'n', 0, 1, false}, {'u', 0, 2, false}, {'c', 0, 3, false},
+        {'x', 0, 4, false}, {'i', 0, 5, false}};
     for (const char raw : codes) {
         const int code = static_cast<unsigned char>(raw);
         const char* templ = DictFindFieldTemplate(state.view, code == '#' ? 'X' : code);
@@ -1009,14 +1010,15 @@ char16_t* EntrExpandHitFields(EntrOutput& state, std::string_view codes, const E
                 ? record.groups[static_cast<std::size_t>(row)].subPart.get()
                 : nullptr;
             const EntrySenseBlock* second = RowBlock(record, row, 1);
-            const char* member = second ? (second->fields[0] ? second->fields[0] : second->fields[1])
-                                        : nullptr;
+            const char* member
+                = second ? (second->fields[0] ? second->fields[0] : second->fields[1]) : nullptr;
             Expand(state, 0, templ, name ? PartView {name, {}, {}, true}.Text(0) : nullptr, member);
             continue;
         }
         if (code == 'D' || code == 'd') {
             const EntrySenseBlock* block = RowBlock(record, row, code == 'D' ? 1 : 0);
-            Expand(state, code == 'D' ? kIdDesc2 : kIdDesc1, templ, block ? block->fields[1] : nullptr);
+            Expand(state, code == 'D' ? kIdDesc2 : kIdDesc1, templ,
+                block ? block->fields[1] : nullptr);
             continue;
         }
         for (const auto& list : kListCodes) {

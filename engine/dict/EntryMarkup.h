@@ -74,8 +74,8 @@ char16_t* EntrExpandFieldList(
 // list 1, 2 of the second part; "n", "u", "c", "x", "i" the element `attribute` of list 1 to 5
 // of the first part; "D", "d" the second member of the second or first part. Other codes write
 // nothing.
-char16_t* EntrExpandHitFields(EntrOutput& state, std::string_view codes, const EntryRecord& record,
-    int row, int attribute);
+char16_t* EntrExpandHitFields(
+    EntrOutput& state, std::string_view codes, const EntryRecord& record, int row, int attribute);
 
 // The list line of an id through the slot's view 0 ("vn_lst" when it has none). Returns the
 // slot's tag.

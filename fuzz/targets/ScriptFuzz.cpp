@@ -59,7 +59,8 @@ void RunLine(CKvSkinAppSI& script, std::u16string_view line)
     const std::vector<std::u16string_view> fields = Split(line, u';');
     const std::u16string name(fields[0]);
     const std::u16string condition(fields.size() > 1 ? fields[1] : std::u16string_view());
-    CKvAction action(u"fuzz", name.c_str(), condition.empty() ? nullptr : condition.c_str(), nullptr);
+    CKvAction action(
+        u"fuzz", name.c_str(), condition.empty() ? nullptr : condition.c_str(), nullptr);
     for (std::size_t i = 2; i < fields.size(); ++i) {
         const std::size_t equals = fields[i].find(u'=');
         const std::u16string key(fields[i].substr(0, equals));

@@ -87,10 +87,10 @@ protected:
         return std::u16string(buffer.data(), end);
     }
 
-    static constexpr const char* kPairs[6][6] = {{}, {}, {},
-        {"Haus", "house", "Heim", "home", "Hof", "yard"},
-        {"Tuer", "door", "Tor", "gate", "Dach", "roof"},
-        {"Wand", "wall", "Mauer", "wall2", "Boden", "floor"}};
+    static constexpr const char* kPairs[6][6]
+        = {{}, {}, {}, {"Haus", "house", "Heim", "home", "Hof", "yard"},
+            {"Tuer", "door", "Tor", "gate", "Dach", "roof"},
+            {"Wand", "wall", "Mauer", "wall2", "Boden", "floor"}};
 
     DictDescription m_description;
     const DictView* m_view = nullptr;
@@ -150,7 +150,8 @@ TEST_F(HitFields, MissingRowsElementsAndRoomWriteNothingOrStop)
     EXPECT_EQ(std::u16string(buffer.data(), 16), u"<p0l2e0><p0l2e1>");
     state.out = buffer.data();
     EXPECT_EQ(EntrExpandFieldText(state, m_record, 1, 0, "<%s|%t>", 1, 3) - buffer.data(), 12);
-    EXPECT_EQ(std::u16string(buffer.data(), 12), std::u16string(u"<Haus") + char16_t(0x7F) + u"house>");
+    EXPECT_EQ(
+        std::u16string(buffer.data(), 12), std::u16string(u"<Haus") + char16_t(0x7F) + u"house>");
     // The output never passes its end.
     EXPECT_LE(Walk("CXI", 1, 20).size(), 19u);
 }

@@ -197,11 +197,11 @@ TEST_F(UserItemsTest, TheItemTreeListsEachItemWithItsLinesOneLevelDeeperWithinTh
     ResultList list;
     std::array<char16_t, 256> buffer {};
     const std::size_t end = DocListItemTree(context, ids, list, 1, buffer);
-    EXPECT_EQ(list.texts,
-        (std::vector<std::u16string> {u"kettle", u"#boil = kochen", u"hot", u"spoon"}));
+    EXPECT_EQ(
+        list.texts, (std::vector<std::u16string> {u"kettle", u"#boil = kochen", u"hot", u"spoon"}));
     EXPECT_EQ(list.ids, (std::vector<std::uint32_t> {kettle, kettle, kettle, spoon}));
-    EXPECT_EQ(list.flags,
-        (std::vector<std::uint16_t> {0x100 | kListGroupTitle, 0x200, 0x200, 0x100}));
+    EXPECT_EQ(
+        list.flags, (std::vector<std::uint16_t> {0x100 | kListGroupTitle, 0x200, 0x200, 0x100}));
     EXPECT_EQ(end, 7u + 15u + 4u + 6u);
     EXPECT_EQ(std::u16string(buffer.data(), end), u"kettle\0#boil = kochen\0hot\0spoon\0"s);
 
