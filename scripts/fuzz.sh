@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang (build/fuzz) and runs them.
 #
-#   scripts/fuzz.sh [TARGET|all] [SECONDS]   long runs by hand (default: all, 600 s each), one
-#       target after another; the corpus each run grows is kept in build/fuzz/work/TARGET. Inputs
+#   scripts/fuzz.sh [TARGET[,TARGET...]|all] [SECONDS]   long runs by hand (default: all, 600 s
+#       each), one target after another; the corpus each run grows is kept in build/fuzz/work/TARGET. Inputs
 #       that crash, leak, hang or allocate too much are copied to tests/fuzz-regressions/TARGET/,
 #       which every later run (and the test command) replays: mend the reader, keep the file (or,
 #       for a format of ours, turn it into a source under tests/regressions/).
 #   scripts/fuzz.sh --check   what the test command runs: each target over its seed corpus and
 #       its regression inputs, then a short run of fixed seed and bounded executions.
-#   FUZZ_JOBS=N runs N targets side by side in the long mode (default 1).
+#   FUZZ_JOBS=N runs N targets side by side in the long mode (default 1); FUZZ_BUILD_JOBS=N
+#   builds with N jobs (default: every core).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -32,7 +33,7 @@ check_seconds=${FUZZ_CHECK_SECONDS:-4}
 
 CC=clang CXX=clang++ timed fuzz-configure cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DPANDRIK_FUZZ=ON -DPANDRIK_TESTS=OFF -DPANDRIK_BENCH=OFF >/dev/null
-timed fuzz-build cmake --build "$build" -j "$jobs"
+timed fuzz-build cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$jobs}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
@@ -92,7 +93,7 @@ count=0
 pids=()
 for line in "${lines[@]}"; do
     IFS='|' read -r name seeds regressions dict <<<"$line"
-    [ "$target" != all ] && [ "$target" != "$name" ] && continue
+    [ "$target" != all ] && [[ ",$target," != *",$name,"* ]] && continue
     count=$((count + 1))
     if [ $mode = check ]; then
         run_check "$name" "$seeds" "$regressions" "$dict" || failed=$((failed + 1))

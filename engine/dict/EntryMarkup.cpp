@@ -909,3 +909,126 @@ std::size_t FtxFormatHitEntry(
     Terminate(state);
     return static_cast<std::size_t>(state.out - buffer);
 }
+
+namespace {
+
+const EntrySenseBlock* RowBlock(const EntryRecord& record, int row, int part)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= record.groups.size() || part < 0 || part > 1)
+        return nullptr;
+    return record.groups[static_cast<std::size_t>(row)].senses[part].get();
+}
+
+// The field id of list `list` (1-5) of part `part`: "note1" 2, "note2" 3, ... "idis2" 11.
+int ListFieldId(int part, int list)
+{
+    return 2 * list + part;
+}
+
+// Writes element `element` of the list (all elements with -1); translated elements each pair.
+char16_t* ExpandListElements(EntrOutput& state, const EntryRecord& record, int row, int element,
+    const char* templ, int part, int list, bool allPairs)
+{
+    const EntrySenseBlock* block = RowBlock(record, row, part);
+    if (!block || !templ || list < 1 || list > kSubListCount - 1)
+        return state.out;
+    const EntrySubList& sub = block->subLists[list - 1];
+    const bool translated = sub.kind == kSubListTranslations;
+    const std::size_t available
+        = translated ? record.translations.size() : record.subListStrings.size();
+    const std::size_t start = sub.start;
+    const std::size_t count = sub.kind == 0
+        ? 0
+        : std::min<std::size_t>(sub.count, available > start ? available - start : 0);
+    const int fieldId = ListFieldId(part, list);
+    const std::uint32_t saved = state.fieldPosition;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (element >= 0 && i != static_cast<std::size_t>(element))
+            continue;
+        state.fieldPosition = (saved & ~(kFieldPositionItemMask << kFieldPositionItemShift))
+            | ((static_cast<std::uint32_t>(i) & kFieldPositionItemMask) << kFieldPositionItemShift);
+        if (!translated) {
+            Expand(state, fieldId, templ, record.subListStrings[start + i]);
+            continue;
+        }
+        const EntryTranslation& item = record.translations[start + i];
+        const int pairs = allPairs ? std::min<int>(item.count, kTranslationMaxPairs)
+                                   : std::min<int>(item.count, 1);
+        for (int pair = 0; pair < pairs; ++pair)
+            Expand(state, fieldId, templ, item.firstClass[pair], item.secondClass[pair]);
+    }
+    state.fieldPosition = saved;
+    return state.out;
+}
+
+} // namespace
+
+char16_t* EntrExpandFieldText(EntrOutput& state, const EntryRecord& record, int row, int element,
+    const char* templ, int part, int list)
+{
+    if (element < 0)
+        return state.out;
+    return ExpandListElements(state, record, row, element, templ, part, list, false);
+}
+
+char16_t* EntrExpandFieldList(
+    EntrOutput& state, const EntryRecord& record, int row, const char* templ, int part, int list)
+{
+    return ExpandListElements(state, record, row, -1, templ, part, list, true);
+}
+
+char16_t* EntrExpandHitFields(
+    EntrOutput& state, std::string_view codes, const EntryRecord& record, int row, int attribute)
+{
+    // Code letter, part, list: the list fields of a row.
+    static constexpr struct {
+        char code;
+        int part;
+        int list;
+        bool every;
+    } kListCodes[] = {{'C', 1, 3, true}, {'X', 1, 4, true}, {'I', 1, 5, true}, {'N', 1, 1, false},
+        {'U', 1, 2, false}, {'n', 0, 1, false}, {'u', 0, 2, false}, {'c', 0, 3, false},
+        {'x', 0, 4, false}, {'i', 0, 5, false}};
+    for (const char raw : codes) {
+        const int code = static_cast<unsigned char>(raw);
+        const char* templ = DictFindFieldTemplate(state.view, code == '#' ? 'X' : code);
+        if (!templ)
+            continue;
+        if (code == kFieldEntr) {
+            const char* headword = record.parts.empty() ? nullptr : record.parts[0].texts[0];
+            if (headword && headword[0] == '*')
+                ++headword;
+            const std::uint32_t saved = state.fieldPosition;
+            state.fieldPosition = 0;
+            Expand(state, kIdEntr, templ, headword);
+            state.fieldPosition = saved;
+            continue;
+        }
+        if (code == '#') {
+            const EntryPart* name = row >= 0 && static_cast<std::size_t>(row) < record.groups.size()
+                ? record.groups[static_cast<std::size_t>(row)].subPart.get()
+                : nullptr;
+            const EntrySenseBlock* second = RowBlock(record, row, 1);
+            const char* member
+                = second ? (second->fields[0] ? second->fields[0] : second->fields[1]) : nullptr;
+            Expand(state, 0, templ, name ? PartView {name, {}, {}, true}.Text(0) : nullptr, member);
+            continue;
+        }
+        if (code == 'D' || code == 'd') {
+            const EntrySenseBlock* block = RowBlock(record, row, code == 'D' ? 1 : 0);
+            Expand(state, code == 'D' ? kIdDesc2 : kIdDesc1, templ,
+                block ? block->fields[1] : nullptr);
+            continue;
+        }
+        for (const auto& list : kListCodes) {
+            if (list.code != code)
+                continue;
+            if (list.every)
+                EntrExpandFieldList(state, record, row, templ, list.part, list.list);
+            else
+                EntrExpandFieldText(state, record, row, attribute, templ, list.part, list.list);
+        }
+    }
+    Terminate(state);
+    return state.out;
+}

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 struct EntryRecord;
 struct LookupContext;
@@ -52,6 +53,29 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
 // Returns the length; an id that names no group, or a slot without that layout, gives nothing.
 std::size_t FtxFormatHitEntry(
     LookupContext& context, std::uint32_t id, char16_t* buffer, std::size_t size, int textMode);
+
+// The fields of one row of an entry (sub-item `row`) that a full-text hit lies in, written
+// through field templates. A row has a first (part 0) and a second (part 1) sense block, each with
+// numbered lists 1 to 5 (first-part lists 1 "note1", 2 "user1", 3 "coll1", 4 "samp1", 5 "idis1";
+// second-part lists the same with "2"). An element of a list of translated pairs is written with
+// its first pair's second text. Each returns the new output position; a missing row, block,
+// list, element or template writes nothing.
+//
+// One element of list `list` of part `part` of the row.
+char16_t* EntrExpandFieldText(EntrOutput& state, const EntryRecord& record, int row, int element,
+    const char* templ, int part, int list);
+// Every element of that list, each pair of a translated element with its own second text.
+char16_t* EntrExpandFieldList(
+    EntrOutput& state, const EntryRecord& record, int row, const char* templ, int part, int list);
+// Walks the field codes of a hit part, each through the view's template for that code: 11 the
+// entry's headword (without a leading "*"; field position reset meanwhile); "#" the row's name in
+// style "X" with the first (else the second) member of its second part as second text; "C", "X",
+// "I" every element of list 3, 4, 5 of the second part; "N", "U" the element `attribute` of
+// list 1, 2 of the second part; "n", "u", "c", "x", "i" the element `attribute` of list 1 to 5
+// of the first part; "D", "d" the second member of the second or first part. Other codes write
+// nothing.
+char16_t* EntrExpandHitFields(
+    EntrOutput& state, std::string_view codes, const EntryRecord& record, int row, int attribute);
 
 // The list line of an id through the slot's view 0 ("vn_lst" when it has none). Returns the
 // slot's tag.

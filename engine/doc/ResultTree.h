@@ -34,6 +34,7 @@ inline constexpr int kNeighboursAfter = 16;
 
 // Flag word of a flat list item.
 inline constexpr std::uint16_t kListLevelShift = 8;
+inline constexpr int kListLevelMax = 15; // bits 8-11
 inline constexpr std::uint16_t kListGroupTitle = 0x1000;
 inline constexpr std::uint16_t kListStartsExpanded = 0x2000;
 

@@ -56,6 +56,50 @@ void AddResolved(DictContext& context, int direction, const char* separators,
 
 } // namespace
 
+std::size_t DocListItemTree(DictContext& context, const std::uint32_t* ids, ResultList& list,
+    int level, std::span<char16_t> buffer)
+{
+    std::size_t end = 0;
+    // Appends one text and its list item; false, with nothing written, once the text would
+    // leave too little of the buffer.
+    const auto add = [&](std::u16string_view text, std::uint32_t id, int depth,
+                         std::uint16_t extra) {
+        if (buffer.size() < kItemTreeBufferReserve
+            || text.size() + 1 > buffer.size() - kItemTreeBufferReserve - end)
+            return false;
+        std::copy(text.begin(), text.end(), buffer.begin() + static_cast<std::ptrdiff_t>(end));
+        end += text.size();
+        buffer[end++] = u'\0';
+        list.ids.push_back(id);
+        list.flags.push_back(static_cast<std::uint16_t>(
+            (std::clamp(depth, 0, kListLevelMax) << kListLevelShift) | extra));
+        list.texts.emplace_back(text);
+        return true;
+    };
+    std::array<char, kUsrHeadwordTextSize> name {};
+    std::array<char16_t, kUsrHeadwordTextSize> wide {};
+    for (; ids && *ids; ++ids) {
+        std::uint32_t number = 0;
+        const UserDictionary* user = ItemOf(context, *ids, number);
+        if (!user || (user->Item(number)->flags & kUserItemDeleted)
+            || !UsrGetHeadword(*user, number, name.data(), name.size()))
+            continue;
+        TextToWide(name.data(), wide.data(), wide.data() + wide.size(), 0);
+        std::u16string lines;
+        UsrGetItemText(*user, number, nullptr, nullptr, &lines, kUsrItemLinesSize);
+        if (!add(wide.data(), *ids, level, lines.empty() ? 0 : kListGroupTitle))
+            break;
+        for (std::size_t start = 0; start < lines.size();) {
+            const std::size_t stop = lines.find(u"\r\n", start);
+            const std::size_t cut = stop == std::u16string::npos ? lines.size() : stop;
+            if (!add(std::u16string_view(lines).substr(start, cut - start), *ids, level + 1, 0))
+                return end;
+            start = cut + 2;
+        }
+    }
+    return end;
+}
+
 std::size_t UsrGetHeadwordText(DictContext& context, std::uint32_t id, std::span<char16_t> out)
 {
     if (out.empty())

@@ -47,6 +47,19 @@ bool UsrSaveOrReload(DictContext& context, char kind, bool save);
 // id, level 0), "$Default" and "$History" left out. Returns the number of items added to `list`.
 int DocListUserGroups(DictContext& context, int slot, ResultList& list);
 
+// The tree of user items that the item lists show, as a flat list. The node list is `ids` (ended
+// by 0): user items of '+' or '#' slots of the context's set. Their nesting is the user
+// dictionary's own: an item's sub-items are its extra texts, each as the item editor shows it
+// ("text", or "text = value"). Every item goes to `list` at `level` (its headword, its id, the
+// flag word's level bits; kListGroupTitle when it has sub-items), followed by its sub-items one
+// level deeper (their texts, the item's id). The texts are also written NUL-separated into
+// `buffer`; the list stops before the first text that would leave fewer than
+// kItemTreeBufferReserve characters of the buffer free. Ids that name no live item are passed
+// over. Returns the end of the texts written in `buffer` (the place after the last NUL).
+inline constexpr std::size_t kItemTreeBufferReserve = 32;
+std::size_t DocListItemTree(DictContext& context, const std::uint32_t* ids, ResultList& list,
+    int level, std::span<char16_t> buffer);
+
 // Rebuilds the merged index of `direction`: with kMergeUserGroups, the entries that the lines of
 // every live group of a '#' slot resolve to, each paired with the group's id; with
 // kMergeUserItems, the entries of the words of every live '+' item whose headword holds a blank

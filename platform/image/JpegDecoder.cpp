@@ -55,6 +55,12 @@ bool Decode(
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    // Checked before the decompressor starts: for progressive and multi-scan files it allocates
+    // coefficient buffers for the whole image at once (a 123-byte file may claim 240 megapixels).
+    if (std::uint64_t(info.image_width) * info.image_height > kMaxImagePixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     if (info.output_width == 0 || info.output_height == 0 || info.output_components != 3

@@ -29,12 +29,6 @@ constexpr INT kVerticalBar = 1;
 constexpr INT kHorizontalBar = 0;
 
 // The components that were current when scroll bars opened, restored at their ends.
-std::vector<CKvContainer*>& ScrollBarReturns()
-{
-    static std::vector<CKvContainer*> returns;
-    return returns;
-}
-
 RECT SizeRect(const CKvMapStringToString* attributes, INT fallback)
 {
     return RECT {0, 0, std::max(0, CKvSkinBuilder::ScaledInt(attributes, u"width", fallback)),
@@ -120,7 +114,8 @@ void StartScrollBar(CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToSt
     bar->SetContinuous(GetBoolAttribute(attributes, u"smoothScrolling", true));
     bar->SetProportionalThumb(GetBoolAttribute(attributes, u"thumbResizing", false));
     ApplySizeAttributes(attributes, *bar);
-    ScrollBarReturns().push_back(builder.GetCurrentContainer());
+    if (CKvSkinBuilder::ElementRecord* element = builder.ElementAt(0))
+        element->returnTo = builder.GetCurrentContainer();
     builder.SetCurrentContainer(bar);
     builder.PushComponent(bar->GetLayout());
     builder.ApplyNameAttributes(attributes, bar, true);
@@ -129,11 +124,10 @@ void StartScrollBar(CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToSt
 void EndScrollBar(CKvSkinBuilder& builder, const WCHAR*)
 {
     const CKvSkinBuilder::ElementRecord* element = builder.ElementAt(0);
-    if (!element || !element->component || ScrollBarReturns().empty())
+    if (!element || !element->component || !element->returnTo)
         return;
     element->component->RefreshSettings();
-    builder.SetCurrentContainer(ScrollBarReturns().back());
-    ScrollBarReturns().pop_back();
+    builder.SetCurrentContainer(*element->returnTo);
     builder.PopComponent();
 }
 

@@ -36,12 +36,6 @@ namespace {
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE;
 
 // The containers that were current when pop-up lists opened, restored at their ends.
-std::vector<CKvContainer*>& PopupReturns()
-{
-    static std::vector<CKvContainer*> returns;
-    return returns;
-}
-
 void ReportName(std::u16string_view element, const WCHAR* attribute, const WCHAR* value,
     std::string_view reason)
 {
@@ -171,7 +165,8 @@ void StartListWnd(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* a
         combo->SetVisibleItemCount(visibleRows);
         popup->SetCloseOnEsc(escClose || popup->IsCloseOnEsc());
         builder.ApplyNameAttributes(attributes, popup, true);
-        PopupReturns().push_back(previous);
+        if (CKvSkinBuilder::ElementRecord* element = builder.ElementAt(0))
+            element->returnTo = previous;
         builder.SetCurrentContainer(popup);
         return;
     }
@@ -204,17 +199,17 @@ void StartListWnd(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* a
     ApplyFocusAttributes(builder, attributes, *popup);
     if (GetBoolAttribute(attributes, u"sort", false) && popup->GetList())
         popup->GetList()->GetModel()->SetSorted(true);
-    PopupReturns().push_back(previous);
+    if (CKvSkinBuilder::ElementRecord* element = builder.ElementAt(0))
+        element->returnTo = previous;
     builder.SetCurrentContainer(popup);
 }
 
 void EndListWnd(CKvSkinBuilder& builder, const WCHAR*)
 {
     const CKvSkinBuilder::ElementRecord* element = builder.ElementAt(0);
-    if (!element || !element->component || PopupReturns().empty())
+    if (!element || !element->component || !element->returnTo)
         return;
-    CKvContainer* previous = PopupReturns().back();
-    PopupReturns().pop_back();
+    CKvContainer* previous = *element->returnTo;
     builder.SetCurrentContainer(builder.ElementNameAt(1) == u"skin" ? nullptr : previous);
 }
 

@@ -65,6 +65,9 @@ public:
         bool pushedComponent = false; // its start pushed a component record
         bool extendedSection = false; // a "define" that extended the section path
         CKvAction* action = nullptr; // the action an "action" element opened
+        // The container its end makes current again (pop-up lists, scroll bars): kept with the
+        // element, so an element that never ends (a damaged skin) leaves nothing behind.
+        std::optional<CKvContainer*> returnTo;
     };
 
     // Takes the configuration store, becomes the program's builder and fills the handler maps.

@@ -141,6 +141,38 @@ TEST_F(SkinDamage, MutatedSkinsNeitherCrashNorLoop)
     }
 }
 
+// A pop-up list or scroll bar comes back, at its end, to the container that was current at its
+// start. A skin that ends inside one, and a later skin whose stray end tag names one, must not
+// bring back a component of the first (its frame is gone by then).
+TEST_F(SkinDamage, AStrayEndNeverReturnsToAComponentOfAnEarlierSkin)
+{
+    for (const char* open : {"<listWnd name=\"W\">", "<edit name=\"E\"><scrollBars><scrollBarVert>"}) {
+        SCOPED_TRACE(open);
+        EXPECT_EQ(Parse(std::string("<skin><frame name=\"A\" type=\"main\"><panel name=\"P\">")
+                      + open),
+            -1);
+        m_loader.reset();
+        m_builder.reset();
+        for (HWND window : m_factory.frames)
+            if (IsWindow(window))
+                DestroyWindow(window);
+        m_factory.frames.clear();
+        m_builder = std::make_unique<CKvSkinBuilder>();
+        m_builder->SetSkinListener(&m_listener);
+        m_loader = std::make_unique<CKvSkinLoaderLBL>(m_builder.get());
+
+        m_recorder.calls.clear();
+        Parse("<skin><frame name=\"B\" type=\"main\"><panel name=\"Q\"></listWnd></scrollBarVert>"
+              "<action trigger=\"go\" action=\"Record\"><actionParam name=\"tag\" value=\"q\"/>"
+              "</action></panel></frame></skin>");
+        CKvContainer* panel = Find(u"Q");
+        ASSERT_NE(panel, nullptr);
+        panel->FireEvent(u"go", nullptr, true);
+        ASSERT_EQ(m_recorder.calls.size(), 1u);
+        EXPECT_EQ(m_recorder.calls[0].tag, u"q");
+    }
+}
+
 TEST_F(SkinDamage, MutatedExpressionsNeitherCrashNorReadPastTheStack)
 {
     const std::vector<std::u16string> seeds = {u"1 + 2 * 3", u"8 - 2 - 1", u"$a eq &quot;abc&quot;",

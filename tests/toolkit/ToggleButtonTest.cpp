@@ -7,6 +7,7 @@
 #include "toolkit/core/CKvToggleButtonSettings.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace toolkittest {
@@ -231,6 +232,39 @@ TEST_F(ToggleButton, LookImagesGoToTheLookOfTheirState)
     EXPECT_EQ(button->AddLookImage(longName.c_str(), u"", 0), nullptr);
     EXPECT_EQ(button->AddLookImage(std::u16string(250, u'k').c_str(), u"123456", 0), nullptr);
     EXPECT_EQ(button->AddLookImage(u"missing", nullptr, 0), nullptr);
+}
+
+TEST_F(ToggleButton, TheBackgroundImageStaysWithTheButtonWhicheverLookIsInForce)
+{
+    const auto picture = PlainPicture(u"back", 8, 8, 0x654321);
+    auto* first = new CKvImageIcon(u"back", -1, -1, -1, -1);
+    EXPECT_TRUE(button->SetBackgroundImage(first));
+    EXPECT_EQ(button->GetBackgroundImage(), first);
+    EXPECT_EQ(button->GetToggleSettings()->GetBackgroundImage(), first);
+    EXPECT_EQ(button->GetSettings()->GetBackgroundImage(), nullptr) << "not the off look's";
+    button->SetSelected(true, false);
+    EXPECT_EQ(button->GetBackgroundImage(), first) << "nor the on look's";
+
+    // A deep copy has an image of its own; the two are freed apart (the sanitizers watch).
+    {
+        std::unique_ptr<CKvToggleButton> copy(static_cast<CKvToggleButton*>(button->Clone()));
+        ASSERT_NE(copy->GetBackgroundImage(), nullptr);
+        EXPECT_NE(copy->GetBackgroundImage(), first);
+    }
+    // Replacing deletes the image set before; nullptr removes it.
+    auto* second = new CKvImageIcon(u"back", 0, 0, 4, 4);
+    EXPECT_TRUE(button->SetBackgroundImage(second));
+    EXPECT_EQ(button->GetBackgroundImage(), second);
+    EXPECT_TRUE(button->SetBackgroundImage(nullptr));
+    EXPECT_EQ(button->GetBackgroundImage(), nullptr);
+
+    // A shallow settings copy borrows the image; one set on the copy afterwards is its own.
+    button->SetBackgroundImage(new CKvImageIcon(u"back", -1, -1, -1, -1));
+    CKvWndSettings borrowing(0);
+    borrowing.CopyFrom(button->GetToggleSettings(), false, false);
+    EXPECT_EQ(borrowing.GetBackgroundImage(), button->GetBackgroundImage());
+    borrowing.SetBackgroundImage(new CKvImageIcon(u"back", -1, -1, -1, -1));
+    EXPECT_NE(borrowing.GetBackgroundImage(), button->GetBackgroundImage());
 }
 
 TEST_F(ToggleButton, DisablingDuringThePressStillReleasesTheMouse)

@@ -483,7 +483,7 @@ void CKvScrollBar::OnTimer(UINT_PTR id)
 
 INT CKvScrollBar::OnCreate(CREATESTRUCTW* create)
 {
-    m_range.emplace();
+    m_range = Range {}; // not emplace(): clang sees Range as not yet default-constructible
     m_trackLength
         = (m_orientation == kVertical ? create->cy : create->cx) - m_arrowSize1 - m_arrowSize2;
     return CKvWndSimple::OnCreate(create);

@@ -144,6 +144,19 @@ CKvWndSettings* CKvToggleButton::GetSettings() const
     return GetLook();
 }
 
+bool CKvToggleButton::SetBackgroundImage(CKvImageIcon* icon)
+{
+    if (!m_settings)
+        return false;
+    m_settings->SetBackgroundImage(icon);
+    return true;
+}
+
+CKvImageIcon* CKvToggleButton::GetBackgroundImage() const
+{
+    return m_settings ? m_settings->GetBackgroundImage() : nullptr;
+}
+
 void CKvToggleButton::SetFont(CKvFont* font, bool repaint, INT state)
 {
     if (!IsOnLookState(state)) {

@@ -52,6 +52,9 @@ public:
     void SetColor(INT state, CKvColor* foreground, CKvColor* background) override;
     // The look in force: the on look when on, else the off look.
     CKvWndSettings* GetSettings() const override;
+    // The button's own settings hold the background image, whichever look is in force.
+    bool SetBackgroundImage(CKvImageIcon* icon) override;
+    CKvImageIcon* GetBackgroundImage() const override;
     void Relocalize(bool relayout) override;
     void PaintComponent(CDC* dc) override;
     void OnLButtonDown(UINT flags, POINT point) override;

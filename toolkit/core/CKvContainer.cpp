@@ -740,6 +740,19 @@ INT CKvContainer::GetImageLayout() const
     return m_settings ? m_settings->GetImageMode() : 0;
 }
 
+bool CKvContainer::SetBackgroundImage(CKvImageIcon* icon)
+{
+    if (!m_settings)
+        return false;
+    m_settings->SetBackgroundImage(icon);
+    return true;
+}
+
+CKvImageIcon* CKvContainer::GetBackgroundImage() const
+{
+    return m_settings ? m_settings->GetBackgroundImage() : nullptr;
+}
+
 void CKvContainer::ReplaceStateBits(UINT bits)
 {
     if (!m_settings)

@@ -163,6 +163,10 @@ public:
     virtual bool SetImagePartByName(const WCHAR* name, INT state, INT row, INT column);
     virtual void SetImageLayout(INT mode);
     virtual INT GetImageLayout() const;
+    // The settings' background image (they take the icon over). Without settings nothing is
+    // stored, the caller keeps the icon and false comes back; the getter answers nullptr.
+    virtual bool SetBackgroundImage(CKvImageIcon* icon);
+    virtual CKvImageIcon* GetBackgroundImage() const;
     // The owner window's client rectangle; all zero without a window.
     virtual void GetClientRect(RECT* rect) const;
     virtual CKvWndSettings* GetSettings() const { return m_settings; }

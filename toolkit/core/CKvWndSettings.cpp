@@ -34,6 +34,10 @@ CKvWndSettings::~CKvWndSettings()
 
 void CKvWndSettings::ReleaseOwned()
 {
+    if (!m_backgroundBorrowed)
+        delete m_backgroundImage;
+    m_backgroundImage = nullptr;
+    m_backgroundBorrowed = false;
     if (!m_borrowed) {
         delete m_colors;
         delete m_text;
@@ -96,8 +100,13 @@ void CKvWndSettings::CopySettings(const CKvWndSettings& source, bool deep)
         m_parts = source.m_parts;
         m_colors = source.m_colors;
         m_borrowed = true;
+        m_backgroundImage = source.m_backgroundImage;
+        m_backgroundBorrowed = m_backgroundImage != nullptr;
         return;
     }
+    m_backgroundImage = source.m_backgroundImage
+        ? static_cast<CKvImageIcon*>(source.m_backgroundImage->Clone())
+        : nullptr;
     m_second = 0;
     m_text = source.m_text ? source.m_text->Clone().release() : nullptr;
     for (size_t i = 0; i < m_parts.size(); ++i)
@@ -173,6 +182,16 @@ INT CKvWndSettings::PartIndex(INT row, INT column, INT state)
         || column >= kColumns)
         return -1;
     return (state * kRows + row) * kColumns + column;
+}
+
+void CKvWndSettings::SetBackgroundImage(CKvImageIcon* icon)
+{
+    if (icon == m_backgroundImage)
+        return;
+    if (!m_backgroundBorrowed)
+        delete m_backgroundImage;
+    m_backgroundImage = icon;
+    m_backgroundBorrowed = false;
 }
 
 bool CKvWndSettings::SetImagePart(CKvImageIcon* icon, INT row, INT column, INT state)

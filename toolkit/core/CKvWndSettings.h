@@ -70,6 +70,10 @@ public:
     virtual CKvImageIcon* GetImagePart(INT row, INT column, INT state) const;
     virtual void SetImageMode(INT mode) { m_imageMode = mode; }
     virtual INT GetImageMode() const { return m_imageMode; }
+    // The background image, owned by the settings (a shallow copy borrows its source's, a deep
+    // one clones it): replacing it deletes the one owned before; nullptr removes it.
+    virtual void SetBackgroundImage(CKvImageIcon* icon);
+    virtual CKvImageIcon* GetBackgroundImage() const { return m_backgroundImage; }
     // The state's centre part, else its centre-left, else its centre-right.
     virtual CKvImageIcon* GetStateImage(INT state) const;
     // The number of states with at least one image part.
@@ -100,5 +104,8 @@ private:
     bool m_transparent = false;
     bool m_focusTraversable = false;
     bool m_borrowed = false; // text, images and colour set belong to the settings copied from
+    CKvImageIcon* m_backgroundImage = nullptr;
+    // Set apart from m_borrowed: an image set after a shallow copy is this object's own.
+    bool m_backgroundBorrowed = false;
     HDC m_currentDc = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "engine/doc/UserItems.h"
 
 #include "engine/dict/DictionarySet.h"
+#include "engine/dict/EntryAccess.h"
 #include "engine/doc/DocDictionaries.h"
 #include "engine/doc/DocResults.h"
 #include "engine/doc/DocSearch.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -176,6 +178,41 @@ TEST_F(UserItemsTest, ItemsAreAddedChangedDeletedSavedAndReloaded)
         EXPECT_EQ(HeadwordText(bad.id), u"");
         EXPECT_FALSE(UsrSetItemText(context, bad.id, u"x", "e", u"y\0"s, u""));
         EXPECT_FALSE(UsrMarkDeleted(bad.id, context));
+    }
+}
+
+TEST_F(UserItemsTest, TheItemTreeListsEachItemWithItsLinesOneLevelDeeperWithinTheBuffer)
+{
+    DictContext& context = m_options.context;
+    const std::uint32_t kettle = UsrAddItem(context, kSlotUser);
+    const std::uint32_t spoon = UsrAddItem(context, kSlotUser);
+    ASSERT_TRUE(UsrSetItemText(
+        context, kettle, u"kettle", "e", u"Kessel\0"s, u"#boil = kochen\r\nhot\r\n"));
+    ASSERT_TRUE(UsrSetItemText(context, spoon, u"spoon", "e", u"L\u00f6ffel\0"s, u""));
+    const std::uint32_t gone = UsrAddItem(context, kSlotUser);
+    ASSERT_TRUE(UsrMarkDeleted(gone, context));
+    const std::uint32_t ids[] = {kettle, gone, EntryIdMake(0, 31, 5), spoon, 0};
+
+    // Items at the level asked for, their lines one deeper; what names no live item is passed over.
+    ResultList list;
+    std::array<char16_t, 256> buffer {};
+    const std::size_t end = DocListItemTree(context, ids, list, 1, buffer);
+    EXPECT_EQ(
+        list.texts, (std::vector<std::u16string> {u"kettle", u"#boil = kochen", u"hot", u"spoon"}));
+    EXPECT_EQ(list.ids, (std::vector<std::uint32_t> {kettle, kettle, kettle, spoon}));
+    EXPECT_EQ(
+        list.flags, (std::vector<std::uint16_t> {0x100 | kListGroupTitle, 0x200, 0x200, 0x100}));
+    EXPECT_EQ(end, 7u + 15u + 4u + 6u);
+    EXPECT_EQ(std::u16string(buffer.data(), end), u"kettle\0#boil = kochen\0hot\0spoon\0"s);
+
+    // The list stops before a text that would leave fewer than 32 characters free.
+    for (const auto& [size, count] : std::vector<std::pair<std::size_t, std::size_t>> {
+             {31, 0}, {32 + 6, 0}, {32 + 7, 1}, {32 + 7 + 15, 2}, {32 + 31, 3}, {32 + 32, 4}}) {
+        ResultList cut;
+        std::vector<char16_t> small(size, u'x');
+        const std::size_t written = DocListItemTree(context, ids, cut, 0, small);
+        EXPECT_EQ(cut.texts.size(), count) << size;
+        EXPECT_LE(written + kItemTreeBufferReserve, std::max(size, kItemTreeBufferReserve)) << size;
     }
 }
 
