@@ -1,6 +1,7 @@
 #include "skin/actions/KvActionFrame.h"
 
 #include "skin/loader/CKvSkinBuilder.h"
+#include "skin/script/CKvSkinAppSI.h"
 #include "skin/script/KvScriptDiagnostics.h"
 #include "toolkit/windows/CKvFrame.h"
 
@@ -16,10 +17,21 @@ std::map<std::u16string, const ActionRow*, std::less<>>& Rows()
     return rows;
 }
 
+// The check RunAction asks: a name registered with its row's handler takes only the row's
+// parameters; a name the application registered over it, or one without a row, takes any.
+bool RowTakesParam(std::u16string_view action, KvActionHandler handler, std::u16string_view param)
+{
+    const ActionRow* row = FindRow(action);
+    if (!row || row->handler != handler)
+        return true;
+    return ActionTakesParam(action, param);
+}
+
 } // namespace
 
 void RegisterRows(CKvAppSI& script, std::span<const ActionRow> rows)
 {
+    CKvSkinAppSI::SetActionParamCheck(RowTakesParam);
     for (const ActionRow& row : rows) {
         script.RegisterAction(row.name, row.handler);
         Rows()[row.name] = &row;

@@ -344,4 +344,25 @@ TEST_F(SystemActions, KeyboardLayoutsAndVersions)
     }
 }
 
+// A parameter an action does not take is reported once, naming the action and the parameter; the
+// action still runs. Variadic prefixes, operations without a row and names the application
+// registered over a row are never reported.
+TEST_F(TreeActions, ParametersAnActionDoesNotTakeAreReportedOnce)
+{
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(Run(u"TreeGetSelectedItem", {{u"tree", u"T"}, {u"hitem", u"1"}}), "0");
+    EXPECT_EQ(CountDiagnostics("action \"TreeGetSelectedItem\" parameter \"hitem\": not taken"), 1u);
+    EXPECT_EQ(Run(u"MathPlus", {{u"oper1", u"2"}, {u"oper2", u"3"}}), "5");
+    Run(u"SystemRunCommand", {{u"arg0", u"x"}, {u"arg17", u"y"}});
+    Run(u"SetVariable", {{u"name", u"v"}, {u"value", u"1"}, {u"whatever", u"1"}}); // no row
+    Run(u"SystemIsWindowsNT", {{u"quiet", u"1"}});
+    EXPECT_EQ(CountDiagnostics("parameter \"quiet\": not taken"), 1u);
+    m_script.RegisterAction(u"TreeIsLeaf", [](CKvMapStringToPtr*, void*) -> WCHAR* { return nullptr; });
+    Run(u"TreeIsLeaf", {{u"own", u"1"}});
+    std::size_t notTaken = 0;
+    for (const std::string& line : skintest::Diagnostics())
+        notTaken += line.find("not taken") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(notTaken, 2u) << "only the two above";
+}
+
 } // namespace
