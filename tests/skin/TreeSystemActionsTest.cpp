@@ -365,4 +365,20 @@ TEST_F(TreeActions, ParametersAnActionDoesNotTakeAreReportedOnce)
     EXPECT_EQ(notTaken, 2u) << "only the two above";
 }
 
+// An integer parameter with no number in it, or beyond 32 bits, is reported once; a number with
+// letters behind it and an empty text are not.
+TEST_F(TreeActions, IntegerParametersThatAreNoNumbersAreReportedOnce)
+{
+    const std::u16string forty(40, u'9');
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Run(u"MathPlus", {{u"oper1", u"abc"}, {u"oper2", u"1"}}), "1");
+        EXPECT_EQ(Run(u"MathPlus", {{u"oper1", forty}, {u"oper2", u"0"}}), "2147483647");
+    }
+    EXPECT_EQ(Run(u"MathPlus", {{u"oper1", u"12abc"}, {u"oper2", u""}}), "12");
+    EXPECT_EQ(CountDiagnostics("parameter \"oper1\" value \"abc\": not a number"), 1u);
+    EXPECT_EQ(CountDiagnostics("parameter \"oper1\" value \"" + std::string(40, '9') + "\": beyond the 32-bit range"), 1u);
+    EXPECT_EQ(CountDiagnostics("12abc"), 0u);
+    EXPECT_EQ(CountDiagnostics("oper2"), 0u);
+}
+
 } // namespace
