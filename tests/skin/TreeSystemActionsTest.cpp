@@ -25,7 +25,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(BuildF("<skin><components><frame name=\"F\">"
-                         "<tree name=\"T\"/><panel name=\"P\"/>"
+                         "<tree name=\"T\"><action trigger=\"itemSelChanged\" action=\"Record\"/></tree>"
+                         "<panel name=\"P\"/>"
                          "</frame></components></skin>"),
             nullptr);
         m_tree = dynamic_cast<CKvTree*>(Find(u"T"));
@@ -379,6 +380,21 @@ TEST_F(TreeActions, IntegerParametersThatAreNoNumbersAreReportedOnce)
     EXPECT_EQ(CountDiagnostics("parameter \"oper1\" value \"" + std::string(40, '9') + "\": beyond the 32-bit range"), 1u);
     EXPECT_EQ(CountDiagnostics("12abc"), 0u);
     EXPECT_EQ(CountDiagnostics("oper2"), 0u);
+}
+
+TEST_F(TreeActions, QuietSelectionFiresNothingAndRestoresTheSwitch)
+{
+    m_recorder.calls.clear();
+    Run(u"TreeSelectItem", {{u"tree", u"T"}, {u"hItem", Id(b)}});
+    EXPECT_FALSE(m_recorder.calls.empty());
+    m_recorder.calls.clear();
+    Run(u"TreeSelectItem", {{u"tree", u"T"}, {u"hItem", Id(d)}, {u"quiet", u"Yes"}});
+    Run(u"TreeSelectItem", {{u"tree", u"T"}, {u"prev", u"1"}, {u"quiet", u"OK"}});
+    EXPECT_TRUE(m_recorder.calls.empty());
+    EXPECT_EQ(Current(), "c1"); // the previous in pre-order
+    EXPECT_FALSE(m_tree->IsQuiet());
+    Run(u"TreeSelectItem", {{u"tree", u"T"}, {u"hItem", Id(a1)}, {u"quiet", u"on"}});
+    EXPECT_FALSE(m_recorder.calls.empty());
 }
 
 } // namespace
