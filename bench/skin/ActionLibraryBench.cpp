@@ -79,7 +79,7 @@ void StringFormatWith99Arguments(benchmark::State& state)
     std::u16string format;
     for (int index = 1; index <= kFormatArguments; ++index) {
         format += u"%s,";
-        const std::u16string name = Wide("arg" + std::to_string(index));
+        const std::u16string name = Wide("argument" + std::to_string(index));
         action.SetParam(name.c_str(), new CKvActionParam(Wide("word" + std::to_string(index)).c_str()));
     }
     action.SetParam(u"string", new CKvActionParam(format.c_str()));
