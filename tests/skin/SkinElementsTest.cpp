@@ -232,7 +232,8 @@ TEST_F(SkinElements, SettingsOfCheckBoxesTreesAndComboBoxes)
                           "<checkBox name=\"B\" text=\"b\" innerSpace=\"11\" updateSize=\"true\"/>"
                           "<tree name=\"T1\"/><tree name=\"T2\" selection=\"checkbox\"/>"
                           "<tree name=\"T3\" selection=\"keyboard\"/>"
-                          "<comboBox name=\"C1\"/><comboBox name=\"C2\" applyColorsOnButton=\"yes\"/>")),
+                          "<comboBox name=\"C1\"/><comboBox name=\"C2\" applyColorsOnButton=\"yes\"/>"
+                          "<progressBar name=\"P1\" max=\"10\"/><progressBar name=\"P2\" max=\"10\" paintString=\"1\"/>")),
         0);
     struct BoxCase {
         const WCHAR* name;
@@ -263,6 +264,11 @@ TEST_F(SkinElements, SettingsOfCheckBoxesTreesAndComboBoxes)
     ASSERT_TRUE(plain && coloured);
     EXPECT_FALSE(plain->IsApplyColorsOnButton());
     EXPECT_TRUE(coloured->IsApplyColorsOnButton());
+    auto* silent = dynamic_cast<CKvProgressBar*>(Find(u"P1"));
+    auto* telling = dynamic_cast<CKvProgressBar*>(Find(u"P2"));
+    ASSERT_TRUE(silent && telling && silent->GetPercentLabel() && telling->GetPercentLabel());
+    EXPECT_FALSE(silent->GetPercentLabel()->IsVisible());
+    EXPECT_TRUE(telling->GetPercentLabel()->IsVisible());
 }
 
 TEST_F(SkinElements, PartsOfComboBoxesTabsAndPopups)
