@@ -12,6 +12,7 @@
 #include "framework/system/SystemInfo.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/WinError.h"
+#include "platform/fs/FileApi.h"
 #include "platform/base/WideFormat.h"
 #include "platform/kbd/KeyboardLayout.h"
 #include "platform/proc/CommandLine.h"
@@ -183,13 +184,14 @@ WCHAR* SystemGetFilesSize(Params* params, void* context)
         std::u16string path(static_cast<const WCHAR*>(files.GetAt(i, true)));
         if (!IsAbsolutePath(path.c_str()) && !root.empty())
             path = root + (root.back() == u'\\' || root.back() == u'/' ? u"" : u"\\") + path;
+        // Files that open for reading count, with their whole 64-bit size.
         CKvFile file(path.c_str());
-        if (file.Open(kFileRead | kFileBinary)) {
-            const INT size = GetFileSize(&file);
-            if (size > 0)
-                total += ULONGLONG(size);
-            file.Close();
-        }
+        if (!file.Open(kFileRead | kFileBinary))
+            continue;
+        file.Close();
+        WIN32_FILE_ATTRIBUTE_DATA data {};
+        if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+            total += ULONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     }
     return FormatMebibytes(format, total);
 }

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -395,6 +396,26 @@ TEST_F(TreeActions, QuietSelectionFiresNothingAndRestoresTheSwitch)
     EXPECT_FALSE(m_tree->IsQuiet());
     Run(u"TreeSelectItem", {{u"tree", u"T"}, {u"hItem", Id(a1)}, {u"quiet", u"on"}});
     EXPECT_FALSE(m_recorder.calls.empty());
+}
+
+// The folder chooser answers the chosen folder; a cancel keeps "folder"; without "parent" nothing.
+TEST_F(SystemActions, FoldersAreChosenOverAParentComponent)
+{
+    ASSERT_NE(BuildF("<skin><components><frame name=\"F\"><panel name=\"P\"/></frame></components></skin>"),
+        nullptr);
+    const std::string chooser = m_temp.File("chooser.sh");
+    {
+        std::ofstream out(chooser);
+        out << "#!/bin/sh\nif [ -e \"" << m_temp.File("cancel") << "\" ]; then exit 1; fi\necho /chosen/folder\n";
+    }
+    chmod(chooser.c_str(), 0755);
+    ::setenv("PDK_FOLDER_CHOOSER", chooser.c_str(), 1);
+    const actiontest::Params params {{u"parent", u"P"}, {u"title", u"Pick"}, {u"folder", u"/start/here"}};
+    EXPECT_EQ(Run(u"SystemSelectFolder", params), "/chosen/folder");
+    std::ofstream(m_temp.File("cancel")) << "";
+    EXPECT_EQ(Run(u"SystemSelectFolder", params), "/start/here");
+    EXPECT_EQ(Run(u"SystemSelectFolder", {{u"folder", u"/start/here"}}), "<null>");
+    ::unsetenv("PDK_FOLDER_CHOOSER");
 }
 
 } // namespace
