@@ -418,4 +418,15 @@ TEST_F(SystemActions, FoldersAreChosenOverAParentComponent)
     ::unsetenv("PDK_FOLDER_CHOOSER");
 }
 
+TEST_F(SystemActions, LinksPointAtTheirTargets)
+{
+    Run(u"SystemCreateLink", {{u"shortcutFile", u"./Pandrik.lnk"}, {u"link", u"./pandrik"},
+                                 {u"workingDir", u"./"}, {u"description", u"Dictionary"},
+                                 {u"arguments", u"-x"}});
+    const std::string entry = Read("Pandrik.desktop");
+    EXPECT_NE(entry.find(m_temp.File("pandrik")), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Dictionary"), std::string::npos) << entry;
+    EXPECT_EQ(Run(u"SystemCreateLink", {{u"link", u"./pandrik"}}), "<null>"); // no shortcut: nothing
+}
+
 } // namespace
