@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -127,8 +129,15 @@ void ReadSize(const char16_t*& cursor, Spec& spec)
     }
 }
 
-// Parses one conversion after its "%"; false when the conversion is not one of ours.
-bool ParseSpec(const char16_t*& cursor, Spec& spec)
+bool IsFloatConversion(char16_t conversion)
+{
+    return conversion == u'f' || conversion == u'F' || conversion == u'e' || conversion == u'E'
+        || conversion == u'g' || conversion == u'G';
+}
+
+// Parses one conversion after its "%"; false when the conversion is not one of ours. Floating
+// point is ours only where the arguments are typed.
+bool ParseSpec(const char16_t*& cursor, Spec& spec, bool floats)
 {
     for (;; ++cursor) {
         if (*cursor == u'-')
@@ -173,6 +182,10 @@ bool ParseSpec(const char16_t*& cursor, Spec& spec)
         ++cursor;
         return true;
     default:
+        if (floats && IsFloatConversion(spec.conversion)) {
+            ++cursor;
+            return true;
+        }
         return false;
     }
 }
@@ -286,6 +299,38 @@ void FormatCharacter(Writer& out, const Spec& spec, std::uint64_t bits)
     PutPadded(out, spec, 1, [&] { out.Put(unit); });
 }
 
+// The bounds a floating-point conversion is formatted within: a double's longest fixed form has
+// 309 integer digits, so the text stays within a few kilobytes whatever the format asks.
+constexpr int kMaxFloatWidth = 4096;
+constexpr int kMaxFloatPrecision = 1024;
+
+void FormatFloat(Writer& out, const Spec& spec, double value)
+{
+    // The narrow format is built here from the parsed numbers: no text of the caller reaches it.
+    std::string format = "%";
+    if (spec.leftAlign)
+        format += '-';
+    if (spec.plusSign)
+        format += '+';
+    if (spec.spaceSign)
+        format += ' ';
+    if (spec.alternate)
+        format += '#';
+    if (spec.zeroPad)
+        format += '0';
+    format += std::to_string(std::min(spec.width, kMaxFloatWidth));
+    if (spec.precision >= 0)
+        format += "." + std::to_string(std::min(spec.precision, kMaxFloatPrecision));
+    format += static_cast<char>(spec.conversion);
+    const int length = std::snprintf(nullptr, 0, format.c_str(), value);
+    if (length <= 0)
+        return;
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format.c_str(), value);
+    for (int i = 0; i < length; ++i)
+        out.Put(static_cast<char16_t>(static_cast<unsigned char>(text[static_cast<std::size_t>(i)])));
+}
+
 // The formatting loop, over any source of arguments (a va_list or a typed list).
 template <typename Source>
 int Format(char16_t* buffer, std::size_t count, const char16_t* format, Source& args)
@@ -303,7 +348,7 @@ int Format(char16_t* buffer, std::size_t count, const char16_t* format, Source& 
         }
         const char16_t* start = cursor++;
         Spec spec;
-        if (!ParseSpec(cursor, spec)) {
+        if (!ParseSpec(cursor, spec, Source::kTyped)) {
             for (; start != cursor && *start != 0; ++start)
                 out.Put(*start); // not ours: shown as written, taking no argument
             continue;
@@ -321,6 +366,8 @@ int Format(char16_t* buffer, std::size_t count, const char16_t* format, Source& 
             FormatText(out, spec, args.NextText(spec.narrow));
         else if (spec.conversion == u'c')
             FormatCharacter(out, spec, args.NextInteger(ArgSize::Word32));
+        else if (IsFloatConversion(spec.conversion))
+            FormatFloat(out, spec, args.NextDouble());
         else
             FormatInteger(out, spec, args.NextInteger(spec.size));
     }
@@ -329,6 +376,9 @@ int Format(char16_t* buffer, std::size_t count, const char16_t* format, Source& 
 
 class VaSource {
 public:
+    // The caller's arguments are untyped: floating point is shown as written.
+    static constexpr bool kTyped = false;
+    double NextDouble() { return 0; }
     explicit VaSource(va_list args) { va_copy(m_args, args); }
     ~VaSource() { va_end(m_args); }
     VaSource(const VaSource&) = delete;
@@ -364,8 +414,21 @@ private:
     va_list m_args;
 };
 
+// The whole part of a number, within the 64-bit range (0 for not-a-number).
+std::int64_t WholePart(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return INT64_MAX;
+    if (value <= -9223372036854775808.0)
+        return INT64_MIN;
+    return static_cast<std::int64_t>(value);
+}
+
 class ListSource {
 public:
+    static constexpr bool kTyped = true;
     explicit ListSource(std::span<const FormatArg> args)
         : m_args(args)
     {
@@ -379,9 +442,18 @@ public:
     std::uint64_t NextInteger(ArgSize)
     {
         const FormatArg* arg = Next();
+        if (arg && arg->kind == FormatArg::Kind::Float)
+            return static_cast<std::uint64_t>(WholePart(arg->number));
         return arg && arg->kind == FormatArg::Kind::Integer
             ? static_cast<std::uint64_t>(arg->integer)
             : 0;
+    }
+    double NextDouble()
+    {
+        const FormatArg* arg = Next();
+        if (arg && arg->kind == FormatArg::Kind::Float)
+            return arg->number;
+        return arg && arg->kind == FormatArg::Kind::Integer ? static_cast<double>(arg->integer) : 0.0;
     }
     TextValue NextText(bool)
     {

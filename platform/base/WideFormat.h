@@ -8,7 +8,8 @@
 //   %%  a percent sign
 // Sizes follow the Windows data model, so LONG and DWORD match "l": no modifier and "l" take 32
 // bits, "h" 16, "hh" 8, "ll" and "I64" 64, "z" and "I" the size of a pointer. A conversion this
-// list lacks (floating point among them) is copied to the output as written and takes no argument.
+// list lacks (floating point among them, except in FormatWideArgs) is copied to the output as
+// written and takes no argument.
 
 #include "platform/base/WinTypes.h"
 
@@ -27,15 +28,20 @@ int vswprintf(char16_t* buffer, std::size_t count, const char16_t* format, va_li
 // One argument of FormatWideArgs: formats whose arguments are not known at compile time (texts
 // made by scripts) pass typed values, so a format that asks for the wrong kind or too many
 // arguments cannot read beyond them: an integer conversion given a text, or given no argument,
-// formats 0; a text conversion given an integer, or no argument, formats an empty text.
+// formats 0; a text conversion given an integer, or no argument, formats an empty text. Typed
+// lists also have floating point (%f %F %e %E %g %G with flags, width and precision): an integer
+// conversion given a number formats its whole part, a floating conversion given an integer
+// formats its value, and one given a text or no argument formats 0.
 struct FormatArg {
-    enum class Kind { Integer, Text };
+    enum class Kind { Integer, Text, Float };
     Kind kind;
     std::int64_t integer;
     std::u16string_view text;
+    double number = 0;
 
     static FormatArg Integer(std::int64_t value) { return {Kind::Integer, value, {}}; }
     static FormatArg Text(std::u16string_view value) { return {Kind::Text, 0, value}; }
+    static FormatArg Float(double value) { return {Kind::Float, 0, {}, value}; }
 };
 
 // As swprintf, with the arguments taken from the list; "*" takes an integer argument too.

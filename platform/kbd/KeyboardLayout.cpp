@@ -303,6 +303,24 @@ HKL KeyboardActiveLayout()
     return state.active ? HandleOf(state.active) : nullptr;
 }
 
+int GetKeyboardLayoutList(int count, HKL* list)
+{
+    KeyboardState& state = State();
+    const std::lock_guard lock(state.mutex);
+    if (count <= 0 || !list)
+        return static_cast<int>(state.keymaps.size());
+    int written = 0;
+    if (state.active && state.keymaps.count(state.active))
+        list[written++] = HandleOf(state.active);
+    for (const auto& entry : state.keymaps) {
+        if (written >= count)
+            break;
+        if (entry.first != state.active)
+            list[written++] = HandleOf(entry.first);
+    }
+    return written;
+}
+
 BOOL GetKeyboardLayoutNameW(LPWSTR name)
 {
     if (!name) {

@@ -29,6 +29,10 @@ HKL ActivateKeyboardLayout(HKL layout, UINT flags);
 // desktop's).
 HKL KeyboardActiveLayout();
 
+// The layouts the program has loaded, the active one first, into list (at most count of them);
+// with count 0 (or no list) only the number loaded. Returns the number written (or loaded).
+int GetKeyboardLayoutList(int count, HKL* list);
+
 // The KLID of the active layout, "00000409" when none was activated (buffer of KL_NAMELENGTH).
 BOOL GetKeyboardLayoutNameW(LPWSTR name);
 

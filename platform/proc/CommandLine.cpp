@@ -64,3 +64,43 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine)
     }
     return arguments;
 }
+
+namespace {
+
+void AppendQuotedArgument(std::u16string& out, std::u16string_view argument)
+{
+    if (!argument.empty() && argument.find_first_of(u" \t\"") == std::u16string_view::npos) {
+        out += argument;
+        return;
+    }
+    out += u'"';
+    std::size_t backslashes = 0;
+    for (const char16_t c : argument) {
+        if (c == u'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == u'"') {
+            out.append(backslashes * 2 + 1, u'\\');
+        } else {
+            out.append(backslashes, u'\\');
+        }
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, u'\\');
+    out += u'"';
+}
+
+} // namespace
+
+std::u16string JoinCommandLineArguments(const std::vector<std::u16string>& arguments)
+{
+    std::u16string out;
+    for (const std::u16string& argument : arguments) {
+        if (&argument != &arguments.front())
+            out += u' ';
+        AppendQuotedArgument(out, argument);
+    }
+    return out;
+}

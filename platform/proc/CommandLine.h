@@ -16,3 +16,9 @@
 //   quote; backslashes before anything else stay as written; inside a quoted part two double
 //   quotes give one literal quote.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
+
+// The inverse for the arguments after the program: each argument quoted when it is empty or holds
+// a space, a tab or a double quote (backslashes before a quote and at the end doubled, the quote
+// escaped), joined by single spaces, so SplitCommandLine of "program " + the result gives back
+// exactly these arguments.
+std::u16string JoinCommandLineArguments(const std::vector<std::u16string>& arguments);

@@ -1,9 +1,12 @@
 #include "skin/actions/KvActionFrame.h"
 
+#include "framework/base/TextHelpers.h"
 #include "skin/loader/CKvSkinBuilder.h"
+#include "skin/script/CKvSkinAppSI.h"
 #include "skin/script/KvScriptDiagnostics.h"
 #include "toolkit/windows/CKvFrame.h"
 
+#include <algorithm>
 #include <map>
 
 namespace kvactions {
@@ -16,10 +19,21 @@ std::map<std::u16string, const ActionRow*, std::less<>>& Rows()
     return rows;
 }
 
+// The check RunAction asks: a name registered with its row's handler takes only the row's
+// parameters; a name the application registered over it, or one without a row, takes any.
+bool RowTakesParam(std::u16string_view action, KvActionHandler handler, std::u16string_view param)
+{
+    const ActionRow* row = FindRow(action);
+    if (!row || row->handler != handler)
+        return true;
+    return ActionTakesParam(action, param);
+}
+
 } // namespace
 
 void RegisterRows(CKvAppSI& script, std::span<const ActionRow> rows)
 {
+    CKvSkinAppSI::SetActionParamCheck(RowTakesParam);
     for (const ActionRow& row : rows) {
         script.RegisterAction(row.name, row.handler);
         Rows()[row.name] = &row;
@@ -59,6 +73,33 @@ std::u16string Text(Params* params, const WCHAR* name, void* context)
 {
     const KvWideText text = EvaluateActionParam(params, name, context);
     return text ? std::u16string(text.get()) : std::u16string();
+}
+
+INT Int(INT defaultValue, Params* params, const WCHAR* name, void* context)
+{
+    const KvWideText value = EvaluateActionParam(params, name, context);
+    if (!value)
+        return defaultValue;
+    const std::u16string_view text(value.get());
+    std::size_t at = text.find_first_not_of(u" \t\r\n");
+    if (at != std::u16string_view::npos) {
+        if (text[at] == u'+' || text[at] == u'-')
+            ++at;
+        const bool negative = at > 0 && text[at - 1] == u'-';
+        std::size_t end = at;
+        long long magnitude = 0;
+        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') {
+            magnitude = std::min(magnitude * 10 + (text[end] - u'0'), 1LL << 40);
+            ++end;
+        }
+        const std::string subject
+            = "parameter \"" + DiagnosticText(name) + "\" value \"" + DiagnosticText(text) + "\"";
+        if (end == at)
+            ReportScriptDiagnostic(subject, "not a number, read as 0");
+        else if (magnitude > (negative ? 2147483648LL : 2147483647LL))
+            ReportScriptDiagnostic(subject, "beyond the 32-bit range, clamped");
+    }
+    return WideToInt(value.get());
 }
 
 bool Has(Params* params, const WCHAR* name)

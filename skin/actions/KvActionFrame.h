@@ -38,10 +38,9 @@ const ActionRow* FindRow(std::u16string_view action);
 std::u16string Text(Params* params, const WCHAR* name, void* context);
 // Whether the map holds the parameter (evaluated or not).
 bool Has(Params* params, const WCHAR* name);
-inline INT Int(INT defaultValue, Params* params, const WCHAR* name, void* context)
-{
-    return GetActionParamInt(defaultValue, params, name, context);
-}
+// As GetActionParamInt (evaluated once), and a value that is not empty but holds no number, or
+// one beyond the 32-bit range (clamped), is reported once per parameter and value.
+INT Int(INT defaultValue, Params* params, const WCHAR* name, void* context);
 inline bool Bool(bool defaultValue, Params* params, const WCHAR* name, void* context)
 {
     return GetActionParamBool(defaultValue, params, name, context);

@@ -7,6 +7,7 @@
 #include "entryview/window/CKvEntryWnd.h"
 #include "framework/base/TextHelpers.h"
 #include "skin/script/CKvSkinAppSI.h"
+#include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvMultiEdit.h"
 #include "toolkit/controls/CKvProgressBar.h"
 #include "toolkit/controls/CKvScrollBar.h"
@@ -102,6 +103,9 @@ void StartProgressBar(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToStrin
     }
     if (CKvSkinAppSI* script = CKvSkinAppSI::Get())
         bar->SetMouseListener(script);
+    // The percentage is painted over the bar only when the skin asks for it.
+    if (CKvLabel* label = bar->GetPercentLabel())
+        label->SetVisible(GetBoolAttribute(attributes, u"paintString", false), false, false);
     PlaceComponent(builder, attributes, *bar, true);
     builder.SetCurrentContainer(bar);
 }

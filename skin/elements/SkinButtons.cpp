@@ -17,6 +17,7 @@
 #include "toolkit/controls/CKvSlideBar.h"
 #include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/core/CKvButtonSettings.h"
+#include "toolkit/core/CKvCheckBoxSettings.h"
 #include "toolkit/core/CKvToggleButtonSettings.h"
 #include "toolkit/lists/CKvComboBox.h"
 
@@ -28,6 +29,8 @@ namespace skinelements {
 namespace {
 
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE;
+// The check box settings' number that holds the space between box and text.
+constexpr INT kCheckBoxGapNumber = 0;
 
 // The caption's alignment flags: horizontal 1, 32, 2; vertical 4, 16, 8 (the words' positions).
 UINT AlignmentFlags(const CKvMapStringToString* attributes, const WCHAR* horizontal,
@@ -167,6 +170,10 @@ void StartCheckBox(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* 
         GetIntAttribute(attributes, u"orientation", 2), alignment);
     if (!OpenControl(builder, attributes, box, u"CKvCheckBox", u"CheckBox", -1))
         return;
+    // The space between the box and its text; with "updateSize" the box's width follows its text.
+    if (auto* settings = dynamic_cast<CKvCheckBoxSettings*>(box->GetSettings()))
+        settings->SetNumber(kCheckBoxGapNumber, GetIntAttribute(attributes, u"innerSpace", 4));
+    box->SetAutoWidth(GetBoolAttribute(attributes, u"updateSize", false));
     INT number = 0;
     if (std::unique_ptr<CKvString> caption = CaptionOf(builder, attributes, u"text", 0, &number)) {
         box->SetText(caption->GetText(), false);

@@ -127,6 +127,7 @@ void StartComboBox(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* 
     if (const WCHAR* locale = CKvSkinBuilder::Attribute(attributes, u"locale"))
         combo->SetSortLocale(locale);
     combo->SetOpenToScroll(GetBoolAttribute(attributes, u"openToScroll", true));
+    combo->SetApplyColorsOnButton(GetBoolAttribute(attributes, u"applyColorsOnButton", false));
     combo->SetVisibleCount(GetIntAttribute(attributes, u"visibleCount", -1));
     CWnd* parent = CurrentParentWindow(builder);
     const RECT rect {0, 0, std::max(0, CKvSkinBuilder::ScaledInt(attributes, u"width", 0)),
@@ -264,6 +265,9 @@ void StartTree(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* attr
     tree->SetMultiExpansion(GetBoolAttribute(attributes, u"multiExpansion", false));
     tree->SetMultiSelection(GetBoolAttribute(attributes, u"multiSelection", false));
     tree->SetExpansionMode(GetChoiceAttribute(attributes, u"expansion", u"single,double", 0) == 1 ? 1 : 0);
+    tree->SetSelectionMode(GetChoiceAttribute(attributes, u"selection", u"mouse,checkbox", 0) == 1
+            ? CKvTreeItems::kSelectByCheckBox
+            : CKvTreeItems::kSelectByMouse);
     if (const WCHAR* name = CKvSkinBuilder::Attribute(attributes, u"dataModel")) {
         const WCHAR* parameter = CKvSkinBuilder::Attribute(attributes, u"dataModelParam");
         KvDataModel model = CreateDataModel(name, parameter);

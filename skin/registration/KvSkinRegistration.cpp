@@ -7,6 +7,8 @@
 #include "skin/actions/KvListActions.h"
 #include "skin/actions/KvMathActions.h"
 #include "skin/actions/KvStringActions.h"
+#include "skin/actions/KvSystemActions.h"
+#include "skin/actions/KvTreeActions.h"
 #include "skin/actions/KvWndActions.h"
 #include "skin/ops/KvCoreOperations.h"
 
@@ -28,6 +30,7 @@ WCHAR* HelpStartCSH(CKvMapStringToPtr*, void*)
 void RegisterSkinActions(CKvAppSI& script)
 {
     RegisterCoreOperations(script);
+    RegisterSystemActions(script);
     RegisterStringActions(script);
     RegisterMathActions(script);
     RegisterAppActions(script);
@@ -38,6 +41,7 @@ void RegisterSkinActions(CKvAppSI& script)
     RegisterListActions(script);
     RegisterScrollBarShowInfo(script);
     RegisterSlideBarActions(script);
+    RegisterTreeActions(script);
     RegisterComboBoxActions(script);
     script.RegisterAction(u"HelpStartCSH", HelpStartCSH);
 }

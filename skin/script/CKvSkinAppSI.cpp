@@ -148,6 +148,29 @@ WCHAR* CKvSkinAppSI::EvaluateExpression(const WCHAR* expression, void*)
     return DuplicateWide(std::u16string(digits.begin(), digits.end()).c_str());
 }
 
+namespace {
+
+CKvSkinAppSI::ActionParamCheck g_paramCheck = nullptr;
+
+// Reports each parameter the action's operation does not take, once per action and parameter.
+void CheckActionParams(const CKvAction* action, KvActionHandler handler)
+{
+    const CKvMapStringToPtr* params = action->GetParams();
+    if (!g_paramCheck || !params || !action->GetName())
+        return;
+    const std::u16string_view name = action->GetName();
+    for (const CKvMapStringToPtr::Node* head : params->Buckets()) {
+        for (const CKvMapStringToPtr::Node* node = head; node; node = node->next) {
+            if (!g_paramCheck(name, handler, node->key))
+                ReportScriptDiagnostic(
+                    ActionSubject(action) + " parameter \"" + DiagnosticText(node->key) + "\"",
+                    "not taken by the action, ignored");
+        }
+    }
+}
+
+} // namespace
+
 WCHAR* CKvSkinAppSI::RunAction(const CKvAction* action, void* context)
 {
     if (!action)
@@ -157,10 +180,14 @@ WCHAR* CKvSkinAppSI::RunAction(const CKvAction* action, void* context)
             "more than " + std::to_string(kMaxRunDepth) + " nested runs, not run");
         return nullptr;
     }
-    if (action->GetName() && *action->GetName() && !GetActionHandler(action->GetName())) {
+    const KvActionHandler handler
+        = action->GetName() && *action->GetName() ? GetActionHandler(action->GetName()) : nullptr;
+    if (action->GetName() && *action->GetName() && !handler) {
         ReportScriptDiagnostic(ActionSubject(action), "no script operation of that name");
         return nullptr;
     }
+    if (handler)
+        CheckActionParams(action, handler);
     DepthScope depth(m_runDepth);
     return CKvAppSI::RunAction(action, context);
 }
@@ -263,6 +290,11 @@ CKvFrameFactoryI* CKvSkinAppSI::GetFrameFactory()
 void CKvSkinAppSI::SetFrameFactoryCreator(KvFrameFactoryCreator creator)
 {
     g_factoryCreator = creator;
+}
+
+void CKvSkinAppSI::SetActionParamCheck(ActionParamCheck check)
+{
+    g_paramCheck = check;
 }
 
 void CKvSkinAppSI::ShowSplash(INT seconds)

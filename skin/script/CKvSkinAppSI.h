@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CKvDictDocumentI;
@@ -93,6 +94,13 @@ public:
     virtual CKvFrameFactoryI* SetFrameFactory(CKvFrameFactoryI* factory);
     virtual CKvFrameFactoryI* GetFrameFactory();
     static void SetFrameFactoryCreator(KvFrameFactoryCreator creator);
+
+    // Whether the operation registered under a name with that handler takes the parameter; the
+    // action library sets it, and RunAction reports each parameter it denies once (the action
+    // still runs). nullptr: no check.
+    using ActionParamCheck = bool (*)(
+        std::u16string_view action, KvActionHandler handler, std::u16string_view param);
+    static void SetActionParamCheck(ActionParamCheck check);
 
     // The splash screen, shown for seconds (-1: its last duration), and hidden.
     virtual void ShowSplash(INT seconds = -1);

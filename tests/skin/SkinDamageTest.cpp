@@ -5,7 +5,10 @@
 
 #include "skin/loader/SkinElementTables.h"
 #include "skin/script/KvExpression.h"
+#include "platform/reg/Registry.h"
 #include "tests/skin/SkinFixture.h"
+
+#include <sys/stat.h>
 
 #include <random>
 
@@ -56,6 +59,62 @@ const std::vector<std::string>& SeedSkins()
         "</components></skin>",
     };
     return skins;
+}
+
+// A frame whose components run the action library on the events "a" and "b": every group that
+// acts on components, texts, numbers and the registry, with parameters that mutation damages.
+std::string ActionLibrarySkin()
+{
+    struct Call {
+        const char* action;
+        const char* params; // name=value pairs separated by ';'
+    };
+    static const Call calls[] = {
+        {"TreeAddItem", "tree=T;value=x;parent=1"}, {"TreeSelectFirstLeaf", "tree=T"},
+        {"TreeSelectItem", "tree=T;next=1;onlyLeaves=1;quiet=1"},
+        {"TreeGetText", "tree=T;path=1;delim=/"}, {"TreeSelectPathPrefix", "tree=T;path=x/y;delimiter=/"},
+        {"TreeSetTopItem", "tree=T;hItem=?$x + 1"}, {"TreeShowLeaves", "tree=T;collapseRoots=1"},
+        {"TreeDeleteItem", "tree=T"}, {"TreeIsLastChild", "tree=T;global=1"},
+        {"ListAddItem", "list=L;item=word"}, {"ListSelectItem", "list=L;next=1;random=1"},
+        {"ListSelectString", "list=L;text=wo;center=1"}, {"ListDeleteItem", "list=L;all=0"},
+        {"ComboBoxAddString", "combobox=C;word=a,b,c;delim=,;maxCount=2;unique=1"},
+        {"ComboBoxSelectIndex", "combobox=C;index=1"}, {"ComboBoxDelString", "combobox=C;word=a"},
+        {"SlideBarSetRange", "slidebar=B;min=-1;max=-1"}, {"SlideBarAddValue", "slidebar=B;value=-5"},
+        {"SplitSetDividerLocation", "splitPanel=S;location=99999"},
+        {"MathPlus", "oper1=2147483647;oper2=1"}, {"MathBitwiseLShift", "oper1=-1;oper2=-33"},
+        {"MathRand", "min=2147483647;max=-2147483648"}, {"MathIf", "condition=1;value1=a;value2=b"},
+        {"StringFormat", "string=%s%n%p%d%S%99s;argument1=x;argument2=y"},
+        {"StringFormat1", "string=%S %S;argument=z"}, {"StringReplace", "string=abc;find=ab;replace=x"},
+        {"StringLocalize", "string=#1;;length=-1"},
+        {"SystemRegistryRead", "key=CURRENT_USER;where=Software\\\\P;name=v;length=2147483647"},
+        {"SystemExpandString", "string=#desktop;\\\\x"}, {"SystemFileExist", "fileName=./*.none"},
+        {"SystemGetPathFromMask", "path=./*.none;subFolders=1"},
+        {"SystemProcessRunning", "process=x"}, {"CompSetSelected", "component=L;selected=1"},
+        {"WndSetTimer", "wnd=F;timerID=3;timeout=10"}, {"WndKillTimer", "wnd=F;timerID=3"},
+        {"WndResize", "frame=F;width=-5"}, {"WndHide", "frame=F;endParam=2"},
+        {"FireAction", "action=b;x=1"},
+    };
+    std::string actions;
+    int index = 0;
+    for (const Call& call : calls) {
+        actions += std::string("<action trigger=\"") + (index++ % 2 ? "a" : "b") + "\" action=\""
+            + call.action + "\">";
+        std::string params = call.params;
+        for (size_t at = 0; at < params.size();) {
+            size_t end = params.find(';', at);
+            if (end == std::string::npos)
+                end = params.size();
+            const std::string pair = params.substr(at, end - at);
+            const size_t equals = pair.find('=');
+            actions += "<actionParam name=\"" + pair.substr(0, equals) + "\" value=\""
+                + (equals == std::string::npos ? std::string() : pair.substr(equals + 1)) + "\"/>";
+            at = end + 1;
+        }
+        actions += "</action>";
+    }
+    return "<skin><components><frame name=\"F\"><tree name=\"T\">" + actions
+        + "</tree><listExt name=\"L\">" + actions + "</listExt><comboBox name=\"C\"/>"
+        + "<slideBar name=\"B\"/><splitPanel name=\"S\"/></frame></components></skin>";
 }
 
 const std::vector<std::string> kNames = {"skin", "frame", "components", "action", "actionParam",
@@ -116,9 +175,13 @@ TEST_F(SkinDamage, MutatedSkinsNeitherCrashNorLoop)
             "<b include=\"one\"/><section name=\"t\"><define name=\"x\" value=\"1\"/></section>",
             nullptr},
         {"self", "<c include=\"self\"/><frame name=\"H\"/>", nullptr}});
+    mkdir(m_temp.File("reg").c_str(), 0755);
+    RegistrySetFolder(m_temp.File("reg")); // the registry actions read only here
+    std::vector<std::string> seeds = SeedSkins();
+    seeds.push_back(ActionLibrarySkin());
     std::mt19937 random(kSeed);
     for (int round = 0; round < kSkinMutations; ++round) {
-        const std::string& seed = SeedSkins()[static_cast<size_t>(round) % SeedSkins().size()];
+        const std::string& seed = seeds[static_cast<size_t>(round) % seeds.size()];
         const std::string text = Mutate(seed, random);
         SCOPED_TRACE(round);
         m_loader.reset();
@@ -134,6 +197,11 @@ TEST_F(SkinDamage, MutatedSkinsNeitherCrashNorLoop)
         for (const char16_t* event : {u"a", u"b", u"onFrameCreated"})
             if (CKvContainer* frame = Find(u"F"))
                 frame->FireEvent(event, nullptr, true);
+        // The library's components fire their own actions, a round of each.
+        for (const char16_t* name : {u"T", u"L"})
+            for (const char16_t* event : {u"a", u"b"})
+                if (CKvContainer* component = Find(name))
+                    component->FireEvent(event, nullptr, true);
         for (HWND window : m_factory.frames)
             if (IsWindow(window))
                 DestroyWindow(window);

@@ -18,6 +18,7 @@
 #include "toolkit/controls/CKvSplitPanel.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/core/CKvCheckBoxSettings.h"
 #include "toolkit/core/CKvToggleButtonSettings.h"
 #include "toolkit/layout/CKvBorderLayout.h"
 #include "toolkit/layout/CKvBoxLayout.h"
@@ -223,6 +224,51 @@ TEST_F(SkinElements, ComponentsCarryTheirAttributes)
     EXPECT_EQ(tree->GetIndent(), 12);
     EXPECT_TRUE(dynamic_cast<CKvSlideBar*>(Find(u"Sl")));
     EXPECT_TRUE(dynamic_cast<CKvProgressBar*>(Find(u"Pr")));
+}
+
+TEST_F(SkinElements, SettingsOfCheckBoxesTreesAndComboBoxes)
+{
+    ASSERT_EQ(Parse(Frame("<checkBox name=\"A\" text=\"a\"/>"
+                          "<checkBox name=\"B\" text=\"b\" innerSpace=\"11\" updateSize=\"true\"/>"
+                          "<tree name=\"T1\"/><tree name=\"T2\" selection=\"checkbox\"/>"
+                          "<tree name=\"T3\" selection=\"keyboard\"/>"
+                          "<comboBox name=\"C1\"/><comboBox name=\"C2\" applyColorsOnButton=\"yes\"/>"
+                          "<progressBar name=\"P1\" max=\"10\"/><progressBar name=\"P2\" max=\"10\" paintString=\"1\"/>")),
+        0);
+    struct BoxCase {
+        const WCHAR* name;
+        INT gap;
+        bool autoWidth;
+    };
+    for (const BoxCase& c : {BoxCase {u"A", 4, false}, BoxCase {u"B", 11, true}}) {
+        auto* box = dynamic_cast<CKvCheckBox*>(Find(c.name));
+        ASSERT_TRUE(box);
+        auto* settings = dynamic_cast<CKvCheckBoxSettings*>(box->GetSettings());
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->GetNumber(0), c.gap);
+        EXPECT_EQ(box->IsAutoWidth(), c.autoWidth);
+    }
+    struct TreeCase {
+        const WCHAR* name;
+        INT mode;
+    };
+    for (const TreeCase& c : {TreeCase {u"T1", CKvTreeItems::kSelectByMouse},
+             TreeCase {u"T2", CKvTreeItems::kSelectByCheckBox},
+             TreeCase {u"T3", CKvTreeItems::kSelectByMouse}}) { // an unknown word: the default
+        auto* tree = dynamic_cast<CKvTree*>(Find(c.name));
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->GetSelectionMode(), c.mode);
+    }
+    auto* plain = dynamic_cast<CKvComboBox*>(Find(u"C1"));
+    auto* coloured = dynamic_cast<CKvComboBox*>(Find(u"C2"));
+    ASSERT_TRUE(plain && coloured);
+    EXPECT_FALSE(plain->IsApplyColorsOnButton());
+    EXPECT_TRUE(coloured->IsApplyColorsOnButton());
+    auto* silent = dynamic_cast<CKvProgressBar*>(Find(u"P1"));
+    auto* telling = dynamic_cast<CKvProgressBar*>(Find(u"P2"));
+    ASSERT_TRUE(silent && telling && silent->GetPercentLabel() && telling->GetPercentLabel());
+    EXPECT_FALSE(silent->GetPercentLabel()->IsVisible());
+    EXPECT_TRUE(telling->GetPercentLabel()->IsVisible());
 }
 
 TEST_F(SkinElements, PartsOfComboBoxesTabsAndPopups)

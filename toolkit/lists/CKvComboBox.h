@@ -57,6 +57,7 @@ public:
     virtual BOOL Create(const RECT& rect, CWnd* parent, DWORD style);
     using CKvWndSimple::Create;
     virtual void SetApplyColorsOnButton(bool on) { m_applyColorsOnButton = on; }
+    bool IsApplyColorsOnButton() const { return m_applyColorsOnButton; }
     virtual void SetOpenToScroll(bool on) { m_openToScroll = on; }
     virtual bool IsOpenToScroll() const { return m_openToScroll; }
     // Nothing without an edit.

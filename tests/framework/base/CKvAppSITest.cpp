@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,12 @@ TEST(CKvAppSI, EvaluatesParameters)
     params.Add(u"yes", u"YES");
     params.Add(u"word", u"maybe");
     params.Add(u"none", nullptr);
+    params.Add(u"ok", u"OK");
+    params.Add(u"on", u"on");
+    params.Add(u"two", u"2");
+    params.Add(u"trailing", u"12abc");
+    params.Add(u"huge", u"-9999999999999999999999999999999999999999");
+    params.Add(u"empty", u"");
 
     struct Case {
         const char16_t* name;
@@ -97,6 +104,12 @@ TEST(CKvAppSI, EvaluatesParameters)
         {u"word", 0, false},
         {u"none", -1, true},
         {u"missing", -1, true},
+        {u"ok", 0, true},
+        {u"on", 0, false},
+        {u"two", 2, false},
+        {u"trailing", 12, false},
+        {u"huge", INT_MIN, false},
+        {u"empty", 0, false}, // a value, not an absent one: no digits, and no yes-word
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));

@@ -116,6 +116,48 @@ TEST(WideFormat, TypedArgumentsNeverReadPastTheList)
     EXPECT_EQ(std::u16string(small), u"on");
 }
 
+TEST(WideFormat, TypedNumbersFormatAsFloatingPointWithFlagsWidthAndPrecision)
+{
+    struct Case {
+        const char16_t* format;
+        std::vector<FormatArg> args;
+        std::u16string expected;
+    };
+    const std::vector<Case> cases = {
+        {u"%.1f MB", {FormatArg::Float(3.0)}, u"3.0 MB"},
+        {u"%f", {FormatArg::Float(1.5)}, u"1.500000"},
+        {u"%8.2f|", {FormatArg::Float(-2.345)}, u"   -2.35|"}, // width, rounding, sign
+        {u"%-8.2f|", {FormatArg::Float(2.5)}, u"2.50    |"},
+        {u"%+08.1f", {FormatArg::Float(4.25)}, u"+00004.2"},
+        {u"%e", {FormatArg::Float(12345.678)}, u"1.234568e+04"},
+        {u"%.2E", {FormatArg::Float(0.000123)}, u"1.23E-04"},
+        {u"%g %G", {FormatArg::Float(0.0001), FormatArg::Float(1e20)}, u"0.0001 1E+20"},
+        {u"%#.0f", {FormatArg::Float(7)}, u"7."},
+        {u"%d MB", {FormatArg::Float(3.75)}, u"3 MB"}, // an integer conversion: the whole part
+        {u"%d", {FormatArg::Float(-1e30)}, u"0"}, // clamped to 64 bits, then shown in 32
+        {u"%lld", {FormatArg::Float(1e30)}, u"9223372036854775807"},
+        {u"%.1f %.1f", {FormatArg::Float(2.0)}, u"2.0 0.0"}, // a second conversion finds none
+        {u"%.1f", {FormatArg::Integer(5)}, u"5.0"},
+        {u"%.1f|%s", {FormatArg::Text(u"x")}, u"0.0|"},
+        {u"%s|", {FormatArg::Float(1.0)}, u"|"},
+        {u"%*.*f", {FormatArg::Integer(6), FormatArg::Integer(2), FormatArg::Float(1.0)}, u"  1.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.format));
+        char16_t buffer[64];
+        FormatWideArgs(buffer, 64, c.format, c.args);
+        EXPECT_EQ(WideToUtf8(buffer), WideToUtf8(c.expected));
+    }
+    // Huge widths and precisions are bounded and cut to the buffer, never overrun it.
+    char16_t small[16];
+    const FormatArg big[] = {FormatArg::Float(1e308), FormatArg::Integer(2000000000)};
+    EXPECT_EQ(FormatWideArgs(small, 16, u"%.2000000000f", big), -1);
+    EXPECT_EQ(std::u16string(small).size(), 15u);
+    EXPECT_EQ(FormatWideArgs(small, 16, u"%*f", std::span<const FormatArg>(big).subspan(1)), -1);
+    // The variadic form keeps showing floating point as written.
+    EXPECT_EQ(Format(u"%f|%.1f", 1.0), u"%f|%.1f");
+}
+
 TEST(WideFormat, ScansTheFormatsInUse)
 {
     struct Case {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,3 +117,22 @@ TEST(KeyboardLayout, DeadKeysComposeAndASecondPressLeavesNothingPending)
 }
 
 } // namespace
+
+TEST(KeyboardLayout, TheLayoutListHoldsTheLoadedOnesTheActiveFirst)
+{
+    const HKL german = LoadKeyboardLayoutW(u"00000407", 0);
+    const HKL czech = LoadKeyboardLayoutW(u"00000405", KLF_ACTIVATE);
+    ASSERT_NE(german, nullptr);
+    ASSERT_NE(czech, nullptr);
+    const int loaded = GetKeyboardLayoutList(0, nullptr);
+    ASSERT_GE(loaded, 2);
+    std::vector<HKL> list(static_cast<std::size_t>(loaded) + 2, nullptr);
+    EXPECT_EQ(GetKeyboardLayoutList(static_cast<int>(list.size()), list.data()), loaded);
+    EXPECT_EQ(list[0], czech);
+    EXPECT_NE(std::find(list.begin(), list.begin() + loaded, german), list.begin() + loaded);
+    EXPECT_EQ(std::count(list.begin(), list.begin() + loaded, czech), 1) << "the active one once";
+    // At most the count asked: the active one.
+    HKL one[1] = {};
+    EXPECT_EQ(GetKeyboardLayoutList(1, one), 1);
+    EXPECT_EQ(one[0], czech);
+}

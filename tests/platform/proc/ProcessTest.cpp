@@ -94,6 +94,36 @@ TEST(CommandLine, SplitsByTheWindowsRules)
     }
 }
 
+TEST(CommandLine, JoinedArgumentsSplitBackToThemselves)
+{
+    struct Case {
+        std::vector<std::u16string> arguments;
+        std::u16string_view joined;
+    };
+    const Case cases[] = {
+        {{}, u""},
+        {{u"a", u"b"}, u"a b"},
+        {{u""}, u"\"\""},
+        {{u"a b"}, u"\"a b\""},
+        {{u"tab\there"}, u"\"tab\there\""},
+        {{u"say \"hi\""}, u"\"say \\\"hi\\\"\""},
+        {{u"c:\\dir\\"}, u"c:\\dir\\"},
+        {{u"c:\\my dir\\"}, u"\"c:\\my dir\\\\\""},
+        {{u"a\\\"b"}, u"\"a\\\\\\\"b\""},
+        {{u"\\\\server\\share", u"x y", u"", u"\"\""}, u""},
+    };
+    for (const Case& test : cases) {
+        const std::u16string joined = JoinCommandLineArguments(test.arguments);
+        SCOPED_TRACE(WideToUtf8(joined));
+        if (!test.joined.empty() || test.arguments.empty()) {
+            EXPECT_EQ(joined, test.joined);
+        }
+        std::vector<std::u16string> expected {u"prog"};
+        expected.insert(expected.end(), test.arguments.begin(), test.arguments.end());
+        EXPECT_EQ(SplitCommandLine(u"prog " + joined), expected);
+    }
+}
+
 TEST(Process, RunsAChildInAFolderWithQuotedArgumentsAndGivesItsExitCode)
 {
     TempDir dir;
