@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t kVersionField = 92;
 constexpr std::uint16_t kFlags = 0x0100; // a bit among 8-15, as the header check wants
+constexpr std::size_t kTruncatedBytes = 3;
 
 } // namespace
 
@@ -51,11 +52,12 @@ std::vector<std::uint8_t> LanguageFile(const LanguageFileSource& source, Languag
             std::uint16_t(LoadLe16(header + kLanguageCountFields[0]) + 1000));
         break;
     case LanguageDamage::TruncatedText:
-        // The last text loses its final byte, its end among them.
-        if (body > 0) {
-            file.pop_back();
+        // The last text loses its end and its last characters (the body length follows the cut,
+        // so only the text is damaged).
+        if (body > kTruncatedBytes) {
+            file.resize(file.size() - kTruncatedBytes);
             header = file.data();
-            StoreLe32(header + kLanguageDataSizeField, body - 1);
+            StoreLe32(header + kLanguageDataSizeField, body - std::uint32_t(kTruncatedBytes));
         }
         break;
     }

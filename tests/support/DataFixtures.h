@@ -22,7 +22,7 @@ enum class LanguageDamage {
     None,
     BodyPastFile, // the header's body length runs past the end of the file
     CountsPastBody, // the first table claims more rows than the body holds
-    TruncatedText, // the file (and the body length) ends inside the last text
+    TruncatedText, // the file (and the body length) ends 3 bytes into the last text's end
 };
 
 // A language file with `strings` as main texts (group 0, read by number) in the first table.

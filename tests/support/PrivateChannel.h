@@ -3,7 +3,8 @@
 // "<folder>/pandrik" and lets the headless backend reach other programs through it; children
 // started meanwhile inherit XDG_RUNTIME_DIR = <folder>, so their channel (the default folder) is
 // the same one, and tests running in parallel never see each other's windows. Everything is put
-// back when the object goes.
+// back when the object goes. The window calls reach other programs through it when the headless
+// backend is installed (headless::Reset).
 
 #include "platform/win/WinUserTypes.h"
 
