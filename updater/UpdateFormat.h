@@ -17,10 +17,11 @@
 // bytes.
 //
 // Update description: line 1 the version "a.b.c.d", line 2 the update center's own package (each
-// ended by CR LF), then the body from the byte after the second line's end, scrambled byte by byte: with n the bytes still to go (the body's length for the first
-// byte, 1 for the last), k = (c - c * n) mod 256 with c = kDescriptionKey; stored = plain XOR k,
-// except that a plain byte equal to k is stored as it is (the XOR would give 0). The same rule
-// unscrambles, so a body cannot carry a NUL.
+// ended by CR LF), then the body from the byte after the second line's end, scrambled byte by
+// byte: with n the bytes still to go (the body's length for the first byte, 1 for the last),
+// k = (c - c * n) mod 256 with c = kDescriptionKey; stored = plain XOR k, except that a plain byte
+// equal to k is stored as it is (the XOR would give 0). The same rule unscrambles, so a body
+// cannot carry a NUL.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,10 @@ constexpr std::uint32_t PackTimeStamp(int year, int month, int day, int hour, in
         | (std::uint32_t(day) << 11) | (std::uint32_t(hour) << 6) | std::uint32_t(minute);
 }
 
-constexpr std::uint8_t PackageKeyByte(std::size_t index) { return kPackageKey[index % 4]; }
+constexpr std::uint8_t PackageKeyByte(std::size_t index)
+{
+    return kPackageKey[index % 4];
+}
 
 // The description key for the byte with `remaining` bytes still to go, this one included.
 constexpr std::uint8_t DescriptionKeyByte(std::size_t remaining)

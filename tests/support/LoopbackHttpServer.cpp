@@ -46,7 +46,8 @@ bool SendAll(int connection, const std::string& bytes)
 {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n
+            = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
             return false;
         sent += std::size_t(n);
@@ -79,7 +80,8 @@ LoopbackHttpServer::LoopbackHttpServer(std::vector<Route> routes)
 }
 
 LoopbackHttpServer::LoopbackHttpServer(std::vector<Route> routes, const Options& options)
-    : m_routes(std::move(routes)), m_options(options)
+    : m_routes(std::move(routes))
+    , m_options(options)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
@@ -171,14 +173,16 @@ void LoopbackHttpServer::Serve(int connection)
 {
     // The request, until the empty line, bounded in size and time.
     std::string request;
-    const auto limit = Clock::now() + std::chrono::milliseconds(m_options.requestTimeoutMilliseconds);
+    const auto limit
+        = Clock::now() + std::chrono::milliseconds(m_options.requestTimeoutMilliseconds);
     while (HeaderEnd(request) == std::string::npos && request.size() < kMaxRequest && !m_stop
         && Clock::now() < limit) {
         pollfd waiting {connection, POLLIN, 0};
         if (::poll(&waiting, 1, kTick) <= 0)
             continue;
         char buffer[1024];
-        const ssize_t n = ::recv(connection, buffer, std::min(sizeof buffer, kMaxRequest - request.size()), 0);
+        const ssize_t n
+            = ::recv(connection, buffer, std::min(sizeof buffer, kMaxRequest - request.size()), 0);
         if (n <= 0)
             break;
         request.append(buffer, std::size_t(n));
@@ -206,24 +210,28 @@ void LoopbackHttpServer::Serve(int connection)
 
     if (!route || route->behaviour == Behaviour::NotFound) {
         const std::string body = "<html><body>404 Not Found</body></html>";
-        SendAll(connection, StatusLine(404) + LengthLine(body.size()) + "\r\n" + (head ? "" : body));
+        SendAll(
+            connection, StatusLine(404) + LengthLine(body.size()) + "\r\n" + (head ? "" : body));
         return;
     }
     const std::string& body = route->body;
     switch (route->behaviour) {
     case Behaviour::Normal:
     case Behaviour::NotFound:
-        SendAll(connection, StatusLine(200) + LengthLine(body.size()) + "\r\n" + (head ? "" : body));
+        SendAll(
+            connection, StatusLine(200) + LengthLine(body.size()) + "\r\n" + (head ? "" : body));
         return;
     case Behaviour::NoContentLength:
         SendAll(connection, StatusLine(200) + "\r\n" + (head ? "" : body));
         return;
     case Behaviour::ServerError:
-        SendAll(connection, StatusLine(500) + LengthLine(body.size()) + "\r\n" + (head ? "" : body));
+        SendAll(
+            connection, StatusLine(500) + LengthLine(body.size()) + "\r\n" + (head ? "" : body));
         return;
     case Behaviour::ShortBody:
         SendAll(connection,
-            StatusLine(200) + LengthLine(body.size()) + "\r\n" + (head ? "" : body.substr(0, body.size() / 2)));
+            StatusLine(200) + LengthLine(body.size()) + "\r\n"
+                + (head ? "" : body.substr(0, body.size() / 2)));
         return;
     case Behaviour::SplitHeader: {
         const std::string header = StatusLine(200) + LengthLine(body.size()) + "\r\n";

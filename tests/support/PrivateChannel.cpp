@@ -16,7 +16,8 @@ constexpr const char* kRuntimeVariable = "XDG_RUNTIME_DIR";
 HWND Find(IpcChannel& channel, std::u16string_view titlePart)
 {
     for (const HWND window : channel.TopLevels()) {
-        if (channel.IsVisible(window) && channel.Text(window).find(titlePart) != std::u16string::npos)
+        if (channel.IsVisible(window)
+            && channel.Text(window).find(titlePart) != std::u16string::npos)
             return window;
     }
     return nullptr;
@@ -24,7 +25,8 @@ HWND Find(IpcChannel& channel, std::u16string_view titlePart)
 
 } // namespace
 
-PrivateChannel::PrivateChannel(const std::string& folder) : m_folder(folder)
+PrivateChannel::PrivateChannel(const std::string& folder)
+    : m_folder(folder)
 {
     if (const char* runtime = std::getenv(kRuntimeVariable)) {
         m_hadRuntime = true;
@@ -47,7 +49,10 @@ PrivateChannel::~PrivateChannel()
         ::unsetenv(kRuntimeVariable);
 }
 
-std::string PrivateChannel::Folder() const { return m_folder + "/pandrik"; }
+std::string PrivateChannel::Folder() const
+{
+    return m_folder + "/pandrik";
+}
 
 HWND PrivateChannel::WaitForWindow(std::u16string_view titlePart, int milliseconds) const
 {

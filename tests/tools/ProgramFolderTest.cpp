@@ -14,7 +14,8 @@ TEST(ProgramFolder, PandrikExeIsALinkToTheMainProgram)
     if (!fs::exists(root / "Pandrik"))
         GTEST_SKIP() << "the main program is not part of this build";
     ASSERT_TRUE(fs::is_symlink(root / "Pandrik.exe"));
-    EXPECT_EQ(fs::read_symlink(root / "Pandrik.exe"), fs::path("Pandrik")) << "relative, so the folder can move";
+    EXPECT_EQ(fs::read_symlink(root / "Pandrik.exe"), fs::path("Pandrik"))
+        << "relative, so the folder can move";
     EXPECT_TRUE(fs::equivalent(root / "Pandrik.exe", root / "Pandrik"));
 }
 

@@ -41,7 +41,8 @@ std::optional<std::uint32_t> ParseVersion(const std::string& text)
 {
     unsigned parts[4] = {};
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail)
+    if (std::sscanf(
+            text.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail)
             != 4
         || std::any_of(std::begin(parts), std::end(parts), [](unsigned p) { return p > 255; }))
         return std::nullopt;
@@ -52,7 +53,8 @@ std::optional<std::uint32_t> ParseStamp(const std::string& text)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d-%d-%d%c", &year, &month, &day, &hour, &minute, &tail) != 5
+    if (std::sscanf(text.c_str(), "%d-%d-%d-%d-%d%c", &year, &month, &day, &hour, &minute, &tail)
+            != 5
         || year < 1900 || year > 1900 + 4095 || month < 1 || month > 12 || day < 1 || day > 31
         || hour < 0 || hour > 23 || minute < 0 || minute > 59)
         return std::nullopt;
@@ -92,8 +94,8 @@ int Package(int argc, char** argv)
         std::optional<std::string> data = ReadFile(file);
         if (!data)
             return Fail("cannot read a file of the folder");
-        source.entries.push_back(
-            {file.filename().string(), std::vector<std::uint8_t>(data->begin(), data->end()), *stamp});
+        source.entries.push_back({file.filename().string(),
+            std::vector<std::uint8_t>(data->begin(), data->end()), *stamp});
     }
     const auto package = BuildUpdatePackage(source);
     if (!package)

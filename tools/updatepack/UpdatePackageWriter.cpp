@@ -27,7 +27,8 @@ void SetLe32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value
 }
 
 // Appends `bytes` scrambled with the package key (index from 0) and answers their checksum.
-std::uint8_t PutScrambled(std::vector<std::uint8_t>& out, const std::uint8_t* bytes, std::size_t size)
+std::uint8_t PutScrambled(
+    std::vector<std::uint8_t>& out, const std::uint8_t* bytes, std::size_t size)
 {
     std::uint8_t sum = 0;
     for (std::size_t i = 0; i < size; ++i) {

@@ -41,8 +41,8 @@ constexpr DialogItemTemplate kItems[] = {
     {u"BUTTON", IDOK, u"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 82, 88, 50, 14},
     {u"BUTTON", IDCANCEL, u"Cancel", BS_PUSHBUTTON | WS_TABSTOP, 137, 88, 50, 14},
 };
-constexpr DialogTemplate kDialog {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME, 0,
-    0, 0, 195, 110, u"Update offer", u"MS Shell Dlg", 8, kItems};
+constexpr DialogTemplate kDialog {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | DS_MODALFRAME,
+    0, 0, 0, 195, 110, u"Update offer", u"MS Shell Dlg", 8, kItems};
 
 // What the dialog saw when OK came, and where its controls lie on the screen.
 struct Outcome {
@@ -70,8 +70,8 @@ public:
         GetWindowRect(dialog, &area);
         const int width = area.right - area.left;
         const int height = area.bottom - area.top;
-        XImage* image = XGetImage(
-            reader, host, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        XImage* image
+            = XGetImage(reader, host, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
         if (!image)
             return;
         std::unique_ptr<Surface> shot = Surface::Create(width, height, PixelFormat::Xrgb32);
@@ -84,7 +84,8 @@ public:
         const std::string target = folder && *folder ? folder : "test-artefacts";
         std::error_code error;
         std::filesystem::create_directories(target, error);
-        m_outcome.screenshotWritten = shot && WritePngFile(*shot, target + "/X11DialogUpdateOffer.png");
+        m_outcome.screenshotWritten
+            = shot && WritePngFile(*shot, target + "/X11DialogUpdateOffer.png");
     }
 
     Outcome m_outcome;
@@ -107,7 +108,8 @@ INT_PTR OfferProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         g_dialog = dialog;
         CheckRadioButton(dialog, kFirstRadio, kThirdRadio, kFirstRadio);
         g_test->m_clicks.set_value("xdotool mousemove " + PointOf(dialog, kEdit)
-            + " click 1 && sleep 0.3 && xdotool type --delay 30 later && sleep 0.3 && xdotool mousemove "
+            + " click 1 && sleep 0.3 && xdotool type --delay 30 later && sleep 0.3 && xdotool "
+              "mousemove "
             + PointOf(dialog, kSecondRadio) + " click 1 && sleep 0.3 && xdotool key Return");
         return TRUE;
     case WM_COMMAND:
@@ -150,8 +152,8 @@ TEST_F(X11Dialog, ClicksTypingAndReturnReachTheDialogShownForReal)
     windowClass.lpfnWndProc = &OwnerProcedure;
     windowClass.lpszClassName = u"X11DialogOwner";
     RegisterClassW(&windowClass);
-    m_owner = CreateWindowExW(0, u"X11DialogOwner", u"Update center", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-        100, 100, 500, 400, nullptr, nullptr, nullptr, nullptr);
+    m_owner = CreateWindowExW(0, u"X11DialogOwner", u"Update center",
+        WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 500, 400, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(m_owner, nullptr);
     PumpFor(100);
     SetTimer(m_owner, kSafetyTimer, kSafetyMilliseconds, nullptr);
@@ -161,7 +163,8 @@ TEST_F(X11Dialog, ClicksTypingAndReturnReachTheDialogShownForReal)
     std::future<int> input = std::async(std::launch::async, [&] {
         if (clicks.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
             return -1;
-        return Run("sh -c 'timeout 30 xdotool search --sync --onlyvisible --name \"Update offer\" windowfocus --sync "
+        return Run("sh -c 'timeout 30 xdotool search --sync --onlyvisible --name \"Update offer\" "
+                   "windowfocus --sync "
                    ">/dev/null && sleep 0.3 && "
             + clicks.get() + "'");
     });

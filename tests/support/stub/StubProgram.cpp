@@ -39,7 +39,10 @@ std::string Hex(const void* data, std::size_t size)
     return out.empty() ? "-" : out;
 }
 
-std::string Hex(const std::string& text) { return Hex(text.data(), text.size()); }
+std::string Hex(const std::string& text)
+{
+    return Hex(text.data(), text.size());
+}
 
 // One write with O_APPEND, so the lines of copies running at once never mix.
 void Append(const std::string& lines)
@@ -144,7 +147,8 @@ int main(int argc, char** argv)
     const int code = std::atoi(behaviour["exit"].c_str());
     const int delay = std::min(std::max(std::atoi(behaviour["delay"].c_str()), 0), kLongestRun);
     if (!behaviour["title"].empty()) {
-        const std::string className = behaviour["class"].empty() ? "PandrikStub" : behaviour["class"];
+        const std::string className
+            = behaviour["class"].empty() ? "PandrikStub" : behaviour["class"];
         if (!RunWindow(behaviour["title"], className, delay))
             return 71;
     } else if (delay > 0) {

@@ -17,15 +17,16 @@ TEST(DataFixtures, ATypedDataFileCarriesItsTypeAndVersionUnderValidCheckBytes)
     EXPECT_EQ(LoadLe32(file.data() + 92), 0x05020011u);
     EXPECT_EQ(file[kHeaderCheck1Field], DataFileCheck1(file.data()));
     EXPECT_EQ(file[kHeaderCheck2Field],
-        DataFileCheck2(LoadLe32(file.data() + kHeaderStampField), LoadLe16(file.data() + kHeaderFlagsField)));
+        DataFileCheck2(
+            LoadLe32(file.data() + kHeaderStampField), LoadLe16(file.data() + kHeaderFlagsField)));
     EXPECT_NE(LoadLe16(file.data() + kHeaderFlagsField) & kHeaderFlagsRequiredMask, 0);
     EXPECT_EQ(file.back(), 3);
 }
 
 TEST(DataFixtures, ALanguageFileReadsBackAndEachDamageIsRefused)
 {
-    const LanguageFileSource source = testsupport::StringsSource("Deutsch",
-        {{63001, "Wort nicht gefunden"}, {63002, "Zweiter Text"}, {63007, "Letzter"}});
+    const LanguageFileSource source = testsupport::StringsSource(
+        "Deutsch", {{63001, "Wort nicht gefunden"}, {63002, "Zweiter Text"}, {63007, "Letzter"}});
     LanguageStrings record;
     ASSERT_EQ(LoadLanguageBytes(record, testsupport::LanguageFile(source)), 0);
     char16_t text[64];

@@ -22,7 +22,8 @@ struct Reply {
 
 // A raw client: one connection, the request's bytes in the given pieces, then everything until
 // the server closes or `waitMilliseconds` pass.
-Reply Exchange(std::uint16_t port, const std::vector<std::string>& pieces, int waitMilliseconds = 3000)
+Reply Exchange(
+    std::uint16_t port, const std::vector<std::string>& pieces, int waitMilliseconds = 3000)
 {
     Reply reply;
     const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -36,7 +37,8 @@ Reply Exchange(std::uint16_t port, const std::vector<std::string>& pieces, int w
     }
     for (const std::string& piece : pieces)
         ::send(client, piece.data(), piece.size(), MSG_NOSIGNAL);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    const auto limit
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
     while (std::chrono::steady_clock::now() < limit) {
         pollfd waiting {client, POLLIN, 0};
         if (::poll(&waiting, 1, 20) <= 0)
@@ -68,15 +70,18 @@ TEST(LoopbackHttpServer, EachBehaviourAnswersAsItSays)
         {Behaviour::Normal, "GET", "HTTP/1.0 200 OK\r\n" + length + "\r\n" + kBody},
         {Behaviour::Normal, "HEAD", "HTTP/1.0 200 OK\r\n" + length + "\r\n"},
         {Behaviour::NoContentLength, "GET", "HTTP/1.0 200 OK\r\n\r\n" + kBody},
-        {Behaviour::ServerError, "GET", "HTTP/1.0 500 Internal Server Error\r\n" + length + "\r\n" + kBody},
-        {Behaviour::ShortBody, "GET", "HTTP/1.0 200 OK\r\n" + length + "\r\n" + kBody.substr(0, kBody.size() / 2)},
+        {Behaviour::ServerError, "GET",
+            "HTTP/1.0 500 Internal Server Error\r\n" + length + "\r\n" + kBody},
+        {Behaviour::ShortBody, "GET",
+            "HTTP/1.0 200 OK\r\n" + length + "\r\n" + kBody.substr(0, kBody.size() / 2)},
         {Behaviour::SplitHeader, "GET", "HTTP/1.0 200 OK\r\n" + length + "\r\n" + kBody},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + std::to_string(int(c.behaviour)));
         Server server({{"/updates/config.txt", kBody, c.behaviour}});
         ASSERT_TRUE(server.Started());
-        const Reply reply = Exchange(server.Port(), {std::string(c.method) + " /updates/config.txt HTTP/1.0\n\n"});
+        const Reply reply = Exchange(
+            server.Port(), {std::string(c.method) + " /updates/config.txt HTTP/1.0\n\n"});
         EXPECT_TRUE(reply.closed);
         EXPECT_EQ(reply.bytes, c.expected);
         if (c.behaviour == Behaviour::SplitHeader) {
@@ -87,7 +92,8 @@ TEST(LoopbackHttpServer, EachBehaviourAnswersAsItSays)
     // 404 for the knob and for a path the table lacks; the reason text is the one clients look for.
     Server server({{"/a", kBody, Behaviour::NotFound}});
     for (const char* path : {"/a", "/missing"}) {
-        const Reply reply = Exchange(server.Port(), {std::string("HEAD ") + path + " HTTP/1.0\n\n"});
+        const Reply reply
+            = Exchange(server.Port(), {std::string("HEAD ") + path + " HTTP/1.0\n\n"});
         EXPECT_EQ(reply.bytes.rfind("HTTP/1.0 404 Not Found\r\n", 0), 0u) << path;
     }
 }
@@ -103,7 +109,8 @@ TEST(LoopbackHttpServer, RecordsTheExactRequestsTheUpdateCenterSends)
     const Reply headReply = Exchange(server.Port(), {head});
     const Reply getReply = Exchange(server.Port(), {get.substr(0, 7), get.substr(7)});
     const Reply browserReply = Exchange(server.Port(), {browser});
-    EXPECT_EQ(headReply.bytes.find("Content-Length: " + std::to_string(kBody.size()) + "\r\n"), 17u);
+    EXPECT_EQ(
+        headReply.bytes.find("Content-Length: " + std::to_string(kBody.size()) + "\r\n"), 17u);
     EXPECT_EQ(headReply.bytes.find(kBody), std::string::npos);
     EXPECT_NE(getReply.bytes.find(kBody), std::string::npos);
     EXPECT_NE(browserReply.bytes.find(kBody), std::string::npos);

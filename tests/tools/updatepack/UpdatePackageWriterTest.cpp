@@ -83,7 +83,8 @@ ReadPackage Read(const std::vector<std::uint8_t>& bytes)
             return out;
         }
         ReadEntry entry;
-        entry.name.assign(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + nameLength));
+        entry.name.assign(
+            bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + nameLength));
         at += nameLength;
         entry.stamp = u32();
         const std::uint32_t next = u32();
@@ -120,7 +121,10 @@ ReadPackage Read(const std::vector<std::uint8_t>& bytes)
     }
 }
 
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
 
 UpdatePackageSource Sample()
 {
@@ -141,7 +145,8 @@ UpdatePackageSource Sample()
 TEST(UpdatePackageWriter, ASoundPackageReadsBackEntryForEntry)
 {
     const UpdatePackageSource source = Sample();
-    for (const std::size_t chunkSize : {std::size_t(1), std::size_t(3), std::size_t(4096), kMaxChunk}) {
+    for (const std::size_t chunkSize :
+        {std::size_t(1), std::size_t(3), std::size_t(4096), kMaxChunk}) {
         UpdatePackageKnobs knobs;
         knobs.chunkSize = chunkSize;
         const auto package = BuildUpdatePackage(source, knobs);
@@ -169,7 +174,8 @@ TEST(UpdatePackageWriter, ASoundPackageReadsBackEntryForEntry)
     EXPECT_EQ((*package)[6], std::uint8_t('I' ^ 0x5C));
     EXPECT_EQ((*package)[9], std::uint8_t('P' ^ 0xA7));
     // The stamp packs year - 1900 from bit 20, then month, day, hour, minute.
-    EXPECT_EQ(PackTimeStamp(2026, 12, 13, 4, 5), (126u << 20) | (12u << 16) | (13u << 11) | (4u << 6) | 5u);
+    EXPECT_EQ(PackTimeStamp(2026, 12, 13, 4, 5),
+        (126u << 20) | (12u << 16) | (13u << 11) | (4u << 6) | 5u);
 }
 
 TEST(UpdatePackageWriter, EveryKnobMakesTheDamageItNames)
@@ -188,7 +194,8 @@ TEST(UpdatePackageWriter, EveryKnobMakesTheDamageItNames)
     const Case cases[] = {
         {"descriptor checksum", knobs([](auto& k) { k.wrongDescriptorChecksum = true; }),
             Stop::DescriptorChecksum, 0},
-        {"chunk checksum", knobs([](auto& k) { k.wrongChunkChecksumEntry = 1; }), Stop::ChunkChecksum, 2},
+        {"chunk checksum", knobs([](auto& k) { k.wrongChunkChecksumEntry = 1; }),
+            Stop::ChunkChecksum, 2},
         {"next entry backwards", knobs([](auto& k) {
              k.damagedNextEntry = 0;
              k.nextEntryDamage = NextEntryDamage::Backwards;
@@ -266,7 +273,8 @@ TEST(UpdateDescriptionWriter, TheScrambleRoundTripsEveryByteButNul)
         for (int byte = 1; byte < 256; ++byte)
             plain.push_back(char(byte));
     }
-    for (std::size_t length : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(255), plain.size()}) {
+    for (std::size_t length :
+        {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(255), plain.size()}) {
         const std::string part = plain.substr(plain.size() - length);
         const std::optional<std::string> scrambled = ScrambleDescriptionBody(part);
         ASSERT_TRUE(scrambled);
@@ -275,7 +283,8 @@ TEST(UpdateDescriptionWriter, TheScrambleRoundTripsEveryByteButNul)
     }
     // The key follows the bytes still to go: the last byte (n = 1) gets k = 0 and stays.
     const std::string scrambled = *ScrambleDescriptionBody("AB");
-    EXPECT_EQ(std::uint8_t(scrambled[0]), std::uint8_t('A' ^ std::uint8_t(kDescriptionKey - kDescriptionKey * 2)));
+    EXPECT_EQ(std::uint8_t(scrambled[0]),
+        std::uint8_t('A' ^ std::uint8_t(kDescriptionKey - kDescriptionKey * 2)));
     EXPECT_EQ(scrambled[1], 'B');
     // A plain byte equal to its key stays as it is.
     const char equal = char(DescriptionKeyByte(2));
@@ -294,7 +303,8 @@ TEST(UpdateDescriptionWriter, TheDescriptionHasTwoLinesAndTheScrambledBody)
 
     EXPECT_FALSE(BuildUpdateDescription("5.2\n0.17", "Orbund.bin", body));
     EXPECT_FALSE(BuildUpdateDescription("5.2.0.17", "Orbund\r.bin", body));
-    EXPECT_FALSE(BuildUpdateDescription("5.2.0.17", std::string(kMaxOwnPackageLine + 1, 'o'), body));
+    EXPECT_FALSE(
+        BuildUpdateDescription("5.2.0.17", std::string(kMaxOwnPackageLine + 1, 'o'), body));
     EXPECT_TRUE(BuildUpdateDescription("5.2.0.17", std::string(kMaxOwnPackageLine, 'o'), body));
     EXPECT_FALSE(BuildUpdateDescription("5.2.0.17", "Orbund.bin", std::string("a\0", 2)));
 }
@@ -305,7 +315,10 @@ std::vector<std::uint8_t> FileBytes(const std::string& path)
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-int RunTool(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
+int RunTool(const std::string& command)
+{
+    return std::system((command + " 2>/dev/null").c_str());
+}
 
 TEST(UpdatePackProgram, BuildsAPackageAndADescriptionFromAFolder)
 {
@@ -344,8 +357,8 @@ TEST(UpdatePackProgram, BuildsAPackageAndADescriptionFromAFolder)
     EXPECT_NE(RunTool(program + " package 5.2.0.300 " + temp.File("record.txt") + " " + folder + " "
                   + temp.File("q.bin")),
         0);
-    EXPECT_NE(RunTool(program + " package 5.2.0.1 " + temp.File("record.txt") + " " + temp.File("none")
-                  + " " + temp.File("q.bin")),
+    EXPECT_NE(RunTool(program + " package 5.2.0.1 " + temp.File("record.txt") + " "
+                  + temp.File("none") + " " + temp.File("q.bin")),
         0);
     EXPECT_NE(RunTool(program + " package 5.2.0.1 " + temp.File("record.txt") + " " + folder + " "
                   + temp.File("q.bin") + " 2026-13-01-00-00"),
