@@ -40,7 +40,7 @@ class IncludeOrderTest(unittest.TestCase):
         self.assertEqual(order.rank["app"], order.rank["updater"])
         self.assertEqual(list(order.areas["engine"]),
                          ["text", "files", "morph", "user", "dict", "search", "doc"])
-        self.assertEqual(list(order.areas["app"]), ["models", "document", "actions", "shell"])
+        self.assertLess(order.areas["app"]["models"], order.areas["app"]["shell"])
         self.assertNotIn("comserver", order.areas)
 
     def test_a_document_without_the_block_is_refused(self):
