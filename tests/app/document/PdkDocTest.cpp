@@ -106,6 +106,21 @@ TEST_F(FindWord, TheFoundRowIsWhollyInViewAndDrawnSelected)
     ASSERT_TRUE(list->GetForeground(CListCellRenderer::kSelectedState));
 }
 
+TEST_F(FindWord, TheSideTabsOfPagesWithResultsComeBackAfterTheSearch)
+{
+    ASSERT_TRUE(m_parts.entries && m_parts.dictsTab && m_parts.ftxTab);
+    for (const std::u16string word : {u"house", u"qqqq"}) {
+        SCOPED_TRACE(std::string(word.begin(), word.end()));
+        m_document->FindWord(word.c_str(), 0, 0, 0);
+        EXPECT_TRUE(m_parts.entries->IsVisible(false));
+        EXPECT_TRUE(m_parts.dictsTab->IsVisible(false));
+        EXPECT_FALSE(m_parts.ftxTab->IsVisible(false));
+        std::array<WCHAR, 64> text {};
+        m_parts.entries->GetText(text.data(), 64);
+        EXPECT_NE(text[0], 0);
+    }
+}
+
 TEST_F(FindWord, AHomographListsBothEntriesAndShowsTheFirst)
 {
     m_document->FindWord(u"bank", 0, 0, 0);
