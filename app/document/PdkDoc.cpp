@@ -853,8 +853,9 @@ EntryId CPdkDoc::TellListsWord(const std::u16string& word)
             shown = nearestEntry;
         chosen = true;
         // Its own selection event reaches the document while the lists are not idle: ignored.
-        if (!shown || CPdkWordListModel::SelectEntryRow(list, shown) < 0)
-            list->SetSelectedIndex(nearest, false);
+        if ((!shown || CPdkWordListModel::SelectEntryRow(list, shown) < 0)
+            && CPdkWordListModel::SelectRowCentred(list, nearest) < 0)
+            list->SetSelectedIndex(-1, false);
         list->Repaint(true, false);
     }
     return shown;

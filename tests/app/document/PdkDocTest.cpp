@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pdkdoctest {
@@ -83,13 +84,23 @@ TEST_F(FindWord, TheFoundRowIsWhollyInViewAndDrawnSelected)
     ASSERT_GT(visible, 2);
     const INT count = list->GetModel()->GetCount();
     ASSERT_GT(count, visible);
-    // Near the top, in the middle and at the end of the list.
-    const std::u16string words[] = {u"arm", u"house", u"water", RowText(count - 1)};
-    for (const std::u16string& word : words) {
+    // Near the top, in the middle and at the end of the list; and a word of the other dictionary
+    // only, which the list shows at its nearest row (the first under the longest prefix it has).
+    const std::u16string last = RowText(count - 1);
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"arm", u"arm"},
+        {u"house", u"house"},
+        {u"water", u"water"},
+        {last, last},
+        {u"young", u"year"},
+        {u"mango", u"man"},
+        {u"penguin", u"pen"},
+    };
+    for (const auto& [word, shownRow] : cases) {
         SCOPED_TRACE(std::string(word.begin(), word.end()));
         m_document->FindWord(word.c_str(), 0, 0, 0);
         const INT row = list->GetSelectedIndex();
-        EXPECT_EQ(RowText(row), word);
+        EXPECT_EQ(RowText(row), shownRow);
         EXPECT_GE(row, list->GetTopIndex());
         EXPECT_LT(row, list->GetTopIndex() + visible);
         // Away from the ends, the row sits in the middle of the view.
