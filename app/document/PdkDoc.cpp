@@ -336,7 +336,28 @@ INT CPdkDoc::FindWordIn(const WCHAR* word, INT mode, CKvBaseEntryWnd* window)
     }
     // 7. The results tree.
     FillResultsTree();
+    // 8. The side tabs whose pages have something to show come back: the words (the list
+    // follows every search) and, with a set open, its dictionaries. Hidden for good, they would
+    // leave an empty band and no way back to those pages.
+    ShowSearchTabs();
     return found;
+}
+
+void CPdkDoc::ShowSearchTabs()
+{
+    if (!m_parts)
+        return;
+    ShowResultTab(kEntriesGroupString, 0, 0);
+    if (IsOpen())
+        ShowResultTab(kDictionariesString, 0, 2);
+    for (CKvContainer* tab : {static_cast<CKvContainer*>(m_parts->entries),
+             static_cast<CKvContainer*>(m_parts->dictsTab)}) {
+        if (CKvContainer* bar = tab ? tab->GetParentComponent() : nullptr) {
+            bar->Relayout();
+            bar->Repaint(true, false);
+            break;
+        }
+    }
 }
 
 void CPdkDoc::ShowEntry(EntryId id, INT flags, INT index, CKvBaseEntryWnd* window)
@@ -702,7 +723,9 @@ void CPdkDoc::ShowResultTab(INT stringNumber, INT group, INT position)
         return;
     std::array<WCHAR, kCaptionMax> caption {};
     GetLanguageString(stringNumber, GetCurrentLanguageTable(), caption.data(), kCaptionMax);
-    tab->SetText(caption.data(), true);
+    // Without the string (no language pack) the tab keeps the caption it has.
+    if (caption[0])
+        tab->SetText(caption.data(), true);
     tab->SetVisible(true, false, false);
 }
 
@@ -830,8 +853,9 @@ EntryId CPdkDoc::TellListsWord(const std::u16string& word)
             shown = nearestEntry;
         chosen = true;
         // Its own selection event reaches the document while the lists are not idle: ignored.
-        if (!shown || CPdkWordListModel::SelectEntryRow(list, shown) < 0)
-            list->SetSelectedIndex(nearest, false);
+        if ((!shown || CPdkWordListModel::SelectEntryRow(list, shown) < 0)
+            && CPdkWordListModel::SelectRowCentred(list, nearest) < 0)
+            list->SetSelectedIndex(-1, false);
         list->Repaint(true, false);
     }
     return shown;

@@ -182,6 +182,8 @@ private:
     // (the nearest headword's when the search found it, else the first result's), which it
     // returns (0 without results).
     EntryId TellListsWord(const std::u16string& word);
+    // Shows the side tabs whose pages have something after a search.
+    void ShowSearchTabs();
     void RepaintLists();
     // The default entry window of the parts (or the one set before).
     CKvBaseEntryWnd* EntryWindowOr(CKvBaseEntryWnd* window) const;

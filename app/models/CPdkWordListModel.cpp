@@ -156,6 +156,15 @@ INT CPdkWordListModel::SelectEntryRow(CKvListExt* list, EntryId id)
             rows->InvalidateWindow(true);
         return -1;
     }
+    return SelectRowCentred(list, row);
+}
+
+INT CPdkWordListModel::SelectRowCentred(CKvListExt* list, INT row)
+{
+    auto* model = list ? dynamic_cast<CPdkWordListModel*>(list->GetModel()) : nullptr;
+    if (!model || row < 0 || row >= model->GetCount())
+        return -1;
+    list->UpdateScrollRanges();
     list->SetTopIndex(std::max(row - list->GetVisibleRows() / 2, 0));
     list->SetSelectedIndex(row);
     return row;

@@ -54,6 +54,9 @@ public:
     // show clears the selection. Returns the row, -1 for none (also for a list over another
     // model).
     static INT SelectEntryRow(CKvListExt* list, EntryId id);
+    // Selects a row of a list over this model and scrolls it to the middle of the list (wholly
+    // in view near the ends). Returns the row, -1 for a row outside the list or another model.
+    static INT SelectRowCentred(CKvListExt* list, INT row);
 
 private:
     struct Listed {

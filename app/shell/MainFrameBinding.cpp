@@ -499,6 +499,9 @@ void CPdkApp::bindMainFrame()
 
     // 14. In front, painted, the wait cursor on until the start is over.
     SetForegroundWindow(window);
+    // The find field takes the keys at once: a user types the word without clicking first.
+    if (parts.dictEdit)
+        static_cast<CKvContainer*>(parts.dictEdit)->SetFocus();
     UpdateWindow(window);
     if (parts.dictEntry)
         UpdateWindow(parts.dictEntry->GetSafeHwnd());

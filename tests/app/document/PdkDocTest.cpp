@@ -3,6 +3,7 @@
 // pictures cut from the skin image "buttons".
 
 #include "app/document/PdkDoc.h"
+#include "app/models/CListCellRenderer.h"
 #include "engine/doc/EntryTags.h"
 #include "engine/doc/LanguagePacks.h"
 #include "entryview/record/CKvPDKIEntry.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pdkdoctest {
@@ -69,6 +71,64 @@ TEST_F(FindWord, EachKindOfWordSelectsItsRowAndShowsItsEntry)
         const std::vector<std::uint32_t>& shown = m_document->GetShownResults();
         EXPECT_NE(
             std::find(shown.begin(), shown.end(), m_parts.dictEntry->GetEntryIndex()), shown.end());
+    }
+}
+
+TEST_F(FindWord, TheFoundRowIsWhollyInViewAndDrawnSelected)
+{
+    CKvListExt* list = m_parts.wordList;
+    ASSERT_TRUE(list);
+    // The frame at the size the program opens with, laid out.
+    SetWindowPos(m_parts.mainFrame->GetSafeHwnd(), nullptr, 0, 0, 800, 560, SWP_NOZORDER);
+    const INT visible = list->GetVisibleRows();
+    ASSERT_GT(visible, 2);
+    const INT count = list->GetModel()->GetCount();
+    ASSERT_GT(count, visible);
+    // Near the top, in the middle and at the end of the list; and a word of the other dictionary
+    // only, which the list shows at its nearest row (the first under the longest prefix it has).
+    const std::u16string last = RowText(count - 1);
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"arm", u"arm"},
+        {u"house", u"house"},
+        {u"water", u"water"},
+        {last, last},
+        {u"young", u"year"},
+        {u"mango", u"man"},
+        {u"penguin", u"pen"},
+    };
+    for (const auto& [word, shownRow] : cases) {
+        SCOPED_TRACE(std::string(word.begin(), word.end()));
+        m_document->FindWord(word.c_str(), 0, 0, 0);
+        const INT row = list->GetSelectedIndex();
+        EXPECT_EQ(RowText(row), shownRow);
+        EXPECT_GE(row, list->GetTopIndex());
+        EXPECT_LT(row, list->GetTopIndex() + visible);
+        // Away from the ends, the row sits in the middle of the view.
+        if (row >= visible / 2 && row < count - visible / 2) {
+            EXPECT_EQ(row - list->GetTopIndex(), visible / 2);
+        }
+    }
+    // The selected row is painted in colours of its own.
+    CKvColor* normal = list->GetBackground(0);
+    CKvColor* selected = list->GetBackground(CListCellRenderer::kSelectedState);
+    ASSERT_TRUE(normal);
+    ASSERT_TRUE(selected);
+    EXPECT_NE(selected->GetColor(), normal->GetColor());
+    ASSERT_TRUE(list->GetForeground(CListCellRenderer::kSelectedState));
+}
+
+TEST_F(FindWord, TheSideTabsOfPagesWithResultsComeBackAfterTheSearch)
+{
+    ASSERT_TRUE(m_parts.entries && m_parts.dictsTab && m_parts.ftxTab);
+    for (const std::u16string word : {u"house", u"qqqq"}) {
+        SCOPED_TRACE(std::string(word.begin(), word.end()));
+        m_document->FindWord(word.c_str(), 0, 0, 0);
+        EXPECT_TRUE(m_parts.entries->IsVisible(false));
+        EXPECT_TRUE(m_parts.dictsTab->IsVisible(false));
+        EXPECT_FALSE(m_parts.ftxTab->IsVisible(false));
+        std::array<WCHAR, 64> text {};
+        m_parts.entries->GetText(text.data(), 64);
+        EXPECT_NE(text[0], 0);
     }
 }
 

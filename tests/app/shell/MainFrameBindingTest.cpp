@@ -247,8 +247,9 @@ TEST_F(MainFrameBindingSkin, SkinWithHalfTheNamesBindsThemAndLeavesTheRestNullAn
     EXPECT_TRUE(parts.view1 && parts.view1->IsSelected());
     EXPECT_TRUE(IsWindowVisible(MainWindow()));
 
-    // The program runs on it: typing, painting, closing.
+    // The program runs on it: typing, painting, closing. The find field has the keys at once.
     ASSERT_TRUE(parts.dictEdit);
+    EXPECT_EQ(GetFocus(), parts.dictEdit->GetSafeHwnd());
     parts.dictEdit->SetText(u"house", true);
     PumpWaitingMessages();
     const auto picture = headless::Capture(MainWindow());
