@@ -380,6 +380,35 @@ TEST_F(CellRenderers, TreeEntryItemsAreLaidOutOncePerTextAndFont)
     EXPECT_EQ(renderer->CachedEntryCount(), 0u);
 }
 
+// A results item carries its entry's header tags before the body; they and any code the layout
+// does not know are never drawn: the row looks as the bare body's row does.
+TEST_F(CellRenderers, TreeEntryItemsShowNoCodes)
+{
+    MakeTree();
+    tree->SetItemText(t2, Markup(u"|b+Sample|b. dictionary").c_str());
+    const auto bare = PaintRow(t2);
+    ASSERT_GT(bare->CountDark(RECT {17, 0, 200, 20}), 20);
+    struct Case {
+        const char* what;
+        std::u16string_view text;
+    };
+    const Case cases[] = {
+        {"header tags", u"|I{v=}|I{d=3}|b+Sample|b. dictionary"},
+        {"an empty header tag", u"|I{}|b+Sample|b. dictionary"},
+        {"an unknown code", u"|b+Sample|b.|Q. dictionary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree->SetItemText(t2, Markup(c.text).c_str());
+        const auto surface = PaintRow(t2);
+        int different = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 200; ++x)
+                different += surface->At(x, y) != bare->At(x, y) ? 1 : 0;
+        EXPECT_EQ(different, 0);
+    }
+}
+
 TEST_F(CellRenderers, TreeTextOffsetAndExpanderFollowTheLevel)
 {
     MakeTree();
