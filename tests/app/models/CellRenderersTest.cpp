@@ -345,6 +345,42 @@ TEST_F(CellRenderers, TreeRowsAreAtLeastSixteenPixelsHigh)
     EXPECT_EQ(renderer->GetRowHeight(nullptr), 16);
 }
 
+// A row holds the font's whole height: descenders (g, j, p, y) and accents stay inside it.
+TEST_F(CellRenderers, TreeRowsHoldTheWholeText)
+{
+    MakeTree();
+    tree->SetItemText(t2, u"\u00C9gjpqy");
+    tree->SetItemText(t1, Markup(u"|b+\u00C9gjpqy|b.").c_str());
+    for (const INT points : {8, 9, 12, 20}) {
+        tree->SetFont(Font(points), false, 0);
+        TEXTMETRICW metrics {};
+        {
+            const HDC screen = GetDC(nullptr);
+            const HGDIOBJ previous = SelectObject(screen, Font(points)->GetFontHandle());
+            GetTextMetricsW(screen, &metrics);
+            SelectObject(screen, previous);
+            ReleaseDC(nullptr, screen);
+        }
+        for (const KvTreeNode node : {t2, t1}) {
+            SCOPED_TRACE(testing::Message() << points << " points, " << (node == t2 ? "plain" : "entry"));
+            const INT height = renderer->GetCellHeight(tree, node);
+            EXPECT_GE(height, metrics.tmAscent + metrics.tmDescent + metrics.tmExternalLeading);
+            // The row in the middle of a surface three rows high: nothing is drawn above or
+            // below it.
+            Surface surface(200, 3 * height);
+            settings.SetCurrentDC(surface.Dc());
+            RECT row {0, height, 200, 2 * height};
+            renderer->PaintCell(&settings, tree, node, &row,
+                tree->GetModel()->GetItemText(node, nullptr, -1), nullptr, 0, false,
+                node == t2, false, false);
+            settings.SetCurrentDC(nullptr);
+            EXPECT_GT(surface.CountDark(RECT {17, height, 200, 2 * height}), 20);
+            EXPECT_EQ(surface.CountDark(RECT {17, 0, 200, height}), 0);
+            EXPECT_EQ(surface.CountDark(RECT {17, 2 * height, 200, 3 * height}), 0);
+        }
+    }
+}
+
 TEST_F(CellRenderers, TreeEntryItemsAreLaidOutOncePerTextAndFont)
 {
     MakeTree();
