@@ -3,6 +3,7 @@
 #include "app/document/KelvorDocument.h"
 #include "app/document/PdkDoc.h"
 #include "app/models/AppModels.h"
+#include "app/models/CTreeCellRenderer.h"
 #include "app/shell/ActionRegistry.h"
 #include "app/shell/MainFrameBinding.h"
 #include "engine/doc/SettingsTable.h"
@@ -107,6 +108,11 @@ CKvPdkApp::~CKvPdkApp()
     m_skinBuilder.reset();
     SetSkinLoader(nullptr);
     m_skinContainer.reset();
+    if (m_treeRenderer && GetUIManager()) {
+        CKvUIDefaults* defaults = GetUIManager()->GetDefaults();
+        if (defaults->Get(u"tree.cellRenderer.default").AsObject() == m_treeRenderer.get())
+            defaults->Put(u"tree.cellRenderer.default", KvUIValue::Object(nullptr));
+    }
     if (CKvAppSI::Get() == this)
         CKvAppSI::Set(nullptr);
 }
@@ -420,6 +426,10 @@ bool CPdkApp::InitApp()
     m_stateWord = 0;
     m_screenDpi = GetScreenLogPixelsY();
     CKvUIDefaults* defaults = GetUIManager()->GetDefaults();
+    // Every tree paints with the application's painter, which lays entry items out as entries.
+    if (!m_treeRenderer)
+        m_treeRenderer = std::make_unique<CTreeCellRenderer>();
+    defaults->Put(u"tree.cellRenderer.default", KvUIValue::Object(m_treeRenderer.get()));
     CKvFont* font = GetFontCache()->GetFont(u"Tahoma", 8, 0, 0, FW_NORMAL, 0, 0, 0, m_screenDpi);
     defaults->Put(u"window.font", KvUIValue::Font(font));
     defaults->Put(u"ui.focus.insets", KvUIValue::Number(1));

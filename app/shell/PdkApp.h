@@ -23,6 +23,7 @@ class CKvFrame;
 class CKvPointerArray;
 class CKvSkinBuilder;
 class CKvSkinLoaderLBL;
+class CKvTreeCellRenderer;
 class SharedClosingFlag;
 
 class CKvPdkApp : public CWinApp, public CKvSkinAppSI {
@@ -90,6 +91,9 @@ protected:
 
     std::u16string m_programFile;
     std::u16string m_skinContainerPath;
+    // The application's tree painter, the trees' default (UI default "tree.cellRenderer.default",
+    // put by InitApp). Declared before the skin's owners so it outlives every tree they hold.
+    std::unique_ptr<CKvTreeCellRenderer> m_treeRenderer;
     std::unique_ptr<CKvDirMBXLoader> m_skinContainer;
     std::unique_ptr<CKvSkinBuilder> m_skinBuilder;
     std::unique_ptr<CKvSkinLoaderLBL> m_skinXmlLoader;

@@ -757,7 +757,11 @@ void CKvGUIUtils::MarkupTextOut(
 {
     if (!state || !state->dc || !text || length < 1)
         return;
+    // The layout places runs by their baseline, whatever alignment the caller's DC has.
+    const UINT align = SetTextAlign(state->dc, TA_BASELINE | TA_LEFT);
     TextOutW(state->dc, x, std::max(baseline, otherBaseline), text, length);
+    if (align != GDI_ERROR)
+        SetTextAlign(state->dc, align);
 }
 
 // ---- Images -------------------------------------------------------------------------------------

@@ -345,6 +345,42 @@ TEST_F(CellRenderers, TreeRowsAreAtLeastSixteenPixelsHigh)
     EXPECT_EQ(renderer->GetRowHeight(nullptr), 16);
 }
 
+// A row holds the font's whole height: descenders (g, j, p, y) and accents stay inside it.
+TEST_F(CellRenderers, TreeRowsHoldTheWholeText)
+{
+    MakeTree();
+    tree->SetItemText(t2, u"\u00C9gjpqy");
+    tree->SetItemText(t1, Markup(u"|b+\u00C9gjpqy|b.").c_str());
+    for (const INT points : {8, 9, 12, 20}) {
+        tree->SetFont(Font(points), false, 0);
+        TEXTMETRICW metrics {};
+        {
+            const HDC screen = GetDC(nullptr);
+            const HGDIOBJ previous = SelectObject(screen, Font(points)->GetFontHandle());
+            GetTextMetricsW(screen, &metrics);
+            SelectObject(screen, previous);
+            ReleaseDC(nullptr, screen);
+        }
+        for (const KvTreeNode node : {t2, t1}) {
+            SCOPED_TRACE(testing::Message() << points << " points, " << (node == t2 ? "plain" : "entry"));
+            const INT height = renderer->GetCellHeight(tree, node);
+            EXPECT_GE(height, metrics.tmAscent + metrics.tmDescent + metrics.tmExternalLeading);
+            // The row in the middle of a surface three rows high: nothing is drawn above or
+            // below it.
+            Surface surface(200, 3 * height);
+            settings.SetCurrentDC(surface.Dc());
+            RECT row {0, height, 200, 2 * height};
+            renderer->PaintCell(&settings, tree, node, &row,
+                tree->GetModel()->GetItemText(node, nullptr, -1), nullptr, 0, false,
+                node == t2, false, false);
+            settings.SetCurrentDC(nullptr);
+            EXPECT_GT(surface.CountDark(RECT {17, height, 200, 2 * height}), 20);
+            EXPECT_EQ(surface.CountDark(RECT {17, 0, 200, height}), 0);
+            EXPECT_EQ(surface.CountDark(RECT {17, 2 * height, 200, 3 * height}), 0);
+        }
+    }
+}
+
 TEST_F(CellRenderers, TreeEntryItemsAreLaidOutOncePerTextAndFont)
 {
     MakeTree();
@@ -378,6 +414,35 @@ TEST_F(CellRenderers, TreeEntryItemsAreLaidOutOncePerTextAndFont)
     EXPECT_EQ(renderer->CachedEntryCount(), 1u) << "a removed item's measure goes with it";
     tree->RemoveAllItems(false);
     EXPECT_EQ(renderer->CachedEntryCount(), 0u);
+}
+
+// A results item carries its entry's header tags before the body; they and any code the layout
+// does not know are never drawn: the row looks as the bare body's row does.
+TEST_F(CellRenderers, TreeEntryItemsShowNoCodes)
+{
+    MakeTree();
+    tree->SetItemText(t2, Markup(u"|b+Sample|b. dictionary").c_str());
+    const auto bare = PaintRow(t2);
+    ASSERT_GT(bare->CountDark(RECT {17, 0, 200, 20}), 20);
+    struct Case {
+        const char* what;
+        std::u16string_view text;
+    };
+    const Case cases[] = {
+        {"header tags", u"|I{v=}|I{d=3}|b+Sample|b. dictionary"},
+        {"an empty header tag", u"|I{}|b+Sample|b. dictionary"},
+        {"an unknown code", u"|b+Sample|b.|Q. dictionary"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree->SetItemText(t2, Markup(c.text).c_str());
+        const auto surface = PaintRow(t2);
+        int different = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 200; ++x)
+                different += surface->At(x, y) != bare->At(x, y) ? 1 : 0;
+        EXPECT_EQ(different, 0);
+    }
 }
 
 TEST_F(CellRenderers, TreeTextOffsetAndExpanderFollowTheLevel)

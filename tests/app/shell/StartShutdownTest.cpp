@@ -3,6 +3,7 @@
 
 #include "tests/app/shell/ShellFixture.h"
 
+#include "app/models/CTreeCellRenderer.h"
 #include "engine/doc/SettingsTable.h"
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvFont.h"
@@ -79,6 +80,11 @@ TEST_F(ShellTest, TheUserInterfaceDefaultsAreSetAtStart)
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(colour->GetColor(), RGB(150, 150, 150));
     EXPECT_EQ(m_app->GetScreenDpi(), 96);
+    // Trees paint with the application's painter, which lays entry items out (the results tree
+    // would otherwise show their mark-up codes).
+    EXPECT_NE(dynamic_cast<CTreeCellRenderer*>(static_cast<CKvTreeCellRenderer*>(
+                  FindUIDefault(u"tree.cellRenderer.default").AsObject())),
+        nullptr);
     // The tests keep the platform's exact font matching; the program asks for substitution.
     EXPECT_EQ(GetFontMatchPolicy(), FontMatchPolicy::ExactOnly);
 }
