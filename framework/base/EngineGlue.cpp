@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -38,7 +39,9 @@ void UpperInPlace(char* text)
 void SetCollationIgnoreChars(const char* set)
 {
     CollationSettings settings {};
-    std::strncpy(settings.skipSet, set, sizeof settings.skipSet);
+    // A fixed field: all 16 bytes may be characters, with no terminator after them.
+    const std::string_view characters = std::string_view(set).substr(0, sizeof settings.skipSet);
+    std::memcpy(settings.skipSet, characters.data(), characters.size());
     TextSetLanguageRules(settings);
 }
 

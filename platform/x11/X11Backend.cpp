@@ -650,7 +650,7 @@ struct X11Backend::State {
     bool Drain()
     {
         bool any = false;
-        std::optional<HostId> focusIn;
+        HostId focusIn = 0; // the host that gains the focus, 0 for none
         bool focusOut = false;
         while (XPending(display) > 0) {
             XEvent event;
@@ -705,7 +705,7 @@ struct X11Backend::State {
                     focusOut = false;
                 } else {
                     focusOut = true;
-                    focusIn.reset();
+                    focusIn = 0;
                 }
                 break;
             }
@@ -727,17 +727,17 @@ struct X11Backend::State {
                 break;
             }
         }
-        if (focusIn && *focusIn != 0 && !appFocused)
+        if (focusIn != 0 && !appFocused)
             ResyncKeys();
-        if (focusIn && *focusIn != 0 && (!appFocused || focusedHost != *focusIn)) {
+        if (focusIn != 0 && (!appFocused || focusedHost != focusIn)) {
             FocusInputContext(focusedHost, false);
-            FocusInputContext(*focusIn, true);
+            FocusInputContext(focusIn, true);
             appFocused = true;
-            focusedHost = *focusIn;
+            focusedHost = focusIn;
             RawInput input;
             input.kind = RawInputKind::AppFocus;
             input.active = true;
-            input.host = *focusIn;
+            input.host = focusIn;
             X11QueueInput(input);
         } else if (focusOut && appFocused) {
             FocusInputContext(focusedHost, false);
