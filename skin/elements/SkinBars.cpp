@@ -95,7 +95,9 @@ void StartProgressBar(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToStrin
     auto* bar = new CKvProgressBar(GetIntAttribute(attributes, u"id", 0),
         GetIntAttribute(attributes, u"min", 0), GetIntAttribute(attributes, u"max", 0));
     ApplySizeAttributes(attributes, *bar);
-    bar->SetOrientation(GetChoiceAttribute(attributes, u"orientation", u"vertical,horizontal", 1) == 0 ? 0 : 1);
+    const bool vertical
+        = GetChoiceAttribute(attributes, u"orientation", u"vertical,horizontal", 1) == 0;
+    bar->SetOrientation(vertical ? CKvProgressBar::kVertical : 0);
     CWnd* parent = CurrentParentWindow(builder);
     if (!parent || !bar->Create(SizeRect(attributes, -1), parent, kChildStyle, 0)) {
         DiscardComponent(bar);

@@ -233,7 +233,8 @@ TEST_F(SkinElements, SettingsOfCheckBoxesTreesAndComboBoxes)
                           "<tree name=\"T1\"/><tree name=\"T2\" selection=\"checkbox\"/>"
                           "<tree name=\"T3\" selection=\"keyboard\"/>"
                           "<comboBox name=\"C1\"/><comboBox name=\"C2\" applyColorsOnButton=\"yes\"/>"
-                          "<progressBar name=\"P1\" max=\"10\"/><progressBar name=\"P2\" max=\"10\" paintString=\"1\"/>")),
+                          "<progressBar name=\"P1\" max=\"10\"/><progressBar name=\"P2\" max=\"10\" paintString=\"1\"/>"
+                          "<progressBar name=\"P3\" orientation=\"vertical\"/>")),
         0);
     struct BoxCase {
         const WCHAR* name;
@@ -269,6 +270,11 @@ TEST_F(SkinElements, SettingsOfCheckBoxesTreesAndComboBoxes)
     ASSERT_TRUE(silent && telling && silent->GetPercentLabel() && telling->GetPercentLabel());
     EXPECT_FALSE(silent->GetPercentLabel()->IsVisible());
     EXPECT_TRUE(telling->GetPercentLabel()->IsVisible());
+    // "vertical" fills from the top, the bar's own vertical code; the default fills from the left.
+    auto* upright = dynamic_cast<CKvProgressBar*>(Find(u"P3"));
+    ASSERT_TRUE(upright);
+    EXPECT_EQ(upright->GetOrientation(), CKvProgressBar::kVertical);
+    EXPECT_EQ(silent->GetOrientation(), 0);
 }
 
 TEST_F(SkinElements, PartsOfComboBoxesTabsAndPopups)

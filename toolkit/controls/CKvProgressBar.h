@@ -25,6 +25,7 @@ public:
     // the client rectangle.
     virtual BOOL Create(const RECT& rect, CWnd* parent, DWORD style, INT_PTR settingsValue);
     void SetOrientation(INT orientation) { m_orientation = orientation; }
+    INT GetOrientation() const { return m_orientation; }
     void SetFillImage(std::unique_ptr<CKvImage> image);
     CKvLabel* GetPercentLabel() const { return m_percentLabel; }
 
