@@ -8,6 +8,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/WinError.h"
 #include "platform/proc/SharedClosingFlag.h"
+#include "tests/app/document/DocumentFixture.h"
 #include "tests/support/ChildProcess.h"
 
 #include <chrono>
@@ -32,23 +33,7 @@ void Touch(const std::string& path, const std::string& text = "x")
     std::ofstream(path) << text;
 }
 
-// The REG_SZ value, or nothing when the key or the value is missing.
-std::optional<std::u16string> RegistryText(HKEY root, const char16_t* key, const char16_t* name)
-{
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return std::nullopt;
-    std::vector<char16_t> buffer(1024, 0);
-    DWORD type = 0;
-    DWORD size = DWORD(buffer.size() * sizeof(char16_t));
-    const LSTATUS status = RegQueryValueExW(
-        opened, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size);
-    RegCloseKey(opened);
-    if (status != ERROR_SUCCESS)
-        return std::nullopt;
-    buffer.back() = 0;
-    return std::u16string(buffer.data());
-}
+using doctest::RegistryText;
 
 std::string ReadText(const std::string& path)
 {
