@@ -424,6 +424,54 @@ int LdFindEntry(const char* key, LdContainer& c, std::uint32_t searchFlags, std:
     return count;
 }
 
+namespace {
+
+// The first item of the subtree at `base` (reached at `depth` through the first code
+// `firstCode` and the second code `secondCode`): its own terminals first, then its children
+// depth first in ascending code order. An explicit stack: a damaged index with a cycle ends at
+// the depth limit or when more nodes were visited than the index has cells.
+bool FirstItemBelow(LdContainer& c, std::uint32_t base, std::size_t depth, int firstCode,
+    int secondCode, std::uint32_t& item)
+{
+    struct Frame {
+        std::uint32_t base;
+        std::size_t depth;
+        int secondCode;
+        std::uint32_t nextCode;
+    };
+    if (NearestTerminal(c, base, GroupOf(c, firstCode, secondCode), item))
+        return true;
+    std::vector<Frame> stack;
+    stack.reserve(kMaxNearestDepth);
+    stack.push_back({base, depth, secondCode, 1});
+    std::uint64_t visits = 1;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        bool descended = false;
+        for (std::uint32_t code = frame.nextCode; code < c.terminalOffset && code <= kCellCodeMask;
+             ++code) {
+            const std::uint32_t cell = LdReadIndexCell(c, frame.base + code);
+            if (!IsInnerWithCode(cell, static_cast<int>(code)))
+                continue;
+            frame.nextCode = code + 1;
+            const Frame child {BaseOf(cell), frame.depth + 1,
+                frame.depth == 0 ? static_cast<int>(code) : frame.secondCode, 1};
+            if (NearestTerminal(c, child.base, GroupOf(c, firstCode, child.secondCode), item))
+                return true;
+            if (++visits > c.cellCount || stack.size() >= kMaxNearestDepth)
+                return false;
+            stack.push_back(child);
+            descended = true;
+            break;
+        }
+        if (!descended)
+            stack.pop_back();
+    }
+    return false;
+}
+
+} // namespace
+
 int LdFindNearest(const char* key, LdContainer& c, std::uint32_t& item)
 {
     if (c.direct.empty() || !key)
@@ -433,8 +481,26 @@ int LdFindNearest(const char* key, LdContainer& c, std::uint32_t& item)
     if (k.length == 0)
         return 0;
     const std::uint32_t root = LdReadIndexCell(c, k.codes[0]);
-    if (!IsInnerWithCode(root, k.codes[0]))
-        return 0;
+    if (!IsInnerWithCode(root, k.codes[0])) {
+        // No headword begins with the key's first code: the nearest is the first headword of
+        // the next first code the index has, and a key past every first code lands on the last
+        // item (not on the first, where a list would show it far from its place).
+        bool laterRoot = false;
+        for (std::uint32_t code = std::uint32_t(k.codes[0]) + 1;
+             code < c.terminalOffset && code <= kCellCodeMask; ++code) {
+            const std::uint32_t cell = LdReadIndexCell(c, code);
+            if (!IsInnerWithCode(cell, static_cast<int>(code)))
+                continue;
+            laterRoot = true;
+            if (FirstItemBelow(c, BaseOf(cell), 0, static_cast<int>(code), 0, item))
+                return 1;
+        }
+        const std::uint32_t count = LdItemCount(c);
+        if (laterRoot || count == 0)
+            return 0;
+        item = count - 1;
+        return 1;
+    }
 
     // Walk as far as the key's codes match. The group of a node's terminals comes from the first
     // two codes of the path that reached it.
@@ -450,45 +516,7 @@ int LdFindNearest(const char* key, LdContainer& c, std::uint32_t& item)
         if (i == 1)
             secondCode = k.codes[1];
     }
-
-    // Depth first in ascending code order, with an explicit stack: a damaged index with a cycle
-    // ends at the depth limit or when more nodes were visited than the index has cells.
-    struct Frame {
-        std::uint32_t base;
-        std::size_t depth;
-        int secondCode;
-        std::uint32_t nextCode;
-    };
-    std::vector<Frame> stack;
-    stack.reserve(kMaxNearestDepth);
-    const int firstCode = k.codes[0];
-    if (NearestTerminal(c, base, GroupOf(c, firstCode, secondCode), item))
-        return 1;
-    stack.push_back({base, depth, secondCode, 1});
-    std::uint64_t visits = 1;
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        bool descended = false;
-        for (std::uint32_t code = frame.nextCode; code < c.terminalOffset && code <= kCellCodeMask;
-             ++code) {
-            const std::uint32_t cell = LdReadIndexCell(c, frame.base + code);
-            if (!IsInnerWithCode(cell, static_cast<int>(code)))
-                continue;
-            frame.nextCode = code + 1;
-            const Frame child {BaseOf(cell), frame.depth + 1,
-                frame.depth == 0 ? static_cast<int>(code) : frame.secondCode, 1};
-            if (NearestTerminal(c, child.base, GroupOf(c, firstCode, child.secondCode), item))
-                return 1;
-            if (++visits > c.cellCount || stack.size() >= kMaxNearestDepth)
-                return 0;
-            stack.push_back(child);
-            descended = true;
-            break;
-        }
-        if (!descended)
-            stack.pop_back();
-    }
-    return 0;
+    return FirstItemBelow(c, base, depth, k.codes[0], secondCode, item) ? 1 : 0;
 }
 
 std::uint32_t LdItemCount(const LdContainer& c)

@@ -119,8 +119,9 @@ std::uint32_t LdReadIndexCell(LdContainer& container, std::uint32_t n);
 int LdFindEntry(const char* key, LdContainer& container, std::uint32_t searchFlags,
     std::uint32_t* items, int* plainFound);
 
-// The item of the first headword at or below the deepest index node the key reaches. Returns 1
-// with `item`, or 0.
+// The item of the first headword at or below the deepest index node the key reaches; when no
+// headword begins with the key's first code, the first headword of the next first code, or the
+// last item when the key sorts past every first code. Returns 1 with `item`, or 0.
 int LdFindNearest(const char* key, LdContainer& container, std::uint32_t& item);
 
 // The number of items the offset tables hold (LdOpen caps the entry count at 140 by it).

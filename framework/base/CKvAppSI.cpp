@@ -467,10 +467,60 @@ KvWideText EvaluateActionParam(CKvMapStringToPtr* params, const WCHAR* name, voi
     return EvaluateNamed(params, name, context);
 }
 
+namespace {
+
+KvParamDiagnosticSink g_paramDiagnostics = nullptr;
+
+// Reports a value that holds no digit after its blanks and sign, or one beyond 32 bits.
+void CheckIntegerText(const WCHAR* name, std::u16string_view text)
+{
+    if (!g_paramDiagnostics)
+        return;
+    std::size_t at = text.find_first_not_of(u" \t\r\n");
+    if (at == std::u16string_view::npos)
+        return;
+    const bool negative = text[at] == u'-';
+    if (text[at] == u'+' || text[at] == u'-')
+        ++at;
+    std::size_t end = at;
+    long long magnitude = 0;
+    while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') {
+        magnitude = std::min(magnitude * 10 + (text[end] - u'0'), 1LL << 40);
+        ++end;
+    }
+    const char* reason = nullptr;
+    if (end == at)
+        reason = "not a number, read as 0";
+    else if (magnitude > (negative ? 2147483648LL : 2147483647LL))
+        reason = "beyond the 32-bit range, clamped";
+    if (!reason)
+        return;
+    constexpr std::size_t kShownUnits = 256;
+    auto utf8 = [](std::u16string_view wide) {
+        const std::u16string copy(wide.substr(0, kShownUnits));
+        std::string narrow(copy.size() * 3 + 1, '\0');
+        WideToNarrow(copy.c_str(), narrow.data(), INT(narrow.size()), kEncodingUtf8);
+        narrow.resize(std::char_traits<char>::length(narrow.c_str()));
+        return narrow;
+    };
+    g_paramDiagnostics("parameter \"" + utf8(name ? name : u"") + "\" value \"" + utf8(text) + "\"",
+        reason);
+}
+
+} // namespace
+
+void SetActionParamDiagnosticSink(KvParamDiagnosticSink sink)
+{
+    g_paramDiagnostics = sink;
+}
+
 INT GetActionParamInt(INT defaultValue, CKvMapStringToPtr* params, const WCHAR* name, void* context)
 {
     const KvWideText value = EvaluateNamed(params, name, context);
-    return value ? WideToInt(value.get()) : defaultValue;
+    if (!value)
+        return defaultValue;
+    CheckIntegerText(name, value.get());
+    return WideToInt(value.get());
 }
 
 bool GetActionParamBool(

@@ -228,9 +228,17 @@ private:
 // an installed interface, without a map, without such a parameter, or when it evaluates to nothing.
 KvWideText EvaluateActionParam(CKvMapStringToPtr* params, const WCHAR* name, void* context);
 // The parameter name of params evaluated and read as a decimal integer; the default without a
-// map, without such a parameter, or when it evaluates to nothing.
+// map, without such a parameter, or when it evaluates to nothing. A value that holds no digit
+// after its blanks and sign is read as 0 and one beyond 32 bits is clamped; each is reported to
+// the installed diagnostic sink (subject 'parameter "<name>" value "<value>"'). The empty text
+// and a number with letters behind it are read without a report.
 INT GetActionParamInt(
     INT defaultValue, CKvMapStringToPtr* params, const WCHAR* name, void* context);
+// Where GetActionParamInt reports a value that is no integer (subject, reason); nullptr: nowhere.
+// The script layer installs its diagnostic channel here.
+using KvParamDiagnosticSink = void (*)(const std::string& subject, const std::string& reason);
+void SetActionParamDiagnosticSink(KvParamDiagnosticSink sink);
+
 // True when the evaluated parameter is "1", "true", "yes", "ok" or "y" in any case; otherwise
 // as GetActionParamInt.
 bool GetActionParamBool(

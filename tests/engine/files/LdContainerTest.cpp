@@ -111,7 +111,7 @@ TEST(LdContainer, BuilderToReaderRoundTrips)
             EXPECT_EQ(Nearest(c, "b"), 4);
             EXPECT_EQ(Nearest(c, "sz"), 6);
             EXPECT_EQ(Nearest(c, "zz"), 8);
-            EXPECT_EQ(Nearest(c, "c"), -1);
+            EXPECT_EQ(Nearest(c, "c"), 6); // no "c" headword: the first of the next letter
             EXPECT_EQ(Nearest(c, ""), -1);
 
             const struct {
@@ -212,6 +212,38 @@ TEST(LdContainer, AliasIsAsLongAsItsTarget)
         EXPECT_EQ(ReadItem(c, n).bytes, BytesOf("one"));
     }
     EXPECT_EQ(ReadItem(c, 4).bytes, BytesOf("x"));
+}
+
+// A key whose first letter no headword has: the first headword of the next letter the index
+// has; past every letter: the last item (a word list shows it at its end, not at its start).
+TEST(LdContainer, NearestOfAFirstLetterTheIndexLacks)
+{
+    std::vector<LdBuildItem> items(5);
+    items[1] = Item("bell", BytesOf("1"));
+    items[2] = Item("bird", BytesOf("2"));
+    items[3] = Item("dog", BytesOf("3"));
+    items[4] = Item("fish", BytesOf("4"));
+    LdBuildOptions options;
+    options.defaultKind = kEntryKind;
+    auto built = LdBuild(items, options);
+    ASSERT_TRUE(built) << built.error();
+    testsupport::TempDir dir;
+    LdContainer c;
+    ASSERT_EQ(LdOpen(c, WriteContainer(dir, "letters.ld", *built).c_str(), kLdOpenDirectTable), 0);
+    const struct {
+        const char* key;
+        int item;
+    } cases[] = {
+        {"apple", 1}, // before every headword
+        {"bird", 2},
+        {"bz", 1}, // below the deepest node reached, as before
+        {"cat", 3},
+        {"e", 4},
+        {"goat", 4}, // past the last headword
+        {"zzzz", 4},
+    };
+    for (const auto& c2 : cases)
+        EXPECT_EQ(Nearest(c, c2.key), c2.item) << c2.key;
 }
 
 TEST(LdContainer, HeaderOnlyAndFailedOpens)
@@ -352,7 +384,7 @@ TEST(LdContainer, ReadsAHandAssembledContainer)
     EXPECT_EQ(Find(c, "b"), (Items {2}));
     EXPECT_EQ(Find(c, "ab"), Items {});
     EXPECT_EQ(Nearest(c, "az"), 1);
-    EXPECT_EQ(Nearest(c, "c"), -1);
+    EXPECT_EQ(Nearest(c, "c"), 2); // past the last headword: the last item
     EXPECT_EQ(ReadItem(c, 1).bytes, BytesOf("x"));
     EXPECT_EQ(ReadItem(c, 2).bytes, BytesOf("y"));
     EXPECT_EQ(ReadItem(c, 2).kind, 1);

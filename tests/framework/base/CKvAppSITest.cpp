@@ -121,6 +121,62 @@ TEST(CKvAppSI, EvaluatesParameters)
     EXPECT_EQ(GetActionParamInt(-1, &params.map, u"literal", nullptr), -1);
 }
 
+std::vector<std::string> g_paramLines;
+
+// Integer parameters: a value without a digit and one beyond 32 bits reach the installed sink with
+// the parameter's name and value; what reads as a number, the empty text and blanks do not.
+TEST(CKvAppSI, ReportsIntegerParametersThatAreNoNumbers)
+{
+    ScriptWithExpressions script;
+    CKvAppSI::Set(&script);
+    g_paramLines.clear();
+    SetActionParamDiagnosticSink([](const std::string& subject, const std::string& reason) {
+        g_paramLines.push_back(subject + ": " + reason);
+    });
+    ParamMap params;
+    struct Case {
+        const char16_t* name;
+        const char16_t* value;
+        INT integer;
+        const char* line; // nullptr: no report
+    };
+    const std::u16string forty(40, u'9');
+    const std::u16string minusForty = u"-" + forty;
+    const Case cases[] = {
+        {u"letters", u"abc", 0, "parameter \"letters\" value \"abc\": not a number, read as 0"},
+        {u"sign", u" -", 0, "parameter \"sign\" value \" -\": not a number, read as 0"},
+        {u"forty", forty.c_str(), INT_MAX,
+            "parameter \"forty\" value \"9999999999999999999999999999999999999999\": beyond the "
+            "32-bit range, clamped"},
+        {u"lowest", u"-2147483648", INT_MIN, nullptr},
+        {u"below", minusForty.c_str(), INT_MIN, "beyond the 32-bit range, clamped"},
+        {u"trailing", u"12abc", 12, nullptr},
+        {u"empty", u"", 0, nullptr},
+        {u"blanks", u"   ", 0, nullptr},
+        {u"expression", u"?1+1", 2, nullptr},
+    };
+    for (const Case& c : cases)
+        params.Add(c.name, c.value);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        g_paramLines.clear();
+        EXPECT_EQ(GetActionParamInt(-1, &params.map, c.name, nullptr), c.integer);
+        if (!c.line) {
+            EXPECT_TRUE(g_paramLines.empty()) << g_paramLines.front();
+            continue;
+        }
+        ASSERT_EQ(g_paramLines.size(), 1u);
+        EXPECT_NE(g_paramLines[0].find(c.line), std::string::npos) << g_paramLines[0];
+    }
+    // Absent parameters take the default without a word; without a sink nothing is written.
+    g_paramLines.clear();
+    EXPECT_EQ(GetActionParamInt(-7, &params.map, u"missing", nullptr), -7);
+    SetActionParamDiagnosticSink(nullptr);
+    EXPECT_EQ(GetActionParamInt(-1, &params.map, u"letters", nullptr), 0);
+    EXPECT_TRUE(g_paramLines.empty());
+    CKvAppSI::Set(nullptr);
+}
+
 TEST(CKvAppSI, ResolvesConfigurationMacros)
 {
     CKvAppSI script;
