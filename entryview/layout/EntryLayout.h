@@ -347,6 +347,9 @@ void LayoutBeginPaint(EntryLayoutState* state, const RECT* rect, HDC dc);
 void LayoutInitDefaultStyle(EntryLayoutState* state);
 // Reads the header items (d, e, v, w), sets the styles of the view and returns the body offset.
 std::int32_t LayoutReadEntryHeader(EntryLayoutState* state, const WCHAR* text);
+// The offset just after the first short form's end code ("|Ix") at or after `from`, or -1 when
+// the text has none; codes and their tags are stepped over whole.
+std::int32_t LayoutFindShortFormEnd(const WCHAR* text, std::int32_t from);
 // Colours, style records and tab stops of a view (null: the built-in defaults); measures the
 // sample width and line height in the default style.
 void LayoutInitStyles(EntryLayoutState* state, const DictView* view);

@@ -474,6 +474,25 @@ LayoutCode LayoutReadCode(const WCHAR* text, std::int32_t length, std::int32_t a
     return code;
 }
 
+std::int32_t LayoutFindShortFormEnd(const WCHAR* text, std::int32_t from)
+{
+    if (!text)
+        return -1;
+    const std::int32_t length = std::int32_t(std::u16string_view(text).size());
+    std::int32_t at = std::max(from, 0);
+    while (at < length) {
+        if (text[at] != kCodeMark) {
+            ++at;
+            continue;
+        }
+        const LayoutCode code = LayoutReadCode(text, length, at);
+        if (code.letter == u'I' && !code.hasTag && code.argument == u'x')
+            return code.next;
+        at = std::max(code.next, at + 1);
+    }
+    return -1;
+}
+
 void LayoutReadTag(const WCHAR* text, std::int32_t length, const LayoutCode& code, EntryTag& tag)
 {
     tag.pairs.clear();

@@ -184,6 +184,27 @@ void CKvPDKIEntry::RestoreSelection()
     }
 }
 
+void CKvPDKIEntry::SetPart(Part part)
+{
+    if (part == m_part)
+        return;
+    m_part = part;
+    m_shortForm = part == Part::Head;
+    m_measured = -1;
+    m_nextFlags |= kLayoutNewText;
+}
+
+std::int32_t CKvPDKIEntry::BeginLayout()
+{
+    m_body = LayoutReadEntryHeader(&m_state, m_markup);
+    if (m_part == Part::Whole)
+        return m_body;
+    const std::int32_t headEnd = LayoutFindShortFormEnd(m_markup, m_body);
+    if (m_part == Part::Head)
+        return headEnd < 0 ? -1 : m_body;
+    return headEnd < 0 ? m_body : headEnd;
+}
+
 INT CKvPDKIEntry::Measure()
 {
     if (!m_markup || !m_markup[0]) {
@@ -192,8 +213,13 @@ INT CKvPDKIEntry::Measure()
     }
     m_nextFlags |= kLayoutMeasured;
     LayoutReset(&m_state);
-    m_body = LayoutReadEntryHeader(&m_state, m_markup);
-    const std::int32_t bottom = LayoutEntry(&m_state, m_markup, m_body, kLayoutFirstPass);
+    const std::int32_t start = BeginLayout();
+    if (start < 0) {
+        m_measured = 0;
+        return m_measured;
+    }
+    const std::uint32_t flags = kLayoutFirstPass | (m_shortForm ? kLayoutStopAtShortForm : 0);
+    const std::int32_t bottom = LayoutEntry(&m_state, m_markup, start, flags);
     m_measured = bottom + m_state.lineHeight;
     return m_measured;
 }
@@ -207,13 +233,15 @@ INT CKvPDKIEntry::Paint(INT scrollX, INT scrollY, INT bottom, bool* done)
         std::uint32_t flags = m_nextFlags | kLayoutRecordItems;
         if (m_shortForm)
             flags |= kLayoutStopAtShortForm;
-        m_body = LayoutReadEntryHeader(&m_state, m_markup);
-        // Only down to the bottom of the visible part.
-        const std::int32_t layoutHeight = m_state.height;
-        m_state.height = std::max(0, bottom - scrollY);
-        height = LayoutEntry(&m_state, m_markup, m_body, flags);
-        m_state.height = layoutHeight;
-        RestoreSelection();
+        const std::int32_t start = BeginLayout();
+        if (start >= 0) {
+            // Only down to the bottom of the visible part.
+            const std::int32_t layoutHeight = m_state.height;
+            m_state.height = std::max(0, bottom - scrollY);
+            height = LayoutEntry(&m_state, m_markup, start, flags);
+            m_state.height = layoutHeight;
+            RestoreSelection();
+        }
     }
     if (done)
         *done = bottom <= m_measured;

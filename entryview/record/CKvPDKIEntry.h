@@ -46,6 +46,12 @@ public:
     void ShowPrevious() override;
     void ShowNext() override;
 
+    // Which part of the entry the record shows: all of it, the head (up to the short form's end
+    // code "|Ix"; an entry without one has no head), or the rest after that code (all of the
+    // entry when it has none). The head and body views of one entry window share one text.
+    enum class Part { Whole, Head, AfterHead };
+    void SetPart(Part part);
+    Part GetPart() const { return m_part; }
     // Painting stops at the short form's end code.
     void SetShortForm(bool on) { m_shortForm = on; }
     bool IsShortForm() const { return m_shortForm; }
@@ -70,6 +76,9 @@ private:
     std::u16string CopyableText(bool rangeGiven) const;
     bool EntryMayBeCopied() const;
     void UseBaseFont(CKvFont* font);
+    // Reads the header (the body offset) and answers where the layout of the record's part
+    // begins; -1 when the part is an absent head.
+    std::int32_t BeginLayout();
     // The layout's image source: the document's entry listener asked once per kind and name,
     // the picture kept with the record.
     static bool ImageFor(void* owner, int kind, const char* name, LayoutImage* image);
@@ -99,6 +108,7 @@ private:
     POINT m_lastPoint {};
     std::uint32_t m_lastFlags = 0;
     bool m_shortForm = false;
+    Part m_part = Part::Whole;
     HCURSOR m_hand = nullptr;
     std::array<WCHAR, kWordUnits> m_hitWord {};
     std::array<WCHAR, kWordUnits> m_selected {};

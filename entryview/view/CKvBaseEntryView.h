@@ -76,6 +76,11 @@ public:
     INT GetViewKind() const { return m_kind; }
     virtual void SetViewOption(INT option) { m_viewOption = option; }
     INT GetViewOption() const { return m_viewOption; }
+    // The part flags a skin gives the view: kPartHead, kPartBody.
+    static constexpr INT kPartHead = 1;
+    static constexpr INT kPartBody = 2;
+    void SetPartFlags(INT flags) { m_partFlags = flags; }
+    INT GetPartFlags() const { return m_partFlags; }
     // The window's text kind: a change replaces the records (kind 3 makes the dictionary record).
     virtual void SetTextKind(INT kind);
     INT GetTextKind() const { return m_textKind; }
@@ -186,6 +191,7 @@ private:
     bool m_servingHold = false;
     bool m_dragging = false;
     INT m_viewOption = 0;
+    INT m_partFlags = 0;
     INT m_scrollX = 0;
     INT m_scrollY = 0;
     bool m_panelSet = false;

@@ -95,6 +95,11 @@ void CKvEntryView::SetRecordMarkup(const WCHAR* text, INT, INT which)
     if (!record)
         return;
     record->SetDisplayBytes(BYTE(GetViewOption() & 1), BYTE((GetViewOption() >> 1) & 1));
+    // A head view shows the entry's head, the body view under it the rest: one text, two parts.
+    if (auto* dictionary = dynamic_cast<CKvPDKIEntry*>(record))
+        dictionary->SetPart(GetViewKind() == kHeadView ? CKvPDKIEntry::Part::Head
+                : GetViewKind() == kBodyUnderHead ? CKvPDKIEntry::Part::AfterHead
+                                                           : CKvPDKIEntry::Part::Whole);
     record->SetMarkup(text);
 }
 

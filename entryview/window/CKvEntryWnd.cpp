@@ -332,7 +332,9 @@ void CKvEntryWnd::CreateChildren(INT, INT, INT)
 void CKvEntryWnd::ViewPainted(INT componentId, INT paintedHeight)
 {
     CKvSplitPanel* split = GetSplitPanel();
-    if (componentId != kHeadViewId || !split)
+    // The head view's id: the one it was made with, or the one a skin gave it since.
+    const CKvEntryView* head = GetHeadView();
+    if (!head || componentId != head->GetId() || !split)
         return;
     if (m_chosenDivider != -1) {
         if (CKvScrollPanel* panel = GetHeadScrollPanel())

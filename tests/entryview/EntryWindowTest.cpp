@@ -221,10 +221,11 @@ TEST_F(EntryWindowTest, SizesTheHeadByItsFirstPaintAfterEachEntry)
     GetClientRect(split->GetSafeHwnd(), &splitClient);
     const INT half = INT(splitClient.bottom) / 2;
 
-    // A tall head: the text model gives both views a long entry.
+    // A tall head: the text model gives both views a long entry whose head ends at its end.
     std::u16string tall = Markup(u"|d0");
     for (int line = 0; line < 60; ++line)
         tall += Markup(u"|l1line|l. text|n1");
+    tall += Markup(u"|Ix");
     window->SetText(tall.c_str(), false);
     headless::RunUntilIdle();
     EXPECT_EQ(split->GetDividerLocation(), half + 10);
@@ -239,12 +240,62 @@ TEST_F(EntryWindowTest, SizesTheHeadByItsFirstPaintAfterEachEntry)
     EXPECT_EQ(split->GetDividerLocation(), 60);
 
     // The next entry sizes it again: a short one, its painted height plus the divider.
-    window->SetText(Markup(u"|d0|l1short|l.").c_str(), false);
+    window->SetText(Markup(u"|d0|l1short|l.|Ix|n1|l2body|l.").c_str(), false);
     headless::RunUntilIdle();
     const INT painted = window->GetHeadView()->GetPaintedHeight();
     EXPECT_GT(painted, 0);
     EXPECT_LT(painted, half);
     EXPECT_EQ(split->GetDividerLocation(), std::max(20, painted + 10));
+}
+
+// The words a view's record laid out and recorded, in order.
+std::vector<std::u16string> LaidOutWords(CKvEntryView* view, const std::u16string& text)
+{
+    std::vector<std::u16string> words;
+    auto* record = view ? dynamic_cast<CKvPDKIEntry*>(view->GetEntryObject(0)) : nullptr;
+    if (!record)
+        return words;
+    const EntryLayoutBuffers& buffers = *record->GetLayoutState().buffers;
+    for (std::int32_t i = 0; i < buffers.wordCount; ++i)
+        words.push_back(text.substr(std::size_t(buffers.words[i].offset),
+            std::size_t(buffers.words[i].length)));
+    return words;
+}
+
+// One text, two parts: the head view shows the entry up to the short form's end code, the body
+// under it the rest; an entry without that code has no head (all of it is in the body); a window
+// without a head shows the whole entry in its body.
+TEST_F(EntryWindowTest, TheHeadShowsTheHeadAndTheBodyTheRest)
+{
+    using Words = std::vector<std::u16string>;
+    const std::u16string split = Markup(u"|d0|l1house|l. |l2noun|l.|n1|Ix|d1|l1Haus|l. |l2Geb\u00e4ude|l.");
+    const std::u16string whole = Markup(u"|d0|l1house|l.|n1|d1|l1Haus|l.");
+    struct Case {
+        const char* what;
+        bool head;
+        const std::u16string* text;
+        Words headWords;
+        Words bodyWords;
+    };
+    const Case cases[] = {
+        {"head and body", true, &split, {u"house", u"noun"}, {u"Haus", u"Geb\u00e4ude"}},
+        {"no end code", true, &whole, {}, {u"house", u"Haus"}},
+        {"no head view", false, &split, {}, {u"house", u"noun", u"Haus", u"Geb\u00e4ude"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKvEntryWnd* window = MakeWindow(c.head ? HeadSetup() : CKvEntryWndSetup {}, 400, 300);
+        ASSERT_NE(window, nullptr);
+        window->SetText(c.text->c_str(), false);
+        headless::RunUntilIdle();
+        EXPECT_EQ(LaidOutWords(window->GetHeadView(), *c.text), c.headWords);
+        EXPECT_EQ(LaidOutWords(window->GetBodyView(), *c.text), c.bodyWords);
+        if (c.head && c.headWords.empty()) {
+            EXPECT_EQ(window->GetHeadView()->GetPaintedHeight(), 0);
+        }
+        DestroyWindow(m_frame->GetSafeHwnd());
+        m_frame = nullptr;
+    }
 }
 
 TEST_F(EntryWindowTest, TheTextModelKeepsItsCapacity)

@@ -166,4 +166,71 @@ TEST_F(SampleEntries, TablesBlocksLinksAndOverlays)
     EXPECT_NE(m_markup.find(u"\x7F" u"a\x02"), std::u16string::npos);
 }
 
+// The phonetic runs ("|fI" to "|f.") of an entry's mark-up.
+std::vector<std::u16string> PhoneticRuns(const std::u16string& markup)
+{
+    std::vector<std::u16string> runs;
+    const std::u16string open = u"\x7F" u"fI";
+    const std::u16string close = u"\x7F" u"f.";
+    for (std::size_t at = markup.find(open); at != std::u16string::npos;
+         at = markup.find(open, at + 1)) {
+        const std::size_t end = markup.find(close, at);
+        if (end == std::u16string::npos)
+            break;
+        runs.push_back(markup.substr(at + open.size(), end - at - open.size()));
+    }
+    return runs;
+}
+
+std::u16string Ipa(const std::u16string& keys)
+{
+    std::vector<WCHAR> out(keys.size() * 2 + 1);
+    std::int32_t length = 0;
+    PhoneticToIpa(out.data(), keys.c_str(), std::int32_t(keys.size()), out.data() + out.size(),
+        &length, kTextUnicodeIpa);
+    return std::u16string(out.data(), std::size_t(length));
+}
+
+// The sample's pronunciations are written in the program's phonetic keys: every character of
+// every entry's phonetic run is one the conversion shows (a small letter, a key letter, a "\p"
+// pair, stress or length), none is dropped, and known words read as their IPA.
+TEST_F(SampleEntries, PronunciationsUseThePhoneticKeys)
+{
+    const std::u16string shown = u"abcdefghijklmnopqrstuvwxyz',:ACDEFHINOQSTUVZ";
+    int runs = 0;
+    for (int direction = 0; direction < 2; ++direction) {
+        const DictionarySlot* slot = DictGetSet(m_set)->Slot(direction, 0);
+        ASSERT_TRUE(slot && slot->data);
+        for (std::uint32_t item = 1; item < slot->entryCount; ++item) {
+            std::vector<char16_t> out(16384);
+            const std::size_t length = EntrFormatView(m_context, FormatRequest {},
+                EntryIdMake(direction, 0, item), out.data(), out.size());
+            for (const std::u16string& run : PhoneticRuns(std::u16string(out.data(), length))) {
+                ++runs;
+                for (const char16_t c : run) {
+                    const bool pair = c >= 0x100 && !Ipa(std::u16string(1, c)).empty();
+                    EXPECT_TRUE(pair || shown.find(c) != std::u16string::npos)
+                        << "entry " << direction << ":" << item << " has character " << int(c);
+                }
+            }
+        }
+    }
+    EXPECT_GT(runs, 300);
+
+    const struct {
+        const char* headword;
+        std::u16string ipa;
+    } words[] = {
+        {"bank", u"b\u00E6\u014Bk"},
+        {"home", u"h\u0259\u028Am"},
+        {"bird", u"b\u025C\u02D0d"},
+        {"kitchen", u"\u02C8k\u026A\u02A7\u026An"},
+    };
+    for (const auto& word : words) {
+        const std::vector<std::u16string> found = PhoneticRuns(Entry(word.headword));
+        ASSERT_FALSE(found.empty()) << word.headword;
+        EXPECT_EQ(Ipa(found.front()), word.ipa) << word.headword;
+    }
+}
+
 } // namespace
