@@ -34,6 +34,17 @@ public:
     virtual INT LookupWord(const WCHAR* word, INT hitKind, INT addToHistory, INT show,
         INT reserved, INT mode, INT reservedSecond, INT reservedThird)
         = 0;
+    // The skin's lookup ("Translate"): the word looked up as LookupWord does it with the skin's
+    // numbers, the list component that follows the word and the component the entry is shown in
+    // (either nullptr: the document's own). A document without its own answer looks the word up
+    // through LookupWord and leaves the two components alone.
+    virtual INT TranslateWord(const WCHAR* word, CKvContainer* list, CKvContainer* output,
+        INT fromDict, INT toDict, INT indexToShow, INT langId, INT homograph)
+    {
+        (void)list;
+        (void)output;
+        return LookupWord(word, fromDict, toDict, indexToShow, langId, homograph, 1, 1);
+    }
     // The headword of entry `index` into the caller's buffer of `size` characters, terminated.
     // Returns the engine's result (the slot's tag; 0 when the entry names nothing).
     virtual INT GetHeadword(WCHAR* buffer, INT size, INT index) = 0;

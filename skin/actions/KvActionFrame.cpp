@@ -77,29 +77,7 @@ std::u16string Text(Params* params, const WCHAR* name, void* context)
 
 INT Int(INT defaultValue, Params* params, const WCHAR* name, void* context)
 {
-    const KvWideText value = EvaluateActionParam(params, name, context);
-    if (!value)
-        return defaultValue;
-    const std::u16string_view text(value.get());
-    std::size_t at = text.find_first_not_of(u" \t\r\n");
-    if (at != std::u16string_view::npos) {
-        if (text[at] == u'+' || text[at] == u'-')
-            ++at;
-        const bool negative = at > 0 && text[at - 1] == u'-';
-        std::size_t end = at;
-        long long magnitude = 0;
-        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') {
-            magnitude = std::min(magnitude * 10 + (text[end] - u'0'), 1LL << 40);
-            ++end;
-        }
-        const std::string subject
-            = "parameter \"" + DiagnosticText(name) + "\" value \"" + DiagnosticText(text) + "\"";
-        if (end == at)
-            ReportScriptDiagnostic(subject, "not a number, read as 0");
-        else if (magnitude > (negative ? 2147483648LL : 2147483647LL))
-            ReportScriptDiagnostic(subject, "beyond the 32-bit range, clamped");
-    }
-    return WideToInt(value.get());
+    return GetActionParamInt(defaultValue, params, name, context);
 }
 
 bool Has(Params* params, const WCHAR* name)

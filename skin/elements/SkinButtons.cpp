@@ -122,6 +122,34 @@ void OpenPart(CKvSkinBuilder& builder, const CKvMapStringToString* attributes, C
     builder.SetCurrentContainer(&part);
 }
 
+// The transparent colour the element's images take (attribute `name`), kept with the element.
+void KeepImageTransparency(
+    CKvSkinBuilder& builder, const CKvMapStringToString* attributes, const WCHAR* name)
+{
+    const WCHAR* colour = CKvSkinBuilder::Attribute(attributes, name);
+    if (CKvSkinBuilder::ElementRecord* element = builder.ElementAt(0); element && colour)
+        element->imageTransparency = colour;
+}
+
+// "x" and "y" (scaled): where the control's window stands in its parent before a layout places
+// it; a missing one keeps its place.
+void PlaceAt(const CKvMapStringToString* attributes, CKvWndSimple& control)
+{
+    const bool hasX = CKvSkinBuilder::Attribute(attributes, u"x") != nullptr;
+    const bool hasY = CKvSkinBuilder::Attribute(attributes, u"y") != nullptr;
+    const HWND window = control.GetSafeHwnd();
+    if ((!hasX && !hasY) || !IsWindow(window))
+        return;
+    RECT rect {};
+    GetWindowRect(window, &rect);
+    POINT at {rect.left, rect.top};
+    if (const HWND parent = GetParent(window))
+        ScreenToClient(parent, &at);
+    const INT x = hasX ? CKvSkinBuilder::ScaledInt(attributes, u"x", 0) : at.x;
+    const INT y = hasY ? CKvSkinBuilder::ScaledInt(attributes, u"y", 0) : at.y;
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 } // namespace
 
 void StartLabel(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* attributes)
@@ -170,6 +198,7 @@ void StartCheckBox(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* 
         GetIntAttribute(attributes, u"orientation", 2), alignment);
     if (!OpenControl(builder, attributes, box, u"CKvCheckBox", u"CheckBox", -1))
         return;
+    KeepImageTransparency(builder, attributes, u"picTransparentColor");
     // The space between the box and its text; with "updateSize" the box's width follows its text.
     if (auto* settings = dynamic_cast<CKvCheckBoxSettings*>(box->GetSettings()))
         settings->SetNumber(kCheckBoxGapNumber, GetIntAttribute(attributes, u"innerSpace", 4));
@@ -225,6 +254,8 @@ void StartPushButton(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString
     if (!OpenControl(builder, attributes, button, CKvPushButton::kTypeName,
             CKvPushButton::kWindowName, -1))
         return;
+    KeepImageTransparency(builder, attributes, u"transparentColor");
+    PlaceAt(attributes, *button);
     ApplyButtonAttributes(builder, attributes, *button, GetBoolAttribute(attributes, u"checkAble", false));
     if (CKvSkinAppSI* script = CKvSkinAppSI::Get())
         button->AddButtonListener(script);

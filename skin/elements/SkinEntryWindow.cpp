@@ -4,6 +4,7 @@
 #include "skin/elements/SkinCommonSteps.h"
 #include "skin/elements/SkinElements.h"
 
+#include "entryview/view/CKvEntryView.h"
 #include "entryview/window/CKvEntryWnd.h"
 #include "framework/base/TextHelpers.h"
 #include "skin/script/CKvSkinAppSI.h"
@@ -21,6 +22,12 @@ void StartEntryPart(CKvSkinBuilder& builder, bool head, CKvMapStringToString* at
     builder.SetEntryPart(head ? CKvBaseEntryWnd::kHeadPart : CKvBaseEntryWnd::kBodyPart);
     if (!window)
         return;
+    if (CKvEntryView* view = head ? window->GetHeadView() : window->GetBodyView()) {
+        if (const INT id = GetIntAttribute(attributes, u"id", 0); id != 0)
+            view->SetId(id);
+        view->SetPartFlags((GetBoolAttribute(attributes, u"head", false) ? CKvEntryView::kPartHead : 0)
+            | (GetBoolAttribute(attributes, u"body", false) ? CKvEntryView::kPartBody : 0));
+    }
     CKvScrollPanel* panel = head ? window->GetHeadScrollPanel() : window->GetBodyScrollPanel();
     if (!panel)
         return;

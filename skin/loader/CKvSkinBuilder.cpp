@@ -176,6 +176,14 @@ CKvSkinBuilder::ElementRecord* CKvSkinBuilder::ElementAt(INT levels)
     return &m_elements[m_elements.size() - 1 - static_cast<std::size_t>(levels)];
 }
 
+std::u16string_view CKvSkinBuilder::EnclosingImageTransparency() const
+{
+    for (auto record = m_elements.rbegin(); record != m_elements.rend(); ++record)
+        if (!record->imageTransparency.empty())
+            return record->imageTransparency;
+    return {};
+}
+
 std::u16string_view CKvSkinBuilder::ElementNameAt(INT levels) const
 {
     if (levels < 0 || static_cast<std::size_t>(levels) >= m_elements.size())

@@ -68,7 +68,13 @@ public:
         // The container its end makes current again (pop-up lists, scroll bars): kept with the
         // element, so an element that never ends (a damaged skin) leaves nothing behind.
         std::optional<CKvContainer*> returnTo;
+        // The transparent colour (a colour text, or "XxY" for a pixel) that images made inside
+        // the element take unless they name their own: a button's "transparentColor", a check
+        // box's "picTransparentColor".
+        std::u16string imageTransparency;
     };
+    // The transparency of the nearest enclosing element that sets one; empty when none does.
+    std::u16string_view EnclosingImageTransparency() const;
 
     // Takes the configuration store, becomes the program's builder and fills the handler maps.
     CKvSkinBuilder();

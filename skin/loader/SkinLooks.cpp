@@ -299,8 +299,14 @@ void StartIconImage(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString*
         const INT y = GetIntAttribute(attributes, u"transparentColorPosY", -1);
         if (x != -1 && y != -1)
             image->SetTransparentFromPixel(x, y);
-        if (const WCHAR* colour = Attr(attributes, u"transparentColor"))
+        if (const WCHAR* colour = Attr(attributes, u"transparentColor")) {
             image->SetTransparentByText(colour);
+        } else if (x == -1 || y == -1) {
+            // The button or check box it belongs to may name one for all its images.
+            const std::u16string inherited(builder.EnclosingImageTransparency());
+            if (!inherited.empty())
+                image->SetTransparentByText(inherited.c_str());
+        }
     }
     CKvImageIcon* raw = icon.get();
     builder.SetImage(icon.release(), true);

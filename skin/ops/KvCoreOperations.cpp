@@ -298,10 +298,9 @@ WCHAR* OpTranslate(Params* params, void* context)
     const bool normalize = GetActionParamBool(false, params, u"normalize", context);
     const bool both = GetActionParamBool(false, params, u"both", context);
     INT homograph = GetActionParamInt(0, params, u"homographic", context);
-    // The list and output components are the document's to fill; found here as the lookup's
-    // targets, they need not exist.
-    FindComponentByName(outputName);
-    FindComponentByName(listName);
+    // The list and output components are the document's to fill; either may be absent.
+    CKvContainer* output = outputName.empty() ? nullptr : FindComponentByName(outputName);
+    CKvContainer* list = listName.empty() ? nullptr : FindComponentByName(listName);
 
     CKvDictDocumentI* document = CKvDictDocumentI::GetCurrent();
     if (!document)
@@ -331,7 +330,8 @@ WCHAR* OpTranslate(Params* params, void* context)
         OptSetFlags("OptFind", kAlphabetFind, oldFind | 1u);
     }
     document->SetSearchFlag(0);
-    document->LookupWord(word.c_str(), fromDict, toDict, indexToShow, langId, homograph, 1, 1);
+    document->TranslateWord(
+        word.c_str(), list, output, fromDict, toDict, indexToShow, langId, homograph);
     document->SetSearchFlag(1);
     if (both)
         OptSetFlags("OptFind", kAlphabetFind, oldFind);

@@ -11,6 +11,7 @@
 #include "skin/actions/KvTreeActions.h"
 #include "skin/actions/KvWndActions.h"
 #include "skin/ops/KvCoreOperations.h"
+#include "skin/script/KvScriptDiagnostics.h"
 
 // The core operations and the library groups join here, each group's registrar called in its
 // place: core operations, System, String, Math, App, "CloneContainer", Wnd/Frame/Comp, Split,
@@ -29,6 +30,9 @@ WCHAR* HelpStartCSH(CKvMapStringToPtr*, void*)
 
 void RegisterSkinActions(CKvAppSI& script)
 {
+    // Integer parameters that are no numbers are reported where every skin fault is.
+    SetActionParamDiagnosticSink(
+        [](const std::string& subject, const std::string& reason) { ReportScriptDiagnostic(subject, reason); });
     RegisterCoreOperations(script);
     RegisterSystemActions(script);
     RegisterStringActions(script);

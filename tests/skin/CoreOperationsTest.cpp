@@ -40,6 +40,16 @@ public:
         calls.push_back(line.str());
         return 1;
     }
+    INT TranslateWord(const WCHAR* word, CKvContainer* list, CKvContainer* output, INT fromDict,
+        INT toDict, INT indexToShow, INT langId, INT homograph) override
+    {
+        auto name = [](CKvContainer* component) {
+            return component ? Narrow(component->GetName() ? component->GetName() : u"?") : "-";
+        };
+        targets.push_back(name(list) + " " + name(output));
+        return CKvDictDocumentI::TranslateWord(
+            word, list, output, fromDict, toDict, indexToShow, langId, homograph);
+    }
     INT GetHeadword(WCHAR* buffer, INT size, INT) override
     {
         if (size > 0)
@@ -106,6 +116,7 @@ public:
     void HistoryNext(CKvBaseEntryWnd*) override { }
 
     std::vector<std::string> calls;
+    std::vector<std::string> targets; // the list and output components of each skin lookup
     bool sound = true;
 
 private:
@@ -280,6 +291,22 @@ TEST_F(CoreOperations, TranslateAndDrawEntryReachTheDocument)
     Run(u"Translate", {{u"word", u"x"}});
     Run(u"DrawEntry", {{u"indx", u"1"}, {u"entryWnd", u"E"}});
     EXPECT_EQ(m_document.calls.size(), 2u);
+}
+
+// The lookup hands the document the list and output components the skin names: found by name,
+// of any class (the document decides what it can fill), absent when unnamed or unknown.
+TEST_F(CoreOperations, TranslateHandsTheDocumentItsListAndOutput)
+{
+    ASSERT_EQ(Parse("<skin><frame name=\"F\"><entryWnd name=\"Out\"/><listExt name=\"Words\"/>"
+                    "<panel name=\"P\"/></frame></skin>"),
+        0);
+    Run(u"Translate", {{u"word", u"house"}, {u"list", u"Words"}, {u"output", u"Out"}});
+    Run(u"Translate", {{u"word", u"house"}, {u"output", u"P"}});
+    Run(u"Translate", {{u"word", u"house"}, {u"list", u"Nothing"}, {u"output", u""}});
+    EXPECT_EQ(m_document.targets, (std::vector<std::string> {"Words Out", "- P", "- -"}));
+    // The numbers reach the lookup as before.
+    ASSERT_GE(m_document.calls.size(), 2u);
+    EXPECT_EQ(m_document.calls[1].rfind("lookup house -1 -1 -1 -1 0 1 1 ", 0), 0u) << m_document.calls[1];
 }
 
 TEST_F(CoreOperations, ComponentTexts)

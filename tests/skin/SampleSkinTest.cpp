@@ -6,6 +6,10 @@
 #include "framework/graphics/CKvBmpCache.h"
 #include "platform/gdi/Surface.h"
 #include "platform/headless/Headless.h"
+#include "platform/text/Text.h"
+#include "platform/gdi/Gdi.h"
+#include "framework/base/CKvString.h"
+#include "framework/graphics/CKvFont.h"
 #include "tests/skin/SkinFixture.h"
 #include "tools/skinimages/SkinImages.h"
 #include "toolkit/controls/CKvLabel.h"
@@ -220,6 +224,44 @@ TEST_F(SampleSkin, MainFramePaintsTheColoursOfItsImagesAndConfiguration)
     GetClientRect(divider->GetClientWindow(), &strip);
     ASSERT_GT(strip.bottom, 100);
     EXPECT_EQ(PixelOf(*image, window, divider, 0, 3), SkinPalette::kDividerFill);
+}
+
+// Every tab button's caption fits its button in the main frame's layout, in the font it paints
+// with: none is cut at its sides.
+TEST_F(SampleSkin, TabCaptionsFitTheirButtons)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    CKvFrame* frame = m_builder->GetMainFrame();
+    ASSERT_TRUE(frame);
+    SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 800, 560, SWP_NOZORDER);
+    ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+    headless::RunUntilIdle();
+    int measured = 0;
+    for (const WCHAR* name : {u"Entries", u"FtxTab", u"DictsTab", u"MisType", u"MisIndex",
+             u"GramTab", u"FindTabBtn", u"RelsTabBtn", u"GramTabBtn"}) {
+        SCOPED_TRACE(toolkittest::Narrow(name));
+        auto* button = dynamic_cast<CKvToggleButton*>(Find(name));
+        ASSERT_TRUE(button);
+        const CKvString* caption = button->GetSettings() ? button->GetSettings()->GetText() : nullptr;
+        CKvFont* font = button->GetFont(0);
+        if (!caption || !caption->GetText() || !font)
+            continue;
+        const HWND window = button->GetSafeHwnd();
+        if (!IsWindowVisible(window))
+            continue;
+        RECT client {};
+        GetClientRect(window, &client);
+        const HDC dc = GetDC(window);
+        const HGDIOBJ old = SelectObject(dc, font->GetFontHandle());
+        SIZE size {};
+        const std::u16string_view text(caption->GetText());
+        GetTextExtentPoint32W(dc, caption->GetText(), int(text.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+        EXPECT_LE(size.cx, client.right - client.left) << "caption of " << size.cx << " pixels";
+        ++measured;
+    }
+    EXPECT_GE(measured, 2);
 }
 
 // The sample skin damaged a few ways (cut, bytes flipped, element names swapped): nothing crashes,

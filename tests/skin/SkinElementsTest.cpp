@@ -30,7 +30,15 @@
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvListWnd.h"
 #include "toolkit/lists/CKvTree.h"
+#include "framework/graphics/CKvBmpCache.h"
+#include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/CKvColor.h"
+#include "framework/graphics/CKvImageIcon.h"
+#include "framework/graphics/ScreenResolution.h"
+#include "platform/gdi/SurfaceDc.h"
+#include "entryview/view/CKvEntryView.h"
+#include "toolkit/core/CKvButtonSettings.h"
+#include "tools/imagebuilder/BmpBuilder.h"
 #include "framework/base/CKvString.h"
 #include "toolkit/controls/CKvEdit.h"
 #include "toolkit/models/CKvBasicListDataModel.h"
@@ -394,6 +402,133 @@ TEST_F(SkinElements, TwoStateLooksFromTheSkin)
     CKvColor* colour = toggle->GetToggleSettings()->GetForeground(6);
     ASSERT_TRUE(colour);
     EXPECT_EQ(colour->GetColor(), RGB(200, 0, 0));
+}
+
+// A 16 by 16 skin image "pic" in the bitmap cache.
+void PutPicture()
+{
+    std::vector<std::uint8_t> rows;
+    for (int pixel = 0; pixel < 16 * 16; ++pixel)
+        rows.insert(rows.end(), {0, 0xFF, 0});
+    static std::vector<std::uint8_t> bytes;
+    bytes = BuildBmp({16, 16, 24, 0, {}, {}, rows});
+    HBITMAP bitmap = nullptr;
+    SIZE size {};
+    GetBmpCache()->GetBitmapFromMemory(u"pic", bytes, &bitmap, &size);
+}
+
+// The transparent colour of the image part of a component's look, or "-".
+std::string TransparencyOf(CKvContainer* component, INT row, INT column, INT state)
+{
+    CKvWndSettings* settings = component ? component->GetSettings() : nullptr;
+    CKvImageIcon* icon = settings ? settings->GetImagePart(row, column, state) : nullptr;
+    CKvBufferedImage* image = icon ? icon->GetImage() : nullptr;
+    CKvColor* colour = image ? image->GetTransparentColor() : nullptr;
+    return colour ? RecordingFrame::Hex(colour) : "-";
+}
+
+// A button's and a check box's images take the element's transparent colour unless they name
+// their own; "x" and "y" (scaled) place a button's window; "cursor" reaches the settings by name
+// or as a size.
+TEST_F(SkinElements, ButtonsPlaceTheirWindowsAndShareTheirImagesTransparency)
+{
+    PutPicture();
+    const std::string picture = "<backgroundImage state=\"norm\"><centerImage>"
+                                "<iconImage image=\"pic\"/></centerImage></backgroundImage>"
+                                "<backgroundImage state=\"over\"><centerImage>"
+                                "<iconImage image=\"pic\" transparentColor=\"#0000ff\"/>"
+                                "</centerImage></backgroundImage>";
+    ASSERT_EQ(Parse(Frame("<pushButton name=\"B\" x=\"12\" y=\"7\" width=\"40\" height=\"20\" "
+                          "transparentColor=\"#ff00ff\" cursor=\"hand\">"
+                          + picture + "</pushButton>"
+                          "<pushButton name=\"Plain\" cursor=\"16x24\">" + picture + "</pushButton>"
+                          "<pushButton name=\"OnlyY\" y=\"30\"/>"
+                          "<checkBox name=\"C\" picTransparentColor=\"#00ff00\">"
+                          "<backgroundImage state=\"norm\"><centerImage><iconImage image=\"pic\"/>"
+                          "</centerImage></backgroundImage></checkBox>")),
+        0);
+    const struct {
+        const WCHAR* name;
+        const char* normal;
+        const char* over;
+    } looks[] = {
+        {u"B", "ff00ff", "ff0000"}, // COLORREF order: the image's own "#0000ff" is blue
+        {u"Plain", "-", "ff0000"},
+        {u"C", "00ff00", "-"},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(toolkittest::Narrow(look.name));
+        EXPECT_EQ(TransparencyOf(Find(look.name), 1, 1, 0), look.normal);
+        EXPECT_EQ(TransparencyOf(Find(look.name), 1, 1, 1), look.over);
+    }
+    auto placed = [&](const WCHAR* name) {
+        RECT rect {};
+        GetWindowRect(Find(name)->GetClientWindow(), &rect);
+        POINT at {rect.left, rect.top};
+        ScreenToClient(GetParent(Find(name)->GetClientWindow()), &at);
+        return at;
+    };
+    EXPECT_EQ(placed(u"B").x, 12);
+    EXPECT_EQ(placed(u"B").y, 7);
+    EXPECT_EQ(placed(u"OnlyY").y, 30);
+    auto* button = dynamic_cast<CKvButtonSettings*>(Find(u"B")->GetSettings());
+    ASSERT_TRUE(button && button->GetCursor());
+    EXPECT_EQ(std::u16string(button->GetCursor()), u"hand");
+    auto* sized = dynamic_cast<CKvButtonSettings*>(Find(u"Plain")->GetSettings());
+    ASSERT_TRUE(sized);
+    EXPECT_TRUE(sized->HasSize());
+    EXPECT_EQ(sized->GetSizeWidth(), 16);
+    EXPECT_EQ(sized->GetSizeHeight(), 24);
+}
+
+TEST_F(SkinElements, ButtonPositionsScaleWithTheScreen)
+{
+    SetScreenConfig(ScreenConfig {1024, 768, 192});
+    ResetScreenLogPixelsY();
+    ASSERT_EQ(Parse(Frame("<pushButton name=\"B\" x=\"12\" y=\"3\" width=\"40\" height=\"20\"/>")), 0);
+    RECT rect {};
+    GetWindowRect(Find(u"B")->GetClientWindow(), &rect);
+    POINT at {rect.left, rect.top};
+    ScreenToClient(GetParent(Find(u"B")->GetClientWindow()), &at);
+    EXPECT_EQ(at.x, 24);
+    EXPECT_EQ(at.y, 6);
+    EXPECT_EQ(rect.right - rect.left, 80);
+    SetScreenConfig(ScreenConfig {1024, 768, 96});
+    ResetScreenLogPixelsY();
+}
+
+// "entryHead" and "entryBody" give their part's view its id and part flags; the head still sizes
+// itself by its paint under the id the skin gave it.
+TEST_F(SkinElements, EntryPartsNameTheirViews)
+{
+    ASSERT_EQ(Parse(Frame("<entryWnd name=\"E\" split=\"true\" dividerPos=\"30\" width=\"300\" height=\"400\">"
+                          "<entryHead id=\"3201\" head=\"true\"/>"
+                          "<entryBody id=\"3202\" body=\"true\" head=\"true\"/></entryWnd>"
+                          "<entryWnd name=\"Plain\" split=\"true\"><entryHead/><entryBody/></entryWnd>")),
+        0);
+    auto* window = dynamic_cast<CKvEntryWnd*>(Find(u"E"));
+    ASSERT_TRUE(window && window->GetHeadView() && window->GetBodyView());
+    EXPECT_EQ(window->GetHeadView()->GetId(), 3201);
+    EXPECT_EQ(window->GetHeadView()->GetPartFlags(), CKvEntryView::kPartHead);
+    EXPECT_EQ(window->GetBodyView()->GetId(), 3202);
+    EXPECT_EQ(window->GetBodyView()->GetPartFlags(), CKvEntryView::kPartHead | CKvEntryView::kPartBody);
+    auto* plain = dynamic_cast<CKvEntryWnd*>(Find(u"Plain"));
+    ASSERT_TRUE(plain && plain->GetHeadView());
+    EXPECT_EQ(plain->GetHeadView()->GetId(), CKvEntryWnd::kHeadViewId);
+    EXPECT_EQ(plain->GetHeadView()->GetPartFlags(), 0);
+
+    // The renamed head is sized by its paint: a tall head moves the divider below its old place.
+    CKvSplitPanel* split = window->GetSplitPanel();
+    ASSERT_TRUE(split);
+    std::u16string text = u"\x7F" u"d0";
+    for (int line = 0; line < 8; ++line)
+        text += u"line\x7F" u"n1";
+    text += u"\x7F" u"Ix";
+    ShowWindow(GetParent(window->GetClientWindow()), SW_SHOW);
+    window->SetText(text.c_str(), false);
+    headless::RunUntilIdle();
+    EXPECT_GT(window->GetHeadView()->GetPaintedHeight(), 30);
+    EXPECT_GT(split->GetDividerLocation(), 30);
 }
 
 TEST_F(SkinElements, ElementsOutsideAnyFrameBuildNothing)

@@ -1,6 +1,7 @@
 #include "tests/platform/x11/X11TestSupport.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <array>
 #include <csignal>
@@ -132,6 +133,19 @@ int X11Test::RunPumping(const std::string& command)
 void X11Test::PumpFor(int milliseconds)
 {
     PumpUntil([] { return false; }, milliseconds);
+}
+
+std::uint32_t X11Test::ScreenPixel(int x, int y) const
+{
+    auto* display = static_cast<Display*>(m_reader);
+    if (!display)
+        return 0xFFFFFFFFu;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0xFFFFFFFFu;
+    const std::uint32_t pixel = std::uint32_t(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixel;
 }
 
 unsigned long X11Test::XWindowOf(HWND topLevel) const

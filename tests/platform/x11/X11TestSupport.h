@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,6 +63,9 @@ protected:
     // status.
     int RunPumping(const std::string& command);
     unsigned long XWindowOf(HWND topLevel) const;
+    // The screen's pixel at (x, y) as the server shows it (0xRRGGBB), read through the test's own
+    // connection; 0xFFFFFFFF when it cannot be read.
+    std::uint32_t ScreenPixel(int x, int y) const;
     int Run(const std::string& command) const { return RunOnDisplay(m_server->Name(), command); }
 
     std::unique_ptr<XvfbServer> m_server;
