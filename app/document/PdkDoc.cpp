@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -220,6 +221,19 @@ void CPdkDoc::DrawEntry(EntryId id, CKvBaseEntryWnd* window, INT view, bool addH
 INT CPdkDoc::LookupWord(const WCHAR* word, INT, INT, INT, INT, INT mode, INT, INT)
 {
     return FindWordIn(word, mode, GetDefaultEntryWindow());
+}
+
+INT CPdkDoc::TranslateWord(const WCHAR* word, CKvContainer* list, CKvContainer* output, INT, INT,
+    INT, INT, INT homograph)
+{
+    auto* window = dynamic_cast<CKvBaseEntryWnd*>(output);
+    auto* wordList = dynamic_cast<CKvListExt*>(list);
+    if (m_parts && (wordList == m_parts->wordList || wordList == m_parts->wordList2))
+        wordList = nullptr;
+    CKvListExt* const outer = std::exchange(m_translateList, wordList);
+    const INT found = FindWordIn(word, homograph, window ? window : GetDefaultEntryWindow());
+    m_translateList = outer;
+    return found;
 }
 
 INT CPdkDoc::LoadOptions(INT loadOptions, INT loadSettings, INT reserved, INT reservedSecond)
@@ -835,7 +849,7 @@ EntryId CPdkDoc::TellListsWord(const std::u16string& word)
     if (!m_parts)
         return shown;
     FlagCleared idle(m_listsIdle);
-    for (CKvListExt* list : {m_parts->wordList, m_parts->wordList2}) {
+    for (CKvListExt* list : {m_parts->wordList, m_parts->wordList2, m_translateList}) {
         auto* model = list ? dynamic_cast<CPdkWordListModel*>(list->GetModel()) : nullptr;
         if (!model)
             continue;

@@ -95,6 +95,11 @@ public:
     // A word of an entry or of another program: FindWord with the word and the mode.
     INT LookupWord(const WCHAR* word, INT hitKind, INT addToHistory, INT show, INT reserved,
         INT mode, INT reservedSecond, INT reservedThird) override;
+    // The skin's lookup: FindWord with the word and the homograph number as its mode, shown in
+    // the output component when that is an entry window (else the default entry window); a word
+    // list given beside the program's own follows the word as they do.
+    INT TranslateWord(const WCHAR* word, CKvContainer* list, CKvContainer* output, INT fromDict,
+        INT toDict, INT indexToShow, INT langId, INT homograph) override;
     // Remembers the parts (PdkMainPartsBlock()), finds the user folder, loads the options and
     // fills the search combo boxes' histories of the active set. Returns 1.
     INT LoadOptions(INT loadOptions, INT loadSettings, INT reserved, INT reservedSecond) override;
@@ -197,6 +202,7 @@ private:
     };
 
     PdkMainParts* m_parts = nullptr; // borrowed
+    CKvListExt* m_translateList = nullptr; // the skin lookup's own list while it runs; borrowed
     CKvBaseEntryWnd* m_secondWindow = nullptr; // borrowed
     bool m_listsIdle = true;
     bool m_extraList = false;

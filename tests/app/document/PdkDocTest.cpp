@@ -188,6 +188,35 @@ TEST_F(FindWord, TheOpenSetNamesTheWindow)
     EXPECT_EQ(std::u16string(m_parts.mainFrame->GetTitle()), title);
 }
 
+// The skin's lookup ("Translate"): the entry goes to the output component when that is an entry
+// window, and a word list of the skin's own follows the word as the program's lists do; another
+// kind of output leaves the default entry window in charge.
+TEST_F(FindWord, TheSkinsLookupFillsItsListAndOutput)
+{
+    ASSERT_EQ(LoadSkin("<skin><components><frame name=\"Extra\">"
+                       "<listExt name=\"OtherList\" dataModel=\"SimpleDictListDataModel\"/>"
+                       "<panel name=\"NoWindow\"/></frame></components></skin>"),
+        0);
+    ASSERT_TRUE(m_builder->GetFrame(u"Extra"));
+    auto* other = dynamic_cast<CKvListExt*>(m_builder->FindComponent(u"OtherList"));
+    ASSERT_TRUE(other);
+    CKvBaseEntryWnd* output = m_parts.ftxEntryWnd;
+    ASSERT_TRUE(output);
+
+    const EntryId before = m_parts.dictEntry->GetEntryIndex();
+    EXPECT_GT(m_document->TranslateWord(u"house", other, output, -1, -1, -1, -1, 0), 0);
+    EXPECT_EQ(Headword(output->GetEntryIndex()), u"house");
+    EXPECT_EQ(m_parts.dictEntry->GetEntryIndex(), before) << "the default window is left alone";
+    std::u16string row(512, u'\0');
+    other->GetItemText(other->GetSelectedIndex(), row.data(), INT(row.size()));
+    EXPECT_EQ(std::u16string(row.c_str()), u"house");
+    EXPECT_EQ(SelectedRow(), u"house");
+
+    m_document->TranslateWord(u"bank", nullptr, m_builder->FindComponent(u"NoWindow"), -1, -1, -1, -1, 0);
+    EXPECT_EQ(ShownHeadword(), u"bank");
+    EXPECT_EQ(Headword(output->GetEntryIndex()), u"house");
+}
+
 // ---- ShowResultTab ----
 
 class ShowResultTab : public PdkDocTest {

@@ -126,6 +126,10 @@ TEST_F(WordListModel, NearestRowsCopiesAndAFixedContent)
     const INT far = model.FindItem(-1, u"zzzzzz", true, nullptr);
     EXPECT_GE(far, 0);
     EXPECT_LT(far, model.GetCount());
+    // A word past the last headword lands on the last row, one whose first letter no headword
+    // has on the first headword after it.
+    EXPECT_EQ(far, model.GetCount() - 1);
+    EXPECT_EQ(model.FindItem(-1, u"jump", true, nullptr), model.RowOfEntry(document->Find(u"key")));
 
     WCHAR shortBuffer[3] = {};
     EXPECT_NE(model.GetItemText(house, shortBuffer, 3), nullptr);
