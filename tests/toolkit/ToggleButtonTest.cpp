@@ -1,5 +1,6 @@
 #include "toolkit/controls/CKvToggleButton.h"
 
+#include "framework/base/CKvString.h"
 #include "framework/graphics/CKvImageIcon.h"
 #include "tests/toolkit/ControlsFixture.h"
 #include "toolkit/controls/CKvButtonListener.h"
@@ -207,6 +208,25 @@ TEST_F(ToggleButton, TheCaptionIsTheLookInForce)
     button->SetText(u"Both", false);
     button->SetSelected(false, false);
     EXPECT_EQ(button->GetTextLength(), 4);
+}
+
+// A caption given to only one look (as a skin gives its "text"), then replaced through SetText:
+// the look that had none draws the new text as the other does (centred), not at its corner.
+TEST_F(ToggleButton, ATextSetLaterKeepsTheCaptionsAlignmentInBothLooks)
+{
+    auto* tab = new CKvToggleButton(5, nullptr, nullptr, false);
+    ASSERT_TRUE(tab->Create(RECT {10, 50, 110, 72}, frame, WS_CHILD | WS_VISIBLE));
+    CKvString centred(u"Tab");
+    centred.SetFlags(32u | 16u);
+    tab->GetToggleSettings()->GetOffSettings()->SetText(&centred, false);
+    ASSERT_EQ(tab->GetToggleSettings()->GetOnSettings()->GetText(), nullptr);
+    tab->SetText(u"Dictionaries", false);
+    for (CKvButtonSettings* look :
+        {tab->GetToggleSettings()->GetOffSettings(), tab->GetToggleSettings()->GetOnSettings()}) {
+        ASSERT_TRUE(look->GetText());
+        EXPECT_EQ(std::u16string(look->GetText()->GetText()), u"Dictionaries");
+        EXPECT_EQ(look->GetText()->GetFlags(), 32u | 16u);
+    }
 }
 
 TEST_F(ToggleButton, LookImagesGoToTheLookOfTheirState)

@@ -366,13 +366,27 @@ void CKvToggleButton::SetText(const WCHAR* text, bool)
 {
     if (!m_settings)
         return;
-    for (CKvButtonSettings* look : {m_settings->GetOffSettings(), m_settings->GetOnSettings()}) {
+    CKvButtonSettings* const looks[] = {m_settings->GetOffSettings(), m_settings->GetOnSettings()};
+    // A look without a caption takes the other's way of drawing it (alignment, mark-up, capitals),
+    // so the text stands where it stood whichever look shows.
+    const CKvString* model = nullptr;
+    for (CKvButtonSettings* look : looks)
+        if (!model && look && look->GetText())
+            model = look->GetText();
+    for (CKvButtonSettings* look : looks) {
+        if (!look)
+            continue;
         if (CKvString* caption = look->GetText()) {
             caption->SetText(text);
-        } else {
-            CKvString made(text);
-            look->SetText(&made, false);
+            continue;
         }
+        CKvString made(text);
+        if (model) {
+            made.SetFlags(model->GetFlags());
+            made.SetRenderMode(model->GetRenderMode());
+            made.SetCapitals(model->GetCapitals());
+        }
+        look->SetText(&made, false);
     }
 }
 
