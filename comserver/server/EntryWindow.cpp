@@ -60,14 +60,13 @@ RECT PlaceBesideHost(const RECT& host)
 
 CEntryFrame::CEntryFrame(HWND host, const std::optional<RECT>& saved)
 {
-    static const bool registered = [] {
-        WNDCLASSW frameClass {};
+    WNDCLASSW frameClass {};
+    if (!GetClassInfoW(nullptr, kFrameClass, &frameClass)) {
         frameClass.lpfnWndProc = &CEntryFrame::Procedure;
         frameClass.lpszClassName = kFrameClass;
         frameClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        return RegisterClassW(&frameClass) != 0;
-    }();
-    (void)registered;
+        RegisterClassW(&frameClass);
+    }
     RECT hostRect {};
     GetWindowRect(host, &hostRect);
     const RECT place = saved ? *saved : PlaceBesideHost(hostRect);

@@ -185,8 +185,9 @@ std::int16_t CPdkWord::LangRsrc(std::u16string_view letters, OutText out)
 {
     if (m_busy || !out.HasBuffer())
         return -1;
+    const std::string language = ServerLanguage();
     const std::u16string file = ServerDirPdk() + u"lang/pdk-"
-        + std::u16string(ServerLanguage().begin(), ServerLanguage().end()) + u".lng";
+        + std::u16string(language.begin(), language.end()) + u".lng";
     LanguageStrings strings;
     const bool loaded = LoadLanguageFile(strings, EngineTextFromWide(file, 1023).c_str()) == 0;
     // Whole strings only, each with its NUL, and the list's final NUL, all inside the buffer.
@@ -241,7 +242,9 @@ bool CPdkWord::IdIsValid(std::uint32_t id, bool allowDictionary) const
         return false;
     if (parts.number == kEntryDictionaryItself)
         return allowDictionary;
-    return EntryIdInRange(*slot, parts.number);
+    // Entries are numbered from 1.
+    return parts.number > 0
+        && (EntryIdInRange(*slot, parts.number) || EntryIdUserItem(*slot, parts.number));
 }
 
 std::int16_t CPdkWord::EntrFind(std::u16string_view word, std::int32_t* index)
