@@ -1,10 +1,13 @@
 #include "comserver/server/EntryWindow.h"
 
+#include "entryview/layout/EntryLayout.h"
+
+#include "platform/dlg/Dialogs.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SystemMetrics.h"
-#include "platform/text/Text.h"
 #include "platform/win/WinUser.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -12,6 +15,9 @@ namespace {
 constexpr const char16_t* kFrameClass = u"TessilEntryFrame";
 constexpr DWORD kBesideStyle = WS_POPUP | WS_VISIBLE | WS_THICKFRAME;
 constexpr DWORD kCaptionStyle = kBesideStyle | WS_CAPTION;
+constexpr std::int32_t kMarginLeft = 5;
+constexpr std::int32_t kMarginTop = 12;
+constexpr int kScrollBarId = 1;
 
 RECT WorkArea()
 {
@@ -58,10 +64,23 @@ RECT PlaceBesideHost(const RECT& host)
     return place;
 }
 
-CEntryFrame::CEntryFrame(HWND host, const std::optional<RECT>& saved)
+CEntryFrame::CEntryFrame(HWND host, const std::optional<RECT>& saved, CKvFont* baseFont)
+    : m_state(std::make_unique<EntryLayoutState>()), m_markup(1, u'\0')
 {
+    m_state->buffers = std::make_unique<EntryLayoutBuffers>(
+        kViewRestarts, kViewWords, kViewObjects, kViewHighlights);
+    LayoutInitGdiCallbacks(m_state.get(), this);
+    m_state->marginLeft = kMarginLeft;
+    m_state->marginTop = kMarginTop;
+    m_state->drawFlags = 0x22;
+    m_state->textFlags = 0;
+    m_state->foreground = GetSysColor(COLOR_WINDOWTEXT);
+    m_state->background = GetSysColor(COLOR_WINDOW);
+    m_state->baseFont = baseFont;
+
     WNDCLASSW frameClass {};
     if (!GetClassInfoW(nullptr, kFrameClass, &frameClass)) {
+        frameClass.style = CS_DBLCLKS;
         frameClass.lpfnWndProc = &CEntryFrame::Procedure;
         frameClass.lpszClassName = kFrameClass;
         frameClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -70,12 +89,19 @@ CEntryFrame::CEntryFrame(HWND host, const std::optional<RECT>& saved)
     RECT hostRect {};
     GetWindowRect(host, &hostRect);
     const RECT place = saved ? *saved : PlaceBesideHost(hostRect);
-    // Created hidden, then shown without taking the activation from the host.
+    // Made hidden, then shown without taking the activation from the host.
     const DWORD style = (saved ? kCaptionStyle : kBesideStyle) & ~WS_VISIBLE;
     m_window = CreateWindowExW(0, kFrameClass, u"Pandrik", style, place.left, place.top,
         place.right - place.left, place.bottom - place.top, host, nullptr, nullptr, this);
-    if (m_window)
-        ::ShowWindow(m_window, SW_SHOWNOACTIVATE);
+    if (!m_window)
+        return;
+    RECT client {};
+    GetClientRect(m_window, &client);
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+    m_scrollBar = CreateWindowExW(0, u"SCROLLBAR", u"", WS_CHILD | SBS_VERT,
+        client.right - barWidth, 0, barWidth, client.bottom, m_window,
+        reinterpret_cast<HMENU>(std::intptr_t(kScrollBarId)), nullptr, nullptr);
+    ::ShowWindow(m_window, SW_SHOWNOACTIVATE);
 }
 
 CEntryFrame::~CEntryFrame()
@@ -84,6 +110,12 @@ CEntryFrame::~CEntryFrame()
         SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
         DestroyWindow(m_window);
     }
+    LayoutFree(m_state.get());
+}
+
+std::int32_t CEntryFrame::LineHeight() const
+{
+    return std::max<std::int32_t>(m_state->lineHeight, 1);
 }
 
 bool CEntryFrame::HasCaption() const
@@ -96,7 +128,8 @@ void CEntryFrame::SetCaption(bool caption, HWND host)
     if (!m_window || caption == HasCaption())
         return;
     const LONG style = GetWindowLongW(m_window, GWL_STYLE);
-    SetWindowLongW(m_window, GWL_STYLE, caption ? (style | LONG(WS_CAPTION)) : (style & ~LONG(WS_CAPTION)));
+    SetWindowLongW(
+        m_window, GWL_STYLE, caption ? (style | LONG(WS_CAPTION)) : (style & ~LONG(WS_CAPTION)));
     RECT rect {};
     GetWindowRect(m_window, &rect);
     if (caption) {
@@ -123,12 +156,149 @@ void CEntryFrame::MoveBeside(HWND host)
         place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CEntryFrame::SetEntry(std::u16string headword, std::u16string translations)
+void CEntryFrame::SetEntry(std::u16string_view markup, std::u16string headword)
 {
+    // Cut inside the buffer with its terminator.
+    markup = markup.substr(0, std::min(markup.size(), kEntryViewUnits - 1));
+    m_markup.assign(markup.begin(), markup.end());
+    m_markup.push_back(u'\0');
     m_headword = std::move(headword);
-    m_translations = std::move(translations);
+    m_scroll = 0;
+    Relayout();
     if (m_window)
-        InvalidateRect(m_window, nullptr, TRUE);
+        InvalidateRect(m_window, nullptr, FALSE);
+}
+
+RECT CEntryFrame::PageRect() const
+{
+    RECT client {};
+    if (m_window)
+        GetClientRect(m_window, &client);
+    if (m_scrollBar && IsWindowVisible(m_scrollBar))
+        client.right = std::max<LONG>(client.left, client.right - GetSystemMetrics(SM_CXVSCROLL));
+    return client;
+}
+
+void CEntryFrame::Relayout()
+{
+    m_contentHeight = 0;
+    LayoutReset(m_state.get());
+    if (!m_window || m_markup.size() <= 1) {
+        UpdateScrollBar();
+        return;
+    }
+    // Laid out once with the scroll bar shown when the first pass finds the page too short.
+    for (int pass = 0; pass < 2; ++pass) {
+        const RECT page = PageRect();
+        const HDC dc = GetDC(m_window);
+        LayoutBeginPaint(m_state.get(), &page, dc);
+        m_state->scrollY = 0;
+        LayoutReset(m_state.get());
+        m_body = LayoutReadEntryHeader(m_state.get(), m_markup.data());
+        m_contentHeight = LayoutEntry(m_state.get(), m_markup.data(), m_body, kLayoutFirstPass);
+        LayoutBeginPaint(m_state.get(), nullptr, nullptr);
+        ReleaseDC(m_window, dc);
+        const bool needsBar = m_contentHeight > page.bottom - page.top;
+        const bool barShown = m_scrollBar && IsWindowVisible(m_scrollBar);
+        if (needsBar == barShown || !m_scrollBar)
+            break;
+        ::ShowWindow(m_scrollBar, needsBar ? SW_SHOWNA : SW_HIDE);
+    }
+    UpdateScrollBar();
+}
+
+void CEntryFrame::UpdateScrollBar()
+{
+    if (!m_scrollBar)
+        return;
+    const RECT page = PageRect();
+    const std::int32_t height = page.bottom - page.top;
+    const bool needed = m_contentHeight > height;
+    if (!needed) {
+        ::ShowWindow(m_scrollBar, SW_HIDE);
+        m_scroll = 0;
+        return;
+    }
+    RECT client {};
+    GetClientRect(m_window, &client);
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+    MoveWindow(m_scrollBar, client.right - barWidth, 0, barWidth, client.bottom, FALSE);
+    SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = m_contentHeight;
+    info.nPage = UINT(std::max<std::int32_t>(height - LineHeight(), 1));
+    info.nPos = m_scroll;
+    SetScrollInfo(m_scrollBar, SB_CTL, &info, TRUE);
+    m_scroll = GetScrollPos(m_scrollBar, SB_CTL);
+    ::ShowWindow(m_scrollBar, SW_SHOWNA);
+}
+
+void CEntryFrame::ScrollTo(std::int32_t position)
+{
+    if (!m_scrollBar || !IsWindowVisible(m_scrollBar))
+        return;
+    SetScrollPos(m_scrollBar, SB_CTL, position, TRUE);
+    const std::int32_t clamped = GetScrollPos(m_scrollBar, SB_CTL);
+    if (clamped == m_scroll)
+        return;
+    m_scroll = clamped;
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void CEntryFrame::OnVScroll(int request)
+{
+    SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(m_scrollBar, SB_CTL, &info);
+    const std::int32_t line = LineHeight();
+    const std::int32_t page = std::int32_t(info.nPage);
+    switch (request) {
+    case SB_LINEUP:
+        ScrollTo(m_scroll - line);
+        break;
+    case SB_LINEDOWN:
+        ScrollTo(m_scroll + line);
+        break;
+    case SB_PAGEUP:
+        ScrollTo(m_scroll - page);
+        break;
+    case SB_PAGEDOWN:
+        ScrollTo(m_scroll + page);
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        ScrollTo(info.nTrackPos);
+        break;
+    case SB_TOP:
+        ScrollTo(0);
+        break;
+    case SB_BOTTOM:
+        ScrollTo(info.nMax);
+        break;
+    default:
+        break;
+    }
+}
+
+void CEntryFrame::OnDoubleClick(int x, int y)
+{
+    if (m_markup.size() <= 1 || GetKeyState(VK_MENU) < 0)
+        return; // with Alt held a double click only selects
+    WCHAR word[kLayoutHitWordUnits] = {};
+    std::uint32_t data = 0;
+    const HDC dc = GetDC(m_window);
+    const RECT page = PageRect();
+    LayoutBeginPaint(m_state.get(), &page, dc);
+    m_state->scrollY = m_scroll;
+    const int hit = LayoutHitTest(
+        m_state.get(), x, y + m_scroll, kHitSingleWord, word, kLayoutHitWordUnits, &data);
+    LayoutBeginPaint(m_state.get(), nullptr, nullptr);
+    ReleaseDC(m_window, dc);
+    if ((hit == kHitWord || hit == kHitWordOfClass1) && word[0] && m_follow)
+        m_follow(word);
 }
 
 LRESULT CEntryFrame::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -138,17 +308,26 @@ LRESULT CEntryFrame::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(create->lpCreateParams));
     }
     auto* frame = reinterpret_cast<CEntryFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!frame)
+        return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
     case WM_PAINT:
-        if (frame) {
-            frame->Paint();
-            return 0;
-        }
-        break;
+        frame->Paint();
+        return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_MOUSEACTIVATE:
-        return MA_ACTIVATE; // only a click of the user activates the frame
+    case WM_SIZE:
+        if (frame->m_window == window) {
+            frame->Relayout();
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_VSCROLL:
+        frame->OnVScroll(LOWORD(wParam));
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        frame->OnDoubleClick(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
     default:
         break;
     }
@@ -158,21 +337,31 @@ LRESULT CEntryFrame::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 void CEntryFrame::Paint()
 {
     PAINTSTRUCT paint {};
-    HDC dc = BeginPaint(m_window, &paint);
+    const HDC dc = BeginPaint(m_window, &paint);
     if (!dc)
         return;
-    RECT client {};
-    GetClientRect(m_window, &client);
-    FillRect(dc, &client, HBRUSH(GetStockObject(WHITE_BRUSH)));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    RECT text {client.left + 5, client.top + 12, client.right - 5, client.bottom};
-    if (!m_headword.empty()) {
-        DrawTextW(dc, m_headword.c_str(), int(m_headword.size()), &text,
-            DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-        text.top += 20;
-        DrawTextW(dc, m_translations.c_str(), int(m_translations.size()), &text,
-            DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    const RECT page = PageRect();
+    const int width = std::max<LONG>(page.right - page.left, 1);
+    const int height = std::max<LONG>(page.bottom - page.top, 1);
+    // Drawn into a memory bitmap, then copied in one piece.
+    const HDC memory = CreateCompatibleDC(dc);
+    const HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
+    const RECT all {0, 0, width, height};
+    const HBRUSH white = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(memory, &all, white);
+    DeleteObject(white);
+    if (m_markup.size() > 1) {
+        LayoutBeginPaint(m_state.get(), &all, memory);
+        m_state->scrollY = m_scroll;
+        LayoutReset(m_state.get());
+        m_body = LayoutReadEntryHeader(m_state.get(), m_markup.data());
+        LayoutEntry(m_state.get(), m_markup.data(), m_body, kLayoutRecordItems);
+        LayoutBeginPaint(m_state.get(), nullptr, nullptr);
     }
+    BitBlt(dc, page.left, page.top, width, height, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
     EndPaint(m_window, &paint);
 }

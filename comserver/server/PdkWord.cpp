@@ -7,6 +7,7 @@
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
+#include "engine/dict/EntryMarkup.h"
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/DocResults.h"
 #include "engine/doc/DocSearch.h"
@@ -14,6 +15,8 @@
 #include "engine/files/LanguageStrings.h"
 #include "engine/search/Neighbours.h"
 #include "engine/text/EngineText.h"
+
+#include "framework/graphics/CKvFontCache.h"
 
 #include "platform/win/WinUser.h"
 
@@ -56,6 +59,35 @@ std::u16string Translations(LookupContext& context, std::uint32_t id, int maxWor
         word += one.size() + 1;
     }
     return text;
+}
+
+// The entry window's base font from "ActFont" ("Face:size:charset:BI"), else "Arial" of size
+// -12; null when the face cannot be made (the layout then takes its default).
+CKvFont* BaseFont()
+{
+    const char* setting = DocConfigGet("ActFont", 0);
+    std::string face = "Arial";
+    int size = -12;
+    int charset = 0;
+    std::string style;
+    if (setting && *setting) {
+        const std::string text = setting;
+        const std::size_t first = text.find(':');
+        face = text.substr(0, first);
+        if (first != std::string::npos) {
+            char letters[8] = {};
+            std::sscanf(text.c_str() + first + 1, "%d:%d:%7s", &size, &charset, letters);
+            style = letters;
+        }
+    }
+    if (face.empty() || size == 0 || size < -200 || size > 200)
+        return nullptr;
+    std::array<char16_t, 64> wide {};
+    TextToWide(face.c_str(), wide.data(), wide.data() + wide.size() - 1, 0);
+    const bool bold = style.find('B') != std::string::npos;
+    const bool italic = style.find('I') != std::string::npos;
+    return GetFontCache()->GetFont(wide.data(), size, 0, BYTE(charset & 0xFF),
+        bold ? 700 : 400, italic ? 1 : 0, 0, 0);
 }
 
 } // namespace
@@ -406,7 +438,8 @@ std::int16_t CPdkWord::InitView(std::int32_t index, std::int16_t flags)
     } else {
         ServerLoadSettings();
         const std::optional<RECT> saved = ParseSavedRectangle(DocConfigGet("WinWord", 0));
-        m_frame = std::make_unique<CEntryFrame>(m_host, saved);
+        m_frame = std::make_unique<CEntryFrame>(m_host, saved, BaseFont());
+        m_frame->SetFollow([this](const std::u16string& word) { FollowWord(word); });
         m_captionState = saved ? 0 : 1;
     }
     UpdateView(index, flags);
@@ -435,13 +468,33 @@ void CPdkWord::UpdateView(std::int32_t index, std::int16_t)
         return;
     }
     DictContext& context = m_options.context;
-    // The entry as mark-up (cut inside the buffer with its terminator), which also records the
-    // id that was shown.
+    // The entry as mark-up, cut inside the buffer with its terminator: ordinary entries through
+    // their view 2 (else the slot's current view), groups of hits through the engine's hit display.
     std::vector<char16_t> markup(kEntryBufferUnits, 0);
-    EntrFormatById(context, id, std::span<char16_t>(markup.data(), markup.size() - 1));
+    const std::uint8_t flags = context.flags;
+    context.flags = std::uint8_t((flags | kContextMarkers) & ~kContextDirectionMark);
+    std::size_t length = 0;
+    if (EntryIdDecode(id).special) {
+        length = EntrFormatById(context, id, std::span<char16_t>(markup.data(), markup.size() - 1));
+    } else {
+        FormatRequest request;
+        request.view = 2;
+        length = EntrFormatView(context, request, id, markup.data(), markup.size() - 1);
+        if (length == 0)
+            length = EntrFormatView(context, FormatRequest {}, id, markup.data(), markup.size() - 1);
+    }
+    context.flags = flags;
     context.lastId = id;
     context.currentEntry = id;
-    m_frame->SetEntry(Headword(context, id), Translations(context, id, 0));
+    m_frame->SetEntry(std::u16string_view(markup.data(), std::min(length, markup.size() - 1)),
+        Headword(context, id));
+}
+
+void CPdkWord::FollowWord(const std::u16string& word)
+{
+    std::int32_t index = 0;
+    if (EntrFind(word, &index) >= 0 && index != 0)
+        UpdateView(index, 0);
 }
 
 void CPdkWord::MoveWindow(std::int16_t caption)

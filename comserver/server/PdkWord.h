@@ -67,6 +67,9 @@ private:
     friend RefCounted;
     ~CPdkWord();
 
+    // A word double-clicked in the entry window: looked up and shown.
+    void FollowWord(const std::u16string& word);
+
     HRESULT CallInitData(DispatchCall& call);
     HRESULT CallDoneData(DispatchCall& call);
     HRESULT CallLangRsrc(DispatchCall& call);
