@@ -352,9 +352,10 @@ void CEntryFrame::Paint()
     FillRect(memory, &all, white);
     DeleteObject(white);
     if (m_markup.size() > 1) {
+        // The restart points of the first pass stay: a scrolled page starts at the last one
+        // above it.
         LayoutBeginPaint(m_state.get(), &all, memory);
         m_state->scrollY = m_scroll;
-        LayoutReset(m_state.get());
         m_body = LayoutReadEntryHeader(m_state.get(), m_markup.data());
         LayoutEntry(m_state.get(), m_markup.data(), m_body, kLayoutRecordItems);
         LayoutBeginPaint(m_state.get(), nullptr, nullptr);
