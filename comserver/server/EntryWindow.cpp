@@ -5,6 +5,7 @@
 #include "platform/dlg/Dialogs.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/win/Cursors.h"
 #include "platform/win/WinUser.h"
 
 #include <algorithm>
@@ -18,6 +19,40 @@ constexpr DWORD kCaptionStyle = kBesideStyle | WS_CAPTION;
 constexpr std::int32_t kMarginLeft = 5;
 constexpr std::int32_t kMarginTop = 12;
 constexpr int kScrollBarId = 1;
+
+constexpr int kIconHeight = 14;
+constexpr int kIconWidths[3] = {22, 14, 14};
+
+// A small icon: a speaker (with sound waves when wide) or a fork for the morphology, dark on
+// white (the corner pixel is the transparent colour).
+HBITMAP MakeIcon(int which)
+{
+    const int width = kIconWidths[which];
+    std::vector<std::uint32_t> pixels(std::size_t(width * kIconHeight), 0xFFFFFF);
+    const auto dot = [&](int x, int y) {
+        if (x >= 0 && x < width && y >= 0 && y < kIconHeight)
+            pixels[std::size_t(y * width + x)] = 0x203060;
+    };
+    if (which < 2) {
+        for (int y = 5; y < 9; ++y)
+            for (int x = 2; x < 5; ++x)
+                dot(x, y);
+        for (int x = 5; x < 9; ++x)
+            for (int y = 7 - (x - 4); y <= 6 + (x - 4); ++y)
+                dot(x, y);
+        for (int wave = 0; which == 0 && wave < 2; ++wave)
+            for (int y = 3 - 2 * wave; y < 11 + 2 * wave; ++y)
+                dot(11 + 4 * wave + (y == 3 - 2 * wave || y == 10 + 2 * wave ? -1 : 0), y);
+    } else {
+        for (int y = 2; y < 12; ++y)
+            dot(6, y);
+        for (int i = 0; i < 4; ++i) {
+            dot(6 - i, 6 - i);
+            dot(6 + i, 6 - i);
+        }
+    }
+    return CreateBitmap(width, kIconHeight, 1, 32, pixels.data());
+}
 
 RECT WorkArea()
 {
@@ -77,6 +112,12 @@ CEntryFrame::CEntryFrame(HWND host, const std::optional<RECT>& saved, CKvFont* b
     m_state->foreground = GetSysColor(COLOR_WINDOWTEXT);
     m_state->background = GetSysColor(COLOR_WINDOW);
     m_state->baseFont = baseFont;
+    for (int which = 0; which < 3; ++which)
+        m_icons[which] = MakeIcon(which);
+    m_state->imageSource = &CEntryFrame::Image;
+    // The sound object of the view, with the view as its listener.
+    m_player = std::make_unique<Sonvel>();
+    Sonvel::AddListener(this);
 
     WNDCLASSW frameClass {};
     if (!GetClassInfoW(nullptr, kFrameClass, &frameClass)) {
@@ -106,11 +147,47 @@ CEntryFrame::CEntryFrame(HWND host, const std::optional<RECT>& saved, CKvFont* b
 
 CEntryFrame::~CEntryFrame()
 {
+    // Stopped and closed first; the object calls nothing once it is gone.
+    if (m_player) {
+        m_player->Stop();
+        m_player->Close();
+        m_player.reset();
+    }
     if (m_window) {
         SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
         DestroyWindow(m_window);
     }
     LayoutFree(m_state.get());
+    for (HBITMAP icon : m_icons)
+        if (icon)
+            DeleteObject(icon);
+}
+
+bool CEntryFrame::Image(void* owner, int, const char* name, LayoutImage* image)
+{
+    auto* frame = static_cast<CEntryFrame*>(owner);
+    if (!frame || !name)
+        return false;
+    const std::string_view which(name);
+    const int index = which == "pron" ? 0 : which == "pro2" ? 1 : which == "morf" ? 2 : -1;
+    if (index < 0 || !frame->m_icons[index])
+        return false;
+    image->bitmap = frame->m_icons[index];
+    image->size = SIZE {kIconWidths[index], kIconHeight};
+    image->origin = POINT {0, 0};
+    return true;
+}
+
+bool CEntryFrame::OnSetCursor()
+{
+    POINT point {};
+    GetCursorPos(&point);
+    ScreenToClient(m_window, &point);
+    std::uint32_t data = 0;
+    if (HitTest(point.x, point.y, kHitObjectsOnly, nullptr, &data) == kHitNothing)
+        return false;
+    SetCursor(LoadCursorW(nullptr, IDC_HAND)); // over an active item
+    return true;
 }
 
 std::int32_t CEntryFrame::LineHeight() const
@@ -283,22 +360,61 @@ void CEntryFrame::OnVScroll(int request)
     }
 }
 
-void CEntryFrame::OnDoubleClick(int x, int y)
+int CEntryFrame::HitTest(int x, int y, std::uint32_t flags, WCHAR* word, std::uint32_t* data)
 {
-    if (m_markup.size() <= 1 || GetKeyState(VK_MENU) < 0)
-        return; // with Alt held a double click only selects
-    WCHAR word[kLayoutHitWordUnits] = {};
-    std::uint32_t data = 0;
+    if (m_markup.size() <= 1)
+        return kHitNothing;
     const HDC dc = GetDC(m_window);
     const RECT page = PageRect();
     LayoutBeginPaint(m_state.get(), &page, dc);
     m_state->scrollY = m_scroll;
     const int hit = LayoutHitTest(
-        m_state.get(), x, y + m_scroll, kHitSingleWord, word, kLayoutHitWordUnits, &data);
+        m_state.get(), x, y + m_scroll, flags, word, word ? kLayoutHitWordUnits : 0, data);
     LayoutBeginPaint(m_state.get(), nullptr, nullptr);
     ReleaseDC(m_window, dc);
+    return hit;
+}
+
+void CEntryFrame::OnDoubleClick(int x, int y)
+{
+    if (GetKeyState(VK_MENU) < 0)
+        return; // with Alt held a double click only selects
+    WCHAR word[kLayoutHitWordUnits] = {};
+    std::uint32_t data = 0;
+    const int hit = HitTest(x, y, kHitSingleWord, word, &data);
     if ((hit == kHitWord || hit == kHitWordOfClass1) && word[0] && m_follow)
         m_follow(word);
+}
+
+void CEntryFrame::OnClick(int x, int y)
+{
+    std::uint32_t data = 0;
+    const int hit = HitTest(x, y, kHitObjectsOnly, nullptr, &data);
+    if (hit == kObjectPronunciation)
+        PlayEntrySound();
+}
+
+void CEntryFrame::PlayEntrySound()
+{
+    if (!m_player || !m_soundSource)
+        return;
+    m_player->Stop();
+    m_player->Close();
+    m_playing = false;
+    m_sound = m_soundSource();
+    if (m_sound.empty())
+        return;
+    m_soundBuffer = SndBuffer {0, std::uint32_t(m_sound.size()), m_sound.data()};
+    if (m_player->OpenBuffer(&m_soundBuffer) == kSonvelOk && m_player->Play(0, 0) == kSonvelOk)
+        m_playing = true;
+}
+
+void CEntryFrame::OnPlayingFinished()
+{
+    if (m_player)
+        m_player->Close();
+    m_playing = false;
+    ++m_playsFinished;
 }
 
 LRESULT CEntryFrame::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -324,6 +440,14 @@ LRESULT CEntryFrame::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 0;
     case WM_VSCROLL:
         frame->OnVScroll(LOWORD(wParam));
+        return 0;
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT
+            && frame->OnSetCursor())
+            return TRUE;
+        break;
+    case WM_LBUTTONDOWN:
+        frame->OnClick(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
     case WM_LBUTTONDBLCLK:
         frame->OnDoubleClick(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));

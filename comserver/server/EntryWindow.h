@@ -6,6 +6,7 @@
 // and follows a double-clicked word. Painting never activates the frame, so the host keeps the
 // keyboard while the user types.
 
+#include "platform/sound/Sonvel.h"
 #include "platform/win/WinUserTypes.h"
 
 #include <cstdint>
@@ -34,15 +35,17 @@ inline constexpr std::int32_t kViewWords = 8192;
 inline constexpr std::int32_t kViewObjects = 256;
 inline constexpr std::int32_t kViewHighlights = 256;
 
-class CEntryFrame {
+class CEntryFrame : public SonvelListener {
 public:
     // Called with a double-clicked word (without Alt held).
     using FollowWord = std::function<void(const std::u16string& word)>;
+    // The sound of the entry shown (empty: none).
+    using SoundSource = std::function<std::vector<std::uint8_t>()>;
 
     // Creates the frame owned by `host`: at `saved` with a caption, else beside the host.
     // `baseFont` (may be null) is the entry's base font.
     CEntryFrame(HWND host, const std::optional<RECT>& saved, CKvFont* baseFont);
-    ~CEntryFrame();
+    ~CEntryFrame() override;
     CEntryFrame(const CEntryFrame&) = delete;
     CEntryFrame& operator=(const CEntryFrame&) = delete;
 
@@ -58,6 +61,12 @@ public:
     void SetEntry(std::u16string_view markup, std::u16string headword);
     const std::u16string& Headword() const { return m_headword; }
     void SetFollow(FollowWord follow) { m_follow = std::move(follow); }
+    void SetSoundSource(SoundSource source) { m_soundSource = std::move(source); }
+
+    // A click on the pronunciation icon plays the entry's sound; its end closes it.
+    bool IsPlaying() const { return m_playing; }
+    int PlaysFinished() const { return m_playsFinished; }
+    void OnPlayingFinished() override;
 
     // The laid-out height of the entry and the scroll position (pixels).
     std::int32_t ContentHeight() const { return m_contentHeight; }
@@ -73,6 +82,12 @@ private:
     void ScrollTo(std::int32_t position);
     void OnVScroll(int request);
     void OnDoubleClick(int x, int y);
+    void OnClick(int x, int y);
+    int HitTest(int x, int y, std::uint32_t flags, WCHAR* word, std::uint32_t* data);
+    bool OnSetCursor();
+    // The icons of the layout's objects: "pron" (wide), "pro2", "morf".
+    static bool Image(void* owner, int kind, const char* name, struct LayoutImage* image);
+    void PlayEntrySound();
     void Paint();
 
     HWND m_window = nullptr;
@@ -84,4 +99,13 @@ private:
     std::int32_t m_scroll = 0;
     std::u16string m_headword;
     FollowWord m_follow;
+    SoundSource m_soundSource;
+    std::unique_ptr<Sonvel> m_player;
+    SndBuffer m_soundBuffer;
+    std::vector<std::uint8_t> m_sound;
+    // The view's icons (bitmaps 131, 132 and 148 of the server): the wide and the narrow
+    // pronunciation icon and the morphology icon.
+    HBITMAP m_icons[3] = {};
+    bool m_playing = false;
+    int m_playsFinished = 0;
 };

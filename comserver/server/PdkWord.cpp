@@ -11,6 +11,8 @@
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/DocResults.h"
 #include "engine/doc/DocSearch.h"
+#include "engine/doc/MediaAccess.h"
+#include "engine/files/EntryRecord.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/files/LanguageStrings.h"
 #include "engine/search/Neighbours.h"
@@ -31,6 +33,8 @@ constexpr std::u16string_view kResourceLetters = u"QFTYSCE";
 constexpr int kFirstResourceString = 63001;
 constexpr std::size_t kResourceStringMax = 256;
 constexpr std::size_t kEntryBufferUnits = 65536;
+constexpr std::uint32_t kSoundNumberModulus = 10000000;
+constexpr std::size_t kMediaItemMax = 16u << 20;
 
 // The Pandrik codes of PosInfo that answer for special entries too start above this one.
 constexpr int kPosSpecialCodes = 48;
@@ -440,6 +444,7 @@ std::int16_t CPdkWord::InitView(std::int32_t index, std::int16_t flags)
         const std::optional<RECT> saved = ParseSavedRectangle(DocConfigGet("WinWord", 0));
         m_frame = std::make_unique<CEntryFrame>(m_host, saved, BaseFont());
         m_frame->SetFollow([this](const std::u16string& word) { FollowWord(word); });
+        m_frame->SetSoundSource([this] { return EntrySound(m_options.context.lastId); });
         m_captionState = saved ? 0 : 1;
     }
     UpdateView(index, flags);
@@ -488,6 +493,31 @@ void CPdkWord::UpdateView(std::int32_t index, std::int16_t)
     context.currentEntry = id;
     m_frame->SetEntry(std::u16string_view(markup.data(), std::min(length, markup.size() - 1)),
         Headword(context, id));
+}
+
+std::vector<std::uint8_t> CPdkWord::EntrySound(std::uint32_t id)
+{
+    // The entry names its sound (the first sound id of its heading) by number in the sound
+    // container of its slot; the item is read at its own length.
+    std::vector<std::uint8_t> bytes;
+    const EntryIdParts parts = EntryIdDecode(id);
+    DictContext& context = m_options.context;
+    DictionarySlot* slot = EntryIdSlot(DictGetSet(context.setIndex), id);
+    if (!IdIsValid(id) || !slot || parts.special || !EntryIdInRange(*slot, parts.number))
+        return bytes;
+    const EntryRecordPtr record(EntrRead(*slot->data, parts.number, kEntrReadAll));
+    if (!record || record->parts.empty() || !record->parts[0].ids[1] || !record->parts[0].ids[1][0])
+        return bytes;
+    const std::string name = std::to_string(record->parts[0].ids[1][0] % kSoundNumberModulus);
+    std::size_t length = 0;
+    if (!DictReadMediaItem(context, id, name.c_str(), 0, {}, kMediaSounds, &length) || length == 0
+        || length > kMediaItemMax)
+        return bytes;
+    bytes.resize(length);
+    std::size_t read = 0;
+    if (!DictReadMediaItem(context, id, name.c_str(), 0, bytes, kMediaSounds, &read) || read != length)
+        bytes.clear();
+    return bytes;
 }
 
 void CPdkWord::FollowWord(const std::u16string& word)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 class CPdkWord final : public RefCounted<ULONG, 1, CPdkWord, IDispatch> {
 public:
@@ -69,6 +70,8 @@ private:
 
     // A word double-clicked in the entry window: looked up and shown.
     void FollowWord(const std::u16string& word);
+    // The sound item of an entry, read whole (empty when it has none).
+    std::vector<std::uint8_t> EntrySound(std::uint32_t id);
 
     HRESULT CallInitData(DispatchCall& call);
     HRESULT CallDoneData(DispatchCall& call);

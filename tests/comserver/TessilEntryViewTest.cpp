@@ -12,6 +12,7 @@
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/headless/Headless.h"
+#include "platform/win/Cursors.h"
 #include "platform/win/WinUser.h"
 
 #include <gtest/gtest.h>
@@ -259,12 +260,79 @@ TEST_F(TessilEntryView, MoreWordsThanTheServersCapacityAreLaidOutWithinIt)
     for (int i = 0; i < 3000; ++i)
         markup += u"a b c\x7Fn1";
     Frame().SetEntry(markup, u"many");
-    InvalidateRect(Frame().Window(), nullptr, FALSE);
-    UpdateWindow(Frame().Window());
+    headless::RunUntilIdle();
     const EntryLayoutBuffers& buffers = *Frame().Layout().buffers;
     EXPECT_EQ(buffers.wordCapacity, kViewWords);
     EXPECT_LE(buffers.wordCount, kViewWords);
     EXPECT_LE(buffers.restartCount, kViewRestarts);
+}
+
+} // namespace
+
+namespace {
+
+POINT PronunciationIcon(CEntryFrame& frame)
+{
+    const EntryLayoutBuffers& buffers = *frame.Layout().buffers;
+    for (std::int32_t i = 0; i < buffers.objectCount; ++i) {
+        const LayoutObjectItem& item = buffers.objects[std::size_t(i)];
+        if (item.kind == kObjectPronunciation) {
+            POINT point {item.x + item.width / 2, item.y + item.height / 2};
+            ClientToScreen(frame.Window(), &point);
+            return point;
+        }
+    }
+    return POINT {-1, -1};
+}
+
+TEST_F(TessilEntryView, AClickOnThePronunciationPlaysTheSoundUntilItsEnd)
+{
+    const POINT icon = PronunciationIcon(Frame());
+    ASSERT_GE(icon.x, 0) << "the entry shows its pronunciation icon";
+    headless::Click(icon);
+    headless::RunUntilIdle();
+    EXPECT_TRUE(Frame().IsPlaying());
+    headless::Advance(30000);
+    EXPECT_FALSE(Frame().IsPlaying());
+    EXPECT_EQ(Frame().PlaysFinished(), 1) << "the end is reported once";
+}
+
+TEST_F(TessilEntryView, AViewClosedWhilePlayingReceivesNoLateReport)
+{
+    const POINT icon = PronunciationIcon(Frame());
+    ASSERT_GE(icon.x, 0);
+    headless::Click(icon);
+    headless::RunUntilIdle();
+    ASSERT_TRUE(Frame().IsPlaying());
+    m_word->DoneView();
+    headless::Advance(30000); // under the sanitizers: nothing reaches the freed view
+    EXPECT_EQ(m_word->Frame(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TessilEntryView, TheWidePronunciationIconIsDrawnAndShowsTheHand)
+{
+    // The width of the first object item (the icon).
+    const auto widthOfIcon = [&]() {
+        const EntryLayoutBuffers& buffers = *Frame().Layout().buffers;
+        return buffers.objectCount > 0 ? buffers.objects[0].width : -1;
+    };
+    EXPECT_TRUE(Frame().Layout().wideIcons) << "the sample entry has \"w=1\"";
+    EXPECT_EQ(widthOfIcon(), 22) << "the wide pronunciation icon";
+
+    m_word->UpdateView(m_house, 0);
+    headless::RunUntilIdle();
+    const POINT icon = PronunciationIcon(Frame());
+    headless::MoveMouse(icon);
+    headless::RunUntilIdle();
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    POINT away {icon.x, icon.y + 120};
+    headless::MoveMouse(away);
+    headless::RunUntilIdle();
+    EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
 }
 
 } // namespace
