@@ -11,8 +11,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <sys/wait.h>
-
 namespace tessiltest {
 
 namespace {
@@ -41,7 +39,8 @@ ProgramRun RunProgram(const std::string& environment, const std::string& command
         + err + "'";
     const int status = std::system(line.c_str());
     ProgramRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The shell's status: the exit code in its second byte.
+    run.exitCode = status == -1 ? -1 : (status >> 8) & 0xff;
     run.output = ReadFile(out);
     run.errors = ReadFile(err);
     return run;

@@ -491,6 +491,11 @@ TEST_F(TessilDispatch, PosInfoAnswersEachCodeOnTheFirstAMiddleAndTheLastEntry)
     EXPECT_EQ(Call(u"PosInfo", {DispatchArgument(std::int16_t(34)), DispatchArgument(1)}), 1);
     EXPECT_EQ(Call(u"PosInfo", {DispatchArgument(std::int16_t(33)), DispatchArgument(0)}), 1);
     EXPECT_EQ(Call(u"PosInfo", {DispatchArgument(std::int16_t(35)), DispatchArgument(0)}), 0);
+    // The slot mask: the set's slots of the current direction with the value's bits.
+    EXPECT_NE(Call(u"PosInfo", {DispatchArgument(std::int16_t(53)), DispatchArgument(0)}), 0);
+    EXPECT_EQ(Call(u"PosInfo", {DispatchArgument(std::int16_t(53)), DispatchArgument(0x40000000)})
+            & 0x40000000,
+        0x40000000);
     // Special entries answer only the codes above 48.
     const auto hit = std::int32_t(slotBits | 0x800000u | 1u);
     EXPECT_EQ(Call(u"PosInfo", {DispatchArgument(std::int16_t(6)), DispatchArgument(hit)}), 0);
