@@ -5,6 +5,8 @@
 
 #include "comserver/server/EntryWindow.h"
 
+#include "engine/dict/DictionarySet.h"
+#include "engine/doc/UserItems.h"
 #include "entryview/layout/EntryLayout.h"
 
 #include "platform/dlg/Dialogs.h"
@@ -333,6 +335,71 @@ TEST_F(TessilEntryView, TheWidePronunciationIconIsDrawnAndShowsTheHand)
     headless::MoveMouse(away);
     headless::RunUntilIdle();
     EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+}
+
+} // namespace
+
+namespace {
+
+// The mark-up the view shows, without its codes: the characters that are letters, digits, blanks.
+std::u16string ShownText(const CEntryFrame& frame)
+{
+    std::u16string text;
+    for (std::int32_t i = 0; i < frame.Layout().textLength; ++i) {
+        const char16_t c = frame.Layout().text[i];
+        if (c >= u' ' && c < 0x7F)
+            text += c;
+    }
+    return text;
+}
+
+TEST_F(TessilEntryView, AUserEntryNumbersItsTranslationsOnlyWhenThereAreSeveral)
+{
+    // The set opened again with a user dictionary of its own.
+    m_word->DoneView();
+    m_word->DoneData();
+    DictEngineConfig().flags |= kConfigAddUserSlot | kConfigCreateUserFiles;
+    ASSERT_GE(m_word->InitData(u""), 0);
+    ASSERT_EQ(m_word->InitView(m_house, 0), 1);
+    DictContext& context = m_word->Options().context;
+    struct Case {
+        const char* what;
+        std::u16string lines;
+        bool numbered;
+    };
+    std::u16string many;
+    for (int i = 1; i <= 120; ++i)
+        many += u"=t" + std::u16string(1, char16_t(u'a' + i % 26)) + u"\r\n";
+    const Case cases[] = {
+        {"two translations", u"=first\r\n=second\r\n", true},
+        {"one translation", u"=only\r\n?note = value\r\n", false},
+        {"120 translations", many, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t id = UsrAddItem(context, kSlotUser);
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(UsrSetItemText(context, id, u"mine", "e", std::u16string(u"mine\0", 5), c.lines));
+        m_word->UpdateView(std::int32_t(id), 0);
+        headless::RunUntilIdle();
+        const std::u16string shown = ShownText(Frame());
+        EXPECT_NE(shown.find(u"mine"), std::u16string::npos) << std::string(shown.begin(), shown.end());
+        EXPECT_EQ(shown.find(u" 1") != std::u16string::npos, c.numbered)
+            << std::string(shown.begin(), shown.end());
+        if (c.numbered) {
+            EXPECT_NE(shown.find(u" 2"), std::u16string::npos);
+        }
+        if (c.lines == many) {
+            EXPECT_NE(shown.find(u"120"), std::u16string::npos) << "numbers past 99 in full";
+        }
+        // Item numbers of the slot that hold nothing.
+        const std::uint32_t slotBits = id & 0xFF000000u;
+        for (const std::uint32_t number : {0u, 0x7FFF00u}) {
+            m_word->UpdateView(std::int32_t(slotBits | number), 0);
+            headless::RunUntilIdle();
+            EXPECT_EQ(Frame().Headword(), u"") << number;
+        }
+    }
 }
 
 } // namespace

@@ -56,6 +56,15 @@ void TessilServer::SetUp()
 {
     headless::Reset();
     RegistrySetFolder(m_registry.Path());
+    // The user's dictionaries stay inside the test's folder.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                  &key, nullptr),
+        ERROR_SUCCESS);
+    const std::u16string user = Utf8ToWide(m_registry.Path() + "/user/");
+    RegSetValueExW(key, u"DirUsr", 0, REG_SZ, reinterpret_cast<const BYTE*>(user.c_str()),
+        DWORD((user.size() + 1) * 2));
+    RegCloseKey(key);
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
 }
 

@@ -1,5 +1,7 @@
 #include "tests/comserver/TessilInProcess.h"
 
+#include "comserver/server/TessilIds.h"
+
 #include "engine/doc/SettingsTable.h"
 
 #include "platform/base/Utf.h"
@@ -7,13 +9,17 @@
 
 namespace tessiltest {
 
-void TessilInProcess::Start(const testsupport::Sandbox::Options& options)
+void TessilInProcess::Start(const testsupport::Sandbox::Options& options, bool userFolder)
 {
     headless::Reset();
     m_sandbox.reset();
     m_sandbox = std::make_unique<testsupport::Sandbox>(options);
     ServerSetLibraryPath(Utf8ToWide(m_sandbox->ProductFolder() + "/syst/Tessil.dll"));
     DocConfigFree();
+    // The user's dictionaries stay inside the sandbox.
+    if (userFolder)
+        m_sandbox->Seed({{REG_SZ, HKEY_CURRENT_USER, kProductKey, u"DirUsr",
+        Utf8ToWide(m_sandbox->ProductFolder() + "/user/")}});
 }
 
 void TessilInProcess::TearDown()

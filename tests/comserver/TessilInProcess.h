@@ -27,7 +27,8 @@ class TessilInProcess : public testing::Test {
 protected:
     void SetUp() override { Start({}); }
     void TearDown() override;
-    void Start(const testsupport::Sandbox::Options& options);
+    // `userFolder`: "DirUsr" set inside the sandbox (else the defaults decide).
+    void Start(const testsupport::Sandbox::Options& options, bool userFolder = true);
     WordPtr MakeWord();
     // A VARIANT holding a zeroed BSTR of `units` units; cleared by the caller.
     static VARIANT Buffer(UINT units);

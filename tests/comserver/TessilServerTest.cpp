@@ -331,7 +331,8 @@ TEST_F(TessilDispatch, TwoObjectsShareTheOpenSetAndTheLastOneSavesTheSettings)
     ASSERT_GE(Call(other, u"InitData", {DispatchArgument(u"")}), 0);
 
     Call(u"DoneData", {});
-    EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, kProductKey), false) << "saved by the last one only";
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kProductKey, u"Dict1"), u"<no value>")
+        << "saved by the last one only";
     long found = 0;
     const std::int32_t house = Find(other, u"house", &found);
     EXPECT_EQ(found, 1);

@@ -56,19 +56,20 @@ TEST_F(TessilInProcess, TheSoundFoldersOfBothRootsAreJoinedOnlyWhenTheyDiffer)
 
 TEST_F(TessilInProcess, TheUserFolderDefaultsToTheDocumentsFolderElseTheProgramFolder)
 {
+    Start({}, false);
     const char16_t* shellFolders = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
     ASSERT_TRUE(m_sandbox->Seed({{REG_SZ, HKEY_CURRENT_USER, shellFolders, u"Personal", u"/home/ann/Documents"}}));
     ServerLoadSettings();
     EXPECT_EQ(Setting("DirUsr"), "/home/ann/Documents/Pandrik/");
 
     // A value that cannot be read as text: the program folder's "user".
-    Start({});
+    Start({}, false);
     ASSERT_TRUE(m_sandbox->Seed({{REG_DWORD, HKEY_CURRENT_USER, shellFolders, u"Personal", u"", 7}}));
     ServerLoadSettings();
     EXPECT_EQ(Setting("DirUsr"), m_sandbox->ProductFolder() + "/user\\\\");
 
     // A folder the user chose stays.
-    Start({});
+    Start({}, false);
     ASSERT_TRUE(m_sandbox->Seed({Text(HKEY_CURRENT_USER, u"DirUsr", u"/mine/")}));
     ServerLoadSettings();
     EXPECT_EQ(Setting("DirUsr"), "/mine/");
