@@ -1,0 +1,492 @@
+#include "comserver/server/EntryWindow.h"
+
+#include "entryview/layout/EntryLayout.h"
+
+#include "platform/dlg/Dialogs.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/WinUser.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr const char16_t* kFrameClass = u"TessilEntryFrame";
+constexpr DWORD kBesideStyle = WS_POPUP | WS_VISIBLE | WS_THICKFRAME;
+constexpr DWORD kCaptionStyle = kBesideStyle | WS_CAPTION;
+constexpr std::int32_t kMarginLeft = 5;
+constexpr std::int32_t kMarginTop = 12;
+constexpr int kScrollBarId = 1;
+
+constexpr int kIconHeight = 14;
+constexpr int kIconWidths[3] = {22, 14, 14};
+
+// A small icon: a speaker (with sound waves when wide) or a fork for the morphology, dark on
+// white (the corner pixel is the transparent colour).
+HBITMAP MakeIcon(int which)
+{
+    const int width = kIconWidths[which];
+    std::vector<std::uint32_t> pixels(std::size_t(width * kIconHeight), 0xFFFFFF);
+    const auto dot = [&](int x, int y) {
+        if (x >= 0 && x < width && y >= 0 && y < kIconHeight)
+            pixels[std::size_t(y * width + x)] = 0x203060;
+    };
+    if (which < 2) {
+        for (int y = 5; y < 9; ++y)
+            for (int x = 2; x < 5; ++x)
+                dot(x, y);
+        for (int x = 5; x < 9; ++x)
+            for (int y = 7 - (x - 4); y <= 6 + (x - 4); ++y)
+                dot(x, y);
+        for (int wave = 0; which == 0 && wave < 2; ++wave)
+            for (int y = 3 - 2 * wave; y < 11 + 2 * wave; ++y)
+                dot(11 + 4 * wave + (y == 3 - 2 * wave || y == 10 + 2 * wave ? -1 : 0), y);
+    } else {
+        for (int y = 2; y < 12; ++y)
+            dot(6, y);
+        for (int i = 0; i < 4; ++i) {
+            dot(6 - i, 6 - i);
+            dot(6 + i, 6 - i);
+        }
+    }
+    return CreateBitmap(width, kIconHeight, 1, 32, pixels.data());
+}
+
+RECT WorkArea()
+{
+    RECT area {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+} // namespace
+
+std::optional<RECT> ParseSavedRectangle(const char* text)
+{
+    if (!text || !*text)
+        return std::nullopt;
+    long left = 0, top = 0, right = 0, bottom = 0;
+    int used = 0;
+    if (std::sscanf(text, "%ld,%ld,%ld,%ld%n", &left, &top, &right, &bottom, &used) != 4
+        || text[used] != 0)
+        return std::nullopt;
+    const RECT rect {LONG(left), LONG(top), LONG(right), LONG(bottom)};
+    const RECT area = WorkArea();
+    if (rect.right <= rect.left || rect.bottom <= rect.top || rect.right <= area.left
+        || rect.left >= area.right || rect.bottom <= area.top || rect.top >= area.bottom)
+        return std::nullopt;
+    return rect;
+}
+
+std::string FormatSavedRectangle(const RECT& rect)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d", int(rect.left), int(rect.top),
+        int(rect.right), int(rect.bottom));
+    return text;
+}
+
+RECT PlaceBesideHost(const RECT& host)
+{
+    const LONG size = host.bottom - host.top;
+    RECT place {host.right, host.top, host.right + size, host.top + size};
+    if (place.right > WorkArea().right) {
+        place.left = host.left - size;
+        place.right = host.left;
+    }
+    return place;
+}
+
+CEntryFrame::CEntryFrame(HWND host, const std::optional<RECT>& saved, CKvFont* baseFont)
+    : m_state(std::make_unique<EntryLayoutState>()), m_markup(1, u'\0')
+{
+    m_state->buffers = std::make_unique<EntryLayoutBuffers>(
+        kViewRestarts, kViewWords, kViewObjects, kViewHighlights);
+    LayoutInitGdiCallbacks(m_state.get(), this);
+    m_state->marginLeft = kMarginLeft;
+    m_state->marginTop = kMarginTop;
+    m_state->drawFlags = 0x22;
+    m_state->textFlags = 0;
+    m_state->foreground = GetSysColor(COLOR_WINDOWTEXT);
+    m_state->background = GetSysColor(COLOR_WINDOW);
+    m_state->baseFont = baseFont;
+    for (int which = 0; which < 3; ++which)
+        m_icons[which] = MakeIcon(which);
+    m_state->imageSource = &CEntryFrame::Image;
+    // The sound object of the view, with the view as its listener.
+    m_player = std::make_unique<Sonvel>();
+    Sonvel::AddListener(this);
+
+    WNDCLASSW frameClass {};
+    if (!GetClassInfoW(nullptr, kFrameClass, &frameClass)) {
+        frameClass.style = CS_DBLCLKS;
+        frameClass.lpfnWndProc = &CEntryFrame::Procedure;
+        frameClass.lpszClassName = kFrameClass;
+        frameClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        RegisterClassW(&frameClass);
+    }
+    RECT hostRect {};
+    GetWindowRect(host, &hostRect);
+    const RECT place = saved ? *saved : PlaceBesideHost(hostRect);
+    // Made hidden, then shown without taking the activation from the host.
+    const DWORD style = (saved ? kCaptionStyle : kBesideStyle) & ~WS_VISIBLE;
+    m_window = CreateWindowExW(0, kFrameClass, u"Pandrik", style, place.left, place.top,
+        place.right - place.left, place.bottom - place.top, host, nullptr, nullptr, this);
+    if (!m_window)
+        return;
+    RECT client {};
+    GetClientRect(m_window, &client);
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+    m_scrollBar = CreateWindowExW(0, u"SCROLLBAR", u"", WS_CHILD | SBS_VERT,
+        client.right - barWidth, 0, barWidth, client.bottom, m_window,
+        reinterpret_cast<HMENU>(std::intptr_t(kScrollBarId)), nullptr, nullptr);
+    ::ShowWindow(m_window, SW_SHOWNOACTIVATE);
+}
+
+CEntryFrame::~CEntryFrame()
+{
+    // Stopped and closed first; the object calls nothing once it is gone.
+    if (m_player) {
+        m_player->Stop();
+        m_player->Close();
+        m_player.reset();
+    }
+    if (m_window) {
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+        DestroyWindow(m_window);
+    }
+    LayoutFree(m_state.get());
+    for (HBITMAP icon : m_icons)
+        if (icon)
+            DeleteObject(icon);
+}
+
+bool CEntryFrame::Image(void* owner, int, const char* name, LayoutImage* image)
+{
+    auto* frame = static_cast<CEntryFrame*>(owner);
+    if (!frame || !name)
+        return false;
+    const std::string_view which(name);
+    const int index = which == "pron" ? 0 : which == "pro2" ? 1 : which == "morf" ? 2 : -1;
+    if (index < 0 || !frame->m_icons[index])
+        return false;
+    image->bitmap = frame->m_icons[index];
+    image->size = SIZE {kIconWidths[index], kIconHeight};
+    image->origin = POINT {0, 0};
+    return true;
+}
+
+bool CEntryFrame::OnSetCursor()
+{
+    POINT point {};
+    GetCursorPos(&point);
+    ScreenToClient(m_window, &point);
+    std::uint32_t data = 0;
+    if (HitTest(point.x, point.y, kHitObjectsOnly, nullptr, &data) == kHitNothing)
+        return false;
+    SetCursor(LoadCursorW(nullptr, IDC_HAND)); // over an active item
+    return true;
+}
+
+std::int32_t CEntryFrame::LineHeight() const
+{
+    return std::max<std::int32_t>(m_state->lineHeight, 1);
+}
+
+bool CEntryFrame::HasCaption() const
+{
+    return m_window && (GetWindowLongW(m_window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+}
+
+void CEntryFrame::SetCaption(bool caption, HWND host)
+{
+    if (!m_window || caption == HasCaption())
+        return;
+    const LONG style = GetWindowLongW(m_window, GWL_STYLE);
+    SetWindowLongW(
+        m_window, GWL_STYLE, caption ? (style | LONG(WS_CAPTION)) : (style & ~LONG(WS_CAPTION)));
+    RECT rect {};
+    GetWindowRect(m_window, &rect);
+    if (caption) {
+        RECT hostRect {};
+        GetWindowRect(host, &hostRect);
+        const RECT place = PlaceBesideHost(hostRect);
+        rect = RECT {place.left, hostRect.top, place.left + (rect.right - rect.left),
+            hostRect.top + (rect.bottom - rect.top)};
+    }
+    // One pixel wider and back, so the frame is recomputed.
+    SetWindowPos(m_window, nullptr, rect.left, rect.top, rect.right - rect.left + 1,
+        rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(m_window, nullptr, rect.left, rect.top, rect.right - rect.left,
+        rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CEntryFrame::MoveBeside(HWND host)
+{
+    RECT hostRect {};
+    if (!m_window || !GetWindowRect(host, &hostRect))
+        return;
+    const RECT place = PlaceBesideHost(hostRect);
+    SetWindowPos(m_window, nullptr, place.left, place.top, place.right - place.left,
+        place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CEntryFrame::SetEntry(std::u16string_view markup, std::u16string headword)
+{
+    // Cut inside the buffer with its terminator.
+    markup = markup.substr(0, std::min(markup.size(), kEntryViewUnits - 1));
+    m_markup.assign(markup.begin(), markup.end());
+    m_markup.push_back(u'\0');
+    m_headword = std::move(headword);
+    m_scroll = 0;
+    Relayout();
+    if (m_window)
+        InvalidateRect(m_window, nullptr, FALSE);
+}
+
+RECT CEntryFrame::PageRect() const
+{
+    RECT client {};
+    if (m_window)
+        GetClientRect(m_window, &client);
+    if (m_scrollBar && IsWindowVisible(m_scrollBar))
+        client.right = std::max<LONG>(client.left, client.right - GetSystemMetrics(SM_CXVSCROLL));
+    return client;
+}
+
+void CEntryFrame::Relayout()
+{
+    m_contentHeight = 0;
+    LayoutReset(m_state.get());
+    if (!m_window || m_markup.size() <= 1) {
+        UpdateScrollBar();
+        return;
+    }
+    // Laid out once with the scroll bar shown when the first pass finds the page too short.
+    for (int pass = 0; pass < 2; ++pass) {
+        const RECT page = PageRect();
+        const HDC dc = GetDC(m_window);
+        LayoutBeginPaint(m_state.get(), &page, dc);
+        m_state->scrollY = 0;
+        LayoutReset(m_state.get());
+        m_body = LayoutReadEntryHeader(m_state.get(), m_markup.data());
+        m_contentHeight = LayoutEntry(m_state.get(), m_markup.data(), m_body, kLayoutFirstPass);
+        LayoutBeginPaint(m_state.get(), nullptr, nullptr);
+        ReleaseDC(m_window, dc);
+        const bool needsBar = m_contentHeight > page.bottom - page.top;
+        const bool barShown = m_scrollBar && IsWindowVisible(m_scrollBar);
+        if (needsBar == barShown || !m_scrollBar)
+            break;
+        ::ShowWindow(m_scrollBar, needsBar ? SW_SHOWNA : SW_HIDE);
+    }
+    UpdateScrollBar();
+}
+
+void CEntryFrame::UpdateScrollBar()
+{
+    if (!m_scrollBar)
+        return;
+    const RECT page = PageRect();
+    const std::int32_t height = page.bottom - page.top;
+    const bool needed = m_contentHeight > height;
+    if (!needed) {
+        ::ShowWindow(m_scrollBar, SW_HIDE);
+        m_scroll = 0;
+        return;
+    }
+    RECT client {};
+    GetClientRect(m_window, &client);
+    const int barWidth = GetSystemMetrics(SM_CXVSCROLL);
+    MoveWindow(m_scrollBar, client.right - barWidth, 0, barWidth, client.bottom, FALSE);
+    SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = m_contentHeight;
+    info.nPage = UINT(std::max<std::int32_t>(height - LineHeight(), 1));
+    info.nPos = m_scroll;
+    SetScrollInfo(m_scrollBar, SB_CTL, &info, TRUE);
+    m_scroll = GetScrollPos(m_scrollBar, SB_CTL);
+    ::ShowWindow(m_scrollBar, SW_SHOWNA);
+}
+
+void CEntryFrame::ScrollTo(std::int32_t position)
+{
+    if (!m_scrollBar || !IsWindowVisible(m_scrollBar))
+        return;
+    SetScrollPos(m_scrollBar, SB_CTL, position, TRUE);
+    const std::int32_t clamped = GetScrollPos(m_scrollBar, SB_CTL);
+    if (clamped == m_scroll)
+        return;
+    m_scroll = clamped;
+    InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void CEntryFrame::OnVScroll(int request)
+{
+    SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(m_scrollBar, SB_CTL, &info);
+    const std::int32_t line = LineHeight();
+    const std::int32_t page = std::int32_t(info.nPage);
+    switch (request) {
+    case SB_LINEUP:
+        ScrollTo(m_scroll - line);
+        break;
+    case SB_LINEDOWN:
+        ScrollTo(m_scroll + line);
+        break;
+    case SB_PAGEUP:
+        ScrollTo(m_scroll - page);
+        break;
+    case SB_PAGEDOWN:
+        ScrollTo(m_scroll + page);
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        ScrollTo(info.nTrackPos);
+        break;
+    case SB_TOP:
+        ScrollTo(0);
+        break;
+    case SB_BOTTOM:
+        ScrollTo(info.nMax);
+        break;
+    default:
+        break;
+    }
+}
+
+int CEntryFrame::HitTest(int x, int y, std::uint32_t flags, WCHAR* word, std::uint32_t* data)
+{
+    if (m_markup.size() <= 1)
+        return kHitNothing;
+    const HDC dc = GetDC(m_window);
+    const RECT page = PageRect();
+    LayoutBeginPaint(m_state.get(), &page, dc);
+    m_state->scrollY = m_scroll;
+    const int hit = LayoutHitTest(
+        m_state.get(), x, y + m_scroll, flags, word, word ? kLayoutHitWordUnits : 0, data);
+    LayoutBeginPaint(m_state.get(), nullptr, nullptr);
+    ReleaseDC(m_window, dc);
+    return hit;
+}
+
+void CEntryFrame::OnDoubleClick(int x, int y)
+{
+    if (GetKeyState(VK_MENU) < 0)
+        return; // with Alt held a double click only selects
+    WCHAR word[kLayoutHitWordUnits] = {};
+    std::uint32_t data = 0;
+    const int hit = HitTest(x, y, kHitSingleWord, word, &data);
+    if ((hit == kHitWord || hit == kHitWordOfClass1) && word[0] && m_follow)
+        m_follow(word);
+}
+
+void CEntryFrame::OnClick(int x, int y)
+{
+    std::uint32_t data = 0;
+    const int hit = HitTest(x, y, kHitObjectsOnly, nullptr, &data);
+    if (hit == kObjectPronunciation)
+        PlayEntrySound();
+}
+
+void CEntryFrame::PlayEntrySound()
+{
+    if (!m_player || !m_soundSource)
+        return;
+    m_player->Stop();
+    m_player->Close();
+    m_playing = false;
+    m_sound = m_soundSource();
+    if (m_sound.empty())
+        return;
+    m_soundBuffer = SndBuffer {0, std::uint32_t(m_sound.size()), m_sound.data()};
+    if (m_player->OpenBuffer(&m_soundBuffer) == kSonvelOk && m_player->Play(0, 0) == kSonvelOk)
+        m_playing = true;
+}
+
+void CEntryFrame::OnPlayingFinished()
+{
+    if (m_player)
+        m_player->Close();
+    m_playing = false;
+    ++m_playsFinished;
+}
+
+LRESULT CEntryFrame::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(create->lpCreateParams));
+    }
+    auto* frame = reinterpret_cast<CEntryFrame*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!frame)
+        return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        frame->Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SIZE:
+        if (frame->m_window == window) {
+            frame->Relayout();
+            InvalidateRect(window, nullptr, FALSE);
+        }
+        return 0;
+    case WM_VSCROLL:
+        frame->OnVScroll(LOWORD(wParam));
+        return 0;
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wParam) == window && LOWORD(lParam) == HTCLIENT
+            && frame->OnSetCursor())
+            return TRUE;
+        break;
+    case WM_LBUTTONDOWN:
+        frame->OnClick(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        frame->OnDoubleClick(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void CEntryFrame::Paint()
+{
+    PAINTSTRUCT paint {};
+    const HDC dc = BeginPaint(m_window, &paint);
+    if (!dc)
+        return;
+    const RECT page = PageRect();
+    const int width = std::max<LONG>(page.right - page.left, 1);
+    const int height = std::max<LONG>(page.bottom - page.top, 1);
+    // Drawn into a memory bitmap, then copied in one piece.
+    const HDC memory = CreateCompatibleDC(dc);
+    const HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
+    const RECT all {0, 0, width, height};
+    const HBRUSH white = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(memory, &all, white);
+    DeleteObject(white);
+    if (m_markup.size() > 1) {
+        // The restart points of the first pass stay: a scrolled page starts at the last one
+        // above it.
+        LayoutBeginPaint(m_state.get(), &all, memory);
+        m_state->scrollY = m_scroll;
+        m_body = LayoutReadEntryHeader(m_state.get(), m_markup.data());
+        LayoutEntry(m_state.get(), m_markup.data(), m_body, kLayoutRecordItems);
+        LayoutBeginPaint(m_state.get(), nullptr, nullptr);
+    }
+    BitBlt(dc, page.left, page.top, width, height, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    EndPaint(m_window, &paint);
+}

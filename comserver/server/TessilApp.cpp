@@ -1,0 +1,17 @@
+#include "comserver/server/TessilApp.h"
+
+#include "comserver/server/PdkWord.h"
+#include "comserver/server/TessilIds.h"
+
+namespace {
+
+constexpr ComServerModule::ServerClass kClasses[]
+    = {{CLSID_PdkWord, kPdkWordProgId, u"Pandrik word lookup", &CPdkWord::Create}};
+
+} // namespace
+
+ComServerModule& CTessilApp::Module()
+{
+    static ComServerModule module(kClasses);
+    return module;
+}

@@ -1,0 +1,405 @@
+// The entry window's view: painting with pixel probes, its scroll bar, and the double click that
+// follows a word.
+
+#include "tests/comserver/TessilInProcess.h"
+
+#include "comserver/server/EntryWindow.h"
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/doc/UserItems.h"
+#include "entryview/layout/EntryLayout.h"
+
+#include "platform/dlg/Dialogs.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Surface.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/headless/Headless.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/WinUser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+int InkIn(const Surface& surface, const RECT& area)
+{
+    int ink = 0;
+    for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, surface.Height()); ++y)
+        for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, surface.Width()); ++x)
+            ink += (surface.Pixel(x, y) & 0xFFFFFF) != kWhite ? 1 : 0;
+    return ink;
+}
+
+// Many lines of words, each ended by a line code: longer than any window here.
+std::u16string LongEntry()
+{
+    std::u16string text;
+    for (int i = 0; i < 200; ++i)
+        text += u"word " + std::u16string(1, char16_t(u'a' + i % 26)) + u"\x7Fn1";
+    return text;
+}
+
+class TessilEntryView : public tessiltest::TessilInProcess {
+protected:
+    void SetUp() override
+    {
+        TessilInProcess::SetUp();
+        WNDCLASSW hostClass {};
+        hostClass.lpfnWndProc = &DefWindowProcW;
+        hostClass.lpszClassName = u"TessilViewHost";
+        RegisterClassW(&hostClass);
+        m_host = CreateWindowExW(0, u"TessilViewHost", u"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+            100, 100, 300, 300, nullptr, nullptr, nullptr, nullptr);
+        SetActiveWindow(m_host);
+        m_word = MakeWord();
+        ASSERT_GE(m_word->InitData(u""), 0);
+        ASSERT_EQ(m_word->EntrFind(u"house", &m_house), 1);
+        ASSERT_EQ(m_word->InitView(m_house, 0), 1);
+        headless::RunUntilIdle();
+    }
+    void TearDown() override
+    {
+        if (m_word) {
+            m_word->DoneView();
+            m_word->DoneData();
+        }
+        m_word.reset();
+        DestroyWindow(m_host);
+        TessilInProcess::TearDown();
+    }
+    CEntryFrame& Frame() { return *m_word->Frame(); }
+    SCROLLINFO Scroll()
+    {
+        SCROLLINFO info {};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(Frame().ScrollBar(), SB_CTL, &info);
+        return info;
+    }
+
+    HWND m_host = nullptr;
+    tessiltest::WordPtr m_word;
+    std::int32_t m_house = 0;
+};
+
+TEST_F(TessilEntryView, AnEntryIsDrawnFromTheTopAndABadIdLeavesTheWindowWhite)
+{
+    RECT client {};
+    GetClientRect(Frame().Window(), &client);
+    auto surface = headless::Capture(Frame().Window());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_GT(InkIn(*surface, RECT {0, 0, client.right, 40}), 30) << "the headword line";
+    EXPECT_GT(Frame().Layout().buffers->wordCount, 3);
+
+    m_word->UpdateView(0x05000001, 0);
+    headless::RunUntilIdle();
+    surface = headless::Capture(Frame().Window());
+    EXPECT_EQ(InkIn(*surface, client), 0);
+    EXPECT_FALSE(IsWindowVisible(Frame().ScrollBar()));
+}
+
+TEST_F(TessilEntryView, ALongEntryGetsTheScrollBarAndScrollsByLinesAndPages)
+{
+    Frame().SetEntry(LongEntry(), u"long");
+    headless::RunUntilIdle();
+    ASSERT_TRUE(IsWindowVisible(Frame().ScrollBar())) << Frame().ContentHeight() << " line " << Frame().LineHeight();
+    RECT client {};
+    GetClientRect(Frame().Window(), &client);
+    const SCROLLINFO info = Scroll();
+    const std::int32_t line = Frame().LineHeight();
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, Frame().ContentHeight());
+    EXPECT_EQ(std::int32_t(info.nPage), client.bottom - line);
+    const int last = info.nMax - int(info.nPage) + 1;
+    const struct {
+        int request;
+        int expected;
+    } steps[] = {
+        {SB_LINEUP, 0},
+        {SB_LINEDOWN, line},
+        {SB_LINEDOWN, 2 * line},
+        {SB_PAGEDOWN, 2 * line + int(info.nPage)},
+        {SB_PAGEUP, 2 * line},
+        {SB_BOTTOM, last},
+        {SB_LINEDOWN, last},
+        {SB_TOP, 0},
+    };
+    for (const auto& step : steps) {
+        SendMessageW(Frame().Window(), WM_VSCROLL, WPARAM(step.request),
+            reinterpret_cast<LPARAM>(Frame().ScrollBar()));
+        EXPECT_EQ(Frame().ScrollPosition(), step.expected) << "request " << step.request;
+        EXPECT_EQ(Scroll().nPos, step.expected);
+    }
+    // Scrolled, the page shows other lines than at the top.
+    auto top = headless::Capture(Frame().Window());
+    SendMessageW(Frame().Window(), WM_VSCROLL, SB_PAGEDOWN, reinterpret_cast<LPARAM>(Frame().ScrollBar()));
+    auto down = headless::Capture(Frame().Window());
+    int differing = 0;
+    for (int y = 0; y < top->Height(); ++y)
+        for (int x = 0; x < top->Width(); ++x)
+            differing += top->Pixel(x, y) != down->Pixel(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 50);
+}
+
+TEST_F(TessilEntryView, TheEntryBufferIsCutWithRoomForItsEnd)
+{
+    Frame().SetEntry(std::u16string(70000, u'a'), u"long");
+    headless::RunUntilIdle();
+    EXPECT_EQ(Frame().Layout().textLength, std::int32_t(kEntryViewUnits - 1));
+}
+
+TEST_F(TessilEntryView, ADoubleClickedWordIsFollowedUnlessAltIsHeld)
+{
+    const EntryLayoutBuffers& buffers = *Frame().Layout().buffers;
+    const std::u16string_view text(Frame().Layout().text, std::size_t(Frame().Layout().textLength));
+    const LayoutWordItem* haus = nullptr;
+    for (std::int32_t i = 0; i < buffers.wordCount && !haus; ++i) {
+        const LayoutWordItem& item = buffers.words[std::size_t(i)];
+        if (text.substr(std::size_t(item.offset), 4) == u"Haus")
+            haus = &item;
+    }
+    ASSERT_NE(haus, nullptr);
+    POINT point {haus->x + 2, haus->y + haus->height / 2};
+    ClientToScreen(Frame().Window(), &point);
+
+    headless::Key(VK_MENU, true);
+    headless::DoubleClick(point);
+    headless::RunUntilIdle();
+    headless::Key(VK_MENU, false);
+    headless::RunUntilIdle();
+    EXPECT_EQ(Frame().Headword(), u"house") << "with Alt the word is not followed";
+
+    headless::DoubleClick(point);
+    headless::RunUntilIdle();
+    EXPECT_EQ(Frame().Headword().substr(0, 4), u"Haus");
+    EXPECT_NE(m_word->PosInfo(32, 0), m_house);
+}
+
+} // namespace
+
+namespace {
+
+// The same entry laid out whole from the top on a tall page, as the view's settings have it.
+// Rows `from` to `from + rows` of it.
+std::unique_ptr<Surface> FullLayout(const std::u16string& markup, CKvFont* baseFont, int width,
+    int height, int from, int rows)
+{
+    EntryLayoutState state;
+    state.buffers = std::make_unique<EntryLayoutBuffers>(
+        kViewRestarts, kViewWords, kViewObjects, kViewHighlights);
+    LayoutInitGdiCallbacks(&state, nullptr);
+    state.marginLeft = 5;
+    state.marginTop = 12;
+    state.drawFlags = 0x22;
+    state.foreground = GetSysColor(COLOR_WINDOWTEXT);
+    state.background = GetSysColor(COLOR_WINDOW);
+    state.baseFont = baseFont;
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    const HGDIOBJ previous = SelectObject(dc, bitmap);
+    const RECT all {0, 0, width, height};
+    const HBRUSH white = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    LayoutBeginPaint(&state, &all, dc);
+    const std::int32_t body = LayoutReadEntryHeader(&state, markup.c_str());
+    LayoutEntry(&state, markup.c_str(), body, kLayoutFirstPass);
+    LayoutBeginPaint(&state, &all, dc);
+    LayoutReadEntryHeader(&state, markup.c_str());
+    LayoutEntry(&state, markup.c_str(), body, kLayoutRecordItems);
+    auto surface = Surface::Create(width, rows, PixelFormat::Xrgb32);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const COLORREF colour = GetPixel(dc, x, from + y);
+            surface->SetPixel(x, y, std::uint32_t(GetRValue(colour)) << 16
+                    | std::uint32_t(GetGValue(colour)) << 8 | GetBValue(colour));
+        }
+    }
+    LayoutFree(&state);
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return surface;
+}
+
+TEST_F(TessilEntryView, AScrolledRepaintStartsAtARestartPointAndMatchesAWholeLayout)
+{
+    const std::u16string markup = LongEntry();
+    Frame().SetEntry(markup, u"long");
+    headless::RunUntilIdle();
+    ASSERT_GT(Frame().Layout().buffers->restartCount, 10);
+    EXPECT_EQ(Frame().Layout().buffers->restartCapacity, kViewRestarts);
+    const SCROLLINFO info = Scroll();
+    const int middle = (info.nMax - int(info.nPage)) / 2;
+    SCROLLINFO to = info;
+    to.fMask = SIF_POS;
+    to.nPos = middle;
+    SetScrollInfo(Frame().ScrollBar(), SB_CTL, &to, TRUE);
+    SendMessageW(Frame().Window(), WM_VSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(Frame().ScrollBar()));
+    ASSERT_EQ(Frame().ScrollPosition(), middle);
+    const auto shown = headless::Capture(Frame().Window());
+    RECT client {};
+    GetClientRect(Frame().Window(), &client);
+    const int width = client.right - GetSystemMetrics(SM_CXVSCROLL);
+    const auto whole
+        = FullLayout(markup, Frame().Layout().baseFont, width,
+            Frame().ContentHeight() + client.bottom, middle, client.bottom);
+    int differing = 0;
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += (shown->Pixel(x, y) & 0xFFFFFF) != whole->Pixel(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(InkIn(*shown, RECT {0, 0, width, client.bottom}), 100);
+}
+
+TEST_F(TessilEntryView, MoreWordsThanTheServersCapacityAreLaidOutWithinIt)
+{
+    std::u16string markup;
+    for (int i = 0; i < 3000; ++i)
+        markup += u"a b c\x7Fn1";
+    Frame().SetEntry(markup, u"many");
+    headless::RunUntilIdle();
+    const EntryLayoutBuffers& buffers = *Frame().Layout().buffers;
+    EXPECT_EQ(buffers.wordCapacity, kViewWords);
+    EXPECT_LE(buffers.wordCount, kViewWords);
+    EXPECT_LE(buffers.restartCount, kViewRestarts);
+}
+
+} // namespace
+
+namespace {
+
+POINT PronunciationIcon(CEntryFrame& frame)
+{
+    const EntryLayoutBuffers& buffers = *frame.Layout().buffers;
+    for (std::int32_t i = 0; i < buffers.objectCount; ++i) {
+        const LayoutObjectItem& item = buffers.objects[std::size_t(i)];
+        if (item.kind == kObjectPronunciation) {
+            POINT point {item.x + item.width / 2, item.y + item.height / 2};
+            ClientToScreen(frame.Window(), &point);
+            return point;
+        }
+    }
+    return POINT {-1, -1};
+}
+
+TEST_F(TessilEntryView, AClickOnThePronunciationPlaysTheSoundUntilItsEnd)
+{
+    const POINT icon = PronunciationIcon(Frame());
+    ASSERT_GE(icon.x, 0) << "the entry shows its pronunciation icon";
+    headless::Click(icon);
+    headless::RunUntilIdle();
+    EXPECT_TRUE(Frame().IsPlaying());
+    headless::Advance(30000);
+    EXPECT_FALSE(Frame().IsPlaying());
+    EXPECT_EQ(Frame().PlaysFinished(), 1) << "the end is reported once";
+}
+
+TEST_F(TessilEntryView, AViewClosedWhilePlayingReceivesNoLateReport)
+{
+    const POINT icon = PronunciationIcon(Frame());
+    ASSERT_GE(icon.x, 0);
+    headless::Click(icon);
+    headless::RunUntilIdle();
+    ASSERT_TRUE(Frame().IsPlaying());
+    m_word->DoneView();
+    headless::Advance(30000); // under the sanitizers: nothing reaches the freed view
+    EXPECT_EQ(m_word->Frame(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TessilEntryView, TheWidePronunciationIconIsDrawnAndShowsTheHand)
+{
+    // The width of the first object item (the icon).
+    const auto widthOfIcon = [&]() {
+        const EntryLayoutBuffers& buffers = *Frame().Layout().buffers;
+        return buffers.objectCount > 0 ? buffers.objects[0].width : -1;
+    };
+    EXPECT_TRUE(Frame().Layout().wideIcons) << "the sample entry has \"w=1\"";
+    EXPECT_EQ(widthOfIcon(), 22) << "the wide pronunciation icon";
+
+    m_word->UpdateView(m_house, 0);
+    headless::RunUntilIdle();
+    const POINT icon = PronunciationIcon(Frame());
+    headless::MoveMouse(icon);
+    headless::RunUntilIdle();
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    POINT away {icon.x, icon.y + 120};
+    headless::MoveMouse(away);
+    headless::RunUntilIdle();
+    EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+}
+
+} // namespace
+
+namespace {
+
+// The mark-up the view shows, without its codes: the characters that are letters, digits, blanks.
+std::u16string ShownText(const CEntryFrame& frame)
+{
+    std::u16string text;
+    for (std::int32_t i = 0; i < frame.Layout().textLength; ++i) {
+        const char16_t c = frame.Layout().text[i];
+        if (c >= u' ' && c < 0x7F)
+            text += c;
+    }
+    return text;
+}
+
+TEST_F(TessilEntryView, AUserEntryNumbersItsTranslationsOnlyWhenThereAreSeveral)
+{
+    // The set opened again with a user dictionary of its own.
+    m_word->DoneView();
+    m_word->DoneData();
+    DictEngineConfig().flags |= kConfigAddUserSlot | kConfigCreateUserFiles;
+    ASSERT_GE(m_word->InitData(u""), 0);
+    ASSERT_EQ(m_word->InitView(m_house, 0), 1);
+    DictContext& context = m_word->Options().context;
+    struct Case {
+        const char* what;
+        std::u16string lines;
+        bool numbered;
+    };
+    std::u16string many;
+    for (int i = 1; i <= 120; ++i)
+        many += u"=t" + std::u16string(1, char16_t(u'a' + i % 26)) + u"\r\n";
+    const Case cases[] = {
+        {"two translations", u"=first\r\n=second\r\n", true},
+        {"one translation", u"=only\r\n?note = value\r\n", false},
+        {"120 translations", many, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t id = UsrAddItem(context, kSlotUser);
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(UsrSetItemText(context, id, u"mine", "e", std::u16string(u"mine\0", 5), c.lines));
+        m_word->UpdateView(std::int32_t(id), 0);
+        headless::RunUntilIdle();
+        const std::u16string shown = ShownText(Frame());
+        EXPECT_NE(shown.find(u"mine"), std::u16string::npos) << std::string(shown.begin(), shown.end());
+        EXPECT_EQ(shown.find(u" 1") != std::u16string::npos, c.numbered)
+            << std::string(shown.begin(), shown.end());
+        if (c.numbered) {
+            EXPECT_NE(shown.find(u" 2"), std::u16string::npos);
+        }
+        if (c.lines == many) {
+            EXPECT_NE(shown.find(u"120"), std::u16string::npos) << "numbers past 99 in full";
+        }
+        // Item numbers of the slot that hold nothing.
+        const std::uint32_t slotBits = id & 0xFF000000u;
+        for (const std::uint32_t number : {0u, 0x7FFF00u}) {
+            m_word->UpdateView(std::int32_t(slotBits | number), 0);
+            headless::RunUntilIdle();
+            EXPECT_EQ(Frame().Headword(), u"") << number;
+        }
+    }
+}
+
+} // namespace

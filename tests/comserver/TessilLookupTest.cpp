@@ -1,0 +1,106 @@
+// The command-line host end to end: `tessil-lookup` run as a process on the build tree's program
+// folder, with the server registered into a sandbox registry (or not).
+
+#include "tests/comserver/TessilFixture.h"
+
+#include "platform/reg/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using tessiltest::ProgramRun;
+using tessiltest::RunProgram;
+
+class TessilLookup : public tessiltest::TessilServer {
+protected:
+    ProgramRun Lookup(const std::string& arguments, const std::string& input = "")
+    {
+        return RunProgram("HOME='" + m_home.Path() + "' PANDRIK_BACKEND=headless PDK_REGISTRY_DIR='"
+                + m_registry.Path() + "'",
+            "timeout 60 " PDK_TESSIL_LOOKUP " " + arguments, input);
+    }
+    testsupport::TempDir m_home;
+};
+
+TEST_F(TessilLookup, PrintsTheHeadwordAndTranslationsOfEachWord)
+{
+    Register();
+    struct Case {
+        const char* what;
+        std::string arguments;
+        std::string input;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"a word found", "house", "", 0, "house\tHaus; Gebäude; Publikum; Saal\n"},
+        {"only a nearest headword", "hous", "", 1, ""},
+        {"German with umlauts from standard input, other direction", "-d de", "Haus\n", 0,
+            "Haus\thouse; building; home\n"},
+        {"at most one word", "-f 1 house", "", 0, "house\tHaus\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = Lookup(c.arguments, c.input);
+        EXPECT_EQ(run.exitCode, c.status) << run.errors;
+        if (!c.output.empty()) {
+            EXPECT_EQ(run.output, c.output);
+        }
+    }
+    const ProgramRun nearest = Lookup("hous");
+    EXPECT_NE(nearest.output.find('\t'), std::string::npos) << "the nearest headword is printed";
+}
+
+TEST_F(TessilLookup, AFoundAndAMissingWordTogetherGiveStatusOne)
+{
+    Register();
+    const ProgramRun run = Lookup("", "house\nxqzxqz\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output.rfind("house\t", 0), 0u) << run.output;
+}
+
+TEST_F(TessilLookup, AnUnavailableServerIsNamedOnOneLine)
+{
+    ProgramRun run = Lookup("house");
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.errors.find("pdkregsvr " PDK_PROGRAM_FOLDER "/syst/Tessil.dll"), std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.errors.find("HKEY_CLASSES_ROOT\\Tessil.PdkWord"), std::string::npos);
+
+    Register();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, (std::u16string(kPdkWordClassKey) + u"\\InprocServer32").c_str(),
+                  0, KEY_ALL_ACCESS, &key),
+        ERROR_SUCCESS);
+    const std::u16string nowhere = u"/nonexistent/syst/Tessil.dll";
+    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(nowhere.c_str()),
+        DWORD((nowhere.size() + 1) * 2));
+    RegCloseKey(key);
+    run = Lookup("house");
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.errors.find("/nonexistent/syst/Tessil.dll"), std::string::npos) << run.errors;
+}
+
+TEST_F(TessilLookup, UsageErrorsHelpAndVersion)
+{
+    const struct {
+        std::string arguments;
+        int status;
+        std::string output;
+    } cases[] = {
+        {"--bogus", 2, ""},
+        {"-f many house", 2, ""},
+        {"--help", 0, "usage: tessil-lookup"},
+        {"--version", 0, "tessil-lookup "},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = Lookup(c.arguments);
+        EXPECT_EQ(run.exitCode, c.status) << c.arguments << ": " << run.errors;
+        EXPECT_EQ(run.output.rfind(c.output, 0), 0u) << c.arguments << ": " << run.output;
+    }
+}
+
+} // namespace
