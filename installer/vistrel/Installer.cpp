@@ -648,8 +648,16 @@ private:
             Line(step, library, "not found: " + relative);
             return;
         }
-        if (!Register(step, library, false))
+        // The registration makes the class table's key when it is missing; it goes again with
+        // the last class in it.
+        const bool tableRecorded = !KeyExists(HKEY_CLASSES_ROOT, "CLSID");
+        if (tableRecorded && !Record(step, library, {"key", "HKCR", "CLSID"}))
             return;
+        if (!Register(step, library, false)) {
+            if (tableRecorded && !KeyExists(HKEY_CLASSES_ROOT, "CLSID"))
+                m_journal.DropLast();
+            return;
+        }
         m_journal.Append({"registered", library});
         Line(step, library, "done");
     }
