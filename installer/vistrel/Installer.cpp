@@ -843,10 +843,19 @@ private:
             Line("language", "ActLang", code.empty() ? "skipped: no language code" : "skipped: no registry key");
             return;
         }
-        const HKEY root = OpensWithFullAccess(HKEY_LOCAL_MACHINE, m_description.regs) ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
-        if (root == HKEY_LOCAL_MACHINE && SetText("language", root, m_description.regs, "ActLang", code, false)) {
-            Line("language", "HKLM\\" + m_description.regs + " ActLang", "done");
-            return;
+        // The machine's value when the user may write it; else (or when that write fails) the
+        // user's own.
+        if (OpensWithFullAccess(HKEY_LOCAL_MACHINE, m_description.regs)) {
+            const std::string item = "HKLM\\" + m_description.regs + " ActLang";
+            const std::optional<RegValue> present = ReadValue(HKEY_LOCAL_MACHINE, m_description.regs, "ActLang");
+            if (present && TextOf(*present) == code) {
+                Line("language", item, "already present");
+                return;
+            }
+            if (SetText("language", HKEY_LOCAL_MACHINE, m_description.regs, "ActLang", code, false)) {
+                Line("language", item, "done");
+                return;
+            }
         }
         SetText("language", HKEY_CURRENT_USER, m_description.regs, "ActLang", code);
     }

@@ -6,13 +6,18 @@
 
 #include "tests/browserplugin/BriselTestSupport.h"
 #include "tests/browserplugin/FakeLookupRelay.h"
+#include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <streambuf>
 #include <thread>
 #include <vector>
@@ -173,6 +178,26 @@ TEST_F(BriselHostSession, TheHostLoopDeliversAWordReadOnItsReaderThreadAndEndsWi
 
     std::istringstream none;
     EXPECT_EQ(brisel::RunBriselHost(none, u"/nonexistent/Brisel.dll"), 1);
+}
+
+TEST(BriselHostProgram, TheProgramServesItsInputUntilItEndsAndNeedsItsModule)
+{
+    testsupport::TempDir folder;
+    {
+        std::ofstream input(folder.File("input"), std::ios::binary);
+        input << Framed("not json") << Framed(R"({"text": "word", "value": 1})") << LengthOnly(9);
+    }
+    const std::string host = PDK_BRISEL_HOST;
+    const std::string run = "PANDRIK_BACKEND=headless XDG_RUNTIME_DIR='" + folder.Path() + "' ";
+    EXPECT_EQ(std::system((run + "'" + host + "' < '" + folder.File("input") + "' 2>/dev/null").c_str()), 0);
+
+    // A host whose folder has no module ends at once with 1.
+    std::filesystem::copy_file(host, folder.File("BriselHost"));
+    std::filesystem::permissions(folder.File("BriselHost"), std::filesystem::perms::owner_all);
+    const int missing = std::system(
+        (run + "'" + folder.File("BriselHost") + "' < '" + folder.File("input") + "' 2>/dev/null").c_str());
+    EXPECT_NE(missing, 0);
+    EXPECT_EQ(missing % 256, 0) << "it ended by itself";
 }
 
 } // namespace

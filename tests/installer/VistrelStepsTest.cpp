@@ -127,6 +127,35 @@ TEST_F(VistrelTest, TheLookupServerIsRegisteredForEveryProcessAndUnregisteredByT
     EXPECT_EQ(CLSIDFromProgID(kTestServerProgId, &clsid), CO_E_CLASSSTRING);
 }
 
+#ifdef PDK_TESSIL_LIBRARY
+TEST_F(VistrelTest, TheRealLookupServerIsCreatedByItsProgIdInAFreshProcessAfterTheInstall)
+{
+    std::filesystem::copy_file(PDK_TESSIL_LIBRARY, Product() + "/syst/Tessil.dll");
+    const RunResult result = Run({"/E:office"});
+    EXPECT_EQ(result.exitCode, 0) << testing::PrintToString(result.lines);
+    EXPECT_THAT(result.lines, testing::Contains("office: <product>/syst/Tessil.dll: done"));
+    auto creates = [] {
+        testsupport::ChildProcess child([] {
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            CLSID clsid {};
+            IUnknown* object = nullptr;
+            HRESULT created = CLSIDFromProgID(u"Tessil.PdkWord", &clsid);
+            if (SUCCEEDED(created))
+                created = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                    reinterpret_cast<void**>(&object));
+            if (object)
+                object->Release();
+            CoUninitialize();
+            return SUCCEEDED(created) ? 0 : 1;
+        });
+        return child.Wait(60000);
+    };
+    EXPECT_EQ(creates(), 0);
+    EXPECT_EQ(Run({"/U"}).exitCode, 0);
+    EXPECT_EQ(creates(), 1);
+}
+#endif
+
 TEST_F(VistrelTest, AFailingOrHangingRegistrationIsReportedAndEndsWithTwo)
 {
     std::filesystem::copy_file(PDK_TEST_FAILING_SERVER, Product() + "/syst/Tessil.dll");
