@@ -9,6 +9,7 @@ packages=(
     libxfixes-dev libxrender-dev libxinerama-dev
     libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core xvfb xauth xdotool xclip
     desktop-file-utils
+    nlohmann-json3-dev
     x11-xkb-utils libxkbcommon-dev xkb-data xdg-utils xdg-user-dirs
     libasound2-dev libsndfile1-dev
     clang libclang-rt-dev

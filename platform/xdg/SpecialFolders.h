@@ -25,6 +25,10 @@
 // that is not an absolute path counts as unset.
 std::string XdgConfigHome();
 std::string XdgDataHome();
+// $XDG_STATE_HOME (default ~/.local/state), by the same rule; and the user's home folder ($HOME
+// when absolute, else the account's), where programs such as browsers keep their own folders.
+std::string XdgStateHome();
+std::string XdgHomeFolder();
 // The first folder of $XDG_DATA_DIRS (default /usr/local/share) and of $XDG_CONFIG_DIRS (default
 // /etc/xdg).
 std::string XdgFirstDataDir();

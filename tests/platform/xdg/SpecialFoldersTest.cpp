@@ -132,4 +132,23 @@ TEST(SpecialFolders, PerformanceDataAnswersBySourceAndSize)
     EXPECT_EQ(RegCloseKey(HKEY_PERFORMANCE_DATA), static_cast<LSTATUS>(ERROR_SUCCESS));
 }
 
+TEST(SpecialFolders, TheStateFolderFollowsItsVariableOnlyWhenItIsAbsolute)
+{
+    TempDir home;
+    ScopedVariable homeVariable("HOME", home.Path());
+    const struct {
+        const char* value;
+        std::string expected;
+    } cases[] = {
+        {"/var/state-here", "/var/state-here"},
+        {"relative/state", home.Path() + "/.local/state"},
+        {"", home.Path() + "/.local/state"},
+    };
+    for (const auto& entry : cases) {
+        ScopedVariable state("XDG_STATE_HOME", entry.value);
+        EXPECT_EQ(XdgStateHome(), entry.expected) << entry.value;
+    }
+    EXPECT_EQ(XdgHomeFolder(), home.Path());
+}
+
 } // namespace

@@ -1,0 +1,123 @@
+#include "browserplugin/host/BriselHost.h"
+
+#include "platform/base/Utf.h"
+#include "platform/win/WinUser.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace brisel {
+
+BriselSession::~BriselSession()
+{
+    Close();
+}
+
+bool BriselSession::Open(const std::u16string& libraryPath, std::string* error)
+{
+    Close();
+    if (NS_LoadModule(libraryPath.c_str(), &m_module) != NS_OK || !m_module) {
+        m_module = nullptr;
+        if (error)
+            *error = "cannot load " + WideToUtf8(libraryPath);
+        return false;
+    }
+    nsIFactory* factory = nullptr;
+    nsresult answer = m_module->GetClassObject(
+        nullptr, kBriselCID, kFactoryIID, reinterpret_cast<void**>(&factory));
+    if (answer == NS_OK && factory) {
+        answer = factory->CreateInstance(
+            nullptr, kBriselComponentIID, reinterpret_cast<void**>(&m_component));
+        factory->Release();
+    }
+    if (answer != NS_OK || !m_component) {
+        m_component = nullptr;
+        if (error)
+            *error = "the module has no plug-in component";
+        Close();
+        return false;
+    }
+    return true;
+}
+
+std::int32_t BriselSession::Pass(const HostMessage& message)
+{
+    if (!m_component)
+        return 0;
+    std::int32_t result = 0;
+    m_component->PassText(message.text.c_str(), static_cast<std::uint32_t>(message.text.size()),
+        message.value, &result);
+    return result;
+}
+
+void BriselSession::Close()
+{
+    if (m_component) {
+        m_component->Release();
+        m_component = nullptr;
+    }
+    if (m_module) {
+        m_module->Release();
+        m_module = nullptr;
+    }
+}
+
+int RunBriselHost(std::istream& input, const std::u16string& libraryPath)
+{
+    BriselSession session;
+    std::string error;
+    if (!session.Open(libraryPath, &error)) {
+        std::fprintf(stderr, "BriselHost: %s\n", error.c_str());
+        return 1;
+    }
+    const DWORD loopThread = GetCurrentThreadId();
+    // Make sure the thread has a queue before the reader posts to it.
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+
+    std::thread reader([&input, loopThread] {
+        for (;;) {
+            auto next = std::make_unique<HostMessage>();
+            const ReadOutcome outcome = ReadNativeMessage(input, *next);
+            if (outcome == ReadOutcome::End)
+                break;
+            if (outcome == ReadOutcome::Dropped) {
+                std::fprintf(stderr, "BriselHost: a message was dropped\n");
+                continue;
+            }
+            HostMessage* handed = next.release();
+            if (!PostThreadMessageW(
+                    loopThread, kHostMessagePosted, 0, reinterpret_cast<LPARAM>(handed)))
+                delete handed;
+        }
+        PostThreadMessageW(loopThread, kHostInputEnded, 0, 0);
+    });
+
+    bool ended = false;
+    while (!ended) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0)
+            break;
+        if (!message.hwnd && message.message == kHostMessagePosted) {
+            std::unique_ptr<HostMessage> received(reinterpret_cast<HostMessage*>(message.lParam));
+            session.Pass(*received);
+            continue;
+        }
+        if (!message.hwnd && message.message == kHostInputEnded) {
+            ended = true;
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    reader.join();
+    // Messages the reader posted after a quit are freed here.
+    while (PeekMessageW(&message, nullptr, kHostMessagePosted, kHostMessagePosted, PM_REMOVE))
+        delete reinterpret_cast<HostMessage*>(message.lParam);
+    session.Close();
+    return 0;
+}
+
+} // namespace brisel

@@ -1,0 +1,204 @@
+// The native-messaging host: the browser's message stream read message by message (whatever the
+// pieces the stream arrives in), the session that loads the module as a browser does, and the
+// host's loop handing messages from its reader thread to the module on the loop's thread.
+
+#include "browserplugin/host/BriselHost.h"
+
+#include "tests/browserplugin/BriselTestSupport.h"
+#include "tests/browserplugin/FakeLookupRelay.h"
+#include "tests/support/TempDir.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <streambuf>
+#include <thread>
+#include <vector>
+
+namespace brisel_test {
+namespace {
+
+std::string Framed(const std::string& json)
+{
+    const auto length = static_cast<std::uint32_t>(json.size());
+    std::string frame(sizeof length, '\0');
+    std::memcpy(frame.data(), &length, sizeof length);
+    return frame + json;
+}
+
+std::string LengthOnly(std::uint32_t length)
+{
+    std::string frame(sizeof length, '\0');
+    std::memcpy(frame.data(), &length, sizeof length);
+    return frame;
+}
+
+// A stream that hands out its bytes in pieces of `piece` bytes (one read each), and at its end
+// waits until `release` is set (at most a few seconds) before it reports the end, as a browser's
+// pipe does while the browser keeps it open.
+class PiecewiseBuffer : public std::streambuf {
+public:
+    PiecewiseBuffer(std::string bytes, std::size_t piece, const std::atomic<bool>* release = nullptr)
+        : m_bytes(std::move(bytes)), m_piece(piece), m_release(release)
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (m_next >= m_bytes.size()) {
+            if (m_release) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!m_release->load() && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return traits_type::eof();
+        }
+        const std::size_t size = std::min(m_piece, m_bytes.size() - m_next);
+        char* start = m_bytes.data() + m_next;
+        m_next += size;
+        setg(start, start, start + size);
+        return traits_type::to_int_type(*start);
+    }
+
+private:
+    std::string m_bytes;
+    std::size_t m_piece;
+    std::size_t m_next = 0;
+    const std::atomic<bool>* m_release;
+};
+
+// Every outcome of reading the stream to its end: "text|value", "dropped" or "end".
+std::vector<std::string> ReadAll(const std::string& bytes, std::size_t piece)
+{
+    PiecewiseBuffer buffer(bytes, piece);
+    std::istream input(&buffer);
+    std::vector<std::string> outcomes;
+    for (int guard = 0; guard < 100; ++guard) {
+        brisel::HostMessage message;
+        const brisel::ReadOutcome outcome = brisel::ReadNativeMessage(input, message);
+        if (outcome == brisel::ReadOutcome::End) {
+            outcomes.push_back("end");
+            break;
+        }
+        outcomes.push_back(outcome == brisel::ReadOutcome::Dropped
+                ? "dropped"
+                : message.text + "|" + std::to_string(message.value));
+    }
+    return outcomes;
+}
+
+TEST(BriselHostMessages, EachStreamGivesItsMessagesAndGoesOnAfterEveryBadOneButACut)
+{
+    const std::string good = Framed(R"({"text": "house", "value": 2})");
+    const std::string huge = Framed("\"" + std::string(64 * 1024, 'x') + "\"");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> outcomes;
+    } cases[] = {
+        {"nothing", "", {"end"}},
+        {"one good message", good, {"house|2", "end"}},
+        {"two in one read", good + Framed(R"({"value": -5, "text": "tree"})"),
+            {"house|2", "tree|-5", "end"}},
+        {"above 64 KiB, then a good one", huge + good, {"dropped", "house|2", "end"}},
+        {"exactly 64 KiB of bad JSON is read, not skipped", Framed(std::string(64 * 1024, ' ')) + good,
+            {"dropped", "house|2", "end"}},
+        {"a length cut short", good + std::string("\x05\x00", 2), {"house|2", "end"}},
+        {"a body cut short", good + LengthOnly(40) + "{\"text\"", {"house|2", "end"}},
+        {"a huge length with its body cut", LengthOnly(1u << 30) + "abc", {"end"}},
+        {"not JSON", Framed("house") + good, {"dropped", "house|2", "end"}},
+        {"JSON of other shapes",
+            Framed("[\"house\", 2]") + Framed(R"({"text": 5, "value": 1})")
+                + Framed(R"({"text": "house"})") + Framed(R"({"text": "house", "value": 1.5})")
+                + Framed(R"({"text": "house", "value": 4294967296})") + good,
+            {"dropped", "dropped", "dropped", "dropped", "dropped", "house|2", "end"}},
+        {"non-ASCII text", Framed(R"({"text": "Stra\u00dfe \u20ac", "value": 0})"),
+            {"Stra\xC3\x9F" "e \xE2\x82\xAC|0", "end"}},
+        {"raw UTF-8 text", Framed("{\"text\": \"\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\", \"value\": 3}"),
+            {"\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD|3", "end"}},
+    };
+    for (const auto& entry : cases) {
+        for (const std::size_t piece : {std::size_t {1}, std::size_t {3}, std::size_t {1 << 20}})
+            EXPECT_EQ(ReadAll(entry.bytes, piece), entry.outcomes) << entry.name << ", pieces of " << piece;
+    }
+}
+
+using BriselHostSession = BriselTest;
+
+TEST_F(BriselHostSession, TheSessionLoadsTheModuleAsABrowserAndPassesTheMessageBytes)
+{
+    FakeLookupRelay relay;
+    brisel::BriselSession session;
+    std::string error;
+    ASSERT_TRUE(session.Open(ModulePath(), &error)) << error;
+    EXPECT_EQ(session.Pass(brisel::HostMessage {"\xC3\xA9t\xC3\xA9", 4}), 1);
+    EXPECT_EQ(session.Pass(brisel::HostMessage {"", 4}), 0);
+    headless::Advance(1000);
+    const std::vector<RelayCall> calls = relay.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].text, u"\u00E9t\u00E9");
+    EXPECT_EQ(calls[0].value, 4);
+
+    brisel::BriselSession missing;
+    EXPECT_FALSE(missing.Open(u"/nonexistent/Brisel.dll", &error));
+    EXPECT_EQ(missing.Pass(brisel::HostMessage {"word", 0}), 0);
+}
+
+TEST_F(BriselHostSession, TheHostLoopDeliversAWordReadOnItsReaderThreadAndEndsWithItsInput)
+{
+    headless::SetRealTime(true);
+    FakeLookupRelay relay;
+    std::atomic<bool> delivered {false};
+    std::thread watcher([&] {
+        relay.WaitForCalls(1, 8000);
+        delivered = true;
+    });
+    const std::string stream = Framed("not json") + Framed(R"({"text": "early", "value": 1})")
+        + Framed(R"({"text": "bridge", "value": 9})");
+    PiecewiseBuffer buffer(stream, 2, &delivered);
+    std::istream input(&buffer);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(brisel::RunBriselHost(input, ModulePath()), 0);
+    watcher.join();
+    const std::vector<RelayCall> calls = relay.Calls();
+    ASSERT_EQ(calls.size(), 1u) << "the two messages came within the second: only the last is passed";
+    EXPECT_EQ(calls[0].text, u"bridge");
+    EXPECT_EQ(calls[0].value, 9);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(900));
+
+    std::istringstream none;
+    EXPECT_EQ(brisel::RunBriselHost(none, u"/nonexistent/Brisel.dll"), 1);
+}
+
+TEST(BriselHostProgram, TheProgramServesItsInputUntilItEndsAndNeedsItsModule)
+{
+    testsupport::TempDir folder;
+    {
+        std::ofstream input(folder.File("input"), std::ios::binary);
+        input << Framed("not json") << Framed(R"({"text": "word", "value": 1})") << LengthOnly(9);
+    }
+    const std::string host = PDK_BRISEL_HOST;
+    const std::string run = "PANDRIK_BACKEND=headless XDG_RUNTIME_DIR='" + folder.Path() + "' ";
+    EXPECT_EQ(std::system((run + "'" + host + "' < '" + folder.File("input") + "' 2>/dev/null").c_str()), 0);
+
+    // A host whose folder has no module ends at once with 1.
+    std::filesystem::copy_file(host, folder.File("BriselHost"));
+    std::filesystem::permissions(folder.File("BriselHost"), std::filesystem::perms::owner_all);
+    const int missing = std::system(
+        (run + "'" + folder.File("BriselHost") + "' < '" + folder.File("input") + "' 2>/dev/null").c_str());
+    EXPECT_NE(missing, 0);
+    EXPECT_EQ(missing % 256, 0) << "it ended by itself";
+}
+
+} // namespace
+} // namespace brisel_test
