@@ -51,6 +51,16 @@ std::string XdgDataHome()
     return AbsoluteVariable("XDG_DATA_HOME", Home() + "/.local/share");
 }
 
+std::string XdgCacheHome()
+{
+    return AbsoluteVariable("XDG_CACHE_HOME", Home() + "/.cache");
+}
+
+std::string XdgStateHome()
+{
+    return AbsoluteVariable("XDG_STATE_HOME", Home() + "/.local/state");
+}
+
 std::string XdgFirstDataDir()
 {
     return FirstFolder("XDG_DATA_DIRS", "/usr/local/share");

@@ -25,6 +25,10 @@
 // that is not an absolute path counts as unset.
 std::string XdgConfigHome();
 std::string XdgDataHome();
+// The update center's folders: $XDG_CACHE_HOME (default ~/.cache) for downloads and
+// $XDG_STATE_HOME (default ~/.local/state) for its install journal.
+std::string XdgCacheHome();
+std::string XdgStateHome();
 // The first folder of $XDG_DATA_DIRS (default /usr/local/share) and of $XDG_CONFIG_DIRS (default
 // /etc/xdg).
 std::string XdgFirstDataDir();
