@@ -34,9 +34,9 @@ public:
         std::string body;
         Behaviour behaviour = Behaviour::Normal;
         // Raw only: the whole reply, status line and header included, then the connection closes.
-        std::string rawReply;
-        std::string rawHeadReply; // empty: HEAD gets `rawReply` too
-        std::vector<std::size_t> pauseAt; // a pause of 20 ms before each of these offsets
+        std::string rawReply {};
+        std::string rawHeadReply {}; // empty: HEAD gets `rawReply` too
+        std::vector<std::size_t> pauseAt {}; // a pause of 20 ms before each of these offsets
         int byteDelayMilliseconds = 0; // a slow reply: one byte, then this pause
     };
 
