@@ -304,6 +304,7 @@ private:
             }
             break;
         case WM_DESTROY:
+            DeleteTrayIcon();
             KillTimer(window, kDailyTimer);
             PostQuitMessage(0);
             return 0;
@@ -400,16 +401,21 @@ private:
         Shell_NotifyIconW(NIM_MODIFY, &data);
     }
 
+    void DeleteTrayIcon()
+    {
+        if (!m_trayAdded)
+            return;
+        NOTIFYICONDATAW data {};
+        data.cbSize = sizeof data;
+        data.hWnd = m_window;
+        data.uID = kTrayIconId;
+        Shell_NotifyIconW(NIM_DELETE, &data);
+        m_trayAdded = false;
+    }
+
     void Finish()
     {
-        if (m_trayAdded) {
-            NOTIFYICONDATAW data {};
-            data.cbSize = sizeof data;
-            data.hWnd = m_window;
-            data.uID = kTrayIconId;
-            Shell_NotifyIconW(NIM_DELETE, &data);
-            m_trayAdded = false;
-        }
+        DeleteTrayIcon();
         m_progress.Close();
         m_settings.Write();
         if (m_window != nullptr && IsWindow(m_window))

@@ -70,6 +70,9 @@ NetResult NetSocket::WaitFor(bool forWrite, int timeoutMs, const NetPump& pump)
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
+        // The pump runs before every slice, so it keeps running while a slow peer trickles in.
+        if (pump && !pump())
+            return NetResult::Abandoned;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - Clock::now()).count();
         if (left <= 0)
@@ -80,8 +83,6 @@ NetResult NetSocket::WaitFor(bool forWrite, int timeoutMs, const NetPump& pump)
             return NetResult::Ok;
         if (ready < 0 && errno != EINTR)
             return NetResult::Failed;
-        if (pump && !pump())
-            return NetResult::Abandoned;
     }
 }
 
