@@ -294,13 +294,16 @@ INT_PTR SettingsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
             if (good) {
                 if (folder.back() != u'/' && folder.back() != u'\\')
                     folder += u'/';
-                CreateDirectoryW(folder.c_str(), nullptr);
+                for (std::size_t cut = folder.find_first_of(u"/\\", 1); cut != std::u16string::npos;
+                     cut = folder.find_first_of(u"/\\", cut + 1))
+                    CreateDirectoryW(folder.substr(0, cut).c_str(), nullptr);
                 const DWORD attributes = GetFileAttributesW(folder.c_str());
                 good = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
             }
             if (!good) {
-                ShowMessageBox(dialog, *state->language, state->language->String(kStringError),
-                    state->language->String(kStringFolderError));
+                const std::u16string text = state->language->String(kStringFolderError);
+                if (!text.empty())
+                    ShowMessageBox(dialog, *state->language, state->language->String(kStringError), text);
                 return TRUE; // the dialog stays open
             }
             state->settings->Set("DirDown", WideToUtf8(folder));

@@ -295,3 +295,20 @@ TEST_F(OrbundInstall, KilledAfterEachJournalRecordRecoversToBeforeOrAfter)
     }
     EXPECT_TRUE(reachedDone);
 }
+
+TEST_F(OrbundInstall, StoppingMidwayRollsBack)
+{
+    const auto before = Snapshot(product);
+    for (int stopAt = 1; stopAt <= 6; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        WriteBytes(dir.File("p.bin"), Package(kUpdate));
+        InstallTask task = Task(product, dir.File("p.bin"));
+        int calls = 0;
+        task.progress = [&](std::uint64_t, std::uint64_t) { return ++calls < stopAt; };
+        InstallReport stopped;
+        EXPECT_EQ(InstallPackage(task, journal, stopped), kInstallFailed);
+        EXPECT_TRUE(stopped.stopped);
+        EXPECT_EQ(Snapshot(product), before);
+        EXPECT_FALSE(fs::exists(journal));
+    }
+}
