@@ -56,7 +56,8 @@ std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path, std:
         std::size_t at = 0;
         DWORD got = 0;
         while (at < bytes.size()
-            && ReadFile(file, bytes.data() + at, DWORD(std::min<std::size_t>(bytes.size() - at, 1u << 20)), &got, nullptr)
+            && ReadFile(file, bytes.data() + at,
+                DWORD(std::min<std::size_t>(bytes.size() - at, 1u << 20)), &got, nullptr)
             && got > 0)
             at += got;
         if (at == bytes.size())
@@ -108,17 +109,19 @@ public:
 
     // Fetches a whole file of at most `limit` bytes: nothing when it is absent, empty, too long
     // or cut short.
-    std::optional<std::vector<std::uint8_t>> FetchSmall(const std::string& target, std::uint64_t limit)
+    std::optional<std::vector<std::uint8_t>> FetchSmall(
+        const std::string& target, std::uint64_t limit)
     {
         const std::uint64_t length = m_client.Length(target);
         if (length == 0 || length > limit)
             return std::nullopt;
         std::vector<std::uint8_t> bytes;
         bytes.reserve(std::size_t(length));
-        const std::int64_t got = m_client.Fetch(target, length, [&](std::span<const std::uint8_t> data) {
-            bytes.insert(bytes.end(), data.begin(), data.end());
-            return true;
-        });
+        const std::int64_t got
+            = m_client.Fetch(target, length, [&](std::span<const std::uint8_t> data) {
+                  bytes.insert(bytes.end(), data.begin(), data.end());
+                  return true;
+              });
         if (got < 0 || std::uint64_t(got) != length)
             return std::nullopt;
         return bytes;
@@ -139,7 +142,8 @@ public:
         HttpClient own;
         if (Lower(name.substr(0, std::min<std::size_t>(name.size(), 7))) == "http://") {
             const std::size_t slash = name.find('/', 7);
-            own.hosts = ParseHostList(name.substr(7, slash == std::string::npos ? std::string::npos : slash - 7));
+            own.hosts = ParseHostList(
+                name.substr(7, slash == std::string::npos ? std::string::npos : slash - 7));
             own.timeoutMs = m_client.timeoutMs;
             own.pump = m_client.pump;
             target = slash == std::string::npos ? "/" : name.substr(slash);
@@ -150,25 +154,28 @@ public:
             return 1;
         ULARGE_INTEGER free {};
         if (size > kMaxPackage
-            || (GetDiskFreeSpaceExW(Wide(folder).c_str(), &free, nullptr, nullptr) && size > free.QuadPart))
+            || (GetDiskFreeSpaceExW(Wide(folder).c_str(), &free, nullptr, nullptr)
+                && size > free.QuadPart))
             return 4;
         const std::string part = local + ".part";
-        const HANDLE file = CreateFileW(Wide(part).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = CreateFileW(Wide(part).c_str(), GENERIC_WRITE, 0, nullptr,
+            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return 4;
         std::uint64_t written = 0;
         bool writeFailed = false;
-        const std::int64_t got = client->Fetch(target, size, [&](std::span<const std::uint8_t> data) {
-            DWORD count = 0;
-            if (!WriteFile(file, data.data(), DWORD(data.size()), &count, nullptr) || count != data.size()) {
-                writeFailed = true;
-                return false;
-            }
-            written += count;
-            m_context.ui->ProgressPosition(int(written * 100 / size));
-            return true;
-        });
+        const std::int64_t got
+            = client->Fetch(target, size, [&](std::span<const std::uint8_t> data) {
+                  DWORD count = 0;
+                  if (!WriteFile(file, data.data(), DWORD(data.size()), &count, nullptr)
+                      || count != data.size()) {
+                      writeFailed = true;
+                      return false;
+                  }
+                  written += count;
+                  m_context.ui->ProgressPosition(int(written * 100 / size));
+                  return true;
+              });
         const bool flushed = FlushFileBuffers(file) != FALSE;
         CloseHandle(file);
         if (writeFailed || !flushed || got < 0 || std::uint64_t(got) != size || written != size) {
@@ -184,7 +191,8 @@ public:
                 return true;
             });
         const auto data = ReadWhole(part, kMaxPackage);
-        if (signature.size() != kSignatureSize || !data || !VerifiedByTrustedKey(*data, signature)) {
+        if (signature.size() != kSignatureSize || !data
+            || !VerifiedByTrustedKey(*data, signature)) {
             DeleteFileW(Wide(part).c_str());
             return kDownloadNotVerified;
         }
@@ -238,7 +246,8 @@ DescriptionEnvironment Environment(const CheckContext& context)
 int ReportOutcome(CheckContext& context, bool interactive, int message)
 {
     if (interactive)
-        context.ui->Message(message, message == kStringNothingToOffer ? kStringInformation : kStringError);
+        context.ui->Message(
+            message, message == kStringNothingToOffer ? kStringInformation : kStringError);
     return 0;
 }
 
@@ -281,7 +290,8 @@ ServerSettings ReadServerSettings(const std::string& programPath, const std::str
     return lines == 3 && serv && path && conf ? read : defaults;
 }
 
-bool VerifiedByTrustedKey(std::span<const std::uint8_t> data, std::span<const std::uint8_t> signature)
+bool VerifiedByTrustedKey(
+    std::span<const std::uint8_t> data, std::span<const std::uint8_t> signature)
 {
     for (const char* hex : kTrustedKeysHex) {
         const auto key = SignatureKeyFromHex<kSignaturePublicKeySize>(hex);
@@ -314,10 +324,12 @@ std::vector<std::string> RunningPrograms(const std::vector<std::string>& names)
         return running;
     PROCESSENTRY32W entry {};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
         std::u16string_view path(entry.szExeFile);
         const std::size_t slash = path.find_last_of(u"/\\");
-        const std::string file = Lower(WideToUtf8(slash == std::u16string_view::npos ? path : path.substr(slash + 1)));
+        const std::string file
+            = Lower(WideToUtf8(slash == std::u16string_view::npos ? path : path.substr(slash + 1)));
         for (const std::string& name : names) {
             const std::string wanted = Lower(name);
             if ((file == wanted + ".exe" || file == wanted)
@@ -347,8 +359,8 @@ bool StartProgram(const std::string& path, const std::string& word, const std::s
     return true;
 }
 
-int InstallRecord(CheckContext& context, const UpdateRecord* record, const std::string& ownPackage,
-    bool internet)
+int InstallRecord(
+    CheckContext& context, const UpdateRecord* record, const std::string& ownPackage, bool internet)
 {
     CheckUi& ui = *context.ui;
     const bool own = record == nullptr;
@@ -377,13 +389,16 @@ int InstallRecord(CheckContext& context, const UpdateRecord* record, const std::
             result = checker.Download(name, local);
         } else {
             const std::optional<std::string> localName = DownloadLocalName(name);
-            local = localName ? Join(context.settings->DownloadFolder(), *localName) : std::string();
+            local
+                = localName ? Join(context.settings->DownloadFolder(), *localName) : std::string();
             result = local.empty() ? 4 : VerifyFile(local) ? 0 : kDownloadNotVerified;
         }
         if (result != 0) {
             ui.ProgressEnd();
             if (!own)
-                ui.Message(result == 1 ? kStringNothingToFetch : result == 4 ? kStringDownloadFailed : kStringNotVerified,
+                ui.Message(result == 1 ? kStringNothingToFetch
+                        : result == 4  ? kStringDownloadFailed
+                                       : kStringNotVerified,
                     kStringError);
             return result;
         }
@@ -395,9 +410,13 @@ int InstallRecord(CheckContext& context, const UpdateRecord* record, const std::
         const std::string& program = packages.back();
         const std::size_t slash = program.find_last_of("/\\");
         ui.ProgressEnd();
-        return StartProgram(program, "", slash == std::string::npos ? "." : program.substr(0, slash)) ? 0 : -1;
+        return StartProgram(
+                   program, "", slash == std::string::npos ? "." : program.substr(0, slash))
+            ? 0
+            : -1;
     }
-    const std::vector<std::string> folders = own ? std::vector<std::string> {context.programFolder} : record->folders;
+    const std::vector<std::string> folders
+        = own ? std::vector<std::string> {context.programFolder} : record->folders;
     for (const std::string& folder : folders) {
         for (const std::string& package : packages) {
             // A program of the record that runs: the user closes it or cancels.
@@ -408,7 +427,8 @@ int InstallRecord(CheckContext& context, const UpdateRecord* record, const std::
                 std::u16string names;
                 for (const std::string& name : running)
                     names += u"\n" + Wide(name);
-                if (ui.Message(kStringProgramsRunning, kStringInformation, names, true) != kStringOk) {
+                if (ui.Message(kStringProgramsRunning, kStringInformation, names, true)
+                    != kStringOk) {
                     ui.ProgressEnd();
                     return -1;
                 }
@@ -452,7 +472,8 @@ int RunCheck(CheckContext& context, bool interactive)
     CheckUi& ui = *context.ui;
     Settings& settings = *context.settings;
     const int options = settings.OptionBits();
-    if (!interactive && (!(options & kOptionAutomatic) || context.now < settings.GetNumber("NextChk")))
+    if (!interactive
+        && (!(options & kOptionAutomatic) || context.now < settings.GetNumber("NextChk")))
         return kCheckNotDue;
     const bool internet = (options & kOptionInternet) != 0;
     const DescriptionEnvironment environment = Environment(context);
@@ -479,7 +500,8 @@ int RunCheck(CheckContext& context, bool interactive)
         if (!signature || !VerifiedByTrustedKey(*bytes, *signature))
             read = kDescriptionMalformed;
         else
-            read = ReadDescription(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+            read = ReadDescription(
+                std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                 environment, description);
     } else {
         const std::string folder = settings.DownloadFolder();

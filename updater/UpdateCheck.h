@@ -19,11 +19,22 @@ class Settings;
 
 // String ids of the messages.
 enum MessageId : int {
-    kStringOk = 1, kStringCancel = 2, kStringInformation = 32780, kStringError = 32781,
-    kStringNothingToOffer = 32786, kStringInstalled = 32790, kStringInstallFailed = 32792,
-    kStringFolderError = 32793, kStringNothingToFetch = 32794, kStringDownloadFailed = 32795,
-    kStringDownloading = 32796, kStringInstalling = 32797, kStringProgramsRunning = 32798,
-    kStringNoServer = 32799, kStringDamagedDescription = 32800, kStringNotVerified = 32801,
+    kStringOk = 1,
+    kStringCancel = 2,
+    kStringInformation = 32780,
+    kStringError = 32781,
+    kStringNothingToOffer = 32786,
+    kStringInstalled = 32790,
+    kStringInstallFailed = 32792,
+    kStringFolderError = 32793,
+    kStringNothingToFetch = 32794,
+    kStringDownloadFailed = 32795,
+    kStringDownloading = 32796,
+    kStringInstalling = 32797,
+    kStringProgramsRunning = 32798,
+    kStringNoServer = 32799,
+    kStringDamagedDescription = 32800,
+    kStringNotVerified = 32801,
     kStringNoServerConfigured = 32802,
 };
 
@@ -38,7 +49,8 @@ public:
     virtual int Offer(const std::vector<UpdateRecord>& records) = 0;
     // A message by string id with a caption id and text after it (a line each); nothing is shown
     // when the string is empty. With `cancel` the box has Cancel too. Returns the button (1, 2).
-    virtual int Message(int id, int caption, const std::u16string& after = {}, bool cancel = false) = 0;
+    virtual int Message(int id, int caption, const std::u16string& after = {}, bool cancel = false)
+        = 0;
     // A message of its own (the failed move's text), caption "Error".
     virtual void Error(const std::u16string& text) { (void)text; }
     virtual void ProgressStart(int step) { (void)step; }
@@ -84,7 +96,8 @@ int InstallRecord(CheckContext& context, const UpdateRecord* record, const std::
     bool internet);
 
 // True when the detached signature verifies with one of the trusted keys.
-bool VerifiedByTrustedKey(std::span<const std::uint8_t> data, std::span<const std::uint8_t> signature);
+bool VerifiedByTrustedKey(
+    std::span<const std::uint8_t> data, std::span<const std::uint8_t> signature);
 
 // Deletes downloads a kill left half done ("*.part") in the download folder.
 void DeletePartialDownloads(const std::string& downloadFolder);

@@ -55,7 +55,10 @@ std::vector<std::string> SplitList(std::string_view value, char separator = '|')
 // the rest of it dropped.
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : m_text(text) { }
+    explicit LineReader(std::string_view text)
+        : m_text(text)
+    {
+    }
 
     bool Next(std::string_view& line)
     {
@@ -88,7 +91,10 @@ std::string Join(const std::string& folder, std::string_view name)
 
 class RecordBuilder {
 public:
-    RecordBuilder(const DescriptionEnvironment& environment) : m_environment(environment) { }
+    RecordBuilder(const DescriptionEnvironment& environment)
+        : m_environment(environment)
+    {
+    }
 
     void Reset()
     {
@@ -135,8 +141,8 @@ public:
         } else if (key == "PATH") {
             Folders(value);
         } else if (key == "TYPE") {
-            static constexpr std::pair<const char*, int> kTypes[] = {
-                {"update", kTypeUpdate}, {"updall", kTypeUpdateAll}, {"free", kTypeFree}, {"demo", kTypeDemo}};
+            static constexpr std::pair<const char*, int> kTypes[] = {{"update", kTypeUpdate},
+                {"updall", kTypeUpdateAll}, {"free", kTypeFree}, {"demo", kTypeDemo}};
             m_record.type = 0;
             for (const auto& [word, type] : kTypes)
                 if (value == word)
@@ -151,7 +157,8 @@ public:
                 const std::size_t slash = item.substr(0, colon).rfind('/');
                 Dependency dependency;
                 if (colon == std::string::npos || slash == std::string::npos
-                    || !ParseVersion(std::string_view(item).substr(slash + 1, colon - slash - 1), dependency.version)) {
+                    || !ParseVersion(std::string_view(item).substr(slash + 1, colon - slash - 1),
+                        dependency.version)) {
                     m_invalid = true;
                     return;
                 }
@@ -212,11 +219,13 @@ private:
             const std::string target = pair.substr(arrow + 1);
             if (m_record.renames.size() >= kMaxRenames)
                 return;
-            if (system != "win" && (m_environment.systemName.empty() || system != m_environment.systemName))
+            if (system != "win"
+                && (m_environment.systemName.empty() || system != m_environment.systemName))
                 continue;
-            const bool taken = std::any_of(m_record.renames.begin(), m_record.renames.end(),
-                [&](const auto& earlier) {
-                    return EqualNoCase(earlier.first, target) || EqualNoCase(earlier.second, target);
+            const bool taken = std::any_of(
+                m_record.renames.begin(), m_record.renames.end(), [&](const auto& earlier) {
+                    return EqualNoCase(earlier.first, target)
+                        || EqualNoCase(earlier.second, target);
                 });
             if (taken)
                 continue;
@@ -231,26 +240,32 @@ private:
     bool Valid() const
     {
         const UpdateRecord& r = m_record;
-        if (r.id.empty() || r.displayName.empty() || r.files.empty() || r.type == 0 || r.folders.empty())
+        if (r.id.empty() || r.displayName.empty() || r.files.empty() || r.type == 0
+            || r.folders.empty())
             return false;
         if (!r.languages.empty() && !m_environment.languages.empty()) {
-            const bool shared = std::any_of(r.languages.begin(), r.languages.end(), [&](const std::string& code) {
-                return std::any_of(m_environment.languages.begin(), m_environment.languages.end(),
-                    [&](const std::string& installed) { return EqualNoCase(code, installed); });
-            });
+            const bool shared = std::any_of(
+                r.languages.begin(), r.languages.end(), [&](const std::string& code) {
+                    return std::any_of(m_environment.languages.begin(),
+                        m_environment.languages.end(),
+                        [&](const std::string& installed) { return EqualNoCase(code, installed); });
+                });
             if (!shared)
                 return false;
         }
-        const bool systemMatches = std::any_of(r.systems.begin(), r.systems.end(), [&](const std::string& name) {
-            return name == "win" || (!m_environment.systemName.empty() && name == m_environment.systemName);
-        });
+        const bool systemMatches
+            = std::any_of(r.systems.begin(), r.systems.end(), [&](const std::string& name) {
+                  return name == "win"
+                      || (!m_environment.systemName.empty() && name == m_environment.systemName);
+              });
         if (!systemMatches)
             return false;
         if (m_environment.medium && !EqualNoCase(r.id, m_environment.mediumAppl))
             return false;
         if (!r.versionFile.empty()) {
             const std::uint32_t installed = m_environment.fileVersion
-                ? m_environment.fileVersion(Join(r.folders.front(), r.versionFile)) : 0;
+                ? m_environment.fileVersion(Join(r.folders.front(), r.versionFile))
+                : 0;
             if (installed == 0 || installed >= r.version)
                 return false;
         }
@@ -263,7 +278,8 @@ private:
     bool m_invalid = false;
 };
 
-bool ReadRegistryText(HKEY root, const std::u16string& key, const std::u16string& name, std::string& out)
+bool ReadRegistryText(
+    HKEY root, const std::u16string& key, const std::u16string& name, std::string& out)
 {
     HKEY opened = nullptr;
     if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
@@ -271,24 +287,25 @@ bool ReadRegistryText(HKEY root, const std::u16string& key, const std::u16string
     DWORD type = 0;
     char16_t buffer[1024] = {};
     DWORD size = sizeof buffer - sizeof(char16_t);
-    const LSTATUS status = RegQueryValueExW(opened, name.c_str(), nullptr, &type,
-        reinterpret_cast<LPBYTE>(buffer), &size);
+    const LSTATUS status = RegQueryValueExW(
+        opened, name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
     RegCloseKey(opened);
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
-    out = WideToUtf8(std::u16string_view(buffer, size / sizeof(char16_t)).substr(0,
-        std::u16string_view(buffer, size / sizeof(char16_t)).find(u'\0')));
+    out = WideToUtf8(
+        std::u16string_view(buffer, size / sizeof(char16_t))
+            .substr(0, std::u16string_view(buffer, size / sizeof(char16_t)).find(u'\0')));
     return true;
 }
 
 bool ReadRegistryPath(std::string_view path, std::string& out)
 {
-    static const std::pair<const char*, HKEY> kRoots[] = {
-        {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT}, {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
-        {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE}, {"HKEY_USERS", HKEY_USERS},
-        {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG}, {"HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA},
-        {"HKEY_PERFORMANCE_TEXT", HKEY_PERFORMANCE_TEXT}, {"HKEY_PERFORMANCE_NLSTEXT", HKEY_PERFORMANCE_NLSTEXT},
-        {"HKEY_DYN_DATA", HKEY_DYN_DATA}};
+    static const std::pair<const char*, HKEY> kRoots[] = {{"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+        {"HKEY_CURRENT_USER", HKEY_CURRENT_USER}, {"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+        {"HKEY_USERS", HKEY_USERS}, {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
+        {"HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA},
+        {"HKEY_PERFORMANCE_TEXT", HKEY_PERFORMANCE_TEXT},
+        {"HKEY_PERFORMANCE_NLSTEXT", HKEY_PERFORMANCE_NLSTEXT}, {"HKEY_DYN_DATA", HKEY_DYN_DATA}};
     const std::size_t first = path.find('\\');
     const std::size_t last = path.rfind('\\');
     if (first == std::string_view::npos || last == first)
@@ -320,10 +337,12 @@ bool Exists(const std::string& path, bool file)
     const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return false;
-    return file ? (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return file ? (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0
+                : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-void ForEachName(const std::string& pattern, const std::function<void(const WIN32_FIND_DATAW&)>& visit)
+void ForEachName(
+    const std::string& pattern, const std::function<void(const WIN32_FIND_DATAW&)>& visit)
 {
     WIN32_FIND_DATAW found {};
     const HANDLE find = FindFirstFileW(Utf8ToWide(pattern).c_str(), &found);
@@ -350,7 +369,7 @@ void AddCode(std::vector<std::string>& codes, std::string code)
 
 // Each product key (and each version key below it) holding "InstDir", in HKLM then HKCU.
 void ForEachProductKey(const std::function<void(HKEY root, const std::u16string& key,
-    const std::u16string& product, const std::u16string& version)>& visit)
+        const std::u16string& product, const std::u16string& version)>& visit)
 {
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
         HKEY maker = nullptr;
@@ -359,7 +378,8 @@ void ForEachProductKey(const std::function<void(HKEY root, const std::u16string&
         for (DWORD i = 0;; ++i) {
             char16_t name[256] = {};
             DWORD size = 255;
-            if (RegEnumKeyExW(maker, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            if (RegEnumKeyExW(maker, i, name, &size, nullptr, nullptr, nullptr, nullptr)
+                != ERROR_SUCCESS)
                 break;
             const std::u16string product(name, size);
             const std::u16string productKey = u"SOFTWARE\\Kelvor\\" + product;
@@ -370,7 +390,8 @@ void ForEachProductKey(const std::function<void(HKEY root, const std::u16string&
             for (DWORD j = 0;; ++j) {
                 char16_t sub[256] = {};
                 DWORD subSize = 255;
-                if (RegEnumKeyExW(opened, j, sub, &subSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                if (RegEnumKeyExW(opened, j, sub, &subSize, nullptr, nullptr, nullptr, nullptr)
+                    != ERROR_SUCCESS)
                     break;
                 const std::u16string version(sub, subSize);
                 visit(root, productKey + u"\\" + version, product, version);
@@ -469,7 +490,8 @@ void ParseRecords(std::string_view plain, const DescriptionEnvironment& environm
         finish();
 }
 
-int ReadDescription(std::string_view bytes, const DescriptionEnvironment& environment, Description& out)
+int ReadDescription(
+    std::string_view bytes, const DescriptionEnvironment& environment, Description& out)
 {
     out = {};
     if (bytes.size() > kMaxDescription)
@@ -569,7 +591,10 @@ std::string RunningSystemName()
     if (info.dwMajorVersion <= 4)
         return "winNT";
     if (info.dwMajorVersion == 5)
-        return info.dwMinorVersion == 0 ? "win2K" : info.dwMinorVersion == 1 ? "winXP" : info.dwMinorVersion == 2 ? "win03" : "";
+        return info.dwMinorVersion == 0 ? "win2K"
+            : info.dwMinorVersion == 1  ? "winXP"
+            : info.dwMinorVersion == 2  ? "win03"
+                                        : "";
     if (info.dwMajorVersion == 6)
         return "winVS";
     return {};
@@ -603,42 +628,45 @@ std::vector<InstalledProduct> InstalledProducts()
 std::vector<std::string> InstalledLanguages()
 {
     std::vector<std::string> codes;
-    ForEachProductKey([&](HKEY root, const std::u16string& key, const std::u16string&, const std::u16string&) {
-        std::string folders;
-        if (!ReadRegistryText(root, key, u"InstDir", folders))
-            return;
-        for (std::string folder : SplitList(folders, ';')) {
-            while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/'))
-                folder.pop_back();
-            ForEachName(folder + "/*", [&](const WIN32_FIND_DATAW& sub) {
-                const std::string subName = WideToUtf8(sub.cFileName);
-                if (!(sub.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    || (sub.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || subName == "." || subName == "..")
-                    return;
-                ForEachName(folder + "/" + subName + "/*", [&](const WIN32_FIND_DATAW& found) {
-                    const std::string name = WideToUtf8(found.cFileName);
-                    for (std::size_t i = name.find('_'); i != std::string::npos; i = name.find('_', i + 1)) {
-                        auto letters = [&](std::size_t count) {
-                            for (std::size_t k = 1; k <= count; ++k)
-                                if (i + k >= name.size() || !IsLetter(name[i + k]))
-                                    return false;
-                            return i + count + 1 < name.size()
-                                && (name[i + count + 1] == '.' || name[i + count + 1] == '-');
-                        };
-                        if (letters(4)) {
-                            AddCode(codes, name.substr(i + 1, 2));
-                            AddCode(codes, name.substr(i + 3, 2));
-                            break;
+    ForEachProductKey(
+        [&](HKEY root, const std::u16string& key, const std::u16string&, const std::u16string&) {
+            std::string folders;
+            if (!ReadRegistryText(root, key, u"InstDir", folders))
+                return;
+            for (std::string folder : SplitList(folders, ';')) {
+                while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/'))
+                    folder.pop_back();
+                ForEachName(folder + "/*", [&](const WIN32_FIND_DATAW& sub) {
+                    const std::string subName = WideToUtf8(sub.cFileName);
+                    if (!(sub.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                        || (sub.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || subName == "."
+                        || subName == "..")
+                        return;
+                    ForEachName(folder + "/" + subName + "/*", [&](const WIN32_FIND_DATAW& found) {
+                        const std::string name = WideToUtf8(found.cFileName);
+                        for (std::size_t i = name.find('_'); i != std::string::npos;
+                             i = name.find('_', i + 1)) {
+                            auto letters = [&](std::size_t count) {
+                                for (std::size_t k = 1; k <= count; ++k)
+                                    if (i + k >= name.size() || !IsLetter(name[i + k]))
+                                        return false;
+                                return i + count + 1 < name.size()
+                                    && (name[i + count + 1] == '.' || name[i + count + 1] == '-');
+                            };
+                            if (letters(4)) {
+                                AddCode(codes, name.substr(i + 1, 2));
+                                AddCode(codes, name.substr(i + 3, 2));
+                                break;
+                            }
+                            if (letters(2)) {
+                                AddCode(codes, name.substr(i + 1, 2));
+                                break;
+                            }
                         }
-                        if (letters(2)) {
-                            AddCode(codes, name.substr(i + 1, 2));
-                            break;
-                        }
-                    }
+                    });
                 });
-            });
-        }
-    });
+            }
+        });
     return codes;
 }
 

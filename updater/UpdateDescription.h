@@ -49,7 +49,8 @@ struct DescriptionEnvironment {
     std::vector<InstalledProduct> products;
     std::vector<std::string> languages; // installed language codes
     std::string systemName; // the running system's name in the system table, or empty
-    // "/n" mode: the medium's folder replaces every PATH, and its "appl=" must equal the record's id.
+    // "/n" mode: the medium's folder replaces every PATH, and its "appl=" must equal the record's
+    // id.
     bool medium = false;
     std::string mediumFolder;
     std::string mediumAppl;
@@ -69,8 +70,12 @@ inline constexpr std::size_t kMaxDescription = 4 * 1024 * 1024;
 bool ParseVersion(std::string_view text, std::uint32_t& version);
 
 // Description results.
-enum DescriptionResult { kDescriptionRead = 0, kDescriptionNewerCenter = 2, kDescriptionOlder = 3,
-    kDescriptionMalformed = 4 };
+enum DescriptionResult {
+    kDescriptionRead = 0,
+    kDescriptionNewerCenter = 2,
+    kDescriptionOlder = 3,
+    kDescriptionMalformed = 4
+};
 
 struct Description {
     std::uint32_t version = 0;
@@ -79,7 +84,8 @@ struct Description {
 };
 
 // Reads a whole description (version line, own-package line, scrambled body).
-int ReadDescription(std::string_view bytes, const DescriptionEnvironment& environment, Description& out);
+int ReadDescription(
+    std::string_view bytes, const DescriptionEnvironment& environment, Description& out);
 
 // Parses plain record text, appending the valid records (at most kMaxRecords in all).
 void ParseRecords(std::string_view plain, const DescriptionEnvironment& environment,

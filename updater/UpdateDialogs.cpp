@@ -28,23 +28,25 @@ const DialogItemTemplate kMessageItems[] = {
     {u"BUTTON", IDOK, u"OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 72, 24, 50, 14},
     {u"BUTTON", IDCANCEL, u"Cancel", kChild | WS_TABSTOP | BS_PUSHBUTTON, 128, 24, 50, 14},
 };
-const DialogTemplate kMessage {kDialogStyle, 0, 0, 0, 200, 45, u"Kelvor Update Center", u"MS Shell Dlg 2", 8,
-    kMessageItems};
+const DialogTemplate kMessage {
+    kDialogStyle, 0, 0, 0, 200, 45, u"Kelvor Update Center", u"MS Shell Dlg 2", 8, kMessageItems};
 
 const DialogItemTemplate kOfferItems[] = {
     {u"BUTTON", -1, u"", kChild | BS_GROUPBOX, 7, 4, 236, 114},
     {u"STATIC", 231, u"Choose update:", kChild | SS_LEFT, 14, 14, 120, 9},
-    {u"COMBOBOX", 230, u"", kChild | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
-        14, 25, 222, 80},
+    {u"COMBOBOX", 230, u"",
+        kChild | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 14, 25, 222,
+        80},
     {u"STATIC", 232, u"", kChild | SS_LEFT | SS_NOPREFIX, 14, 42, 222, 36},
-    {u"BUTTON", 235, u"Install", kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 14, 82, 150, 10},
+    {u"BUTTON", 235, u"Install", kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 14, 82, 150,
+        10},
     {u"BUTTON", 236, u"Remind in 7 days", kChild | BS_AUTORADIOBUTTON, 14, 93, 150, 10},
     {u"BUTTON", 237, u"Remind in 30 days", kChild | BS_AUTORADIOBUTTON, 14, 104, 150, 10},
     {u"BUTTON", IDOK, u"OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 136, 124, 50, 14},
     {u"BUTTON", IDCANCEL, u"Cancel", kChild | WS_TABSTOP | BS_PUSHBUTTON, 193, 124, 50, 14},
 };
-const DialogTemplate kOffer {kDialogStyle, 0, 0, 0, 250, 145, u"Kelvor Update Center", u"MS Shell Dlg 2", 8,
-    kOfferItems};
+const DialogTemplate kOffer {
+    kDialogStyle, 0, 0, 0, 250, 145, u"Kelvor Update Center", u"MS Shell Dlg 2", 8, kOfferItems};
 
 const DialogItemTemplate kProgressItems[] = {
     {u"msctls_progress32", 234, u"", kChild, 7, 7, 186, 12},
@@ -54,9 +56,10 @@ const DialogTemplate kProgress {DS_SETFONT | WS_POPUP | WS_CAPTION | WS_VISIBLE,
 
 const DialogItemTemplate kSettingsItems[] = {
     {u"STATIC", 248, u"Language:", kChild | SS_LEFT, 7, 9, 60, 9},
-    {u"COMBOBOX", 249, u"", kChild | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 70, 7, 140, 80},
-    {u"BUTTON", 247, u"Delete update file after update is installed", kChild | WS_TABSTOP | BS_AUTOCHECKBOX,
-        7, 26, 210, 10},
+    {u"COMBOBOX", 249, u"", kChild | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 70, 7, 140,
+        80},
+    {u"BUTTON", 247, u"Delete update file after update is installed",
+        kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 7, 26, 210, 10},
     {u"STATIC", 241, u"Install updates from", kChild | SS_LEFT, 7, 44, 120, 9},
     {u"BUTTON", 242, u"Internet", kChild | WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, 14, 56, 80, 10},
     {u"BUTTON", 243, u"Directory", kChild | BS_RADIOBUTTON, 14, 68, 80, 10},
@@ -66,11 +69,12 @@ const DialogItemTemplate kSettingsItems[] = {
     {u"BUTTON", IDOK, u"OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 110, 116, 50, 14},
     {u"BUTTON", IDCANCEL, u"Cancel", kChild | WS_TABSTOP | BS_PUSHBUTTON, 167, 116, 50, 14},
 };
-const DialogTemplate kSettingsDialog {kDialogStyle, 0, 0, 0, 224, 137, u"Settings", u"MS Shell Dlg 2", 8,
-    kSettingsItems};
+const DialogTemplate kSettingsDialog {
+    kDialogStyle, 0, 0, 0, 224, 137, u"Settings", u"MS Shell Dlg 2", 8, kSettingsItems};
 
 // The control texts a language file may give for each dialog.
-void ApplyTexts(HWND dialog, UINT id, const UiLanguage& language, std::initializer_list<int> controls)
+void ApplyTexts(
+    HWND dialog, UINT id, const UiLanguage& language, std::initializer_list<int> controls)
 {
     if (const auto caption = language.DialogText(int(id), 0))
         SetWindowTextW(dialog, caption->c_str());
@@ -137,7 +141,8 @@ INT_PTR MessageProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
             const std::size_t end = std::min(state->text.find(u'\n', start), state->text.size());
             const std::u16string line = state->text.substr(start, end - start);
             SIZE size {};
-            GetTextExtentPoint32W(dc, line.empty() ? u" " : line.c_str(), line.empty() ? 1 : int(line.size()), &size);
+            GetTextExtentPoint32W(
+                dc, line.empty() ? u" " : line.c_str(), line.empty() ? 1 : int(line.size()), &size);
             width = std::max(width, int(size.cx));
             height += size.cy;
             if (!first)
@@ -162,7 +167,8 @@ INT_PTR MessageProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         const int left = label.left + (boxWidth - 2 * label.left - buttons) / 2;
         const int top = label.top + height + (ok1.top - label.bottom);
         MoveWindow(GetDlgItem(dialog, IDOK), left, top, buttonWidth, ok1.bottom - ok1.top, TRUE);
-        MoveWindow(GetDlgItem(dialog, IDCANCEL), left + buttonWidth + 6, top, buttonWidth, ok1.bottom - ok1.top, TRUE);
+        MoveWindow(GetDlgItem(dialog, IDCANCEL), left + buttonWidth + 6, top, buttonWidth,
+            ok1.bottom - ok1.top, TRUE);
         return TRUE;
     }
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
@@ -190,7 +196,8 @@ INT_PTR OfferProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         ApplyTexts(dialog, kDialogOffer, *state->language, {231, 235, 236, 237});
         for (const UpdateRecord& record : *state->records) {
             const std::u16string name = Utf8ToWide(record.displayName);
-            SendDlgItemMessageW(dialog, 230, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+            SendDlgItemMessageW(
+                dialog, 230, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
         }
         SendDlgItemMessageW(dialog, 230, CB_SETCURSEL, 0, 0);
         if (!state->records->empty())
@@ -206,17 +213,20 @@ INT_PTR OfferProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         const bool selected = (item->itemState & ODS_SELECTED) != 0;
-        const HBRUSH background = CreateSolidBrush(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        const HBRUSH background
+            = CreateSolidBrush(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
         FillRect(item->hDC, &item->rcItem, background);
         DeleteObject(background);
         if (item->itemID != UINT(-1) && item->itemID < state->records->size()) {
             const std::u16string name = Utf8ToWide((*state->records)[item->itemID].displayName);
-            const HGDIOBJ old = SelectObject(item->hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+            const HGDIOBJ old = SelectObject(
+                item->hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
             SetBkMode(item->hDC, TRANSPARENT);
             SetTextColor(item->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
             RECT text = item->rcItem;
             text.left += 2;
-            DrawTextW(item->hDC, name.c_str(), int(name.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+            DrawTextW(item->hDC, name.c_str(), int(name.size()), &text,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE);
             SelectObject(item->hDC, old);
         }
         return TRUE;
@@ -227,7 +237,8 @@ INT_PTR OfferProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             if (HIWORD(wParam) == CBN_SELCHANGE) {
                 const LRESULT index = SendDlgItemMessageW(dialog, 230, CB_GETCURSEL, 0, 0);
                 if (index >= 0 && std::size_t(index) < state->records->size())
-                    SetDlgItemTextW(dialog, 232, Utf8ToWide((*state->records)[std::size_t(index)].description).c_str());
+                    SetDlgItemTextW(dialog, 232,
+                        Utf8ToWide((*state->records)[std::size_t(index)].description).c_str());
             }
             return TRUE;
         case IDOK: {
@@ -273,7 +284,8 @@ INT_PTR SettingsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         CheckDlgButton(dialog, 247, (options & kOptionDeletePackage) ? BST_CHECKED : BST_UNCHECKED);
         SetDlgItemTextW(dialog, 244, Utf8ToWide(state->settings->DownloadFolder()).c_str());
         for (const LanguageFile& file : state->languages)
-            SendDlgItemMessageW(dialog, 249, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.name.c_str()));
+            SendDlgItemMessageW(
+                dialog, 249, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.name.c_str()));
         SendDlgItemMessageW(dialog, 249, CB_SETCURSEL, 0, 0);
         return TRUE;
     }
@@ -284,7 +296,8 @@ INT_PTR SettingsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
             CheckRadioButton(dialog, 242, 243, LOWORD(wParam));
             return TRUE;
         case 245: {
-            if (const auto chosen = DesktopChooseFolder(u"Directory with update files:", ControlText(dialog, 244)))
+            if (const auto chosen
+                = DesktopChooseFolder(u"Directory with update files:", ControlText(dialog, 244)))
                 SetDlgItemTextW(dialog, 244, chosen->c_str());
             return TRUE;
         }
@@ -298,12 +311,14 @@ INT_PTR SettingsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
                      cut = folder.find_first_of(u"/\\", cut + 1))
                     CreateDirectoryW(folder.substr(0, cut).c_str(), nullptr);
                 const DWORD attributes = GetFileAttributesW(folder.c_str());
-                good = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+                good = attributes != INVALID_FILE_ATTRIBUTES
+                    && (attributes & FILE_ATTRIBUTE_DIRECTORY);
             }
             if (!good) {
                 const std::u16string text = state->language->String(kStringFolderError);
                 if (!text.empty())
-                    ShowMessageBox(dialog, *state->language, state->language->String(kStringError), text);
+                    ShowMessageBox(
+                        dialog, *state->language, state->language->String(kStringError), text);
                 return TRUE; // the dialog stays open
             }
             state->settings->Set("DirDown", WideToUtf8(folder));
@@ -359,22 +374,22 @@ int ShowMessageBox(HWND owner, const UiLanguage& language, const std::u16string&
 {
     RegisterUpdateDialogs();
     MessageState state {&language, caption, text, cancel};
-    const INT_PTR result = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogMessage), owner, &MessageProcedure,
-        reinterpret_cast<LPARAM>(&state));
+    const INT_PTR result = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogMessage), owner,
+        &MessageProcedure, reinterpret_cast<LPARAM>(&state));
     return result == IDOK ? IDOK : IDCANCEL;
 }
 
 void ShowAbout(HWND owner, const UiLanguage& language, std::uint32_t version)
 {
     const std::u16string text = u"Kelvor Update Center, ver. "
-        + Utf8ToWide(std::to_string(version >> 24) + "." + std::to_string((version >> 16) & 0xFF) + "."
-            + std::to_string((version >> 8) & 0xFF) + "." + std::to_string(version & 0xFF))
+        + Utf8ToWide(std::to_string(version >> 24) + "." + std::to_string((version >> 16) & 0xFF)
+            + "." + std::to_string((version >> 8) & 0xFF) + "." + std::to_string(version & 0xFF))
         + u"\nChecks for and installs updates of Kelvor programs.";
     ShowMessageBox(owner, language, language.String(204), text);
 }
 
-int ShowOfferDialog(HWND owner, const UiLanguage& language, const std::vector<UpdateRecord>& records,
-    Settings& settings, long long now)
+int ShowOfferDialog(HWND owner, const UiLanguage& language,
+    const std::vector<UpdateRecord>& records, Settings& settings, long long now)
 {
     RegisterUpdateDialogs();
     OfferState state {&language, &records, &settings, now};
@@ -389,8 +404,8 @@ int ShowSettingsDialog(HWND owner, UiLanguage& language, Settings& settings,
     RegisterUpdateDialogs();
     SettingsState state {&language, &settings, programFolder,
         AvailableLanguages(programFolder, language.Code()), false};
-    const INT_PTR result = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogSettings), owner, &SettingsProcedure,
-        reinterpret_cast<LPARAM>(&state));
+    const INT_PTR result = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogSettings), owner,
+        &SettingsProcedure, reinterpret_cast<LPARAM>(&state));
     languageChanged = state.languageChanged;
     return result == IDOK ? IDOK : IDCANCEL;
 }
@@ -404,7 +419,8 @@ void ProgressDialog::Show(HWND owner, const std::u16string& title)
 {
     RegisterUpdateDialogs();
     if (m_dialog == nullptr)
-        m_dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(kDialogProgress), owner, &ProgressProcedure, 0);
+        m_dialog = CreateDialogParamW(
+            nullptr, MAKEINTRESOURCEW(kDialogProgress), owner, &ProgressProcedure, 0);
     if (m_dialog != nullptr)
         SetWindowTextW(m_dialog, title.c_str());
 }

@@ -15,7 +15,12 @@ namespace orbund {
 class Settings;
 class UiLanguage;
 
-enum DialogId : UINT { kDialogOffer = 103, kDialogProgress = 104, kDialogSettings = 105, kDialogMessage = 107 };
+enum DialogId : UINT {
+    kDialogOffer = 103,
+    kDialogProgress = 104,
+    kDialogSettings = 105,
+    kDialogMessage = 107
+};
 
 // Registers the dialog templates (once per program; again after a window-system reset).
 void RegisterUpdateDialogs();
@@ -30,8 +35,8 @@ void ShowAbout(HWND owner, const UiLanguage& language, std::uint32_t version);
 
 // Dialog 103: the chosen record's index, or -1 (nothing chosen, a remind choice, Cancel). A
 // remind choice sets "NextChk" to `now` + 7 or 30 days and writes the settings.
-int ShowOfferDialog(HWND owner, const UiLanguage& language, const std::vector<UpdateRecord>& records,
-    Settings& settings, long long now);
+int ShowOfferDialog(HWND owner, const UiLanguage& language,
+    const std::vector<UpdateRecord>& records, Settings& settings, long long now);
 
 // Dialog 105: IDOK or IDCANCEL. OK stores the folder (made when missing; an empty folder or one
 // that cannot be made keeps the dialog open with message 32793), the options and, when it changed,

@@ -36,7 +36,8 @@ std::vector<HttpHost> ParseHostList(std::string_view list)
         start = bar + 1;
         while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t'))
             entry.remove_prefix(1);
-        while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t' || entry.back() == '/'))
+        while (
+            !entry.empty() && (entry.back() == ' ' || entry.back() == '\t' || entry.back() == '/'))
             entry.remove_suffix(1);
         if (entry.empty())
             continue;
@@ -130,13 +131,14 @@ std::string HttpClient::GetRequest(std::string_view target)
     return "GET " + std::string(target) + " HTTP/1.0\n\n";
 }
 
-std::optional<HttpReplyHeader> HttpClient::Exchange(NetSocket& socket, const NetAddress& address,
-    const std::string& request, std::string& rest)
+std::optional<HttpReplyHeader> HttpClient::Exchange(
+    NetSocket& socket, const NetAddress& address, const std::string& request, std::string& rest)
 {
     NetResult result = socket.Connect(address, timeoutMs, pump);
     if (result == NetResult::Ok)
-        result = socket.SendAll(std::span(reinterpret_cast<const std::uint8_t*>(request.data()),
-            request.size()), timeoutMs, pump);
+        result = socket.SendAll(
+            std::span(reinterpret_cast<const std::uint8_t*>(request.data()), request.size()),
+            timeoutMs, pump);
     std::string received;
     std::uint8_t buffer[4096];
     while (result == NetResult::Ok) {
@@ -179,8 +181,10 @@ std::uint64_t HttpClient::Length(std::string_view target)
             continue;
         NetSocket socket;
         std::string rest;
-        const std::optional<HttpReplyHeader> header = Exchange(socket, *address, HeadRequest(target), rest);
-        if (!header || header->status != 200 || !header->contentLength || *header->contentLength == 0)
+        const std::optional<HttpReplyHeader> header
+            = Exchange(socket, *address, HeadRequest(target), rest);
+        if (!header || header->status != 200 || !header->contentLength
+            || *header->contentLength == 0)
             continue;
         m_kept = address;
         return *header->contentLength;
@@ -195,7 +199,8 @@ std::int64_t HttpClient::Fetch(std::string_view target, std::uint64_t length,
         return -1;
     NetSocket socket;
     std::string rest;
-    const std::optional<HttpReplyHeader> header = Exchange(socket, *m_kept, GetRequest(target), rest);
+    const std::optional<HttpReplyHeader> header
+        = Exchange(socket, *m_kept, GetRequest(target), rest);
     if (!header || header->status != 200)
         return -1;
     std::uint64_t delivered = 0;

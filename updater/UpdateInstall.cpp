@@ -78,7 +78,8 @@ std::string MoveFailure(DWORD error)
 
 void CreateFolderLevels(const std::string& folder)
 {
-    for (std::size_t cut = folder.find_first_of("/\\", 1); ; cut = folder.find_first_of("/\\", cut + 1)) {
+    for (std::size_t cut = folder.find_first_of("/\\", 1);;
+         cut = folder.find_first_of("/\\", cut + 1)) {
         CreateDirectoryW(Wide(folder.substr(0, cut)).c_str(), nullptr);
         if (cut == std::string::npos)
             break;
@@ -242,11 +243,13 @@ private:
         target.stamp = step.stamp;
         target.existed = Exists(target.path);
         target.own = SameFile(target.path, m_task.ownProgram);
-        if (target.existed && step.stamp != 0 && CompareStamps(step.stamp, FileStamp(target.path)) <= 0)
+        if (target.existed && step.stamp != 0
+            && CompareStamps(step.stamp, FileStamp(target.path)) <= 0)
             return kWalkSkip;
         if (!target.existed && m_task.type != kTypeUpdateAll)
             return kWalkSkip;
-        if (!m_journal->Append("tmp", target.path) || (target.own && !m_journal->Append("own", target.path)))
+        if (!m_journal->Append("tmp", target.path)
+            || (target.own && !m_journal->Append("own", target.path)))
             return kWalkAbort;
         const std::string tmp = DerivedName(target.path, "-tmp");
         if (!DeleteIfPresent(tmp))
@@ -273,8 +276,8 @@ private:
         const std::u16string tmp = Wide(DerivedName(target.path, "-tmp"));
         if (target.stamp != 0) {
             const std::uint32_t s = target.stamp;
-            const FsLocalMinute minute {int(s >> 20) + 1900, int((s >> 16) & 0xF), int((s >> 11) & 0x1F),
-                int((s >> 6) & 0x1F), int(s & 0x3F)};
+            const FsLocalMinute minute {int(s >> 20) + 1900, int((s >> 16) & 0xF),
+                int((s >> 11) & 0x1F), int((s >> 6) & 0x1F), int(s & 0x3F)};
             if (!FsSetLastWriteLocal(tmp.c_str(), minute))
                 return false;
         }
@@ -344,7 +347,8 @@ private:
             if ((!target.existed && !m_journal->Append("new", target.path))
                 || !m_journal->Append("commit", target.path))
                 return false;
-            if (!MoveFileExW(Wide(tmp).c_str(), Wide(target.path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            if (!MoveFileExW(
+                    Wide(tmp).c_str(), Wide(target.path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
                 m_report.failedMove = MoveFailure(GetLastError());
                 return false;
             }
@@ -390,7 +394,8 @@ JournalLines ReadJournal(const std::string& path)
         const std::string_view line(text.data() + start, end - start);
         const std::size_t space = line.find(' ');
         const std::string_view kind = line.substr(0, space);
-        const std::string value = space == std::string_view::npos ? "" : std::string(line.substr(space + 1));
+        const std::string value
+            = space == std::string_view::npos ? "" : std::string(line.substr(space + 1));
         if (kind == "done")
             out.done = true;
         else if (kind == "tmp")
@@ -423,7 +428,8 @@ std::uint32_t VersionFromNote(const std::string& path)
     void* value = nullptr;
     UINT length = 0;
     if (!GetFileVersionInfoW(wide.c_str(), handle, size, block.data())
-        || !VerQueryValueW(block.data(), u"\\", &value, &length) || length < sizeof(VS_FIXEDFILEINFO))
+        || !VerQueryValueW(block.data(), u"\\", &value, &length)
+        || length < sizeof(VS_FIXEDFILEINFO))
         return 0;
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(value);
     return ((info->dwFileVersionMS >> 16) & 0xFF) << 24 | (info->dwFileVersionMS & 0xFF) << 16
@@ -455,7 +461,8 @@ bool RecoverInstall(const std::string& journalPath, std::vector<std::string>& un
                 if (!DeleteIfPresent(target))
                     unrestored.push_back(target);
             } else if (Exists(sav)
-                && !MoveFileExW(Wide(sav).c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+                && !MoveFileExW(
+                    Wide(sav).c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
                 unrestored.push_back(sav);
                 kept.push_back(sav);
             }

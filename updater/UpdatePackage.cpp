@@ -135,7 +135,8 @@ int WalkPackage(const std::string& path, const WalkCallback& callback)
         return result;
     };
     std::uint16_t length = 0;
-    if (!file.IsOpen() || !file.ReadU16(updateformat::kDescriptorLengthField, length) || length == 0)
+    if (!file.IsOpen() || !file.ReadU16(updateformat::kDescriptorLengthField, length)
+        || length == 0)
         return end(0);
     {
         std::vector<std::uint8_t> descriptor(length - 1u);
@@ -195,8 +196,8 @@ int WalkPackage(const std::string& path, const WalkCallback& callback)
             }
             chunk.resize(chunkLength);
             std::uint8_t sum = 0;
-            if (!file.Read(at + 2, chunk.data(), chunkLength) || !file.ReadU8(at + 2 + chunkLength, sum)
-                || Sum(chunk) != sum)
+            if (!file.Read(at + 2, chunk.data(), chunkLength)
+                || !file.ReadU8(at + 2 + chunkLength, sum) || Sum(chunk) != sum)
                 return end(0);
             Unscramble(chunk);
             step.mode = first ? kWalkFirstChunk : kWalkNextChunk;

@@ -135,12 +135,13 @@ public:
         windowClass.lpfnWndProc = &UpdateCenter::Procedure;
         windowClass.hIcon = m_idleIcon;
         windowClass.hIconSm = m_idleIcon;
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1));
+        windowClass.hbrBackground
+            = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1));
         windowClass.lpszClassName = className;
         RegisterClassExW(&windowClass);
         s_center = this;
-        m_window = CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        m_window = CreateWindowExW(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
         if (m_window == nullptr)
             return 0;
         ShowWindow(m_window, SW_HIDE);
@@ -156,7 +157,8 @@ public:
         std::vector<std::string> unrestored;
         if (!RecoverInstall(m_setup.journalPath, unrestored)) {
             for (const std::string& kept : unrestored) {
-                std::fprintf(stderr, "Orbund: could not restore %s; it is kept for the next start\n", kept.c_str());
+                std::fprintf(stderr,
+                    "Orbund: could not restore %s; it is kept for the next start\n", kept.c_str());
                 if (m_medium)
                     ShowMessageBox(m_window, m_language, m_language.String(kStringError),
                         u"Could not restore " + Wide(kept));
@@ -215,7 +217,8 @@ public:
         const std::u16string text = m_language.String(id);
         if (text.empty() || m_exitRequested)
             return cancel ? kStringCancel : kStringOk;
-        const int button = ShowMessageBox(m_window, m_language, m_language.String(caption), text + after, cancel);
+        const int button = ShowMessageBox(
+            m_window, m_language, m_language.String(caption), text + after, cancel);
         return button == IDOK ? kStringOk : kStringCancel;
     }
 
@@ -334,7 +337,8 @@ private:
         context.ui = this;
         const int result = RunCheck(context, interactive);
         if (result == kCheckNewerCenter && !m_exitRequested)
-            m_handedOver = SelfReplaceSecondStage(m_setup.programPath, m_setup.word, context.ownVersion);
+            m_handedOver
+                = SelfReplaceSecondStage(m_setup.programPath, m_setup.word, context.ownVersion);
         m_busy = false;
         if (m_exitRequested) {
             // Exit was chosen, or a WM_QUIT taken, while the check ran: end now.
@@ -423,8 +427,7 @@ private:
         s_center = nullptr;
         // Drain what the window's end posted, so nothing reaches a later program in this process.
         MSG message {};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) { }
     }
 
     static inline UpdateCenter* s_center = nullptr;
@@ -476,14 +479,16 @@ bool SelfReplaceFirstStage(const std::string& programPath, const std::string& wo
         const std::string unique = folder + "/.Orbund.exe." + std::to_string(GetCurrentProcessId());
         if (!CopyFileW(Wide(programPath).c_str(), Wide(unique).c_str(), FALSE))
             return true;
-        const HANDLE copy = CreateFileW(Wide(unique).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-            FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE copy = CreateFileW(Wide(unique).c_str(), GENERIC_WRITE, 0, nullptr,
+            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         const bool synced = copy != INVALID_HANDLE_VALUE && FlushFileBuffers(copy);
         if (copy != INVALID_HANDLE_VALUE)
             CloseHandle(copy);
         const unsigned mode = FsFileMode(Wide(target).c_str());
         FsSetFileMode(Wide(unique).c_str(), mode != 0 ? mode : FsModeAfterUmask(0755));
-        if (!synced || !MoveFileExW(Wide(unique).c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        if (!synced
+            || !MoveFileExW(
+                Wide(unique).c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
             DeleteFileW(Wide(unique).c_str());
             return true;
         }
@@ -492,7 +497,8 @@ bool SelfReplaceFirstStage(const std::string& programPath, const std::string& wo
         return true;
     }
     if (Exists(temporary)) {
-        for (int waited = 0; !DeleteFileW(Wide(temporary).c_str()) && Exists(temporary); waited += 100) {
+        for (int waited = 0; !DeleteFileW(Wide(temporary).c_str()) && Exists(temporary);
+             waited += 100) {
             if (waited >= waitMs)
                 break;
             Sleep(100);
@@ -501,7 +507,8 @@ bool SelfReplaceFirstStage(const std::string& programPath, const std::string& wo
     return false;
 }
 
-bool SelfReplaceSecondStage(const std::string& programPath, const std::string& word, std::uint32_t ownVersion)
+bool SelfReplaceSecondStage(
+    const std::string& programPath, const std::string& word, std::uint32_t ownVersion)
 {
     const std::string folder = FolderOf(programPath);
     const std::string temporary = folder + "/Orbund-tmp.exe";

@@ -41,6 +41,7 @@ std::string DefaultJournalPath();
 // the replaced "Orbund.exe", or gave up waiting for the old copy).
 bool SelfReplaceFirstStage(const std::string& programPath, const std::string& word, int waitMs);
 // Second stage (after the own package was installed): true when the newer "-tmp" was started.
-bool SelfReplaceSecondStage(const std::string& programPath, const std::string& word, std::uint32_t ownVersion);
+bool SelfReplaceSecondStage(
+    const std::string& programPath, const std::string& word, std::uint32_t ownVersion);
 
 } // namespace orbund

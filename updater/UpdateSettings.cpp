@@ -36,8 +36,8 @@ void ReadRoot(HKEY root, const std::function<void(const std::string&, const std:
         char16_t data[1024] = {};
         DWORD dataSize = sizeof data - sizeof(char16_t);
         DWORD type = 0;
-        const LSTATUS status = RegEnumValueW(key, i, name, &nameSize, nullptr, &type,
-            reinterpret_cast<LPBYTE>(data), &dataSize);
+        const LSTATUS status = RegEnumValueW(
+            key, i, name, &nameSize, nullptr, &type, reinterpret_cast<LPBYTE>(data), &dataSize);
         if (status == ERROR_NO_MORE_ITEMS)
             break;
         if (status != ERROR_SUCCESS || type != REG_SZ)
@@ -55,8 +55,8 @@ void ReadRoot(HKEY root, const std::function<void(const std::string&, const std:
 bool Writable(const std::string& folder)
 {
     const std::u16string probe = Utf8ToWide(folder + "/.orbund-probe");
-    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-        FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(
+        probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(file);
@@ -88,8 +88,8 @@ std::string EnginePath(const std::string& path)
 std::u16string Decode(const std::string& engineText)
 {
     std::u16string out(engineText.size() + 1, u'\0');
-    const char16_t* end = TextToWide(engineText.c_str(), out.data(), out.data() + out.size(),
-        kTextToWideReturnEnd);
+    const char16_t* end
+        = TextToWide(engineText.c_str(), out.data(), out.data() + out.size(), kTextToWideReturnEnd);
     out.resize(std::size_t(end - out.data()));
     return out;
 }
@@ -133,7 +133,8 @@ void Settings::Read(const std::string& programFolder)
 {
     m_entries.clear();
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-        ReadRoot(root, [&](const std::string& name, const std::string& value) { Store(name, value, false); });
+        ReadRoot(root,
+            [&](const std::string& name, const std::string& value) { Store(name, value, false); });
     if (!Get("DirDown") || Get("DirDown")->empty())
         Store("DirDown", DefaultDownloadFolder(programFolder), true);
     if (GetNumber("Options") == 0)
@@ -145,8 +146,9 @@ void Settings::Read(const std::string& programFolder)
 bool Settings::Write()
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-            &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_READ | KEY_WRITE,
+            nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
         return false;
     bool good = true;
     for (Entry& entry : m_entries) {
@@ -154,8 +156,10 @@ bool Settings::Write()
             continue;
         const std::u16string name = Utf8ToWide(entry.name);
         const std::u16string value = Utf8ToWide(entry.value);
-        if (RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                DWORD((value.size() + 1) * sizeof(char16_t))) != ERROR_SUCCESS) {
+        if (RegSetValueExW(key, name.c_str(), 0, REG_SZ,
+                reinterpret_cast<const BYTE*>(value.c_str()),
+                DWORD((value.size() + 1) * sizeof(char16_t)))
+            != ERROR_SUCCESS) {
             good = false;
             continue;
         }
@@ -206,10 +210,29 @@ std::string DefaultDownloadFolder(const std::string& programFolder)
 std::string LanguageOfCountry(int country)
 {
     static constexpr std::pair<int, const char*> kCountries[] = {
-        {420, "cz"}, {421, "sk"}, {48, "pl"}, {2, "en"}, {1, "en"}, {44, "en"}, {61, "en"},
-        {49, "ge"}, {43, "ge"}, {41, "ge"}, {32, "fr"}, {33, "fr"}, {33, "fr"}, {54, "sp"},
-        {52, "sp"}, {34, "sp"}, {39, "it"}, {351, "pt"}, {55, "pt"}, {7, "ru"}, {359, "bg"},
-        {36, "hu"}, {40, "ro"},
+        {420, "cz"},
+        {421, "sk"},
+        {48, "pl"},
+        {2, "en"},
+        {1, "en"},
+        {44, "en"},
+        {61, "en"},
+        {49, "ge"},
+        {43, "ge"},
+        {41, "ge"},
+        {32, "fr"},
+        {33, "fr"},
+        {33, "fr"},
+        {54, "sp"},
+        {52, "sp"},
+        {34, "sp"},
+        {39, "it"},
+        {351, "pt"},
+        {55, "pt"},
+        {7, "ru"},
+        {359, "bg"},
+        {36, "hu"},
+        {40, "ro"},
     };
     for (const auto& [number, code] : kCountries)
         if (number == country)
@@ -247,7 +270,8 @@ bool UiLanguage::LoadCode(const std::string& programFolder, const std::string& c
     return true;
 }
 
-std::string UiLanguage::Load(const std::string& programFolder, const std::vector<std::string>& candidates)
+std::string UiLanguage::Load(
+    const std::string& programFolder, const std::vector<std::string>& candidates)
 {
     for (const std::string& code : candidates)
         if (LoadCode(programFolder, code))
@@ -282,11 +306,13 @@ std::optional<std::u16string> UiLanguage::DialogText(int dialog, int control) co
     return std::nullopt;
 }
 
-std::vector<LanguageFile> AvailableLanguages(const std::string& programFolder, const std::string& active)
+std::vector<LanguageFile> AvailableLanguages(
+    const std::string& programFolder, const std::string& active)
 {
     std::vector<LanguageFile> out;
     WIN32_FIND_DATAW found {};
-    const HANDLE find = FindFirstFileW(Utf8ToWide(programFolder + "/lang/Orbund-*.lng").c_str(), &found);
+    const HANDLE find
+        = FindFirstFileW(Utf8ToWide(programFolder + "/lang/Orbund-*.lng").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return out;
     do {
@@ -303,7 +329,8 @@ std::vector<LanguageFile> AvailableLanguages(const std::string& programFolder, c
     } while (FindNextFileW(find, &found));
     FindClose(find);
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
-    const auto activeFile = std::find_if(out.begin(), out.end(), [&](const auto& f) { return f.code == active; });
+    const auto activeFile
+        = std::find_if(out.begin(), out.end(), [&](const auto& f) { return f.code == active; });
     if (activeFile != out.end())
         std::rotate(out.begin(), activeFile, activeFile + 1);
     return out;

@@ -18,7 +18,12 @@ inline constexpr std::size_t kMaxSettings = 127; // the table's 128th row is its
 inline constexpr std::size_t kMaxSettingBytes = 128; // with the terminating NUL
 
 // Option bits.
-enum Options : int { kOptionSaved = 1, kOptionAutomatic = 2, kOptionInternet = 4, kOptionDeletePackage = 8 };
+enum Options : int {
+    kOptionSaved = 1,
+    kOptionAutomatic = 2,
+    kOptionInternet = 4,
+    kOptionDeletePackage = 8
+};
 
 class Settings {
 public:
@@ -83,7 +88,8 @@ struct LanguageFile {
     std::u16string name;
 };
 // The language files present, the active language's first.
-std::vector<LanguageFile> AvailableLanguages(const std::string& programFolder, const std::string& active);
+std::vector<LanguageFile> AvailableLanguages(
+    const std::string& programFolder, const std::string& active);
 
 // The built-in text of an id, or nullptr.
 const char16_t* BuiltInString(int id);

@@ -28,7 +28,8 @@ bool SignatureVerify(std::span<const std::uint8_t> message, std::span<const std:
         == 0;
 }
 
-SignatureBytes SignatureSign(std::span<const std::uint8_t> message, const SignatureSecretKey& secretKey)
+SignatureBytes SignatureSign(
+    std::span<const std::uint8_t> message, const SignatureSecretKey& secretKey)
 {
     EnsureReady();
     SignatureBytes out {};

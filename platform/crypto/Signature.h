@@ -24,7 +24,8 @@ bool SignatureVerify(std::span<const std::uint8_t> message, std::span<const std:
     const SignaturePublicKey& key);
 
 // The signature of `message` with `secretKey`.
-SignatureBytes SignatureSign(std::span<const std::uint8_t> message, const SignatureSecretKey& secretKey);
+SignatureBytes SignatureSign(
+    std::span<const std::uint8_t> message, const SignatureSecretKey& secretKey);
 
 // A new key pair from the system's random source (for tests and the signing tool).
 void SignatureNewKeyPair(SignaturePublicKey& publicKey, SignatureSecretKey& secretKey);

@@ -21,7 +21,10 @@ namespace {
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) { }
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     ~Descriptor()
     {
         if (m_fd >= 0)
@@ -67,8 +70,8 @@ bool WalkWithoutLinks(int rootFd, const std::vector<std::string>& parts)
 {
     Descriptor current(::dup(rootFd));
     for (const std::string& part : parts) {
-        const int next = ::openat(current.Get(), part.c_str(),
-            O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next
+            = ::openat(current.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
             return false;
         current.Reset(next);

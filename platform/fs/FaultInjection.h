@@ -33,12 +33,12 @@ struct FsFault {
     std::u16string pathPattern = u"*";
     DWORD error = ERROR_ACCESS_DENIED;
     int times = kFaultAlways; // fires this many times, then is spent; kFaultAlways: never spent
-    // This many matching calls pass untouched before the fault fires for the first time, so a
-    // crash test can end a process at the k-th write or rename of an operation.
-    int passFirst = 0;
     // Write only: this many bytes of the data are written before the call fails. With error
     // NO_ERROR the call succeeds but reports (and writes) only these bytes.
     std::optional<DWORD> bytesWrittenFirst;
+    // This many matching calls pass untouched before the fault fires for the first time, so a
+    // crash test can end a process at the k-th write or rename of an operation.
+    int passFirst = 0;
 };
 
 // Adds a fault; faults are checked in the order they were added and the first that matches

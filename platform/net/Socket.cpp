@@ -73,8 +73,9 @@ NetResult NetSocket::WaitFor(bool forWrite, int timeoutMs, const NetPump& pump)
         // The pump runs before every slice, so it keeps running while a slow peer trickles in.
         if (pump && !pump())
             return NetResult::Abandoned;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - Clock::now()).count();
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                  .count();
         if (left <= 0)
             return NetResult::TimedOut;
         pollfd one {m_fd, short(forWrite ? POLLOUT : POLLIN), 0};
@@ -136,8 +137,8 @@ NetResult NetSocket::SendAll(std::span<const std::uint8_t> data, int timeoutMs, 
     return NetResult::Ok;
 }
 
-NetResult NetSocket::Receive(std::span<std::uint8_t> buffer, std::size_t& received, int timeoutMs,
-    const NetPump& pump)
+NetResult NetSocket::Receive(
+    std::span<std::uint8_t> buffer, std::size_t& received, int timeoutMs, const NetPump& pump)
 {
     received = 0;
     if (m_fd < 0 || buffer.empty())

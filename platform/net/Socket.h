@@ -49,8 +49,8 @@ public:
     NetResult SendAll(std::span<const std::uint8_t> data, int timeoutMs, const NetPump& pump);
     // Receives what is there (at most buffer.size() bytes) once something arrives within
     // `timeoutMs`; `received` is the count (0 with Closed).
-    NetResult Receive(std::span<std::uint8_t> buffer, std::size_t& received, int timeoutMs,
-        const NetPump& pump);
+    NetResult Receive(
+        std::span<std::uint8_t> buffer, std::size_t& received, int timeoutMs, const NetPump& pump);
     void Close();
 
 private:

@@ -65,8 +65,9 @@ public:
     std::u16string lastAfter;
 };
 
-const std::string kRecord = "ID=PDK5\r\nNAME_en=Dictionary 5\r\nDESC_en=Fixes\r\nFILE=pdk502.bin\r\n"
-                            "PATH=$PDK5\r\nTYPE=update\r\nSYST=win\r\nAPPL=Pandrik\r\n";
+const std::string kRecord
+    = "ID=PDK5\r\nNAME_en=Dictionary 5\r\nDESC_en=Fixes\r\nFILE=pdk502.bin\r\n"
+      "PATH=$PDK5\r\nTYPE=update\r\nSYST=win\r\nAPPL=Pandrik\r\n";
 
 class OrbundCheck : public ::testing::Test {
 protected:
@@ -92,7 +93,8 @@ protected:
         fs::create_directories(downloads);
         WriteFile(product + "/words.lld", "old words");
         ASSERT_TRUE(sandbox.Seed({
-            {REG_SZ, HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", u"InstDir", Utf8ToWide(product)},
+            {REG_SZ, HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", u"InstDir",
+                Utf8ToWide(product)},
             {REG_SZ, HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", u"ProductId", u"PDK5"},
             {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"DirDown", Utf8ToWide(downloads)},
         }));
@@ -103,7 +105,8 @@ protected:
 
     std::string PackageBytes() const { return std::string(package.begin(), package.end()); }
 
-    std::vector<LoopbackHttpServer::Route> Routes(const std::string& descriptionSig, const std::string& packageSig)
+    std::vector<LoopbackHttpServer::Route> Routes(
+        const std::string& descriptionSig, const std::string& packageSig)
     {
         std::vector<LoopbackHttpServer::Route> routes;
         routes.push_back({"/updates/config.txt", description});
@@ -186,18 +189,20 @@ TEST_F(OrbundCheck, NothingUnsignedIsInstalled)
         int message; // the interactive user's message
     };
     const Case cases[] = {
-        {"no description signature", description, "", PackageBytes(), goodPackageSig, kStringDamagedDescription},
-        {"a bit flipped in the description", flippedDescription, Sign(description), PackageBytes(), goodPackageSig,
+        {"no description signature", description, "", PackageBytes(), goodPackageSig,
             kStringDamagedDescription},
-        {"no package signature", description, Sign(description), PackageBytes(), "", kStringNotVerified},
-        {"a bit flipped in the package", description, Sign(description), flippedPackage, goodPackageSig,
+        {"a bit flipped in the description", flippedDescription, Sign(description), PackageBytes(),
+            goodPackageSig, kStringDamagedDescription},
+        {"no package signature", description, Sign(description), PackageBytes(), "",
             kStringNotVerified},
-        {"a bit flipped in the signature", description, Sign(description), PackageBytes(), flippedSignature,
-            kStringNotVerified},
-        {"the signature of another file", description, Sign(description), PackageBytes(), Sign(description),
-            kStringNotVerified},
-        {"a key not in the list", description, Sign(description), PackageBytes(), Sign(PackageBytes(), otherSecret),
-            kStringNotVerified},
+        {"a bit flipped in the package", description, Sign(description), flippedPackage,
+            goodPackageSig, kStringNotVerified},
+        {"a bit flipped in the signature", description, Sign(description), PackageBytes(),
+            flippedSignature, kStringNotVerified},
+        {"the signature of another file", description, Sign(description), PackageBytes(),
+            Sign(description), kStringNotVerified},
+        {"a key not in the list", description, Sign(description), PackageBytes(),
+            Sign(PackageBytes(), otherSecret), kStringNotVerified},
     };
     for (const bool interactive : {true, false}) {
         for (const Case& c : cases) {
@@ -227,15 +232,18 @@ TEST_F(OrbundCheck, NothingUnsignedIsInstalled)
 
 TEST_F(OrbundCheck, AFailedCheckSaysSo)
 {
-    LoopbackHttpServer::Route silent {"/updates/config.txt", "", LoopbackHttpServer::Behaviour::Silent};
+    LoopbackHttpServer::Route silent {
+        "/updates/config.txt", "", LoopbackHttpServer::Behaviour::Silent};
     LoopbackHttpServer::Options options;
     options.silenceMilliseconds = 5000;
     LoopbackHttpServer silentServer({silent}, options);
     LoopbackHttpServer empty({});
     const std::string older = BuildUpdateDescription("0.9.0.0", "Orbund.bin", kRecord).value();
-    LoopbackHttpServer olderServer({{"/updates/config.txt", older}, {"/updates/config.txt.sig", Sign(older)}});
+    LoopbackHttpServer olderServer(
+        {{"/updates/config.txt", older}, {"/updates/config.txt.sig", Sign(older)}});
     const std::string none = BuildUpdateDescription("1.0.0.0", "Orbund.bin", "ID=XYZ\r\n").value();
-    LoopbackHttpServer noneServer({{"/updates/config.txt", none}, {"/updates/config.txt.sig", Sign(none)}});
+    LoopbackHttpServer noneServer(
+        {{"/updates/config.txt", none}, {"/updates/config.txt.sig", Sign(none)}});
     struct Case {
         const char* what;
         std::string hosts;
@@ -287,12 +295,13 @@ TEST_F(OrbundCheck, ARunningProgramBlocksUntilClosedOrCancelled)
 
 TEST_F(OrbundCheck, TheFolderSourceTakesOnlySignedPackages)
 {
-    const std::vector<std::uint8_t> withDescriptor = Package({{"words.lld", Bytes("folder words"), kNew}}, {},
-        kOwnVersion, kRecord);
+    const std::vector<std::uint8_t> withDescriptor
+        = Package({{"words.lld", Bytes("folder words"), kNew}}, {}, kOwnVersion, kRecord);
     WriteBytes(downloads + "/pdk502.bin", withDescriptor);
     EXPECT_EQ(Check("", true, 15 - kOptionInternet), kCheckDone);
     EXPECT_EQ(ui.messages, std::vector<int> {kStringNothingToOffer}); // unsigned: ignored
-    WriteFile(downloads + "/pdk502.bin.sig", Sign(std::string(withDescriptor.begin(), withDescriptor.end())));
+    WriteFile(downloads + "/pdk502.bin.sig",
+        Sign(std::string(withDescriptor.begin(), withDescriptor.end())));
     ui = {};
     EXPECT_EQ(Check("", true, 15 - kOptionInternet), kCheckDone);
     EXPECT_EQ(ui.messages, std::vector<int> {kStringInstalled});
@@ -318,4 +327,30 @@ TEST_F(OrbundCheck, ServerSettingsFile)
         EXPECT_EQ(read.path, c.path);
         EXPECT_EQ(read.file, c.conf);
     }
+}
+
+TEST_F(OrbundCheck, TheSampleUpdateFolderIsSignedWithTheSampleKey)
+{
+    for (const char* name : {"pdk502.bin", "pdk502.bin.sig"})
+        fs::copy_file(std::string(PDK_SAMPLE_UPDATES) + "/" + name, downloads + "/" + name);
+    std::uint32_t version = 0;
+    ASSERT_TRUE(ParseVersion(PDK_PROJECT_VERSION, version));
+    settings.Read(program);
+    settings.SetNumber("Options", 15 - kOptionInternet);
+    CheckContext context;
+    context.settings = &settings;
+    context.programPath = program + "/Orbund.exe";
+    context.programFolder = program;
+    context.ownVersion = version;
+    context.journalPath = sandbox.Root() + "/state/install.journal";
+    context.now = 1000;
+    context.ui = &ui;
+    EXPECT_EQ(RunCheck(context, true), kCheckDone);
+    EXPECT_EQ(ui.offers, std::vector<std::size_t> {1});
+    EXPECT_EQ(ui.messages, std::vector<int> {kStringInstalled});
+    EXPECT_NE(ReadFile(product + "/update-notes.txt").find("update 5.0.2"), std::string::npos);
+    // The description verifies too.
+    const std::string description = ReadFile(std::string(PDK_SAMPLE_UPDATES) + "/config.txt");
+    const std::string signature = ReadFile(std::string(PDK_SAMPLE_UPDATES) + "/config.txt.sig");
+    EXPECT_TRUE(VerifiedByTrustedKey(Bytes(description), Bytes(signature)));
 }

@@ -27,7 +27,8 @@ DescriptionEnvironment Environment()
     environment.systemName = "";
     environment.resolve = [](std::string_view expression, bool file) -> std::vector<std::string> {
         if (file)
-            return expression == "present" ? std::vector<std::string> {"present"} : std::vector<std::string> {};
+            return expression == "present" ? std::vector<std::string> {"present"}
+                                           : std::vector<std::string> {};
         if (expression == "none")
             return {};
         return {"/opt/" + std::string(expression)};
@@ -38,7 +39,8 @@ DescriptionEnvironment Environment()
     return environment;
 }
 
-std::vector<UpdateRecord> Parse(const std::string& text, const DescriptionEnvironment& environment = Environment())
+std::vector<UpdateRecord> Parse(
+    const std::string& text, const DescriptionEnvironment& environment = Environment())
 {
     std::vector<UpdateRecord> records;
     ParseRecords(text, environment, records);
@@ -98,7 +100,8 @@ TEST(OrbundDescription, WholeDescriptions)
         {"three parts", "1.0.0\r\nOrbund.bin\r\n", kDescriptionMalformed, 0},
         {"a part above 255", "1.256.0.0\r\nOrbund.bin\r\n", kDescriptionMalformed, 0},
         {"own package of 259", build("1.0.0.0", std::string(259, 'o')), kDescriptionRead, 1},
-        {"own package of 260", "1.0.0.0\r\n" + std::string(260, 'o') + "\r\n", kDescriptionMalformed, 0},
+        {"own package of 260", "1.0.0.0\r\n" + std::string(260, 'o') + "\r\n",
+            kDescriptionMalformed, 0},
         {"empty", "", kDescriptionMalformed, 0},
     };
     for (const Case& c : cases) {
@@ -108,7 +111,8 @@ TEST(OrbundDescription, WholeDescriptions)
         EXPECT_EQ(description.records.size(), c.records);
     }
     Description description;
-    ASSERT_EQ(ReadDescription(build("1.0.0.0", "http://host/o.bin"), Environment(), description), 0);
+    ASSERT_EQ(
+        ReadDescription(build("1.0.0.0", "http://host/o.bin"), Environment(), description), 0);
     EXPECT_EQ(description.ownPackage, "http://host/o.bin");
 }
 
@@ -132,7 +136,10 @@ TEST(OrbundDescription, ParserTable)
     };
     const Case cases[] = {
         {"continuation with a space", kRecord + "DESC_en=first \\\n   second\n",
-            [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].description, "first  second"); }},
+            [](const auto& r) {
+                ASSERT_EQ(r.size(), 1u);
+                EXPECT_EQ(r[0].description, "first  second");
+            }},
         {"DEPS continued into list items",
             kRecord + "DEPS=syst/Sonvel.dll/1.0.0.3:snd.bin\\\n data/x.lld/2.0.0.0:x.bin\n",
             [](const auto& r) {
@@ -144,9 +151,14 @@ TEST(OrbundDescription, ParserTable)
             }},
         {"an unknown TYPE drops the record with its lines",
             "ID=PDK5\nTYPE=other\nFILE=p.bin\nPATH=pdk\nSYST=win\n\n" + kRecord,
-            [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].files[0], "p.bin"); }},
+            [](const auto& r) {
+                ASSERT_EQ(r.size(), 1u);
+                EXPECT_EQ(r[0].files[0], "p.bin");
+            }},
         {"NAME_ and DESC_ by the product's language",
-            kRecord + "NAME_en=Dictionary\nNAME_de=Woerterbuch\nNAME_fr=Dictionnaire\nDESC_en=fixes\nDESC_de=Fehler\n",
+            kRecord
+                + "NAME_en=Dictionary\nNAME_de=Woerterbuch\nNAME_fr=Dictionnaire\nDESC_en="
+                  "fixes\nDESC_de=Fehler\n",
             [](const auto& r) {
                 ASSERT_EQ(r.size(), 1u);
                 EXPECT_EQ(r[0].displayName, "Woerterbuch");
@@ -155,9 +167,13 @@ TEST(OrbundDescription, ParserTable)
             }},
         {"an unknown product takes the first name",
             "ID=NEW1\nNAME_en=New\nNAME_cz=Nove\nFILE=n.bin\nPATH=pdk\nTYPE=updall\nSYST=win",
-            [](const auto& r) { ASSERT_EQ(r.size(), 1u); EXPECT_EQ(r[0].displayName, "New"); }},
+            [](const auto& r) {
+                ASSERT_EQ(r.size(), 1u);
+                EXPECT_EQ(r[0].displayName, "New");
+            }},
         {"SPEC pairs, as a list and over lines",
-            kRecord + "SPEC=win:a.bin>a.dat|winXP:b.bin>b.dat\nSPEC=win:c.bin>a.dat|win:d.bin>d.dat\n",
+            kRecord
+                + "SPEC=win:a.bin>a.dat|winXP:b.bin>b.dat\nSPEC=win:c.bin>a.dat|win:d.bin>d.dat\n",
             [](const auto& r) {
                 ASSERT_EQ(r.size(), 1u);
                 using Pairs = std::vector<std::pair<std::string, std::string>>;
@@ -172,8 +188,8 @@ TEST(OrbundDescription, ParserTable)
             [](const auto& r) { EXPECT_EQ(r.size(), 1u); }},
         {"a VERS part above 255", kRecord + "VERS=Pandrik.exe/5.300.0.0\n",
             [](const auto& r) { EXPECT_TRUE(r.empty()); }},
-        {"a continuation growing past a line", kRecord + "DESC_en=" + std::string(8000, 'x') + "\\\n"
-            + std::string(8000, 'y') + "\n",
+        {"a continuation growing past a line",
+            kRecord + "DESC_en=" + std::string(8000, 'x') + "\\\n" + std::string(8000, 'y') + "\n",
             [](const auto& r) { EXPECT_TRUE(r.empty()); }},
     };
     for (const Case& c : cases) {
@@ -202,15 +218,33 @@ TEST(OrbundDescription, RecordValidity)
         {"another system only", "SYST=winXP\n", nullptr, false},
         {"the running system", "SYST=winXP\n", [](auto& e) { e.systemName = "winXP"; }, true},
         {"an unknown system name", "SYST=linux\n", nullptr, false},
-        {"an older installed version", "VERS=Pandrik.exe/5.0.2.0\n", [](auto& e) {
-            e.resolve = [](std::string_view, bool) { return std::vector<std::string> {"/opt/pdk"}; };
-        }, true},
-        {"the same installed version", "VERS=Pandrik.exe/5.0.1.0\n", [](auto& e) {
-            e.resolve = [](std::string_view, bool) { return std::vector<std::string> {"/opt/pdk"}; };
-        }, false},
+        {"an older installed version", "VERS=Pandrik.exe/5.0.2.0\n",
+            [](auto& e) {
+                e.resolve
+                    = [](std::string_view, bool) { return std::vector<std::string> {"/opt/pdk"}; };
+            },
+            true},
+        {"the same installed version", "VERS=Pandrik.exe/5.0.1.0\n",
+            [](auto& e) {
+                e.resolve
+                    = [](std::string_view, bool) { return std::vector<std::string> {"/opt/pdk"}; };
+            },
+            false},
         {"no installed version file", "VERS=Missing.exe/9.0.0.0\n", nullptr, false},
-        {"the medium's appl", "", [](auto& e) { e.medium = true; e.mediumFolder = "/media/cd"; e.mediumAppl = "pdk5"; }, true},
-        {"another medium's appl", "", [](auto& e) { e.medium = true; e.mediumFolder = "/media/cd"; e.mediumAppl = "TSL5"; }, false},
+        {"the medium's appl", "",
+            [](auto& e) {
+                e.medium = true;
+                e.mediumFolder = "/media/cd";
+                e.mediumAppl = "pdk5";
+            },
+            true},
+        {"another medium's appl", "",
+            [](auto& e) {
+                e.medium = true;
+                e.mediumFolder = "/media/cd";
+                e.mediumAppl = "TSL5";
+            },
+            false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,9 +295,11 @@ TEST(OrbundDescription, PathExpressionsProductsAndLanguages)
         {"$PDK5", false, {root + "/pdk"}},
         {"$pdk5:data", false, {root + "/pdk/data"}},
         {"$PDK5:Pandrik.exe", true, {root + "/pdk/Pandrik.exe"}},
-        {"#HKEY_CURRENT_USER\\SOFTWARE\\Kelvor\\Pandrik\\5.0\\InstDir:lang", false, {root + "/pdk/lang"}},
+        {"#HKEY_CURRENT_USER\\SOFTWARE\\Kelvor\\Pandrik\\5.0\\InstDir:lang", false,
+            {root + "/pdk/lang"}},
         {"#HKEY_CURRENT_USER\\SOFTWARE\\Test\\Only", false, {root + "/pdk"}}, // from HKLM
-        {"#HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvor\\Tessil\\InstDir", false, {root + "/other", root + "/pdk"}},
+        {"#HKEY_LOCAL_MACHINE\\SOFTWARE\\Kelvor\\Tessil\\InstDir", false,
+            {root + "/other", root + "/pdk"}},
         {"#HKEY_NOWHERE\\SOFTWARE\\Test\\Only", false, {}},
         {"#HKEY_CURRENT_USER\\SOFTWARE\\Test\\Missing", false, {}},
         {"$NOPE", false, {}},

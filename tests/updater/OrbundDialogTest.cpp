@@ -126,7 +126,8 @@ TEST_F(OrbundDialogs, TheOfferInstallsTheChosenRecordOrRemindsLater)
         stored.Read(program);
         EXPECT_EQ(stored.GetNumber("NextChk"), 1000 + days * 86400LL); // written
     }
-    headless::SetDialogHandler(kDialogOffer, [](headless::DialogDriver& driver) { driver.Click(IDCANCEL); });
+    headless::SetDialogHandler(
+        kDialogOffer, [](headless::DialogDriver& driver) { driver.Click(IDCANCEL); });
     EXPECT_EQ(ShowOfferDialog(nullptr, language, records, settings, 1000), -1);
 }
 

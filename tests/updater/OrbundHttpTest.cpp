@@ -64,18 +64,27 @@ TEST(OrbundHttp, RepliesAndTheirResults)
     std::vector<Case> cases = {
         {"good", Raw(good), 20, 20, kBody},
         {"404", Raw("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"), 0, -2, ""},
-        {"500 with a body", Raw("HTTP/1.0 500 Oops\r\nContent-Length: 20\r\n\r\n" + kBody), 0, -2, ""},
-        {"301", Raw("HTTP/1.0 301 Moved\r\nLocation: http://x/\r\nContent-Length: 20\r\n\r\n" + kBody), 0, -2, ""},
+        {"500 with a body", Raw("HTTP/1.0 500 Oops\r\nContent-Length: 20\r\n\r\n" + kBody), 0, -2,
+            ""},
+        {"301",
+            Raw("HTTP/1.0 301 Moved\r\nLocation: http://x/\r\nContent-Length: 20\r\n\r\n" + kBody),
+            0, -2, ""},
         {"no length", Raw("HTTP/1.0 200 OK\r\n\r\n" + kBody), 0, -2, ""},
         {"lower case", Raw("HTTP/1.0 200 OK\r\ncontent-length: 20\r\n\r\n" + kBody), 20, 20, kBody},
-        {"2^32 - 1", Raw("HTTP/1.0 200 OK\r\nContent-Length: 4294967295\r\n\r\n" + kBody), 4294967295u, 20, kBody},
-        {"2^64", Raw("HTTP/1.0 200 OK\r\nContent-Length: 18446744073709551616\r\n\r\n" + kBody), 0, -2, ""},
-        {"longer than the body", Raw("HTTP/1.0 200 OK\r\nContent-Length: 40\r\n\r\n" + kBody), 40, 20, kBody},
-        {"body longer than the length", Raw("HTTP/1.0 200 OK\r\nContent-Length: 8\r\n\r\n" + kBody), 8, 8, "the body"},
+        {"2^32 - 1", Raw("HTTP/1.0 200 OK\r\nContent-Length: 4294967295\r\n\r\n" + kBody),
+            4294967295u, 20, kBody},
+        {"2^64", Raw("HTTP/1.0 200 OK\r\nContent-Length: 18446744073709551616\r\n\r\n" + kBody), 0,
+            -2, ""},
+        {"longer than the body", Raw("HTTP/1.0 200 OK\r\nContent-Length: 40\r\n\r\n" + kBody), 40,
+            20, kBody},
+        {"body longer than the length", Raw("HTTP/1.0 200 OK\r\nContent-Length: 8\r\n\r\n" + kBody),
+            8, 8, "the body"},
         {"LF LF", Raw("HTTP/1.0 200 OK\nContent-Length: 20\n\n" + kBody), 20, 20, kBody},
         {"CR CR", Raw("HTTP/1.0 200 OK\rContent-Length: 20\r\r" + kBody), 20, 20, kBody},
-        {"header above 16 KiB", Raw("HTTP/1.0 200 OK\r\nX: " + std::string(17000, 'x')
-            + "\r\nContent-Length: 20\r\n\r\n" + kBody), 0, -2, ""},
+        {"header above 16 KiB",
+            Raw("HTTP/1.0 200 OK\r\nX: " + std::string(17000, 'x')
+                + "\r\nContent-Length: 20\r\n\r\n" + kBody),
+            0, -2, ""},
     };
     Route slow = Raw(good);
     slow.byteDelayMilliseconds = 50;
@@ -123,18 +132,22 @@ TEST(OrbundHttp, TheRequestsAreExactAndHostsAreTriedInOrder)
     LoopbackHttpServer server({Raw("HTTP/1.0 200 OK\r\nContent-Length: 20\r\n\r\n" + kBody)});
     HttpClient client;
     // The first host refuses (a port nobody listens on), the second answers.
-    client.hosts = ParseHostList("http://127.0.0.1:1|" + server.Host() + ":" + std::to_string(server.Port()));
+    client.hosts = ParseHostList(
+        "http://127.0.0.1:1|" + server.Host() + ":" + std::to_string(server.Port()));
     ASSERT_EQ(client.hosts.size(), 2u);
     EXPECT_EQ(client.hosts[0].port, 1);
     ASSERT_EQ(client.Length("/updates/config.txt"), 20u);
     std::string body;
-    EXPECT_EQ(client.Fetch("/updates/config.txt", 20, [&](std::span<const std::uint8_t> data) {
-        body.append(data.begin(), data.end());
-        return true;
-    }), 20);
+    EXPECT_EQ(client.Fetch("/updates/config.txt", 20,
+                  [&](std::span<const std::uint8_t> data) {
+                      body.append(data.begin(), data.end());
+                      return true;
+                  }),
+        20);
     ASSERT_TRUE(server.WaitForRequests(2, 2000));
-    EXPECT_EQ(server.Requests(), (std::vector<std::string> {
-        "HEAD //updates/config.txt HTTP/1.0\n\n", "GET /updates/config.txt HTTP/1.0\n\n"}));
+    EXPECT_EQ(server.Requests(),
+        (std::vector<std::string> {
+            "HEAD //updates/config.txt HTTP/1.0\n\n", "GET /updates/config.txt HTTP/1.0\n\n"}));
 }
 
 TEST(OrbundHttp, HostLists)

@@ -132,7 +132,10 @@ TEST_F(OrbundInstall, RenamePairsAndModes)
     fs::permissions(product + "/Pandrik.exe", fs::perms(0755));
     const std::vector<UpdatePackageEntry> entries = {
         {"Pandrik.exe", Bytes("updated program"), kNew},
-        {"tool.bin", Bytes("\x7f" "ELF new tool"), kNew},
+        {"tool.bin",
+            Bytes("\x7f"
+                  "ELF new tool"),
+            kNew},
         {"notes.txt", Bytes("text"), kNew},
         {"w.upd", Bytes("renamed words"), kNew},
     };
@@ -154,10 +157,10 @@ TEST_F(OrbundInstall, TheOwnProgramIsNeverMovedItsNewCopyWaits)
         {"Orbund.exe", Bytes("next program"), kNew},
         {"readme.txt", Bytes("new readme"), kNew},
     };
-    struct stat before {};
+    struct stat before { };
     ::stat((product + "/Orbund.exe").c_str(), &before);
     ASSERT_EQ(Install(entries, kTypeUpdateAll, {}, product + "/Orbund.exe"), kInstallDone);
-    struct stat after {};
+    struct stat after { };
     ::stat((product + "/Orbund.exe").c_str(), &after);
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(ReadFile(product + "/Orbund.exe"), "running program");

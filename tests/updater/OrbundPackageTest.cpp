@@ -27,8 +27,7 @@ UpdatePackageKnobs Knobs(std::size_t chunkSize)
     return knobs;
 }
 
-template <typename Change>
-UpdatePackageKnobs Damage(Change change)
+template <typename Change> UpdatePackageKnobs Damage(Change change)
 {
     UpdatePackageKnobs knobs;
     change(knobs);
@@ -90,11 +89,13 @@ TEST(OrbundPackage, SkipFollowsTheStoredPosition)
     testsupport::TempDir dir;
     WriteBytes(dir.File("p.bin"), Package(kEntries, Knobs(16)));
     std::vector<std::string> seen;
-    EXPECT_EQ(WalkPackage(dir.File("p.bin"), [&](const WalkStep& step) {
-        if (step.mode == kWalkFirstChunk)
-            seen.emplace_back(step.name);
-        return step.mode == kWalkFirstChunk ? int(kWalkSkip) : int(kWalkGoOn);
-    }), 1);
+    EXPECT_EQ(WalkPackage(dir.File("p.bin"),
+                  [&](const WalkStep& step) {
+                      if (step.mode == kWalkFirstChunk)
+                          seen.emplace_back(step.name);
+                      return step.mode == kWalkFirstChunk ? int(kWalkSkip) : int(kWalkGoOn);
+                  }),
+        1);
     EXPECT_EQ(seen, (std::vector<std::string> {"a.txt", "b.dat", "c.txt"}));
 }
 
@@ -122,9 +123,9 @@ TEST(OrbundPackage, DamagedArchivesEndCleanly)
         EXPECT_EQ(walked.ends, 1);
         // Skipping every entry must end too, whatever the positions say.
         int calls = 0;
-        EXPECT_EQ(WalkPackage(dir.File("p.bin"), [&](const WalkStep&) {
-            return ++calls, int(kWalkSkip);
-        }), 0);
+        EXPECT_EQ(WalkPackage(
+                      dir.File("p.bin"), [&](const WalkStep&) { return ++calls, int(kWalkSkip); }),
+            0);
         EXPECT_LT(calls, 20);
     }
 }
@@ -154,7 +155,8 @@ TEST(OrbundPackage, LengthFieldsOutsideTheFileAndTruncationAtEveryLength)
     }
     for (std::size_t cut = 0; cut < good.size(); ++cut) {
         SCOPED_TRACE(cut);
-        WriteBytes(dir.File("p.bin"), std::vector<std::uint8_t>(good.begin(), good.begin() + long(cut)));
+        WriteBytes(
+            dir.File("p.bin"), std::vector<std::uint8_t>(good.begin(), good.begin() + long(cut)));
         ReadPackageDescriptor(dir.File("p.bin"));
         const Walked walked = Walk(dir.File("p.bin"));
         EXPECT_EQ(walked.result, 0); // the closing 0 is the last byte
@@ -179,7 +181,9 @@ TEST(OrbundPackage, NamesFromTheNetwork)
         {"C:\\x", "x", false},
         {"a\\..\\..\\x", "x", false},
         {"a:b", nullptr, false},
-        {"a\x01" "b", nullptr, false},
+        {"a\x01"
+         "b",
+            nullptr, false},
         {"a//b", "b", false},
         {"", nullptr, false},
         {"..", nullptr, false},

@@ -14,6 +14,7 @@
 #include "platform/base/Utf.h"
 #include "platform/crypto/Signature.h"
 #include "platform/headless/Headless.h"
+#include "platform/ipc/SingleInstance.h"
 #include "platform/shell/Tray.h"
 #include "platform/win/WinUser.h"
 
@@ -33,7 +34,8 @@ std::string Sign(const std::string& bytes)
 {
     std::string hex = ReadFile(PDK_SAMPLE_SIGNING_KEY);
     hex.resize(2 * kSignatureSecretKeySize);
-    const SignatureBytes signature = SignatureSign(Bytes(bytes), SignatureKeyFromHex<kSignatureSecretKeySize>(hex).value());
+    const SignatureBytes signature
+        = SignatureSign(Bytes(bytes), SignatureKeyFromHex<kSignatureSecretKeySize>(hex).value());
     return std::string(signature.begin(), signature.end());
 }
 
@@ -62,7 +64,8 @@ protected:
         WriteFile(product + "/words.lld", "old words");
         WriteFile(program + "/Orbund.exe", "not a program");
         ASSERT_TRUE(sandbox.Seed({
-            {REG_SZ, HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", u"InstDir", Utf8ToWide(product)},
+            {REG_SZ, HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", u"InstDir",
+                Utf8ToWide(product)},
             {REG_SZ, HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", u"ProductId", u"PDK5"},
         }));
         setup.programPath = program + "/Orbund.exe";
@@ -98,7 +101,8 @@ protected:
     ProgramSetup setup;
 };
 
-const std::string kRecord = "ID=PDK5\r\nNAME_en=Dictionary 5\r\nFILE=pdk502.bin\r\nPATH=$PDK5\r\nTYPE=update\r\nSYST=win\r\n";
+const std::string kRecord = "ID=PDK5\r\nNAME_en=Dictionary "
+                            "5\r\nFILE=pdk502.bin\r\nPATH=$PDK5\r\nTYPE=update\r\nSYST=win\r\n";
 
 } // namespace
 
@@ -108,13 +112,14 @@ TEST_F(OrbundProgram, TrayMenuAndTheDailyCheck)
     setup.defaultHosts = server.Host() + ":" + std::to_string(server.Port());
     std::vector<std::u16string> menuTexts;
     int menus = 0;
-    headless::SetPopupMenuHandler([&](const std::vector<MenuItem>& items, UINT flags, POINT) -> UINT_PTR {
-        EXPECT_EQ(flags & TPM_RIGHTALIGN, TPM_RIGHTALIGN);
-        menuTexts.clear();
-        for (const MenuItem& item : items)
-            menuTexts.push_back(item.text);
-        return ++menus == 1 ? kCommandAbout : kCommandExit;
-    });
+    headless::SetPopupMenuHandler(
+        [&](const std::vector<MenuItem>& items, UINT flags, POINT) -> UINT_PTR {
+            EXPECT_EQ(flags & TPM_RIGHTALIGN, TPM_RIGHTALIGN);
+            menuTexts.clear();
+            for (const MenuItem& item : items)
+                menuTexts.push_back(item.text);
+            return ++menus == 1 ? kCommandAbout : kCommandExit;
+        });
     headless::SetDialogHandler(107, [](headless::DialogDriver& driver) {
         EXPECT_NE(driver.Text(260).find(u"Kelvor Update Center, ver. "), std::u16string::npos);
         driver.Click(IDOK);
@@ -137,7 +142,9 @@ TEST_F(OrbundProgram, TrayMenuAndTheDailyCheck)
         [&] { headless::TrayClick(kTrayIconId, WM_RBUTTONDOWN); }, // Exit
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(menuTexts, (std::vector<std::u16string> {u"Check for updates", u"Settings...", u"About", u"", u"Exit"}));
+    EXPECT_EQ(menuTexts,
+        (std::vector<std::u16string> {
+            u"Check for updates", u"Settings...", u"About", u"", u"Exit"}));
     EXPECT_TRUE(headless::Backend().trayIcons.empty()); // deleted at exit
 }
 
@@ -168,9 +175,10 @@ TEST_F(OrbundProgram, WithoutANotificationAreaTheIconComesLater)
 
 TEST_F(OrbundProgram, CommandsDuringABusyCheckStartNothingAndExitEndsIt)
 {
-    const std::string description = BuildUpdateDescription("0.0.0.0", "Orbund.bin", kRecord).value();
-    const std::vector<std::uint8_t> package = Package({{"words.lld", Bytes("new words"),
-        updateformat::PackTimeStamp(2099, 1, 1, 0, 0)}});
+    const std::string description
+        = BuildUpdateDescription("0.0.0.0", "Orbund.bin", kRecord).value();
+    const std::vector<std::uint8_t> package = Package(
+        {{"words.lld", Bytes("new words"), updateformat::PackTimeStamp(2099, 1, 1, 0, 0)}});
     const std::string packageBytes(package.begin(), package.end());
     for (const bool quit : {false, true}) {
         SCOPED_TRACE(quit ? "WM_QUIT" : "Exit");
@@ -178,10 +186,12 @@ TEST_F(OrbundProgram, CommandsDuringABusyCheckStartNothingAndExitEndsIt)
         LoopbackHttpServer::Route slow;
         slow.path = "/updates/pdk502.bin";
         slow.behaviour = LoopbackHttpServer::Behaviour::Raw;
-        slow.rawReply = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(package.size()) + "\r\n\r\n" + packageBytes;
+        slow.rawReply = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(package.size())
+            + "\r\n\r\n" + packageBytes;
         slow.byteDelayMilliseconds = 50;
-        LoopbackHttpServer server({{"/updates/config.txt", description}, {"/updates/config.txt.sig", Sign(description)},
-            slow, {"/updates/pdk502.bin.sig", Sign(packageBytes)}});
+        LoopbackHttpServer server(
+            {{"/updates/config.txt", description}, {"/updates/config.txt.sig", Sign(description)},
+                slow, {"/updates/pdk502.bin.sig", Sign(packageBytes)}});
         setup.defaultHosts = server.Host() + ":" + std::to_string(server.Port());
         ASSERT_TRUE(sandbox.Seed({{REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Options", u"13"}}));
         int offers = 0;
@@ -209,4 +219,25 @@ TEST_F(OrbundProgram, CommandsDuringABusyCheckStartNothingAndExitEndsIt)
         EXPECT_EQ(descriptionFetches, 1u); // no second check was started
         EXPECT_FALSE(fs::exists(setup.journalPath));
     }
+}
+
+TEST_F(OrbundProgram, ASecondCopyBringsTheFirstForwardAndEnds)
+{
+    // The first copy: its lock and its main window (minimised).
+    SharedImageSection first(Utf8ToWide(setup.programPath));
+    ASSERT_TRUE(first.TakeFirst());
+    WNDCLASSEXW windowClass {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &DefWindowProcW;
+    windowClass.lpszClassName = u"Orbund";
+    RegisterClassExW(&windowClass);
+    const HWND window = CreateWindowExW(0, u"Orbund", u"Orbund", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+        100, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(window));
+    EXPECT_EQ(RunUpdateCenter(setup), 0);
+    EXPECT_FALSE(IsIconic(window));
+    EXPECT_EQ(GetForegroundWindow(), window);
+    EXPECT_TRUE(headless::Backend().trayIcons.empty()); // the second copy made nothing
+    DestroyWindow(window);
 }

@@ -7,8 +7,8 @@
 #include "tools/langfiles/LangFileWriter.h"
 
 #include "platform/base/Locale.h"
-#include "platform/base/WinError.h"
 #include "platform/base/Utf.h"
+#include "platform/base/WinError.h"
 #include "platform/reg/Registry.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,8 @@ std::string Registry(HKEY root, const char16_t* name)
     char16_t data[512] = {};
     DWORD size = sizeof data - 2;
     DWORD type = 0;
-    const LSTATUS status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(data), &size);
+    const LSTATUS status
+        = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(data), &size);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS)
         return "<none>";
@@ -127,7 +128,8 @@ TEST(OrbundSettings, LanguageCandidates)
         SCOPED_TRACE(c.country);
         testsupport::Sandbox sandbox(NoData());
         if (c.active) {
-            ASSERT_TRUE(sandbox.Seed({{REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"ActLang", c.active}}));
+            ASSERT_TRUE(
+                sandbox.Seed({{REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"ActLang", c.active}}));
         }
         LocaleSetCountryForTests(c.country);
         Settings settings;
