@@ -157,6 +157,10 @@ public:
     {
         if (!CheckNames())
             return kInstallFailed;
+        // A journal left by an interrupted installation is settled first; one that cannot be is
+        // never overwritten.
+        if (!RecoverInstall(m_journalPath, m_report.unrestored))
+            return kInstallFailed;
         Journal journal(m_journalPath);
         if (!journal.IsOpen() || !journal.Append("begin", m_folder + "|" + m_task.package))
             return kInstallFailed;

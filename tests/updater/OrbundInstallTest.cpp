@@ -230,6 +230,15 @@ TEST_F(OrbundInstall, ARestoreThatFailsKeepsItsBackupAndTheJournal)
     EXPECT_NE(report.unrestored[0].find("Pandrik-sav.exe"), std::string::npos);
     EXPECT_EQ(ReadFile(product + "/Pandrik-sav.exe"), "old program");
     EXPECT_TRUE(fs::exists(journal));
+    // Another installation meanwhile first settles the journal; while that still fails, it
+    // installs nothing and keeps journal and backup.
+    const std::string keptJournal = ReadFile(journal);
+    FsFaultAdd(Fault(FsOperation::Rename, u"*Pandrik-sav.exe", ERROR_ACCESS_DENIED));
+    EXPECT_EQ(Install(kUpdate), kInstallFailed);
+    FsFaultClear();
+    EXPECT_EQ(ReadFile(journal), keptJournal);
+    EXPECT_EQ(ReadFile(product + "/Pandrik-sav.exe"), "old program");
+    EXPECT_EQ(ReadFile(product + "/readme.txt"), "old readme");
     // The next start's recovery puts it back.
     std::vector<std::string> unrestored;
     EXPECT_TRUE(RecoverInstall(journal, unrestored));
