@@ -241,3 +241,34 @@ TEST_F(OrbundProgram, ASecondCopyBringsTheFirstForwardAndEnds)
     EXPECT_TRUE(headless::Backend().trayIcons.empty()); // the second copy made nothing
     DestroyWindow(window);
 }
+
+#ifdef PDK_ORBUND_PROGRAM
+TEST(OrbundProgramRun, TheBuiltProgramRecoversAnInterruptedInstallationAtStart)
+{
+    testsupport::Sandbox::Options options;
+    options.sampleData = false;
+    testsupport::Sandbox sandbox(options);
+    const std::string product = sandbox.Root() + "/pdk";
+    const std::string state = sandbox.Root() + "/state";
+    fs::create_directories(product);
+    fs::create_directories(state + "/kelvor");
+    fs::create_directories(sandbox.Root() + "/updates");
+    // An installation killed after its first commit: the next start puts the old file back.
+    WriteFile(product + "/words.lld", "new words");
+    WriteFile(product + "/words-sav.lld", "old words");
+    WriteFile(state + "/kelvor/install.journal", "begin " + product + "|p.bin\ntmp " + product + "/words.lld\nsav "
+            + product + "/words.lld\ncommit " + product + "/words.lld\n");
+    ASSERT_TRUE(sandbox.Seed({
+        {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"DirDown", Utf8ToWide(sandbox.Root() + "/updates")},
+        {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Options", u"13"},
+    }));
+    const std::string command = "env PANDRIK_BACKEND=headless XDG_STATE_HOME='" + state + "' timeout 5 '"
+        + std::string(PDK_ORBUND_PROGRAM) + "' 2>'" + sandbox.Root() + "/stderr'";
+    // The tray program keeps running until the time is up; what counts is what its start did.
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(status == 0 || status == 124 << 8) << status << ReadFile(sandbox.Root() + "/stderr");
+    EXPECT_EQ(ReadFile(product + "/words.lld"), "old words");
+    EXPECT_FALSE(fs::exists(product + "/words-sav.lld"));
+    EXPECT_FALSE(fs::exists(state + "/kelvor/install.journal"));
+}
+#endif
