@@ -13,6 +13,7 @@ packages=(
     x11-xkb-utils libxkbcommon-dev xkb-data xdg-utils xdg-user-dirs
     libasound2-dev libsndfile1-dev
     clang libclang-rt-dev
+    libsodium-dev
 )
 
 missing=()

@@ -87,6 +87,10 @@ std::optional<FsFaultHit> FsFaultCheck(FsOperation operation, std::string_view n
         if (fault.operation != operation || fault.times == 0
             || !fsinternal::MatchesPathPattern(fault.pathPattern, path))
             continue;
+        if (fault.passFirst > 0) {
+            --fault.passFirst;
+            continue;
+        }
         if (fault.times > 0)
             --fault.times;
         ++list.firedCount;

@@ -36,6 +36,9 @@ struct FsFault {
     // Write only: this many bytes of the data are written before the call fails. With error
     // NO_ERROR the call succeeds but reports (and writes) only these bytes.
     std::optional<DWORD> bytesWrittenFirst;
+    // This many matching calls pass untouched before the fault fires for the first time, so a
+    // crash test can end a process at the k-th write or rename of an operation.
+    int passFirst = 0;
 };
 
 // Adds a fault; faults are checked in the order they were added and the first that matches

@@ -51,6 +51,11 @@ std::string XdgDataHome()
     return AbsoluteVariable("XDG_DATA_HOME", Home() + "/.local/share");
 }
 
+std::string XdgCacheHome()
+{
+    return AbsoluteVariable("XDG_CACHE_HOME", Home() + "/.cache");
+}
+
 std::string XdgStateHome()
 {
     return AbsoluteVariable("XDG_STATE_HOME", Home() + "/.local/state");

@@ -29,6 +29,8 @@ std::string XdgDataHome();
 // when absolute, else the account's), where programs such as browsers keep their own folders.
 std::string XdgStateHome();
 std::string XdgHomeFolder();
+// $XDG_CACHE_HOME (default ~/.cache), by the same rule: the update center's downloads.
+std::string XdgCacheHome();
 // The first folder of $XDG_DATA_DIRS (default /usr/local/share) and of $XDG_CONFIG_DIRS (default
 // /etc/xdg).
 std::string XdgFirstDataDir();

@@ -245,6 +245,29 @@ void LoopbackHttpServer::Serve(int connection)
     case Behaviour::Silent:
         Pause(m_options.silenceMilliseconds);
         return;
+    case Behaviour::Raw: {
+        const std::string& reply
+            = head && !route->rawHeadReply.empty() ? route->rawHeadReply : route->rawReply;
+        std::size_t sent = 0;
+        while (sent < reply.size()) {
+            std::size_t next = reply.size();
+            if (route->byteDelayMilliseconds > 0)
+                next = sent + 1;
+            for (std::size_t at : route->pauseAt)
+                if (at > sent && at < next)
+                    next = at;
+            if (!SendAll(connection, reply.substr(sent, next - sent)))
+                return;
+            sent = next;
+            if (sent < reply.size()) {
+                const bool pauseHere = std::find(route->pauseAt.begin(), route->pauseAt.end(), sent)
+                    != route->pauseAt.end();
+                if (!Pause(pauseHere ? 20 : route->byteDelayMilliseconds))
+                    return;
+            }
+        }
+        return;
+    }
     }
 }
 

@@ -26,12 +26,18 @@ public:
         ShortBody, // the full length announced, half the body sent, then closed
         SplitHeader, // the header sent in three pieces with pauses between them
         Silent, // nothing sent until `silenceMilliseconds` passed, then closed
+        Raw, // `rawReply` (or `rawHeadReply` for HEAD) sent byte for byte, as the knobs below say
     };
 
     struct Route {
         std::string path; // "/updates/config.txt"
         std::string body;
         Behaviour behaviour = Behaviour::Normal;
+        // Raw only: the whole reply, status line and header included, then the connection closes.
+        std::string rawReply {};
+        std::string rawHeadReply {}; // empty: HEAD gets `rawReply` too
+        std::vector<std::size_t> pauseAt {}; // a pause of 20 ms before each of these offsets
+        int byteDelayMilliseconds = 0; // a slow reply: one byte, then this pause
     };
 
     struct Options {

@@ -1,0 +1,81 @@
+#include "platform/ipc/SingleInstance.h"
+
+#include "platform/fs/NativePath.h"
+#include "platform/ipc/IpcChannel.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+SharedImageSection::SharedImageSection(const std::u16string& image)
+{
+    std::string path = NativePath(image).value_or("");
+    char resolved[PATH_MAX] = {};
+    if (!path.empty() && ::realpath(path.c_str(), resolved) != nullptr)
+        path = resolved;
+    const std::string folder = IpcChannel::DefaultFolder();
+    ::mkdir(folder.c_str(), 0700);
+    char name[32];
+    std::snprintf(name, sizeof name, "image-%016zx", std::hash<std::string> {}(path));
+    m_lockPath = folder + "/" + name + ".lock";
+    m_dataPath = folder + "/" + name + ".window";
+}
+
+SharedImageSection::~SharedImageSection()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool SharedImageSection::TakeFirst()
+{
+    if (m_fd >= 0)
+        return true;
+    const int fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true; // no folder to coordinate in: run
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool SharedImageSection::HeldByAnother() const
+{
+    if (m_fd >= 0)
+        return false;
+    const int fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+HWND SharedImageSection::FirstWindow() const
+{
+    std::ifstream in(m_dataPath);
+    unsigned long long value = 0;
+    if (!(in >> value))
+        return nullptr;
+    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
+}
+
+void SharedImageSection::SetWindow(HWND window)
+{
+    const std::string temporary = m_dataPath + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window)) << "\n";
+    }
+    std::rename(temporary.c_str(), m_dataPath.c_str());
+}

@@ -1,0 +1,224 @@
+// The update center's dialogs through the dialog manager's test driver, and the
+// self-replacement's two stages.
+
+#include "updater/UpdateDialogs.h"
+
+#include "tests/support/Sandbox.h"
+#include "tests/support/StubProgram.h"
+#include "tests/updater/OrbundTestFiles.h"
+#include "updater/UpdateCheck.h"
+#include "updater/UpdateProgram.h"
+#include "updater/UpdateSettings.h"
+
+#include "platform/base/Utf.h"
+#include "platform/headless/Headless.h"
+#include "platform/ipc/SingleInstance.h"
+#include "platform/win/WinUser.h"
+#include "tools/langfiles/LangFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace orbund;
+using namespace orbundtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class OrbundDialogs : public ::testing::Test {
+protected:
+    OrbundDialogs()
+        : sandbox(NoData())
+    {
+    }
+    static testsupport::Sandbox::Options NoData()
+    {
+        testsupport::Sandbox::Options options;
+        options.sampleData = false;
+        return options;
+    }
+    void SetUp() override
+    {
+        setenv("FONTCONFIG_FILE", PDK_PLATFORM_TEST_FONTS, 1);
+        headless::Reset();
+        program = sandbox.Root() + "/program";
+        fs::create_directories(program);
+        settings.Read(program);
+    }
+    void TearDown() override
+    {
+        headless::TakeWouldBlockReports();
+        headless::Reset();
+    }
+
+    testsupport::Sandbox sandbox;
+    std::string program;
+    Settings settings;
+    UiLanguage language;
+};
+
+std::vector<UpdateRecord> Records()
+{
+    UpdateRecord first;
+    first.displayName = "Dictionary 5";
+    first.description = "Fixes for the dictionary";
+    UpdateRecord second;
+    second.displayName = "Lookup server";
+    second.description = "A faster lookup";
+    return {first, second};
+}
+
+} // namespace
+
+TEST_F(OrbundDialogs, TheMessageBoxGrowsByItsLaterLines)
+{
+    RECT one {}, three {};
+    RECT labelOne {}, labelThree {};
+    headless::SetDialogHandler(kDialogMessage, [&](headless::DialogDriver& driver) {
+        RECT& box = driver.Text(260).find(u'\n') == std::u16string::npos ? one : three;
+        RECT& label = &box == &one ? labelOne : labelThree;
+        box = driver.Rect();
+        GetWindowRect(driver.Control(260), &label);
+        EXPECT_FALSE(driver.Visible(IDCANCEL));
+        driver.Click(IDOK);
+    });
+    EXPECT_EQ(ShowMessageBox(nullptr, language, u"Information", u"One line"), IDOK);
+    EXPECT_EQ(ShowMessageBox(nullptr, language, u"Information", u"One line\nTwo\nThree"), IDOK);
+    const int lineHeight = labelOne.bottom - labelOne.top;
+    EXPECT_GT(lineHeight, 0);
+    EXPECT_EQ((three.bottom - three.top) - (one.bottom - one.top), 2 * lineHeight);
+    EXPECT_EQ(labelThree.bottom - labelThree.top, 3 * lineHeight);
+    // Its vertical centre stays.
+    EXPECT_NEAR((three.top + three.bottom) / 2.0, (one.top + one.bottom) / 2.0, 1.0);
+}
+
+TEST_F(OrbundDialogs, AMessageWithoutTextShowsNoBox)
+{
+    // The check's messages go through a program's CheckUi; its box is shown only for a non-empty
+    // string: without a language file 32786 has none, 32799 has a built-in text.
+    EXPECT_EQ(language.String(kStringNothingToOffer), u"");
+    EXPECT_FALSE(language.String(kStringNoServer).empty());
+}
+
+TEST_F(OrbundDialogs, TheOfferInstallsTheChosenRecordOrRemindsLater)
+{
+    const auto records = Records();
+    headless::SetDialogHandler(kDialogOffer, [&](headless::DialogDriver& driver) {
+        EXPECT_EQ(driver.Text(232), u"Fixes for the dictionary");
+        EXPECT_EQ(driver.Checked(235), BST_CHECKED);
+        driver.Select(230, 1);
+        EXPECT_EQ(driver.Text(232), u"A faster lookup");
+        driver.Click(IDOK);
+    });
+    EXPECT_EQ(ShowOfferDialog(nullptr, language, records, settings, 1000), 1);
+
+    for (const auto& [radio, days] : {std::pair {236, 7}, std::pair {237, 30}}) {
+        headless::SetDialogHandler(kDialogOffer, [radio = radio](headless::DialogDriver& driver) {
+            driver.Click(radio);
+            driver.Click(IDOK);
+        });
+        EXPECT_EQ(ShowOfferDialog(nullptr, language, records, settings, 1000), -1);
+        EXPECT_EQ(settings.GetNumber("NextChk"), 1000 + days * 86400LL);
+        Settings stored;
+        stored.Read(program);
+        EXPECT_EQ(stored.GetNumber("NextChk"), 1000 + days * 86400LL); // written
+    }
+    headless::SetDialogHandler(
+        kDialogOffer, [](headless::DialogDriver& driver) { driver.Click(IDCANCEL); });
+    EXPECT_EQ(ShowOfferDialog(nullptr, language, records, settings, 1000), -1);
+}
+
+TEST_F(OrbundDialogs, SettingsKeepTheDialogOpenForABadFolder)
+{
+    LanguageFileSource source;
+    source.title = "Deutsch";
+    source.tables[0].push_back({242, 105, "Internet (de)"});
+    WriteBytes(program + "/lang/Orbund-de.lng", BuildLanguageFile(source));
+    source.title = "English";
+    source.tables[0] = {};
+    WriteBytes(program + "/lang/Orbund-en.lng", BuildLanguageFile(source));
+    language.Load(program, {"en"});
+    WriteFile(sandbox.Root() + "/file", "x");
+    int errors = 0;
+    headless::SetDialogHandler(kDialogMessage, [&](headless::DialogDriver& driver) {
+        ++errors;
+        EXPECT_EQ(driver.Text(260), u""); // 32793 has no built-in text
+        driver.Click(IDOK);
+    });
+    int step = 0;
+    headless::SetDialogHandler(kDialogSettings, [&](headless::DialogDriver& driver) {
+        switch (step++) {
+        case 0:
+            EXPECT_EQ(driver.Checked(242), BST_CHECKED); // options 15
+            EXPECT_EQ(driver.Checked(247), BST_CHECKED);
+            driver.SetText(244, u"");
+            driver.Click(IDOK); // empty: refused
+            break;
+        case 1:
+            driver.SetText(244, Utf8ToWide(sandbox.Root() + "/file/sub"));
+            driver.Click(IDOK); // cannot be made: refused
+            break;
+        case 2:
+            driver.Click(243);
+            driver.Click(247);
+            driver.SetText(244, Utf8ToWide(sandbox.Root() + "/new\\updates"));
+            driver.Select(249, 1); // German
+            driver.Click(IDOK);
+            break;
+        }
+    });
+    bool changed = false;
+    EXPECT_EQ(ShowSettingsDialog(nullptr, language, settings, program, changed), IDOK);
+    EXPECT_EQ(step, 3);
+    EXPECT_EQ(errors, 0); // an empty string shows no box...
+    EXPECT_EQ(settings.OptionBits(), kOptionSaved | kOptionAutomatic);
+    EXPECT_EQ(settings.DownloadFolder(), sandbox.Root() + "/new\\updates/");
+    EXPECT_TRUE(fs::is_directory(sandbox.Root() + "/new/updates")); // each level made
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(language.Code(), "de");
+    EXPECT_EQ(settings.Get("ActLang"), "de");
+    EXPECT_EQ(language.DialogText(105, 242), u"Internet (de)");
+}
+
+TEST_F(OrbundDialogs, SelfReplacementHandsOverOrWaits)
+{
+    const std::string folder = sandbox.Root() + "/program";
+    const std::string record = sandbox.Root() + "/stub.record";
+    testsupport::StubBehaviour behaviour;
+    behaviour.record = record;
+    ASSERT_TRUE(testsupport::PlaceStub(folder, "Orbund.exe", behaviour));
+    ASSERT_TRUE(testsupport::PlaceStub(folder, "Orbund-tmp.exe", behaviour));
+    {
+        std::ofstream mark(folder + "/Orbund-tmp.exe", std::ios::app | std::ios::binary);
+        mark << "NEW COPY";
+    }
+    const std::string oldBytes = ReadFile(folder + "/Orbund.exe");
+    // The old copy still holds its lock: the new one gives up and leaves every file.
+    {
+        SharedImageSection old(Utf8ToWide(folder + "/Orbund.exe"));
+        ASSERT_TRUE(old.TakeFirst());
+        EXPECT_TRUE(SelfReplaceFirstStage(folder + "/Orbund-tmp.exe", "/n", 300));
+        EXPECT_EQ(ReadFile(folder + "/Orbund.exe"), oldBytes);
+        EXPECT_TRUE(fs::exists(folder + "/Orbund-tmp.exe"));
+    }
+    // Free: it replaces "Orbund.exe" (still a program) and starts it with the same word.
+    EXPECT_TRUE(SelfReplaceFirstStage(folder + "/Orbund-tmp.exe", "/n", 300));
+    const std::string replaced = ReadFile(folder + "/Orbund.exe");
+    EXPECT_TRUE(replaced.ends_with("NEW COPY"));
+    EXPECT_EQ(unsigned(fs::status(folder + "/Orbund.exe").permissions()) & 0100, 0100u);
+    ASSERT_TRUE(testsupport::WaitForStub(record, 1, 1));
+    const auto starts = testsupport::ReadStubRecord(record).starts;
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].program.ends_with("Orbund.exe"));
+    EXPECT_EQ(starts[0].arguments, std::vector<std::string> {"/n"});
+    // Run as "Orbund.exe", the first stage deletes a "-tmp" left behind.
+    EXPECT_FALSE(SelfReplaceFirstStage(folder + "/Orbund.exe", "", 300));
+    EXPECT_FALSE(fs::exists(folder + "/Orbund-tmp.exe"));
+    // The second stage starts a "-tmp" only when it is newer; otherwise deletes it.
+    ASSERT_TRUE(testsupport::PlaceStub(folder, "Orbund-tmp.exe", behaviour));
+    EXPECT_FALSE(SelfReplaceSecondStage(folder + "/Orbund.exe", "", 0xFFFFFFFF));
+    EXPECT_FALSE(fs::exists(folder + "/Orbund-tmp.exe"));
+}

@@ -1,0 +1,274 @@
+// The program on the headless backend: tray icon, menu, daily timer, the automatic check's gate,
+// a missing notification area, and commands that arrive while a check is busy.
+
+#include "updater/UpdateProgram.h"
+
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/Sandbox.h"
+#include "tests/updater/OrbundTestFiles.h"
+#include "updater/UpdateCheck.h"
+#include "updater/UpdateDialogs.h"
+#include "updater/UpdateFormat.h"
+#include "updater/UpdateSettings.h"
+
+#include "platform/base/Utf.h"
+#include "platform/crypto/Signature.h"
+#include "platform/headless/Headless.h"
+#include "platform/ipc/SingleInstance.h"
+#include "platform/shell/Tray.h"
+#include "platform/win/WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace orbund;
+using namespace orbundtest;
+using testsupport::LoopbackHttpServer;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Sign(const std::string& bytes)
+{
+    std::string hex = ReadFile(PDK_SAMPLE_SIGNING_KEY);
+    hex.resize(2 * kSignatureSecretKeySize);
+    const SignatureBytes signature
+        = SignatureSign(Bytes(bytes), SignatureKeyFromHex<kSignatureSecretKeySize>(hex).value());
+    return std::string(signature.begin(), signature.end());
+}
+
+class OrbundProgram : public ::testing::Test {
+protected:
+    OrbundProgram()
+        : sandbox(NoData())
+    {
+    }
+
+    static testsupport::Sandbox::Options NoData()
+    {
+        testsupport::Sandbox::Options options;
+        options.sampleData = false;
+        return options;
+    }
+
+    void SetUp() override
+    {
+        setenv("FONTCONFIG_FILE", PDK_PLATFORM_TEST_FONTS, 1);
+        headless::Reset();
+        product = sandbox.Root() + "/pdk";
+        program = sandbox.Root() + "/program";
+        fs::create_directories(product);
+        fs::create_directories(program);
+        WriteFile(product + "/words.lld", "old words");
+        WriteFile(program + "/Orbund.exe", "not a program");
+        ASSERT_TRUE(sandbox.Seed({
+            {REG_SZ, HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", u"InstDir",
+                Utf8ToWide(product)},
+            {REG_SZ, HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", u"ProductId", u"PDK5"},
+        }));
+        setup.programPath = program + "/Orbund.exe";
+        setup.journalPath = sandbox.Root() + "/state/install.journal";
+        setup.timeoutMs = 2000;
+        setup.handOverWaitMs = 300;
+    }
+
+    void TearDown() override
+    {
+        headless::TakeWouldBlockReports();
+        headless::Reset();
+    }
+
+    // Runs the idle steps one per idle of the main loop; the last one should end the program.
+    int Run(std::vector<std::function<void()>> steps)
+    {
+        auto remaining = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+        headless::SetIdleHandler([remaining] {
+            if (remaining->empty())
+                return;
+            const auto step = remaining->front();
+            remaining->erase(remaining->begin());
+            step();
+        });
+        return RunUpdateCenter(setup);
+    }
+
+    static HWND MainWindow() { return FindWindowW(u"Orbund", nullptr); }
+
+    testsupport::Sandbox sandbox;
+    std::string product, program;
+    ProgramSetup setup;
+};
+
+const std::string kRecord = "ID=PDK5\r\nNAME_en=Dictionary "
+                            "5\r\nFILE=pdk502.bin\r\nPATH=$PDK5\r\nTYPE=update\r\nSYST=win\r\n";
+
+} // namespace
+
+TEST_F(OrbundProgram, TrayMenuAndTheDailyCheck)
+{
+    LoopbackHttpServer server({});
+    setup.defaultHosts = server.Host() + ":" + std::to_string(server.Port());
+    std::vector<std::u16string> menuTexts;
+    int menus = 0;
+    headless::SetPopupMenuHandler(
+        [&](const std::vector<MenuItem>& items, UINT flags, POINT) -> UINT_PTR {
+            EXPECT_EQ(flags & TPM_RIGHTALIGN, TPM_RIGHTALIGN);
+            menuTexts.clear();
+            for (const MenuItem& item : items)
+                menuTexts.push_back(item.text);
+            return ++menus == 1 ? kCommandAbout : kCommandExit;
+        });
+    headless::SetDialogHandler(107, [](headless::DialogDriver& driver) {
+        EXPECT_NE(driver.Text(260).find(u"Kelvor Update Center, ver. "), std::u16string::npos);
+        driver.Click(IDOK);
+    });
+    std::size_t requestsAtStart = 0;
+    const int code = Run({
+        [&] {
+            // The check at start asked the server once.
+            requestsAtStart = server.Requests().size();
+            EXPECT_EQ(requestsAtStart, 1u);
+            ASSERT_EQ(headless::Backend().trayIcons.size(), 1u);
+            EXPECT_EQ(headless::Backend().trayIcons[0].tip, u"Kelvor Update Center");
+            EXPECT_EQ(headless::Backend().trayIcons[0].id, kTrayIconId);
+            headless::Advance(24ull * 3600 * 1000); // the daily timer
+        },
+        [&] {
+            EXPECT_EQ(server.Requests().size(), requestsAtStart + 1);
+            headless::TrayClick(kTrayIconId, WM_RBUTTONDOWN); // About
+        },
+        [&] { headless::TrayClick(kTrayIconId, WM_RBUTTONDOWN); }, // Exit
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(menuTexts,
+        (std::vector<std::u16string> {
+            u"Check for updates", u"Settings...", u"About", u"", u"Exit"}));
+    EXPECT_TRUE(headless::Backend().trayIcons.empty()); // deleted at exit
+}
+
+TEST_F(OrbundProgram, TheAutomaticGateMakesNoConnection)
+{
+    LoopbackHttpServer server({});
+    setup.defaultHosts = server.Host() + ":" + std::to_string(server.Port());
+    ASSERT_TRUE(sandbox.Seed({{REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Options", u"13"}}));
+    Run({[&] { PostMessageW(MainWindow(), WM_COMMAND, kCommandExit, 0); }});
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(OrbundProgram, WithoutANotificationAreaTheIconComesLater)
+{
+    headless::SetTrayHost(false);
+    Run({
+        [&] {
+            EXPECT_TRUE(headless::Backend().trayIcons.empty());
+            headless::SetTrayHost(true);
+            headless::Advance(60'000);
+        },
+        [&] {
+            EXPECT_EQ(headless::Backend().trayIcons.size(), 1u);
+            PostMessageW(MainWindow(), WM_COMMAND, kCommandExit, 0);
+        },
+    });
+}
+
+TEST_F(OrbundProgram, CommandsDuringABusyCheckStartNothingAndExitEndsIt)
+{
+    const std::string description
+        = BuildUpdateDescription("0.0.0.0", "Orbund.bin", kRecord).value();
+    const std::vector<std::uint8_t> package = Package(
+        {{"words.lld", Bytes("new words"), updateformat::PackTimeStamp(2099, 1, 1, 0, 0)}});
+    const std::string packageBytes(package.begin(), package.end());
+    for (const bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "WM_QUIT" : "Exit");
+        headless::Reset();
+        LoopbackHttpServer::Route slow;
+        slow.path = "/updates/pdk502.bin";
+        slow.behaviour = LoopbackHttpServer::Behaviour::Raw;
+        slow.rawReply = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(package.size())
+            + "\r\n\r\n" + packageBytes;
+        slow.byteDelayMilliseconds = 50;
+        LoopbackHttpServer server(
+            {{"/updates/config.txt", description}, {"/updates/config.txt.sig", Sign(description)},
+                slow, {"/updates/pdk502.bin.sig", Sign(packageBytes)}});
+        setup.defaultHosts = server.Host() + ":" + std::to_string(server.Port());
+        ASSERT_TRUE(sandbox.Seed({{REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Options", u"13"}}));
+        int offers = 0;
+        headless::SetDialogHandler(103, [&](headless::DialogDriver& driver) {
+            ++offers;
+            const HWND main = MainWindow();
+            PostMessageW(main, WM_COMMAND, kCommandCheck, 0);
+            PostMessageW(main, WM_COMMAND, kCommandSettings, 0);
+            PostMessageW(main, WM_TIMER, kDailyTimer, 0);
+            if (quit)
+                PostQuitMessage(7);
+            else
+                PostMessageW(main, WM_COMMAND, kCommandExit, 0);
+            driver.Click(IDOK);
+        });
+        const int code = Run({[&] { PostMessageW(MainWindow(), WM_COMMAND, kCommandCheck, 0); }});
+        EXPECT_EQ(code, quit ? 7 : 0);
+        EXPECT_EQ(offers, 1);
+        EXPECT_EQ(ReadFile(product + "/words.lld"), "old words");
+        for (const DialogRecord& shown : headless::ShownDialogs())
+            EXPECT_NE(shown.templateId, UINT(kDialogSettings));
+        std::size_t descriptionFetches = 0;
+        for (const std::string& request : server.Requests())
+            descriptionFetches += request.starts_with("GET /updates/config.txt ") ? 1 : 0;
+        EXPECT_EQ(descriptionFetches, 1u); // no second check was started
+        EXPECT_FALSE(fs::exists(setup.journalPath));
+    }
+}
+
+TEST_F(OrbundProgram, ASecondCopyBringsTheFirstForwardAndEnds)
+{
+    // The first copy: its lock and its main window (minimised).
+    SharedImageSection first(Utf8ToWide(setup.programPath));
+    ASSERT_TRUE(first.TakeFirst());
+    WNDCLASSEXW windowClass {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &DefWindowProcW;
+    windowClass.lpszClassName = u"Orbund";
+    RegisterClassExW(&windowClass);
+    const HWND window = CreateWindowExW(0, u"Orbund", u"Orbund", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+        100, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(window));
+    EXPECT_EQ(RunUpdateCenter(setup), 0);
+    EXPECT_FALSE(IsIconic(window));
+    EXPECT_EQ(GetForegroundWindow(), window);
+    EXPECT_TRUE(headless::Backend().trayIcons.empty()); // the second copy made nothing
+    DestroyWindow(window);
+}
+
+#ifdef PDK_ORBUND_PROGRAM
+TEST(OrbundProgramRun, TheBuiltProgramRecoversAnInterruptedInstallationAtStart)
+{
+    testsupport::Sandbox::Options options;
+    options.sampleData = false;
+    testsupport::Sandbox sandbox(options);
+    const std::string product = sandbox.Root() + "/pdk";
+    const std::string state = sandbox.Root() + "/state";
+    fs::create_directories(product);
+    fs::create_directories(state + "/kelvor");
+    fs::create_directories(sandbox.Root() + "/updates");
+    // An installation killed after its first commit: the next start puts the old file back.
+    WriteFile(product + "/words.lld", "new words");
+    WriteFile(product + "/words-sav.lld", "old words");
+    WriteFile(state + "/kelvor/install.journal", "begin " + product + "|p.bin\ntmp " + product + "/words.lld\nsav "
+            + product + "/words.lld\ncommit " + product + "/words.lld\n");
+    ASSERT_TRUE(sandbox.Seed({
+        {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"DirDown", Utf8ToWide(sandbox.Root() + "/updates")},
+        {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Options", u"13"},
+    }));
+    const std::string command = "env PANDRIK_BACKEND=headless XDG_STATE_HOME='" + state + "' timeout 5 '"
+        + std::string(PDK_ORBUND_PROGRAM) + "' 2>'" + sandbox.Root() + "/stderr'";
+    // The tray program keeps running until the time is up; what counts is what its start did.
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(status == 0 || status == 124 << 8) << status << ReadFile(sandbox.Root() + "/stderr");
+    EXPECT_EQ(ReadFile(product + "/words.lld"), "old words");
+    EXPECT_FALSE(fs::exists(product + "/words-sav.lld"));
+    EXPECT_FALSE(fs::exists(state + "/kelvor/install.journal"));
+}
+#endif
