@@ -397,18 +397,10 @@ CPdkApp* CPdkApp::GetApp()
     return dynamic_cast<CPdkApp*>(CKvAppSI::Get());
 }
 
-BOOL CPdkApp::OnMessageHook(MSG*)
-{
-    return FALSE;
-}
 
 void CPdkApp::registerActions()
 {
     RegisterApplicationActions(*this);
-}
-
-void CPdkApp::OnFrameActivated(CKvFrame*, bool)
-{
 }
 
 bool CPdkApp::InitApp()
