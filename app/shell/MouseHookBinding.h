@@ -10,6 +10,7 @@
 // have the titles "Trevane" (the library does not load), "SpyMouseProc" (no export 1) and
 // "SetWindowsHookEx" (the hook cannot be set).
 
+#include "platform/shell/MouseHook.h"
 #include "platform/win/WinUserTypes.h"
 #include "skin/actions/CKvMouseHookI.h"
 
@@ -44,6 +45,9 @@ unsigned CreateHookComObjects();
 INT CallHookSetAction(const WCHAR* folder, INT action);
 // Forgets the library handle (tests load another library next).
 void ResetMouseHookLibrary();
+// How the hook is set; tests put a failing one in place (null: the platform's).
+using MouseHookSetter = HHOOK (*)(int type, HOOKPROC procedure, HINSTANCE module, DWORD thread);
+void SetMouseHookSetter(MouseHookSetter setter);
 
 // The hook as the skin's actions reach it ("InstallHook", "RemoveHook", "SetHookAction").
 class PdkMouseHook final : public CKvMouseHookI {

@@ -6,6 +6,7 @@
 #include "app/models/CTreeCellRenderer.h"
 #include "app/shell/ActionRegistry.h"
 #include "app/shell/MainFrameBinding.h"
+#include "app/shell/MouseHookBinding.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/text/EngineText.h"
 #include "entryview/document/CKvDictDocumentI.h"
@@ -387,10 +388,17 @@ CPdkApp::CPdkApp(const WCHAR* modulePath)
     for (auto& list : m_lists)
         list = std::make_unique<CKvPointerArray>();
     registerActions();
+    // The word capture the skin's hook actions reach.
+    m_mouseHook = std::make_unique<PdkMouseHook>(GetProgramFolder());
+    CKvMouseHookI::Set(m_mouseHook.get());
     m_constructed = true;
 }
 
-CPdkApp::~CPdkApp() = default;
+CPdkApp::~CPdkApp()
+{
+    if (CKvMouseHookI::Get() == m_mouseHook.get())
+        CKvMouseHookI::Set(nullptr);
+}
 
 CPdkApp* CPdkApp::GetApp()
 {
@@ -462,9 +470,8 @@ bool CPdkApp::ExitApp()
     m_lists[0]->RemoveAll(false);
     m_lists[1]->RemoveAll(false);
     CKvSkinAppSI::ExitApp();
-    if (m_nextClipboardViewer && m_mainFrame && IsWindow(m_mainFrame->GetSafeHwnd()))
-        ChangeClipboardChain(m_mainFrame->GetSafeHwnd(), m_nextClipboardViewer);
-    m_nextClipboardViewer = nullptr;
+    // The mouse hook removed, the clipboard chain left, the main window's procedure back.
+    UnbindIntegrations();
     m_lists[3]->RemoveAll(false);
     m_receivedWord.clear();
     m_mainFrame = nullptr;

@@ -22,6 +22,7 @@ class CKvContainer;
 class CKvDirMBXLoader;
 class CKvFrame;
 class CKvListExt;
+class CKvMouseHookI;
 class CKvPointerArray;
 class CKvSkinBuilder;
 class CKvSkinLoaderLBL;
@@ -160,6 +161,11 @@ public:
     // Joins the clipboard chain (when "AutoGet" is set), installs the hook (when "EasyGet" is
     // set), subclasses the main frame's window: steps 10-12 of the main frame's binding.
     void BindIntegrations(CKvFrame* frame);
+    // What the exit takes back of them: the hook removed, the chain left, the procedure back.
+    void UnbindIntegrations();
+    // A change of the clipboard seen by the main window's watch (WM_DRAWCLIPBOARD).
+    void ClipboardChanged(HWND window, WPARAM wParam, LPARAM lParam);
+    HWND GetNextClipboardViewer() const { return m_nextClipboardViewer; }
     // The mini window (nullptr: none), for the activation rules and the clipboard's target.
     void SetMiniFrame(CKvFrame* frame);
     CKvFrame* GetMiniFrame() const { return m_miniFrame; }
@@ -225,4 +231,6 @@ protected:
     BYTE m_pendingParameter = 0;
     bool m_lookingUp = false;
     WNDPROC m_previousMainProc = nullptr;
+    bool m_inClipboardChain = false;
+    std::unique_ptr<CKvMouseHookI> m_mouseHook;
 };

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 inline constexpr CLSID CLSID_LookupRelay {
     0x5E685892, 0xF4B3, 0x11DB, {0x8F, 0x4D, 0x28, 0x5A, 0x55, 0xD8, 0x95, 0x93}};
@@ -49,6 +50,15 @@ inline constexpr std::size_t kLookupRelayMaxUnits = 254;
 // The text a capture hands on: up to the first line end, blanks around it trimmed, at most
 // kLookupRelayMaxUnits units (never ending inside a surrogate pair); none when nothing remains.
 std::optional<std::u16string> LookupRelayWord(std::u16string_view text);
+
+// The class objects of the two built-in classes (tests put them back after replacing them).
+HRESULT LookupRelayClassObject(REFIID iid, void** object);
+HRESULT LookupRelayAuxClassObject(REFIID iid, void** object);
+
+// The window attached in this process (null when none).
+HWND LookupRelayAttachedWindow();
+// The file, in the per-user folder of our programs, that names the attached window.
+inline constexpr char kLookupRelayRecord[] = "lookup-relay.window";
 
 // Whether captured selections are handed on (the hook library's action: 0 pauses, anything else
 // enables). Answers the previous mode. Process-wide; enabled at start.
