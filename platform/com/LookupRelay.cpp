@@ -28,6 +28,8 @@ constexpr BYTE kWordHasParameter = 2;
 std::atomic<int> g_captureMode {1};
 
 struct RelayState {
+    // The attachment belongs to the process that made it (a forked child inherits a copy).
+    int pid = 0;
     HWND attached = nullptr;
     HWND relayWindow = nullptr;
 };
@@ -35,6 +37,10 @@ struct RelayState {
 RelayState& State()
 {
     static RelayState state;
+    if (state.pid != getpid()) {
+        state = RelayState {};
+        state.pid = getpid();
+    }
     return state;
 }
 

@@ -44,8 +44,9 @@ protected:
     ~ILookupRelay() = default;
 };
 
-// The longest word a word message carries, in UTF-16 units without the terminator.
-inline constexpr std::size_t kLookupRelayMaxUnits = 254;
+// The longest word the object hands on, in UTF-16 units: with its terminator it is the 254 units
+// a word message carries at most.
+inline constexpr std::size_t kLookupRelayMaxUnits = 253;
 
 // The text a capture hands on: up to the first line end, blanks around it trimmed, at most
 // kLookupRelayMaxUnits units (never ending inside a surrogate pair); none when nothing remains.
