@@ -119,9 +119,10 @@ void CPdkApp::SetMiniFrame(CKvFrame* frame)
 {
     if (m_miniFrame == frame)
         return;
-    if (m_miniFrame)
+    if (m_miniFrame && IsWindow(m_miniWindow))
         m_miniFrame->RemoveContainerListener(this);
     m_miniFrame = frame;
+    m_miniWindow = frame ? frame->GetSafeHwnd() : nullptr;
     if (frame)
         frame->AddContainerListener(this);
 }
@@ -141,6 +142,7 @@ void CPdkApp::BindIntegrations(CKvFrame* frame)
     if (!window)
         return;
     frame->AddContainerListener(this);
+    m_integrationWindow = window;
     CKvKelvorDocument* document = Document();
     const std::uint32_t options = document ? document->GetAutoOptions() : 0;
     // The main window's procedure is replaced first, so no message of the chain misses it; the
@@ -165,8 +167,8 @@ void CPdkApp::BindIntegrations(CKvFrame* frame)
 void CPdkApp::UnbindIntegrations()
 {
     RemoveMouseHook();
-    CKvFrame* frame = m_mainFrame;
-    const HWND window = frame ? frame->GetSafeHwnd() : nullptr;
+    // The main frame may be gone already (closed by the loop): only its handle is asked.
+    const HWND window = m_integrationWindow;
     if (window && IsWindow(window)) {
         if (m_inClipboardChain)
             ChangeClipboardChain(window, m_nextClipboardViewer);
@@ -174,10 +176,13 @@ void CPdkApp::UnbindIntegrations()
             && GetWindowLongPtrW(window, GWLP_WNDPROC)
                 == reinterpret_cast<LONG_PTR>(&CPdkApp::ClipboardViewerProc))
             SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousMainProc));
-        frame->RemoveContainerListener(this);
+        if (auto* frame = dynamic_cast<CKvFrame*>(CKvContainer::FromWindow(window)))
+            frame->RemoveContainerListener(this);
     }
-    if (m_miniFrame)
+    if (m_miniFrame && IsWindow(m_miniWindow))
         m_miniFrame->RemoveContainerListener(this);
+    m_integrationWindow = nullptr;
+    m_miniWindow = nullptr;
     m_miniFrame = nullptr;
     m_inClipboardChain = false;
     m_nextClipboardViewer = nullptr;

@@ -151,6 +151,8 @@ public:
     // ---- Integrations: keys, words from other programs, listeners, clipboard watch ----
     // The program-wide keys (true: consumed); a thread message goes to the message hook first.
     BOOL PreTranslateMessage(MSG* message) override;
+    // The application's keys of one message (true: consumed).
+    bool PreTranslateKey(MSG& message);
     // The word message (dwData 0: flags, parameter, UTF-16 units): looked up. Answers true.
     bool OnCopyData(INT frameId, CKvContainer* frame, COPYDATASTRUCT* data) override;
     // A received word of n units (1..254) looked up at the position `parameter`, unless it
@@ -232,5 +234,7 @@ protected:
     bool m_lookingUp = false;
     WNDPROC m_previousMainProc = nullptr;
     bool m_inClipboardChain = false;
+    HWND m_integrationWindow = nullptr; // the main frame's window while bound
+    HWND m_miniWindow = nullptr;
     std::unique_ptr<CKvMouseHookI> m_mouseHook;
 };

@@ -55,6 +55,25 @@ public:
         return 0;
     }
     std::function<void()> onLookup;
+
+    // The document's key operations, recorded as "document <name>".
+    void AlphaPrev(CKvBaseEntryWnd*) override { Calls().push_back("AlphaPrev"); }
+    void AlphaNext(CKvBaseEntryWnd*) override { Calls().push_back("AlphaNext"); }
+    void HistoryPrev(CKvBaseEntryWnd*) override { Calls().push_back("HistoryPrev"); }
+    void HistoryNext(CKvBaseEntryWnd*) override { Calls().push_back("HistoryNext"); }
+    void Copy(CKvBaseEntryWnd*) override { Calls().push_back("Copy"); }
+    void Paste() override
+    {
+        Calls().push_back("Paste");
+        CPdkDoc::Paste();
+    }
+    void PlayEntrySound(CKvBaseEntryWnd*, INT, INT) override { Calls().push_back("PlayEntrySound"); }
+
+    static std::vector<std::string>& Calls()
+    {
+        static std::vector<std::string> calls;
+        return calls;
+    }
 };
 
 class IntegrationApp : public shelltest::RecordingApp {
