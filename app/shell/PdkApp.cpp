@@ -1,5 +1,6 @@
 #include "app/shell/PdkApp.h"
 
+#include "app/actions/TranslateActions.h"
 #include "app/document/KelvorDocument.h"
 #include "app/document/PdkDoc.h"
 #include "app/models/AppModels.h"
@@ -470,8 +471,10 @@ bool CPdkApp::ExitApp()
     m_lists[0]->RemoveAll(false);
     m_lists[1]->RemoveAll(false);
     CKvSkinAppSI::ExitApp();
-    // The mouse hook removed, the clipboard chain left, the main window's procedure back.
+    // The mouse hook removed, the clipboard chain left, the main window's procedure back; the
+    // hint list and the menu's entry window forgotten (their frames go with this skin).
     UnbindIntegrations();
+    pdkactions::ResetTranslateActions();
     m_lists[3]->RemoveAll(false);
     m_receivedWord.clear();
     m_mainFrame = nullptr;
