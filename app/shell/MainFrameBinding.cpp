@@ -472,7 +472,8 @@ void CPdkApp::bindMainFrame()
                 view->SetVisible(false, false, true);
 
     // 10-12. Watching the clipboard ("AutoGet"), the mouse hook ("EasyGet") and the clipboard
-    // viewer's window procedure come with the application's integrations.
+    // viewer's window procedure.
+    BindIntegrations(frame);
 
     // 13. The standard window's placement, the start show command, shown.
     const HWND window = frame->GetSafeHwnd();

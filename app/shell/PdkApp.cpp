@@ -1,11 +1,13 @@
 #include "app/shell/PdkApp.h"
 
+#include "app/actions/TranslateActions.h"
 #include "app/document/KelvorDocument.h"
 #include "app/document/PdkDoc.h"
 #include "app/models/AppModels.h"
 #include "app/models/CTreeCellRenderer.h"
 #include "app/shell/ActionRegistry.h"
 #include "app/shell/MainFrameBinding.h"
+#include "app/shell/MouseHookBinding.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/text/EngineText.h"
 #include "entryview/document/CKvDictDocumentI.h"
@@ -387,28 +389,27 @@ CPdkApp::CPdkApp(const WCHAR* modulePath)
     for (auto& list : m_lists)
         list = std::make_unique<CKvPointerArray>();
     registerActions();
+    // The word capture the skin's hook actions reach.
+    m_mouseHook = std::make_unique<PdkMouseHook>(GetProgramFolder());
+    CKvMouseHookI::Set(m_mouseHook.get());
     m_constructed = true;
 }
 
-CPdkApp::~CPdkApp() = default;
+CPdkApp::~CPdkApp()
+{
+    if (CKvMouseHookI::Get() == m_mouseHook.get())
+        CKvMouseHookI::Set(nullptr);
+}
 
 CPdkApp* CPdkApp::GetApp()
 {
     return dynamic_cast<CPdkApp*>(CKvAppSI::Get());
 }
 
-BOOL CPdkApp::OnMessageHook(MSG*)
-{
-    return FALSE;
-}
 
 void CPdkApp::registerActions()
 {
     RegisterApplicationActions(*this);
-}
-
-void CPdkApp::OnFrameActivated(CKvFrame*, bool)
-{
 }
 
 bool CPdkApp::InitApp()
@@ -470,9 +471,10 @@ bool CPdkApp::ExitApp()
     m_lists[0]->RemoveAll(false);
     m_lists[1]->RemoveAll(false);
     CKvSkinAppSI::ExitApp();
-    if (m_nextClipboardViewer && m_mainFrame && IsWindow(m_mainFrame->GetSafeHwnd()))
-        ChangeClipboardChain(m_mainFrame->GetSafeHwnd(), m_nextClipboardViewer);
-    m_nextClipboardViewer = nullptr;
+    // The mouse hook removed, the clipboard chain left, the main window's procedure back; the
+    // hint list and the menu's entry window forgotten (their frames go with this skin).
+    UnbindIntegrations();
+    pdkactions::ResetTranslateActions();
     m_lists[3]->RemoveAll(false);
     m_receivedWord.clear();
     m_mainFrame = nullptr;

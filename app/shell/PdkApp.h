@@ -17,12 +17,16 @@
 #include <memory>
 #include <string>
 
+class CKvComboBox;
 class CKvContainer;
 class CKvDirMBXLoader;
 class CKvFrame;
+class CKvListExt;
+class CKvMouseHookI;
 class CKvPointerArray;
 class CKvSkinBuilder;
 class CKvSkinLoaderLBL;
+class CKvTree;
 class CKvTreeCellRenderer;
 class SharedClosingFlag;
 
@@ -50,6 +54,15 @@ public:
 
     // The component typed characters go to; none here.
     virtual CKvContainer* GetTypingTarget();
+
+    // ---- Integrations: keys and words from other programs (the base forms) ----
+    // Ctrl+C and Ctrl+V outside edit fields go to the document's copy and paste; the rest to
+    // the windowing base.
+    BOOL PreTranslateMessage(MSG* message) override;
+    // An 8-bit text another program sent (byte 0 is 1: version 1, text from byte 2; else
+    // version 0, text from byte 1; at most 254 bytes before its terminator): trimmed, kept as
+    // the received word and fired as "onCopyData" with "version" and "data". Answers true.
+    bool OnCopyData(INT frameId, CKvContainer* frame, COPYDATASTRUCT* data) override;
 
     // The skin container <program folder>/skin/Pandrik.mbx with the folder <program folder>/skin/;
     // false (and the skin load error reported) when the container cannot be opened.
@@ -131,8 +144,48 @@ public:
     virtual BOOL OnMessageHook(MSG* message);
     // Registers the application's 82 actions, then seeds the random generator once.
     virtual void registerActions();
-    // The frame activation hook.
+    // The frame activation hook: the main or mini frame activated removes the mouse hook,
+    // deactivated installs it (when "EasyGet" is set or the mini window is in use).
     virtual void OnFrameActivated(CKvFrame* frame, bool active);
+
+    // ---- Integrations: keys, words from other programs, listeners, clipboard watch ----
+    // The program-wide keys (true: consumed); a thread message goes to the message hook first.
+    BOOL PreTranslateMessage(MSG* message) override;
+    // The application's keys of one message (true: consumed).
+    bool PreTranslateKey(MSG& message);
+    // The word message (dwData 0: flags, parameter, UTF-16 units): looked up. Answers true.
+    bool OnCopyData(INT frameId, CKvContainer* frame, COPYDATASTRUCT* data) override;
+    // A received word of n units (1..254) looked up at the position `parameter`, unless it
+    // repeats the last one; a word arriving while one is looked up is kept as the next.
+    void lookUpCopiedWord(std::size_t n, const char16_t* word, BYTE parameter);
+    // The main frame's window procedure while it watches the clipboard ("AutoGet").
+    static LRESULT ClipboardViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Joins the clipboard chain (when "AutoGet" is set), installs the hook (when "EasyGet" is
+    // set), subclasses the main frame's window: steps 10-12 of the main frame's binding.
+    void BindIntegrations(CKvFrame* frame);
+    // What the exit takes back of them: the hook removed, the chain left, the procedure back.
+    void UnbindIntegrations();
+    // A change of the clipboard seen by the main window's watch (WM_DRAWCLIPBOARD).
+    void ClipboardChanged(HWND window, WPARAM wParam, LPARAM lParam);
+    HWND GetNextClipboardViewer() const { return m_nextClipboardViewer; }
+    // The mini window (nullptr: none), for the activation rules and the clipboard's target.
+    void SetMiniFrame(CKvFrame* frame);
+    CKvFrame* GetMiniFrame() const { return m_miniFrame; }
+    void SetMiniMode(bool mini) { m_miniMode = mini ? 1 : 0; }
+    const std::u16string& GetLastFieldWord() const { return m_lastFieldWord; }
+    // The listeners of the bound components (recognised by their component id or pointer).
+    void TreeSelectionChanged(CKvTree* tree, KvTreeNode previousItem, KvTreeNode newItem) override;
+    void ListItemClicked(CKvListExt* list, INT index, INT oldIndex) override;
+    void ListSelectionChanged(CKvListExt* list, INT index, INT oldIndex) override;
+    void ComboItemSelected(CKvComboBox* combo, INT index) override;
+    void KeyTyped(INT id, UINT key, UINT repeat, UINT flags) override;
+    void ButtonReleased(INT id) override;
+    void Activated(CWnd* window, UINT state, CWnd* other, bool minimized) override;
+    void VisibilityChanged(CWnd* window, bool visible, bool activate, bool repaint) override;
+    bool CloseRequested(CWnd* window) override;
+    // The current font description for the next "ActFont" (-1 keeps a number).
+    void SetFontDefaults(
+        const WCHAR* face, INT height, INT charset, INT weight, INT width, INT italic) override;
 
     // The start-up and shut-down steps of the skin interface.
     bool InitApp() override;
@@ -172,4 +225,16 @@ protected:
     WORD m_stateWord = 0;
     HWND m_nextClipboardViewer = nullptr;
     bool m_constructed = false;
+    // Integrations: the mini frame, the word a received word last put into the search field,
+    // the word waiting while one is looked up, the main window's procedure before the watch.
+    CKvFrame* m_miniFrame = nullptr;
+    std::u16string m_lastFieldWord;
+    std::u16string m_pendingWord;
+    BYTE m_pendingParameter = 0;
+    bool m_lookingUp = false;
+    WNDPROC m_previousMainProc = nullptr;
+    bool m_inClipboardChain = false;
+    HWND m_integrationWindow = nullptr; // the main frame's window while bound
+    HWND m_miniWindow = nullptr;
+    std::unique_ptr<CKvMouseHookI> m_mouseHook;
 };

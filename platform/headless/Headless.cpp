@@ -296,6 +296,14 @@ void ForeignClipboard(const std::vector<FormatData>& data, std::uint32_t owner)
     Queue(event);
 }
 
+void ForeignPrimarySelection(const std::u16string& text)
+{
+    HeadlessBackend& backend = Current().backend;
+    backend.primary = text;
+    if (backend.primaryChanged)
+        backend.primaryChanged();
+}
+
 void TrayClick(UINT id, UINT mouseMessage)
 {
     RawInput event;

@@ -68,6 +68,9 @@ void SetForeignDropTarget(RECT screenArea, DWORD effect);
 const HeadlessForeignTarget* ForeignDropTarget();
 // Another program (`owner` tells which) puts these formats on the clipboard, bytes as given.
 void ForeignClipboard(const std::vector<FormatData>& data, std::uint32_t owner = 1);
+// Another program takes PRIMARY with this text (a person selected it there): whoever listens
+// for the selection is told.
+void ForeignPrimarySelection(const std::u16string& text);
 // A pointer event on the tray icon with this id.
 void TrayClick(UINT id, UINT mouseMessage);
 // A send from another process, queued as an incoming sent message; the answer arrives in the

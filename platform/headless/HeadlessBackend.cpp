@@ -185,6 +185,8 @@ void HeadlessBackend::Clear()
     hasTrayHost = true;
     watchingPointer = false;
     foreignTarget.reset();
+    primary.reset();
+    primaryChanged = nullptr;
     remoteWindows.Clear();
     channel = nullptr;
     realTime = false;

@@ -70,6 +70,16 @@ public:
     void ModifyTrayIcon(const TrayIconDescription& icon) override;
     void RemoveTrayIcon(HWND window, UINT id) override;
     void WatchPointer(bool on) override { watchingPointer = on; }
+    bool SetPrimaryText(const std::u16string& text) override
+    {
+        primary = text;
+        return true;
+    }
+    std::optional<std::u16string> ReadPrimaryText() override { return primary; }
+    void SetPrimaryChangedHandler(std::function<void()> handler) override
+    {
+        primaryChanged = std::move(handler);
+    }
     DWORD OutgoingDrag(OutgoingDragStep step, POINT point, DWORD keyState,
         const std::vector<FormatData>& data, DWORD allowed) override;
 
@@ -93,6 +103,9 @@ public:
     bool hasTrayHost = true;
     bool watchingPointer = false;
     std::optional<HeadlessForeignTarget> foreignTarget;
+    // PRIMARY: its text (ours or another program's), and who is told when another program takes it.
+    std::optional<std::u16string> primary;
+    std::function<void()> primaryChanged;
     HeadlessRemoteWindows remoteWindows;
     // A program run without a display still reaches our other programs; its window list is
     // brought up to date before each wait.

@@ -42,6 +42,9 @@ public:
     LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     std::vector<HWND> TopLevels() override;
+    // The handle this process uses for the window `handle` (its own value) of process `pid`
+    // (a window another process recorded somewhere, e.g. the word capture's attachment).
+    HWND WindowOfProcess(int pid, std::uint64_t handle) { return ForeignHandle(pid, handle); }
 
     // How long a send to another process waits for its answer.
     std::atomic<int> sendTimeoutMilliseconds {5000};

@@ -1,5 +1,6 @@
 #include "platform/module/Module.h"
 
+#include "platform/base/CodePage.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WideString.h"
 #include "platform/base/WinError.h"
@@ -17,8 +18,16 @@
 
 namespace {
 
+// Names below this value are ordinals.
+constexpr std::uintptr_t kOrdinalLimit = 0x10000;
+
+struct BuiltinModule {
+    std::vector<BuiltinExport> exports;
+    std::vector<PdkModuleOrdinal> ordinals;
+};
+
 struct LoadedModule {
-    const std::vector<BuiltinExport>* builtin = nullptr; // borrowed from the built-in table
+    const BuiltinModule* builtin = nullptr; // borrowed from the built-in table
     void* library = nullptr; // a dlopen handle, never closed (RTLD_NODELETE)
     int count = 0;
     std::string nativePath; // what dlopen was given
@@ -32,7 +41,7 @@ thread_local std::string t_lastLoadError;
 
 struct ModuleState {
     std::mutex mutex;
-    std::map<std::u16string, std::vector<BuiltinExport>> builtins; // keys upper case
+    std::map<std::u16string, BuiltinModule> builtins; // keys upper case
     std::map<std::uintptr_t, LoadedModule> loaded; // by handle value
     std::map<std::u16string, std::uintptr_t> byName; // built-in names and native paths
     std::uintptr_t nextHandle = 1;
@@ -131,9 +140,23 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    if (procName) {
+    const auto ordinal = reinterpret_cast<std::uintptr_t>(procName);
+    if (procName && ordinal < kOrdinalLimit) {
         if (found->second.builtin) {
-            for (const BuiltinExport& entry : *found->second.builtin) {
+            for (const PdkModuleOrdinal& entry : found->second.builtin->ordinals) {
+                if (entry.ordinal == ordinal)
+                    return entry.address;
+            }
+        } else if (const auto* table = static_cast<const PdkModuleOrdinal*>(
+                       ::dlsym(found->second.library, kModuleOrdinalTable))) {
+            for (; table->ordinal != 0; ++table) {
+                if (table->ordinal == ordinal)
+                    return table->address;
+            }
+        }
+    } else if (procName) {
+        if (found->second.builtin) {
+            for (const BuiltinExport& entry : found->second.builtin->exports) {
                 if (std::strcmp(entry.name, procName) == 0)
                     return entry.address;
             }
@@ -168,12 +191,43 @@ void ModuleRegisterBuiltin(std::u16string_view name, std::vector<BuiltinExport> 
 {
     ModuleState& state = State();
     const std::lock_guard lock(state.mutex);
-    std::vector<BuiltinExport>& module = state.builtins[BuiltinKey(name)];
+    std::vector<BuiltinExport>& module = state.builtins[BuiltinKey(name)].exports;
     for (const BuiltinExport& added : exports) {
         std::erase_if(module,
             [&](const BuiltinExport& entry) { return std::strcmp(entry.name, added.name) == 0; });
         module.push_back(added);
     }
+}
+
+void ModuleRegisterBuiltinOrdinals(std::u16string_view name, std::vector<PdkModuleOrdinal> exports)
+{
+    ModuleState& state = State();
+    const std::lock_guard lock(state.mutex);
+    std::vector<PdkModuleOrdinal>& module = state.builtins[BuiltinKey(name)].ordinals;
+    for (const PdkModuleOrdinal& added : exports) {
+        if (added.ordinal == 0 || added.ordinal >= kOrdinalLimit)
+            continue;
+        std::erase_if(
+            module, [&](const PdkModuleOrdinal& entry) { return entry.ordinal == added.ordinal; });
+        module.push_back(added);
+    }
+}
+
+HMODULE LoadLibraryA(LPCSTR fileName)
+{
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const int length = static_cast<int>(std::strlen(fileName));
+    std::u16string wide(static_cast<std::size_t>(length), u'\0');
+    const int converted = MultiByteToWideChar(CP_ACP, 0, fileName, length, wide.data(), length);
+    if (converted <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    wide.resize(static_cast<std::size_t>(converted));
+    return LoadLibraryW(wide.c_str());
 }
 
 namespace {

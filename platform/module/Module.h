@@ -10,6 +10,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,27 @@ using FARPROC = void (*)();
 // ERROR_MOD_NOT_FOUND when the name is neither a built-in module nor a loadable shared object.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 
+// The same for a name in the ANSI code page (CP_ACP), converted as the file calls' A forms do.
+HMODULE LoadLibraryA(LPCSTR fileName);
+
 // ERROR_PROC_NOT_FOUND when the module has no such export, ERROR_INVALID_HANDLE for a handle
-// that is not loaded.
+// that is not loaded. A `procName` whose value is below 0x10000 is an ordinal (MAKEORDINAL):
+// looked up in the built-in module's ordinals, or in the table a shared object exports under
+// the name "PdkModuleOrdinals" (PdkModuleOrdinal pairs ended by ordinal 0).
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+
+// One export by number; a table of them ends with ordinal 0.
+struct PdkModuleOrdinal {
+    std::uintptr_t ordinal;
+    FARPROC address;
+};
+// The name a shared object exports its ordinal table under (extern "C").
+inline constexpr char kModuleOrdinalTable[] = "PdkModuleOrdinals";
+// An ordinal as GetProcAddress takes it.
+inline LPCSTR MAKEORDINAL(unsigned ordinal)
+{
+    return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(ordinal & 0xFFFF));
+}
 
 BOOL FreeLibrary(HMODULE module);
 
@@ -53,6 +72,8 @@ struct BuiltinExport {
 // export already there under the same name is replaced. Several areas may add to one module
 // ("USER32.DLL"), each from a static initialiser in the file that implements the functions.
 void ModuleRegisterBuiltin(std::u16string_view name, std::vector<BuiltinExport> exports);
+// Adds exports by ordinal to a built-in module; an ordinal already there is replaced.
+void ModuleRegisterBuiltinOrdinals(std::u16string_view name, std::vector<PdkModuleOrdinal> exports);
 
 // The address of any function as an export.
 template <typename Function> FARPROC AsExport(Function* function)

@@ -9,6 +9,7 @@
 #include "platform/win/WinUserTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -175,6 +176,13 @@ public:
     }
     // Report pointer moves anywhere on the screen as PointerMove input (for the mouse hook).
     virtual void WatchPointer(bool on) = 0;
+    // The PRIMARY selection (the text last selected anywhere): take it with this text, read it
+    // (ours or another program's; none when nobody owns it or the owner does not answer in
+    // time), be told when another program takes it (null: nobody is told). Without a display
+    // nothing is owned or read.
+    virtual bool SetPrimaryText(const std::u16string& /*text*/) { return false; }
+    virtual std::optional<std::u16string> ReadPrimaryText() { return std::nullopt; }
+    virtual void SetPrimaryChangedHandler(std::function<void()> /*handler*/) { }
 
     // Windows of other programs; null where the backend cannot reach them.
     virtual RemoteWindows* Remote() { return nullptr; }

@@ -3,6 +3,7 @@
 // timers are generated when asked for, never queued.
 #include "platform/base/Clock.h"
 #include "platform/base/WinError.h"
+#include "platform/module/Module.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowCore.h"
 
@@ -412,6 +413,18 @@ BOOL ChangeWindowMessageFilterEx(HWND, UINT, DWORD, void*)
 {
     return TRUE;
 }
+
+namespace {
+
+// Callers look the filter up by name in "USER32.DLL" and skip it where it is missing.
+const bool kFilterExported = (ModuleRegisterBuiltin(u"USER32.DLL",
+                                  {
+                                      {"ChangeWindowMessageFilter", AsExport(&ChangeWindowMessageFilter)},
+                                      {"ChangeWindowMessageFilterEx", AsExport(&ChangeWindowMessageFilterEx)},
+                                  }),
+    true);
+
+} // namespace
 
 // ---- Timers -----------------------------------------------------------------------------------
 

@@ -116,6 +116,8 @@ DWORD GetCurrentThreadId();
 // Waits for input or a posted message (no kernel handles are waited on yet: count must be 0).
 DWORD MsgWaitForMultipleObjects(
     DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
+inline constexpr DWORD MSGFLT_ADD = 1;
+inline constexpr DWORD MSGFLT_REMOVE = 2;
 BOOL ChangeWindowMessageFilter(UINT message, DWORD action);
 BOOL ChangeWindowMessageFilterEx(HWND window, UINT message, DWORD action, void* status);
 

@@ -1,6 +1,8 @@
 #pragma once
 // The PRIMARY selection (the text a person last selected anywhere on the display), for the word
-// capture. Without an X11 display these fail and read nothing.
+// capture, through the installed backend: the X11 backend's real selection, the headless
+// backend's stand-in (headless::ForeignPrimarySelection); without a backend these fail and read
+// nothing.
 
 #include <functional>
 #include <optional>

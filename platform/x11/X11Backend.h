@@ -67,9 +67,10 @@ public:
 
     // PRIMARY: take it with this text, read it (ours or another program's), be told when another
     // program takes it. CLIPBOARD reads the same way.
-    bool SetPrimaryText(const std::u16string& text);
+    bool SetPrimaryText(const std::u16string& text) override;
+    std::optional<std::u16string> ReadPrimaryText() override { return ReadSelectionText(true); }
     std::optional<std::u16string> ReadSelectionText(bool primary);
-    void SetPrimaryChangedHandler(std::function<void()> handler);
+    void SetPrimaryChangedHandler(std::function<void()> handler) override;
 
     // Presenting through MIT-SHM where the connection allows it (the default), or always in the
     // request (for comparing the two).

@@ -65,6 +65,9 @@ public:
     // The screen once the window's part of it has stopped changing (bounded); kept under the
     // name for a failed test.
     Screenshot TakeScreenshot(const WindowGeometry& window, const std::string& name);
+    // A shell script on the test's display (other X programs: xclip, xlogo); whether it ended
+    // with status 0 (bounded).
+    bool RunOnDisplay(const std::string& script) { return Shell(script) == 0; }
     // WM_DELETE_WINDOW, as a close button sends it.
     bool CloseWindow(const WindowGeometry& window);
     // The program's exit status (bounded wait; -1 when it did not end, and then it is killed).

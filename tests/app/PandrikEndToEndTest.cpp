@@ -16,6 +16,9 @@
 #include "framework/system/Messages.h"
 #include "platform/base/WinError.h"
 #include "platform/gdi/Surface.h"
+#include "platform/ipc/IpcChannel.h"
+#include "platform/win/WinUser.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/app/shell/ShellFixture.h"
 #include "toolkit/controls/CKvBaseEdit.h"
 #include "toolkit/controls/CKvSplitPanel.h"
@@ -275,6 +278,87 @@ TEST_F(PandrikEndToEnd, InstalledTreeStartsFromItsCommandAndCloses)
     const Screenshot shot = m_run.TakeScreenshot(window, "installed");
     ASSERT_TRUE(shot.valid);
     EXPECT_TRUE(HasContent(shot, window, RECT {0, 0, window.width, window.height}));
+    ASSERT_TRUE(m_run.CloseWindow(window));
+    EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
+}
+
+// ---- Words from other programs: a second process, the selection, the clipboard ----
+
+// The word message to the program's window, found by its title through the per-user channel of
+// the run, as the lookup server sends it.
+bool SendWordFromAnotherProcess(IpcChannel& channel, const std::u16string& word)
+{
+    HWND target = nullptr;
+    testsupport::WaitFor(
+        [&] {
+            for (const HWND window : channel.TopLevels())
+                if (channel.IsVisible(window) && channel.Text(window).find(u" - Kelvor Pandrik 5") != std::u16string::npos)
+                    target = window;
+            return target != nullptr;
+        },
+        5000);
+    if (!target)
+        return false;
+    std::vector<std::uint8_t> bytes {2, 0};
+    const std::u16string text = word + u'\0';
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(text.data());
+    bytes.insert(bytes.end(), raw, raw + text.size() * sizeof(char16_t));
+    COPYDATASTRUCT data {0, DWORD(bytes.size()), bytes.data()};
+    return SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)) == TRUE;
+}
+
+TEST_F(PandrikEndToEnd, WordsFromOtherProgramsShowTheirEntries)
+{
+    const std::string command = PandrikRun::ReadmeRunCommand();
+    ASSERT_FALSE(command.empty());
+    const Reference reference = RenderReference();
+    ASSERT_TRUE(reference.picture);
+    // "AutoGet" and "EasyGet" set, as the options would store them.
+    std::filesystem::create_directories(m_run.RegistryFolder());
+    RegistrySetFolder(m_run.RegistryFolder());
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        const std::u16string letters = u"CE";
+        RegSetValueExW(key, u"OptAuto", 0, REG_SZ, reinterpret_cast<const BYTE*>(letters.c_str()),
+            DWORD((letters.size() + 1) * sizeof(char16_t)));
+        RegCloseKey(key);
+    }
+    ASSERT_TRUE(m_run.Start(command));
+    const WindowGeometry window = m_run.WaitForWindow(kTitle);
+    ASSERT_TRUE(window.found) << m_run.ProgramOutput();
+    const auto entryShown = [&](const char* name) {
+        const Screenshot shot = m_run.TakeScreenshot(window, name);
+        int differing = 0;
+        return shot.valid && DifferingColumns(shot, window, reference, reference.entry, &differing).empty();
+    };
+
+    // (c) Another program copies the headword: "AutoGet" looks it up.
+    ASSERT_TRUE(m_run.RunOnDisplay("printf house | xclip -selection clipboard"));
+    EXPECT_TRUE(entryShown("clipboard")) << m_run.ProgramOutput();
+
+    // (a) A second process sends words as the lookup server does.
+    std::string error;
+    std::unique_ptr<IpcChannel> channel = IpcChannel::Start(m_run.HomeFile("runtime") + "/pandrik", &error);
+    ASSERT_TRUE(channel) << error;
+    headless::AttachChannel(channel.get());
+    ASSERT_TRUE(SendWordFromAnotherProcess(*channel, u"tree"));
+    EXPECT_FALSE(entryShown("other-word"));
+    ASSERT_TRUE(SendWordFromAnotherProcess(*channel, u"house"));
+    EXPECT_TRUE(entryShown("sent")) << m_run.ProgramOutput();
+
+    // (b) The user works in another X program and selects the headword there.
+    ASSERT_TRUE(SendWordFromAnotherProcess(*channel, u"tree"));
+    ASSERT_TRUE(m_run.RunOnDisplay("xlogo -geometry 100x100+700+500 >/dev/null 2>&1 &\n"
+                                   "xdotool search --sync --name xlogo windowfocus --sync"));
+    EXPECT_FALSE(entryShown("before-selection"));
+    ASSERT_TRUE(m_run.RunOnDisplay("printf house | xclip -selection primary"));
+    EXPECT_TRUE(entryShown("selection")) << m_run.ProgramOutput();
+
+    headless::AttachChannel(nullptr);
+    channel.reset();
     ASSERT_TRUE(m_run.CloseWindow(window));
     EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
 }

@@ -1,8 +1,14 @@
 #include "platform/module/Module.h"
 #include "platform/sysinfo/Version.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -56,6 +62,68 @@ TEST(Module, SharedObjectsAndMissingModules)
     EXPECT_TRUE(FreeLibrary(second));
     EXPECT_EQ(GetProcAddress(second, "cos"), nullptr);
     EXPECT_FALSE(FreeLibrary(second));
+}
+
+TEST(Module, ExportsByOrdinalInSharedObjectsAndBuiltInModules)
+{
+    // A shared object's ordinal table: found, missing, and a library without any table.
+    const HMODULE library = LoadLibraryW(Utf8ToWide(PDK_TEST_ORDINAL_LIBRARY).c_str());
+    ASSERT_NE(library, nullptr);
+    const auto twice = FromFarProc<int(int)>(GetProcAddress(library, MAKEORDINAL(2)));
+    ASSERT_NE(twice, nullptr);
+    EXPECT_EQ(twice(21), 42);
+    const auto negate = FromFarProc<int(int)>(GetProcAddress(library, MAKEORDINAL(5)));
+    ASSERT_NE(negate, nullptr);
+    EXPECT_EQ(negate(7), -7);
+    for (unsigned missing : {1u, 3u, 0xFFFFu}) {
+        SetLastError(0);
+        EXPECT_EQ(GetProcAddress(library, MAKEORDINAL(missing)), nullptr) << missing;
+        EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    }
+    // An ordinal is never read as a name (it would be a pointer into nothing).
+    EXPECT_EQ(GetProcAddress(library, "PdkModuleOrdinal"), nullptr);
+    FreeLibrary(library);
+    const HMODULE empty = LoadLibraryW(Utf8ToWide(PDK_TEST_EMPTY_LIBRARY).c_str());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(GetProcAddress(empty, MAKEORDINAL(1)), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    FreeLibrary(empty);
+
+    // A built-in module carries ordinals beside its names.
+    ModuleRegisterBuiltin(u"ORDMOD.DLL", {{"Twice", AsExport(&Twice)}});
+    ModuleRegisterBuiltinOrdinals(u"ORDMOD.DLL", {{4, AsExport(&Twice)}});
+    const HMODULE builtin = LoadLibraryW(u"ordmod.dll");
+    ASSERT_NE(builtin, nullptr);
+    EXPECT_EQ(GetProcAddress(builtin, MAKEORDINAL(4)), AsExport(&Twice));
+    EXPECT_EQ(GetProcAddress(builtin, MAKEORDINAL(1)), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_EQ(GetProcAddress(builtin, "Twice"), AsExport(&Twice));
+    FreeLibrary(builtin);
+    // The message filter is looked up by name where callers expect it.
+    const HMODULE user32 = LoadLibraryW(u"USER32.DLL");
+    EXPECT_NE(GetProcAddress(user32, "ChangeWindowMessageFilter"), nullptr);
+    FreeLibrary(user32);
+}
+
+TEST(Module, LoadLibraryAConvertsItsPathFromTheAnsiCodePage)
+{
+    testsupport::TempDir temp;
+    // "Knihovna-č" in code page 1250: the path outside ASCII reaches the file system as UTF-8.
+    const std::string folder = temp.File("Knihovna-\xC4\x8D");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(PDK_TEST_ORDINAL_LIBRARY, folder + "/Ord.dll");
+    ASSERT_TRUE(SetAnsiCodePage(1250));
+    const std::string ansi = temp.File("Knihovna-\xE8") + "/Ord.dll";
+    const HMODULE library = LoadLibraryA(ansi.c_str());
+    ASSERT_NE(library, nullptr) << ModuleLastLoadError();
+    EXPECT_NE(GetProcAddress(library, MAKEORDINAL(2)), nullptr);
+    FreeLibrary(library);
+    // Read in another code page the same bytes name another folder, which does not exist.
+    ASSERT_TRUE(SetAnsiCodePage(1252));
+    EXPECT_EQ(LoadLibraryA(ansi.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+    EXPECT_EQ(LoadLibraryA(""), nullptr);
 }
 
 TEST(Version, ReportsNtFiveOneUnlessSet)

@@ -1,0 +1,279 @@
+#include "app/shell/KeyPreTranslation.h"
+
+#include "app/actions/TranslateActions.h"
+#include "app/document/KelvorDocument.h"
+#include "app/document/MainParts.h"
+#include "app/shell/MainFrameBinding.h"
+#include "app/shell/PdkApp.h"
+#include "entryview/window/CKvBaseEntryWnd.h"
+#include "framework/base/CKvAction.h"
+#include "framework/base/KvAlloc.h"
+#include "framework/graphics/CKvUIDefaults.h"
+#include "framework/graphics/CKvUIManager.h"
+#include "platform/win/WinUser.h"
+#include "skin/loader/CKvSkinBuilder.h"
+#include "toolkit/controls/CKvBaseEdit.h"
+#include "toolkit/windows/CKvFrame.h"
+
+namespace {
+
+// The command the frame's menu sends to end the program, and the close with the program's own
+// mark.
+constexpr WPARAM kAppExitCommand = 57665;
+constexpr WPARAM kOwnCloseMark = 666;
+// The Alt bit of a key message's data.
+constexpr LPARAM kAltBit = LPARAM(1) << 29;
+
+bool Down(int key)
+{
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+bool CtrlOnly()
+{
+    return Down(VK_CONTROL) && !Down(VK_MENU);
+}
+
+CKvContainer* FocusedComponent()
+{
+    return CKvContainer::FromWindow(GetFocus());
+}
+
+bool FocusInEdit()
+{
+    const auto* focused = dynamic_cast<CKvWndSimple*>(FocusedComponent());
+    if (!focused)
+        return false;
+    const std::u16string_view type = focused->GetTypeName();
+    return type == u"KvEditClass" || type == u"KvMultiEditClass";
+}
+
+bool FocusInTextEdit()
+{
+    return dynamic_cast<CKvBaseEdit*>(FocusedComponent()) != nullptr;
+}
+
+// The entry window the focus is in (its views are children of it); none elsewhere.
+CKvBaseEntryWnd* FocusedEntryWindow()
+{
+    for (HWND window = GetFocus(); window; window = GetParent(window)) {
+        if (auto* entry = dynamic_cast<CKvBaseEntryWnd*>(CKvContainer::FromWindow(window)))
+            return entry;
+    }
+    return nullptr;
+}
+
+// Runs an application action by its registered name, without parameters.
+void RunNamed(CPdkApp& app, const char16_t* name)
+{
+    CKvAction action(nullptr, name, nullptr, nullptr);
+    BYTE context[8] = {};
+    KvFree(app.RunAction(&action, context));
+}
+
+bool Visible(CKvBaseEntryWnd* window)
+{
+    return window && IsWindowVisible(window->GetSafeHwnd());
+}
+
+// Function keys not every header names.
+constexpr WPARAM kKeyF6 = 0x75;
+constexpr WPARAM kKeyF7 = 0x76;
+constexpr WPARAM kKeyF8 = 0x77;
+
+// A view of the entry window, when its dictionary offers it (mask bits 1, 2 and 6).
+void SetEntryView(CKvBaseEntryWnd* window, INT view)
+{
+    if (!window)
+        return;
+    window->SetCurrentView(view);
+    window->Repaint(CKvBaseEntryWnd::kBothParts, true);
+}
+
+} // namespace
+
+BOOL CKvPdkApp::PreTranslateMessage(MSG* message)
+{
+    CKvKelvorDocument* document = CKvKelvorDocument::GetCurrentKelvorDocument();
+    if (message && message->message == WM_KEYDOWN && document && CtrlOnly() && !FocusInEdit()) {
+        switch (message->wParam) {
+        case 'C':
+            document->Copy(FocusedEntryWindow());
+            return TRUE;
+        case 'V':
+            document->Paste();
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return CWinApp::PreTranslateMessage(message);
+}
+
+BOOL CPdkApp::PreTranslateMessage(MSG* message)
+{
+    if (!message)
+        return FALSE;
+    if (!message->hwnd && OnMessageHook(message))
+        return TRUE;
+    if (PreTranslateKey(*message))
+        return TRUE;
+    return CKvPdkApp::PreTranslateMessage(message);
+}
+
+bool CPdkApp::PreTranslateKey(MSG& message)
+{
+    CKvKelvorDocument* document = CKvKelvorDocument::GetCurrentKelvorDocument();
+    PdkMainParts& parts = PdkBoundParts();
+    CKvContainer* active = GetActiveComponent();
+    const bool inMain = active && active == m_mainFrame;
+    switch (message.message) {
+    case WM_KEYDOWN: {
+        if (!document)
+            return false;
+        const bool ctrl = CtrlOnly();
+        CKvBaseEntryWnd* entry = pdkactions::ActiveEntryWindow();
+        switch (message.wParam) {
+        case VK_LEFT:
+        case VK_RIGHT:
+            if (inMain && ctrl) {
+                if (message.wParam == VK_LEFT)
+                    document->AlphaPrev(entry);
+                else
+                    document->AlphaNext(entry);
+                return true;
+            }
+            return false;
+        case '1':
+        case '2':
+        case '3':
+            if (inMain && ctrl && Visible(entry)) {
+                const INT views[] = {1, 2, 6};
+                SetEntryView(entry, views[message.wParam - '1']);
+                return true;
+            }
+            return false;
+        case 'F':
+            if (inMain && ctrl) {
+                RunNamed(*this, u"ShowEntrFind");
+                return true;
+            }
+            return false;
+        case 'G':
+            if (inMain && ctrl) {
+                RunNamed(*this, u"ShowEntrFindAdv");
+                return true;
+            }
+            return false;
+        case 'L':
+            if (inMain && ctrl) {
+                RunNamed(*this, u"ShowFtx");
+                return true;
+            }
+            return false;
+        case 'M':
+            if (inMain && ctrl) {
+                RunNamed(*this, u"ShowTeach");
+                return true;
+            }
+            return false;
+        case 'T':
+            if (inMain && ctrl) {
+                RunNamed(*this, u"ShowUsrThm");
+                return true;
+            }
+            return false;
+        case 'U':
+            if (inMain && ctrl) {
+                RunNamed(*this, u"ShowUsrDict");
+                return true;
+            }
+            return false;
+        case VK_F1:
+            if (ctrl) {
+                StartHelpTracking();
+                return true;
+            }
+            if (active && active == m_miniFrame)
+                RunNamed(*this, u"MyShowHelp");
+            return false;
+        case kKeyF6:
+            if (inMain && Visible(entry)) {
+                const INT view = entry->GetCurrentView();
+                SetEntryView(entry, view == 1 ? 2 : view == 2 ? 6 : 1);
+            }
+            return false;
+        case kKeyF7:
+            if (inMain && !Down(VK_CONTROL)) {
+                RunNamed(*this, u"OnMorfShow");
+                return true;
+            }
+            return false;
+        case kKeyF8:
+            document->PlayEntrySound(entry, -1, 0);
+            return false;
+        default:
+            return false;
+        }
+    }
+    case WM_SYSKEYDOWN: {
+        if (!document || !(message.lParam & kAltBit))
+            return false;
+        switch (message.wParam) {
+        case VK_LEFT:
+            if (inMain) {
+                document->HistoryPrev(parts.dictEntry);
+                return true;
+            }
+            return false;
+        case VK_RIGHT:
+            if (inMain) {
+                document->HistoryNext(parts.dictEntry);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+    case WM_CLOSE:
+    case WM_COMMAND:
+        if ((message.message == WM_CLOSE && message.wParam == kOwnCloseMark)
+            || (message.message == WM_COMMAND && message.wParam == kAppExitCommand)) {
+            if (m_mainFrame && IsWindow(m_mainFrame->GetSafeHwnd()))
+                PostMessageW(m_mainFrame->GetSafeHwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        return false;
+    case WM_CHAR: {
+        if (!document)
+            return false;
+        const WPARAM character = message.wParam;
+        if (character == VK_ESCAPE) {
+            auto* frame = dynamic_cast<CKvFrame*>(active);
+            if (frame && frame->IsDialog() && frame != GetMainWindow()) {
+                frame->SetVisible(false, false, false);
+                return true;
+            }
+            return false;
+        }
+        if (character < 32)
+            return false;
+        // Typing anywhere outside a text field goes to the search field.
+        CKvBaseEdit* field = pdkactions::ActiveSearchEdit();
+        if (!field || FocusInTextEdit() || static_cast<CKvContainer*>(field)->HasFocus())
+            return false;
+        if (HWND focus = GetFocus())
+            InvalidateRect(focus, nullptr, TRUE);
+        if (CKvUIManager* manager = GetUIManager())
+            manager->GetDefaults()->Put(u"ui.focus.draw", KvUIValue::Number(0));
+        const char16_t text[2] = {char16_t(character), 0};
+        field->SetText(text, true);
+        field->SetSelection(1, 1);
+        static_cast<CKvContainer*>(field)->SetFocus();
+        KeyTyped(field->GetId(), UINT(character), 1, 0);
+        return message.lParam == 0;
+    }
+    default:
+        return false;
+    }
+}
