@@ -9,6 +9,8 @@
 // with other instances. CPdkApp adds the application's own state: the user-interface defaults,
 // the saved settings at close, the 82 application actions and the skin listener.
 
+#include "app/actions/KeyboardAndLanguage.h"
+#include "app/actions/UserDictionaryPanels.h"
 #include "platform/mfc/WinApp.h"
 #include "skin/loader/CKvSkinListener.h"
 #include "skin/script/CKvSkinAppSI.h"
@@ -162,6 +164,8 @@ protected:
     CKvSkinListener* GetSkinListenerForBuilder() override { return this; }
     // The settings the application saves at close ("ActFont", "WinSplit", ...).
     virtual void SaveCloseSettings();
+    // Installs (or uninstalls) the search panels' records as the ones their actions use.
+    void InstallPanelStates(bool install);
 
     CKvFrame* m_mainFrame = nullptr; // the skin's first frame, bound by bindMainFrame
     std::unique_ptr<CKvPointerArray> m_lists[4];
@@ -172,4 +176,8 @@ protected:
     WORD m_stateWord = 0;
     HWND m_nextClipboardViewer = nullptr;
     bool m_constructed = false;
+
+    // ---- The search panels' state, one record per subject ----
+    PdkKeyboardState m_keyboard; // on-screen keyboard and interface language
+    PdkUserPanelsState m_userPanels; // user dictionary and user theme panels
 };
