@@ -1,8 +1,12 @@
 #include "app/shell/ActionRegistry.h"
 
+#include "app/actions/DictionaryList.h"
+#include "app/actions/DictionarySets.h"
 #include "app/actions/KeyboardAndLanguage.h"
+#include "app/actions/MiniWindow.h"
 #include "app/actions/TranslateActions.h"
 #include "app/actions/UserDictionaryPanels.h"
+#include "app/actions/ViewOptions.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/Random.h"
@@ -40,45 +44,45 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"MTTab", &NotAvailableYet<u"MTTab">},
     {u"MakeFtxSamp", &pdkactions::MakeFtxSamp}, // translate and view
     {u"MyChangeLang", &NotAvailableYet<u"MyChangeLang">}, // translate and view
-    {u"ShowDictList", &NotAvailableYet<u"ShowDictList">},
-    {u"ShowAppeList", &NotAvailableYet<u"ShowAppeList">},
+    {u"ShowDictList", &pdkactions::ShowDictList},
+    {u"ShowAppeList", &pdkactions::ShowAppeList},
     {u"SelDef", &NotAvailableYet<u"SelDef">}, // translate and view
-    {u"HidePanel", &NotAvailableYet<u"HidePanel">},
+    {u"HidePanel", &pdkactions::HidePanel},
     {u"AdvanceSearch", &NotAvailableYet<u"AdvanceSearch">},
     {u"OnMorfShow", &NotAvailableYet<u"OnMorfShow">},
     {u"ChangeLocalize", &pdkactions::ChangeLocalize},
-    {u"Switch2Easy", &NotAvailableYet<u"Switch2Easy">},
+    {u"Switch2Easy", &pdkactions::Switch2Easy},
     {u"InitRelsOpt", &NotAvailableYet<u"InitRelsOpt">},
     {u"InitFtxiOpt", &NotAvailableYet<u"InitFtxiOpt">},
     {u"HistoryAdd", &pdkactions::HistoryAdd}, // translate and view
     {u"ApplyFindOpt", &NotAvailableYet<u"ApplyFindOpt">},
-    {u"InitDictSet", &NotAvailableYet<u"InitDictSet">},
-    {u"InitDictOrd", &NotAvailableYet<u"InitDictOrd">},
-    {u"ListItemUp", &NotAvailableYet<u"ListItemUp">},
-    {u"ListItemDown", &NotAvailableYet<u"ListItemDown">},
-    {u"ApplyDictOrd", &NotAvailableYet<u"ApplyDictOrd">},
-    {u"ListItemLeft", &NotAvailableYet<u"ListItemLeft">},
-    {u"ListItemRight", &NotAvailableYet<u"ListItemRight">},
-    {u"ApplyDictSet", &NotAvailableYet<u"ApplyDictSet">},
-    {u"SetOptView", &NotAvailableYet<u"SetOptView">},
-    {u"GetOptView", &NotAvailableYet<u"GetOptView">},
-    {u"SetOptAuto", &NotAvailableYet<u"SetOptAuto">},
-    {u"GetOptAuto", &NotAvailableYet<u"GetOptAuto">},
+    {u"InitDictSet", &pdkactions::InitDictSet},
+    {u"InitDictOrd", &pdkactions::InitDictOrd},
+    {u"ListItemUp", &pdkactions::ListItemUp},
+    {u"ListItemDown", &pdkactions::ListItemDown},
+    {u"ApplyDictOrd", &pdkactions::ApplyDictOrd},
+    {u"ListItemLeft", &pdkactions::ListItemLeft},
+    {u"ListItemRight", &pdkactions::ListItemRight},
+    {u"ApplyDictSet", &pdkactions::ApplyDictSet},
+    {u"SetOptView", &pdkactions::SetOptView},
+    {u"GetOptView", &pdkactions::GetOptView},
+    {u"SetOptAuto", &pdkactions::SetOptAuto},
+    {u"GetOptAuto", &pdkactions::GetOptAuto},
     {u"ShowEntryMenu", &pdkactions::ShowEntryMenu}, // translate and view
     {u"GetSelWord", &pdkactions::GetSelWord}, // translate and view
-    {u"ViewMini", &NotAvailableYet<u"ViewMini">},
+    {u"ViewMini", &pdkactions::ViewMini},
     {u"ApplyRelsOpt", &NotAvailableYet<u"ApplyRelsOpt">},
     {u"ApplyFtxiOpt", &NotAvailableYet<u"ApplyFtxiOpt">},
     {u"MyPaste", &pdkactions::MyPaste}, // translate and view
-    {u"AddNewDictSet", &NotAvailableYet<u"AddNewDictSet">},
-    {u"DeleteDictSet", &NotAvailableYet<u"DeleteDictSet">},
+    {u"AddNewDictSet", &pdkactions::AddNewDictSet},
+    {u"DeleteDictSet", &pdkactions::DeleteDictSet},
     {u"FillKeybs", &pdkactions::FillKeybs},
     {u"SetActKeyb", &pdkactions::SetActKeyb},
     {u"InitFindOpt", &NotAvailableYet<u"InitFindOpt">},
     {u"DoneFindOpt", &NotAvailableYet<u"DoneFindOpt">},
-    {u"ResetRatio", &NotAvailableYet<u"ResetRatio">},
+    {u"ResetRatio", &pdkactions::ResetRatio},
     {u"ShowTip", &NotAvailableYet<u"ShowTip">},
-    {u"ShowGram", &NotAvailableYet<u"ShowGram">},
+    {u"ShowGram", &pdkactions::ShowGram},
     {u"ShowUsrThm", &pdkactions::ShowUsrThm},
     {u"ShowUsrDict", &pdkactions::ShowUsrDict},
     {u"AddUsrThm", &pdkactions::AddUsrThm},

@@ -398,6 +398,10 @@ CPdkApp::~CPdkApp()
 
 void CPdkApp::InstallPanelStates(bool install)
 {
+    pdkactions::SetDictionaryListRecord(install ? &m_dictionaryList : nullptr);
+    pdkactions::SetDictionarySetsRecord(install ? &m_dictionarySets : nullptr);
+    pdkactions::SetMiniWindowRecord(install ? &m_miniWindow : nullptr);
+    pdkactions::SetViewOptionsRecord(install ? &m_viewOptions : nullptr);
     pdkactions::SetKeyboardRecord(install ? &m_keyboard : nullptr);
     pdkactions::SetUserPanelsRecord(install ? &m_userPanels : nullptr);
 }
@@ -484,6 +488,7 @@ bool CPdkApp::ExitApp()
     if (m_nextClipboardViewer && m_mainFrame && IsWindow(m_mainFrame->GetSafeHwnd()))
         ChangeClipboardChain(m_mainFrame->GetSafeHwnd(), m_nextClipboardViewer);
     m_nextClipboardViewer = nullptr;
+    pdkactions::LeaveClipboardChain();
     m_lists[3]->RemoveAll(false);
     m_receivedWord.clear();
     m_mainFrame = nullptr;
@@ -509,6 +514,7 @@ void CPdkApp::SaveCloseSettings()
     if (split)
         DocConfigSet("WinSplit", 0, std::to_string(split->GetDividerLocation()).c_str());
     SaveBoundMainFrame();
+    pdkactions::SaveWindowRects();
 }
 
 void CPdkApp::SaveSettingsNow()

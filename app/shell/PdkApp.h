@@ -9,8 +9,12 @@
 // with other instances. CPdkApp adds the application's own state: the user-interface defaults,
 // the saved settings at close, the 82 application actions and the skin listener.
 
+#include "app/actions/DictionaryList.h"
+#include "app/actions/DictionarySets.h"
 #include "app/actions/KeyboardAndLanguage.h"
+#include "app/actions/MiniWindow.h"
 #include "app/actions/UserDictionaryPanels.h"
+#include "app/actions/ViewOptions.h"
 #include "platform/mfc/WinApp.h"
 #include "skin/loader/CKvSkinListener.h"
 #include "skin/script/CKvSkinAppSI.h"
@@ -178,6 +182,10 @@ protected:
     bool m_constructed = false;
 
     // ---- The search panels' state, one record per subject ----
+    PdkDictionaryListState m_dictionaryList; // dictionary list, appendix list, panel layout
+    PdkDictionarySetsState m_dictionarySets; // dictionary sets and order
+    PdkMiniWindowState m_miniWindow; // mini window and quick view
+    PdkViewOptionsState m_viewOptions; // view and automatic options
     PdkKeyboardState m_keyboard; // on-screen keyboard and interface language
     PdkUserPanelsState m_userPanels; // user dictionary and user theme panels
 };
