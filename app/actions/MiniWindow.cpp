@@ -254,6 +254,8 @@ WCHAR* Switch2Easy(Params* params, void* context)
     if (easy && !mini)
         return nullptr; // a skin without a mini window stays in the main frame
     g_state->mini = easy;
+    if (const PdkPanelHost* host = PanelHost(); host && host->miniWindowChanged)
+        host->miniWindowChanged(mini, easy);
     CKvBaseEntryWnd* entry = easy ? g_state->easyEntry : (parts ? parts->dictEntry : nullptr);
     if (mini && main) {
         CKvComboBox* mainCombo = parts ? (parts->secondLayout ? parts->dictCombo2 : parts->dictCombo)

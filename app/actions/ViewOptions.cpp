@@ -17,7 +17,7 @@ namespace {
 using namespace kvactions;
 
 PdkViewOptionsState* g_state = nullptr;
-PdkMouseHookSwitch g_hookSwitch = nullptr;
+const PdkPanelHost* g_host = nullptr;
 
 CPdkDoc* Doc()
 {
@@ -58,22 +58,6 @@ WCHAR* LastBit(Params* params, void* context,
     return NewText(answer);
 }
 
-void JoinClipboardChain(bool join)
-{
-    CKvFrame* main = MainFrame();
-    HWND window = main ? main->GetSafeHwnd() : nullptr;
-    if (!g_state || !window)
-        return;
-    if (join && !g_state->clipboardJoined) {
-        g_state->nextClipboardViewer = SetClipboardViewer(window);
-        g_state->clipboardJoined = true;
-    } else if (!join && g_state->clipboardJoined) {
-        ChangeClipboardChain(window, g_state->nextClipboardViewer);
-        g_state->nextClipboardViewer = nullptr;
-        g_state->clipboardJoined = false;
-    }
-}
-
 } // namespace
 
 void SetViewOptionsRecord(PdkViewOptionsState* state)
@@ -86,33 +70,34 @@ PdkViewOptionsState* ViewOptionsRecord()
     return g_state;
 }
 
-void SetMouseHookSwitch(PdkMouseHookSwitch hookSwitch)
+void SetPanelHost(const PdkPanelHost* host)
 {
-    g_hookSwitch = hookSwitch;
+    g_host = host;
+}
+
+const PdkPanelHost* PanelHost()
+{
+    return g_host;
 }
 
 bool SwitchMouseHook(bool install)
 {
-    if (!g_state)
-        return false;
+    const bool installed = g_host && g_host->isMouseHookInstalled && g_host->isMouseHookInstalled();
     if (!install) {
-        if (g_state->hookInstalled && g_hookSwitch)
-            g_hookSwitch(nullptr);
-        g_state->hookInstalled = false;
-        return true;
+        if (installed && g_host->switchMouseHook)
+            g_host->switchMouseHook(false);
+        return false;
     }
-    if (g_state->hookInstalled)
+    if (installed)
         return true;
-    // Always the main object's window: words captured under the pointer reach the program there.
-    CKvFrame* main = MainFrame();
-    HWND window = main ? main->GetSafeHwnd() : nullptr;
-    g_state->hookInstalled = window && g_hookSwitch && g_hookSwitch(window);
-    if (!g_state->hookInstalled && !g_state->hookFailureTold) {
+    // The application installs it with the main object's window, never with none.
+    const bool done = g_host && g_host->switchMouseHook && g_host->switchMouseHook(true);
+    if (!done && g_state && !g_state->hookFailureTold) {
         g_state->hookFailureTold = true;
-        MessageBoxW(window, u"The word under the mouse pointer cannot be captured now.", u"Pandrik",
-            MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(nullptr, u"The word under the mouse pointer cannot be captured now.",
+            u"Pandrik", MB_OK | MB_ICONINFORMATION);
     }
-    return g_state->hookInstalled;
+    return done;
 }
 
 void ApplyTopMost()
@@ -123,11 +108,6 @@ void ApplyTopMost()
         main->SetOnTop(onTop);
     if (PdkMiniWindowState* mini = MiniWindowRecord(); mini && mini->miniFrame)
         mini->miniFrame->SetOnTop(onTop);
-}
-
-void LeaveClipboardChain()
-{
-    JoinClipboardChain(false);
 }
 
 WCHAR* SetOptView(Params* params, void* context)
@@ -169,8 +149,12 @@ WCHAR* SetOptAuto(Params* params, void* context)
         if (value == -1)
             continue;
         const bool on = value != 0;
-        if (bit == kAutoGet)
-            JoinClipboardChain(on);
+        if (bit == kAutoGet && on != ((document->GetAutoOptions() & kAutoGet) != 0)) {
+            // Joined once when turned on, left once when turned off.
+            const bool done = g_host && g_host->watchClipboard && g_host->watchClipboard(on);
+            if (on && !done)
+                continue;
+        }
         if (bit == kAutoEasyGet && on && !SwitchMouseHook(true)) {
             // A hook that did not install leaves the option off.
             document->SetAutoOptions(document->GetAutoOptions() & ~bit);

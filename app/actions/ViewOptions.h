@@ -12,10 +12,20 @@
 #include <cstdint>
 
 struct PdkViewOptionsState {
-    HWND nextClipboardViewer = nullptr; // the next viewer while "AutoGet" is on
-    bool clipboardJoined = false;
-    bool hookInstalled = false;
-    bool hookFailureTold = false;
+    bool hookFailureTold = false; // a hook that did not install was told once
+};
+
+class CKvFrame;
+
+// What the panels ask of the application object beside them: the mouse hook installed with the
+// main object's window (or removed), the main window joined to (or taken out of) the clipboard
+// viewer chain, and the mini window's state. Each answers whether it succeeded; a missing one
+// does nothing and answers false.
+struct PdkPanelHost {
+    bool (*switchMouseHook)(bool install) = nullptr;
+    bool (*isMouseHookInstalled)() = nullptr;
+    bool (*watchClipboard)(bool join) = nullptr;
+    void (*miniWindowChanged)(CKvFrame* mini, bool active) = nullptr;
 };
 
 namespace pdkactions {
@@ -37,12 +47,11 @@ inline constexpr std::uint32_t kAutoEasyGet = 0x04;
 void SetViewOptionsRecord(PdkViewOptionsState* state);
 PdkViewOptionsState* ViewOptionsRecord();
 
-// How the mouse hook is installed (with a window) and removed (nullptr); answers whether it
-// succeeded. The application's integrations give it; without one the hook is never installed.
-using PdkMouseHookSwitch = bool (*)(HWND window);
-void SetMouseHookSwitch(PdkMouseHookSwitch hookSwitch);
-// Installs the hook with the main object's window, or removes it; the flag follows success, and
-// a failure is told to the user once.
+// The application's side (nullptr: none).
+void SetPanelHost(const PdkPanelHost* host);
+const PdkPanelHost* PanelHost();
+// Installs the hook (with the main object's window) or removes it; a failed install is told to
+// the user once. Answers whether the hook is installed afterwards.
 bool SwitchMouseHook(bool install);
 
 // "SetOptView", "GetOptView": "OnTop", "HelpList", "Keyboard", "ResNavi", "ResMini", "TipDay"
@@ -55,8 +64,5 @@ WCHAR* GetOptAuto(CKvMapStringToPtr* params, void* context);
 
 // The main frame's (and the mini window's) top-most state as "OnTop" says.
 void ApplyTopMost();
-// Takes the main window out of the clipboard viewer chain when "AutoGet" put it there (the
-// application's exit).
-void LeaveClipboardChain();
 
 } // namespace pdkactions

@@ -6,6 +6,7 @@
 #include "app/models/CTreeCellRenderer.h"
 #include "app/shell/ActionRegistry.h"
 #include "app/shell/MainFrameBinding.h"
+#include "app/shell/MouseHookBinding.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/text/EngineText.h"
 #include "entryview/document/CKvDictDocumentI.h"
@@ -396,8 +397,58 @@ CPdkApp::~CPdkApp()
     InstallPanelStates(false);
 }
 
+namespace {
+
+bool PanelSwitchMouseHook(bool install)
+{
+    CPdkApp* app = CPdkApp::GetApp();
+    if (!install) {
+        RemoveMouseHook();
+        return true;
+    }
+    CKvFrame* main = app ? app->GetMainWindow() : nullptr;
+    HWND window = main ? main->GetSafeHwnd() : nullptr;
+    return window && InstallMouseHook(kHookLibraryFile, app->GetProgramFolder().c_str(), window);
+}
+
+bool PanelWatchClipboard(bool join)
+{
+    CPdkApp* app = CPdkApp::GetApp();
+    return app && app->WatchClipboard(join);
+}
+
+void PanelMiniWindowChanged(CKvFrame* mini, bool active)
+{
+    if (CPdkApp* app = CPdkApp::GetApp()) {
+        app->SetMiniFrame(mini);
+        app->SetMiniMode(active);
+    }
+}
+
+constexpr PdkPanelHost kPanelHost {
+    &PanelSwitchMouseHook, &IsMouseHookInstalled, &PanelWatchClipboard, &PanelMiniWindowChanged};
+
+} // namespace
+
+bool CPdkApp::WatchClipboard(bool join)
+{
+    HWND window = m_mainFrame ? m_mainFrame->GetSafeHwnd() : nullptr;
+    if (!window)
+        return false;
+    if (join && !m_clipboardJoined) {
+        m_nextClipboardViewer = SetClipboardViewer(window);
+        m_clipboardJoined = true;
+    } else if (!join && m_clipboardJoined) {
+        ChangeClipboardChain(window, m_nextClipboardViewer);
+        m_nextClipboardViewer = nullptr;
+        m_clipboardJoined = false;
+    }
+    return true;
+}
+
 void CPdkApp::InstallPanelStates(bool install)
 {
+    pdkactions::SetPanelHost(install ? &kPanelHost : nullptr);
     pdkactions::SetDictionaryListRecord(install ? &m_dictionaryList : nullptr);
     pdkactions::SetDictionarySetsRecord(install ? &m_dictionarySets : nullptr);
     pdkactions::SetMiniWindowRecord(install ? &m_miniWindow : nullptr);
@@ -411,18 +462,10 @@ CPdkApp* CPdkApp::GetApp()
     return dynamic_cast<CPdkApp*>(CKvAppSI::Get());
 }
 
-BOOL CPdkApp::OnMessageHook(MSG*)
-{
-    return FALSE;
-}
 
 void CPdkApp::registerActions()
 {
     RegisterApplicationActions(*this);
-}
-
-void CPdkApp::OnFrameActivated(CKvFrame*, bool)
-{
 }
 
 bool CPdkApp::InitApp()
@@ -488,7 +531,6 @@ bool CPdkApp::ExitApp()
     if (m_nextClipboardViewer && m_mainFrame && IsWindow(m_mainFrame->GetSafeHwnd()))
         ChangeClipboardChain(m_mainFrame->GetSafeHwnd(), m_nextClipboardViewer);
     m_nextClipboardViewer = nullptr;
-    pdkactions::LeaveClipboardChain();
     m_lists[3]->RemoveAll(false);
     m_receivedWord.clear();
     m_mainFrame = nullptr;

@@ -23,12 +23,15 @@
 #include <memory>
 #include <string>
 
+class CKvComboBox;
 class CKvContainer;
 class CKvDirMBXLoader;
 class CKvFrame;
+class CKvListExt;
 class CKvPointerArray;
 class CKvSkinBuilder;
 class CKvSkinLoaderLBL;
+class CKvTree;
 class CKvTreeCellRenderer;
 class SharedClosingFlag;
 
@@ -56,6 +59,15 @@ public:
 
     // The component typed characters go to; none here.
     virtual CKvContainer* GetTypingTarget();
+
+    // ---- Integrations: keys and words from other programs (the base forms) ----
+    // Ctrl+C and Ctrl+V outside edit fields go to the document's copy and paste; the rest to
+    // the windowing base.
+    BOOL PreTranslateMessage(MSG* message) override;
+    // An 8-bit text another program sent (byte 0 is 1: version 1, text from byte 2; else
+    // version 0, text from byte 1; at most 254 bytes before its terminator): trimmed, kept as
+    // the received word and fired as "onCopyData" with "version" and "data". Answers true.
+    bool OnCopyData(INT frameId, CKvContainer* frame, COPYDATASTRUCT* data) override;
 
     // The skin container <program folder>/skin/Pandrik.mbx with the folder <program folder>/skin/;
     // false (and the skin load error reported) when the container cannot be opened.
@@ -137,8 +149,41 @@ public:
     virtual BOOL OnMessageHook(MSG* message);
     // Registers the application's 82 actions, then seeds the random generator once.
     virtual void registerActions();
-    // The frame activation hook.
+    // The frame activation hook: the main or mini frame activated removes the mouse hook,
+    // deactivated installs it (when "EasyGet" is set or the mini window is in use).
     virtual void OnFrameActivated(CKvFrame* frame, bool active);
+
+    // ---- Integrations: keys, words from other programs, listeners, clipboard watch ----
+    // The program-wide keys (true: consumed); a thread message goes to the message hook first.
+    BOOL PreTranslateMessage(MSG* message) override;
+    // The word message (dwData 0: flags, parameter, UTF-16 units): looked up. Answers true.
+    bool OnCopyData(INT frameId, CKvContainer* frame, COPYDATASTRUCT* data) override;
+    // A received word of n units (1..254) looked up at the position `parameter`, unless it
+    // repeats the last one; a word arriving while one is looked up is kept as the next.
+    void lookUpCopiedWord(std::size_t n, const char16_t* word, BYTE parameter);
+    // The main frame's window procedure while it watches the clipboard ("AutoGet").
+    static LRESULT ClipboardViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Joins the clipboard chain (when "AutoGet" is set), installs the hook (when "EasyGet" is
+    // set), subclasses the main frame's window: steps 10-12 of the main frame's binding.
+    void BindIntegrations(CKvFrame* frame);
+    // The mini window (nullptr: none), for the activation rules and the clipboard's target.
+    void SetMiniFrame(CKvFrame* frame);
+    CKvFrame* GetMiniFrame() const { return m_miniFrame; }
+    void SetMiniMode(bool mini) { m_miniMode = mini ? 1 : 0; }
+    const std::u16string& GetLastFieldWord() const { return m_lastFieldWord; }
+    // The listeners of the bound components (recognised by their component id or pointer).
+    void TreeSelectionChanged(CKvTree* tree, KvTreeNode previousItem, KvTreeNode newItem) override;
+    void ListItemClicked(CKvListExt* list, INT index, INT oldIndex) override;
+    void ListSelectionChanged(CKvListExt* list, INT index, INT oldIndex) override;
+    void ComboItemSelected(CKvComboBox* combo, INT index) override;
+    void KeyTyped(INT id, UINT key, UINT repeat, UINT flags) override;
+    void ButtonReleased(INT id) override;
+    void Activated(CWnd* window, UINT state, CWnd* other, bool minimized) override;
+    void VisibilityChanged(CWnd* window, bool visible, bool activate, bool repaint) override;
+    bool CloseRequested(CWnd* window) override;
+    // The current font description for the next "ActFont" (-1 keeps a number).
+    void SetFontDefaults(
+        const WCHAR* face, INT height, INT charset, INT weight, INT width, INT italic) override;
 
     // The start-up and shut-down steps of the skin interface.
     bool InitApp() override;
@@ -168,8 +213,14 @@ protected:
     CKvSkinListener* GetSkinListenerForBuilder() override { return this; }
     // The settings the application saves at close ("ActFont", "WinSplit", ...).
     virtual void SaveCloseSettings();
-    // Installs (or uninstalls) the search panels' records as the ones their actions use.
+    // Installs (or uninstalls) the search panels' records as the ones their actions use, and the
+    // application's side of them (the hook, the clipboard chain, the mini window).
     void InstallPanelStates(bool install);
+public:
+    // Joins the main window to the clipboard viewer chain (keeping the next viewer) or takes it
+    // out; answers whether the window is in the chain as asked.
+    bool WatchClipboard(bool join);
+protected:
 
     CKvFrame* m_mainFrame = nullptr; // the skin's first frame, bound by bindMainFrame
     std::unique_ptr<CKvPointerArray> m_lists[4];
@@ -180,6 +231,14 @@ protected:
     WORD m_stateWord = 0;
     HWND m_nextClipboardViewer = nullptr;
     bool m_constructed = false;
+    // Integrations: the mini frame, the word a received word last put into the search field,
+    // the word waiting while one is looked up, the main window's procedure before the watch.
+    CKvFrame* m_miniFrame = nullptr;
+    std::u16string m_lastFieldWord;
+    std::u16string m_pendingWord;
+    BYTE m_pendingParameter = 0;
+    bool m_lookingUp = false;
+    WNDPROC m_previousMainProc = nullptr;
 
     // ---- The search panels' state, one record per subject ----
     PdkDictionaryListState m_dictionaryList; // dictionary list, appendix list, panel layout
@@ -188,4 +247,5 @@ protected:
     PdkViewOptionsState m_viewOptions; // view and automatic options
     PdkKeyboardState m_keyboard; // on-screen keyboard and interface language
     PdkUserPanelsState m_userPanels; // user dictionary and user theme panels
+    bool m_clipboardJoined = false; // "AutoGet" put the main window into the viewer chain
 };
