@@ -387,10 +387,16 @@ CPdkApp::CPdkApp(const WCHAR* modulePath)
     for (auto& list : m_lists)
         list = std::make_unique<CKvPointerArray>();
     registerActions();
+    pdkactions::SetFindFrameRecord(&m_findFrames);
+    pdkactions::SetMorphologyRecord(&m_morphologyPanel);
     m_constructed = true;
 }
 
-CPdkApp::~CPdkApp() = default;
+CPdkApp::~CPdkApp()
+{
+    pdkactions::SetMorphologyRecord(nullptr);
+    pdkactions::SetFindFrameRecord(nullptr);
+}
 
 CPdkApp* CPdkApp::GetApp()
 {
@@ -462,6 +468,9 @@ bool CPdkApp::PostInit()
         return false;
     main->SetVisible(true, true, true);
     SetActiveComponent(main);
+    // The find frames are bound once, hidden, so their histories are there from the start.
+    pdkactions::BindFindFrame();
+    pdkactions::BindAdvancedFindFrame();
     return true;
 }
 
@@ -497,6 +506,7 @@ void CPdkApp::SaveCloseSettings()
         : nullptr;
     if (split)
         DocConfigSet("WinSplit", 0, std::to_string(split->GetDividerLocation()).c_str());
+    pdkactions::SaveFindHistories();
     SaveBoundMainFrame();
 }
 

@@ -9,6 +9,8 @@
 // with other instances. CPdkApp adds the application's own state: the user-interface defaults,
 // the saved settings at close, the 82 application actions and the skin listener.
 
+#include "app/actions/FindFrames.h"
+#include "app/actions/MorphologyPanel.h"
 #include "platform/mfc/WinApp.h"
 #include "skin/loader/CKvSkinListener.h"
 #include "skin/script/CKvSkinAppSI.h"
@@ -172,4 +174,7 @@ protected:
     WORD m_stateWord = 0;
     HWND m_nextClipboardViewer = nullptr;
     bool m_constructed = false;
+    // Search panels: the find and advanced-find frames once bound, the morphology panel.
+    pdkactions::FindFrameParts m_findFrames;
+    pdkactions::MorphologyPanelState m_morphologyPanel;
 };
