@@ -2,8 +2,11 @@
 
 #include "app/actions/DictionaryList.h"
 #include "app/actions/DictionarySets.h"
+#include "app/actions/FindFrames.h"
 #include "app/actions/KeyboardAndLanguage.h"
 #include "app/actions/MiniWindow.h"
+#include "app/actions/MorphologyPanel.h"
+#include "app/actions/SearchOptions.h"
 #include "app/actions/TranslateActions.h"
 #include "app/actions/UserDictionaryPanels.h"
 #include "app/actions/ViewOptions.h"
@@ -39,23 +42,23 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"SelectTab", &pdkactions::SelectTab}, // translate and view
     {u"MyTranslate", &pdkactions::MyTranslate}, // translate and view
     {u"MySetView", &pdkactions::MySetView}, // translate and view
-    {u"MorfDone", &NotAvailableYet<u"MorfDone">},
-    {u"MTCombo", &NotAvailableYet<u"MTCombo">},
-    {u"MTTab", &NotAvailableYet<u"MTTab">},
+    {u"MorfDone", &pdkactions::MorfDone},
+    {u"MTCombo", &pdkactions::MTCombo},
+    {u"MTTab", &pdkactions::MTTab},
     {u"MakeFtxSamp", &pdkactions::MakeFtxSamp}, // translate and view
     {u"MyChangeLang", &NotAvailableYet<u"MyChangeLang">}, // translate and view
     {u"ShowDictList", &pdkactions::ShowDictList},
     {u"ShowAppeList", &pdkactions::ShowAppeList},
     {u"SelDef", &NotAvailableYet<u"SelDef">}, // translate and view
     {u"HidePanel", &pdkactions::HidePanel},
-    {u"AdvanceSearch", &NotAvailableYet<u"AdvanceSearch">},
-    {u"OnMorfShow", &NotAvailableYet<u"OnMorfShow">},
+    {u"AdvanceSearch", &pdkactions::AdvanceSearch},
+    {u"OnMorfShow", &pdkactions::OnMorfShow},
     {u"ChangeLocalize", &pdkactions::ChangeLocalize},
     {u"Switch2Easy", &pdkactions::Switch2Easy},
-    {u"InitRelsOpt", &NotAvailableYet<u"InitRelsOpt">},
-    {u"InitFtxiOpt", &NotAvailableYet<u"InitFtxiOpt">},
+    {u"InitRelsOpt", &pdkactions::InitRelsOpt},
+    {u"InitFtxiOpt", &pdkactions::InitFtxiOpt},
     {u"HistoryAdd", &pdkactions::HistoryAdd}, // translate and view
-    {u"ApplyFindOpt", &NotAvailableYet<u"ApplyFindOpt">},
+    {u"ApplyFindOpt", &pdkactions::ApplyFindOpt},
     {u"InitDictSet", &pdkactions::InitDictSet},
     {u"InitDictOrd", &pdkactions::InitDictOrd},
     {u"ListItemUp", &pdkactions::ListItemUp},
@@ -71,15 +74,15 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"ShowEntryMenu", &pdkactions::ShowEntryMenu}, // translate and view
     {u"GetSelWord", &pdkactions::GetSelWord}, // translate and view
     {u"ViewMini", &pdkactions::ViewMini},
-    {u"ApplyRelsOpt", &NotAvailableYet<u"ApplyRelsOpt">},
-    {u"ApplyFtxiOpt", &NotAvailableYet<u"ApplyFtxiOpt">},
+    {u"ApplyRelsOpt", &pdkactions::ApplyRelsOpt},
+    {u"ApplyFtxiOpt", &pdkactions::ApplyFtxiOpt},
     {u"MyPaste", &pdkactions::MyPaste}, // translate and view
     {u"AddNewDictSet", &pdkactions::AddNewDictSet},
     {u"DeleteDictSet", &pdkactions::DeleteDictSet},
     {u"FillKeybs", &pdkactions::FillKeybs},
     {u"SetActKeyb", &pdkactions::SetActKeyb},
-    {u"InitFindOpt", &NotAvailableYet<u"InitFindOpt">},
-    {u"DoneFindOpt", &NotAvailableYet<u"DoneFindOpt">},
+    {u"InitFindOpt", &pdkactions::InitFindOpt},
+    {u"DoneFindOpt", &pdkactions::DoneFindOpt},
     {u"ResetRatio", &pdkactions::ResetRatio},
     {u"ShowTip", &NotAvailableYet<u"ShowTip">},
     {u"ShowGram", &pdkactions::ShowGram},
@@ -110,14 +113,14 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"StepTree", &NotAvailableYet<u"StepTree">},
     {u"HelpHistory", &NotAvailableYet<u"HelpHistory">},
     {u"ShowSettings", &NotAvailableYet<u"ShowSettings">},
-    {u"InitFindAdvOpt", &NotAvailableYet<u"InitFindAdvOpt">},
+    {u"InitFindAdvOpt", &pdkactions::InitFindAdvOpt},
     {u"ShowFtx", &NotAvailableYet<u"ShowFtx">},
     {u"ShowSystInfo", &NotAvailableYet<u"ShowSystInfo">},
     {u"ShowAbout", &NotAvailableYet<u"ShowAbout">},
     {u"CopySystInfo", &NotAvailableYet<u"CopySystInfo">},
     {u"GetVersion", &NotAvailableYet<u"GetVersion">},
-    {u"ShowEntrFindAdv", &NotAvailableYet<u"ShowEntrFindAdv">},
-    {u"ShowEntrFind", &NotAvailableYet<u"ShowEntrFind">},
+    {u"ShowEntrFindAdv", &pdkactions::ShowEntrFindAdv},
+    {u"ShowEntrFind", &pdkactions::ShowEntrFind},
 }};
 
 } // namespace

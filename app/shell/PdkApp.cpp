@@ -389,6 +389,8 @@ CPdkApp::CPdkApp(const WCHAR* modulePath)
         list = std::make_unique<CKvPointerArray>();
     registerActions();
     InstallPanelStates(true);
+    pdkactions::SetFindFrameRecord(&m_findFrames);
+    pdkactions::SetMorphologyRecord(&m_morphologyPanel);
     m_constructed = true;
 }
 
@@ -455,6 +457,8 @@ void CPdkApp::InstallPanelStates(bool install)
     pdkactions::SetViewOptionsRecord(install ? &m_viewOptions : nullptr);
     pdkactions::SetKeyboardRecord(install ? &m_keyboard : nullptr);
     pdkactions::SetUserPanelsRecord(install ? &m_userPanels : nullptr);
+    pdkactions::SetMorphologyRecord(nullptr);
+    pdkactions::SetFindFrameRecord(nullptr);
 }
 
 CPdkApp* CPdkApp::GetApp()
@@ -520,6 +524,9 @@ bool CPdkApp::PostInit()
         return false;
     main->SetVisible(true, true, true);
     SetActiveComponent(main);
+    // The find frames are bound once, hidden, so their histories are there from the start.
+    pdkactions::BindFindFrame();
+    pdkactions::BindAdvancedFindFrame();
     return true;
 }
 
@@ -555,6 +562,7 @@ void CPdkApp::SaveCloseSettings()
         : nullptr;
     if (split)
         DocConfigSet("WinSplit", 0, std::to_string(split->GetDividerLocation()).c_str());
+    pdkactions::SaveFindHistories();
     SaveBoundMainFrame();
     pdkactions::SaveWindowRects();
 }

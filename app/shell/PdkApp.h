@@ -15,6 +15,8 @@
 #include "app/actions/MiniWindow.h"
 #include "app/actions/UserDictionaryPanels.h"
 #include "app/actions/ViewOptions.h"
+#include "app/actions/FindFrames.h"
+#include "app/actions/MorphologyPanel.h"
 #include "platform/mfc/WinApp.h"
 #include "skin/loader/CKvSkinListener.h"
 #include "skin/script/CKvSkinAppSI.h"
@@ -248,4 +250,7 @@ protected:
     PdkKeyboardState m_keyboard; // on-screen keyboard and interface language
     PdkUserPanelsState m_userPanels; // user dictionary and user theme panels
     bool m_clipboardJoined = false; // "AutoGet" put the main window into the viewer chain
+    // Search panels: the find and advanced-find frames once bound, the morphology panel.
+    pdkactions::FindFrameParts m_findFrames;
+    pdkactions::MorphologyPanelState m_morphologyPanel;
 };

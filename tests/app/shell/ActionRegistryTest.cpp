@@ -74,3 +74,30 @@ TEST_F(ShellTest, TheSearchPanelsActionsAreBuiltAndDoNothingWithoutASkin)
 
 } // namespace
 } // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+// The search panels' actions (find frames, search options, morphology panel) run their own
+// handlers: none answers as a placeholder, even with no skin and no document to work on.
+TEST_F(ShellTest, TheSearchPanelActionsHaveTheirOwnHandlers)
+{
+    CPdkApp app(ModulePath().c_str());
+    const WCHAR* const names[] = {u"ShowEntrFind", u"ShowEntrFindAdv", u"InitRelsOpt",
+        u"ApplyRelsOpt", u"InitFtxiOpt", u"ApplyFtxiOpt", u"InitFindOpt", u"DoneFindOpt",
+        u"ApplyFindOpt", u"InitFindAdvOpt", u"AdvanceSearch", u"OnMorfShow", u"MTTab",
+        u"MTCombo", u"MorfDone"};
+    for (const WCHAR* name : names) {
+        const KvActionHandler handler = app.GetActionHandler(name);
+        ASSERT_NE(handler, nullptr) << WideToUtf8(name);
+        testing::internal::CaptureStderr();
+        BYTE stop = 0;
+        EXPECT_EQ(handler(nullptr, &stop), nullptr) << WideToUtf8(name);
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("not available yet"),
+            std::string::npos)
+            << WideToUtf8(name);
+    }
+}
+
+} // namespace
+} // namespace shelltest
