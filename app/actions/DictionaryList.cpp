@@ -4,11 +4,15 @@
 #include "app/actions/PanelSupport.h"
 #include "app/document/MainParts.h"
 #include "app/document/PdkDoc.h"
+#include "app/actions/TranslateActions.h"
 #include "engine/doc/DocDictionaries.h"
+#include "engine/doc/DocResults.h"
 #include "engine/doc/SettingsTable.h"
 #include "platform/win/WinUser.h"
 #include "skin/actions/KvActionFrame.h"
+#include "toolkit/controls/CKvBaseEdit.h"
 #include "toolkit/controls/CKvSplitPanel.h"
+#include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/layout/CKvSplitLayout.h"
 #include "toolkit/lists/CKvComboBox.h"
 #include "toolkit/lists/CKvListExt.h"
@@ -366,6 +370,66 @@ WCHAR* ShowGram(Params* params, void* context)
         return nullptr;
     for (const WCHAR* name : {u"Gram", u"GramTool", u"GramTool2"})
         pdkpanels::SetSelectedQuietly(ByName<CKvContainer>(name), show);
+    return nullptr;
+}
+
+WCHAR* SelDef(Params* params, void* context)
+{
+    const INT id = Int(-1, params, u"id", context);
+    CPdkDoc* document = Doc();
+    CloseDictionaryList();
+    for (const WCHAR* name : {u"Dicts", u"EasyDicts"})
+        pdkpanels::SetSelectedQuietly(ByName<CKvContainer>(name), false);
+    CKvBaseEdit* edit = ActiveSearchEdit();
+    std::u16string word;
+    if (edit) {
+        word.assign(std::size_t(kSearchWordUnits), u'\0');
+        edit->GetText(word.data(), kSearchWordUnits);
+        word.resize(std::char_traits<char16_t>::length(word.c_str()));
+    }
+    if (!document)
+        return nullptr;
+    if (id != -1) {
+        if (PdkMainParts* parts = PdkMainPartsBlock(); parts && parts->toolSplit)
+            DocConfigSet(
+                "WinSplit", 0, std::to_string(parts->toolSplit->GetDividerLocation()).c_str());
+        if (!document->SelectDictionarySet(id))
+            return nullptr;
+        document->SaveOptions();
+    }
+    if (!word.empty()) {
+        QuietScope quiet(edit, true);
+        edit->SetText(word.c_str(), false);
+        document->FindWordIn(word.c_str(), 0, nullptr);
+        UpdateViewButtons();
+        HideWhisper();
+    }
+    return nullptr;
+}
+
+WCHAR* MyChangeLang(Params*, void*)
+{
+    CPdkDoc* document = Doc();
+    if (!document)
+        return nullptr;
+    document->ChangeLanguage();
+    PdkMainParts* parts = PdkMainPartsBlock();
+    if (parts) {
+        pdkpanels::SetSelectedQuietly(parts->chngLng, false);
+        pdkpanels::SetSelectedQuietly(parts->chngLng2, false);
+    }
+    UpdateViewButtons();
+    const bool morphology = document->IsOpen() && (document->GetDisplayFlags() & kMorphologyBit);
+    const bool found = morphology && document->ShowMorphology(nullptr) > 0;
+    if (parts) {
+        for (CKvContainer* button : {parts->morf, parts->morf2}) {
+            pdkpanels::SetShown(button, morphology);
+            pdkpanels::SetEnabled(button, found);
+        }
+    }
+    if (auto* exercises = ByName<CKvContainer>(u"Exer"))
+        pdkpanels::SetEnabled(exercises,
+            document->IsOpen() && DocPosInfo(document->GetOptions().context, 51, 0) != 0);
     return nullptr;
 }
 

@@ -3,7 +3,8 @@
 // dictionary sets "DictsListFrm" ("ShowDictList", with Alt+digit hints for the first nine), the
 // appendix list "AppeListFrame" ("ShowAppeList"), the switch between the full and the compact
 // tool bar ("HidePanel"), the saved split ratios ("ResetRatio" and the splits' size changes), and
-// the grammar buttons ("ShowGram").
+// the grammar buttons ("ShowGram"), and the switches of the set ("SelDef") and of the
+// direction ("MyChangeLang").
 //
 // The state lives in a record the application holds (PdkDictionaryListState); the actions work on
 // the record installed with SetDictionaryListRecord and do nothing without one.
@@ -41,8 +42,12 @@ inline constexpr INT kResetFullTextRatio = 2102;
 inline constexpr INT kSetHints = 9;
 // The view option bit that keeps the split ratios while the window is resized.
 inline constexpr std::uint32_t kViewResizeNavigation = 0x40;
-// The display flag bit of a set that offers a grammar list.
+// The display flag bit of a set that offers a grammar list, and one whose dictionary has a
+// morphology.
 inline constexpr std::uint32_t kGrammarBit = 0x80;
+inline constexpr std::uint32_t kMorphologyBit = 0x10;
+// The longest search word "SelDef" reads back.
+inline constexpr INT kSearchWordUnits = 256;
 
 // The record the actions use (the application's); nullptr uninstalls.
 void SetDictionaryListRecord(PdkDictionaryListState* state);
@@ -58,6 +63,11 @@ WCHAR* HidePanel(CKvMapStringToPtr* params, void* context);
 WCHAR* ResetRatio(CKvMapStringToPtr* params, void* context);
 // "ShowGram": "show" (bool, false).
 WCHAR* ShowGram(CKvMapStringToPtr* params, void* context);
+// "SelDef": "id" (int, -1): closes the sets' list, makes set "id" the current one and looks the
+// search word up again.
+WCHAR* SelDef(CKvMapStringToPtr* params, void* context);
+// "MyChangeLang": switches the translation direction and brings the buttons in line.
+WCHAR* MyChangeLang(CKvMapStringToPtr* params, void* context);
 
 // The row text of set `index` named `name`: the name, and for the first kSetHints sets a tab,
 // "Alt+", the number index + 1 and a blank.

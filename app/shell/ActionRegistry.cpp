@@ -46,10 +46,10 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"MTCombo", &pdkactions::MTCombo},
     {u"MTTab", &pdkactions::MTTab},
     {u"MakeFtxSamp", &pdkactions::MakeFtxSamp}, // translate and view
-    {u"MyChangeLang", &NotAvailableYet<u"MyChangeLang">}, // translate and view
+    {u"MyChangeLang", &pdkactions::MyChangeLang}, // translate and view
     {u"ShowDictList", &pdkactions::ShowDictList},
     {u"ShowAppeList", &pdkactions::ShowAppeList},
-    {u"SelDef", &NotAvailableYet<u"SelDef">}, // translate and view
+    {u"SelDef", &pdkactions::SelDef}, // translate and view
     {u"HidePanel", &pdkactions::HidePanel},
     {u"AdvanceSearch", &pdkactions::AdvanceSearch},
     {u"OnMorfShow", &pdkactions::OnMorfShow},

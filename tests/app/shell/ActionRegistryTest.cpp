@@ -55,7 +55,7 @@ TEST_F(ShellTest, TheSearchPanelsActionsAreBuiltAndDoNothingWithoutASkin)
         u"ApplyDictOrd", u"ApplyDictSet", u"Switch2Easy", u"ViewMini", u"SetOptView",
         u"GetOptView", u"SetOptAuto", u"GetOptAuto", u"FillKeybs", u"SetActKeyb",
         u"ChangeLocalize", u"ShowUsrDict", u"ShowUsrThm", u"NewUsrThm", u"DoneUsrThm",
-        u"DelUsrThm", u"AddUsrThm"};
+        u"DelUsrThm", u"AddUsrThm", u"MyChangeLang", u"SelDef"};
     CPdkApp app(ModulePath().c_str());
     for (const char16_t* name : names) {
         SCOPED_TRACE(WideToUtf8(name));
