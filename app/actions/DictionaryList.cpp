@@ -134,7 +134,8 @@ PdkDictionaryListState* DictionaryListRecord()
 
 std::u16string SetRowText(const std::u16string& name, INT index)
 {
-    std::u16string text = name;
+    // A name may carry its short form after a "|"; the row shows the long one.
+    std::u16string text = name.substr(0, name.find(u'|'));
     if (index >= 0 && index < kSetHints) {
         text += u"\tAlt+";
         text += char16_t(u'1' + index);
