@@ -112,7 +112,8 @@ std::set<INT> UsedIndexes()
 
 void Bind()
 {
-    if (g_state->bound)
+    // Looked up once found: a frame built later is looked up again.
+    if (g_state->bound && g_state->list)
         return;
     g_state->bound = true;
     g_state->list = ByName<CKvListExt>(u"DictList");
