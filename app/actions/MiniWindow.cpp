@@ -45,10 +45,14 @@ CPdkDoc* Doc()
     return CPdkDoc::GetCurrentPdkDoc();
 }
 
+// The main object's frame, else the bound main frame.
 CKvFrame* MainFrame()
 {
     CKvAppSI* script = CKvAppSI::Get();
-    return script ? dynamic_cast<CKvFrame*>(script->GetMainObject()) : nullptr;
+    if (auto* main = script ? dynamic_cast<CKvFrame*>(script->GetMainObject()) : nullptr)
+        return main;
+    PdkMainParts* parts = PdkMainPartsBlock();
+    return parts ? parts->mainFrame : nullptr;
 }
 
 // One decimal number (an optional '-' and digits) at `at`, which moves past it.
@@ -296,9 +300,12 @@ WCHAR* Switch2Easy(Params* params, void* context)
         SwitchMouseHook(true);
     }
     if (entry) {
+        CKvBaseEntryWnd* previous = document->GetDefaultEntryWindow();
+        const EntryId current = previous && previous->GetEntryIndex()
+            ? previous->GetEntryIndex()
+            : document->GetOptions().context.currentEntry;
         document->SetDefaultEntryWindow(entry);
-        document->ShowEntry(document->GetOptions().context.currentEntry, 0, CPdkDoc::kShowIndex,
-            entry);
+        document->ShowEntry(current, 0, CPdkDoc::kShowIndex, entry);
     }
     return nullptr;
 }
@@ -324,10 +331,12 @@ WCHAR* ViewMini(Params*, void*)
     CKvBaseEntryWnd* active = document->GetDefaultEntryWindow();
     if (active)
         quick->SetCurrentView(active->GetCurrentView());
-    const EntryId current = document->GetOptions().context.currentEntry;
+    // The entry the active window shows (the document's current one without a window).
+    const EntryId current = active && active->GetEntryIndex() ? active->GetEntryIndex()
+                                                              : document->GetOptions().context.currentEntry;
     if (!current)
         return nullptr;
-    document->ShowEntry(current, 0, -1, quick);
+    document->ShowEntry(current, 0, CPdkDoc::kShowIndex, quick);
     if (quick->GetTextBufferLength() <= 0)
         return nullptr;
     HWND window = frame->GetSafeHwnd();

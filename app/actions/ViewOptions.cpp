@@ -2,6 +2,7 @@
 
 #include "app/actions/KeyboardAndLanguage.h"
 #include "app/actions/MiniWindow.h"
+#include "app/document/MainParts.h"
 #include "app/document/PdkDoc.h"
 #include "platform/shell/Clipboard.h"
 #include "platform/win/WinUser.h"
@@ -24,10 +25,14 @@ CPdkDoc* Doc()
     return CPdkDoc::GetCurrentPdkDoc();
 }
 
+// The main object's frame, else the bound main frame.
 CKvFrame* MainFrame()
 {
     CKvAppSI* script = CKvAppSI::Get();
-    return script ? dynamic_cast<CKvFrame*>(script->GetMainObject()) : nullptr;
+    if (auto* main = script ? dynamic_cast<CKvFrame*>(script->GetMainObject()) : nullptr)
+        return main;
+    PdkMainParts* parts = PdkMainPartsBlock();
+    return parts ? parts->mainFrame : nullptr;
 }
 
 // The view options' parameters in the order the last given one is answered.

@@ -80,6 +80,7 @@ class DictionaryListWithoutPanels : public PanelsTest {
 protected:
     void SetUp() override
     {
+        pdkactions::ResetTranslateActions();
         InstallRecords(true);
         for (const PdkActionRow& row : PdkApplicationActions())
             m_script.RegisterAction(row.name, row.handler);

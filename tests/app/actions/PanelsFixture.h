@@ -7,6 +7,7 @@
 #include "app/actions/DictionarySets.h"
 #include "app/actions/KeyboardAndLanguage.h"
 #include "app/actions/MiniWindow.h"
+#include "app/actions/TranslateActions.h"
 #include "app/actions/UserDictionaryPanels.h"
 #include "app/actions/ViewOptions.h"
 #include "app/shell/ActionRegistry.h"
@@ -30,6 +31,7 @@ class PanelsTest : public PdkDocTest {
 protected:
     void SetUp() override
     {
+        pdkactions::ResetTranslateActions();
         InstallRecords(true);
         for (const PdkActionRow& row : PdkApplicationActions())
             m_script.RegisterAction(row.name, row.handler);
@@ -51,10 +53,16 @@ protected:
         m_document->LoadOptions(1, 0, 0, 0);
         ASSERT_TRUE(m_document->IsOpen());
     }
-    void TearDown() override { InstallRecords(false); }
+    void TearDown() override
+    {
+        InstallRecords(false);
+        pdkactions::ResetTranslateActions();
+    }
 
     void InstallRecords(bool install)
     {
+        if (!install)
+            pdkactions::ResetTranslateActions();
         pdkactions::SetDictionaryListRecord(install ? &m_dictionaryList : nullptr);
         pdkactions::SetDictionarySetsRecord(install ? &m_dictionarySets : nullptr);
         pdkactions::SetMiniWindowRecord(install ? &m_miniWindow : nullptr);
