@@ -296,6 +296,10 @@ WCHAR* Switch2Easy(Params* params, void* context)
         if (main)
             main->SetVisible(false, false, true);
         mini->SetVisible(true, true, true);
+        SetForegroundWindow(mini->GetSafeHwnd());
+        // The word is typed at once, as in the main frame.
+        if (g_state->easyEdit)
+            static_cast<CKvContainer*>(g_state->easyEdit)->SetFocus();
         ApplyTopMost();
         SwitchMouseHook(true);
     }

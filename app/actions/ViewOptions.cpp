@@ -85,7 +85,7 @@ const PdkPanelHost* PanelHost()
     return g_host;
 }
 
-bool SwitchMouseHook(bool install)
+bool SwitchMouseHook(bool install, bool tellFailure)
 {
     const bool installed = g_host && g_host->isMouseHookInstalled && g_host->isMouseHookInstalled();
     if (!install) {
@@ -97,7 +97,7 @@ bool SwitchMouseHook(bool install)
         return true;
     // The application installs it with the main object's window, never with none.
     const bool done = g_host && g_host->switchMouseHook && g_host->switchMouseHook(true);
-    if (!done && g_state && !g_state->hookFailureTold) {
+    if (!done && tellFailure && g_state && !g_state->hookFailureTold) {
         g_state->hookFailureTold = true;
         MessageBoxW(nullptr, u"The word under the mouse pointer cannot be captured now.",
             u"Pandrik", MB_OK | MB_ICONINFORMATION);
@@ -160,7 +160,7 @@ WCHAR* SetOptAuto(Params* params, void* context)
             if (on && !done)
                 continue;
         }
-        if (bit == kAutoEasyGet && on && !SwitchMouseHook(true)) {
+        if (bit == kAutoEasyGet && on && !SwitchMouseHook(true, true)) {
             // A hook that did not install leaves the option off.
             document->SetAutoOptions(document->GetAutoOptions() & ~bit);
             continue;

@@ -50,9 +50,9 @@ PdkViewOptionsState* ViewOptionsRecord();
 // The application's side (nullptr: none).
 void SetPanelHost(const PdkPanelHost* host);
 const PdkPanelHost* PanelHost();
-// Installs the hook (with the main object's window) or removes it; a failed install is told to
-// the user once. Answers whether the hook is installed afterwards.
-bool SwitchMouseHook(bool install);
+// Installs the hook (with the main object's window) or removes it; with tellFailure a failed
+// install is told to the user once. Answers whether the hook is installed afterwards.
+bool SwitchMouseHook(bool install, bool tellFailure = false);
 
 // "SetOptView", "GetOptView": "OnTop", "HelpList", "Keyboard", "ResNavi", "ResMini", "TipDay"
 // (int, -1 each).
