@@ -54,12 +54,12 @@ TEST_F(KeyboardAndLanguage, LayoutsAreListedAndOnlyALoadedOneIsChosen)
     ASSERT_GE(panel->GetLayoutCount(), 1);
     EXPECT_EQ(combo->GetItemCount(), panel->GetLayoutCount());
     EXPECT_EQ(combo->GetSelectedIndex(), panel->GetActiveLayout());
-    if (panel->GetLayoutCount() >= 2) {
-        combo->SelectItem(1);
-        Run(u"SetActKeyb", {{u"combo", u"KeybCombo"}});
-        EXPECT_EQ(panel->GetActiveLayout(), 1);
-        EXPECT_STREQ(DocConfigGet("ActKeyb", 0), "1");
-    }
+    // The sample program folder has the English and the German layout.
+    EXPECT_EQ(panel->GetLayoutCount(), 2);
+    EXPECT_TRUE(panel->SetActiveLayout(1));
+    EXPECT_EQ(panel->GetActiveLayout(), 1);
+    Run(u"FillKeybs", {{u"combo", u"KeybCombo"}});
+    EXPECT_EQ(combo->GetItemCount(), 2); // refilled, not appended to
     // An index that names no loaded layout is refused (the panel keeps it as one byte).
     EXPECT_FALSE(panel->SetActiveLayout(300));
     EXPECT_FALSE(panel->SetActiveLayout(-1));
