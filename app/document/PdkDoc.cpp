@@ -1,6 +1,7 @@
 #include "app/document/PdkDoc.h"
 
 #include "app/document/Histories.h"
+#include "app/document/DocScopes.h"
 #include "app/document/MainParts.h"
 #include "app/models/CPdkWordListModel.h"
 #include "app/models/tree_data.h"
@@ -41,6 +42,9 @@
 #include <memory>
 #include <utility>
 
+using pdkdoc::FlagCleared;
+using pdkdoc::RedrawOff;
+
 namespace {
 
 CPdkDoc* g_current = nullptr;
@@ -68,43 +72,6 @@ constexpr INT kCaptionMax = 128;
 constexpr std::uint32_t kHitFieldCode = 0x100;
 // The results tree's group labels.
 constexpr INT kEntriesGroupString = 61407;
-
-// Switches a window's redrawing off for a scope and back on at its end.
-class RedrawOff {
-public:
-    explicit RedrawOff(CKvContainer* component)
-        : m_window(component ? component->GetClientWindow() : nullptr)
-    {
-        if (m_window)
-            SendMessageW(m_window, WM_SETREDRAW, 0, 0);
-    }
-    ~RedrawOff()
-    {
-        if (m_window)
-            SendMessageW(m_window, WM_SETREDRAW, 1, 0);
-    }
-    RedrawOff(const RedrawOff&) = delete;
-    RedrawOff& operator=(const RedrawOff&) = delete;
-
-private:
-    HWND m_window;
-};
-
-// Clears a flag for a scope and sets it again at its end.
-class FlagCleared {
-public:
-    explicit FlagCleared(bool& flag)
-        : m_flag(flag)
-    {
-        m_flag = false;
-    }
-    ~FlagCleared() { m_flag = true; }
-    FlagCleared(const FlagCleared&) = delete;
-    FlagCleared& operator=(const FlagCleared&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 // The application's counted wait cursor: on while any operation holds it.
 INT g_waitCount = 0;
@@ -741,22 +708,6 @@ void CPdkDoc::ShowResultTab(INT stringNumber, INT group, INT position)
     if (caption[0])
         tab->SetText(caption.data(), true);
     tab->SetVisible(true, false, false);
-}
-
-void CPdkDoc::ShowTabResults(INT group, INT position)
-{
-    if (group != 0 || position < 0 || position >= kSideTabs || !m_parts || !m_parts->findTree)
-        return;
-    // The section tabs and the extra list come with the panels that fill outlines.
-    const ResultsView& view = m_resultsView[std::size_t(position)];
-    if (view.kind == ResultsView::Extra)
-        return;
-    const INT flags = (m_lastFound && view.kind == ResultsView::None)
-        ? (kInsertEmptyFirst | kInsertCurrentHits)
-        : kInsertEmptyFirst;
-    FlagCleared idle(m_listsIdle);
-    m_shownResults.clear();
-    InsertResultItems(m_parts->findTree, kTreeNodeRoot, view.ids.data(), view.ids.size(), flags);
 }
 
 void CPdkDoc::UpdateNavigationButtons()

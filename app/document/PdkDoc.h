@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+struct ResultList;
+
+class CKvComboBox;
 class CKvContainer;
 class CKvImage;
 class CKvListExt;
@@ -157,6 +160,76 @@ public:
     // The conversion from the code page; nullptr when a pointer is nullptr or it fails.
     static WCHAR* AnsiToWide(WCHAR* wide, const char* narrow, INT wideLength, UINT codePage);
 
+    // ---- Outlines, the index panel, advanced search, result tabs, language, relations,
+    // morphology, help contents, dictionary sets and the user lists ----
+    // Flags of InsertOutlineItems: records of every kind, and levels 0 and 1 as well.
+    static constexpr INT kOutlineEveryKind = 0x10;
+    static constexpr INT kOutlineEveryLevel = 0x20;
+    // A record's code: its kind in the low byte, its level from bit 8, and the request to show
+    // it expanded.
+    static constexpr std::uint16_t kOutlineExpand = 0x2000;
+    // Deeper records are placed at this level.
+    static constexpr INT kOutlineDeepest = 7;
+    // At most this many items asking to be expanded are expanded; the rest stay collapsed.
+    static constexpr std::size_t kOutlineExpandMax = 32;
+
+    // Inserts the records of `list` into the tree as an outline (a tree with a window is
+    // emptied first): without kOutlineEveryKind only records of `kind`, without
+    // kOutlineEveryLevel only levels 2 and deeper. A record goes under the last record inserted
+    // at a shallower level (the root when there is none). Returns the number of records taken.
+    INT InsertOutlineItems(CKvTree* tree, const ResultList& list, INT flags, INT kind);
+    // The current language pack's help contents as an outline in the tree; the number of lines.
+    INT FillHelpContents(CKvTree* tree);
+    // A record's text as an outline line in entry mark-up: a "^" not preceded by "\\" starts
+    // the marked part, which runs to the end; "\\^" is the character itself.
+    static std::u16string OutlineLine(std::u16string_view text);
+    // The check-box rows of the index panel, one per entry of `ids` (read up to its first 0),
+    // made from the template "IndexItem" as needed and kept; rows beyond the list are hidden and
+    // the first row is checked. 0 (the panel unchanged) without "IndexItem" or a panel.
+    INT FillIndexList(const std::vector<std::uint32_t>& ids, CKvContainer* panel);
+    // Searches by mode: 0 full text (the word as the query, the two filters as the part and
+    // style restrictions), 1 wildcard, 2 anagram; the results fill the lists and the results
+    // tree, and the first is shown. Returns the number of results; 0 for another mode.
+    INT AdvancedSearch(
+        const WCHAR* word, INT mode, const WCHAR* partFilter, const WCHAR* styleFilter);
+    // The section tabs of the current entry's relation kinds, captioned and shown.
+    void FillResultTabs();
+    // The direction switched; results of both directions are kept and the trees refilled,
+    // otherwise the last word is looked up again in the new direction.
+    void ChangeLanguage();
+    // Stores the relations mask; when it changed, the trees and tabs follow.
+    void ApplyRelationsOptions(std::uint32_t mask);
+    // Whether the morphology knows the word (engine text of the UTF-16 word; nullptr or empty:
+    // the current entry's headword). Returns the number of lemma candidates.
+    INT ShowMorphology(const WCHAR* word, bool otherDirection = false);
+    // Makes set `set` the current one: the main search history is saved under "Hist" of the
+    // old set and the new set's loaded into both search combo boxes; the set is opened. False
+    // for a set that does not exist (nothing changes).
+    bool SelectDictionarySet(INT set);
+    // The user lists: kind '+' (user dictionary) or '#' (user themes).
+    // Every live item of the kind's user dictionaries into the list (headwords of at most 128
+    // characters, each row's data the item's id); the number of rows.
+    INT FillUserList(CKvListExt* list, char kind);
+    // A new item of the kind, added to the list with `text` and selected; 0 when none can be
+    // made.
+    EntryId AddUserListItem(CKvListExt* list, char kind, const WCHAR* text);
+    bool SetUserItemText(EntryId id, const WCHAR* headword, const char* letters,
+        const std::u16string& fieldTexts, const std::u16string& lines);
+    // The item's headword; empty for an id that names none.
+    std::u16string GetUserItemFields(EntryId id);
+    // Marks the item of list row `row` deleted and removes the row.
+    bool DeleteUserListItem(CKvListExt* list, INT row);
+    // Saves the user dictionaries of the kind (the user folder made when missing); false when
+    // one could not be saved.
+    bool SaveUserTheme(char kind);
+    // The entry ids shown by the index panel's rows, in row order.
+    const std::vector<std::uint32_t>& GetIndexEntries() const { return m_indexEntries; }
+    // The section tab kinds of the current options (ended by 0) and the kind shown last.
+    const std::array<int, kSectionTabs + 1>& GetSectionKinds() const { return m_sectionKinds; }
+    INT GetLastSectionKind() const { return m_lastSectionKind; }
+    bool HasExtraList() const { return m_extraList; }
+    void SetExtraList(bool on) { m_extraList = on; }
+
     // The tab of a group and position (nullptr for a position without a tab or a missing tab).
     CKvToggleButton* ResultTab(INT group, INT position) const;
     PdkMainParts* GetParts() const { return m_parts; }
@@ -216,4 +289,5 @@ private:
     std::u16string m_title;
     std::vector<std::uint32_t> m_shownResults;
     INT m_requestedSound = 0;
+    std::vector<std::uint32_t> m_indexEntries;
 };

@@ -1,6 +1,15 @@
 #include "app/shell/ActionRegistry.h"
 
+#include "app/actions/DictionaryList.h"
+#include "app/actions/DictionarySets.h"
+#include "app/actions/FindFrames.h"
+#include "app/actions/KeyboardAndLanguage.h"
+#include "app/actions/MiniWindow.h"
+#include "app/actions/MorphologyPanel.h"
+#include "app/actions/SearchOptions.h"
 #include "app/actions/TranslateActions.h"
+#include "app/actions/UserDictionaryPanels.h"
+#include "app/actions/ViewOptions.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/Random.h"
@@ -33,58 +42,58 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"SelectTab", &pdkactions::SelectTab}, // translate and view
     {u"MyTranslate", &pdkactions::MyTranslate}, // translate and view
     {u"MySetView", &pdkactions::MySetView}, // translate and view
-    {u"MorfDone", &NotAvailableYet<u"MorfDone">},
-    {u"MTCombo", &NotAvailableYet<u"MTCombo">},
-    {u"MTTab", &NotAvailableYet<u"MTTab">},
+    {u"MorfDone", &pdkactions::MorfDone},
+    {u"MTCombo", &pdkactions::MTCombo},
+    {u"MTTab", &pdkactions::MTTab},
     {u"MakeFtxSamp", &pdkactions::MakeFtxSamp}, // translate and view
-    {u"MyChangeLang", &NotAvailableYet<u"MyChangeLang">}, // translate and view
-    {u"ShowDictList", &NotAvailableYet<u"ShowDictList">},
-    {u"ShowAppeList", &NotAvailableYet<u"ShowAppeList">},
-    {u"SelDef", &NotAvailableYet<u"SelDef">}, // translate and view
-    {u"HidePanel", &NotAvailableYet<u"HidePanel">},
-    {u"AdvanceSearch", &NotAvailableYet<u"AdvanceSearch">},
-    {u"OnMorfShow", &NotAvailableYet<u"OnMorfShow">},
-    {u"ChangeLocalize", &NotAvailableYet<u"ChangeLocalize">},
-    {u"Switch2Easy", &NotAvailableYet<u"Switch2Easy">},
-    {u"InitRelsOpt", &NotAvailableYet<u"InitRelsOpt">},
-    {u"InitFtxiOpt", &NotAvailableYet<u"InitFtxiOpt">},
+    {u"MyChangeLang", &pdkactions::MyChangeLang}, // translate and view
+    {u"ShowDictList", &pdkactions::ShowDictList},
+    {u"ShowAppeList", &pdkactions::ShowAppeList},
+    {u"SelDef", &pdkactions::SelDef}, // translate and view
+    {u"HidePanel", &pdkactions::HidePanel},
+    {u"AdvanceSearch", &pdkactions::AdvanceSearch},
+    {u"OnMorfShow", &pdkactions::OnMorfShow},
+    {u"ChangeLocalize", &pdkactions::ChangeLocalize},
+    {u"Switch2Easy", &pdkactions::Switch2Easy},
+    {u"InitRelsOpt", &pdkactions::InitRelsOpt},
+    {u"InitFtxiOpt", &pdkactions::InitFtxiOpt},
     {u"HistoryAdd", &pdkactions::HistoryAdd}, // translate and view
-    {u"ApplyFindOpt", &NotAvailableYet<u"ApplyFindOpt">},
-    {u"InitDictSet", &NotAvailableYet<u"InitDictSet">},
-    {u"InitDictOrd", &NotAvailableYet<u"InitDictOrd">},
-    {u"ListItemUp", &NotAvailableYet<u"ListItemUp">},
-    {u"ListItemDown", &NotAvailableYet<u"ListItemDown">},
-    {u"ApplyDictOrd", &NotAvailableYet<u"ApplyDictOrd">},
-    {u"ListItemLeft", &NotAvailableYet<u"ListItemLeft">},
-    {u"ListItemRight", &NotAvailableYet<u"ListItemRight">},
-    {u"ApplyDictSet", &NotAvailableYet<u"ApplyDictSet">},
-    {u"SetOptView", &NotAvailableYet<u"SetOptView">},
-    {u"GetOptView", &NotAvailableYet<u"GetOptView">},
-    {u"SetOptAuto", &NotAvailableYet<u"SetOptAuto">},
-    {u"GetOptAuto", &NotAvailableYet<u"GetOptAuto">},
+    {u"ApplyFindOpt", &pdkactions::ApplyFindOpt},
+    {u"InitDictSet", &pdkactions::InitDictSet},
+    {u"InitDictOrd", &pdkactions::InitDictOrd},
+    {u"ListItemUp", &pdkactions::ListItemUp},
+    {u"ListItemDown", &pdkactions::ListItemDown},
+    {u"ApplyDictOrd", &pdkactions::ApplyDictOrd},
+    {u"ListItemLeft", &pdkactions::ListItemLeft},
+    {u"ListItemRight", &pdkactions::ListItemRight},
+    {u"ApplyDictSet", &pdkactions::ApplyDictSet},
+    {u"SetOptView", &pdkactions::SetOptView},
+    {u"GetOptView", &pdkactions::GetOptView},
+    {u"SetOptAuto", &pdkactions::SetOptAuto},
+    {u"GetOptAuto", &pdkactions::GetOptAuto},
     {u"ShowEntryMenu", &pdkactions::ShowEntryMenu}, // translate and view
     {u"GetSelWord", &pdkactions::GetSelWord}, // translate and view
-    {u"ViewMini", &NotAvailableYet<u"ViewMini">},
-    {u"ApplyRelsOpt", &NotAvailableYet<u"ApplyRelsOpt">},
-    {u"ApplyFtxiOpt", &NotAvailableYet<u"ApplyFtxiOpt">},
+    {u"ViewMini", &pdkactions::ViewMini},
+    {u"ApplyRelsOpt", &pdkactions::ApplyRelsOpt},
+    {u"ApplyFtxiOpt", &pdkactions::ApplyFtxiOpt},
     {u"MyPaste", &pdkactions::MyPaste}, // translate and view
-    {u"AddNewDictSet", &NotAvailableYet<u"AddNewDictSet">},
-    {u"DeleteDictSet", &NotAvailableYet<u"DeleteDictSet">},
-    {u"FillKeybs", &NotAvailableYet<u"FillKeybs">},
-    {u"SetActKeyb", &NotAvailableYet<u"SetActKeyb">},
-    {u"InitFindOpt", &NotAvailableYet<u"InitFindOpt">},
-    {u"DoneFindOpt", &NotAvailableYet<u"DoneFindOpt">},
-    {u"ResetRatio", &NotAvailableYet<u"ResetRatio">},
+    {u"AddNewDictSet", &pdkactions::AddNewDictSet},
+    {u"DeleteDictSet", &pdkactions::DeleteDictSet},
+    {u"FillKeybs", &pdkactions::FillKeybs},
+    {u"SetActKeyb", &pdkactions::SetActKeyb},
+    {u"InitFindOpt", &pdkactions::InitFindOpt},
+    {u"DoneFindOpt", &pdkactions::DoneFindOpt},
+    {u"ResetRatio", &pdkactions::ResetRatio},
     {u"ShowTip", &NotAvailableYet<u"ShowTip">},
-    {u"ShowGram", &NotAvailableYet<u"ShowGram">},
-    {u"ShowUsrThm", &NotAvailableYet<u"ShowUsrThm">},
-    {u"ShowUsrDict", &NotAvailableYet<u"ShowUsrDict">},
-    {u"AddUsrThm", &NotAvailableYet<u"AddUsrThm">},
-    {u"DoneUsrThm", &NotAvailableYet<u"DoneUsrThm">},
-    {u"DelUsrThm", &NotAvailableYet<u"DelUsrThm">},
+    {u"ShowGram", &pdkactions::ShowGram},
+    {u"ShowUsrThm", &pdkactions::ShowUsrThm},
+    {u"ShowUsrDict", &pdkactions::ShowUsrDict},
+    {u"AddUsrThm", &pdkactions::AddUsrThm},
+    {u"DoneUsrThm", &pdkactions::DoneUsrThm},
+    {u"DelUsrThm", &pdkactions::DelUsrThm},
     {u"MyDrawEntry", &pdkactions::MyDrawEntry}, // translate and view
     {u"ShowItem", &pdkactions::ShowItem}, // translate and view
-    {u"NewUsrThm", &NotAvailableYet<u"NewUsrThm">},
+    {u"NewUsrThm", &pdkactions::NewUsrThm},
     {u"SetHelpMode", &NotAvailableYet<u"SetHelpMode">},
     {u"MyShowHelp", &NotAvailableYet<u"MyShowHelp">},
     {u"ShowNextTip", &NotAvailableYet<u"ShowNextTip">},
@@ -104,14 +113,14 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"StepTree", &NotAvailableYet<u"StepTree">},
     {u"HelpHistory", &NotAvailableYet<u"HelpHistory">},
     {u"ShowSettings", &NotAvailableYet<u"ShowSettings">},
-    {u"InitFindAdvOpt", &NotAvailableYet<u"InitFindAdvOpt">},
+    {u"InitFindAdvOpt", &pdkactions::InitFindAdvOpt},
     {u"ShowFtx", &NotAvailableYet<u"ShowFtx">},
     {u"ShowSystInfo", &NotAvailableYet<u"ShowSystInfo">},
     {u"ShowAbout", &NotAvailableYet<u"ShowAbout">},
     {u"CopySystInfo", &NotAvailableYet<u"CopySystInfo">},
     {u"GetVersion", &NotAvailableYet<u"GetVersion">},
-    {u"ShowEntrFindAdv", &NotAvailableYet<u"ShowEntrFindAdv">},
-    {u"ShowEntrFind", &NotAvailableYet<u"ShowEntrFind">},
+    {u"ShowEntrFindAdv", &pdkactions::ShowEntrFindAdv},
+    {u"ShowEntrFind", &pdkactions::ShowEntrFind},
 }};
 
 } // namespace

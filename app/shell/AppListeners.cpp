@@ -119,10 +119,10 @@ void CPdkApp::SetMiniFrame(CKvFrame* frame)
 {
     if (m_miniFrame == frame)
         return;
-    if (m_miniFrame && IsWindow(m_miniWindow))
+    if (m_miniFrame && IsWindow(m_miniFrameWindow))
         m_miniFrame->RemoveContainerListener(this);
     m_miniFrame = frame;
-    m_miniWindow = frame ? frame->GetSafeHwnd() : nullptr;
+    m_miniFrameWindow = frame ? frame->GetSafeHwnd() : nullptr;
     if (frame)
         frame->AddContainerListener(this);
 }
@@ -152,16 +152,35 @@ void CPdkApp::BindIntegrations(CKvFrame* frame)
             window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CPdkApp::ClipboardViewerProc)));
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(m_previousMainProc));
     }
-    // Joining the chain sends a first WM_DRAWCLIPBOARD, which is not the user's copy: "AutoGet"
-    // is off around it.
-    if ((options & kOptionAutoGet) && document && !m_nextClipboardViewer) {
-        document->SetAutoOptions(options & ~kOptionAutoGet);
-        m_nextClipboardViewer = SetClipboardViewer(window);
-        m_inClipboardChain = true;
-        document->SetAutoOptions(options);
-    }
+    if (options & kOptionAutoGet)
+        JoinClipboardChain(window);
     if (options & kOptionEasyGet)
         InstallMouseHook(u"syst\\Trevane.dll", GetProgramFolder().c_str(), window);
+}
+
+void CPdkApp::JoinClipboardChain(HWND window)
+{
+    if (m_inClipboardChain)
+        return;
+    // Joining the chain sends a first WM_DRAWCLIPBOARD, which is not the user's copy: "AutoGet"
+    // is off around it.
+    CKvKelvorDocument* document = Document();
+    const std::uint32_t options = document ? document->GetAutoOptions() : 0;
+    if (document)
+        document->SetAutoOptions(options & ~kOptionAutoGet);
+    m_nextClipboardViewer = SetClipboardViewer(window);
+    m_inClipboardChain = true;
+    if (document)
+        document->SetAutoOptions(options);
+}
+
+void CPdkApp::LeaveClipboardChain(HWND window)
+{
+    if (!m_inClipboardChain)
+        return;
+    ChangeClipboardChain(window, m_nextClipboardViewer);
+    m_nextClipboardViewer = nullptr;
+    m_inClipboardChain = false;
 }
 
 void CPdkApp::UnbindIntegrations()
@@ -170,8 +189,7 @@ void CPdkApp::UnbindIntegrations()
     // The main frame may be gone already (closed by the loop): only its handle is asked.
     const HWND window = m_integrationWindow;
     if (window && IsWindow(window)) {
-        if (m_inClipboardChain)
-            ChangeClipboardChain(window, m_nextClipboardViewer);
+        LeaveClipboardChain(window);
         if (m_previousMainProc
             && GetWindowLongPtrW(window, GWLP_WNDPROC)
                 == reinterpret_cast<LONG_PTR>(&CPdkApp::ClipboardViewerProc))
@@ -179,10 +197,10 @@ void CPdkApp::UnbindIntegrations()
         if (auto* frame = dynamic_cast<CKvFrame*>(CKvContainer::FromWindow(window)))
             frame->RemoveContainerListener(this);
     }
-    if (m_miniFrame && IsWindow(m_miniWindow))
+    if (m_miniFrame && IsWindow(m_miniFrameWindow))
         m_miniFrame->RemoveContainerListener(this);
     m_integrationWindow = nullptr;
-    m_miniWindow = nullptr;
+    m_miniFrameWindow = nullptr;
     m_miniFrame = nullptr;
     m_inClipboardChain = false;
     m_nextClipboardViewer = nullptr;

@@ -5,6 +5,7 @@
 
 #include "app/shell/MainFrameBinding.h"
 
+#include "app/actions/MiniWindow.h"
 #include "app/document/Histories.h"
 #include "app/document/KelvorDocument.h"
 #include "app/document/MainParts.h"
@@ -477,13 +478,8 @@ void CPdkApp::bindMainFrame()
 
     // 13. The standard window's placement, the start show command, shown.
     const HWND window = frame->GetSafeHwnd();
-    if (const auto placement = ParseWindowRect(DocConfigGet("WinStnd", 0)))
-        SetWindowPos(window, nullptr, placement.value().left, placement.value().top,
-            std::max<LONG>(1, placement.value().right - placement.value().left),
-            std::max<LONG>(1, placement.value().bottom - placement.value().top),
-            SWP_NOZORDER | SWP_NOACTIVATE);
-    else
-        frame->CenterWindow();
+    // Used only when it parses whole and lies on a monitor; else the frame is centred.
+    pdkactions::RestoreFrameRect(frame, "WinStnd", false);
     switch (StartShowCommand(std::getenv(kStartShowVariable))) {
     case SW_SHOWMAXIMIZED:
         if (!frame->IsMaximized())

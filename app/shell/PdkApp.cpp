@@ -392,6 +392,9 @@ CPdkApp::CPdkApp(const WCHAR* modulePath)
     // The word capture the skin's hook actions reach.
     m_mouseHook = std::make_unique<PdkMouseHook>(GetProgramFolder());
     CKvMouseHookI::Set(m_mouseHook.get());
+    InstallPanelStates(true);
+    pdkactions::SetFindFrameRecord(&m_findFrames);
+    pdkactions::SetMorphologyRecord(&m_morphologyPanel);
     m_constructed = true;
 }
 
@@ -399,6 +402,65 @@ CPdkApp::~CPdkApp()
 {
     if (CKvMouseHookI::Get() == m_mouseHook.get())
         CKvMouseHookI::Set(nullptr);
+    InstallPanelStates(false);
+}
+
+namespace {
+
+bool PanelSwitchMouseHook(bool install)
+{
+    CPdkApp* app = CPdkApp::GetApp();
+    if (!install) {
+        RemoveMouseHook();
+        return true;
+    }
+    CKvFrame* main = app ? app->GetMainWindow() : nullptr;
+    HWND window = main ? main->GetSafeHwnd() : nullptr;
+    return window && InstallMouseHook(kHookLibraryFile, app->GetProgramFolder().c_str(), window);
+}
+
+bool PanelWatchClipboard(bool join)
+{
+    CPdkApp* app = CPdkApp::GetApp();
+    return app && app->WatchClipboard(join);
+}
+
+void PanelMiniWindowChanged(CKvFrame* mini, bool active)
+{
+    if (CPdkApp* app = CPdkApp::GetApp()) {
+        app->SetMiniFrame(mini);
+        app->SetMiniMode(active);
+    }
+}
+
+constexpr PdkPanelHost kPanelHost {
+    &PanelSwitchMouseHook, &IsMouseHookInstalled, &PanelWatchClipboard, &PanelMiniWindowChanged};
+
+} // namespace
+
+bool CPdkApp::WatchClipboard(bool join)
+{
+    HWND window = m_mainFrame ? m_mainFrame->GetSafeHwnd() : nullptr;
+    if (!window)
+        return false;
+    if (join)
+        JoinClipboardChain(window);
+    else
+        LeaveClipboardChain(window);
+    return true;
+}
+
+void CPdkApp::InstallPanelStates(bool install)
+{
+    pdkactions::SetPanelHost(install ? &kPanelHost : nullptr);
+    pdkactions::SetDictionaryListRecord(install ? &m_dictionaryList : nullptr);
+    pdkactions::SetDictionarySetsRecord(install ? &m_dictionarySets : nullptr);
+    pdkactions::SetMiniWindowRecord(install ? &m_miniWindow : nullptr);
+    pdkactions::SetViewOptionsRecord(install ? &m_viewOptions : nullptr);
+    pdkactions::SetKeyboardRecord(install ? &m_keyboard : nullptr);
+    pdkactions::SetUserPanelsRecord(install ? &m_userPanels : nullptr);
+    pdkactions::SetMorphologyRecord(nullptr);
+    pdkactions::SetFindFrameRecord(nullptr);
 }
 
 CPdkApp* CPdkApp::GetApp()
@@ -449,6 +511,7 @@ bool CPdkApp::InitAfterSkin()
             ? dynamic_cast<CKvFrame*>(m_skinBuilder->FindComponent(u"TipOfDay"))
             : nullptr)
         tip->AddContainerListener(this);
+    pdkactions::FillLanguageCombo();
     if (m_mainFrame)
         m_mainFrame->SetWaitCursor(false);
     return true;
@@ -463,6 +526,9 @@ bool CPdkApp::PostInit()
         return false;
     main->SetVisible(true, true, true);
     SetActiveComponent(main);
+    // The find frames are bound once, hidden, so their histories are there from the start.
+    pdkactions::BindFindFrame();
+    pdkactions::BindAdvancedFindFrame();
     return true;
 }
 
@@ -499,7 +565,9 @@ void CPdkApp::SaveCloseSettings()
         : nullptr;
     if (split)
         DocConfigSet("WinSplit", 0, std::to_string(split->GetDividerLocation()).c_str());
+    pdkactions::SaveFindHistories();
     SaveBoundMainFrame();
+    pdkactions::SaveWindowRects();
 }
 
 void CPdkApp::SaveSettingsNow()

@@ -9,6 +9,14 @@
 // with other instances. CPdkApp adds the application's own state: the user-interface defaults,
 // the saved settings at close, the 82 application actions and the skin listener.
 
+#include "app/actions/DictionaryList.h"
+#include "app/actions/DictionarySets.h"
+#include "app/actions/KeyboardAndLanguage.h"
+#include "app/actions/MiniWindow.h"
+#include "app/actions/UserDictionaryPanels.h"
+#include "app/actions/ViewOptions.h"
+#include "app/actions/FindFrames.h"
+#include "app/actions/MorphologyPanel.h"
 #include "platform/mfc/WinApp.h"
 #include "skin/loader/CKvSkinListener.h"
 #include "skin/script/CKvSkinAppSI.h"
@@ -215,6 +223,18 @@ protected:
     CKvSkinListener* GetSkinListenerForBuilder() override { return this; }
     // The settings the application saves at close ("ActFont", "WinSplit", ...).
     virtual void SaveCloseSettings();
+    // Installs (or uninstalls) the search panels' records as the ones their actions use, and the
+    // application's side of them (the hook, the clipboard chain, the mini window).
+    void InstallPanelStates(bool install);
+public:
+    // Joins the main window to the clipboard viewer chain (keeping the next viewer) or takes it
+    // out; answers whether the window is in the chain as asked.
+    bool WatchClipboard(bool join);
+    // The main window joins the clipboard viewer chain once (the first notice the join sends is
+    // not a copy of the user's) and leaves it once.
+    void JoinClipboardChain(HWND window);
+    void LeaveClipboardChain(HWND window);
+protected:
 
     CKvFrame* m_mainFrame = nullptr; // the skin's first frame, bound by bindMainFrame
     std::unique_ptr<CKvPointerArray> m_lists[4];
@@ -235,6 +255,17 @@ protected:
     WNDPROC m_previousMainProc = nullptr;
     bool m_inClipboardChain = false;
     HWND m_integrationWindow = nullptr; // the main frame's window while bound
-    HWND m_miniWindow = nullptr;
+    HWND m_miniFrameWindow = nullptr;
     std::unique_ptr<CKvMouseHookI> m_mouseHook;
+
+    // ---- The search panels' state, one record per subject ----
+    PdkDictionaryListState m_dictionaryList; // dictionary list, appendix list, panel layout
+    PdkDictionarySetsState m_dictionarySets; // dictionary sets and order
+    PdkMiniWindowState m_miniWindow; // mini window and quick view
+    PdkViewOptionsState m_viewOptions; // view and automatic options
+    PdkKeyboardState m_keyboard; // on-screen keyboard and interface language
+    PdkUserPanelsState m_userPanels; // user dictionary and user theme panels
+    // Search panels: the find and advanced-find frames once bound, the morphology panel.
+    pdkactions::FindFrameParts m_findFrames;
+    pdkactions::MorphologyPanelState m_morphologyPanel;
 };

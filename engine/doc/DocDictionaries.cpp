@@ -143,6 +143,23 @@ std::vector<std::unique_ptr<SetSpec>> DictLoadSets(int count)
     return sets;
 }
 
+std::vector<std::unique_ptr<SetSpec>> DictLoadSets(
+    int count, std::vector<DictUnreadableRow>& unreadable)
+{
+    std::vector<std::unique_ptr<SetSpec>> sets;
+    for (int index = 0; index < std::min(count, kConfigListRows); ++index) {
+        const char* text = DocConfigGet("Dict", index);
+        auto spec = std::make_unique<SetSpec>();
+        if (!DictParseSetSpec(text, *spec)) {
+            unreadable.push_back(DictUnreadableRow {index, text ? std::string(text) : std::string()});
+            continue;
+        }
+        DictFindSetFiles(*spec, DictEngineConfig().dataFolders, kFindThisDirection);
+        sets.push_back(std::move(spec));
+    }
+    return sets;
+}
+
 void DictSaveSets(std::span<const std::unique_ptr<SetSpec>> sets)
 {
     int row = 0;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 struct DocOptions;
@@ -20,9 +21,19 @@ bool DocOpenDictionaries(DocOptions& options, const char* extraData, const char*
 // user dictionary could not be saved (its file is left as it was).
 bool DocCloseDictionaries(DocOptions& options);
 
+// A "Dict" row that does not parse: its number and its text as stored.
+struct DictUnreadableRow {
+    int row = 0;
+    std::string text;
+};
+
 // Parses the "Dict" rows 0 .. count - 1, stopping at the first that does not parse, and looks up
 // each set's files in the data folders.
 std::vector<std::unique_ptr<SetSpec>> DictLoadSets(int count);
+// The same, going on past a row that does not parse: such a row gives no set and is handed back
+// in `unreadable` (in row order), so that an editor of the sets can write it back unchanged.
+std::vector<std::unique_ptr<SetSpec>> DictLoadSets(
+    int count, std::vector<DictUnreadableRow>& unreadable);
 // Writes the sets into rows 0 .. n - 1 and empties the later rows. A set whose text does not fit
 // keeps its row's old value, so no row of the list is left empty.
 void DictSaveSets(std::span<const std::unique_ptr<SetSpec>> sets);

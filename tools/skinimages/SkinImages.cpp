@@ -143,6 +143,33 @@ void DrawSymbol(Canvas& canvas, const char* symbol, std::uint32_t ink)
     } else if (name == "hide") {
         canvas.Fill(cx - 7, cy - 6, cx - 5, cy + 7, ink);
         canvas.Arrow(cx + 1, cy, 8, -1, ink);
+    } else if (name == "dicts" || name == "sets") {
+        // Two stacked books; the sets' button adds a small list beside them.
+        canvas.Frame(cx - 7, cy - 6, cx + 1, cy + 6, ink);
+        canvas.Frame(cx - 4, cy - 8, cx + 4, cy + 4, ink);
+        canvas.Fill(cx - 3, cy - 5, cx + 3, cy - 4, ink);
+        if (name == "sets")
+            for (int row = 0; row < 3; ++row)
+                canvas.Fill(cx + 4, cy - 2 + row * 3, cx + 8, cy - 1 + row * 3, ink);
+        else
+            canvas.Arrow(cx + 5, cy + 5, 5, 1, ink);
+    } else if (name == "mini" || name == "maxi") {
+        // A big window and a small one; the arrow points to the one switched to.
+        canvas.Frame(cx - 8, cy - 7, cx + 8, cy + 7, ink);
+        canvas.Fill(cx - 8, cy - 7, cx + 8, cy - 5, ink);
+        if (name == "mini")
+            canvas.Frame(cx + 1, cy - 2, cx + 6, cy + 4, ink);
+        else
+            canvas.Frame(cx - 6, cy - 3, cx + 6, cy + 5, ink);
+    } else if (name == "usrdict" || name == "usrthm") {
+        // A page with lines; the themes' page carries a link mark.
+        canvas.Frame(cx - 6, cy - 8, cx + 6, cy + 8, ink);
+        for (int row = 0; row < 4; ++row)
+            canvas.Fill(cx - 4, cy - 5 + row * 3, cx + 4, cy - 4 + row * 3, ink);
+        if (name == "usrthm")
+            canvas.Disc(cx + 5, cy + 6, 2, ink);
+        else
+            canvas.Fill(cx + 2, cy + 4, cx + 7, cy + 9, ink);
     } else if (name == "close") {
         for (int i = -4; i <= 4; ++i) {
             canvas.Fill(cx + i, cy + i, cx + i + 2, cy + i + 1, ink);

@@ -53,4 +53,6 @@ std::vector<SkinImage> DrawSampleSkinImages();
 inline constexpr const char* kSkinButtonStates[] = {"norm", "over", "push", "dis", "on"};
 // The symbols of the icon buttons, as file name stems ("<stem>_<state>.png").
 inline constexpr const char* kSkinButtonSymbols[] = {"hist_prev", "hist_next", "alpha_prev",
-    "alpha_next", "view1", "view2", "view3", "chnglng", "morf", "keyb", "hide", "close"};
+    "alpha_next", "view1", "view2", "view3", "chnglng", "morf", "keyb", "hide", "close",
+    // The search panels' buttons.
+    "dicts", "sets", "mini", "maxi", "usrdict", "usrthm"};

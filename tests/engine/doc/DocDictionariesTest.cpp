@@ -111,6 +111,29 @@ TEST(DocDictionaries, LoadingStopsAtARowThatDoesNotParse)
     DictGetSetName(70, name);
 }
 
+TEST(DocDictionaries, LoadingCanGoOnPastRowsThatDoNotParse)
+{
+    DocOptions options;
+    docfixtures::CreateSampleSettings(options);
+    DocConfigSet("Dict", 0, "Not a set");
+    DocConfigSet("Dict", 1, "A:en:de");
+    DocConfigSet("Dict", 2, "B::de"); // an empty language code
+    DocConfigSet("Dict", 3, "C:en:fr");
+    std::vector<DictUnreadableRow> unreadable;
+    auto sets = DictLoadSets(4, unreadable);
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(std::u16string(sets[0]->name), u"A");
+    EXPECT_EQ(std::u16string(sets[1]->name), u"C");
+    ASSERT_EQ(unreadable.size(), 2u);
+    EXPECT_EQ(unreadable[0].row, 0);
+    EXPECT_EQ(unreadable[0].text, "Not a set");
+    EXPECT_EQ(unreadable[1].row, 2);
+    EXPECT_EQ(unreadable[1].text, "B::de");
+    // The rows are only read.
+    EXPECT_EQ(Row(0), "Not a set");
+    EXPECT_EQ(Row(3), "C:en:fr");
+}
+
 TEST(DocDictionaries, ClosingReportsAUserDictionaryThatWasNotSaved)
 {
     DocOptions options;

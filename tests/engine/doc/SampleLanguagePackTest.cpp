@@ -39,11 +39,15 @@ TEST_F(SampleLanguagePackTest, StringsAndLanguageName)
         EXPECT_EQ(TextLngGetText(text, pack->strings, t.number), 1) << t.number;
         EXPECT_EQ(std::u16string(text.data()), t.text);
     }
+    // The program folder holds the German pack beside the English one, in file-name order.
     std::array<char16_t, 64> names {};
-    EXPECT_EQ(DocListLanguages(m_place, names), 0);
-    EXPECT_EQ(std::u16string(names.data()), u"English");
-    EXPECT_EQ(DocLoadKeyboards(), 1);
-    EXPECT_EQ(DocKeyboards().layouts[0]->name, "US");
+    EXPECT_EQ(DocListLanguages(m_place, names), 1);
+    EXPECT_EQ(std::u16string(names.data()), u"Deutsch");
+    EXPECT_EQ(std::u16string(names.data() + std::char_traits<char16_t>::length(names.data()) + 1),
+        u"English");
+    ASSERT_EQ(DocLoadKeyboards(), 2);
+    EXPECT_EQ(DocKeyboards().layouts[0]->name, "DE");
+    EXPECT_EQ(DocKeyboards().layouts[1]->name, "US");
 }
 
 TEST_F(SampleLanguagePackTest, HelpPagesAndTips)

@@ -1,0 +1,95 @@
+#pragma once
+// The pop-up lists under the tool-bar buttons and the main frame's tool-bar layout: the list of
+// dictionary sets "DictsListFrm" ("ShowDictList", with Alt+digit hints for the first nine), the
+// appendix list "AppeListFrame" ("ShowAppeList"), the switch between the full and the compact
+// tool bar ("HidePanel"), the saved split ratios ("ResetRatio" and the splits' size changes), and
+// the grammar buttons ("ShowGram"), and the switches of the set ("SelDef") and of the
+// direction ("MyChangeLang").
+//
+// The state lives in a record the application holds (PdkDictionaryListState); the actions work on
+// the record installed with SetDictionaryListRecord and do nothing without one.
+
+#include "framework/base/CKvAppSI.h"
+#include "platform/base/WinTypes.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class CKvContainer;
+class CKvFrame;
+class CKvListExt;
+class CKvSplitPanel;
+
+struct PdkDictionaryListState {
+    // The saved split ratios in percent (0: none): "MainSplit", "RelsSplit", "FtxSplit".
+    double ratios[3] {};
+    // The dictionary sets' pop-up and its list, once built.
+    CKvFrame* setsFrame = nullptr;
+    CKvListExt* setsList = nullptr;
+    // The texts the sets' list shows now (for the tests' eyes and the redraw).
+    std::vector<std::u16string> setRows;
+};
+
+namespace pdkactions {
+
+// A "ToolSplit" position below this selects the compact tool bar.
+inline constexpr INT kCompactLayoutBelow = 135;
+// The ids of "ResetRatio".
+inline constexpr INT kResetRelationsRatio = 2101;
+inline constexpr INT kResetFullTextRatio = 2102;
+// How many sets get an Alt+digit hint.
+inline constexpr INT kSetHints = 9;
+// The view option bit that keeps the split ratios while the window is resized.
+inline constexpr std::uint32_t kViewResizeNavigation = 0x40;
+// The display flag bit of a set that offers a grammar list, and one whose dictionary has a
+// morphology.
+inline constexpr std::uint32_t kGrammarBit = 0x80;
+inline constexpr std::uint32_t kMorphologyBit = 0x10;
+// The longest search word "SelDef" reads back.
+inline constexpr INT kSearchWordUnits = 256;
+
+// The record the actions use (the application's); nullptr uninstalls.
+void SetDictionaryListRecord(PdkDictionaryListState* state);
+PdkDictionaryListState* DictionaryListRecord();
+
+// "ShowDictList": "show" (bool, false), "component" (component name).
+WCHAR* ShowDictList(CKvMapStringToPtr* params, void* context);
+// "ShowAppeList": "show" (bool, false), "component" (component name).
+WCHAR* ShowAppeList(CKvMapStringToPtr* params, void* context);
+// "HidePanel": "pos" (int, -1).
+WCHAR* HidePanel(CKvMapStringToPtr* params, void* context);
+// "ResetRatio": "id" (int, -1).
+WCHAR* ResetRatio(CKvMapStringToPtr* params, void* context);
+// "ShowGram": "show" (bool, false).
+WCHAR* ShowGram(CKvMapStringToPtr* params, void* context);
+// "SelDef": "id" (int, -1): closes the sets' list, makes set "id" the current one and looks the
+// search word up again.
+WCHAR* SelDef(CKvMapStringToPtr* params, void* context);
+// "MyChangeLang": switches the translation direction and brings the buttons in line.
+WCHAR* MyChangeLang(CKvMapStringToPtr* params, void* context);
+
+// The row text of set `index` named `name`: the name (up to a "|" that begins its short form),
+// and for the first kSetHints sets a tab,
+// "Alt+", the number index + 1 and a blank.
+std::u16string SetRowText(const std::u16string& name, INT index);
+// Closes the sets' list (as "ShowDictList" with "show" false and no anchor).
+void CloseDictionaryList();
+
+// The position a ratio (percent, clamped to 0..100) gives in a split `extent` pixels long;
+// nothing while the extent is 0 or less.
+std::optional<INT> PositionOfRatio(double ratio, INT extent);
+// The ratio (percent, 0..100) of a position in a split `extent` pixels long; nothing while the
+// extent is 0 or less.
+std::optional<double> RatioOfPosition(INT position, INT extent);
+// The split's extent along its divider's movement (0 without a window).
+INT SplitExtent(CKvSplitPanel* split);
+// A split reported a change of size: the ratios are kept as the view option "ResNavi" says.
+void SplitResized(CKvSplitPanel* split);
+// Applies the tool-bar layout at a "ToolSplit" position (-1: its current position); moveMain
+// false keeps "MainSplit" where it is.
+void ApplyToolbarLayout(INT position, bool moveMain);
+// The grammar buttons shown (or hidden), as the set's grammar bit says, and selected as asked.
+void UpdateGrammarButtons(bool shown, bool selected);
+
+} // namespace pdkactions

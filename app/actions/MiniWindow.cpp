@@ -1,0 +1,372 @@
+#include "app/actions/MiniWindow.h"
+
+#include "app/actions/DictionaryList.h"
+#include "app/actions/PanelSupport.h"
+#include "app/actions/ViewOptions.h"
+#include "app/document/Histories.h"
+#include "app/document/MainParts.h"
+#include "app/document/PdkDoc.h"
+#include "engine/doc/SettingsTable.h"
+#include "entryview/window/CKvBaseEntryWnd.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/win/WinUser.h"
+#include "skin/actions/KvActionFrame.h"
+#include "toolkit/controls/CKvBaseEdit.h"
+#include "toolkit/lists/CKvComboBox.h"
+#include "toolkit/windows/CKvFrame.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+namespace pdkactions {
+namespace {
+
+using namespace kvactions;
+using pdkpanels::ByName;
+
+// The quick view's sizes.
+constexpr INT kQuickLineUnits = 50;
+constexpr INT kQuickUnit = 12;
+constexpr INT kQuickWidthLow = 175;
+constexpr INT kQuickWidthHigh = 350;
+constexpr INT kQuickWidthMin = 200;
+constexpr INT kQuickWidthMax = 380;
+constexpr INT kQuickHeightLow = 100;
+constexpr INT kQuickHeightHigh = 300;
+constexpr INT kQuickHeightMin = 150;
+constexpr INT kQuickHeightMax = 350;
+
+PdkMiniWindowState* g_state = nullptr;
+
+CPdkDoc* Doc()
+{
+    return CPdkDoc::GetCurrentPdkDoc();
+}
+
+// The main object's frame, else the bound main frame.
+CKvFrame* MainFrame()
+{
+    CKvAppSI* script = CKvAppSI::Get();
+    if (auto* main = script ? dynamic_cast<CKvFrame*>(script->GetMainObject()) : nullptr)
+        return main;
+    PdkMainParts* parts = PdkMainPartsBlock();
+    return parts ? parts->mainFrame : nullptr;
+}
+
+// One decimal number (an optional '-' and digits) at `at`, which moves past it.
+bool ReadNumber(const char*& at, const char* end, long& value)
+{
+    while (at != end && (*at == ' ' || *at == '\t'))
+        ++at;
+    const auto [last, error] = std::from_chars(at, end, value);
+    if (error != std::errc {} || last == at)
+        return false;
+    at = last;
+    return true;
+}
+
+} // namespace
+
+void SetMiniWindowRecord(PdkMiniWindowState* state)
+{
+    g_state = state;
+}
+
+PdkMiniWindowState* MiniWindowRecord()
+{
+    return g_state;
+}
+
+bool IsMiniWindowActive()
+{
+    return g_state && g_state->mini;
+}
+
+std::optional<RECT> StoredWindowRect(const char* text)
+{
+    if (!text || !*text)
+        return std::nullopt;
+    const char* at = text;
+    const char* end = text + std::strlen(text);
+    long values[4] {};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (at == end || *at != ',')
+                return std::nullopt;
+            ++at;
+        }
+        if (!ReadNumber(at, end, values[i]))
+            return std::nullopt;
+    }
+    if (at != end)
+        return std::nullopt;
+    for (const long value : values)
+        if (value < 0 || value > kStoredRectMax)
+            return std::nullopt;
+    const RECT rect {LONG(values[0]), LONG(values[1]), LONG(values[2]), LONG(values[3])};
+    if (rect.left < 0 || rect.top < 0 || rect.right <= rect.left || rect.bottom <= rect.top
+        || rect.right > kStoredRectMax || rect.bottom > kStoredRectMax)
+        return std::nullopt;
+    const RECT corner {rect.left, rect.top, std::min(rect.right, rect.left + kVisibleCorner),
+        std::min(rect.bottom, rect.top + kVisibleCorner)};
+    HMONITOR monitor = MonitorFromRect(&corner, MONITOR_DEFAULTTONULL);
+    MONITORINFO info {};
+    info.cbSize = sizeof info;
+    if (!monitor || !GetMonitorInfoW(monitor, &info))
+        return std::nullopt;
+    const RECT& work = info.rcWork;
+    if (corner.right <= work.left || corner.left >= work.right || corner.bottom <= work.top
+        || corner.top >= work.bottom)
+        return std::nullopt;
+    return rect;
+}
+
+INT MiniWindowBorderAdjustment()
+{
+    return std::max(0, 2 * GetSystemMetrics(SM_CXSIZEFRAME) - 2);
+}
+
+std::string FrameRectText(CKvFrame* frame, bool mini)
+{
+    HWND window = frame ? frame->GetSafeHwnd() : nullptr;
+    if (!window)
+        return {};
+    RECT rect {};
+    if (frame->IsMinimized() || frame->IsMaximized()) {
+        WINDOWPLACEMENT placement {};
+        placement.length = sizeof placement;
+        if (!GetWindowPlacement(window, &placement))
+            return {};
+        rect = placement.rcNormalPosition;
+    } else if (!GetWindowRect(window, &rect)) {
+        return {};
+    }
+    if (mini) {
+        rect.right -= MiniWindowBorderAdjustment();
+        rect.bottom -= MiniWindowBorderAdjustment();
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d", int(rect.left), int(rect.top),
+        int(rect.right), int(rect.bottom));
+    return text;
+}
+
+bool RestoreFrameRect(CKvFrame* frame, const char* key, bool mini)
+{
+    HWND window = frame ? frame->GetSafeHwnd() : nullptr;
+    if (!window)
+        return false;
+    std::optional<RECT> rect = StoredWindowRect(DocConfigGet(key, 0));
+    if (!rect) {
+        frame->CenterWindow();
+        return false;
+    }
+    if (mini) {
+        rect->right += MiniWindowBorderAdjustment();
+        rect->bottom += MiniWindowBorderAdjustment();
+    }
+    SetWindowPos(window, nullptr, rect->left, rect->top, std::max<LONG>(1, rect->right - rect->left),
+        std::max<LONG>(1, rect->bottom - rect->top), SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+void SaveWindowRects()
+{
+    if (!DocConfigExists())
+        return;
+    const std::string main = FrameRectText(MainFrame(), false);
+    if (!main.empty())
+        DocConfigSet("WinStnd", 0, main.c_str());
+    if (g_state && g_state->miniFrame) {
+        const std::string mini = FrameRectText(g_state->miniFrame, true);
+        if (!mini.empty())
+            DocConfigSet("WinMini", 0, mini.c_str());
+    }
+}
+
+SIZE QuickViewSize(std::u16string_view markup)
+{
+    INT lines = 0;
+    INT longest = 0;
+    INT line = 0;
+    auto endLine = [&] {
+        lines += 1 + line / kQuickLineUnits;
+        longest = std::max(longest, line);
+        line = 0;
+    };
+    for (std::size_t i = 0; i < markup.size(); ++i) {
+        if (markup[i] == 0x7F && i + 1 < markup.size() && markup[i + 1] == u'n') {
+            endLine();
+            ++i;
+            continue;
+        }
+        ++line;
+    }
+    if (line > 0 || lines == 0)
+        endLine();
+    INT width = longest * kQuickUnit / 2;
+    if (width < kQuickWidthLow)
+        width = kQuickWidthMin;
+    else if (width > kQuickWidthHigh)
+        width = kQuickWidthMax;
+    INT height = lines * kQuickUnit;
+    if (height < kQuickHeightLow)
+        height = kQuickHeightMin;
+    else if (height > kQuickHeightHigh)
+        height = kQuickHeightMax;
+    return SIZE {width, height};
+}
+
+CKvFrame* MiniWindowFrame()
+{
+    if (!g_state)
+        return nullptr;
+    if (!g_state->miniPrepared) {
+        g_state->miniPrepared = true;
+        g_state->miniFrame = pdkpanels::FrameOf(u"PdkEasy");
+        if (!g_state->miniFrame)
+            return nullptr;
+        if (CKvFrame* main = MainFrame(); main && main->GetIcon())
+            SendMessageW(g_state->miniFrame->GetSafeHwnd(), WM_SETICON, ICON_BIG,
+                reinterpret_cast<LPARAM>(main->GetIcon()));
+        g_state->easyEdit = ByName<CKvBaseEdit>(u"EasyEdit");
+        if (g_state->easyEdit)
+            g_state->easyEdit->SetMaxLength(kMiniEditLimit);
+        g_state->easyEntry = ByName<CKvBaseEntryWnd>(u"EasyEntry");
+        if (g_state->easyEntry)
+            g_state->easyEntry->SetTextCapacity(kMiniEntryCapacity);
+        g_state->easyCombo = ByName<CKvComboBox>(u"EasyCombo");
+        g_state->indexList = ByName<CKvContainer>(u"IndexList");
+        RestoreFrameRect(g_state->miniFrame, "WinMini", true);
+    }
+    return g_state->miniFrame;
+}
+
+// ---- Handlers ----
+
+WCHAR* Switch2Easy(Params* params, void* context)
+{
+    const bool easy = Bool(false, params, u"easy", context);
+    CPdkDoc* document = Doc();
+    PdkMainParts* parts = PdkMainPartsBlock();
+    if (!g_state || !document)
+        return nullptr;
+    CKvFrame* mini = easy ? MiniWindowFrame() : g_state->miniFrame;
+    CKvFrame* main = MainFrame();
+    if (easy && !mini)
+        return nullptr; // a skin without a mini window stays in the main frame
+    g_state->mini = easy;
+    if (const PdkPanelHost* host = PanelHost(); host && host->miniWindowChanged)
+        host->miniWindowChanged(mini, easy);
+    CKvBaseEntryWnd* entry = easy ? g_state->easyEntry : (parts ? parts->dictEntry : nullptr);
+    if (mini && main) {
+        CKvComboBox* mainCombo = parts ? (parts->secondLayout ? parts->dictCombo2 : parts->dictCombo)
+                                       : nullptr;
+        CKvComboBox* from = easy ? mainCombo : g_state->easyCombo;
+        CKvComboBox* to = easy ? g_state->easyCombo : mainCombo;
+        if (from && to) {
+            std::vector<std::u16string> words;
+            CollectComboItems(words, from);
+            QuietScope quiet(to, true);
+            to->RemoveAllItems(true);
+            for (auto word = words.rbegin(); word != words.rend(); ++word)
+                AddToHistoryCombo(word->c_str(), to);
+        }
+    }
+    if (!easy) {
+        if (mini)
+            mini->SetVisible(false, false, true);
+        if (main)
+            main->SetVisible(true, true, true);
+        ApplyTopMost();
+        if (!(document->GetAutoOptions() & kAutoEasyGet))
+            SwitchMouseHook(false);
+    } else {
+        const char* stored = DocConfigGet("WinMini", 0);
+        if ((!stored || !*stored) && mini->GetSafeHwnd()) {
+            RECT rect {};
+            GetWindowRect(mini->GetSafeHwnd(), &rect);
+            SetWindowPos(mini->GetSafeHwnd(), nullptr,
+                GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left), 0, 0, 0,
+                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SaveWindowRects();
+        }
+        if (main)
+            main->SetVisible(false, false, true);
+        mini->SetVisible(true, true, true);
+        SetForegroundWindow(mini->GetSafeHwnd());
+        // The word is typed at once, as in the main frame.
+        if (g_state->easyEdit)
+            static_cast<CKvContainer*>(g_state->easyEdit)->SetFocus();
+        ApplyTopMost();
+        SwitchMouseHook(true);
+    }
+    if (entry) {
+        CKvBaseEntryWnd* previous = document->GetDefaultEntryWindow();
+        const EntryId current = previous && previous->GetEntryIndex()
+            ? previous->GetEntryIndex()
+            : document->GetOptions().context.currentEntry;
+        document->SetDefaultEntryWindow(entry);
+        document->ShowEntry(current, 0, CPdkDoc::kShowIndex, entry);
+    }
+    return nullptr;
+}
+
+WCHAR* ViewMini(Params*, void*)
+{
+    CPdkDoc* document = Doc();
+    if (!g_state || !document)
+        return nullptr;
+    if (!g_state->quickPrepared) {
+        g_state->quickPrepared = true;
+        g_state->quickFrame = pdkpanels::FrameOf(u"QuickViewFrm");
+        g_state->quickEntry = ByName<CKvBaseEntryWnd>(u"QuickEntry");
+        if (g_state->quickEntry)
+            g_state->quickEntry->SetTextCapacity(kMiniEntryCapacity);
+    }
+    CKvFrame* frame = g_state->quickFrame;
+    CKvBaseEntryWnd* quick = g_state->quickEntry;
+    if (!frame || !quick)
+        return nullptr;
+    frame->SetVisible(false, false, false);
+    quick->SetText(u"", false);
+    CKvBaseEntryWnd* active = document->GetDefaultEntryWindow();
+    if (active)
+        quick->SetCurrentView(active->GetCurrentView());
+    // The entry the active window shows (the document's current one without a window).
+    const EntryId current = active && active->GetEntryIndex() ? active->GetEntryIndex()
+                                                              : document->GetOptions().context.currentEntry;
+    if (!current)
+        return nullptr;
+    document->ShowEntry(current, 0, CPdkDoc::kShowIndex, quick);
+    if (quick->GetTextBufferLength() <= 0)
+        return nullptr;
+    HWND window = frame->GetSafeHwnd();
+    RECT rect {};
+    if (!window || !GetWindowRect(window, &rect))
+        return nullptr;
+    SIZE size {rect.right - rect.left, rect.bottom - rect.top};
+    if (document->GetViewOptions() & kViewResMini)
+        size = QuickViewSize(std::u16string_view(quick->GetTextBuffer(),
+            std::size_t(quick->GetTextBufferLength())));
+    POINT pointer {};
+    GetCursorPos(&pointer);
+    MONITORINFO info {};
+    info.cbSize = sizeof info;
+    const RECT at {pointer.x, pointer.y, pointer.x + 1, pointer.y + 1};
+    if (GetMonitorInfoW(MonitorFromRect(&at, MONITOR_DEFAULTTONEAREST), &info)) {
+        pointer.x = std::clamp<LONG>(pointer.x, info.rcWork.left,
+            std::max<LONG>(info.rcWork.left, info.rcWork.right - size.cx));
+        pointer.y = std::clamp<LONG>(pointer.y, info.rcWork.top,
+            std::max<LONG>(info.rcWork.top, info.rcWork.bottom - size.cy));
+    }
+    SetWindowPos(window, HWND_TOPMOST, pointer.x, pointer.y, size.cx, size.cy, 0);
+    frame->Relayout();
+    quick->ScrollToLine(0);
+    frame->SetVisible(true, true, true);
+    return nullptr;
+}
+
+} // namespace pdkactions

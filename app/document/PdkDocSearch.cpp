@@ -1,0 +1,238 @@
+// The document's searches beyond the plain lookup (full text, wildcard, anagram), its result and
+// section tabs, the direction switch, the relations options and the morphology lookup.
+
+#include "app/document/DocScopes.h"
+#include "app/document/MainParts.h"
+#include "app/document/PdkDoc.h"
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/dict/EntryAccess.h"
+#include "engine/doc/DocMorphology.h"
+#include "engine/doc/DocResults.h"
+#include "engine/doc/DocSearch.h"
+#include "engine/doc/EntryList.h"
+#include "engine/doc/OptionLetters.h"
+#include "engine/doc/ResultTabs.h"
+#include "engine/morph/MorphAnalysis.h"
+#include "engine/search/FullTextQuery.h"
+#include "engine/search/PatternSearch.h"
+#include "engine/text/EngineText.h"
+#include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/lists/CKvListExt.h"
+#include "toolkit/lists/CKvTree.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+using pdkdoc::FlagCleared;
+
+namespace {
+
+// Find mask bit that passes the hit fields to the results tree.
+constexpr std::uint32_t kFindHitFields = 0x1000;
+// Modes of AdvancedSearch.
+constexpr INT kModeFullText = 0;
+constexpr INT kModeWildcard = 1;
+constexpr INT kModeAnagram = 2;
+// DocPosInfo: flip the direction.
+constexpr int kPosFlipDirection = 35;
+// The section tabs' kinds by position.
+constexpr std::array<int, CPdkDoc::kSectionTabs> kSectionTabKinds {
+    kTabSenses, kTabDerived, kTabContents, kTabCompounds, kTabIndex};
+// Height of the section tab bar with its tabs shown, when the side bar gives none.
+constexpr INT kSectionBarWidth = 190;
+constexpr INT kSectionBarHeight = 27;
+constexpr std::size_t kQueryWordMax = 254;
+
+} // namespace
+
+INT CPdkDoc::AdvancedSearch(
+    const WCHAR* word, INT mode, const WCHAR* partFilter, const WCHAR* styleFilter)
+{
+    if (mode < kModeFullText || mode > kModeAnagram)
+        return 0;
+    // As a lookup: the lists and trees emptied, the last search forgotten.
+    ClearListSelections();
+    HideResultTabs(0);
+    HideResultTabs(1);
+    if (m_parts) {
+        EmptyTree(m_parts->findTree);
+        EmptyTree(m_parts->relsTree);
+    }
+    m_shownResults.clear();
+    DocOptions& options = GetOptions();
+    options.searchFlags |= 0x10;
+    m_lastWord.clear();
+    m_lastHeadword.clear();
+    m_pendingEntry = 0;
+    DictContext& context = options.context;
+    context.results.clear();
+    const std::u16string_view text(word ? word : u"");
+    INT found = 0;
+    if (IsOpen() && mode == kModeFullText) {
+        const std::u16string_view part(partFilter ? partFilter : u"");
+        const std::u16string_view style(styleFilter ? styleFilter : u"");
+        const std::uint32_t mask = OptGetFlags("OptFXfull", kAlphabetFind);
+        const std::uint32_t findMask = options.findMask;
+        // A restricted search lists its entries without the hit fields.
+        if (!part.empty() || !style.empty())
+            options.findMask &= ~kFindHitFields;
+        if (FtxSearch(context, mask, text, part, style) > 0) {
+            std::vector<std::uint32_t> ids(kResultIds + 1, 0);
+            const int copied = FtxCopyHits(context, nullptr, ids.data(), nullptr, ids.size());
+            for (int i = 0; i < copied && ids[std::size_t(i)]; ++i)
+                context.results.push_back(ids[std::size_t(i)]);
+        }
+        options.findMask = findMask;
+    } else if (IsOpen()) {
+        const char* setting = mode == kModeWildcard ? "OptFXwild" : "OptFXanag";
+        const std::uint32_t flags = OptGetFlags(setting, kPatternOptionLetters)
+            | (mode == kModeWildcard ? kPatternWildcard : kPatternAnagram);
+        PatternSearchScope scope;
+        scope.setIndex = context.setIndex;
+        scope.direction = context.direction;
+        scope.searchFlags = context.searchFlags;
+        scope.slotMask = context.slotMask;
+        std::array<std::uint32_t, kPatternResultMax> ids {};
+        const int count = WildAnagSearch(scope, text.substr(0, kQueryWordMax), ids.data(), flags);
+        for (int i = 0; i < count && ids[std::size_t(i)]; ++i)
+            context.results.push_back(ids[std::size_t(i)]);
+    }
+    found = INT(context.results.size());
+    m_lastFound = found > 0;
+    m_lastWord.assign(text);
+    TellListsWord({});
+    if (found)
+        ShowEntry(context.results.front(), kShowFound, kShowIndex, nullptr);
+    else {
+        ShowEntry(0, kShowNone, kShowIndex, nullptr);
+        RepaintLists();
+    }
+    FillResultsTree();
+    SelectResultInTree(false);
+    ShowSearchTabs();
+    return found;
+}
+
+void CPdkDoc::FillResultTabs()
+{
+    DocOptions& options = GetOptions();
+    std::array<std::uint16_t, kSectionTabs> titles {};
+    std::array<int, kSectionTabs> kinds {};
+    const int count = DocTabsForOptions(options.tabLetters, titles, kinds);
+    m_sectionKinds.fill(0);
+    for (int i = 0; i < count && i < kSectionTabs; ++i)
+        m_sectionKinds[std::size_t(i)] = kinds[std::size_t(i)];
+    if (!m_parts)
+        return;
+    for (int i = 0; i < count && i < kSectionTabs; ++i) {
+        const auto at = std::find(kSectionTabKinds.begin(), kSectionTabKinds.end(), kinds[std::size_t(i)]);
+        if (at != kSectionTabKinds.end())
+            ShowResultTab(titles[std::size_t(i)], 1, INT(at - kSectionTabKinds.begin()));
+    }
+    if (CKvContainer* bar = m_parts->relsTabBtn) {
+        INT height = kSectionBarHeight;
+        if (m_parts->findTabBtn) {
+            INT width = 0;
+            INT barHeight = 0;
+            m_parts->findTabBtn->GetSizeBXY(&width, &barHeight);
+            if (barHeight > 0)
+                height = barHeight;
+        }
+        bar->SetSizeB(kSectionBarWidth, count ? height : 6);
+        bar->Relayout();
+        if (CKvContainer* parent = bar->GetParentComponent())
+            parent->Repaint(true, false);
+    }
+}
+
+void CPdkDoc::ShowTabResults(INT group, INT position)
+{
+    if (!m_parts)
+        return;
+    if (group == 1) {
+        if (position < 0 || position >= kSectionTabs)
+            return;
+        const int kind = kSectionTabKinds[std::size_t(position)];
+        std::size_t index = 0;
+        for (std::size_t i = 0; i < m_sectionKinds.size() && m_sectionKinds[i]; ++i) {
+            if (m_sectionKinds[i] == kind) {
+                index = i;
+                break;
+            }
+        }
+        const int entry = m_sectionKinds[index];
+        m_lastSectionKind = entry & 15;
+        FlagCleared idle(m_listsIdle);
+        InsertOutlineItems(m_parts->relsTree, GetOptions().related, entry, INT(index));
+        return;
+    }
+    if (group != 0 || position < 0 || position >= kSideTabs || !m_parts->findTree)
+        return;
+    const ResultsView& view = m_resultsView[std::size_t(position)];
+    if (view.kind == ResultsView::Extra && m_extraList) {
+        // The extra list: the entries of the set's flagged dictionary.
+        if (GetDisplayFlags() & 0x80) {
+            ResultList entries;
+            DocFillEntryList(GetOptions(), true, entries);
+            FlagCleared idle(m_listsIdle);
+            m_shownResults = entries.ids;
+            InsertOutlineItems(m_parts->findTree, entries, kOutlineEveryKind | kOutlineEveryLevel, 0);
+        }
+        return;
+    }
+    const INT flags = (m_lastFound && view.kind == ResultsView::None)
+        ? (kInsertEmptyFirst | kInsertCurrentHits)
+        : kInsertEmptyFirst;
+    FlagCleared idle(m_listsIdle);
+    m_shownResults.clear();
+    InsertResultItems(m_parts->findTree, kTreeNodeRoot, view.ids.data(), view.ids.size(), flags);
+}
+
+void CPdkDoc::ChangeLanguage()
+{
+    if (!IsOpen())
+        return;
+    DictContext& context = GetOptions().context;
+    if (DocResultsMixDirections(context)) {
+        // Both directions' results stay listed; only the trees follow the direction.
+        DocPosInfo(context, kPosFlipDirection, 0);
+        FillResultsTree();
+        SelectResultInTree(false);
+        return;
+    }
+    DocPosInfo(context, kPosFlipDirection, 0);
+    const std::u16string word = m_lastWord;
+    if (!word.empty())
+        FindWordIn(word.c_str(), 0, nullptr);
+    else
+        FillDictionaryTree();
+}
+
+void CPdkDoc::ApplyRelationsOptions(std::uint32_t mask)
+{
+    DocOptions& options = GetOptions();
+    OptSetFlags("OptRels", kAlphabetRels, mask);
+    if (!OptSetRels(options, mask))
+        return;
+    FillResultTabs();
+    if (m_parts && m_parts->relsTree && m_sectionKinds[0])
+        ShowTabResults(1, INT(std::find(kSectionTabKinds.begin(), kSectionTabKinds.end(),
+                                   m_sectionKinds[0])
+            - kSectionTabKinds.begin()));
+    if (m_secondWindow)
+        ShowRelations(m_secondWindow, 0);
+}
+
+INT CPdkDoc::ShowMorphology(const WCHAR* word, bool otherDirection)
+{
+    if (!IsOpen())
+        return 0;
+    DictContext& context = GetOptions().context;
+    auto work = std::make_unique<MorphWork>();
+    if (!word || !*word)
+        return MorfLookupEntry(context, 0, *work);
+    const std::string text = EngineTextFromWide(word, kQueryWordMax);
+    return text.empty() ? 0 : MorfLookupWord(context, text.c_str(), otherDirection, *work);
+}

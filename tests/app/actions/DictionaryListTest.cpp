@@ -1,0 +1,202 @@
+// The dictionary sets' pop-up list, the tool-bar layout and the split ratios, the grammar buttons
+// and the set switch, on the sample skin and the sample sets.
+
+#include "app/actions/PanelSupport.h"
+#include "engine/doc/SettingsTable.h"
+#include "tests/app/actions/PanelsFixture.h"
+#include "toolkit/layout/CKvSplitLayout.h"
+#include "toolkit/models/CKvListDataModel.h"
+
+#include <cmath>
+#include <limits>
+
+namespace pdkdoctest {
+namespace {
+
+using DictionaryList = PanelsTest;
+
+TEST(DictionaryListRows, TheFirstNineSetsCarryTheirAltDigitHint)
+{
+    EXPECT_EQ(pdkactions::SetRowText(u"English - German|EN-DE", 0), u"English - German\tAlt+1 ");
+    EXPECT_EQ(pdkactions::SetRowText(u"Nine", 8), u"Nine\tAlt+9 ");
+    EXPECT_EQ(pdkactions::SetRowText(u"Ten", 9), u"Ten");
+    EXPECT_EQ(pdkactions::SetRowText(u"", 70), u"");
+}
+
+TEST(DictionaryListRatios, NothingIsComputedWhileASplitHasNoExtent)
+{
+    struct Case {
+        double ratio;
+        INT extent;
+        std::optional<INT> position;
+    };
+    const Case cases[] = {
+        {50, 400, 200},
+        {33.3, 300, 99},
+        {150, 200, 200}, // a saved ratio is clamped to 100
+        {-20, 200, 0},
+        {50, 0, std::nullopt}, // a minimised window, the first layout
+        {50, -7, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), 300, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        SCOPED_TRACE(c.extent);
+        EXPECT_EQ(pdkactions::PositionOfRatio(c.ratio, c.extent), c.position);
+    }
+    EXPECT_EQ(pdkactions::RatioOfPosition(100, 400), 25.0);
+    EXPECT_EQ(pdkactions::RatioOfPosition(900, 400), 100.0);
+    EXPECT_FALSE(pdkactions::RatioOfPosition(100, 0));
+}
+
+TEST_F(DictionaryList, TheSetsListDropsDownUnderItsButtonWithOneRowPerSet)
+{
+    ASSERT_GE(m_document->GetOptions().setCount, 2);
+    Run(u"ShowDictList", {{u"show", u"true"}});
+    ASSERT_TRUE(m_dictionaryList.setsFrame);
+    ASSERT_TRUE(m_dictionaryList.setsList);
+    EXPECT_TRUE(m_dictionaryList.setsFrame->IsVisible(false));
+    ASSERT_EQ(m_dictionaryList.setRows.size(), std::size_t(m_document->GetOptions().setCount));
+    EXPECT_EQ(m_dictionaryList.setRows[0], u"English - German\tAlt+1 ");
+    EXPECT_EQ(m_dictionaryList.setRows[1], u"German - English\tAlt+2 ");
+    EXPECT_EQ(m_dictionaryList.setsList->GetSelectedIndex(), m_document->GetOptions().activeSet);
+    // Its corner lies 3 pixels left of and above the anchor's bottom-left corner.
+    RECT anchor {};
+    RECT frame {};
+    ASSERT_TRUE(pdkpanels::ScreenRect(pdkpanels::ByName<CKvContainer>(u"Dicts"), &anchor));
+    ASSERT_TRUE(GetWindowRect(m_dictionaryList.setsFrame->GetSafeHwnd(), &frame));
+    EXPECT_EQ(frame.left, anchor.left - 3);
+    EXPECT_EQ(frame.top, anchor.bottom - 3);
+    EXPECT_GT(frame.bottom - frame.top, 2 * m_dictionaryList.setsList->GetRowHeight());
+    // Shown again it is refilled, not appended to.
+    Run(u"ShowDictList", {{u"show", u"true"}});
+    EXPECT_EQ(m_dictionaryList.setsList->GetModel()->GetCount(), m_document->GetOptions().setCount);
+    Run(u"ShowDictList", {{u"show", u"false"}});
+    EXPECT_FALSE(m_dictionaryList.setsFrame->IsVisible(false));
+}
+
+// A skin with none of the panels' components: every action runs as a no-op.
+class DictionaryListWithoutPanels : public PanelsTest {
+protected:
+    void SetUp() override
+    {
+        pdkactions::ResetTranslateActions();
+        InstallRecords(true);
+        for (const PdkActionRow& row : PdkApplicationActions())
+            m_script.RegisterAction(row.name, row.handler);
+        StartPanels("<skin><frame name=\"Main\" type=\"main\" width=\"300\" height=\"200\">"
+                    "<panel name=\"Nothing\"/></frame></skin>");
+    }
+};
+
+TEST_F(DictionaryListWithoutPanels, EveryStepIsANoOp)
+{
+    for (const char16_t* action : {u"ShowDictList", u"ShowAppeList", u"HidePanel", u"ShowGram",
+             u"ResetRatio", u"SelDef", u"MyChangeLang", u"Switch2Easy", u"ViewMini",
+             u"InitDictSet", u"AddNewDictSet", u"DeleteDictSet", u"InitDictOrd", u"ListItemUp",
+             u"ListItemLeft", u"ApplyDictOrd", u"ShowUsrDict", u"ShowUsrThm", u"NewUsrThm",
+             u"DelUsrThm", u"DoneUsrThm", u"FillKeybs", u"SetActKeyb", u"ChangeLocalize"}) {
+        SCOPED_TRACE(toolkittest::Narrow(action));
+        Run(action, {{u"show", u"true"}, {u"pos", u"300"}, {u"id", u"0"}, {u"easy", u"true"},
+                        {u"list", u"DictList"}, {u"tree", u"DictListSel"}, {u"combo", u"LangCombo"}});
+    }
+    EXPECT_FALSE(m_dictionaryList.setsFrame);
+    EXPECT_FALSE(m_miniWindow.miniFrame);
+    EXPECT_FALSE(m_miniWindow.mini); // no mini window: the main frame stays
+    EXPECT_FALSE(m_userPanels.dictionary.frame);
+    EXPECT_TRUE(m_document->IsOpen());
+}
+
+TEST_F(DictionaryList, HidePanelSwitchesTheToolBarAtItsThreshold)
+{
+    ASSERT_TRUE(m_parts.toolbar && m_parts.toolbar2 && m_parts.toolSplit);
+    m_parts.mainFrame->SetVisible(true, false, false);
+    m_parts.dictCombo->AddItem(u"house", nullptr, false);
+    struct Case {
+        const char* stored; // "WinSplit"
+        std::u16string pos;
+        bool compact;
+        INT toolSplit; // -1: unchecked
+    };
+    const Case cases[] = {
+        {"", u"100", true, 100},
+        {"", u"135", false, 135},
+        {"", u"136", false, 136},
+        {"135", u"-1", false, 136}, // 135 is not above the threshold: the position stays
+        {"150", u"-1", false, 150},
+        {"12abc", u"-1", false, 150},
+        {"999999", u"-1", false, -1}, // clamped to the split's extent
+        {"", u"0", true, 2}, // half the divider stays inside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " " + toolkittest::Narrow(c.pos));
+        DocConfigSet("WinSplit", 0, c.stored);
+        Run(u"HidePanel", {{u"pos", c.pos}});
+        EXPECT_EQ(m_parts.toolbar2->IsVisible(false), c.compact);
+        EXPECT_EQ(m_parts.toolbar->IsVisible(false), !c.compact);
+        EXPECT_EQ(m_parts.secondLayout != 0, c.compact);
+        if (c.toolSplit >= 0)
+            EXPECT_EQ(m_parts.toolSplit->GetDividerLocation(), c.toolSplit);
+        else
+            EXPECT_LE(m_parts.toolSplit->GetDividerLocation(),
+                pdkactions::SplitExtent(m_parts.toolSplit));
+    }
+    // The history went across to the compact tool bar's combo box when it switched.
+    EXPECT_EQ(m_parts.dictCombo2->GetItemCount(), 1);
+    // "pos" -2 stores the position and collapses.
+    Run(u"HidePanel", {{u"pos", u"180"}});
+    const std::string before = std::to_string(m_parts.toolSplit->GetDividerLocation());
+    Run(u"HidePanel", {{u"pos", u"-2"}});
+    EXPECT_EQ(DocConfigGet("WinSplit", 0), before);
+    EXPECT_TRUE(m_parts.toolbar2->IsVisible(false));
+}
+
+TEST_F(DictionaryList, RatiosAreResetByTheirIdsOnlyAndKeptThroughASizeChange)
+{
+    m_dictionaryList.ratios[0] = 10;
+    m_dictionaryList.ratios[1] = 20;
+    m_dictionaryList.ratios[2] = 30;
+    Run(u"ResetRatio", {{u"id", u"2103"}});
+    EXPECT_EQ(m_dictionaryList.ratios[1], 20);
+    Run(u"ResetRatio", {{u"id", u"2101"}});
+    EXPECT_EQ(m_dictionaryList.ratios[1], 0);
+    EXPECT_EQ(m_dictionaryList.ratios[2], 30);
+    Run(u"ResetRatio", {{u"id", u"2102"}});
+    EXPECT_EQ(m_dictionaryList.ratios[2], 0);
+    Run(u"HidePanel", {{u"pos", u"200"}});
+    EXPECT_EQ(m_dictionaryList.ratios[0], 0);
+
+    // With "ResNavi" the full-text split keeps its ratio: 50 % of its extent.
+    ASSERT_TRUE(m_parts.ftxSplit);
+    m_document->SetViewOptions(m_document->GetViewOptions() | pdkactions::kViewResNavi);
+    m_dictionaryList.ratios[2] = 50;
+    const INT extent = pdkactions::SplitExtent(m_parts.ftxSplit);
+    pdkactions::SplitResized(m_parts.ftxSplit);
+    if (extent > 0) {
+        EXPECT_NEAR(m_parts.ftxSplit->GetDividerLocation(), extent / 2, 3);
+    }
+    // A split that has no extent yet is left alone.
+    m_dictionaryList.ratios[1] = 40;
+    pdkactions::SplitResized(m_parts.relsSplit);
+    EXPECT_EQ(m_dictionaryList.ratios[1], 40);
+}
+
+TEST_F(DictionaryList, SelDefSwitchesTheSetClosesTheListAndLooksTheWordUpAgain)
+{
+    Run(u"ShowDictList", {{u"show", u"true"}});
+    m_parts.dictEdit->SetText(u"house", false);
+    Run(u"SelDef", {{u"id", u"1"}});
+    EXPECT_FALSE(m_dictionaryList.setsFrame->IsVisible(false));
+    EXPECT_EQ(m_document->GetOptions().activeSet, 1);
+    EXPECT_EQ(m_document->GetTitle().rfind(u"German - English", 0), 0u);
+    EXPECT_NE(m_document->GetTitle().find(CPdkDoc::kTitleSuffix), std::u16string::npos);
+    EXPECT_EQ(m_document->GetLastWord(), u"house");
+    // A set that does not exist changes nothing.
+    Run(u"SelDef", {{u"id", u"7"}});
+    EXPECT_EQ(m_document->GetOptions().activeSet, 1);
+    Run(u"SelDef", {{u"id", u"0"}});
+    EXPECT_EQ(m_document->GetOptions().activeSet, 0);
+}
+
+} // namespace
+} // namespace pdkdoctest

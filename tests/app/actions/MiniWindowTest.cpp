@@ -1,0 +1,258 @@
+// The mini window, the quick view, the stored window rectangles and the view and automatic
+// options, on the sample skin and the sample set.
+
+#include "engine/doc/SettingsTable.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "tests/app/actions/PanelsFixture.h"
+
+namespace pdkdoctest {
+namespace {
+
+// The application's side as a recording fake.
+struct HostRecord {
+    int hookInstalls = 0;
+    int hookRemovals = 0;
+    bool hookInstalled = false;
+    bool hookWorks = true;
+    int clipboardJoins = 0;
+    int clipboardLeaves = 0;
+    CKvFrame* mini = nullptr;
+    bool miniActive = false;
+};
+HostRecord g_host;
+
+bool FakeHook(bool install)
+{
+    if (!install) {
+        ++g_host.hookRemovals;
+        g_host.hookInstalled = false;
+        return true;
+    }
+    ++g_host.hookInstalls;
+    g_host.hookInstalled = g_host.hookWorks;
+    return g_host.hookWorks;
+}
+bool FakeHookInstalled()
+{
+    return g_host.hookInstalled;
+}
+bool FakeClipboard(bool join)
+{
+    ++(join ? g_host.clipboardJoins : g_host.clipboardLeaves);
+    return true;
+}
+void FakeMini(CKvFrame* mini, bool active)
+{
+    g_host.mini = mini;
+    g_host.miniActive = active;
+}
+constexpr PdkPanelHost kFakeHost {&FakeHook, &FakeHookInstalled, &FakeClipboard, &FakeMini};
+
+class MiniWindow : public PanelsTest {
+protected:
+    void SetUp() override
+    {
+        g_host = HostRecord {};
+        pdkactions::SetPanelHost(&kFakeHost);
+        PanelsTest::SetUp();
+        m_parts.mainFrame->SetVisible(true, true, false);
+    }
+    void TearDown() override
+    {
+        pdkactions::SetPanelHost(nullptr);
+        PanelsTest::TearDown();
+    }
+    static RECT WindowRect(CKvFrame* frame)
+    {
+        RECT rect {};
+        GetWindowRect(frame->GetSafeHwnd(), &rect);
+        return rect;
+    }
+};
+
+TEST(MiniWindowRects, AStoredRectangleIsUsedOnlyWholeAndOnAMonitor)
+{
+    struct Case {
+        const char* text;
+        bool used;
+    };
+    const Case cases[] = {
+        {"10,10,400,300", true},
+        {"10, 20, 300, 240", true},
+        {"0,0,1,1", true},
+        {"-5,10,400,300", false}, // negative
+        {"400,10,10,300", false}, // reversed
+        {"10,300,400,10", false},
+        {"1,2,3", false}, // fewer than four numbers
+        {"a,b,c,d", false},
+        {"10,10,400,300x", false},
+        {"0,0,99999,99999", false}, // beyond 32,767
+        {"30000,30000,30100,30100", false}, // on no monitor
+        {"", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        const auto rect = pdkactions::StoredWindowRect(c.text);
+        EXPECT_EQ(rect.has_value(), c.used);
+    }
+    const auto rect = pdkactions::StoredWindowRect("10,20,400,300");
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->left, 10);
+    EXPECT_EQ(rect->top, 20);
+    EXPECT_EQ(rect->right, 400);
+    EXPECT_EQ(rect->bottom, 300);
+}
+
+TEST(MiniWindowQuickView, TheSizeFollowsTheEntrysLines)
+{
+    const std::u16string lineBreak = u"\x7Fn";
+    EXPECT_EQ(pdkactions::QuickViewSize(std::u16string(20, u'a')).cx, 200);
+    EXPECT_EQ(pdkactions::QuickViewSize(std::u16string(20, u'a')).cy, 150);
+    EXPECT_EQ(pdkactions::QuickViewSize(std::u16string(40, u'a')).cx, 240);
+    EXPECT_EQ(pdkactions::QuickViewSize(std::u16string(58, u'a')).cx, 348);
+    EXPECT_EQ(pdkactions::QuickViewSize(std::u16string(59, u'a')).cx, 380);
+    std::u16string lines;
+    for (int i = 0; i < 10; ++i)
+        lines += u"word" + lineBreak;
+    EXPECT_EQ(pdkactions::QuickViewSize(lines).cy, 120); // ten lines
+    // Every 50 characters of a line count one more line.
+    EXPECT_EQ(pdkactions::QuickViewSize(std::u16string(499, u'a') + lineBreak + lines).cy, 240);
+    std::u16string many;
+    for (int i = 0; i < 40; ++i)
+        many += u"w" + lineBreak;
+    EXPECT_EQ(pdkactions::QuickViewSize(many).cy, 350);
+    EXPECT_EQ(pdkactions::QuickViewSize(u"").cx, 200);
+}
+
+TEST_F(MiniWindow, SwitchingMovesTheHistoryAndTheEntryAndBack)
+{
+    m_parts.dictCombo->AddItem(u"first", nullptr, false);
+    m_parts.dictCombo->AddItem(u"second", nullptr, false);
+    Run(u"MyTranslate", {{u"word", u"house"}});
+    Run(u"Switch2Easy", {{u"easy", u"true"}});
+    ASSERT_TRUE(m_miniWindow.miniFrame);
+    EXPECT_TRUE(m_miniWindow.mini);
+    EXPECT_TRUE(m_miniWindow.miniFrame->IsVisible(false));
+    EXPECT_FALSE(m_parts.mainFrame->IsVisible(false));
+    // On screen: its top-right corner at the screen's when no rectangle was stored.
+    const RECT rect = WindowRect(m_miniWindow.miniFrame);
+    EXPECT_GT(rect.right - rect.left, 0);
+    EXPECT_EQ(rect.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_TRUE(DocConfigGet("WinMini", 0) && *DocConfigGet("WinMini", 0));
+    ASSERT_TRUE(m_miniWindow.easyCombo);
+    EXPECT_EQ(m_miniWindow.easyCombo->GetItemCount(), 2);
+    ASSERT_TRUE(m_miniWindow.easyEntry);
+    EXPECT_NE(m_miniWindow.easyEntry->GetEntryIndex(), 0u);
+    EXPECT_EQ(m_miniWindow.easyEntry->GetEntryIndex(), m_parts.dictEntry->GetEntryIndex());
+    EXPECT_EQ(g_host.mini, m_miniWindow.miniFrame);
+    EXPECT_TRUE(g_host.miniActive);
+    EXPECT_EQ(g_host.hookInstalls, 1);
+    Run(u"Switch2Easy", {{u"easy", u"false"}});
+    EXPECT_FALSE(m_miniWindow.mini);
+    EXPECT_FALSE(m_miniWindow.miniFrame->IsVisible(false));
+    EXPECT_TRUE(m_parts.mainFrame->IsVisible(false));
+    EXPECT_EQ(g_host.hookRemovals, 1); // "EasyGet" is off
+    EXPECT_EQ(m_parts.dictCombo->GetItemCount(), 2);
+}
+
+TEST_F(MiniWindow, SavingAndRestoringTheRectanglesIsAnExactRoundTrip)
+{
+    Run(u"Switch2Easy", {{u"easy", u"true"}});
+    ASSERT_TRUE(m_miniWindow.miniFrame);
+    SetWindowPos(m_miniWindow.miniFrame->GetSafeHwnd(), nullptr, 100, 120, 310, 250,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_parts.mainFrame->GetSafeHwnd(), nullptr, 40, 30, 700, 500,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT mini = WindowRect(m_miniWindow.miniFrame);
+    const RECT main = WindowRect(m_parts.mainFrame);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        pdkactions::SaveWindowRects();
+        // Moved away, then put back from what was stored.
+        SetWindowPos(m_miniWindow.miniFrame->GetSafeHwnd(), nullptr, 0, 0, 50, 50, SWP_NOZORDER);
+        SetWindowPos(m_parts.mainFrame->GetSafeHwnd(), nullptr, 0, 0, 60, 60, SWP_NOZORDER);
+        EXPECT_TRUE(pdkactions::RestoreFrameRect(m_miniWindow.miniFrame, "WinMini", true));
+        EXPECT_TRUE(pdkactions::RestoreFrameRect(m_parts.mainFrame, "WinStnd", false));
+        const RECT miniAgain = WindowRect(m_miniWindow.miniFrame);
+        const RECT mainAgain = WindowRect(m_parts.mainFrame);
+        EXPECT_EQ(miniAgain.right - miniAgain.left, mini.right - mini.left);
+        EXPECT_EQ(miniAgain.bottom - miniAgain.top, mini.bottom - mini.top);
+        EXPECT_EQ(miniAgain.left, mini.left);
+        EXPECT_EQ(mainAgain.left, main.left);
+        EXPECT_EQ(mainAgain.bottom, main.bottom);
+    }
+    // A value that is not usable centres the frame instead.
+    DocConfigSet("WinMini", 0, "400,10,10,300");
+    EXPECT_FALSE(pdkactions::RestoreFrameRect(m_miniWindow.miniFrame, "WinMini", true));
+}
+
+TEST_F(MiniWindow, TheQuickViewShowsTheCurrentEntrySizedToIt)
+{
+    Run(u"MyTranslate", {{u"word", u"house"}});
+    m_document->SetViewOptions(m_document->GetViewOptions() | pdkactions::kViewResMini);
+    ASSERT_NE(m_parts.dictEntry->GetEntryIndex(), 0u);
+    Run(u"ViewMini");
+    ASSERT_TRUE(m_miniWindow.quickFrame);
+    ASSERT_TRUE(m_miniWindow.quickEntry);
+    EXPECT_TRUE(m_miniWindow.quickFrame->IsVisible(false));
+    EXPECT_GT(m_miniWindow.quickEntry->GetTextBufferLength(), 0);
+    const RECT rect = WindowRect(m_miniWindow.quickFrame);
+    const SIZE size = pdkactions::QuickViewSize(std::u16string_view(
+        m_miniWindow.quickEntry->GetTextBuffer(),
+        std::size_t(m_miniWindow.quickEntry->GetTextBufferLength())));
+    EXPECT_EQ(rect.right - rect.left, size.cx);
+    EXPECT_EQ(rect.bottom - rect.top, size.cy);
+}
+
+TEST_F(MiniWindow, ViewOptionsAnswerTheLastParameterGiven)
+{
+    m_document->SetViewOptions(0);
+    Run(u"SetOptView", {{u"ResMini", u"1"}, {u"TipDay", u"1"}, {u"HelpList", u"0"}});
+    EXPECT_EQ(m_document->GetViewOptions(), pdkactions::kViewResMini | pdkactions::kViewTipDay);
+    EXPECT_EQ(Run(u"GetOptView", {{u"ResMini", u"1"}, {u"TipDay", u"1"}}), "1");
+    EXPECT_EQ(Run(u"GetOptView", {{u"TipDay", u"1"}, {u"OnTop", u"1"}}), "1");
+    EXPECT_EQ(Run(u"GetOptView", {{u"ResNavi", u"1"}}), "0");
+    EXPECT_EQ(Run(u"GetOptView"), "");
+    Run(u"SetOptView", {{u"OnTop", u"1"}});
+    EXPECT_TRUE(m_parts.mainFrame->IsOnTop());
+    Run(u"SetOptView", {{u"OnTop", u"0"}});
+    EXPECT_FALSE(m_parts.mainFrame->IsOnTop());
+
+    m_document->SetAutoOptions(0);
+    Run(u"SetOptAuto", {{u"AutoPlay", u"1"}});
+    EXPECT_EQ(Run(u"GetOptAuto", {{u"AutoPlay", u"1"}, {u"AutoGet", u"1"}}), "0");
+    EXPECT_EQ(Run(u"GetOptAuto", {{u"AutoGet", u"1"}, {u"AutoPlay", u"1"}}), "0"); // order fixed
+    EXPECT_EQ(Run(u"GetOptAuto", {{u"AutoPlay", u"1"}}), "1");
+    EXPECT_EQ(Run(u"GetOptAuto"), "");
+}
+
+TEST_F(MiniWindow, TheClipboardChainIsJoinedOnceAndTheHookUsesTheMainWindow)
+{
+    m_document->SetAutoOptions(0);
+    Run(u"SetOptAuto", {{u"AutoGet", u"1"}});
+    Run(u"SetOptAuto", {{u"AutoGet", u"1"}});
+    EXPECT_EQ(g_host.clipboardJoins, 1);
+    Run(u"SetOptAuto", {{u"AutoGet", u"0"}});
+    Run(u"SetOptAuto", {{u"AutoGet", u"0"}});
+    EXPECT_EQ(g_host.clipboardLeaves, 1);
+    EXPECT_EQ(Run(u"GetOptAuto", {{u"AutoGet", u"1"}}), "0");
+    // "EasyGet" before the mini window exists: installed all the same (with the main window,
+    // which the application's side takes).
+    EXPECT_FALSE(m_miniWindow.miniFrame);
+    Run(u"SetOptAuto", {{u"EasyGet", u"1"}});
+    EXPECT_EQ(g_host.hookInstalls, 1);
+    EXPECT_EQ(Run(u"GetOptAuto", {{u"EasyGet", u"1"}}), "1");
+    Run(u"SetOptAuto", {{u"EasyGet", u"0"}});
+    EXPECT_EQ(g_host.hookRemovals, 1);
+    // A hook that cannot be installed leaves the option off and is told once.
+    g_host.hookWorks = false;
+    Run(u"SetOptAuto", {{u"EasyGet", u"1"}});
+    Run(u"SetOptAuto", {{u"EasyGet", u"1"}});
+    EXPECT_EQ(Run(u"GetOptAuto", {{u"EasyGet", u"1"}}), "0");
+    EXPECT_TRUE(m_viewOptions.hookFailureTold);
+}
+
+} // namespace
+} // namespace pdkdoctest
