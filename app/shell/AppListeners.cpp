@@ -155,7 +155,7 @@ void CPdkApp::BindIntegrations(CKvFrame* frame)
     if (options & kOptionAutoGet)
         JoinClipboardChain(window);
     if (options & kOptionEasyGet)
-        InstallMouseHook(u"syst\\Trevane.dll", GetProgramFolder().c_str(), window);
+        InstallMouseHook(kHookLibraryFile, GetProgramFolder().c_str(), window);
 }
 
 void CPdkApp::JoinClipboardChain(HWND window)
