@@ -250,11 +250,7 @@ INT QueryMorphology(const WCHAR* word)
     table.textArea = state.textArea.get();
     table.metrics = state.metrics.data();
     table.callerValue = &state;
-    table.callbacks.measure = &OnMeasure;
-    table.callbacks.draw = &OnDraw;
-    table.callbacks.tabLabel = &OnTabLabel;
-    table.callbacks.groupLabel = &OnGroupLabel;
-    table.callbacks.labelArea = &OnLabelArea;
+    table.callbacks = MorphologyPanelCallbacks();
     // 4. The forms of the word, else of the current entry.
     DictContext& context = document->GetOptions().context;
     const std::string text = word && *word ? EngineTextFromWide(word, 254) : std::string();
@@ -380,6 +376,17 @@ WCHAR* MorfDone(Params*, void*)
     if (CPdkDoc::GetCurrentPdkDoc())
         FreeMorphologyForms();
     return nullptr;
+}
+
+MorfCallbacks MorphologyPanelCallbacks()
+{
+    MorfCallbacks callbacks;
+    callbacks.measure = &OnMeasure;
+    callbacks.draw = &OnDraw;
+    callbacks.tabLabel = &OnTabLabel;
+    callbacks.groupLabel = &OnGroupLabel;
+    callbacks.labelArea = &OnLabelArea;
+    return callbacks;
 }
 
 void ResetMorphologyPanel()

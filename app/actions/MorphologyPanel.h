@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+struct MorfCallbacks;
 class CKvCheckBox;
 class CKvFrame;
 class CKvLabel;
@@ -78,6 +79,9 @@ WCHAR* OnMorfShow(CKvMapStringToPtr* params, void* context);
 WCHAR* MTTab(CKvMapStringToPtr* params, void* context);
 WCHAR* MTCombo(CKvMapStringToPtr* params, void* context);
 WCHAR* MorfDone(CKvMapStringToPtr* params, void* context);
+
+// The callbacks the panel installs in the engine's table context (their value: the state).
+MorfCallbacks MorphologyPanelCallbacks();
 
 // Forgets the panel (a new skin, or a test's reset); the form buffer is freed.
 void ResetMorphologyPanel();
