@@ -176,6 +176,7 @@ void OnDraw(int x, int y, int width, int height, const char* text, int, void* va
         if (!parent)
             return;
         label = new CKvLabel(0, nullptr);
+        label->SetTransparent(true);
         const RECT rect {0, 0, 1, 1};
         if (!label->Create(rect, parent, WS_CHILD | WS_VISIBLE)) {
             delete label;

@@ -148,16 +148,20 @@ INT CPdkDoc::FillIndexList(const std::vector<std::uint32_t>& ids, CKvContainer* 
         GetWindowRect(window, &templateRect);
     const INT rowHeight = std::max<INT>(templateRect.bottom - templateRect.top, 1);
     CKvFont* font = templateRow->GetFont(0);
+    // The rows are the panel's check boxes but the template (the group's own window may stand
+    // among them too).
     std::vector<CKvContainer*> rows;
     for (CKvContainer* child = panel->GetFirstChild(); child; child = child->GetNextSibling(false))
-        rows.push_back(child);
+        if (child != templateRow && dynamic_cast<CKvCheckBox*>(child))
+            rows.push_back(child);
+    // In row order: each row's id is the template's plus its number.
+    std::stable_sort(rows.begin(), rows.end(),
+        [](CKvContainer* a, CKvContainer* b) { return a->GetId() < b->GetId(); });
     m_indexEntries.clear();
     std::array<char16_t, kIndexLineMax + 1> line {};
     std::size_t n = 0;
     for (; n < ids.size() && ids[n]; ++n) {
-        CKvCheckBox* row = n < rows.size() ? dynamic_cast<CKvCheckBox*>(rows[n]) : nullptr;
-        if (!row && n < rows.size())
-            break; // a child that is no row ends the panel's rows
+        auto* row = n < rows.size() ? static_cast<CKvCheckBox*>(rows[n]) : nullptr;
         if (!row) {
             row = dynamic_cast<CKvCheckBox*>(templateRow->Clone());
             const RECT rect {0, 0, 10, rowHeight};
