@@ -176,6 +176,7 @@ void OnDraw(int x, int y, int width, int height, const char* text, int, void* va
         if (!parent)
             return;
         label = new CKvLabel(0, nullptr);
+        label->SetTransparent(true);
         const RECT rect {0, 0, 1, 1};
         if (!label->Create(rect, parent, WS_CHILD | WS_VISIBLE)) {
             delete label;
@@ -250,11 +251,7 @@ INT QueryMorphology(const WCHAR* word)
     table.textArea = state.textArea.get();
     table.metrics = state.metrics.data();
     table.callerValue = &state;
-    table.callbacks.measure = &OnMeasure;
-    table.callbacks.draw = &OnDraw;
-    table.callbacks.tabLabel = &OnTabLabel;
-    table.callbacks.groupLabel = &OnGroupLabel;
-    table.callbacks.labelArea = &OnLabelArea;
+    table.callbacks = MorphologyPanelCallbacks();
     // 4. The forms of the word, else of the current entry.
     DictContext& context = document->GetOptions().context;
     const std::string text = word && *word ? EngineTextFromWide(word, 254) : std::string();
@@ -380,6 +377,17 @@ WCHAR* MorfDone(Params*, void*)
     if (CPdkDoc::GetCurrentPdkDoc())
         FreeMorphologyForms();
     return nullptr;
+}
+
+MorfCallbacks MorphologyPanelCallbacks()
+{
+    MorfCallbacks callbacks;
+    callbacks.measure = &OnMeasure;
+    callbacks.draw = &OnDraw;
+    callbacks.tabLabel = &OnTabLabel;
+    callbacks.groupLabel = &OnGroupLabel;
+    callbacks.labelArea = &OnLabelArea;
+    return callbacks;
 }
 
 void ResetMorphologyPanel()

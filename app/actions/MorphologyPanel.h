@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+struct MorfCallbacks;
 class CKvCheckBox;
 class CKvFrame;
 class CKvLabel;
@@ -57,7 +58,9 @@ struct MorphologyPanelState {
     INT tabsRefused = 0; // group tabs beyond the id range, last query
     std::unique_ptr<TableContext> table; // the engine's table context of the last query
     std::unique_ptr<char[]> textArea; // its text area, kTextAreaBytes
-    std::array<std::uint8_t, 11> metrics {};
+    // The layout metrics the engine reads (minimum width and height, gaps between rows, groups
+    // and columns, the label area's offset); the line height it measures itself.
+    std::array<std::uint8_t, 11> metrics {50, 50, 0, 15, 10, 10, 0, 15, 8, 0, 0};
 };
 
 // The record the actions work on: the application's (SetMorphologyRecord), else their own.
@@ -78,6 +81,9 @@ WCHAR* OnMorfShow(CKvMapStringToPtr* params, void* context);
 WCHAR* MTTab(CKvMapStringToPtr* params, void* context);
 WCHAR* MTCombo(CKvMapStringToPtr* params, void* context);
 WCHAR* MorfDone(CKvMapStringToPtr* params, void* context);
+
+// The callbacks the panel installs in the engine's table context (their value: the state).
+MorfCallbacks MorphologyPanelCallbacks();
 
 // Forgets the panel (a new skin, or a test's reset); the form buffer is freed.
 void ResetMorphologyPanel();

@@ -280,6 +280,8 @@ std::vector<RowPlacement> ApplyPanelLayout(
             component->SetEnabled(true);
             component->SetVisible(true, false, false);
         }
+        // Its parts go where its own layout puts them.
+        component->DoLayout();
         component->Repaint(true, false);
     }
     return placements;

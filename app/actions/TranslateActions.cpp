@@ -377,14 +377,17 @@ WCHAR* ShowEntryMenu(Params* params, void* context)
     CKvEntryView* body = window ? window->GetBodyView() : nullptr;
     const WCHAR* selection = body ? body->GetSelectionText() : nullptr;
     const bool selected = selection && *selection;
+    CPdkDoc* document = Doc();
+    const bool morphology = selected && document && document->ShowMorphology(selection) > 0;
     const std::vector<CKvContainer*> rows = Rows(list);
     INT width = 0;
     INT height = 0;
     INT visibleRows = 0;
     for (INT row = 0; row < std::min<INT>(kMenuRows, INT(rows.size())); ++row) {
-        // The morphology row stays hidden until the morphology panel answers for it.
-        const bool visible = selected ? (row != kMenuRowMorphology && row != kMenuRowHidden)
-                                      : row == kMenuRowAlways;
+        // The morphology row shows when the morphology knows the selected word.
+        const bool visible = selected
+            ? (row != kMenuRowHidden && (row != kMenuRowMorphology || morphology))
+            : row == kMenuRowAlways;
         CKvContainer* item = rows[std::size_t(row)];
         item->SetVisible(visible, false, false);
         if (!visible)

@@ -22,6 +22,7 @@
 #include "entryview/view/CKvBaseEntryView.h"
 #include "entryview/view/CKvEntryViewOwnerI.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
+#include "framework/base/CKvAppSI.h"
 #include "framework/base/CKvString.h"
 #include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/LocalizedStrings.h"
@@ -315,8 +316,13 @@ INT CPdkDoc::FindWordIn(const WCHAR* word, INT mode, CKvBaseEntryWnd* window)
         if (CKvBaseEntryWnd* target = EntryWindowOr(window))
             target->Repaint(CKvBaseEntryWnd::kBothParts, true);
     }
-    // 7. The results tree.
+    // 7. The results tree, and the index panel while it stands in for the tree.
     FillResultsTree();
+    if (m_parts && m_parts->indexMode) {
+        CKvAppSI* script = CKvAppSI::Get();
+        FillIndexList(GetOptions().context.results,
+            script ? dynamic_cast<CKvContainer*>(script->FindComponent(u"IndexList")) : nullptr);
+    }
     // 8. The side tabs whose pages have something to show come back: the words (the list
     // follows every search) and, with a set open, its dictionaries. Hidden for good, they would
     // leave an empty band and no way back to those pages.

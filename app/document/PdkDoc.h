@@ -187,6 +187,7 @@ public:
     // made from the template "IndexItem" as needed and kept; rows beyond the list are hidden and
     // the first row is checked. 0 (the panel unchanged) without "IndexItem" or a panel.
     INT FillIndexList(const std::vector<std::uint32_t>& ids, CKvContainer* panel);
+    static constexpr std::size_t kIndexLineMax = 256;
     // Searches by mode: 0 full text (the word as the query, the two filters as the part and
     // style restrictions), 1 wildcard, 2 anagram; the results fill the lists and the results
     // tree, and the first is shown. Returns the number of results; 0 for another mode.

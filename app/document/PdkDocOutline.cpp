@@ -3,7 +3,15 @@
 
 #include "app/document/PdkDoc.h"
 
+#include "app/document/MainParts.h"
 #include "app/models/tree_data.h"
+#include "engine/dict/EntryMarkup.h"
+#include "framework/base/CKvAppSI.h"
+#include "framework/graphics/CKvGUIUtils.h"
+#include "skin/actions/KvActionFrame.h"
+#include "toolkit/controls/CKvCheckBox.h"
+#include "toolkit/controls/CKvCheckBoxGroup.h"
+#include "toolkit/controls/CKvToggleButton.h"
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/ResultTree.h"
 #include "platform/win/WinUser.h"
@@ -17,9 +25,9 @@
 namespace {
 
 // The mark-up code that starts (and with "." ends) the marked part of an outline line.
-constexpr char16_t kMarkupCode = 0x7F;
-constexpr char16_t kMarkedStart[] = {kMarkupCode, u'b', u'+', 0};
-constexpr char16_t kMarkedEnd[] = {kMarkupCode, u'b', u'.', 0};
+constexpr char16_t kOutlineMark = 0x7F;
+constexpr char16_t kMarkedStart[] = {kOutlineMark, u'b', u'+', 0};
+constexpr char16_t kMarkedEnd[] = {kOutlineMark, u'b', u'.', 0};
 
 } // namespace
 
@@ -36,7 +44,7 @@ std::u16string CPdkDoc::OutlineLine(std::u16string_view text)
         } else if (c == u'^' && !marked) {
             line += kMarkedStart;
             marked = true;
-        } else if (c != kMarkupCode) {
+        } else if (c != kOutlineMark) {
             line += c;
         }
     }
@@ -125,4 +133,76 @@ INT CPdkDoc::FillHelpContents(CKvTree* tree)
     const int lines = DocFillHelpContents(contents);
     InsertOutlineItems(tree, contents, kOutlineEveryKind | kOutlineEveryLevel, 0);
     return lines;
+}
+
+INT CPdkDoc::FillIndexList(const std::vector<std::uint32_t>& ids, CKvContainer* panel)
+{
+    CKvAppSI* script = CKvAppSI::Get();
+    auto* templateRow = script ? dynamic_cast<CKvCheckBox*>(script->FindComponent(u"IndexItem")) : nullptr;
+    if (!templateRow || !panel)
+        return 0;
+    auto* group = dynamic_cast<CKvCheckBoxGroup*>(script->FindComponent(u"IndexItems"));
+    auto* content = dynamic_cast<CWnd*>(panel);
+    RECT templateRect {};
+    if (HWND window = templateRow->GetClientWindow())
+        GetWindowRect(window, &templateRect);
+    const INT rowHeight = std::max<INT>(templateRect.bottom - templateRect.top, 1);
+    CKvFont* font = templateRow->GetFont(0);
+    // The rows are the panel's check boxes but the template (the group's own window may stand
+    // among them too).
+    std::vector<CKvContainer*> rows;
+    for (CKvContainer* child = panel->GetFirstChild(); child; child = child->GetNextSibling(false))
+        if (child != templateRow && dynamic_cast<CKvCheckBox*>(child))
+            rows.push_back(child);
+    // In row order: each row's id is the template's plus its number.
+    std::stable_sort(rows.begin(), rows.end(),
+        [](CKvContainer* a, CKvContainer* b) { return a->GetId() < b->GetId(); });
+    m_indexEntries.clear();
+    std::array<char16_t, kIndexLineMax + 1> line {};
+    std::size_t n = 0;
+    for (; n < ids.size() && ids[n]; ++n) {
+        auto* row = n < rows.size() ? static_cast<CKvCheckBox*>(rows[n]) : nullptr;
+        if (!row) {
+            row = dynamic_cast<CKvCheckBox*>(templateRow->Clone());
+            const RECT rect {0, 0, 10, rowHeight};
+            if (!row || !content || !row->Create(rect, content, WS_CHILD | WS_VISIBLE)) {
+                delete row;
+                break;
+            }
+            row->SetId(templateRow->GetId() + INT(n) + 1);
+            panel->AddChild(row, -1, false);
+            if (group)
+                group->AddCheckBox(row); // a row beyond the group's room stays out of it
+            rows.push_back(row);
+        }
+        line[0] = 0;
+        EntrFormatListItem(GetOptions().context, ids[n], line.data(), line.size());
+        SIZE size {0, 0};
+        CKvGUIUtils::MeasureFormattedText(nullptr, line.data(), font, &size);
+        kvactions::QuietScope quiet(row, true);
+        row->SetText(line.data(), false);
+        const INT check = row->GetCheckButton() ? row->GetCheckButton()->GetPreferredWidth() : 0;
+        row->SetSizeB(std::max<INT>(check + size.cx + 8, 1), rowHeight);
+        row->SetSelected(false, true);
+        row->SetVisible(true, false, false);
+        m_indexEntries.push_back(ids[n]);
+    }
+    // A shorter list leaves no old row visible.
+    for (std::size_t hidden = n; hidden < rows.size(); ++hidden)
+        rows[hidden]->SetVisible(false, false, false);
+    panel->Relayout();
+    if (!rows.empty() && n > 0) {
+        auto* first = dynamic_cast<CKvCheckBox*>(rows.front());
+        kvactions::QuietScope quiet(first, true);
+        first->SetSelected(true, true);
+        if (group) {
+            for (INT member = 0; member < CKvCheckBoxGroup::kCapacity; ++member) {
+                if (group->GetCheckBox(member) == first) {
+                    group->SetSelectedIndex(member, true);
+                    break;
+                }
+            }
+        }
+    }
+    return 1;
 }

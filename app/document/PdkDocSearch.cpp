@@ -44,6 +44,8 @@ constexpr std::array<int, CPdkDoc::kSectionTabs> kSectionTabKinds {
 constexpr INT kSectionBarWidth = 190;
 constexpr INT kSectionBarHeight = 27;
 constexpr std::size_t kQueryWordMax = 254;
+// The caption of the full-text tab.
+constexpr INT kFullTextTabString = 61408;
 
 } // namespace
 
@@ -112,6 +114,12 @@ INT CPdkDoc::AdvancedSearch(
     FillResultsTree();
     SelectResultInTree(false);
     ShowSearchTabs();
+    // A full-text search that found something offers its hits on the full-text tab.
+    if (mode == kModeFullText && found && m_parts) {
+        ShowResultTab(kFullTextTabString, 0, 1);
+        if (CKvContainer* bar = m_parts->ftxTab ? m_parts->ftxTab->GetParentComponent() : nullptr)
+            bar->Relayout();
+    }
     return found;
 }
 
@@ -175,7 +183,7 @@ void CPdkDoc::ShowTabResults(INT group, INT position)
         // The extra list: the entries of the set's flagged dictionary.
         if (GetDisplayFlags() & 0x80) {
             ResultList entries;
-            DocFillEntryList(GetOptions(), true, entries);
+            DocFillEntryList(GetOptions().context, true, entries);
             FlagCleared idle(m_listsIdle);
             m_shownResults = entries.ids;
             InsertOutlineItems(m_parts->findTree, entries, kOutlineEveryKind | kOutlineEveryLevel, 0);

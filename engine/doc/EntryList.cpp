@@ -16,10 +16,9 @@ constexpr std::size_t kHeadwordMax = 256;
 
 } // namespace
 
-int DocFillEntryList(DocOptions& options, bool on, ResultList& list)
+int DocFillEntryList(DictContext& context, bool on, ResultList& list)
 {
     list = ResultList {};
-    DictContext& context = options.context;
     if (!on) {
         DocPosInfo(context, kPosEndBrowse, 0);
         return 0;

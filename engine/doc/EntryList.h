@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-struct DocOptions;
+struct DictContext;
 struct ResultList;
 
 // At most this many entries go into the list.
@@ -14,4 +14,4 @@ inline constexpr std::size_t kEntryListMax = 20000;
 // its entries from its first one (headword, id, level 0), at most kEntryListMax. Off: ends the
 // browse (as DocPosInfo 55) and empties `list`. Returns the number of items; 0 without a set or
 // a flagged dictionary.
-int DocFillEntryList(DocOptions& options, bool on, ResultList& list);
+int DocFillEntryList(DictContext& context, bool on, ResultList& list);

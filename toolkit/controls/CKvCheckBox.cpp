@@ -131,6 +131,13 @@ CKvToggleButton* CKvCheckBox::MakePart(
     part->SetTransparent(true);
     part->SetName(KvDuplicateWide(name));
     Register(part);
+    // A part asked for once the box has its window (a skin's text or look given after the box
+    // was made) gets its window at once, so it shows and goes with the box.
+    if (GetSafeHwnd()) {
+        part->Create(this, 0, 0);
+        Register(part);
+        m_partsHaveWindows = true;
+    }
     return part;
 }
 
@@ -505,6 +512,11 @@ INT CKvCheckBox::GetTextLength()
 
 void CKvCheckBox::SetText(const WCHAR* text, bool notify)
 {
+    // A box made without a text gets its text part with the first text.
+    if (!m_textPart && text && *text) {
+        GetTextButton();
+        DoLayout();
+    }
     if (m_textPart)
         m_textPart->SetText(text, notify);
 }

@@ -6,10 +6,17 @@
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/ResultTree.h"
 #include "tests/app/document/PdkDocFixture.h"
+#include "app/document/Histories.h"
+#include "engine/doc/SettingsTable.h"
+#include "toolkit/controls/CKvCheckBox.h"
+#include "toolkit/controls/CKvCheckBoxGroup.h"
+#include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvTree.h"
+#include "toolkit/models/CKvListDataModel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,6 +190,147 @@ TEST_F(DocumentOutline, TheHelpContentsFillTheTreeFlat)
     EXPECT_EQ(tree.CountChildren(kTreeNodeRoot, false, false), lines);
     EXPECT_EQ(tree.CountChildren(kTreeNodeRoot, true, false), lines);
     EXPECT_EQ(m_document->FillHelpContents(nullptr), lines);
+}
+
+} // namespace
+} // namespace pdkdoctest
+
+namespace pdkdoctest {
+namespace {
+
+// ---- The index panel, the sets' histories, the user lists ----
+
+class DocumentIndexPanel : public PdkDocTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LoadSkin("<skin><components><frame name=\"F\" prefSize=\"300,300\">"
+                           "<panel name=\"IndexList\"><flowLayout/>"
+                           "<checkBox name=\"IndexItem\" id=\"700\" text=\"row\" visible=\"false\" group=\"IndexItems\"/>"
+                           "</panel></frame></components></skin>"),
+            0);
+        ASSERT_TRUE(m_builder->BuildFrame(u"F"));
+        OpenDocument();
+        ASSERT_TRUE(m_document->IsOpen());
+        m_panel = dynamic_cast<CKvContainer*>(m_builder->FindComponent(u"IndexList"));
+        ASSERT_TRUE(m_panel);
+    }
+
+    // The rows in id order.
+    std::vector<CKvCheckBox*> Boxes()
+    {
+        std::vector<CKvCheckBox*> boxes;
+        for (CKvContainer* row = m_panel->GetFirstChild(); row; row = row->GetNextSibling(false))
+            if (auto* box = dynamic_cast<CKvCheckBox*>(row); box && box->GetId() != 700)
+                boxes.push_back(box);
+        std::sort(boxes.begin(), boxes.end(),
+            [](CKvCheckBox* a, CKvCheckBox* b) { return a->GetId() < b->GetId(); });
+        return boxes;
+    }
+
+    // The rows as "1" (checked) or "0", "-" for a hidden row.
+    std::string Rows()
+    {
+        std::string rows;
+        for (CKvCheckBox* box : Boxes())
+            rows += !box->IsVisible(false) ? '-' : box->IsSelected() ? '1' : '0';
+        return rows;
+    }
+
+    std::vector<std::uint32_t> Ids(std::size_t count)
+    {
+        m_document->FindWord(u"b", 0, 0, 0);
+        std::vector<std::uint32_t> ids = m_document->GetOptions().context.results;
+        ids.resize(count, ids.empty() ? 0 : ids.front());
+        return ids;
+    }
+
+    CKvContainer* m_panel = nullptr;
+};
+
+TEST_F(DocumentIndexPanel, RowsAreMadeOnceAndAShorterListHidesTheRest)
+{
+    const std::vector<std::uint32_t> five = Ids(5);
+    ASSERT_NE(five.front(), 0u);
+    EXPECT_EQ(m_document->FillIndexList(five, m_panel), 1);
+    EXPECT_EQ(Rows(), "10000");
+    std::vector<std::uint32_t> three(five.begin(), five.begin() + 3);
+    three.push_back(0);
+    three.push_back(five[4]); // after the first 0 nothing counts
+    EXPECT_EQ(m_document->FillIndexList(three, m_panel), 1);
+    EXPECT_EQ(Rows(), "100--") << "no new row, the old ones hidden";
+    EXPECT_EQ(m_document->GetIndexEntries().size(), 3u);
+    // Each made row has an id of its own after the template's: the template's plus its number.
+    INT expected = 701;
+    for (CKvCheckBox* box : Boxes())
+        EXPECT_EQ(box->GetId(), expected++);
+}
+
+TEST_F(DocumentIndexPanel, AFullGroupLeavesLaterRowsOutAndNoTemplateChangesNothing)
+{
+    const std::vector<std::uint32_t> many = Ids(25);
+    EXPECT_EQ(m_document->FillIndexList(many, m_panel), 1);
+    EXPECT_EQ(Rows().size(), 25u);
+    auto* group = dynamic_cast<CKvCheckBoxGroup*>(m_builder->FindComponent(u"IndexItems"));
+    ASSERT_TRUE(group);
+    EXPECT_TRUE(group->GetCheckBox(CKvCheckBoxGroup::kCapacity - 1));
+    EXPECT_EQ(group->GetSelectedIndex(), 1) << "the first row, after the template";
+    // Without the template (another skin) nothing changes and 0 comes back.
+    ASSERT_EQ(LoadSkin("<skin><components><frame name=\"G\"/></components></skin>"), 0);
+    const std::string before = Rows();
+    EXPECT_EQ(m_document->FillIndexList(many, nullptr), 0);
+    EXPECT_EQ(Rows(), before);
+}
+
+class DocumentSets : public PdkDocTest {
+protected:
+    void SetUp() override { StartSample(); }
+
+    std::vector<std::u16string> History(CKvComboBox* combo)
+    {
+        std::vector<std::u16string> items;
+        CollectComboItems(items, combo);
+        return items;
+    }
+};
+
+TEST_F(DocumentSets, EachSetKeepsItsOwnHistoryRow)
+{
+    DocOptions& options = m_document->GetOptions();
+    // A second set: the same specification in the next row.
+    DocConfigSet("Dict", 1, DocConfigGet("Dict", 0));
+    options.setCount = 2;
+    DocConfigSet("Hist", 1, "tree;stone");
+    ASSERT_TRUE(m_parts.dictCombo);
+    m_parts.dictCombo->RemoveAllItems(true);
+    AddToHistoryCombo(u"house", m_parts.dictCombo);
+    AddToHistoryCombo(u"apple", m_parts.dictCombo);
+    EXPECT_TRUE(m_document->SelectDictionarySet(1));
+    EXPECT_EQ(options.activeSet, 1);
+    EXPECT_STREQ(DocConfigGet("Hist", 0), "apple;house");
+    EXPECT_EQ(History(m_parts.dictCombo), (std::vector<std::u16string> {u"tree", u"stone"}));
+    EXPECT_TRUE(m_document->SelectDictionarySet(0));
+    EXPECT_STREQ(DocConfigGet("Hist", 1), "tree;stone");
+    EXPECT_EQ(History(m_parts.dictCombo), (std::vector<std::u16string> {u"apple", u"house"}));
+    EXPECT_TRUE(m_document->IsOpen());
+    // A set that does not exist changes nothing.
+    for (const INT bad : {-1, 2, 64})
+        EXPECT_FALSE(m_document->SelectDictionarySet(bad)) << bad;
+    EXPECT_EQ(options.activeSet, 0);
+}
+
+TEST_F(DocumentSets, UserListsWithoutAUserDictionaryStayAsTheyAre)
+{
+    // The sample set has no user dictionary: nothing can be added, nothing deleted.
+    auto* owned = new CKvListExt(1, 0, 0); // its window owns it
+    ASSERT_TRUE(owned->Create(RECT {0, 0, 100, 100}, m_parts.mainFrame, WS_CHILD));
+    EXPECT_EQ(m_document->FillUserList(owned, '+'), 0);
+    EXPECT_EQ(m_document->AddUserListItem(owned, '+', u"alpha"), 0u);
+    EXPECT_EQ(owned->GetModel() ? owned->GetModel()->GetCount() : 0, 0);
+    EXPECT_FALSE(m_document->DeleteUserListItem(owned, 0));
+    EXPECT_FALSE(m_document->DeleteUserListItem(nullptr, 0));
+    EXPECT_EQ(m_document->GetUserItemFields(12345), u"");
+    owned->DestroyWindow();
 }
 
 } // namespace

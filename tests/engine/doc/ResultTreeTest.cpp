@@ -6,6 +6,7 @@
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/DocResults.h"
+#include "engine/doc/EntryList.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/WordSearch.h"
 #include "tests/engine/search/SearchFixtures.h"
@@ -371,6 +372,17 @@ TEST(DocPositionInfo, FlaggedDictionaryEntryListsAndDisplay)
     EXPECT_EQ(context.searchFlags, kSearchFullText);
     EXPECT_EQ(DocPosInfo(context, 54, 0), static_cast<std::int32_t>(first));
     EXPECT_EQ(DocPosInfo(context, 55, 0), 1);
+    EXPECT_EQ(context.searchFlags, flags);
+    // The extra list: the flagged dictionary's entries from its first, browsing meanwhile.
+    ResultList extra;
+    EXPECT_EQ(DocFillEntryList(context, true, extra), 2);
+    EXPECT_EQ(extra.ids, (std::vector<std::uint32_t> {first, EntryIdMake(0, 1, 2)}));
+    EXPECT_EQ(extra.texts, (std::vector<std::u16string> {u"word1", u"word2"}));
+    EXPECT_EQ(extra.flags, (std::vector<std::uint16_t> {0, 0}));
+    EXPECT_TRUE(context.browsing);
+    EXPECT_EQ(DocFillEntryList(context, false, extra), 0);
+    EXPECT_TRUE(extra.ids.empty());
+    EXPECT_FALSE(context.browsing);
     EXPECT_EQ(context.searchFlags, flags);
     DictCloseSet(context.setIndex);
     EXPECT_EQ(EntrFormatTip(context, tip, 4), 0u); // no set, no help

@@ -1,0 +1,107 @@
+// The find and advanced-find frames: bound once with their histories, shown and hidden, and a
+// skin that lacks parts of them.
+
+#include "engine/doc/SettingsTable.h"
+#include "tests/app/actions/SearchPanelsFixture.h"
+#include "toolkit/controls/CKvBaseEdit.h"
+#include "toolkit/controls/CKvCheckBox.h"
+#include "toolkit/controls/CKvCheckBoxGroup.h"
+#include "toolkit/windows/CKvFrame.h"
+
+#include <gtest/gtest.h>
+
+namespace pdkdoctest {
+namespace {
+
+using namespace pdkactions;
+
+class FindFrames : public SearchPanelsTest {
+protected:
+    void SetUp() override { RegisterSearchPanelActions(); }
+};
+
+TEST_F(FindFrames, TheAdvancedFrameIsBoundOnceWithItsHistories)
+{
+    StartSampleWithApplicationRows();
+    DocConfigSet("HistXwild", 0, "b*;t?p");
+    DocConfigSet("HistXanag", 0, "tab");
+    Run(u"ShowEntrFindAdv");
+    const FindFrameParts& parts = FindFrameComponents();
+    ASSERT_TRUE(parts.advanced);
+    EXPECT_TRUE(parts.advanced->IsVisible(false));
+    EXPECT_EQ(parts.historiesRead, 1);
+    EXPECT_EQ(History(parts.wildCombo), (std::vector<std::u16string> {u"b*", u"t?p"}));
+    EXPECT_EQ(History(parts.anagCombo), (std::vector<std::u16string> {u"tab"}));
+    EXPECT_TRUE(History(parts.ftxCombo).empty());
+    // A second show reads nothing again: what the user added stays.
+    DocConfigSet("HistXwild", 0, "other");
+    parts.wildEdit->SetText(u"h*", false);
+    Run(u"AdvanceSearch", {{u"type", u"1"}});
+    Run(u"ShowEntrFindAdv");
+    EXPECT_EQ(parts.historiesRead, 1);
+    EXPECT_EQ(History(parts.wildCombo), (std::vector<std::u16string> {u"h*", u"b*", u"t?p"}));
+    // Hiding, and the histories saved for the next start.
+    ShowAdvancedFindFrame(false);
+    EXPECT_FALSE(parts.advanced->IsVisible(false));
+    SaveFindHistories();
+    EXPECT_STREQ(DocConfigGet("HistXwild", 0), "h*;b*;t?p");
+}
+
+TEST_F(FindFrames, TheFindFrameShowsItsFieldAndComboBox)
+{
+    StartSample();
+    Run(u"ShowEntrFind");
+    const FindFrameParts& parts = FindFrameComponents();
+    ASSERT_TRUE(parts.find && parts.findEdit && parts.findCombo);
+    EXPECT_TRUE(parts.find->IsVisible(false));
+    CKvFrame* frame = parts.find;
+    Run(u"ShowEntrFind");
+    EXPECT_EQ(parts.find, frame);
+    EXPECT_TRUE(parts.find->IsVisible(false));
+}
+
+TEST_F(FindFrames, ASkinWithoutTheGroupOrTheComboBoxesStillShowsTheFrame)
+{
+    ASSERT_EQ(LoadSkin("<skin><components><frame name=\"EntrFindAdv\" prefSize=\"200,100\">"
+                       "<panel name=\"P\"><flowLayout/><edit name=\"EFAWildComboEdit\"/></panel>"
+                       "</frame></components></skin>"),
+        0);
+    OpenDocument();
+    Run(u"ShowEntrFindAdv");
+    const FindFrameParts& parts = FindFrameComponents();
+    ASSERT_TRUE(parts.advanced);
+    EXPECT_TRUE(parts.advanced->IsVisible(false));
+    EXPECT_FALSE(parts.group);
+    EXPECT_FALSE(parts.wildCombo);
+    // A search from the page without its combo box searches and keeps no history.
+    parts.wildEdit->SetText(u"b*", false);
+    Run(u"AdvanceSearch", {{u"type", u"1"}});
+    EXPECT_FALSE(m_document->GetOptions().context.results.empty());
+}
+
+TEST_F(FindFrames, WithoutTheFramesNothingIsShownAndNothingFails)
+{
+    ASSERT_EQ(LoadSkin("<skin><components><frame name=\"Other\"/></components></skin>"), 0);
+    OpenDocument();
+    Run(u"ShowEntrFind");
+    Run(u"ShowEntrFindAdv");
+    Run(u"AdvanceSearch", {{u"type", u"1"}});
+    EXPECT_FALSE(FindFrameComponents().find);
+    EXPECT_FALSE(FindFrameComponents().advanced);
+    EXPECT_EQ(AdvancedSearchWaitCount(), 0);
+}
+
+TEST_F(FindFrames, TheGroupGetsItsFirstItemWhenNoneIsSelected)
+{
+    ASSERT_EQ(LoadSkin("<skin><components><frame name=\"EntrFindAdv\" prefSize=\"200,100\">"
+                       "<panel name=\"P\"><flowLayout/>"
+                       "<checkBox name=\"A\" group=\"EFAGroup\"/><checkBox name=\"B\" group=\"EFAGroup\"/>"
+                       "</panel></frame></components></skin>"),
+        0);
+    ASSERT_TRUE(BindAdvancedFindFrame());
+    ASSERT_TRUE(FindFrameComponents().group);
+    EXPECT_EQ(FindFrameComponents().group->GetSelectedIndex(), 0);
+}
+
+} // namespace
+} // namespace pdkdoctest

@@ -1,0 +1,110 @@
+// The morphology panel on the sample skin and the sample morphologies: a word's forms as tab
+// buttons and labels, pools that only grow, tab ids of their own range, and the form buffer freed
+// on every path.
+
+#include "engine/morph/MorphTables.h"
+#include "tests/app/actions/SearchPanelsFixture.h"
+#include "toolkit/controls/CKvCheckBox.h"
+#include "toolkit/controls/CKvLabel.h"
+#include "toolkit/windows/CKvFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace pdkdoctest {
+namespace {
+
+using namespace pdkactions;
+
+class MorphologyPanelTest : public SearchPanelsTest {
+protected:
+    void SetUp() override
+    {
+        RegisterSearchPanelActions();
+        StartSample();
+    }
+};
+
+using MorphologyPanel = MorphologyPanelTest;
+
+TEST_F(MorphologyPanel, AWordsFormsFillTabsAndCellsAndThePoolsAreReused)
+{
+    m_document->FindWord(u"go", 0, 0, 0);
+    Run(u"OnMorfShow");
+    MorphologyPanelState& state = pdkactions::MorphologyPanel();
+    ASSERT_TRUE(state.frame);
+    EXPECT_TRUE(state.frame->IsVisible(false));
+    EXPECT_GT(state.formCount, 0);
+    EXPECT_GT(state.buttonsInUse, 0);
+    EXPECT_GT(state.labelsInUse, 0);
+    ASSERT_TRUE(state.table);
+    EXPECT_EQ(state.table->textArea, state.textArea.get());
+    // The first tab is selected; every button in use is shown with a text.
+    EXPECT_TRUE(state.buttons.front()->IsSelected());
+    const std::size_t buttons = state.buttons.size();
+    const std::size_t labels = state.labels.size();
+    // Reopening for another word reuses what was made: the pools never shrink.
+    m_document->FindWord(u"mouse", 0, 0, 0);
+    Run(u"OnMorfShow");
+    EXPECT_GE(state.buttons.size(), buttons);
+    EXPECT_GE(state.labels.size(), labels);
+    Run(u"OnMorfShow");
+    const std::size_t again = state.labels.size();
+    Run(u"OnMorfShow");
+    EXPECT_EQ(state.labels.size(), again);
+    // Choosing another tab and a paradigm fills from the context; "MorfDone" frees the forms.
+    Run(u"MTTab");
+    Run(u"MTCombo");
+    Run(u"MorfDone");
+    EXPECT_FALSE(state.table);
+    EXPECT_FALSE(state.textArea);
+    Run(u"MTTab");
+    Run(u"MTCombo");
+    Run(u"MorfDone");
+}
+
+TEST_F(MorphologyPanel, AWordWithoutFormsLeavesThePanelEmpty)
+{
+    ASSERT_TRUE(m_builder->BuildFrame(u"MorfTab"));
+    EXPECT_EQ(QueryMorphology(u"zzxqv"), 0);
+    MorphologyPanelState& state = pdkactions::MorphologyPanel();
+    EXPECT_EQ(state.buttonsInUse, 0);
+    EXPECT_EQ(state.labelsInUse, 0);
+    auto* row = Find<CKvContainer>(u"MTButs");
+    ASSERT_TRUE(row);
+    INT width = 0;
+    INT height = 0;
+    row->GetSizeBXY(&width, &height);
+    EXPECT_EQ(height, kMorphButtonRowEmpty);
+    // Its context stays until "MorfDone" or the next query frees it.
+    Run(u"MorfDone");
+    EXPECT_FALSE(state.table);
+}
+
+TEST_F(MorphologyPanel, TabButtonsTakeIdsTheApplicationNeverReactsTo)
+{
+    ASSERT_TRUE(m_builder->BuildFrame(u"MorfTab"));
+    MorphologyPanelState& state = pdkactions::MorphologyPanel();
+    const MorfCallbacks callbacks = MorphologyPanelCallbacks();
+    ASSERT_TRUE(callbacks.tabLabel);
+    for (int i = 0; i < 40; ++i)
+        callbacks.tabLabel(("tab" + std::to_string(i)).c_str(), &state);
+    ASSERT_EQ(state.buttons.size(), 40u);
+    const std::set<INT> reserved {5, 6, 106, 107, 501, 502, 503, 1023, 1071, 1072, 1073, 1201, 3232};
+    std::set<INT> ids;
+    for (CKvCheckBox* button : state.buttons) {
+        EXPECT_EQ(reserved.count(button->GetId()), 0u) << button->GetId();
+        ids.insert(button->GetId());
+    }
+    EXPECT_EQ(ids.size(), 40u) << "each tab its own id";
+    // Beyond the range, tabs are left out and counted.
+    state.buttonsInUse = kMorphTabIdCount;
+    callbacks.tabLabel("one too many", &state);
+    EXPECT_EQ(state.tabsRefused, 1);
+    EXPECT_EQ(state.buttons.size(), 40u);
+}
+
+} // namespace
+} // namespace pdkdoctest

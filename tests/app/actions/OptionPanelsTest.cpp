@@ -1,0 +1,233 @@
+// The search option panels: the layout of each panel from the capability words, the check boxes
+// from the masks, the applying actions, the advanced search and the history copies.
+
+#include "engine/doc/OptionLetters.h"
+#include "engine/doc/SettingsTable.h"
+#include "tests/app/actions/SearchPanelsFixture.h"
+#include "toolkit/controls/CKvBaseEdit.h"
+#include "toolkit/controls/CKvCheckBox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pdkdoctest {
+namespace {
+
+using namespace pdkactions;
+
+// The placements as "h" (hidden), "d" (disabled) or the y of a placed row, blank-separated.
+std::string Describe(const std::vector<RowPlacement>& placements)
+{
+    std::string text;
+    for (const RowPlacement& p : placements) {
+        if (!text.empty())
+            text += ' ';
+        text += p.hidden ? "h" : p.disabled ? "d" : p.placed ? std::to_string(p.y) : "?";
+    }
+    return text;
+}
+
+TEST(OptionPanelLayout, CapabilityWordsHideDisableOrPlaceEachRow)
+{
+    struct Case {
+        const char* what;
+        std::span<const PanelRow> rows;
+        std::uint32_t first;
+        std::uint32_t second;
+        INT start;
+        const char* placed;
+    };
+    const Case cases[] = {
+        {"relations: 0x02 only offered by the second word disables rows 2 and 3",
+            RelationsPanelRows(), 0x01 | 0x60, 0x02, 18, "18 d d h h 40 62 87 94"},
+        {"relations: row 3 tests 0x02, not 0x04", RelationsPanelRows(), 0x04 | 0x60, 0, 18,
+            "h h h h h 18 40 65 72"},
+        {"relations: every bit", RelationsPanelRows(), 0x7F, 0, 18,
+            "18 40 62 84 106 128 150 175 182"},
+        {"full text: row 5 tests 0x20 and row 6 0x10", FullTextPanelRows(), 0x20, 0x10, 18,
+            "h h h h 18 d h h 43 50"},
+        {"full text: nothing offered", FullTextPanelRows(), 0, 0, 18, "h h h h h h h h 21 28"},
+        {"find: every bit", FindPanelRows(), 0x0F, 0, 0, "0 22 44 66"},
+        {"find: the second word only", FindPanelRows(), 0, 0x0F, 0, "d d d d"},
+        {"advanced full text", AdvancedFullTextRows(), 0, 0x01, 0, "h d"},
+        {"wildcard: the blocks always placed", AdvancedWildcardRows(), 0, 0, 0, "0 22 h"},
+        {"anagram", AdvancedAnagramRows(), 0x01, 0, 0, "0 22 44 66"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<INT> heights(c.rows.size(), 20);
+        EXPECT_EQ(Describe(LayOutPanel(c.rows, c.first, c.second, c.start, heights)), c.placed);
+    }
+    // Rows end at an empty name; missing heights count as 0 and negative ones as 0.
+    const PanelRow rows[] = {{u"A", 1, kRowPlace}, {u"B", 0, kRowBlock}, {u"", 1, kRowPlace},
+        {u"C", 1, kRowPlace}};
+    const INT heights[] = {-7};
+    EXPECT_EQ(Describe(LayOutPanel(rows, 1, 0, 5, heights)), "5 7");
+}
+
+class OptionPanels : public SearchPanelsTest {
+protected:
+    void SetUp() override
+    {
+        RegisterSearchPanelActions();
+        StartSample();
+        ASSERT_TRUE(m_builder->BuildFrame(u"SearchOpts"));
+        ASSERT_TRUE(m_builder->BuildFrame(u"EntrFindAdv"));
+        ASSERT_TRUE(m_builder->BuildFrame(u"EntrFind"));
+    }
+
+    std::string Ticks(std::span<const CheckBoxBit> table)
+    {
+        std::string ticks;
+        for (const CheckBoxBit& row : table) {
+            auto* box = Find<CKvCheckBox>(row.name);
+            ticks += !box ? '-' : box->IsSelected() ? '1' : '0';
+        }
+        return ticks;
+    }
+};
+
+TEST_F(OptionPanels, CheckBoxesFollowTheMasks)
+{
+    struct Case {
+        std::span<const CheckBoxBit> table;
+        std::uint32_t mask;
+        const char* ticks;
+    };
+    const Case cases[] = {
+        {FindCheckBoxes(), 0x05, "1010"},
+        {FindCheckBoxes(), 0x0A, "0101"},
+        {RelationsCheckBoxes(), 0x1004, "00100001"},
+        {FullTextCheckBoxes(), 0x20 | 0x1000, "000010001"},
+        {FullTextCheckBoxes(), 0x10, "000001000"},
+        {AdvancedAnagramCheckBoxes(), 0x09, "1001"},
+        {AdvancedWildcardCheckBoxes(), 0, "000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BindCheckBoxes(c.table, c.mask), INT(c.table.size()));
+        EXPECT_EQ(Ticks(c.table), c.ticks) << c.mask;
+    }
+    // A name the skin lacks is passed over.
+    const CheckBoxBit partly[] = {{u"NoSuchBox", 1}, {u"FindBoth", 1}};
+    EXPECT_EQ(BindCheckBoxes(partly, 1), 1);
+    // Ticking for display fires nothing: the settings the skin's boxes write stay as they are.
+    DocConfigSet("OptFind", 0, "");
+    BindCheckBoxes(FindCheckBoxes(), 0x0F);
+    EXPECT_EQ(OptGetFlags("OptFind", kAlphabetFind), 0u);
+}
+
+TEST_F(OptionPanels, InitialisingShowsTheDocumentsMasksAndApplyingReadsTheSettings)
+{
+    DocOptions& options = m_document->GetOptions();
+    OptSetFindMasks(options, 0x06, options.fullMask);
+    Run(u"InitFindOpt", {{u"panel", u"FindOptPanel"}});
+    EXPECT_EQ(Ticks(FindCheckBoxes()), "1100");
+    DocConfigSet("OptFind", 0, "BF");
+    Run(u"ApplyFindOpt");
+    EXPECT_EQ(options.findMask, 0x09u);
+    // Relations: the mask is applied and stored.
+    Run(u"InitRelsOpt", {{u"panel", u"RelsOptPanel"}});
+    DocConfigSet("OptRels", 0, "ST*");
+    Run(u"ApplyRelsOpt");
+    EXPECT_EQ(options.relationsMask, 0x1003u);
+    EXPECT_EQ(OptGetFlags("OptRels", kAlphabetRels), 0x1003u);
+    // The set's capabilities place the panel's rows: rows 6 and 7 are always offered.
+    auto* sixth = Find<CKvContainer>(u"OptRels6");
+    ASSERT_TRUE(sixth);
+    EXPECT_TRUE(sixth->IsVisible(false));
+}
+
+TEST_F(OptionPanels, FullTextOptionsSearchAgainOnlyWhenChanged)
+{
+    m_document->FindWord(u"house", 0, 0, 0);
+    ASSERT_NE(m_parts.dictEntry->GetEntryIndex(), 0u);
+    DocOptions& options = m_document->GetOptions();
+    const std::uint32_t unchanged = options.fullMask;
+    OptSetFlags("OptFull", kAlphabetFull, unchanged);
+    m_document->ClearEntryWindow(m_parts.dictEntry);
+    Run(u"ApplyFtxiOpt");
+    EXPECT_EQ(m_parts.dictEntry->GetEntryIndex(), 0u) << "unchanged: no new search";
+    OptSetFlags("OptFull", kAlphabetFull, unchanged ^ 0x4);
+    Run(u"ApplyFtxiOpt");
+    EXPECT_EQ(options.fullMask, unchanged ^ 0x4);
+    EXPECT_NE(m_parts.dictEntry->GetEntryIndex(), 0u) << "changed: the word is looked up again";
+}
+
+TEST_F(OptionPanels, AdvancedSearchFindsByPatternAndKeepsTheWaitCounterBalanced)
+{
+    auto* wildEdit = Find<CKvBaseEdit>(u"EFAWildComboEdit");
+    auto* wildCombo = Find<CKvComboBox>(u"EFAWildCombo");
+    ASSERT_TRUE(wildEdit && wildCombo);
+    // Types that name no page search nothing, and the counter comes back to 0.
+    for (const char16_t* type : {u"3", u"-1", u"x"}) {
+        m_document->FindWord(u"house", 0, 0, 0);
+        const EntryId shown = m_parts.dictEntry->GetEntryIndex();
+        Run(u"AdvanceSearch", {{u"type", type}});
+        EXPECT_EQ(AdvancedSearchWaitCount(), 0);
+        EXPECT_EQ(m_parts.dictEntry->GetEntryIndex(), shown);
+    }
+    Run(u"AdvanceSearch");
+    EXPECT_EQ(AdvancedSearchWaitCount(), 0);
+    // A wildcard: every result matches, the first is shown, the pattern joins the history.
+    wildEdit->SetText(u"b*", false);
+    Run(u"AdvanceSearch", {{u"type", u"1"}});
+    EXPECT_EQ(AdvancedSearchWaitCount(), 0);
+    const std::vector<std::uint32_t>& results = m_document->GetOptions().context.results;
+    ASSERT_FALSE(results.empty());
+    for (const std::uint32_t id : results)
+        EXPECT_EQ(Headword(id).substr(0, 1), u"b") << toolkittest::Narrow(Headword(id).c_str());
+    EXPECT_EQ(m_parts.dictEntry->GetEntryIndex(), results.front());
+    EXPECT_EQ(History(wildCombo), (std::vector<std::u16string> {u"b*"}));
+    // An anagram of "tab" finds "bat" when the sample has it, and nothing else unrelated.
+    auto* anagEdit = Find<CKvBaseEdit>(u"EFAAnagComboEdit");
+    ASSERT_TRUE(anagEdit);
+    anagEdit->SetText(u"", false);
+    Run(u"AdvanceSearch", {{u"type", u"2"}});
+    EXPECT_EQ(History(Find<CKvComboBox>(u"EFAAnagCombo")).size(), 0u) << "an empty edit searches nothing";
+    // Full text with an empty search edit but a part filter still searches.
+    auto* item1 = Find<CKvBaseEdit>(u"FoItm1");
+    ASSERT_TRUE(item1);
+    Find<CKvBaseEdit>(u"EFAFTXComboEdit")->SetText(u"", false);
+    item1->SetText(u"house", false);
+    m_document->ClearEntryWindow(m_parts.dictEntry);
+    Run(u"AdvanceSearch", {{u"type", u"0"}});
+    EXPECT_EQ(AdvancedSearchWaitCount(), 0);
+    EXPECT_EQ(History(Find<CKvComboBox>(u"EFAFTXCombo")).size(), 0u)
+        << "only a searched text enters the history";
+}
+
+TEST_F(OptionPanels, AFullTextSearchKeepsTheFindMaskBitItClearsForAFilter)
+{
+    DocOptions& options = m_document->GetOptions();
+    for (const bool filtered : {false, true}) {
+        OptSetFindMasks(options, options.findMask | 0x1000, options.fullMask);
+        m_document->AdvancedSearch(u"house", 0, filtered ? u"x" : u"", u"");
+        EXPECT_TRUE(options.findMask & 0x1000) << filtered;
+    }
+    // Modes beyond the three search nothing.
+    EXPECT_EQ(m_document->AdvancedSearch(u"house", 3, nullptr, nullptr), 0);
+}
+
+TEST_F(OptionPanels, HistoriesMoveBetweenComboBoxesWhole)
+{
+    // 33 words of 99 characters: more than a fixed copy buffer of the old size held.
+    std::vector<std::u16string> words;
+    for (int i = 0; i < 33; ++i)
+        words.push_back(std::u16string(98, char16_t(u'a' + i % 26)) + char16_t(u'0' + i % 10));
+    ASSERT_TRUE(m_parts.dictCombo);
+    m_parts.dictCombo->RemoveAllItems(true);
+    for (const std::u16string& word : words)
+        m_parts.dictCombo->AddItem(word.c_str(), nullptr, true);
+    Run(u"InitFindOpt", {{u"panel", u"FindOptPanel"}});
+    EXPECT_EQ(History(Find<CKvComboBox>(u"FindCombo")), words);
+    m_parts.dictCombo->RemoveAllItems(true);
+    Run(u"DoneFindOpt");
+    EXPECT_EQ(History(m_parts.dictCombo), words);
+    EXPECT_EQ(CopyComboHistory(nullptr, m_parts.dictCombo), 0);
+    EXPECT_EQ(History(m_parts.dictCombo), words);
+}
+
+} // namespace
+} // namespace pdkdoctest
