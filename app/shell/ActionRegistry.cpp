@@ -1,5 +1,9 @@
 #include "app/shell/ActionRegistry.h"
 
+#include "app/actions/HelpNavigation.h"
+#include "app/actions/HelpWindow.h"
+#include "app/actions/SettingsFrames.h"
+#include "app/actions/TeacherActions.h"
 #include "app/actions/TranslateActions.h"
 
 #include "platform/base/Clock.h"
@@ -75,7 +79,7 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"InitFindOpt", &NotAvailableYet<u"InitFindOpt">},
     {u"DoneFindOpt", &NotAvailableYet<u"DoneFindOpt">},
     {u"ResetRatio", &NotAvailableYet<u"ResetRatio">},
-    {u"ShowTip", &NotAvailableYet<u"ShowTip">},
+    {u"ShowTip", &pdkactions::ShowTip},
     {u"ShowGram", &NotAvailableYet<u"ShowGram">},
     {u"ShowUsrThm", &NotAvailableYet<u"ShowUsrThm">},
     {u"ShowUsrDict", &NotAvailableYet<u"ShowUsrDict">},
@@ -85,31 +89,31 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"MyDrawEntry", &pdkactions::MyDrawEntry}, // translate and view
     {u"ShowItem", &pdkactions::ShowItem}, // translate and view
     {u"NewUsrThm", &NotAvailableYet<u"NewUsrThm">},
-    {u"SetHelpMode", &NotAvailableYet<u"SetHelpMode">},
-    {u"MyShowHelp", &NotAvailableYet<u"MyShowHelp">},
-    {u"ShowNextTip", &NotAvailableYet<u"ShowNextTip">},
-    {u"ShowTeach", &NotAvailableYet<u"ShowTeach">},
-    {u"StartTeach", &NotAvailableYet<u"StartTeach">},
-    {u"TeachNext", &NotAvailableYet<u"TeachNext">},
-    {u"TeachPlay", &NotAvailableYet<u"TeachPlay">},
-    {u"TeachPause", &NotAvailableYet<u"TeachPause">},
-    {u"TeachStop", &NotAvailableYet<u"TeachStop">},
-    {u"TeachEject", &NotAvailableYet<u"TeachEject">},
-    {u"InitTeacOpt", &NotAvailableYet<u"InitTeacOpt">},
-    {u"ExamYes", &NotAvailableYet<u"ExamYes">},
-    {u"ExamNo", &NotAvailableYet<u"ExamNo">},
-    {u"ExamShow", &NotAvailableYet<u"ExamShow">},
-    {u"ExamTest", &NotAvailableYet<u"ExamTest">},
-    {u"HideHelpTree", &NotAvailableYet<u"HideHelpTree">},
-    {u"StepTree", &NotAvailableYet<u"StepTree">},
-    {u"HelpHistory", &NotAvailableYet<u"HelpHistory">},
-    {u"ShowSettings", &NotAvailableYet<u"ShowSettings">},
+    {u"SetHelpMode", &pdkactions::SetHelpMode},
+    {u"MyShowHelp", &pdkactions::MyShowHelp},
+    {u"ShowNextTip", &pdkactions::ShowNextTip},
+    {u"ShowTeach", &pdkactions::ShowTeach},
+    {u"StartTeach", &pdkactions::StartTeach},
+    {u"TeachNext", &pdkactions::TeachNext},
+    {u"TeachPlay", &pdkactions::TeachPlay},
+    {u"TeachPause", &pdkactions::TeachPause},
+    {u"TeachStop", &pdkactions::TeachStop},
+    {u"TeachEject", &pdkactions::TeachEject},
+    {u"InitTeacOpt", &pdkactions::InitTeacOpt},
+    {u"ExamYes", &pdkactions::ExamYes},
+    {u"ExamNo", &pdkactions::ExamNo},
+    {u"ExamShow", &pdkactions::ExamShow},
+    {u"ExamTest", &pdkactions::ExamTest},
+    {u"HideHelpTree", &pdkactions::HideHelpTree},
+    {u"StepTree", &pdkactions::StepTree},
+    {u"HelpHistory", &pdkactions::HelpHistory},
+    {u"ShowSettings", &pdkactions::ShowSettings},
     {u"InitFindAdvOpt", &NotAvailableYet<u"InitFindAdvOpt">},
-    {u"ShowFtx", &NotAvailableYet<u"ShowFtx">},
-    {u"ShowSystInfo", &NotAvailableYet<u"ShowSystInfo">},
-    {u"ShowAbout", &NotAvailableYet<u"ShowAbout">},
-    {u"CopySystInfo", &NotAvailableYet<u"CopySystInfo">},
-    {u"GetVersion", &NotAvailableYet<u"GetVersion">},
+    {u"ShowFtx", &pdkactions::ShowFtx},
+    {u"ShowSystInfo", &pdkactions::ShowSystInfo},
+    {u"ShowAbout", &pdkactions::ShowAbout},
+    {u"CopySystInfo", &pdkactions::CopySystInfo},
+    {u"GetVersion", &pdkactions::GetVersion},
     {u"ShowEntrFindAdv", &NotAvailableYet<u"ShowEntrFindAdv">},
     {u"ShowEntrFind", &NotAvailableYet<u"ShowEntrFind">},
 }};

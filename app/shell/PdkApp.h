@@ -9,6 +9,9 @@
 // with other instances. CPdkApp adds the application's own state: the user-interface defaults,
 // the saved settings at close, the 82 application actions and the skin listener.
 
+#include "app/actions/HelpWindow.h"
+#include "app/actions/SettingsFrames.h"
+#include "app/actions/TeacherActions.h"
 #include "platform/mfc/WinApp.h"
 #include "skin/loader/CKvSkinListener.h"
 #include "skin/script/CKvSkinAppSI.h"
@@ -172,4 +175,27 @@ protected:
     WORD m_stateWord = 0;
     HWND m_nextClipboardViewer = nullptr;
     bool m_constructed = false;
+
+    // ---- Teacher, help and settings: the state of their actions, theirs while the application
+    // lives ----
+    struct TeachHelpSettingsRecords {
+        TeachHelpSettingsRecords()
+        {
+            pdkactions::SetTeacherPanelState(&teacher);
+            pdkactions::SetHelpState(&help);
+            pdkactions::SetSettingsState(&settings);
+        }
+        ~TeachHelpSettingsRecords()
+        {
+            pdkactions::SetTeacherPanelState(nullptr);
+            pdkactions::SetHelpState(nullptr);
+            pdkactions::SetSettingsState(nullptr);
+        }
+        TeachHelpSettingsRecords(const TeachHelpSettingsRecords&) = delete;
+        TeachHelpSettingsRecords& operator=(const TeachHelpSettingsRecords&) = delete;
+        pdkactions::TeacherPanelState teacher;
+        pdkactions::HelpState help;
+        pdkactions::SettingsState settings;
+    };
+    TeachHelpSettingsRecords m_teachHelpSettings;
 };

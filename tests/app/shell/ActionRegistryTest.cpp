@@ -4,6 +4,7 @@
 #include "tests/app/shell/ShellFixture.h"
 
 #include "app/shell/ActionRegistry.h"
+#include "framework/base/KvAlloc.h"
 
 #include <set>
 
@@ -34,13 +35,34 @@ TEST_F(ShellTest, EveryApplicationActionResolvesRightAfterConstruction)
 TEST_F(ShellTest, AnActionNotAvailableYetSaysSoAndAnswersNothing)
 {
     CPdkApp app(ModulePath().c_str());
-    const KvActionHandler handler = app.GetActionHandler(u"ShowAbout");
+    const KvActionHandler handler = app.GetActionHandler(u"ResetRatio");
     ASSERT_NE(handler, nullptr);
     testing::internal::CaptureStderr();
     BYTE stop = 0;
     EXPECT_EQ(handler(nullptr, &stop), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "action ShowAbout is not available yet\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "action ResetRatio is not available yet\n");
     EXPECT_EQ(stop, 0);
+}
+
+TEST_F(ShellTest, TheTeacherHelpAndSettingsActionsAreAvailable)
+{
+    // Run without a document or a skin, each does nothing (or answers its text) and none
+    // reports itself as not available.
+    static constexpr const WCHAR* kNames[] = {u"ShowTeach", u"TeachNext", u"TeachPlay",
+        u"TeachPause", u"TeachStop", u"TeachEject", u"InitTeacOpt", u"StartTeach", u"ShowFtx",
+        u"ExamYes", u"ExamNo", u"ExamShow", u"ExamTest", u"MyShowHelp", u"SetHelpMode",
+        u"ShowTip", u"ShowNextTip", u"HideHelpTree", u"StepTree", u"HelpHistory",
+        u"ShowSettings", u"ShowAbout", u"ShowSystInfo", u"CopySystInfo", u"GetVersion"};
+    CPdkApp app(ModulePath().c_str());
+    for (const WCHAR* name : kNames) {
+        const KvActionHandler handler = app.GetActionHandler(name);
+        ASSERT_NE(handler, nullptr) << WideToUtf8(name);
+        testing::internal::CaptureStderr();
+        BYTE stop = 0;
+        KvFree(handler(nullptr, &stop));
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("not available"), std::string::npos)
+            << WideToUtf8(name);
+    }
 }
 
 } // namespace
