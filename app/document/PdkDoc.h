@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+struct ResultList;
+
+class CKvComboBox;
 class CKvContainer;
 class CKvImage;
 class CKvListExt;
@@ -151,6 +154,30 @@ public:
     INT FillNearList(CKvListExt* list, const WCHAR* prefix);
     // The conversion from the code page; nullptr when a pointer is nullptr or it fails.
     static WCHAR* AnsiToWide(WCHAR* wide, const char* narrow, INT wideLength, UINT codePage);
+
+    // ---- Outlines, the index panel, advanced search, result tabs, language, relations,
+    // morphology, help contents, dictionary sets and the user lists ----
+    // Flags of InsertOutlineItems: records of every kind, and levels 0 and 1 as well.
+    static constexpr INT kOutlineEveryKind = 0x10;
+    static constexpr INT kOutlineEveryLevel = 0x20;
+    // A record's code: its kind in the low byte, its level from bit 8, and the request to show
+    // it expanded.
+    static constexpr std::uint16_t kOutlineExpand = 0x2000;
+    // Deeper records are placed at this level.
+    static constexpr INT kOutlineDeepest = 7;
+    // At most this many items asking to be expanded are expanded; the rest stay collapsed.
+    static constexpr std::size_t kOutlineExpandMax = 32;
+
+    // Inserts the records of `list` into the tree as an outline (a tree with a window is
+    // emptied first): without kOutlineEveryKind only records of `kind`, without
+    // kOutlineEveryLevel only levels 2 and deeper. A record goes under the last record inserted
+    // at a shallower level (the root when there is none). Returns the number of records taken.
+    INT InsertOutlineItems(CKvTree* tree, const ResultList& list, INT flags, INT kind);
+    // The current language pack's help contents as an outline in the tree; the number of lines.
+    INT FillHelpContents(CKvTree* tree);
+    // A record's text as an outline line in entry mark-up: a "^" not preceded by "\\" starts
+    // the marked part, which runs to the end; "\\^" is the character itself.
+    static std::u16string OutlineLine(std::u16string_view text);
 
     // The tab of a group and position (nullptr for a position without a tab or a missing tab).
     CKvToggleButton* ResultTab(INT group, INT position) const;

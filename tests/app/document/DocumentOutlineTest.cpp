@@ -1,0 +1,189 @@
+// The document's outlines: records of a flat list inserted into a tree by kind and level, records
+// that jump levels, the limit of items expanded, the marked part of a line, and the help contents.
+
+#include "app/document/PdkDoc.h"
+#include "app/models/tree_data.h"
+#include "engine/doc/DocFormat.h"
+#include "engine/doc/ResultTree.h"
+#include "tests/app/document/PdkDocFixture.h"
+#include "toolkit/lists/CKvTree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pdkdoctest {
+namespace {
+
+struct Record {
+    std::u16string text;
+    int kind;
+    int level;
+    bool expand = false;
+};
+
+ResultList ListOf(const std::vector<Record>& records)
+{
+    ResultList list;
+    std::uint32_t id = 100;
+    for (const Record& r : records) {
+        list.ids.push_back(id++);
+        list.flags.push_back(std::uint16_t((r.kind & 0xFF) | ((r.level & 15) << kListLevelShift)
+            | (r.expand ? CPdkDoc::kOutlineExpand : 0)));
+        list.texts.push_back(r.text);
+    }
+    return list;
+}
+
+// The tree in pre-order as "depth:text" (depth 0 for top-level items).
+std::vector<std::string> Shape(CKvTree& tree)
+{
+    std::vector<std::string> shape;
+    for (KvTreeNode item = tree.GetNextItemInOrder(kTreeNodeRoot); item;
+         item = tree.GetNextItemInOrder(item)) {
+        WCHAR text[128] {};
+        tree.GetItemText(item, text, 127);
+        std::string line = std::to_string(tree.GetItemLevel(item)) + ":";
+        for (const WCHAR* p = text; *p; ++p)
+            line += char(*p);
+        shape.push_back(line);
+    }
+    return shape;
+}
+
+class DocumentOutline : public PdkDocTest {
+protected:
+    void SetUp() override { StartSample(); }
+};
+
+TEST_F(DocumentOutline, FlagsChooseTheKindsAndLevelsTaken)
+{
+    const ResultList list = ListOf({
+        {u"a", 3, 0},
+        {u"b", 3, 1},
+        {u"c", 3, 2},
+        {u"d", 4, 2},
+        {u"e", 3, 3},
+        {u"f", 4, 3},
+    });
+    struct Case {
+        INT flags;
+        std::vector<std::string> shape;
+    };
+    const Case cases[] = {
+        // Only kind 3 at levels 2 and deeper.
+        {0, {"0:c", "1:e"}},
+        // Every kind, levels 2 and deeper: "f" goes under "d", the last item above it.
+        {CPdkDoc::kOutlineEveryKind, {"0:c", "0:d", "1:e", "1:f"}},
+        // Kind 3 at every level.
+        {CPdkDoc::kOutlineEveryLevel, {"0:a", "1:b", "2:c", "3:e"}},
+        {CPdkDoc::kOutlineEveryKind | CPdkDoc::kOutlineEveryLevel,
+            {"0:a", "1:b", "2:c", "2:d", "3:e", "3:f"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        CKvTree tree(1, 0, 0);
+        EXPECT_EQ(m_document->InsertOutlineItems(&tree, list, c.flags, 3), INT(c.shape.size()));
+        EXPECT_EQ(Shape(tree), c.shape);
+    }
+    // Without a tree the records are counted and nothing else happens.
+    EXPECT_EQ(m_document->InsertOutlineItems(nullptr, list, CPdkDoc::kOutlineEveryKind, 3), 4);
+}
+
+TEST_F(DocumentOutline, RecordsThatJumpLevelsLandUnderTheNearestShallowerItem)
+{
+    const ResultList list = ListOf({
+        {u"top", 0, 0},
+        {u"three", 0, 3}, // 0 -> 3: under "top"
+        {u"two", 0, 2}, // under "top"; "three" no longer takes children
+        {u"seven", 0, 7}, // 2 -> 7: under "two"
+        {u"nine", 0, 9}, // deeper than 7: a sibling of "seven"
+        {u"four", 0, 4}, // under "two": "seven" and "nine" lie deeper
+        {u"one", 0, 1}, // under "top"
+        {u"five", 0, 5}, // under "one", not under the stale "four"
+    });
+    CKvTree tree(1, 0, 0);
+    EXPECT_EQ(m_document->InsertOutlineItems(
+                  &tree, list, CPdkDoc::kOutlineEveryKind | CPdkDoc::kOutlineEveryLevel, 0),
+        8);
+    const std::vector<std::string> expected {"0:top", "1:three", "1:two", "2:seven", "2:nine",
+        "2:four", "1:one", "2:five"};
+    EXPECT_EQ(Shape(tree), expected);
+    // The records' ids ride along, with no icon.
+    auto* data = dynamic_cast<tree_data*>(tree.GetItemData(tree.GetFirstChild(kTreeNodeRoot)));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->GetId(), 100u);
+    EXPECT_EQ(data->GetValue(), -1);
+    // A list starting deep with no shallower item goes under the root.
+    CKvTree deep(1, 0, 0);
+    m_document->InsertOutlineItems(&deep, ListOf({{u"x", 0, 6}, {u"y", 0, 3}}), 0x30, 0);
+    EXPECT_EQ(Shape(deep), (std::vector<std::string> {"0:x", "0:y"}));
+}
+
+TEST_F(DocumentOutline, AtMost32ItemsAreExpandedWithTheirAncestors)
+{
+    ASSERT_TRUE(m_parts.findTree && m_parts.findTree->GetClientWindow());
+    CKvTree& tree = *m_parts.findTree;
+    // A tree of single expansion closes the siblings of an item it opens: every group stays
+    // open only in a tree that allows several.
+    tree.SetMultiExpansion(true);
+    std::vector<Record> records {{u"root", 0, 2, true}};
+    for (int i = 0; i < 40; ++i) {
+        records.push_back({u"group" + std::u16string(1, char16_t(u'A' + i % 26)), 0, 3});
+        records.push_back({u"leaf", 0, 4, true});
+        records.push_back({u"inner", 0, 5});
+    }
+    EXPECT_EQ(m_document->InsertOutlineItems(&tree, ListOf(records), 0, 0), INT(records.size()));
+    // "root" and the first 31 leaves asked first: their ancestors open too.
+    const KvTreeNode root = tree.GetFirstChild(kTreeNodeRoot);
+    EXPECT_TRUE(tree.IsExpanded(root));
+    int expandedGroups = 0;
+    int expandedLeaves = 0;
+    for (KvTreeNode group = tree.GetFirstChild(root); group; group = tree.GetNextSibling(group)) {
+        expandedGroups += tree.IsExpanded(group);
+        expandedLeaves += tree.IsExpanded(tree.GetFirstChild(group));
+    }
+    EXPECT_EQ(expandedLeaves, 31);
+    EXPECT_EQ(expandedGroups, 31);
+    // Nothing is selected; a second fill empties the tree first.
+    EXPECT_TRUE(tree.GetSelection().empty());
+    m_document->InsertOutlineItems(&tree, ListOf({{u"only", 0, 2}}), 0, 0);
+    EXPECT_EQ(Shape(tree), (std::vector<std::string> {"0:only"}));
+}
+
+TEST_F(DocumentOutline, ACaretMarksTheRestOfTheLine)
+{
+    const std::u16string start {0x7F, u'b', u'+'};
+    const std::u16string end {0x7F, u'b', u'.'};
+    struct Case {
+        std::u16string text;
+        std::u16string line;
+    };
+    const Case cases[] = {
+        {u"plain", u"plain"},
+        {u"house ^home", u"house " + start + u"home" + end},
+        {u"a\\^b", u"a^b"},
+        {u"a\\^b^c^d", u"a^b" + start + u"c^d" + end},
+        {u"^", start + end},
+        {u"end\\", u"end\\"},
+        // A mark character of the data never starts a code of its own.
+        {std::u16string {u'x', 0x7F, u'b', u'+'}, u"xb+"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CPdkDoc::OutlineLine(c.text), c.line);
+}
+
+TEST_F(DocumentOutline, TheHelpContentsFillTheTreeFlat)
+{
+    ResultList contents;
+    const int lines = DocFillHelpContents(contents);
+    CKvTree tree(1, 0, 0);
+    EXPECT_EQ(m_document->FillHelpContents(&tree), lines);
+    EXPECT_EQ(tree.CountChildren(kTreeNodeRoot, false, false), lines);
+    EXPECT_EQ(tree.CountChildren(kTreeNodeRoot, true, false), lines);
+    EXPECT_EQ(m_document->FillHelpContents(nullptr), lines);
+}
+
+} // namespace
+} // namespace pdkdoctest
