@@ -6,7 +6,6 @@
 #include "app/shell/PdkApp.h"
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/LanguagePacks.h"
-#include "engine/doc/ResultTree.h"
 #include "engine/doc/SettingsTable.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
 #include "platform/base/Random.h"
@@ -61,20 +60,6 @@ public:
 };
 
 HelpTreeFollower g_follower;
-
-// The contents of the current pack's help, one item per line.
-void FillContents(CKvTree* tree)
-{
-    if (!tree)
-        return;
-    tree->RemoveAllItems(false);
-    ResultList lines;
-    DocFillHelpContents(lines);
-    for (std::size_t i = 0; i < lines.ids.size(); ++i)
-        tree->InsertItem(kTreeNodeRoot, kTreeNodeLast, lines.texts[i].c_str(),
-            new tree_data(lines.ids[i], 3), 0);
-    tree->UpdateScrollRange();
-}
 
 // The help frame and its parts, built and bound on first use.
 bool BindHelpFrame()
@@ -181,7 +166,7 @@ bool OpenHelpPage(std::uint32_t entry, int topic, bool addToHistory)
     HelpState& state = Help();
     // 1. The contents, once per frame (the help pack's).
     if (state.tree && state.tree->CountChildren(kTreeNodeRoot, false, false) == 0)
-        FillContents(state.tree);
+        document->FillHelpContents(state.tree);
     if (!HelpAvailable()) {
         static bool reported = false;
         if (!reported) {

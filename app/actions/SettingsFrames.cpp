@@ -1,6 +1,7 @@
 #include "app/actions/SettingsFrames.h"
 
 #include "app/actions/HelpWindow.h"
+#include "app/actions/KeyboardAndLanguage.h"
 #include "app/document/PdkDoc.h"
 #include "app/models/CListSystRenderer.h"
 #include "app/shell/PdkApp.h"
@@ -105,22 +106,6 @@ void FillUserFolder()
         QuietScope quiet(edit, true);
         text->SetText(folder.c_str(), false);
     }
-}
-
-// The interface languages of the "lang" folder, the active one selected.
-void FillLanguages()
-{
-    auto* combo = ByName<CKvComboBox>(u"LangCombo");
-    if (!combo)
-        return;
-    QuietScope quiet(combo, true);
-    combo->RemoveAllItems(true);
-    std::vector<char16_t> names(8192);
-    const int active = DocListLanguages(DocCurrentLanguage(), names);
-    for (const char16_t* name = names.data(); *name; name += std::char_traits<char16_t>::length(name) + 1)
-        combo->AddItem(name, nullptr, true);
-    if (active >= 0 && active < combo->GetItemCount())
-        combo->SelectItem(active);
 }
 
 void FillFontSizes(INT pointSize)
@@ -307,7 +292,7 @@ WCHAR* ShowSettings(CKvMapStringToPtr* params, void* context)
         if (!state.settings)
             return nullptr;
         FillUserFolder();
-        FillLanguages();
+        FillLanguageCombo();
         CPdkApp* app = CPdkApp::GetApp();
         const PdkFontDescription* font = app ? &app->CurrentFont() : nullptr;
         FillFontSizes(font ? font->height : 0);

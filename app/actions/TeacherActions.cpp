@@ -1,5 +1,6 @@
 #include "app/actions/TeacherActions.h"
 
+#include "app/actions/CheckBoxBinder.h"
 #include "app/document/MainParts.h"
 #include "app/document/PdkDoc.h"
 #include "app/models/tree_data.h"
@@ -17,7 +18,6 @@
 #include "toolkit/controls/CKvSplitPanel.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/lists/CKvTree.h"
-#include "toolkit/models/CKvSelectableModel.h"
 #include "toolkit/models/CKvTextDataModel.h"
 #include "toolkit/windows/CKvFrame.h"
 
@@ -220,21 +220,9 @@ void UpdateExerciseButton()
 
 void BindTeacherOptions()
 {
-    struct Row {
-        const WCHAR* name;
-        std::uint32_t bit;
-    };
-    static constexpr Row kRows[] = {{u"TeacRand", CPdkDoc::kTeachRandom},
+    static constexpr CheckBoxBit kOptions[] = {{u"TeacRand", CPdkDoc::kTeachRandom},
         {u"TeacCycl", CPdkDoc::kTeachRemoveShown}, {u"TeacAuto", CPdkDoc::kTeachAutomatic}};
-    const std::uint32_t mask = OptGetFlags("OptTeac", kAlphabetTeac);
-    for (const Row& row : kRows) {
-        auto* box = ByName<CKvSelectableModel>(row.name);
-        if (!box)
-            continue;
-        QuietScope quiet(dynamic_cast<CKvActionClutch*>(box), true);
-        if (box->IsSelected() != ((mask & row.bit) != 0))
-            box->SetSelected((mask & row.bit) != 0, true);
-    }
+    BindCheckBoxes(kOptions, OptGetFlags("OptTeac", kAlphabetTeac));
 }
 
 void ShowTeacherPanel(bool show)

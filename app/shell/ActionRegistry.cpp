@@ -2,9 +2,11 @@
 
 #include "app/actions/HelpNavigation.h"
 #include "app/actions/HelpWindow.h"
+#include "app/actions/KeyboardAndLanguage.h"
 #include "app/actions/SettingsFrames.h"
 #include "app/actions/TeacherActions.h"
 #include "app/actions/TranslateActions.h"
+#include "app/actions/UserDictionaryPanels.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/Random.h"
@@ -48,7 +50,7 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"HidePanel", &NotAvailableYet<u"HidePanel">},
     {u"AdvanceSearch", &NotAvailableYet<u"AdvanceSearch">},
     {u"OnMorfShow", &NotAvailableYet<u"OnMorfShow">},
-    {u"ChangeLocalize", &NotAvailableYet<u"ChangeLocalize">},
+    {u"ChangeLocalize", &pdkactions::ChangeLocalize},
     {u"Switch2Easy", &NotAvailableYet<u"Switch2Easy">},
     {u"InitRelsOpt", &NotAvailableYet<u"InitRelsOpt">},
     {u"InitFtxiOpt", &NotAvailableYet<u"InitFtxiOpt">},
@@ -74,21 +76,21 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"MyPaste", &pdkactions::MyPaste}, // translate and view
     {u"AddNewDictSet", &NotAvailableYet<u"AddNewDictSet">},
     {u"DeleteDictSet", &NotAvailableYet<u"DeleteDictSet">},
-    {u"FillKeybs", &NotAvailableYet<u"FillKeybs">},
-    {u"SetActKeyb", &NotAvailableYet<u"SetActKeyb">},
+    {u"FillKeybs", &pdkactions::FillKeybs},
+    {u"SetActKeyb", &pdkactions::SetActKeyb},
     {u"InitFindOpt", &NotAvailableYet<u"InitFindOpt">},
     {u"DoneFindOpt", &NotAvailableYet<u"DoneFindOpt">},
     {u"ResetRatio", &NotAvailableYet<u"ResetRatio">},
     {u"ShowTip", &pdkactions::ShowTip},
     {u"ShowGram", &NotAvailableYet<u"ShowGram">},
-    {u"ShowUsrThm", &NotAvailableYet<u"ShowUsrThm">},
-    {u"ShowUsrDict", &NotAvailableYet<u"ShowUsrDict">},
-    {u"AddUsrThm", &NotAvailableYet<u"AddUsrThm">},
-    {u"DoneUsrThm", &NotAvailableYet<u"DoneUsrThm">},
-    {u"DelUsrThm", &NotAvailableYet<u"DelUsrThm">},
+    {u"ShowUsrThm", &pdkactions::ShowUsrThm},
+    {u"ShowUsrDict", &pdkactions::ShowUsrDict},
+    {u"AddUsrThm", &pdkactions::AddUsrThm},
+    {u"DoneUsrThm", &pdkactions::DoneUsrThm},
+    {u"DelUsrThm", &pdkactions::DelUsrThm},
     {u"MyDrawEntry", &pdkactions::MyDrawEntry}, // translate and view
     {u"ShowItem", &pdkactions::ShowItem}, // translate and view
-    {u"NewUsrThm", &NotAvailableYet<u"NewUsrThm">},
+    {u"NewUsrThm", &pdkactions::NewUsrThm},
     {u"SetHelpMode", &pdkactions::SetHelpMode},
     {u"MyShowHelp", &pdkactions::MyShowHelp},
     {u"ShowNextTip", &pdkactions::ShowNextTip},

@@ -387,10 +387,20 @@ CPdkApp::CPdkApp(const WCHAR* modulePath)
     for (auto& list : m_lists)
         list = std::make_unique<CKvPointerArray>();
     registerActions();
+    InstallPanelStates(true);
     m_constructed = true;
 }
 
-CPdkApp::~CPdkApp() = default;
+CPdkApp::~CPdkApp()
+{
+    InstallPanelStates(false);
+}
+
+void CPdkApp::InstallPanelStates(bool install)
+{
+    pdkactions::SetKeyboardRecord(install ? &m_keyboard : nullptr);
+    pdkactions::SetUserPanelsRecord(install ? &m_userPanels : nullptr);
+}
 
 CPdkApp* CPdkApp::GetApp()
 {
@@ -448,6 +458,7 @@ bool CPdkApp::InitAfterSkin()
             ? dynamic_cast<CKvFrame*>(m_skinBuilder->FindComponent(u"TipOfDay"))
             : nullptr)
         tip->AddContainerListener(this);
+    pdkactions::FillLanguageCombo();
     if (m_mainFrame)
         m_mainFrame->SetWaitCursor(false);
     return true;

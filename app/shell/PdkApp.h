@@ -10,8 +10,10 @@
 // the saved settings at close, the 82 application actions and the skin listener.
 
 #include "app/actions/HelpWindow.h"
+#include "app/actions/KeyboardAndLanguage.h"
 #include "app/actions/SettingsFrames.h"
 #include "app/actions/TeacherActions.h"
+#include "app/actions/UserDictionaryPanels.h"
 #include "platform/mfc/WinApp.h"
 #include "skin/loader/CKvSkinListener.h"
 #include "skin/script/CKvSkinAppSI.h"
@@ -165,6 +167,8 @@ protected:
     CKvSkinListener* GetSkinListenerForBuilder() override { return this; }
     // The settings the application saves at close ("ActFont", "WinSplit", ...).
     virtual void SaveCloseSettings();
+    // Installs (or uninstalls) the search panels' records as the ones their actions use.
+    void InstallPanelStates(bool install);
 
     CKvFrame* m_mainFrame = nullptr; // the skin's first frame, bound by bindMainFrame
     std::unique_ptr<CKvPointerArray> m_lists[4];
@@ -198,4 +202,7 @@ protected:
         pdkactions::SettingsState settings;
     };
     TeachHelpSettingsRecords m_teachHelpSettings;
+    // ---- The search panels' state, one record per subject ----
+    PdkKeyboardState m_keyboard; // on-screen keyboard and interface language
+    PdkUserPanelsState m_userPanels; // user dictionary and user theme panels
 };

@@ -146,6 +146,15 @@ void CKvKeybPanel::InitKeyboard()
     PumpWaitingMessages();
 }
 
+bool CKvKeybPanel::SetActiveLayout(INT index)
+{
+    if (index < 0 || index >= m_layoutCount
+        || index >= static_cast<INT>(m_keyboards.layouts.size()))
+        return false;
+    m_keyboards.active = std::uint8_t(index);
+    return true;
+}
+
 void CKvKeybPanel::SetModifierState(BYTE bits)
 {
     if (bits == m_modifiers)

@@ -59,6 +59,9 @@ public:
     BYTE GetModifierState() const { return m_modifiers; }
     INT GetPendingDeadKey() const { return m_pendingDeadKey; }
     INT GetLayoutCount() const { return m_layoutCount; }
+    // Makes a loaded layout the active one; false (nothing changed) for an index that names none.
+    bool SetActiveLayout(INT index);
+    INT GetActiveLayout() const { return m_keyboards.active; }
     const KeyboardSet& GetKeyboardSet() const { return m_keyboards; }
     const Key* FindGridKey(INT scanCode) const;
     const Key& GetModifierKey(INT index) const { return m_modifierKeys[std::size_t(index)]; }

@@ -1,0 +1,246 @@
+#include "app/actions/KeyboardAndLanguage.h"
+
+#include "app/actions/PanelSupport.h"
+#include "app/document/MainParts.h"
+#include "app/document/PdkDoc.h"
+#include "entryview/window/CKvBaseEntryWnd.h"
+#include "engine/doc/LanguagePacks.h"
+#include "engine/doc/SettingsTable.h"
+#include "engine/files/Keyboard.h"
+#include "engine/text/EngineText.h"
+#include "framework/graphics/CKvUILocalization.h"
+#include "framework/system/Messages.h"
+#include "platform/base/Utf.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/win/WinUser.h"
+#include "skin/actions/KvActionFrame.h"
+#include "skin/script/CKvSkinAppSI.h"
+#include "toolkit/controls/CKvKeybPanel.h"
+#include "toolkit/lists/CKvComboBox.h"
+#include "toolkit/windows/CKvFrame.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace pdkactions {
+namespace {
+
+using namespace kvactions;
+using pdkpanels::ByName;
+
+// The view option bit of the keyboard frame.
+constexpr std::uint32_t kViewKeyboard = 0x400;
+// The gap between the entry window and the keyboard frame placed beside it.
+constexpr INT kKeyboardGap = 4;
+
+PdkKeyboardState* g_state = nullptr;
+
+CPdkDoc* Doc()
+{
+    return CPdkDoc::GetCurrentPdkDoc();
+}
+
+// The zero-separated names of a list ended by an empty name, in order.
+std::vector<std::u16string> SplitNames(const char16_t* list, std::size_t units)
+{
+    std::vector<std::u16string> names;
+    std::size_t at = 0;
+    while (at < units && list[at]) {
+        std::u16string name;
+        while (at < units && list[at])
+            name += list[at++];
+        names.push_back(std::move(name));
+        ++at;
+    }
+    return names;
+}
+
+// The frame moved so its top-left corner lies beside the entry window's bottom-right (inside the
+// work area of the entry window's monitor), size unchanged.
+void PlaceBesideEntryWindow(CKvFrame* frame)
+{
+    PdkMainParts* parts = PdkMainPartsBlock();
+    CKvContainer* anchor = nullptr;
+    if (parts)
+        anchor = parts->ftxEntryWnd && parts->ftxEntryWnd->IsVisible(true)
+            ? static_cast<CKvContainer*>(parts->ftxEntryWnd)
+            : static_cast<CKvContainer*>(parts->dictEntry);
+    HWND window = frame->GetSafeHwnd();
+    RECT anchorRect {};
+    RECT frameRect {};
+    if (!window || !pdkpanels::ScreenRect(anchor, &anchorRect) || !GetWindowRect(window, &frameRect))
+        return;
+    const INT width = frameRect.right - frameRect.left;
+    const INT height = frameRect.bottom - frameRect.top;
+    INT x = anchorRect.right - width - kKeyboardGap;
+    INT y = anchorRect.bottom - height - kKeyboardGap;
+    MONITORINFO info {};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(MonitorFromRect(&anchorRect, MONITOR_DEFAULTTONEAREST), &info)) {
+        x = std::clamp<INT>(x, info.rcWork.left, std::max<INT>(info.rcWork.left, info.rcWork.right - width));
+        y = std::clamp<INT>(y, info.rcWork.top, std::max<INT>(info.rcWork.top, info.rcWork.bottom - height));
+    }
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+void SetKeyboardRecord(PdkKeyboardState* state)
+{
+    g_state = state;
+}
+
+PdkKeyboardState* KeyboardRecord()
+{
+    return g_state;
+}
+
+CKvKeybPanel* KeyboardPanel()
+{
+    if (!g_state)
+        return nullptr;
+    if (!g_state->prepared) {
+        g_state->prepared = true;
+        g_state->frame = pdkpanels::FrameOf(u"KeybFrm");
+        if (g_state->frame) {
+            if (HWND window = g_state->frame->GetSafeHwnd())
+                SetWindowLongW(
+                    window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
+        }
+        g_state->panel = ByName<CKvKeybPanel>(u"KeybPanel");
+        if (g_state->panel)
+            g_state->panel->InitKeyboard();
+    }
+    return g_state->panel;
+}
+
+void ShowKeyboard(bool show)
+{
+    if (!g_state)
+        return;
+    KeyboardPanel();
+    CPdkDoc* document = Doc();
+    if (document) {
+        const std::uint32_t options = document->GetViewOptions();
+        document->SetViewOptions(show ? options | kViewKeyboard : options & ~kViewKeyboard);
+    }
+    CKvFrame* frame = g_state->frame;
+    if (frame && show && !frame->IsVisible(false)) {
+        // Our own key state only: a Ctrl held for a shortcut must not turn clicks into shortcuts.
+        keybd_event(VK_CONTROL, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+        std::array<BYTE, 256> keys {};
+        if (GetKeyboardState(keys.data())) {
+            keys[VK_CONTROL] = 0;
+            SetKeyboardState(keys.data());
+        }
+        if (CKvKeybPanel* panel = g_state->panel) {
+            const BYTE bits = panel->GetModifierState();
+            const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+            panel->SetModifierState(caps ? BYTE(bits | CKvKeybPanel::kCapsLockBit)
+                                         : BYTE(bits & ~CKvKeybPanel::kCapsLockBit));
+        }
+        PumpWaitingMessages();
+        if (!g_state->placed) {
+            g_state->placed = true;
+            PlaceBesideEntryWindow(frame);
+        }
+        ++g_state->shows;
+    }
+    if (PdkMainParts* parts = PdkMainPartsBlock()) {
+        pdkpanels::SetSelectedQuietly(parts->keybView, show);
+        pdkpanels::SetSelectedQuietly(parts->keybView2, show);
+    }
+    if (frame && frame->IsVisible(false) != show)
+        frame->SetVisible(show, false, true);
+}
+
+INT FillLanguageCombo()
+{
+    auto* combo = ByName<CKvComboBox>(u"LangCombo");
+    auto* script = dynamic_cast<CKvSkinAppSI*>(CKvAppSI::Get());
+    CKvUILocalization* localization = script ? script->GetLocalization() : nullptr;
+    if (!combo || !localization)
+        return 0;
+    std::vector<char16_t> list(4096, 0);
+    DocListLanguages(DocCurrentLanguage(), list);
+    const std::vector<std::u16string> names = SplitNames(list.data(), list.size());
+    {
+        QuietScope quiet(combo, true);
+        combo->RemoveAllItems(true);
+        for (const std::u16string& name : names)
+            combo->AddItem(name.c_str(), nullptr, false);
+        combo->SetVisibleItemCount(std::min<INT>(INT(names.size()), kLanguageRowsMax));
+    }
+    // An empty "ActLang" means the engine's default language.
+    const char* stored = DocConfigGet("ActLang", 0);
+    const std::string code = stored && *stored ? std::string(stored) : std::string("en");
+    const INT index = DocFindLanguageCode(code.c_str());
+    if (index >= 0 && index < INT(names.size())) {
+        QuietScope quiet(combo, true);
+        combo->SelectItem(index);
+        if (index != DocListLanguages(DocCurrentLanguage(), list))
+            script->SetLocalizationByIndex(index);
+    }
+    return INT(names.size());
+}
+
+// ---- Handlers ----
+
+WCHAR* FillKeybs(Params* params, void* context)
+{
+    auto* combo = Component<CKvComboBox>(params, u"combo", context, u"FillKeybs");
+    if (!combo)
+        return nullptr;
+    QuietScope quiet(combo, true);
+    combo->RemoveAllItems(true);
+    CKvKeybPanel* panel = KeyboardPanel();
+    if (!panel)
+        return nullptr;
+    std::array<char16_t, kLayoutNamesUnits> names {};
+    TextKbdGetLayoutNames(panel->GetKeyboardSet(), names);
+    for (const std::u16string& name : SplitNames(names.data(), names.size()))
+        combo->AddItem(name.c_str(), nullptr, false);
+    if (panel->GetActiveLayout() < combo->GetItemCount())
+        combo->SelectItem(panel->GetActiveLayout());
+    return nullptr;
+}
+
+WCHAR* SetActKeyb(Params* params, void* context)
+{
+    auto* combo = Component<CKvComboBox>(params, u"combo", context, u"SetActKeyb");
+    CKvKeybPanel* panel = KeyboardPanel();
+    if (!combo || !panel)
+        return nullptr;
+    const INT index = combo->GetSelectedIndex();
+    // The panel keeps the layout as one byte: an index that names no loaded layout is refused.
+    if (!panel->SetActiveLayout(index))
+        return nullptr;
+    DocConfigSet("ActKeyb", 0, std::to_string(index).c_str());
+    if (panel->GetSafeHwnd())
+        panel->Repaint(false, true);
+    return nullptr;
+}
+
+WCHAR* ChangeLocalize(Params* params, void* context)
+{
+    auto* combo = Component<CKvComboBox>(params, u"combo", context, u"ChangeLocalize");
+    auto* script = dynamic_cast<CKvSkinAppSI*>(CKvAppSI::Get());
+    if (!combo || !script || !script->GetLocalization())
+        return nullptr;
+    const INT index = combo->GetSelectedIndex();
+    if (index < 0)
+        return nullptr;
+    script->SetLocalizationByIndex(index);
+    if (CPdkDoc* document = Doc()) {
+        document->SaveOptions();
+        if (document->IsOpen()) {
+            document->FillResultsTree();
+            document->FillDictionaryTree();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace pdkactions
