@@ -18,6 +18,8 @@
 #include "toolkit/controls/CKvSplitPanel.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/lists/CKvTree.h"
+#include "toolkit/lists/CKvTreeListener.h"
+#include "toolkit/models/CKvSelectableModel.h"
 #include "toolkit/models/CKvTextDataModel.h"
 #include "toolkit/windows/CKvFrame.h"
 
@@ -40,6 +42,21 @@ constexpr INT kTreeTabOther = 0;
 
 TeacherPanelState g_ownState;
 TeacherPanelState* g_state = nullptr;
+
+// A change of the selected lessons enables or disables the start buttons.
+class TeacherTreeFollower : public CKvTreeListener {
+public:
+    void TreeSelectionChanged(CKvTree*, KvTreeNode, KvTreeNode) override
+    {
+        UpdateTeacherStartButtons();
+    }
+};
+
+TeacherTreeFollower g_follower;
+
+// The option check boxes and their bits.
+constexpr CheckBoxBit kOptionBoxes[] = {{u"TeacRand", CPdkDoc::kTeachRandom},
+    {u"TeacCycl", CPdkDoc::kTeachRemoveShown}, {u"TeacAuto", CPdkDoc::kTeachAutomatic}};
 
 CPdkDoc* Doc()
 {
@@ -72,6 +89,7 @@ CKvTree* TeacherTree()
         state.tree = ByName<CKvTree>(u"TeachTree");
         if (state.tree) {
             state.tree->SetMultiSelection(true);
+            state.tree->AddTreeListener(&g_follower);
         }
     }
     if (CPdkDoc* document = Doc())
@@ -220,9 +238,20 @@ void UpdateExerciseButton()
 
 void BindTeacherOptions()
 {
-    static constexpr CheckBoxBit kOptions[] = {{u"TeacRand", CPdkDoc::kTeachRandom},
-        {u"TeacCycl", CPdkDoc::kTeachRemoveShown}, {u"TeacAuto", CPdkDoc::kTeachAutomatic}};
-    BindCheckBoxes(kOptions, OptGetFlags("OptTeac", kAlphabetTeac));
+    BindCheckBoxes(kOptionBoxes, OptGetFlags("OptTeac", kAlphabetTeac));
+}
+
+void StoreTeacherOptions()
+{
+    const std::uint32_t stored = OptGetFlags("OptTeac", kAlphabetTeac);
+    std::uint32_t mask = stored;
+    for (const CheckBoxBit& row : kOptionBoxes) {
+        auto* box = ByName<CKvSelectableModel>(row.name);
+        if (box)
+            mask = box->IsSelected() ? mask | row.mask : mask & ~row.mask;
+    }
+    if (mask != stored)
+        OptSetFlags("OptTeac", kAlphabetTeac, mask);
 }
 
 void ShowTeacherPanel(bool show)
@@ -364,6 +393,7 @@ WCHAR* StartTeach(CKvMapStringToPtr* params, void* context)
         teacher.mode = CPdkDoc::kTeachModeExam;
     }
     CollectLessons(*document, tree);
+    StoreTeacherOptions();
     teacher.options = OptGetFlags("OptTeac", kAlphabetTeac);
     teacher.currentLesson = teacher.chosen[0];
     teacher.interval = std::clamp(interval, kStepIntervalFastest, kStepIntervalSlowest);
@@ -440,6 +470,8 @@ WCHAR* ExamTest(CKvMapStringToPtr* params, void* context)
 
 void ResetTeacherActions()
 {
+    if (TeacherPanel().tree)
+        TeacherPanel().tree->RemoveTreeListener(&g_follower);
     TeacherPanel() = TeacherPanelState {};
 }
 

@@ -65,8 +65,10 @@ void ShowFullTextPanel(bool show, bool remember);
 void UpdateTeacherStartButtons();
 // "Exer": enabled when the user has entry lists of his own.
 void UpdateExerciseButton();
-// The teacher's options into their check boxes.
+// The teacher's options into their check boxes, and the check boxes' ticks back into "OptTeac"
+// (written only when they differ).
 void BindTeacherOptions();
+void StoreTeacherOptions();
 
 // Forgets the bound parts (a new skin, or a test's reset).
 void ResetTeacherActions();
