@@ -252,6 +252,9 @@ void StoreTeacherOptions()
     }
     if (mask != stored)
         OptSetFlags("OptTeac", kAlphabetTeac, mask);
+    // The document writes its own copy back when it closes.
+    if (CPdkDoc* document = Doc())
+        document->GetOptions().teacherMask = mask;
 }
 
 void ShowTeacherPanel(bool show)

@@ -113,7 +113,6 @@ void CPdkDoc::TeachTogglePause()
     if (m_teacher.state & kTeachPaused) {
         if (m_teacher.state & kTeachTimerRuns)
             KillTimer(TeacherTimerWindow(), kTeachTimerId);
-        m_teacher.state &= BYTE(~kTeachTimerRuns);
     } else {
         TeachStart();
     }
@@ -133,8 +132,7 @@ void CPdkDoc::TeachStep()
         const INT skip = random ? NextRandom() % count + 1 : 1;
         // 3. The word to start from and the wrap-around point.
         KvTreeNode current = tree->GetCurrentItem();
-        if (current && tree->GetParentItem(current) != kTreeNodeRoot
-            && tree->GetParentItem(current) != nullptr)
+        if (current && tree->GetItemLevel(current) != 0)
             current = nullptr;
         const KvTreeNode first = tree->GetFirstChild(kTreeNodeRoot);
         if (!(m_teacher.state & kTeachFirstStep) && current) {
@@ -218,7 +216,7 @@ void CPdkDoc::TeachShowResults()
     SetComponentText(u"IDC_TRES_E2", CountText(wrong));
     ++m_teacher.resultsShown;
     results->CenterWindow();
-    results->ShowWindow(SW_SHOW);
+    results->SetVisible(true, true, true);
     results->DoModal();
     m_teacher.right = 0;
     m_teacher.wrong = 0;
