@@ -166,9 +166,9 @@ void UpdateHelpButtons()
 {
     HelpState& state = Help();
     if (!state.buttonsBound) {
-        state.buttons = {ByName<CKvToggleButton>(u"HelpAlphaPrev"),
-            ByName<CKvToggleButton>(u"HelpAlphaNext"), ByName<CKvToggleButton>(u"HelpHistPrev"),
-            ByName<CKvToggleButton>(u"HelpHistNext")};
+        state.buttons = {ByName<CKvContainer>(u"HelpAlphaPrev"),
+            ByName<CKvContainer>(u"HelpAlphaNext"), ByName<CKvContainer>(u"HelpHistPrev"),
+            ByName<CKvContainer>(u"HelpHistNext")};
         state.buttonsBound = std::any_of(
             state.buttons.begin(), state.buttons.end(), [](auto* button) { return button; });
     }

@@ -114,7 +114,7 @@ std::u16string HelpFileName()
 {
     char path[kLanguageFileNameSize] = {};
     const char* code = DocInterfaceLanguage();
-    DocLangFilePath(path, code && *code ? code : "en", "lang/", "pdk-??", ".hlp");
+    DocLangFilePath(path, code && *code ? code : "en", "lang", "pdk-??", ".hlp");
     return Utf8ToWide(path);
 }
 

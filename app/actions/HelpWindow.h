@@ -13,7 +13,7 @@
 
 class CKvBaseEntryWnd;
 class CKvFrame;
-class CKvToggleButton;
+class CKvContainer;
 class CKvTree;
 
 namespace pdkactions {
@@ -24,7 +24,7 @@ struct HelpState {
     CKvBaseEntryWnd* entry = nullptr; // "HelpEntry"
     CKvTree* tree = nullptr; // "HelpTree"
     // "HelpAlphaPrev", "HelpAlphaNext", "HelpHistPrev", "HelpHistNext", once bound.
-    std::array<CKvToggleButton*, 4> buttons {};
+    std::array<CKvContainer*, 4> buttons {};
     bool buttonsBound = false;
     // The contents pane's width when it was hidden last (0 until known), and how far the frame's
     // left edge moved right then.
