@@ -14,6 +14,8 @@
 #include "framework/system/Messages.h"
 #include "framework/system/SystemInfo.h"
 #include "platform/base/Utf.h"
+#include "platform/base/WinError.h"
+#include "platform/reg/Registry.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/mfc/OleDataSource.h"
@@ -73,6 +75,28 @@ public:
     std::set<std::u16string> faces;
 };
 
+// A REG_SZ value of the user's settings key; empty when there is none.
+std::u16string RegistryText(const std::u16string& keyPath, const char16_t* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return {};
+    DWORD type = 0;
+    DWORD size = 0;
+    std::u16string text;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS
+        && type == REG_SZ && size > 0) {
+        std::vector<char16_t> data(size / sizeof(char16_t) + 1, 0);
+        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size)
+            == ERROR_SUCCESS) {
+            data.back() = 0;
+            text = data.data();
+        }
+    }
+    RegCloseKey(key);
+    return text;
+}
+
 void SetSelectedQuietly(CKvSelectableModel* box, bool selected)
 {
     if (!box)
@@ -91,7 +115,14 @@ void FillUserFolder()
         return;
     edit->SetMaxLength(kUserDirLimit);
     const char* stored = DocConfigGet("DirUsr", 0);
-    const std::u16string folder = Wide(stored ? stored : "");
+    std::u16string folder = Wide(stored ? stored : "");
+    // The settings table keeps values of a bounded length: a longer folder name in the user's
+    // settings is shown as it is stored there.
+    if (CPdkDoc* document = Doc()) {
+        const std::u16string whole = RegistryText(document->GetRegistryKey(), u"DirUsr");
+        if (whole.size() > folder.size() && whole.compare(0, folder.size(), folder) == 0)
+            folder = whole;
+    }
     auto* text = dynamic_cast<CKvTextDataModel*>(edit);
     auto* note = ByName<CKvTextDataModel>(u"UserDirNote");
     if (folder.size() > std::size_t(kUserDirLimit)) {
@@ -293,10 +324,14 @@ WCHAR* ShowSettings(CKvMapStringToPtr* params, void* context)
             return nullptr;
         FillUserFolder();
         FillLanguageCombo();
-        CPdkApp* app = CPdkApp::GetApp();
-        const PdkFontDescription* font = app ? &app->CurrentFont() : nullptr;
-        FillFontSizes(font ? font->height : 0);
-        FillFontFaces(font ? font->face : std::u16string());
+        // The entry font: the application's, else the one the settings name.
+        PdkFontDescription font;
+        if (CPdkApp* app = CPdkApp::GetApp())
+            font = app->CurrentFont();
+        else
+            ParseActFont(DocConfigGet("ActFont", 0), &font);
+        FillFontSizes(font.height);
+        FillFontFaces(font.face);
         if (auto* group = ByName<CKvCheckBoxGroup>(u"SettGroup"))
             group->SetSelectedIndex(0, true);
     }

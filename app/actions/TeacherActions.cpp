@@ -302,7 +302,7 @@ void ShowTeacherPanel(bool show)
     SetShown(ByName<CKvContainer>(u"ExamFrame"), false);
     const char* split = DocConfigGet("WinSplit", 0);
     const int width = split ? std::atoi(split) : 0;
-    if (width != 0 && parts && parts->toolSplit)
+    if (width > 0 && parts && parts->toolSplit)
         parts->toolSplit->SetDividerLocation(width);
     ReleasePanel(*document, tree);
     if (document->GetViewOptions() & kViewFullTextPanel)

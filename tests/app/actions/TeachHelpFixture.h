@@ -85,8 +85,9 @@ protected:
         pdkactions::ResetSettingsFrames();
     }
 
-    // The document opened over the user folder, the two entry lists recorded and saved.
-    void OpenWithLessons()
+    // The document opened over the user folder (unless the settings name one), the two entry
+    // lists recorded.
+    void OpenWithLessons(bool ownUserFolder = true)
     {
         DictEngineConfig().flags = kConfigAddUserRelations | kConfigCreateUserFiles;
         const std::string exe = ProgramFolder() + "/Pandrik";
@@ -94,9 +95,12 @@ protected:
         m_document = std::make_unique<CPdkDoc>();
         m_document->LoadSettings();
         DocConfigSet("DirWbx", 0, (ProgramFolder() + "/data/").c_str());
-        DocConfigSet("DirUsr", 0, (m_user.Path() + "/").c_str());
+        if (ownUserFolder)
+            DocConfigSet("DirUsr", 0, (m_user.Path() + "/").c_str());
         m_document->LoadOptions(1, 0, 0, 0);
         ASSERT_TRUE(m_document->IsOpen());
+        if (!ownUserFolder)
+            return;
         DictContext& context = m_document->GetOptions().context;
         for (const char16_t* word : {u"apple", u"bread", u"beer"})
             ASSERT_TRUE(UsrAddWord("Kitchen", context, kModeContextDirection, word));
