@@ -6,6 +6,7 @@
 #include "app/models/CTreeCellRenderer.h"
 #include "app/shell/ActionRegistry.h"
 #include "app/shell/MainFrameBinding.h"
+#include "engine/dict/DictionarySet.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/text/EngineText.h"
 #include "entryview/document/CKvDictDocumentI.h"
@@ -520,5 +521,8 @@ void CPdkApp::SaveSettingsNow()
 
 CKvDictDocumentI* CPdkApp::CreateDocument()
 {
+    // Every set opens with the user's relations file of the user folder when there is one: his
+    // recent words and his own entry lists (the teacher's lessons).
+    DictEngineConfig().flags |= kConfigAddUserRelations;
     return new CPdkDoc();
 }

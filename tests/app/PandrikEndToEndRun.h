@@ -65,6 +65,8 @@ public:
     // The screen once the window's part of it has stopped changing (bounded); kept under the
     // name for a failed test.
     Screenshot TakeScreenshot(const WindowGeometry& window, const std::string& name);
+    // The text another program reads from the clipboard (xclip); empty when it offers none.
+    std::string ClipboardText() const;
     // WM_DELETE_WINDOW, as a close button sends it.
     bool CloseWindow(const WindowGeometry& window);
     // The program's exit status (bounded wait; -1 when it did not end, and then it is killed).
