@@ -14,8 +14,13 @@ bool IsLetterOf(const char* alphabet, int bit)
     return bit < static_cast<int>(std::strlen(alphabet)) && alphabet[bit] != ' ';
 }
 
-std::uint32_t MaskOfLetters(const char* value, const char* alphabet)
+} // namespace
+
+std::uint32_t OptGetFlags(const char* name, const char* alphabet)
 {
+    const char* value = DocConfigGet(name, 0);
+    if (!value || !alphabet)
+        return 0;
     std::uint32_t mask = 0;
     for (const char* c = value; *c; ++c) {
         if (*c == ' ')
@@ -27,16 +32,6 @@ std::uint32_t MaskOfLetters(const char* value, const char* alphabet)
     return mask;
 }
 
-} // namespace
-
-std::uint32_t OptGetFlags(const char* name, const char* alphabet)
-{
-    const char* value = DocConfigGet(name, 0);
-    if (!value || !alphabet)
-        return 0;
-    return MaskOfLetters(value, alphabet);
-}
-
 void OptSetFlags(const char* name, const char* alphabet, std::uint32_t mask)
 {
     if (!alphabet)
@@ -46,9 +41,5 @@ void OptSetFlags(const char* name, const char* alphabet, std::uint32_t mask)
         if ((mask & (1u << bit)) != 0 && IsLetterOf(alphabet, bit))
             letters += alphabet[bit];
     }
-    // A stored text that already reads as these letters stays as the user wrote it.
-    const char* stored = DocConfigGet(name, 0);
-    if (stored && OptGetFlags(name, alphabet) == MaskOfLetters(letters.c_str(), alphabet))
-        return;
     DocConfigSet(name, 0, letters.c_str());
 }

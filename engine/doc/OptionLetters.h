@@ -16,6 +16,5 @@ std::uint32_t OptGetFlags(const char* name, const char* alphabet);
 
 // Stores the letters of the set bits in rising order. Only bits that have a letter are written:
 // bits beyond the alphabet and blank positions write nothing, so the text always reads back as
-// the same mask. A stored text that already reads as that mask is left as it is (its order, and
-// characters outside the alphabet that a user wrote, are nobody's change).
+// the same mask.
 void OptSetFlags(const char* name, const char* alphabet, std::uint32_t mask);

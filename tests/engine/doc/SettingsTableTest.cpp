@@ -232,19 +232,6 @@ TEST(OptionLetters, ReadAndWriteMasks)
         EXPECT_EQ(Get(w.name), w.letters);
         EXPECT_EQ(OptGetFlags(w.name, w.alphabet), w.readBack);
     }
-    // A stored text that already reads as the mask is nobody's change: it stays as written.
-    struct Kept {
-        const char* stored;
-        std::uint32_t mask;
-        const char* after;
-    };
-    for (const Kept& k : {Kept {"ZZZ", 0, "ZZZ"}, Kept {"AR", 5, "AR"}, Kept {"ZZZ", 1, "R"},
-             Kept {"AR", 4, "A"}}) {
-        SCOPED_TRACE(k.stored);
-        DocConfigSet("OptTeac", 0, k.stored);
-        OptSetFlags("OptTeac", kAlphabetTeac, k.mask);
-        EXPECT_EQ(Get("OptTeac"), k.after);
-    }
 }
 
 TEST(DocOptions, LoadAndSave)
