@@ -291,4 +291,93 @@ private:
     std::vector<std::uint32_t> m_shownResults;
     INT m_requestedSound = 0;
     std::vector<std::uint32_t> m_indexEntries;
+
+    // ---- The vocabulary teacher (PdkTeacher.cpp) ----
+    // A run steps through the words of the chosen lessons (the user's own entry lists), shown in
+    // the default entry window of the main frame: on the step timer (a teacher run) or on the
+    // user's answers (an examination, the translation hidden until answered).
+public:
+    static constexpr UINT_PTR kTeachTimerId = 1001;
+    // The one-shot timer that ends the showing of a hidden answer after a wrong one.
+    static constexpr UINT_PTR kExamPauseTimerId = 1002;
+    static constexpr UINT kExamPauseMs = 3000;
+    static constexpr UINT kTeachIntervalDefault = 2400;
+    static constexpr INT kTeachModeRun = 1067;
+    static constexpr INT kTeachModeExam = 1068;
+    // Run state bits.
+    static constexpr BYTE kTeachPrepared = 0x01;
+    static constexpr BYTE kTeachTimerRuns = 0x02;
+    static constexpr BYTE kTeachFirstStep = 0x10;
+    static constexpr BYTE kTeachPaused = 0x20;
+    static constexpr BYTE kTeachReset = kTeachPrepared | kTeachFirstStep;
+    // Option bits ("OptTeac" over "RCA"): random order, each word removed once shown, automatic.
+    static constexpr std::uint32_t kTeachRandom = 1;
+    static constexpr std::uint32_t kTeachRemoveShown = 2;
+    static constexpr std::uint32_t kTeachAutomatic = 4;
+    // The most items a step counts, and the lesson list's ids with its closing 0.
+    static constexpr INT kTeachStepItemsMax = 32;
+    static constexpr std::size_t kLessonIdsMax = 10;
+    // A lesson's icon: a folder with deeper lessons after it, else a leaf.
+    static constexpr INT kLessonIconFolder = 1;
+    static constexpr INT kLessonIconLeaf = 3;
+
+    struct TeacherState {
+        BYTE state = 0;
+        INT mode = 0;
+        UINT interval = kTeachIntervalDefault;
+        INT right = 0;
+        INT wrong = 0;
+        std::uint32_t options = 0;
+        std::uint32_t currentLesson = 0;
+        INT runCounter = 0;
+        // The chosen lessons, ended by 0.
+        std::array<std::uint32_t, kLessonIdsMax + 1> chosen {};
+        // The lessons listed last (names and ids) and the run's words.
+        std::vector<std::uint32_t> lessonIds;
+        std::vector<std::u16string> lessonNames;
+        std::vector<std::uint16_t> lessonFlags;
+        std::vector<std::uint32_t> wordIds;
+        std::vector<std::u16string> wordTexts;
+        // The word the last step showed (0: none).
+        EntryId shownWord = 0;
+        bool answerHidden = false;
+        bool examPausePending = false;
+        // Times "TRES" was shown (for whoever watches the run).
+        INT resultsShown = 0;
+    };
+
+    // The timer procedure of both teacher timers.
+    static void TeachTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+    void TeachStart();
+    void TeachTogglePause();
+    void TeachStep();
+    void TeachShowResults();
+    void TeachEnd();
+    void ExamToggleAnswer();
+    // A right answer: counted, the answer hidden again, the next step.
+    void ExamRight();
+    void ExamWrong();
+    void ExamCheckAnswer(const WCHAR* answer);
+    // The lessons of the active set into the tree; the chosen ones selected.
+    void FillTeacherTree(CKvTree* tree);
+    // The words of the run into the tree (the tree emptied first).
+    void FillTeacherWords(CKvTree* tree);
+    // Ends the pending showing of an answer without its step (the run is ejected or closed).
+    void CancelExamPause();
+    // The tree the teacher works in: the one set, else the skin's "TeachTree".
+    CKvTree* GetTeacherTree();
+    void SetTeacherTree(CKvTree* tree) { m_teacherTree = tree; }
+    TeacherState& Teacher() { return m_teacher; }
+    const TeacherState& Teacher() const { return m_teacher; }
+    bool IsExamPausePending() const { return m_teacher.examPausePending; }
+    // With the answer hidden, the teacher's word shows its heading alone.
+    INT GetEntryText(WCHAR* buffer, INT size, EntryId id, INT width, INT flags) override;
+
+private:
+    // The main frame's window, which carries the teacher's timers.
+    HWND TeacherTimerWindow() const;
+    void RedisplayDefaultWindow();
+
+    TeacherState m_teacher;
+    CKvTree* m_teacherTree = nullptr; // borrowed
 };

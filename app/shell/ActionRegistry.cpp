@@ -3,41 +3,27 @@
 #include "app/actions/DictionaryList.h"
 #include "app/actions/DictionarySets.h"
 #include "app/actions/FindFrames.h"
+#include "app/actions/HelpNavigation.h"
+#include "app/actions/HelpWindow.h"
 #include "app/actions/KeyboardAndLanguage.h"
 #include "app/actions/MiniWindow.h"
 #include "app/actions/MorphologyPanel.h"
 #include "app/actions/SearchOptions.h"
+#include "app/actions/SettingsFrames.h"
+#include "app/actions/TeacherActions.h"
 #include "app/actions/TranslateActions.h"
 #include "app/actions/UserDictionaryPanels.h"
 #include "app/actions/ViewOptions.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/Random.h"
-#include "platform/base/Utf.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 
 namespace {
 
-// An action name as a template argument, so each not-yet-available row has a handler that knows
-// its own name.
-template <std::size_t N> struct ActionName {
-    constexpr ActionName(const char16_t (&text)[N]) { std::copy_n(text, N, units); }
-    char16_t units[N] {};
-};
-
-template <ActionName Name> WCHAR* NotAvailableYet(CKvMapStringToPtr*, void*)
-{
-    ReportActionNotAvailable(Name.units);
-    return nullptr;
-}
-
-// The application's actions in registration order. The translate and view rows get their
-// handlers from app/actions; the rows of the panels, the teacher, help, settings and the find
-// frames follow with theirs.
+// The application's actions in registration order, each with its handler from app/actions.
 constexpr std::array<PdkActionRow, 82> kActions {{
     {u"SelectTab", &pdkactions::SelectTab}, // translate and view
     {u"MyTranslate", &pdkactions::MyTranslate}, // translate and view
@@ -84,7 +70,7 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"InitFindOpt", &pdkactions::InitFindOpt},
     {u"DoneFindOpt", &pdkactions::DoneFindOpt},
     {u"ResetRatio", &pdkactions::ResetRatio},
-    {u"ShowTip", &NotAvailableYet<u"ShowTip">},
+    {u"ShowTip", &pdkactions::ShowTip},
     {u"ShowGram", &pdkactions::ShowGram},
     {u"ShowUsrThm", &pdkactions::ShowUsrThm},
     {u"ShowUsrDict", &pdkactions::ShowUsrDict},
@@ -94,31 +80,31 @@ constexpr std::array<PdkActionRow, 82> kActions {{
     {u"MyDrawEntry", &pdkactions::MyDrawEntry}, // translate and view
     {u"ShowItem", &pdkactions::ShowItem}, // translate and view
     {u"NewUsrThm", &pdkactions::NewUsrThm},
-    {u"SetHelpMode", &NotAvailableYet<u"SetHelpMode">},
-    {u"MyShowHelp", &NotAvailableYet<u"MyShowHelp">},
-    {u"ShowNextTip", &NotAvailableYet<u"ShowNextTip">},
-    {u"ShowTeach", &NotAvailableYet<u"ShowTeach">},
-    {u"StartTeach", &NotAvailableYet<u"StartTeach">},
-    {u"TeachNext", &NotAvailableYet<u"TeachNext">},
-    {u"TeachPlay", &NotAvailableYet<u"TeachPlay">},
-    {u"TeachPause", &NotAvailableYet<u"TeachPause">},
-    {u"TeachStop", &NotAvailableYet<u"TeachStop">},
-    {u"TeachEject", &NotAvailableYet<u"TeachEject">},
-    {u"InitTeacOpt", &NotAvailableYet<u"InitTeacOpt">},
-    {u"ExamYes", &NotAvailableYet<u"ExamYes">},
-    {u"ExamNo", &NotAvailableYet<u"ExamNo">},
-    {u"ExamShow", &NotAvailableYet<u"ExamShow">},
-    {u"ExamTest", &NotAvailableYet<u"ExamTest">},
-    {u"HideHelpTree", &NotAvailableYet<u"HideHelpTree">},
-    {u"StepTree", &NotAvailableYet<u"StepTree">},
-    {u"HelpHistory", &NotAvailableYet<u"HelpHistory">},
-    {u"ShowSettings", &NotAvailableYet<u"ShowSettings">},
+    {u"SetHelpMode", &pdkactions::SetHelpMode},
+    {u"MyShowHelp", &pdkactions::MyShowHelp},
+    {u"ShowNextTip", &pdkactions::ShowNextTip},
+    {u"ShowTeach", &pdkactions::ShowTeach},
+    {u"StartTeach", &pdkactions::StartTeach},
+    {u"TeachNext", &pdkactions::TeachNext},
+    {u"TeachPlay", &pdkactions::TeachPlay},
+    {u"TeachPause", &pdkactions::TeachPause},
+    {u"TeachStop", &pdkactions::TeachStop},
+    {u"TeachEject", &pdkactions::TeachEject},
+    {u"InitTeacOpt", &pdkactions::InitTeacOpt},
+    {u"ExamYes", &pdkactions::ExamYes},
+    {u"ExamNo", &pdkactions::ExamNo},
+    {u"ExamShow", &pdkactions::ExamShow},
+    {u"ExamTest", &pdkactions::ExamTest},
+    {u"HideHelpTree", &pdkactions::HideHelpTree},
+    {u"StepTree", &pdkactions::StepTree},
+    {u"HelpHistory", &pdkactions::HelpHistory},
+    {u"ShowSettings", &pdkactions::ShowSettings},
     {u"InitFindAdvOpt", &pdkactions::InitFindAdvOpt},
-    {u"ShowFtx", &NotAvailableYet<u"ShowFtx">},
-    {u"ShowSystInfo", &NotAvailableYet<u"ShowSystInfo">},
-    {u"ShowAbout", &NotAvailableYet<u"ShowAbout">},
-    {u"CopySystInfo", &NotAvailableYet<u"CopySystInfo">},
-    {u"GetVersion", &NotAvailableYet<u"GetVersion">},
+    {u"ShowFtx", &pdkactions::ShowFtx},
+    {u"ShowSystInfo", &pdkactions::ShowSystInfo},
+    {u"ShowAbout", &pdkactions::ShowAbout},
+    {u"CopySystInfo", &pdkactions::CopySystInfo},
+    {u"GetVersion", &pdkactions::GetVersion},
     {u"ShowEntrFindAdv", &pdkactions::ShowEntrFindAdv},
     {u"ShowEntrFind", &pdkactions::ShowEntrFind},
 }};
@@ -135,10 +121,4 @@ void RegisterApplicationActions(CKvAppSI& script)
     for (const PdkActionRow& row : kActions)
         script.RegisterAction(row.name, row.handler);
     SeedRandom(static_cast<unsigned>(ClockUnixSeconds()));
-}
-
-void ReportActionNotAvailable(const WCHAR* name)
-{
-    std::fprintf(stderr, "action %s is not available yet\n",
-        WideToUtf8(name ? std::u16string_view(name) : std::u16string_view()).c_str());
 }

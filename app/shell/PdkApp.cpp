@@ -8,6 +8,7 @@
 #include "app/shell/ActionRegistry.h"
 #include "app/shell/MainFrameBinding.h"
 #include "app/shell/MouseHookBinding.h"
+#include "engine/dict/DictionarySet.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/text/EngineText.h"
 #include "entryview/document/CKvDictDocumentI.h"
@@ -579,5 +580,8 @@ void CPdkApp::SaveSettingsNow()
 
 CKvDictDocumentI* CPdkApp::CreateDocument()
 {
+    // Every set opens with the user's relations file of the user folder when there is one: his
+    // recent words and his own entry lists (the teacher's lessons).
+    DictEngineConfig().flags |= kConfigAddUserRelations;
     return new CPdkDoc();
 }

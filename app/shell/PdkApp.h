@@ -13,6 +13,10 @@
 #include "app/actions/DictionarySets.h"
 #include "app/actions/KeyboardAndLanguage.h"
 #include "app/actions/MiniWindow.h"
+#include "app/actions/HelpWindow.h"
+#include "app/actions/KeyboardAndLanguage.h"
+#include "app/actions/SettingsFrames.h"
+#include "app/actions/TeacherActions.h"
 #include "app/actions/UserDictionaryPanels.h"
 #include "app/actions/ViewOptions.h"
 #include "app/actions/FindFrames.h"
@@ -258,6 +262,28 @@ protected:
     HWND m_miniFrameWindow = nullptr;
     std::unique_ptr<CKvMouseHookI> m_mouseHook;
 
+    // ---- Teacher, help and settings: the state of their actions, theirs while the application
+    // lives ----
+    struct TeachHelpSettingsRecords {
+        TeachHelpSettingsRecords()
+        {
+            pdkactions::SetTeacherPanelState(&teacher);
+            pdkactions::SetHelpState(&help);
+            pdkactions::SetSettingsState(&settings);
+        }
+        ~TeachHelpSettingsRecords()
+        {
+            pdkactions::SetTeacherPanelState(nullptr);
+            pdkactions::SetHelpState(nullptr);
+            pdkactions::SetSettingsState(nullptr);
+        }
+        TeachHelpSettingsRecords(const TeachHelpSettingsRecords&) = delete;
+        TeachHelpSettingsRecords& operator=(const TeachHelpSettingsRecords&) = delete;
+        pdkactions::TeacherPanelState teacher;
+        pdkactions::HelpState help;
+        pdkactions::SettingsState settings;
+    };
+    TeachHelpSettingsRecords m_teachHelpSettings;
     // ---- The search panels' state, one record per subject ----
     PdkDictionaryListState m_dictionaryList; // dictionary list, appendix list, panel layout
     PdkDictionarySetsState m_dictionarySets; // dictionary sets and order

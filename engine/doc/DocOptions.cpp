@@ -91,7 +91,10 @@ void OptSaveSettings(const DocOptions& options)
     OptSetFlags("OptFind", kAlphabetFind, options.findMask);
     OptSetFlags("OptFull", kAlphabetFull, options.fullMask);
     OptSetFlags("OptRels", kAlphabetRels, options.relationsMask);
-    OptSetFlags("OptTeac", kAlphabetTeac, options.teacherMask);
+    // The teacher's options are written only when they changed: letters a user wrote that the
+    // teacher does not know are not his change.
+    if (OptGetFlags("OptTeac", kAlphabetTeac) != options.teacherMask)
+        OptSetFlags("OptTeac", kAlphabetTeac, options.teacherMask);
     DocConfigSetInt("ActDict", options.activeSet);
 }
 

@@ -178,6 +178,14 @@ bool PandrikRun::Click(const WindowGeometry& window, int x, int y)
         == 0;
 }
 
+std::string PandrikRun::ClipboardText() const
+{
+    const std::string file = m_home.File("clipboard.txt");
+    if (Shell("xclip -selection clipboard -o > " + Quoted(file)) != 0)
+        return {};
+    return ReadText(file);
+}
+
 bool PandrikRun::Type(const std::string& text)
 {
     return Shell("xdotool type --delay 40 " + Quoted(text)) == 0;

@@ -68,6 +68,8 @@ public:
     // A shell script on the test's display (other X programs: xclip, xlogo); whether it ended
     // with status 0 (bounded).
     bool RunOnDisplay(const std::string& script) { return Shell(script) == 0; }
+    // The text another program reads from the clipboard (xclip); empty when it offers none.
+    std::string ClipboardText() const;
     // WM_DELETE_WINDOW, as a close button sends it.
     bool CloseWindow(const WindowGeometry& window);
     // The program's exit status (bounded wait; -1 when it did not end, and then it is killed).

@@ -1,5 +1,5 @@
 // The application's 82 actions: registered in their order with the application object, each
-// name once, and the ones not built yet answering as a failing handler does.
+// name once, each with a handler of its own that runs without a skin.
 
 #include "tests/app/shell/ShellFixture.h"
 
@@ -32,70 +32,40 @@ TEST_F(ShellTest, EveryApplicationActionResolvesRightAfterConstruction)
     EXPECT_EQ(app.GetActionHandler(u"NoSuchAction"), nullptr);
 }
 
-TEST_F(ShellTest, AnActionNotAvailableYetSaysSoAndAnswersNothing)
+// The actions of the search panels, the teacher, help and settings run with no skin, no
+// document and no parameters: each is a no-op (or answers its text), none crashes, none stops
+// the script.
+TEST_F(ShellTest, ThePanelActionsRunWithoutASkin)
 {
+    static constexpr const WCHAR* kNames[] = {
+        // dictionary list and sets, mini window, view options, keyboard and language, user panels
+        u"ShowDictList", u"ShowAppeList", u"HidePanel", u"ResetRatio", u"ShowGram",
+        u"InitDictSet", u"AddNewDictSet", u"DeleteDictSet", u"InitDictOrd", u"ListItemUp",
+        u"ListItemDown", u"ListItemLeft", u"ListItemRight", u"ApplyDictOrd", u"ApplyDictSet",
+        u"Switch2Easy", u"ViewMini", u"SetOptView", u"GetOptView", u"SetOptAuto", u"GetOptAuto",
+        u"FillKeybs", u"SetActKeyb", u"ChangeLocalize", u"ShowUsrDict", u"ShowUsrThm",
+        u"NewUsrThm", u"DoneUsrThm", u"DelUsrThm", u"AddUsrThm", u"MyChangeLang", u"SelDef",
+        // find frames, search options, morphology panel
+        u"ShowEntrFind", u"ShowEntrFindAdv", u"InitRelsOpt", u"ApplyRelsOpt", u"InitFtxiOpt",
+        u"ApplyFtxiOpt", u"InitFindOpt", u"DoneFindOpt", u"ApplyFindOpt", u"InitFindAdvOpt",
+        u"AdvanceSearch", u"OnMorfShow", u"MTTab", u"MTCombo", u"MorfDone",
+        // teacher and examination, help, settings
+        u"ShowTeach", u"TeachNext", u"TeachPlay", u"TeachPause", u"TeachStop", u"TeachEject",
+        u"InitTeacOpt", u"StartTeach", u"ShowFtx", u"ExamYes", u"ExamNo", u"ExamShow",
+        u"ExamTest", u"MyShowHelp", u"SetHelpMode", u"ShowTip", u"ShowNextTip", u"HideHelpTree",
+        u"StepTree", u"HelpHistory", u"ShowSettings", u"ShowAbout", u"ShowSystInfo",
+        u"CopySystInfo", u"GetVersion"};
     CPdkApp app(ModulePath().c_str());
-    const KvActionHandler handler = app.GetActionHandler(u"ShowAbout");
-    ASSERT_NE(handler, nullptr);
-    testing::internal::CaptureStderr();
-    BYTE stop = 0;
-    EXPECT_EQ(handler(nullptr, &stop), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "action ShowAbout is not available yet\n");
-    EXPECT_EQ(stop, 0);
-}
-
-TEST_F(ShellTest, TheSearchPanelsActionsAreBuiltAndDoNothingWithoutASkin)
-{
-    // The rows of the dictionary list and sets, the mini window, the view options, the keyboard
-    // and language and the user panels: none is a placeholder any more, and each runs without a
-    // skin, a document or parameters as a no-op.
-    const char16_t* const names[] = {u"ShowDictList", u"ShowAppeList", u"HidePanel",
-        u"ResetRatio", u"ShowGram", u"InitDictSet", u"AddNewDictSet", u"DeleteDictSet",
-        u"InitDictOrd", u"ListItemUp", u"ListItemDown", u"ListItemLeft", u"ListItemRight",
-        u"ApplyDictOrd", u"ApplyDictSet", u"Switch2Easy", u"ViewMini", u"SetOptView",
-        u"GetOptView", u"SetOptAuto", u"GetOptAuto", u"FillKeybs", u"SetActKeyb",
-        u"ChangeLocalize", u"ShowUsrDict", u"ShowUsrThm", u"NewUsrThm", u"DoneUsrThm",
-        u"DelUsrThm", u"AddUsrThm", u"MyChangeLang", u"SelDef"};
-    CPdkApp app(ModulePath().c_str());
-    for (const char16_t* name : names) {
+    for (const WCHAR* name : kNames) {
         SCOPED_TRACE(WideToUtf8(name));
         const KvActionHandler handler = app.GetActionHandler(name);
         ASSERT_NE(handler, nullptr);
-        CKvMapStringToPtr params(7);
-        BYTE stop = 0;
-        testing::internal::CaptureStderr();
-        WCHAR* result = handler(&params, &stop);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.find("not available yet"), std::string::npos) << said;
-        KvFree(result);
-        EXPECT_EQ(stop, 0);
-    }
-}
-
-} // namespace
-} // namespace shelltest
-
-namespace shelltest {
-namespace {
-
-// The search panels' actions (find frames, search options, morphology panel) run their own
-// handlers: none answers as a placeholder, even with no skin and no document to work on.
-TEST_F(ShellTest, TheSearchPanelActionsHaveTheirOwnHandlers)
-{
-    CPdkApp app(ModulePath().c_str());
-    const WCHAR* const names[] = {u"ShowEntrFind", u"ShowEntrFindAdv", u"InitRelsOpt",
-        u"ApplyRelsOpt", u"InitFtxiOpt", u"ApplyFtxiOpt", u"InitFindOpt", u"DoneFindOpt",
-        u"ApplyFindOpt", u"InitFindAdvOpt", u"AdvanceSearch", u"OnMorfShow", u"MTTab",
-        u"MTCombo", u"MorfDone"};
-    for (const WCHAR* name : names) {
-        const KvActionHandler handler = app.GetActionHandler(name);
-        ASSERT_NE(handler, nullptr) << WideToUtf8(name);
-        testing::internal::CaptureStderr();
-        BYTE stop = 0;
-        EXPECT_EQ(handler(nullptr, &stop), nullptr) << WideToUtf8(name);
-        EXPECT_EQ(testing::internal::GetCapturedStderr().find("not available yet"),
-            std::string::npos)
-            << WideToUtf8(name);
+        for (const bool withMap : {false, true}) {
+            CKvMapStringToPtr params(7);
+            BYTE stop = 0;
+            KvFree(handler(withMap ? &params : nullptr, &stop));
+            EXPECT_EQ(stop, 0);
+        }
     }
 }
 

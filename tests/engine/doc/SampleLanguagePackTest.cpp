@@ -63,19 +63,20 @@ TEST_F(SampleLanguagePackTest, HelpPagesAndTips)
     EXPECT_EQ(HistCommand(page, kHistContains, DocLanguagePack(m_place)->helpHistory), 1);
     EXPECT_EQ(DocFindHelpTopic(99), 0u);
 
-    // Three tips: asked for the same one again and again, the history moves on to the others.
-    std::u16string tips[4];
+    // Five tips: asked for the same one again and again, the history moves on to the others.
+    constexpr int kTips = 5;
+    std::u16string tips[kTips + 1];
     for (std::u16string& tip : tips) {
         ASSERT_GT(EntrFormatTip(out, 0), 0u);
         tip = out.data();
     }
-    EXPECT_NE(tips[0], tips[1]);
-    EXPECT_NE(tips[1], tips[2]);
-    EXPECT_NE(tips[0], tips[2]);
+    for (int i = 0; i < kTips; ++i)
+        for (int j = i + 1; j < kTips; ++j)
+            EXPECT_NE(tips[i], tips[j]) << i << " " << j;
     EXPECT_NE(tips[0].find(u"Press Enter"), std::u16string::npos);
-    // Once every tip was shown, the 32nd candidate (31 places on, tip 1 of 0-2) is taken and the
-    // history starts anew.
-    EXPECT_EQ(tips[3], tips[1]);
+    // Once every tip was shown, the 32nd candidate (31 places on, tip 31 mod 5 = 1) is taken and
+    // the history starts anew.
+    EXPECT_EQ(tips[kTips], tips[1]);
     ASSERT_GT(EntrFormatTip(out, 0), 0u);
     EXPECT_EQ(std::u16string(out.data()), tips[0]);
 }
@@ -84,15 +85,15 @@ TEST_F(SampleLanguagePackTest, HelpPagesAndTips)
 TEST_F(SampleLanguagePackTest, HelpContentsListTheTopics)
 {
     ResultList contents;
-    ASSERT_EQ(DocFillHelpContents(contents), 3);
-    EXPECT_EQ(contents.texts,
-        (std::vector<std::u16string> {
-            u"Getting started", u"Searching in both directions", u"Your recent words"}));
-    EXPECT_EQ(contents.ids,
-        (std::vector<std::uint32_t> {
-            DocFindHelpTopic(1), DocFindHelpTopic(2), DocFindHelpTopic(3)}));
+    ASSERT_EQ(DocFillHelpContents(contents), 12);
+    EXPECT_EQ(std::vector<std::u16string>(contents.texts.begin(), contents.texts.begin() + 4),
+        (std::vector<std::u16string> {u"Contents", u"Searching in both directions",
+            u"Your recent words", u"Getting started"}));
+    EXPECT_EQ(contents.texts.back(), u"System information");
+    for (int line = 0; line < 12; ++line)
+        EXPECT_EQ(contents.ids[std::size_t(line)], DocFindHelpTopic(line + 1)) << line;
     EXPECT_NE(contents.ids[0], 0u);
-    EXPECT_EQ(contents.flags, (std::vector<std::uint16_t>(3, 0)));
+    EXPECT_EQ(contents.flags, (std::vector<std::uint16_t>(12, 0)));
     DocCloseLanguage();
     EXPECT_EQ(DocFillHelpContents(contents), 0);
     EXPECT_TRUE(contents.ids.empty());

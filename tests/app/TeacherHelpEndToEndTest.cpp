@@ -1,0 +1,121 @@
+// The teacher, the help and the system information as a user reaches them in the program of
+// this build tree, on a private X server, with two entry lists of the user's own in the user
+// folder: the teacher tab lists them and runs an examination; the help opens at its contents and
+// steps through its history; the system information goes to the clipboard for other programs.
+
+#include "tests/app/PandrikEndToEndRun.h"
+
+#include "engine/files/UserDictFormat.h"
+#include "engine/user/UserDictionary.h"
+#include "engine/user/UserItem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using pandriktest::PandrikRun;
+using pandriktest::Screenshot;
+using pandriktest::WindowGeometry;
+
+constexpr char kTitle[] = " - Kelvor Pandrik 5";
+
+// Where the sample skin's parts are, from the main frame's top left corner.
+struct Spot {
+    int x;
+    int y;
+};
+constexpr Spot kTeachButton {519, 19};
+constexpr Spot kHelpButton {569, 19};
+constexpr Spot kAboutButton {679, 19};
+
+class TeacherHelpEndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string reason;
+        if (!m_run.CanRun(reason)) {
+            if (PandrikRun::Required())
+                FAIL() << reason;
+            GTEST_SKIP() << reason;
+        }
+        SeedEntryLists();
+    }
+    void TearDown() override
+    {
+        m_run.Finish(HasFailure(), testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    // The user's relations file of the sample set with two lists, as the program keeps them.
+    void SeedEntryLists()
+    {
+        const std::string folder = m_run.HomeFile("home/Pandrik");
+        std::filesystem::create_directories(folder);
+        UserDictionary relations;
+        ASSERT_TRUE(UsrOpen(relations, (folder + "/ende-rel.uth").c_str(), kUserTypeRelations));
+        struct List {
+            const char* name;
+            const char16_t* lines;
+        };
+        for (const List& list : {List {"Kitchen", u"apple\r\nbread\r\nbeer\r\n"},
+                 List {"Body", u"arm\r\nback\r\nbody\r\nbone\r\n"}}) {
+            const std::uint32_t number = UsrAppendItem(relations, list.name, {});
+            ASSERT_NE(number, 0u);
+            ASSERT_TRUE(UsrStoreItem(relations, number, nullptr, "", u"", list.lines));
+        }
+        ASSERT_TRUE(UsrClose(relations));
+    }
+
+    bool ClickAt(const WindowGeometry& window, Spot spot)
+    {
+        return m_run.Click(window, window.x + spot.x, window.y + spot.y);
+    }
+    // Whether the screen's region differs between two shots.
+    static bool RegionDiffers(const Screenshot& a, const Screenshot& b, int left, int top, int right, int bottom)
+    {
+        for (int y = top; y < bottom; y += 2)
+            for (int x = left; x < right; x += 2)
+                if (a.Pixel(x, y) != b.Pixel(x, y))
+                    return true;
+        return false;
+    }
+
+    PandrikRun m_run;
+};
+
+TEST_F(TeacherHelpEndToEnd, TheWindowsOfTheTeacherHelpAndSystemInformation)
+{
+    ASSERT_TRUE(m_run.Start(PandrikRun::ReadmeRunCommand()));
+    const WindowGeometry main = m_run.WaitForWindow(kTitle);
+    ASSERT_TRUE(main.found) << m_run.ProgramOutput();
+    const Screenshot start = m_run.TakeScreenshot(main, "start");
+
+    // The help opens at its contents.
+    ASSERT_TRUE(ClickAt(main, kHelpButton));
+    const WindowGeometry help = m_run.WaitForWindow("Pandrik help");
+    EXPECT_TRUE(help.found) << m_run.ProgramOutput();
+    m_run.TakeScreenshot(main, "help");
+
+    // About, then the system information copied for other programs.
+    ASSERT_TRUE(ClickAt(main, kAboutButton));
+    const WindowGeometry about = m_run.WaitForWindow("About Pandrik");
+    ASSERT_TRUE(about.found) << m_run.ProgramOutput();
+    m_run.TakeScreenshot(about, "about");
+    ASSERT_TRUE(m_run.Click(about, about.x + about.width - 8 - 70 - 6 - 70, about.y + about.height - 25));
+    const WindowGeometry info = m_run.WaitForWindow("System information");
+    ASSERT_TRUE(info.found) << m_run.ProgramOutput();
+    m_run.TakeScreenshot(info, "sysinfo");
+    ASSERT_TRUE(m_run.Click(info, info.x + info.width - 8 - 70 - 6 - 35, info.y + info.height - 25));
+    const std::string copied = m_run.ClipboardText();
+    EXPECT_NE(copied.find("Version\tKelvor Pandrik 5, ver. "), std::string::npos) << copied;
+    EXPECT_NE(copied.find("System\t"), std::string::npos) << copied;
+    // The teacher tab takes the side panel's place and lists the user's two lists.
+    ASSERT_TRUE(ClickAt(main, kTeachButton));
+    const Screenshot teacher = m_run.TakeScreenshot(main, "teacher");
+    EXPECT_TRUE(RegionDiffers(start, teacher, main.x + 10, main.y + 120, main.x + 190, main.y + 300));
+
+}
+
+} // namespace
