@@ -1,9 +1,9 @@
 #include "app/actions/HelpWindow.h"
 
 #include "app/actions/HelpNavigation.h"
+#include "app/actions/ViewOptions.h"
 #include "app/document/PdkDoc.h"
 #include "app/models/tree_data.h"
-#include "app/shell/PdkApp.h"
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/LanguagePacks.h"
 #include "engine/doc/SettingsTable.h"
@@ -101,8 +101,8 @@ void ShowFrame(CKvFrame* frame)
         return;
     if (!frame->IsVisible(false)) {
         frame->CenterWindow();
-        CPdkApp* app = CPdkApp::GetApp();
-        if (app && app->IsMiniMode())
+        const PdkPanelHost* host = PanelHost();
+        if (host && host->isMiniMode && host->isMiniMode())
             SetWindowPos(frame->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0,
                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         frame->SetVisible(true, true, true);

@@ -4,7 +4,8 @@
 #include "app/actions/KeyboardAndLanguage.h"
 #include "app/document/PdkDoc.h"
 #include "app/models/CListSystRenderer.h"
-#include "app/shell/PdkApp.h"
+#include "app/actions/ViewOptions.h"
+#include "app/document/FontDescription.h"
 #include "engine/dict/DictionarySet.h"
 #include "engine/doc/LanguagePacks.h"
 #include "engine/doc/SettingsTable.h"
@@ -40,9 +41,6 @@ namespace pdkactions {
 namespace {
 
 using namespace kvactions;
-
-// The view option that keeps the main frame on top ("O" of "OptView").
-constexpr std::uint32_t kViewOnTop = 0x20;
 
 SettingsState g_ownState;
 SettingsState* g_state = nullptr;
@@ -326,8 +324,10 @@ WCHAR* ShowSettings(CKvMapStringToPtr* params, void* context)
         FillLanguageCombo();
         // The entry font: the application's, else the one the settings name.
         PdkFontDescription font;
-        if (CPdkApp* app = CPdkApp::GetApp())
-            font = app->CurrentFont();
+        const PdkPanelHost* host = PanelHost();
+        if (const PdkFontDescription* current
+            = host && host->currentFont ? host->currentFont() : nullptr)
+            font = *current;
         else
             ParseActFont(DocConfigGet("ActFont", 0), &font);
         FillFontSizes(font.height);

@@ -16,16 +16,20 @@ struct PdkViewOptionsState {
 };
 
 class CKvFrame;
+struct PdkFontDescription;
 
 // What the panels ask of the application object beside them: the mouse hook installed with the
 // main object's window (or removed), the main window joined to (or taken out of) the clipboard
 // viewer chain, and the mini window's state. Each answers whether it succeeded; a missing one
-// does nothing and answers false.
+// does nothing and answers false. The last two ask whether the mini window is the program's
+// window now and which font the entries are shown in (nullptr: none known).
 struct PdkPanelHost {
     bool (*switchMouseHook)(bool install) = nullptr;
     bool (*isMouseHookInstalled)() = nullptr;
     bool (*watchClipboard)(bool join) = nullptr;
     void (*miniWindowChanged)(CKvFrame* mini, bool active) = nullptr;
+    bool (*isMiniMode)() = nullptr;
+    const PdkFontDescription* (*currentFont)() = nullptr;
 };
 
 namespace pdkactions {

@@ -55,7 +55,6 @@ constexpr DWORD kModuleNameGrowth = 64;
 // The Central European character table the engine starts with.
 constexpr INT kStartCodePageTable = 77;
 // The most bytes of the face name in "ActFont" (engine text).
-constexpr std::size_t kActFontFaceBytes = 510;
 
 std::u16string ModuleFileName()
 {
@@ -332,56 +331,6 @@ CKvFrame* CKvPdkApp::GetMainWindow() const
     return dynamic_cast<CKvFrame*>(GetMainObject());
 }
 
-// ---- "ActFont" ----
-
-std::string FormatActFont(const PdkFontDescription& font, INT dpi)
-{
-    INT points = font.height;
-    if (points < 1) {
-        const double perInch = dpi > 0 ? dpi : 96;
-        points = static_cast<INT>(std::lround(-static_cast<double>(font.height) * 72.0 / perInch));
-    }
-    const std::string face = EngineTextFromWide(font.face, kActFontFaceBytes);
-    char numbers[64];
-    std::snprintf(numbers, sizeof numbers, ":%d:%d:%d:%d:", points, static_cast<int>(font.charset),
-        font.weight, static_cast<int>(font.italic));
-    return face + numbers;
-}
-
-bool ParseActFont(const char* text, PdkFontDescription* font)
-{
-    if (!text || !*text || !font)
-        return false;
-    *font = PdkFontDescription {};
-    const std::string_view all(text);
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    while (start <= all.size() && fields.size() < 5) {
-        const std::size_t colon = all.find(':', start);
-        if (colon == std::string_view::npos) {
-            fields.push_back(all.substr(start));
-            break;
-        }
-        fields.push_back(all.substr(start, colon - start));
-        start = colon + 1;
-    }
-    const std::string face(fields[0].substr(0, kActFontFaceBytes));
-    std::vector<char16_t> wide(face.size() + 1, 0);
-    TextToWide(face.c_str(), wide.data(), wide.data() + wide.size(), 0);
-    font->face = wide.data();
-    auto number = [&](std::size_t index) {
-        if (index >= fields.size())
-            return 0;
-        const std::string digits(fields[index].substr(0, 11));
-        return static_cast<INT>(std::strtol(digits.c_str(), nullptr, 10));
-    };
-    font->height = number(1);
-    font->charset = static_cast<BYTE>(number(2));
-    font->weight = number(3);
-    font->italic = static_cast<BYTE>(number(4) != 0);
-    return true;
-}
-
 // ---- CPdkApp ----
 
 CPdkApp::CPdkApp(const WCHAR* modulePath)
@@ -434,8 +383,20 @@ void PanelMiniWindowChanged(CKvFrame* mini, bool active)
     }
 }
 
-constexpr PdkPanelHost kPanelHost {
-    &PanelSwitchMouseHook, &IsMouseHookInstalled, &PanelWatchClipboard, &PanelMiniWindowChanged};
+bool PanelIsMiniMode()
+{
+    CPdkApp* app = CPdkApp::GetApp();
+    return app && app->IsMiniMode();
+}
+
+const PdkFontDescription* PanelCurrentFont()
+{
+    CPdkApp* app = CPdkApp::GetApp();
+    return app ? &app->CurrentFont() : nullptr;
+}
+
+constexpr PdkPanelHost kPanelHost {&PanelSwitchMouseHook, &IsMouseHookInstalled,
+    &PanelWatchClipboard, &PanelMiniWindowChanged, &PanelIsMiniMode, &PanelCurrentFont};
 
 } // namespace
 
