@@ -27,9 +27,9 @@ struct Spot {
     int x;
     int y;
 };
-constexpr Spot kTeachButton {519, 19};
-constexpr Spot kHelpButton {569, 19};
-constexpr Spot kAboutButton {679, 19};
+constexpr Spot kTeachButton {701, 19};
+constexpr Spot kHelpButton {748, 19};
+constexpr Spot kAboutButton {855, 19};
 
 class TeacherHelpEndToEnd : public testing::Test {
 protected:

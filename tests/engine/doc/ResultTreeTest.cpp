@@ -375,10 +375,11 @@ TEST(DocPositionInfo, FlaggedDictionaryEntryListsAndDisplay)
     EXPECT_EQ(context.searchFlags, flags);
     // The extra list: the flagged dictionary's entries from its first, browsing meanwhile.
     ResultList extra;
-    EXPECT_EQ(DocFillEntryList(context, true, extra), 2);
-    EXPECT_EQ(extra.ids, (std::vector<std::uint32_t> {first, EntryIdMake(0, 1, 2)}));
-    EXPECT_EQ(extra.texts, (std::vector<std::u16string> {u"word1", u"word2"}));
-    EXPECT_EQ(extra.flags, (std::vector<std::uint16_t> {0, 0}));
+    EXPECT_EQ(DocFillEntryList(context, true, extra), 3);
+    EXPECT_EQ(extra.ids,
+        (std::vector<std::uint32_t> {first, EntryIdMake(0, 1, 2), EntryIdMake(0, 1, 3)}));
+    EXPECT_EQ(extra.texts, (std::vector<std::u16string> {u"word1", u"word2", u"word3"}));
+    EXPECT_EQ(extra.flags, (std::vector<std::uint16_t> {0, 0, 0}));
     EXPECT_TRUE(context.browsing);
     EXPECT_EQ(DocFillEntryList(context, false, extra), 0);
     EXPECT_TRUE(extra.ids.empty());
