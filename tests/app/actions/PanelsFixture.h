@@ -25,7 +25,7 @@
 
 namespace pdkdoctest {
 
-using PanelParams = std::vector<std::pair<std::u16string, std::u16string>>;
+using PanelParams = ActionParams;
 
 class PanelsTest : public PdkDocTest {
 protected:
@@ -69,19 +69,6 @@ protected:
         pdkactions::SetViewOptionsRecord(install ? &m_viewOptions : nullptr);
         pdkactions::SetKeyboardRecord(install ? &m_keyboard : nullptr);
         pdkactions::SetUserPanelsRecord(install ? &m_userPanels : nullptr);
-    }
-
-    // Runs the action with literal parameters; its text, or "<null>".
-    std::string Run(const WCHAR* name, const PanelParams& params = {})
-    {
-        CKvAction action(nullptr, name, nullptr, nullptr);
-        for (const auto& [key, value] : params)
-            action.SetParam(key.c_str(), new CKvActionParam(value.c_str()));
-        BYTE context[8] = {};
-        WCHAR* result = m_script.RunAction(&action, context);
-        const std::string text = result ? toolkittest::Narrow(result) : "<null>";
-        KvFree(result);
-        return text;
     }
 
     static std::u16string Number(long long value)

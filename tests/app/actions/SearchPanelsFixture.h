@@ -20,8 +20,6 @@
 
 namespace pdkdoctest {
 
-using ActionParams = std::vector<std::pair<std::u16string, std::u16string>>;
-
 class SearchPanelsTest : public PdkDocTest {
 protected:
     void RegisterSearchPanelActions()
@@ -56,19 +54,6 @@ protected:
         pdkactions::ResetFindFrames();
         pdkactions::ResetMorphologyPanel();
         pdkactions::ResetTranslateActions();
-    }
-
-    // Runs the action with literal parameters; its text, or "<null>".
-    std::string Run(const WCHAR* name, const ActionParams& params = {})
-    {
-        CKvAction action(nullptr, name, nullptr, nullptr);
-        for (const auto& [key, value] : params)
-            action.SetParam(key.c_str(), new CKvActionParam(value.c_str()));
-        BYTE context[8] = {};
-        WCHAR* result = m_script.RunAction(&action, context);
-        const std::string text = result ? toolkittest::Narrow(result) : "<null>";
-        KvFree(result);
-        return text;
     }
 
     // The sample skin and set, with the application's own settings rows in the table (the

@@ -29,8 +29,6 @@
 
 namespace pdkdoctest {
 
-using ActionParams = std::vector<std::pair<std::u16string, std::u16string>>;
-
 class TeachHelpTest : public PdkDocTest {
 protected:
     void SetUp() override
@@ -106,19 +104,6 @@ protected:
             ASSERT_TRUE(UsrAddWord("Kitchen", context, kModeContextDirection, word));
         for (const char16_t* word : {u"arm", u"back", u"body", u"bone"})
             ASSERT_TRUE(UsrAddWord("Body", context, kModeContextDirection, word));
-    }
-
-    // Runs the action with literal parameters; its text, or "<null>".
-    std::string Run(const WCHAR* name, const ActionParams& params = {})
-    {
-        CKvAction action(nullptr, name, nullptr, nullptr);
-        for (const auto& [key, value] : params)
-            action.SetParam(key.c_str(), new CKvActionParam(value.c_str()));
-        BYTE context[8] = {};
-        WCHAR* result = m_script.RunAction(&action, context);
-        const std::string text = result ? toolkittest::Narrow(result) : "<null>";
-        KvFree(result);
-        return text;
     }
 
     // A component by name, in the main frame or in a frame built later.

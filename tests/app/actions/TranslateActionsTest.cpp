@@ -22,7 +22,7 @@
 namespace pdkdoctest {
 namespace {
 
-using Params = std::vector<std::pair<std::u16string, std::u16string>>;
+using Params = ActionParams;
 
 class TranslateActions : public PdkDocTest {
 protected:
@@ -46,19 +46,6 @@ protected:
         StartSample();
     }
     void TearDown() override { pdkactions::ResetTranslateActions(); }
-
-    // Runs the action with literal parameters; its text, or "<null>".
-    std::string Run(const WCHAR* name, const Params& params = {})
-    {
-        CKvAction action(nullptr, name, nullptr, nullptr);
-        for (const auto& [key, value] : params)
-            action.SetParam(key.c_str(), new CKvActionParam(value.c_str()));
-        BYTE context[8] = {};
-        WCHAR* result = m_script.RunAction(&action, context);
-        const std::string text = result ? toolkittest::Narrow(result) : "<null>";
-        KvFree(result);
-        return text;
-    }
 
     static std::u16string TextOf(CKvTextDataModel* model)
     {

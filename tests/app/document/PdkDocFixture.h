@@ -10,11 +10,15 @@
 #include "app/models/AppModels.h"
 #include "engine/doc/SettingsTable.h"
 #include "entryview/window/CKvEntryWnd.h"
+#include "framework/base/CKvAction.h"
+#include "framework/base/CKvActionParam.h"
 #include "framework/base/CKvDirMBXLoader.h"
+#include "framework/base/KvAlloc.h"
 #include "framework/graphics/CKvBmpCache.h"
 #include "platform/reg/Registry.h"
 #include "tests/skin/SkinFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/toolkit/ToolkitFixture.h"
 #include "toolkit/controls/CKvBaseEdit.h"
 #include "toolkit/controls/CKvSplitPanel.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
@@ -28,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pdkdoctest {
@@ -43,8 +48,24 @@ inline std::u16string Wide(const std::string& text)
     return std::u16string(text.begin(), text.end());
 }
 
+// Literal parameters of an action, {name, value} in order.
+using ActionParams = std::vector<std::pair<std::u16string, std::u16string>>;
+
 class PdkDocTest : public skintest::SkinTest {
 protected:
+    // Runs the action with literal parameters as a skin's script does; its text, or "<null>".
+    std::string Run(const WCHAR* name, const ActionParams& params = {})
+    {
+        CKvAction action(nullptr, name, nullptr, nullptr);
+        for (const auto& [key, value] : params)
+            action.SetParam(key.c_str(), new CKvActionParam(value.c_str()));
+        BYTE context[8] = {};
+        WCHAR* result = m_script.RunAction(&action, context);
+        const std::string text = result ? toolkittest::Narrow(result) : "<null>";
+        KvFree(result);
+        return text;
+    }
+
     PdkDocTest()
     {
         setenv("PANDRIK_SOUND", "null", 1);
