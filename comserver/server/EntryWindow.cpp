@@ -5,6 +5,7 @@
 #include "platform/dlg/Dialogs.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/image/Picture.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/WinUser.h"
 
@@ -52,6 +53,38 @@ HBITMAP MakeIcon(int which)
         }
     }
     return CreateBitmap(width, kIconHeight, 1, 32, pixels.data());
+}
+
+// The decoded picture rendered whole into a bitmap compatible with the screen, at its size in
+// the screen's pixels.
+ViewPicture RenderPicture(const IPicture& picture)
+{
+    ViewPicture made;
+    OLE_XSIZE_HIMETRIC width = 0;
+    OLE_YSIZE_HIMETRIC height = 0;
+    if (FAILED(picture.get_Width(&width)) || FAILED(picture.get_Height(&height)) || width <= 0
+        || height <= 0)
+        return made;
+    HDC screen = GetDC(nullptr);
+    const int cx = MulDiv(width, GetDeviceCaps(screen, LOGPIXELSX), 2540);
+    const int cy = MulDiv(height, GetDeviceCaps(screen, LOGPIXELSY), 2540);
+    if (cx > 0 && cy > 0) {
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, cx, cy);
+        if (memory && bitmap) {
+            HGDIOBJ previous = SelectObject(memory, bitmap);
+            picture.Render(memory, 0, 0, cx, cy, 0, height, width, -height, nullptr);
+            SelectObject(memory, previous);
+            made.bitmap = bitmap;
+            made.size = SIZE {cx, cy};
+        } else if (bitmap) {
+            DeleteObject(bitmap);
+        }
+        if (memory)
+            DeleteDC(memory);
+    }
+    ReleaseDC(nullptr, screen);
+    return made;
 }
 
 RECT WorkArea()
@@ -158,16 +191,56 @@ CEntryFrame::~CEntryFrame()
         DestroyWindow(m_window);
     }
     LayoutFree(m_state.get());
+    FreePictures();
     for (HBITMAP icon : m_icons)
         if (icon)
             DeleteObject(icon);
 }
 
-bool CEntryFrame::Image(void* owner, int, const char* name, LayoutImage* image)
+void CEntryFrame::FreePictures()
+{
+    for (ViewPicture& picture : m_pictures)
+        if (picture.bitmap)
+            DeleteObject(picture.bitmap);
+    m_pictures.clear();
+}
+
+const ViewPicture* CEntryFrame::Picture(int kind, const char* identifier)
+{
+    if (!m_pictureSource || !identifier || !*identifier)
+        return nullptr;
+    auto found = std::find_if(m_pictures.begin(), m_pictures.end(),
+        [&](const ViewPicture& p) { return p.kind == kind && p.identifier == identifier; });
+    if (found == m_pictures.end()) {
+        ViewPicture made;
+        const std::vector<std::uint8_t> bytes = m_pictureSource(kind, identifier);
+        std::unique_ptr<IPicture> picture;
+        if (!bytes.empty() && OleLoadPicture(bytes, &picture) == S_OK && picture)
+            made = RenderPicture(*picture);
+        made.kind = kind;
+        made.identifier = identifier;
+        m_pictures.push_back(std::move(made));
+        found = m_pictures.end() - 1;
+    }
+    return found->bitmap ? &*found : nullptr;
+}
+
+bool CEntryFrame::Image(void* owner, int kind, const char* name, LayoutImage* image)
 {
     auto* frame = static_cast<CEntryFrame*>(owner);
     if (!frame || !name)
         return false;
+    if (kind == kEmbedSymbol || kind == kEmbedHelp) {
+        const ViewPicture* picture = frame->Picture(kind, name);
+        if (!picture)
+            return false;
+        image->bitmap = picture->bitmap;
+        image->size = picture->size;
+        image->origin = POINT {0, 0};
+        return true;
+    }
+    if (kind != kEmbedApplication)
+        return false; // "data" and "pict" draw nothing here
     const std::string_view which(name);
     const int index = which == "pron" ? 0 : which == "pro2" ? 1 : which == "morf" ? 2 : -1;
     if (index < 0 || !frame->m_icons[index])
@@ -241,6 +314,7 @@ void CEntryFrame::SetEntry(std::u16string_view markup, std::u16string headword)
     m_markup.push_back(u'\0');
     m_headword = std::move(headword);
     m_scroll = 0;
+    FreePictures();
     Relayout();
     if (m_window)
         InvalidateRect(m_window, nullptr, FALSE);

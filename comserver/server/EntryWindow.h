@@ -35,12 +35,23 @@ inline constexpr std::int32_t kViewWords = 8192;
 inline constexpr std::int32_t kViewObjects = 256;
 inline constexpr std::int32_t kViewHighlights = 256;
 
+// A decoded picture of the entry shown (a null bitmap remembers one that did not decode).
+struct ViewPicture {
+    int kind = 0;
+    std::string identifier;
+    HBITMAP bitmap = nullptr;
+    SIZE size {0, 0};
+};
+
 class CEntryFrame : public SonvelListener {
 public:
     // Called with a double-clicked word (without Alt held).
     using FollowWord = std::function<void(const std::u16string& word)>;
     // The sound of the entry shown (empty: none).
     using SoundSource = std::function<std::vector<std::uint8_t>()>;
+    // The bytes of a picture of the entry shown: `kind` 2 names the item, 4 numbers it (empty:
+    // none).
+    using PictureSource = std::function<std::vector<std::uint8_t>(int kind, const std::string& identifier)>;
 
     // Creates the frame owned by `host`: at `saved` with a caption, else beside the host.
     // `baseFont` (may be null) is the entry's base font.
@@ -62,6 +73,7 @@ public:
     const std::u16string& Headword() const { return m_headword; }
     void SetFollow(FollowWord follow) { m_follow = std::move(follow); }
     void SetSoundSource(SoundSource source) { m_soundSource = std::move(source); }
+    void SetPictureSource(PictureSource source) { m_pictureSource = std::move(source); }
 
     // A click on the pronunciation icon plays the entry's sound; its end closes it.
     bool IsPlaying() const { return m_playing; }
@@ -87,6 +99,10 @@ private:
     bool OnSetCursor();
     // The icons of the layout's objects: "pron" (wide), "pro2", "morf".
     static bool Image(void* owner, int kind, const char* name, struct LayoutImage* image);
+    // The picture "symb" (kind 2) or "help" (kind 4) as a bitmap, decoded once per entry shown;
+    // null when it is missing or does not decode.
+    const struct ViewPicture* Picture(int kind, const char* identifier);
+    void FreePictures();
     void PlayEntrySound();
     void Paint();
 
@@ -100,6 +116,8 @@ private:
     std::u16string m_headword;
     FollowWord m_follow;
     SoundSource m_soundSource;
+    PictureSource m_pictureSource;
+    std::vector<ViewPicture> m_pictures;
     std::unique_ptr<Sonvel> m_player;
     SndBuffer m_soundBuffer;
     std::vector<std::uint8_t> m_sound;

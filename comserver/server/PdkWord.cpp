@@ -18,6 +18,8 @@
 #include "engine/search/Neighbours.h"
 #include "engine/text/EngineText.h"
 
+#include "entryview/layout/EntryLayout.h"
+
 #include "framework/graphics/CKvFontCache.h"
 
 #include "platform/win/WinUser.h"
@@ -445,6 +447,9 @@ std::int16_t CPdkWord::InitView(std::int32_t index, std::int16_t flags)
         m_frame = std::make_unique<CEntryFrame>(m_host, saved, BaseFont());
         m_frame->SetFollow([this](const std::u16string& word) { FollowWord(word); });
         m_frame->SetSoundSource([this] { return EntrySound(m_options.context.lastId); });
+        m_frame->SetPictureSource([this](int kind, const std::string& identifier) {
+            return EntryPicture(m_options.context.lastId, kind, identifier);
+        });
         m_captionState = saved ? 0 : 1;
     }
     UpdateView(index, flags);
@@ -516,6 +521,38 @@ std::vector<std::uint8_t> CPdkWord::EntrySound(std::uint32_t id)
     bytes.resize(length);
     std::size_t read = 0;
     if (!DictReadMediaItem(context, id, name.c_str(), 0, bytes, kMediaSounds, &read) || read != length)
+        bytes.clear();
+    return bytes;
+}
+
+std::vector<std::uint8_t> CPdkWord::EntryPicture(
+    std::uint32_t id, int kind, const std::string& identifier)
+{
+    std::vector<std::uint8_t> bytes;
+    const char* name = nullptr;
+    std::uint32_t number = 0;
+    int source = 0;
+    if (kind == kEmbedSymbol) {
+        name = identifier.c_str();
+        source = kMediaPictures;
+    } else if (kind == kEmbedHelp) {
+        // A decimal number and nothing else.
+        if (identifier.empty() || identifier.size() > 9
+            || identifier.find_first_not_of("0123456789") != std::string::npos)
+            return bytes;
+        number = std::uint32_t(std::stoul(identifier));
+        source = kMediaOwnContainer;
+    } else {
+        return bytes;
+    }
+    std::size_t length = 0;
+    if (!DictReadMediaItem(m_options.context, id, name, number, {}, source, &length) || length == 0
+        || length > kMediaItemMax)
+        return bytes;
+    bytes.resize(length);
+    std::size_t read = 0;
+    if (!DictReadMediaItem(m_options.context, id, name, number, bytes, source, &read)
+        || read != length)
         bytes.clear();
     return bytes;
 }

@@ -42,6 +42,9 @@ public:
     bool IsOpen() const { return m_options.context.setIndex >= 0; }
     DocOptions& Options() { return m_options; }
     CEntryFrame* Frame() const { return m_frame.get(); }
+    // A picture of the entry `id`: "symb" by name from its slot's pictures, "help" by number from
+    // its dictionary; read at the item's own length.
+    std::vector<std::uint8_t> EntryPicture(std::uint32_t id, int kind, const std::string& identifier);
     int CaptionState() const { return m_captionState; }
 
     // The members' code, also called directly by the tests of the library's own code.

@@ -6,6 +6,7 @@
 #include "comserver/server/EntryWindow.h"
 
 #include "engine/dict/DictionarySet.h"
+#include "engine/doc/MediaAccess.h"
 #include "engine/doc/UserItems.h"
 #include "entryview/layout/EntryLayout.h"
 
@@ -18,6 +19,9 @@
 #include "platform/win/WinUser.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <span>
 
 namespace {
 
@@ -400,6 +404,124 @@ TEST_F(TessilEntryView, AUserEntryNumbersItsTranslationsOnlyWhenThereAreSeveral)
             EXPECT_EQ(Frame().Headword(), u"") << number;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A 24-bit BMP of `side` x `side` pixels: red inside a white frame (the layout takes the corner
+// colour as transparent).
+std::vector<std::uint8_t> FramedRedBitmap(int side)
+{
+    const int stride = (side * 3 + 3) & ~3;
+    const std::uint32_t pixelBytes = std::uint32_t(stride * side);
+    std::vector<std::uint8_t> file(54 + pixelBytes, 0);
+    const auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, std::uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, std::uint32_t(side));
+    put32(22, std::uint32_t(side));
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, pixelBytes);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+            std::uint8_t* pixel = &file[54 + std::size_t(y * stride + x * 3)];
+            pixel[0] = edge ? 0xFF : 0x00; // blue
+            pixel[1] = edge ? 0xFF : 0x00; // green
+            pixel[2] = 0xFF; // red
+        }
+    return file;
+}
+
+int RedIn(const Surface& surface, const RECT& area)
+{
+    int red = 0;
+    for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, surface.Height()); ++y)
+        for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, surface.Width()); ++x)
+            red += (surface.Pixel(x, y) & 0xFFFFFF) == 0xFF0000 ? 1 : 0;
+    return red;
+}
+
+TEST_F(TessilEntryView, PicturesAreDrawnWholeAndADamagedOneIsSkipped)
+{
+    const std::vector<std::uint8_t> large = FramedRedBitmap(48);
+    ASSERT_GT(large.size(), 4096u);
+    std::vector<std::uint8_t> damaged = large;
+    damaged.resize(30); // the header cut short
+    std::vector<std::pair<int, std::string>> asked;
+    Frame().SetPictureSource([&](int kind, const std::string& identifier) {
+        asked.emplace_back(kind, identifier);
+        return identifier == "big" || identifier == "7" ? large
+            : identifier == "bad"                        ? damaged
+                                                         : std::vector<std::uint8_t> {};
+    });
+    const struct {
+        const char16_t* markup;
+        bool red;
+    } cases[] = {
+        {u"a|D{t=symb;id=big}|n1", true},
+        {u"a|D{t=help;id=7}|n1", true},
+        {u"a|D{t=symb;id=bad}|n1", false},
+        {u"a|D{t=symb;id=none}|n1", false},
+        {u"a|D{t=data;id=big}|n1", false},
+    };
+    for (const auto& c : cases) {
+        std::u16string markup(c.markup);
+        for (char16_t& unit : markup)
+            unit = unit == u'|' ? char16_t(0x7F) : unit == u'{' ? char16_t(0x02)
+                : unit == u'}'                                  ? char16_t(0x05)
+                                                                : unit;
+        Frame().SetEntry(markup, u"p");
+        headless::RunUntilIdle();
+        auto surface = headless::Capture(Frame().Window());
+        ASSERT_NE(surface, nullptr);
+        RECT client {};
+        GetClientRect(Frame().Window(), &client);
+        const int red = RedIn(*surface, client);
+        if (c.red)
+            EXPECT_EQ(red, 46 * 46) << "the whole picture inside its frame";
+        else
+            EXPECT_EQ(red, 0);
+    }
+    // Each picture is decoded once per entry shown, not on every paint.
+    const auto count = std::count(asked.begin(), asked.end(), std::pair<int, std::string>(2, "big"));
+    EXPECT_EQ(count, 1);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair<int, std::string>(4, "7")), asked.end());
+}
+
+TEST_F(TessilEntryView, PicturesOfTheEntryAreReadWholeThroughTheEngine)
+{
+    // The sample keeps picture "1" among the pictures of the entry "house"'s dictionary.
+    std::size_t length = 0;
+    std::uint8_t probe = 0;
+    ASSERT_NE(DictReadMediaItem(m_word->Options().context, std::uint32_t(m_house), "1", 0,
+                  std::span<std::uint8_t>(&probe, 1), kMediaPictures, &length),
+        0);
+    const std::vector<std::uint8_t> symbol = m_word->EntryPicture(std::uint32_t(m_house), 2, "1");
+    EXPECT_EQ(symbol.size(), length);
+    const struct {
+        std::uint32_t id;
+        int kind;
+        const char* identifier;
+    } nothing[] = {
+        {std::uint32_t(m_house), 2, "no such picture"},
+        {std::uint32_t(m_house), 4, "99999"},
+        {std::uint32_t(m_house), 4, "1x"},
+        {std::uint32_t(m_house), 4, ""},
+        {std::uint32_t(m_house), 5, "1"},
+        {0x05000001u, 2, "1"},
+    };
+    for (const auto& c : nothing)
+        EXPECT_TRUE(m_word->EntryPicture(c.id, c.kind, c.identifier).empty()) << c.identifier;
 }
 
 } // namespace
