@@ -4,10 +4,10 @@
 // calls delivers only its last text.
 
 #include "browserplugin/module/BriselComponent.h"
-#include "browserplugin/module/LookupRelayCall.h"
 
 #include "platform/base/CodePage.h"
 #include "platform/com/Com.h"
+#include "platform/com/LookupRelay.h"
 #include "platform/com/ComServerModule.h"
 #include "platform/win/WinUser.h"
 
@@ -76,15 +76,15 @@ void Deliver()
     if (FAILED(initialised))
         return;
     IUnknown* unknown = nullptr;
-    if (FAILED(CoCreateInstance(brisel::kLookupRelayCLSID, nullptr, CLSCTX_INPROC_SERVER,
+    if (FAILED(CoCreateInstance(CLSID_LookupRelay, nullptr, CLSCTX_INPROC_SERVER,
             IID_IUnknown, reinterpret_cast<void**>(&unknown)))
         || !unknown) {
         CoUninitialize();
         return;
     }
-    brisel::ILookupRelaySlots* relay = nullptr;
+    ILookupRelay* relay = nullptr;
     const HRESULT queried
-        = unknown->QueryInterface(brisel::kLookupRelayIID, reinterpret_cast<void**>(&relay));
+        = unknown->QueryInterface(IID_ILookupRelay, reinterpret_cast<void**>(&relay));
     unknown->Release();
     if (FAILED(queried) || !relay) {
         CoUninitialize();

@@ -6,6 +6,12 @@
 
 #include "tests/browserplugin/BriselTestSupport.h"
 #include "tests/browserplugin/FakeLookupRelay.h"
+
+#include "platform/base/Utf.h"
+#include "platform/com/LookupRelay.h"
+#include "platform/ipc/IpcChannel.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PrivateChannel.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -17,6 +23,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <thread>
@@ -178,6 +186,104 @@ TEST_F(BriselHostSession, TheHostLoopDeliversAWordReadOnItsReaderThreadAndEndsWi
 
     std::istringstream none;
     EXPECT_EQ(brisel::RunBriselHost(none, u"/nonexistent/Brisel.dll"), 1);
+}
+
+// The word messages a window of the receiving process was sent: "flags|position|word".
+std::vector<std::string>& ReceivedWords()
+{
+    static std::vector<std::string> words;
+    return words;
+}
+
+LRESULT ReceivingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_COPYDATA)
+        return DefWindowProcW(window, message, wParam, lParam);
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    const auto* bytes = static_cast<const unsigned char*>(data->lpData);
+    std::string entry = "short";
+    if (data->cbData >= 4 && data->cbData % 2 == 0) {
+        std::u16string word((data->cbData - 2) / 2, u'\0');
+        std::memcpy(word.data(), bytes + 2, data->cbData - 2);
+        const bool terminated = word.back() == u'\0';
+        word.pop_back();
+        entry = std::to_string(bytes[0]) + "|" + std::to_string(bytes[1]) + "|" + WideToUtf8(word)
+            + (terminated ? "" : "|unterminated");
+    }
+    ReceivedWords().push_back(entry);
+    return TRUE;
+}
+
+// The whole road on the headless backend: a second process runs the host over a browser's message
+// stream with a browser window under its pointer; the module hands the word to the word-capture
+// object there, which finds the window this process attached and sends it the word message.
+TEST(BriselHostTwoProcesses, ABrowsersWordReachesTheWindowAttachedInAnotherProcess)
+{
+    testsupport::TempDir folder;
+    headless::Reset();
+    ReceivedWords().clear();
+    testsupport::PrivateChannel channel(folder.Path());
+    ASSERT_TRUE(channel.Started()) << channel.Error();
+    WNDCLASSW windowClass {};
+    windowClass.lpfnWndProc = &ReceivingProcedure;
+    windowClass.lpszClassName = u"BriselReceiver";
+    RegisterClassW(&windowClass);
+    const HWND receiver = CreateWindowExW(0, u"BriselReceiver", u"receiver", WS_POPUP, 0, 0, 10,
+        10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    void* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(
+                  CLSID_LookupRelay, nullptr, CLSCTX_INPROC_SERVER, IID_ILookupRelay, &object),
+        S_OK);
+    auto* relay = static_cast<ILookupRelay*>(object);
+    ASSERT_EQ(relay->AttachWindow(receiver, 0), S_OK);
+
+    const std::string channelFolder = channel.Folder();
+    testsupport::ChildProcess child([channelFolder]() -> int {
+        headless::Reset();
+        std::string error;
+        std::unique_ptr<IpcChannel> own = IpcChannel::Start(channelFolder, &error);
+        if (!own)
+            return 2;
+        headless::AttachChannel(own.get());
+        headless::SetRealTime(true);
+        if (!MakeTopLevel(u"MozillaWindowClass", RECT {0, 0, 200, 200}))
+            return 3;
+        headless::MoveMouse(POINT {50, 50});
+        // The browser keeps its pipe open well past the module's one-second delay.
+        std::atomic<bool> release {false};
+        std::thread closer([&release] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            release = true;
+        });
+        PiecewiseBuffer buffer(Framed(R"({"text": "Wörterbuch", "value": 4})"), 5, &release);
+        std::istream input(&buffer);
+        const int result = brisel::RunBriselHost(input, ModulePath());
+        closer.join();
+        headless::AttachChannel(nullptr);
+        return result == 0 ? 0 : 4;
+    });
+    ASSERT_TRUE(child.Started());
+    headless::SetRealTime(true);
+    std::optional<int> status;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    MSG message {};
+    while (!status && std::chrono::steady_clock::now() < end) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        status = child.Wait(10);
+    }
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    relay->DetachWindow(receiver);
+    relay->Release();
+    CoUninitialize();
+    DestroyWindow(receiver);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(ReceivedWords(), std::vector<std::string> {"2|4|W\xC3\xB6rterbuch"});
+    headless::Reset();
 }
 
 TEST(BriselHostProgram, TheProgramServesItsInputUntilItEndsAndNeedsItsModule)

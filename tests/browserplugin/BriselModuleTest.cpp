@@ -6,6 +6,7 @@
 #include "tests/browserplugin/FakeLookupRelay.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/LookupRelay.h"
 
 #include <gmock/gmock.h>
 
@@ -146,8 +147,12 @@ TEST_F(BriselDelivery, ThePendingTextIsCutWithinItsBufferAndAlwaysTerminated)
 
 TEST_F(BriselDelivery, AMissingOrIncompleteRelayLeavesTheRuntimeInitialisationAsItWas)
 {
-    // No class at all (a built-in one removed too), then an object without the interface.
-    CoSetBuiltinClass(brisel::kLookupRelayCLSID, nullptr);
+    // No class at all (a built-in one removed too, and put back when the test ends), then an
+    // object without the interface.
+    struct BuiltinRelayBack {
+        ~BuiltinRelayBack() { CoSetBuiltinClass(CLSID_LookupRelay, &LookupRelayClassObject); }
+    } builtinBack;
+    CoSetBuiltinClass(CLSID_LookupRelay, nullptr);
     for (int pass = 0; pass < 20; ++pass) {
         EXPECT_EQ(PassWord("nobody"), 1);
         headless::Advance(1000);

@@ -7,7 +7,7 @@
 namespace brisel_test {
 
 class FakeLookupRelay::Relay final
-    : public RefCounted<ULONG, 0, Relay, brisel::ILookupRelaySlots> {
+    : public RefCounted<ULONG, 0, Relay, ILookupRelay> {
 public:
     explicit Relay(FakeLookupRelay& owner) : m_owner(owner)
     {
@@ -19,8 +19,8 @@ public:
     {
         if (!object)
             return E_POINTER;
-        if (iid == IID_IUnknown || (m_owner.m_withInterface && iid == brisel::kLookupRelayIID)) {
-            *object = static_cast<brisel::ILookupRelaySlots*>(this);
+        if (iid == IID_IUnknown || (m_owner.m_withInterface && iid == IID_ILookupRelay)) {
+            *object = static_cast<ILookupRelay*>(this);
             AddRef();
             return S_OK;
         }
@@ -94,7 +94,7 @@ FakeLookupRelay::FakeLookupRelay(bool withInterface) : m_withInterface(withInter
 {
     auto* factory = new Factory(*this);
     factory->AddRef();
-    CoRegisterClassObject(brisel::kLookupRelayCLSID, factory, CLSCTX_INPROC_SERVER,
+    CoRegisterClassObject(CLSID_LookupRelay, factory, CLSCTX_INPROC_SERVER,
         REGCLS_MULTIPLEUSE, &m_cookie);
     factory->Release();
 }

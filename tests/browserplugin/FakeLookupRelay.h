@@ -2,9 +2,8 @@
 // A recording stand-in for the word-capture object, registered in this process's component
 // runtime for the object's class (registered class objects win over every other).
 
-#include "browserplugin/module/LookupRelayCall.h"
-
 #include "platform/com/Com.h"
+#include "platform/com/LookupRelay.h"
 #include "platform/headless/Headless.h"
 
 #include <condition_variable>
