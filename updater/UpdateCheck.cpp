@@ -365,6 +365,13 @@ int InstallRecord(
     CheckUi& ui = *context.ui;
     const bool own = record == nullptr;
     Checker checker(context);
+    // The busy tray icon while packages are downloaded and installed; idle again before any
+    // message that ends the installation.
+    const auto finish = [&ui] {
+        ui.ProgressEnd();
+        ui.Busy(false);
+    };
+    ui.Busy(true);
     ui.ProgressStart(kStringDownloading);
     // The packages in the order they are installed: the dependencies that are needed (the last
     // of them downloaded first), then the record's own.
@@ -394,7 +401,7 @@ int InstallRecord(
             result = local.empty() ? 4 : VerifyFile(local) ? 0 : kDownloadNotVerified;
         }
         if (result != 0) {
-            ui.ProgressEnd();
+            finish();
             if (!own)
                 ui.Message(result == 1 ? kStringNothingToFetch
                         : result == 4  ? kStringDownloadFailed
@@ -409,7 +416,7 @@ int InstallRecord(
     if (type == kTypeFree || type == kTypeDemo) {
         const std::string& program = packages.back();
         const std::size_t slash = program.find_last_of("/\\");
-        ui.ProgressEnd();
+        finish();
         return StartProgram(
                    program, "", slash == std::string::npos ? "." : program.substr(0, slash))
             ? 0
@@ -429,7 +436,7 @@ int InstallRecord(
                     names += u"\n" + Wide(name);
                 if (ui.Message(kStringProgramsRunning, kStringInformation, names, true)
                     != kStringOk) {
-                    ui.ProgressEnd();
+                    finish();
                     return -1;
                 }
             }
@@ -447,7 +454,7 @@ int InstallRecord(
             };
             InstallReport report;
             if (InstallPackage(task, context.journalPath, report) != kInstallDone) {
-                ui.ProgressEnd();
+                finish();
                 if (!report.failedMove.empty())
                     ui.Error(Wide(report.failedMove));
                 for (const std::string& kept : report.unrestored)
@@ -458,7 +465,7 @@ int InstallRecord(
             }
         }
     }
-    ui.ProgressEnd();
+    finish();
     if (context.settings->OptionBits() & kOptionDeletePackage)
         for (const std::string& package : packages)
             DeletePackage(package);

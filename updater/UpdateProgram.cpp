@@ -11,11 +11,13 @@
 #include "platform/fs/Beneath.h"
 #include "platform/fs/FileApi.h"
 #include "platform/gdi/Icon.h"
+#include "platform/image/Image.h"
 #include "platform/ipc/SingleInstance.h"
 #include "platform/proc/Process.h"
 #include "platform/shell/Tray.h"
 #include "platform/win/CommonControls.h"
 #include "platform/win/ResourceTables.h"
+#include "platform/win/Resources.h"
 #include "platform/win/WinUser.h"
 #include "platform/xdg/SpecialFolders.h"
 
@@ -65,11 +67,13 @@ bool Exists(const std::string& path)
 }
 
 // The tray icons, drawn here: a round badge, blue when idle, orange while busy.
-HICON MakeIcon(bool busy)
+DecodedImage DrawIcon(bool busy)
 {
-    IconImage image;
+    DecodedImage image;
     image.width = 16;
     image.height = 16;
+    image.hasAlpha = true;
+    image.hotspot = POINT {8, 8};
     image.argb.assign(256, 0);
     const std::uint32_t colour = busy ? 0xFFE07020u : 0xFF2060C0u;
     for (int y = 0; y < 16; ++y) {
@@ -84,7 +88,25 @@ HICON MakeIcon(bool busy)
                 image.argb[std::size_t(y * 16 + x)] = 0xFFFFFFFFu;
         }
     }
-    return CreateIconFromImage(std::move(image));
+    return image;
+}
+
+// Icons 110 (idle) and 112 (a check or an installation runs) as the program's resources: PNG
+// bytes made once, living as long as the program, as registered resources must.
+void RegisterIcons()
+{
+    static const std::vector<std::uint8_t> idle
+        = EncodePng(DrawIcon(false)).value_or(std::vector<std::uint8_t> {});
+    static const std::vector<std::uint8_t> busy
+        = EncodePng(DrawIcon(true)).value_or(std::vector<std::uint8_t> {});
+    RegisterResource(nullptr, kIconIdle, ResourceKind::Icon, idle);
+    RegisterResource(nullptr, kIconBusy, ResourceKind::Icon, busy);
+}
+
+HICON LoadProgramIcon(UINT id)
+{
+    return static_cast<HICON>(
+        LoadImageW(nullptr, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
 }
 
 const StringTableEntry kStrings[] = {
@@ -125,8 +147,9 @@ public:
         char16_t className[64] = {};
         LoadStringW(nullptr, 108, title, 64);
         LoadStringW(nullptr, 109, className, 64);
-        m_idleIcon = MakeIcon(false);
-        m_busyIcon = MakeIcon(true);
+        RegisterIcons();
+        m_idleIcon = LoadProgramIcon(kIconIdle);
+        m_busyIcon = LoadProgramIcon(kIconBusy);
         INITCOMMONCONTROLSEX controls {sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);
         WNDCLASSEXW windowClass {};

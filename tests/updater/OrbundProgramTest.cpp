@@ -13,9 +13,12 @@
 
 #include "platform/base/Utf.h"
 #include "platform/crypto/Signature.h"
+#include "platform/gdi/Icon.h"
 #include "platform/headless/Headless.h"
 #include "platform/ipc/SingleInstance.h"
+#include "platform/proc/ProcessTable.h"
 #include "platform/shell/Tray.h"
+#include "platform/win/Resources.h"
 #include "platform/win/WinUser.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +221,87 @@ TEST_F(OrbundProgram, CommandsDuringABusyCheckStartNothingAndExitEndsIt)
             descriptionFetches += request.starts_with("GET /updates/config.txt ") ? 1 : 0;
         EXPECT_EQ(descriptionFetches, 1u); // no second check was started
         EXPECT_FALSE(fs::exists(setup.journalPath));
+    }
+}
+
+// The tray shows icon 112 while the description is fetched and while the chosen update is
+// downloaded and installed, and icon 110 while the user is asked to choose, once it is installed,
+// and when the check fails (its error is shown with the idle icon back).
+TEST_F(OrbundProgram, TheTrayIconShowsARunningCheck)
+{
+    const auto pixels = [](HICON icon) {
+        const IconImage* image = GetIconImage(icon);
+        return image ? image->argb : std::vector<std::uint32_t> {};
+    };
+    const auto programIcon = [&](UINT id) {
+        const HICON icon = static_cast<HICON>(
+            LoadImageW(nullptr, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        const std::vector<std::uint32_t> argb = pixels(icon);
+        DestroyIcon(icon);
+        return argb;
+    };
+    const auto shown = [&] {
+        const auto& icons = headless::Backend().trayIcons;
+        return icons.size() == 1 ? pixels(icons[0].icon) : std::vector<std::uint32_t> {};
+    };
+    const std::string description = BuildUpdateDescription(
+        "0.0.0.0", "Orbund.bin", kRecord + "APPL=Pandrik\r\n").value();
+    const std::vector<std::uint8_t> package = Package(
+        {{"words.lld", Bytes("new words"), updateformat::PackTimeStamp(2099, 1, 1, 0, 0)}});
+    const std::string packageBytes(package.begin(), package.end());
+    // The built English texts: without a language file the running-program question has no text
+    // and is not asked.
+    fs::create_directories(program + "/lang");
+    fs::copy_file(std::string(PDK_ORBUND_LANG) + "/Orbund-en.lng", program + "/lang/Orbund-en.lng",
+        fs::copy_options::overwrite_existing);
+    for (const bool reachable : {true, false}) {
+        SCOPED_TRACE(reachable ? "an update installed" : "no server");
+        headless::Reset();
+        WriteFile(product + "/words.lld", "old words");
+        LoopbackHttpServer server(
+            {{"/updates/config.txt", description}, {"/updates/config.txt.sig", Sign(description)},
+                {"/updates/pdk502.bin", packageBytes},
+                {"/updates/pdk502.bin.sig", Sign(packageBytes)}});
+        setup.defaultHosts = reachable ? server.Host() + ":" + std::to_string(server.Port())
+                                       : server.Host() + ":1";
+        ASSERT_TRUE(sandbox.Seed({{REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Options", u"13"}}));
+        // The main program runs: the installation asks for it to be closed, while it is busy.
+        ProcessRecord running;
+        running.id = 4242;
+        running.executable = u"/opt/pdk/Pandrik.exe";
+        ProcessTableSetForTests({running});
+        std::vector<std::uint32_t> idle, busy;
+        std::vector<std::pair<UINT, std::vector<std::uint32_t>>> seen; // dialog, icon then
+        headless::SetDialogHandler(kDialogOffer, [&](headless::DialogDriver& driver) {
+            seen.push_back({kDialogOffer, shown()});
+            driver.Click(IDOK);
+        });
+        headless::SetDialogHandler(kDialogMessage, [&](headless::DialogDriver& driver) {
+            seen.push_back({kDialogMessage, shown()});
+            ProcessTableSetForTests({}); // closed
+            driver.Click(IDOK);
+        });
+        Run({
+            [&] {
+                idle = programIcon(kIconIdle);
+                busy = programIcon(kIconBusy);
+                EXPECT_EQ(shown(), idle);
+                PostMessageW(MainWindow(), WM_COMMAND, kCommandCheck, 0);
+            },
+            [&] {
+                EXPECT_EQ(shown(), idle);
+                PostMessageW(MainWindow(), WM_COMMAND, kCommandExit, 0);
+            },
+        });
+        ProcessTableSetForTests({});
+        ASSERT_FALSE(idle.empty());
+        EXPECT_NE(idle, busy);
+        const std::vector<std::pair<UINT, std::vector<std::uint32_t>>> expected = reachable
+            ? std::vector<std::pair<UINT, std::vector<std::uint32_t>>> {{kDialogOffer, idle},
+                {kDialogMessage, busy}, {kDialogMessage, idle}}
+            : std::vector<std::pair<UINT, std::vector<std::uint32_t>>> {{kDialogMessage, idle}};
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(ReadFile(product + "/words.lld"), reachable ? "new words" : "old words");
     }
 }
 

@@ -176,3 +176,71 @@ TEST(OrbundSettings, LanguageFilesAndStrings)
     EXPECT_EQ(available[0].name, u"Francais");
     EXPECT_EQ(available[1].code, "en");
 }
+
+// The language files the build makes from sample/orbund/: their strings and dialog texts reach
+// the update center in English and German, and a damaged file falls back cleanly.
+TEST(OrbundSettings, BuiltLanguageFiles)
+{
+    testsupport::TempDir dir;
+    const std::string program = dir.Path();
+    std::filesystem::create_directories(program + "/lang");
+    for (const char* code : {"en", "de"}) {
+        const std::string name = std::string("/Orbund-") + code + ".lng";
+        WriteFile(program + "/lang" + name, ReadFile(std::string(PDK_ORBUND_LANG) + name));
+    }
+
+    struct Case {
+        std::string code;
+        std::u16string check, about, noUpdates, settingsCaption, deleteFile;
+    };
+    const Case cases[] = {
+        {"en", u"Check for updates", u"About",
+            u"No updates are available for the installed products.", u"Settings",
+            u"Delete update file after update is installed"},
+        {"de", u"Nach Updates suchen", u"\u00dcber",
+            u"F\u00fcr die installierten Produkte gibt es keine Updates.", u"Einstellungen",
+            u"Update-Datei nach der Installation l\u00f6schen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        UiLanguage language;
+        ASSERT_EQ(language.Load(program, {c.code}), c.code);
+        EXPECT_EQ(language.String(201), c.check);
+        EXPECT_EQ(language.String(204), c.about);
+        EXPECT_EQ(language.String(32786), c.noUpdates); // no built-in text: only the file has it
+        EXPECT_EQ(language.DialogText(105, 0), c.settingsCaption);
+        EXPECT_EQ(language.DialogText(105, 247), c.deleteFile);
+        EXPECT_FALSE(language.DialogText(104, 0)); // the progress dialog's caption is the step's
+    }
+    const auto available = AvailableLanguages(program, "de");
+    ASSERT_EQ(available.size(), 2u);
+    EXPECT_EQ(available[0].name, u"Deutsch");
+    EXPECT_EQ(available[1].name, u"English");
+
+    // The German file damaged in each way the reader refuses: the other language takes over,
+    // and with no other file the built-in texts stand.
+    const std::string german = ReadFile(program + "/lang/Orbund-de.lng");
+    const std::string english = ReadFile(program + "/lang/Orbund-en.lng");
+    std::string spoilt = german;
+    spoilt[116] = char(spoilt[116] + 1);
+    std::string wrongType = german;
+    wrongType[0] = 'X';
+    const std::string damages[] = {german.substr(0, german.size() / 2), german.substr(0, 100),
+        spoilt, wrongType, std::string()};
+    for (const std::string& damaged : damages) {
+        SCOPED_TRACE(damaged.size());
+        WriteFile(program + "/lang/Orbund-de.lng", damaged);
+        WriteFile(program + "/lang/Orbund-en.lng", english);
+        UiLanguage fallback;
+        EXPECT_EQ(fallback.Load(program, {"de"}), "en");
+        EXPECT_EQ(fallback.String(201), u"Check for updates");
+        EXPECT_EQ(AvailableLanguages(program, "de").size(), 1u);
+
+        std::filesystem::remove(program + "/lang/Orbund-en.lng");
+        UiLanguage none;
+        EXPECT_EQ(none.Load(program, {"de", "en"}), "");
+        EXPECT_EQ(none.String(201), u"Check for updates");
+        EXPECT_EQ(none.String(32786), u"");
+        EXPECT_FALSE(none.DialogText(105, 0));
+    }
+}
