@@ -96,6 +96,15 @@ TEST(DictionaryListIcons, DamagedTruncatedAndOversizedFilesGetNoPosition)
     EXPECT_EQ(pdkactions::DictionaryIcon(icons, 0), nullptr);
 }
 
+TEST(DictionaryListIcons, TheProgramFoldersOwnIconsLoadFirstInTheirOrder)
+{
+    PdkDictionaryIcons icons;
+    ASSERT_GE(pdkactions::LoadDictionaryIcons(Utf8ToWide(PDK_BUILD_ROOT "/skin"), icons), 4);
+    EXPECT_EQ(icons.names.substr(0, 23), u"dict0;book1;book2;list;");
+    for (INT position = 0; position < 4; ++position)
+        EXPECT_EQ(WidthOf(pdkactions::DictionaryIcon(icons, position)), 16) << position;
+}
+
 TEST(DictionaryListIcons, TheNameListGrowsBeyondAnyFixedSize)
 {
     PdkDictionaryIcons icons;
