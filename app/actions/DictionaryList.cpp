@@ -8,6 +8,9 @@
 #include "engine/doc/DocDictionaries.h"
 #include "engine/doc/DocResults.h"
 #include "engine/doc/SettingsTable.h"
+#include "platform/base/Utf.h"
+#include "platform/fs/FileApi.h"
+#include "platform/image/Picture.h"
 #include "platform/win/WinUser.h"
 #include "skin/actions/KvActionFrame.h"
 #include "toolkit/controls/CKvBaseEdit.h"
@@ -23,6 +26,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -432,6 +436,146 @@ WCHAR* MyChangeLang(Params*, void*)
         pdkpanels::SetEnabled(exercises,
             document->IsOpen() && DocPosInfo(document->GetOptions().context, 51, 0) != 0);
     return nullptr;
+}
+
+} // namespace pdkactions
+
+PdkDictionaryIcons::PdkDictionaryIcons() = default;
+PdkDictionaryIcons::~PdkDictionaryIcons() = default;
+PdkDictionaryIcons::PdkDictionaryIcons(PdkDictionaryIcons&&) noexcept = default;
+PdkDictionaryIcons& PdkDictionaryIcons::operator=(PdkDictionaryIcons&&) noexcept = default;
+
+namespace pdkactions {
+namespace {
+
+void LogIcon(const std::u16string& path, const char* reason)
+{
+    std::fprintf(stderr, "icons: %s %s, skipped\n", WideToUtf8(path).c_str(), reason);
+}
+
+// The whole file, or nothing (with the reason) when it is missing, empty or beyond the limit.
+std::optional<std::vector<std::uint8_t>> ReadIconFile(
+    const std::u16string& path, const char** reason)
+{
+    const HANDLE file = CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *reason = "cannot be opened";
+        return std::nullopt;
+    }
+    struct Closer {
+        HANDLE handle;
+        ~Closer() { CloseHandle(handle); }
+    } closer {file};
+    LARGE_INTEGER size {};
+    if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0) {
+        *reason = "is empty";
+        return std::nullopt;
+    }
+    if (static_cast<ULONGLONG>(size.QuadPart) > kIconFileLimit) {
+        *reason = "is larger than an icon may be";
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)
+        || read != bytes.size()) {
+        *reason = "cannot be read";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool HasIconExtension(std::u16string_view name)
+{
+    const std::u16string_view extension(kIconExtension);
+    if (name.size() <= extension.size())
+        return false;
+    const std::u16string_view tail = name.substr(name.size() - extension.size());
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        char16_t c = tail[i];
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != extension[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool AddDictionaryIcon(
+    PdkDictionaryIcons& icons, const std::u16string& name, std::span<const std::uint8_t> bytes)
+{
+    if (name.empty() || icons.ids.count(name) != 0 || bytes.empty())
+        return false;
+    std::unique_ptr<IPicture> picture;
+    if (OleLoadPicture(bytes, &picture) != S_OK || !picture)
+        return false;
+    icons.ids.emplace(name, static_cast<INT>(icons.images.size()));
+    icons.images.push_back(std::move(picture));
+    icons.names += name;
+    icons.names += u';';
+    return true;
+}
+
+INT LoadDictionaryIcons(const std::u16string& folder, PdkDictionaryIcons& icons)
+{
+    icons = PdkDictionaryIcons();
+    std::u16string base = folder;
+    if (!base.empty() && base.back() != u'/')
+        base += u'/';
+
+    std::vector<std::u16string> order;
+    for (const char16_t* first : kFirstIcons)
+        order.emplace_back(first);
+    std::vector<std::u16string> others;
+    WIN32_FIND_DATAW found {};
+    const std::u16string pattern = base + u"*" + kIconExtension;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::u16string_view file(found.cFileName);
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !HasIconExtension(file))
+                continue;
+            std::u16string name(file.substr(0, file.size() - std::u16string_view(kIconExtension).size()));
+            if (std::find(order.begin(), order.end(), name) == order.end())
+                others.push_back(std::move(name));
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    std::sort(others.begin(), others.end());
+    const std::size_t firstCount = order.size();
+    order.insert(order.end(), others.begin(), others.end());
+
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::u16string path = base + order[i] + kIconExtension;
+        // The first icons are looked for by name; their absence is not worth a line.
+        if (i < firstCount && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        const char* reason = nullptr;
+        const auto bytes = ReadIconFile(path, &reason);
+        if (!bytes) {
+            LogIcon(path, reason);
+            continue;
+        }
+        if (!AddDictionaryIcon(icons, order[i], *bytes))
+            LogIcon(path, "cannot be decoded");
+    }
+    return static_cast<INT>(icons.images.size());
+}
+
+const IPicture* DictionaryIcon(const PdkDictionaryIcons& icons, INT position)
+{
+    if (position < 0 || static_cast<std::size_t>(position) >= icons.images.size())
+        return nullptr;
+    return icons.images[static_cast<std::size_t>(position)].get();
+}
+
+INT DictionaryIconId(const PdkDictionaryIcons& icons, const std::u16string& name)
+{
+    const auto it = icons.ids.find(name);
+    return it == icons.ids.end() ? -1 : it->second;
 }
 
 } // namespace pdkactions

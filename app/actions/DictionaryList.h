@@ -12,14 +12,33 @@
 #include "framework/base/CKvAppSI.h"
 #include "platform/base/WinTypes.h"
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+class IPicture;
 
 class CKvContainer;
 class CKvFrame;
 class CKvListExt;
 class CKvSplitPanel;
+
+// The dictionary icons: the image list and the names of what it holds. A name's position is
+// its icon id; "names" lists the names in that order, each followed by ";".
+struct PdkDictionaryIcons {
+    PdkDictionaryIcons();
+    ~PdkDictionaryIcons();
+    PdkDictionaryIcons(PdkDictionaryIcons&&) noexcept;
+    PdkDictionaryIcons& operator=(PdkDictionaryIcons&&) noexcept;
+
+    std::vector<std::unique_ptr<IPicture>> images;
+    std::u16string names;
+    std::map<std::u16string, INT> ids;
+};
 
 struct PdkDictionaryListState {
     // The saved split ratios in percent (0: none): "MainSplit", "RelsSplit", "FtxSplit".
@@ -29,6 +48,8 @@ struct PdkDictionaryListState {
     CKvListExt* setsList = nullptr;
     // The texts the sets' list shows now (for the tests' eyes and the redraw).
     std::vector<std::u16string> setRows;
+    // The dictionary icons loaded from the skin folder.
+    PdkDictionaryIcons icons;
 };
 
 namespace pdkactions {
@@ -48,6 +69,12 @@ inline constexpr std::uint32_t kGrammarBit = 0x80;
 inline constexpr std::uint32_t kMorphologyBit = 0x10;
 // The longest search word "SelDef" reads back.
 inline constexpr INT kSearchWordUnits = 256;
+
+// The extension of an icon file, the icons loaded first in this order, and the most bytes an
+// icon file may hold.
+inline constexpr char16_t kIconExtension[] = u".icx";
+inline constexpr const char16_t* kFirstIcons[] = {u"dict0", u"book1", u"book2", u"list"};
+inline constexpr std::size_t kIconFileLimit = 1024 * 1024;
 
 // The record the actions use (the application's); nullptr uninstalls.
 void SetDictionaryListRecord(PdkDictionaryListState* state);
@@ -91,5 +118,19 @@ void SplitResized(CKvSplitPanel* split);
 void ApplyToolbarLayout(INT position, bool moveMain);
 // The grammar buttons shown (or hidden), as the set's grammar bit says, and selected as asked.
 void UpdateGrammarButtons(bool shown, bool selected);
+
+// Empties `icons` and fills it from the ".icx" files of `folder`: first the kFirstIcons that
+// are there, then every other one the folder holds (by name). A file that is missing, larger
+// than kIconFileLimit, or that does not decode (damaged, truncated) is logged and skipped: it
+// gets no position and the next one takes the place. Returns the number of icons loaded.
+INT LoadDictionaryIcons(const std::u16string& folder, PdkDictionaryIcons& icons);
+// Decodes one icon's bytes and appends it under `name`; false (nothing added) when they do not
+// decode or the name is already there.
+bool AddDictionaryIcon(
+    PdkDictionaryIcons& icons, const std::u16string& name, std::span<const std::uint8_t> bytes);
+// The icon at `position`; nullptr beyond the loaded count (or below 0).
+const IPicture* DictionaryIcon(const PdkDictionaryIcons& icons, INT position);
+// The position of the icon named `name`, -1 when none is loaded under it.
+INT DictionaryIconId(const PdkDictionaryIcons& icons, const std::u16string& name);
 
 } // namespace pdkactions

@@ -309,6 +309,41 @@ Expected<std::vector<std::uint8_t>, ImageError> EncodeIco(const std::vector<Deco
     return out;
 }
 
+std::vector<SkinImage> DrawDictionaryIcons()
+{
+    constexpr int kSide = 16;
+    constexpr std::uint32_t kCover = 0x2f5f9f;
+    constexpr std::uint32_t kSecondCover = 0x8f3f2f;
+    constexpr std::uint32_t kPaper = 0xfcfcf4;
+    const auto book = [&](std::uint32_t cover) {
+        Canvas canvas(kSide, kSide, SkinPalette::kListBackground);
+        canvas.Fill(3, 1, 13, 15, cover);
+        canvas.Fill(4, 13, 13, 14, kPaper);
+        canvas.Fill(5, 4, 11, 5, kPaper);
+        canvas.Frame(3, 1, 13, 15, SkinPalette::kSymbol);
+        return canvas.Take();
+    };
+    Canvas open(kSide, kSide, SkinPalette::kListBackground);
+    open.Fill(1, 3, 15, 13, kPaper);
+    open.Frame(1, 3, 8, 13, kCover);
+    open.Frame(8, 3, 15, 13, kCover);
+    for (int y = 5; y < 12; y += 2) {
+        open.Fill(3, y, 7, y + 1, SkinPalette::kSymbol);
+        open.Fill(10, y, 14, y + 1, SkinPalette::kSymbol);
+    }
+    Canvas list(kSide, kSide, SkinPalette::kListBackground);
+    for (int y = 2; y < 14; y += 4) {
+        list.Fill(2, y, 4, y + 2, kCover);
+        list.Fill(6, y, 14, y + 2, SkinPalette::kSymbol);
+    }
+    std::vector<SkinImage> icons;
+    icons.push_back({"dict0.icx", book(kCover)});
+    icons.push_back({"book1.icx", open.Take()});
+    icons.push_back({"book2.icx", book(kSecondCover)});
+    icons.push_back({"list.icx", list.Take()});
+    return icons;
+}
+
 std::vector<SkinImage> DrawSampleSkinImages()
 {
     std::vector<SkinImage> images;

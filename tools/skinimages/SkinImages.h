@@ -47,6 +47,10 @@ DecodedImage DrawProgramIcon(int size);
 // An icon file ("ICO") holding each image as a PNG entry (each at most 256 pixels a side).
 Expected<std::vector<std::uint8_t>, ImageError> EncodeIco(const std::vector<DecodedImage>& images);
 
+// The dictionary icons of the program folder's skin/ ("dict0.icx", "book1.icx", "book2.icx",
+// "list.icx"), 16 x 16: a book closed, a book open, a second book, a list.
+std::vector<SkinImage> DrawDictionaryIcons();
+
 // Every image of the sample skin, in a fixed order.
 std::vector<SkinImage> DrawSampleSkinImages();
 // The button states the faces are drawn for, as file name suffixes.

@@ -3,17 +3,124 @@
 
 #include "app/actions/PanelSupport.h"
 #include "engine/doc/SettingsTable.h"
+#include "platform/base/Utf.h"
+#include "platform/image/Image.h"
+#include "platform/image/Picture.h"
 #include "tests/app/actions/PanelsFixture.h"
+#include "tests/support/TempDir.h"
 #include "toolkit/layout/CKvSplitLayout.h"
 #include "toolkit/models/CKvListDataModel.h"
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 namespace pdkdoctest {
 namespace {
 
 using DictionaryList = PanelsTest;
+
+std::vector<std::uint8_t> PngOfWidth(int width)
+{
+    DecodedImage image;
+    image.width = width;
+    image.height = 2;
+    image.argb.assign(static_cast<std::size_t>(width) * 2, 0xFF3366CCu);
+    auto encoded = EncodePng(image);
+    return encoded ? std::move(*encoded) : std::vector<std::uint8_t> {};
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The picture's width in pixels (HIMETRIC back at the screen's dots per inch is not needed: the
+// decoded image keeps it).
+int WidthOf(const IPicture* picture)
+{
+    return picture ? picture->Image().width : -1;
+}
+
+TEST(DictionaryListIcons, DamagedTruncatedAndOversizedFilesGetNoPosition)
+{
+    testsupport::TempDir folder;
+    const auto valid = PngOfWidth(5);
+    ASSERT_FALSE(valid.empty());
+    WriteBytes(folder.File("list.icx"), PngOfWidth(2));
+    WriteBytes(folder.File("book1.icx"), PngOfWidth(1));
+    // Sorted among the others: the damaged and truncated ones come between the valid ones, so a
+    // skipped file that took a position would shift "mid" and "zeta".
+    WriteBytes(folder.File("aa_truncated.icx"), {valid.begin(), valid.begin() + valid.size() / 2});
+    WriteBytes(folder.File("mid.icx"), PngOfWidth(3));
+    WriteBytes(folder.File("mz_damaged.icx"), std::vector<std::uint8_t>(300, 0x5A));
+    std::vector<std::uint8_t> oversized = PngOfWidth(6);
+    oversized.resize(pdkactions::kIconFileLimit + 1, 0);
+    WriteBytes(folder.File("n_oversized.icx"), oversized);
+    WriteBytes(folder.File("zeta.icx"), PngOfWidth(4));
+    WriteBytes(folder.File("notes.txt"), PngOfWidth(7));
+
+    PdkDictionaryIcons icons;
+    ASSERT_EQ(pdkactions::LoadDictionaryIcons(folder.WidePath(), icons), 4);
+    EXPECT_EQ(icons.names, u"book1;list;mid;zeta;");
+    struct Case {
+        const char16_t* name;
+        INT position;
+        int width;
+    };
+    const Case cases[] = {
+        {u"book1", 0, 1},
+        {u"list", 1, 2},
+        {u"mid", 2, 3},
+        {u"zeta", 3, 4},
+        {u"aa_truncated", -1, -1},
+        {u"mz_damaged", -1, -1},
+        {u"n_oversized", -1, -1},
+        {u"dict0", -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << WideToUtf8(c.name));
+        EXPECT_EQ(pdkactions::DictionaryIconId(icons, c.name), c.position);
+        if (c.position >= 0) {
+            EXPECT_EQ(WidthOf(pdkactions::DictionaryIcon(icons, c.position)), c.width);
+        }
+    }
+    EXPECT_EQ(pdkactions::DictionaryIcon(icons, 4), nullptr);
+    EXPECT_EQ(pdkactions::DictionaryIcon(icons, -1), nullptr);
+
+    // Loading again starts from an empty list.
+    testsupport::TempDir empty;
+    EXPECT_EQ(pdkactions::LoadDictionaryIcons(empty.WidePath(), icons), 0);
+    EXPECT_TRUE(icons.names.empty());
+    EXPECT_EQ(pdkactions::DictionaryIcon(icons, 0), nullptr);
+}
+
+TEST(DictionaryListIcons, TheProgramFoldersOwnIconsLoadFirstInTheirOrder)
+{
+    PdkDictionaryIcons icons;
+    ASSERT_GE(pdkactions::LoadDictionaryIcons(Utf8ToWide(PDK_BUILD_ROOT "/skin"), icons), 4);
+    EXPECT_EQ(icons.names.substr(0, 23), u"dict0;book1;book2;list;");
+    for (INT position = 0; position < 4; ++position)
+        EXPECT_EQ(WidthOf(pdkactions::DictionaryIcon(icons, position)), 16) << position;
+}
+
+TEST(DictionaryListIcons, TheNameListGrowsBeyondAnyFixedSize)
+{
+    PdkDictionaryIcons icons;
+    const auto png = PngOfWidth(1);
+    for (int i = 0; i < 300; ++i) {
+        const std::u16string name = u"dictionary-with-a-long-icon-name-" + Utf8ToWide(std::to_string(i));
+        ASSERT_TRUE(pdkactions::AddDictionaryIcon(icons, name, png));
+    }
+    EXPECT_EQ(pdkactions::DictionaryIconId(icons, u"dictionary-with-a-long-icon-name-299"), 299);
+    EXPECT_GT(icons.names.size(), 10000u);
+    // A name once loaded keeps its position; bytes that are not a picture add nothing.
+    EXPECT_FALSE(pdkactions::AddDictionaryIcon(icons, u"dictionary-with-a-long-icon-name-0", png));
+    const std::uint8_t header[] = {0x89, 'P', 'N', 'G'};
+    EXPECT_FALSE(pdkactions::AddDictionaryIcon(icons, u"cut", header));
+    EXPECT_EQ(icons.images.size(), 300u);
+}
 
 TEST(DictionaryListRows, TheFirstNineSetsCarryTheirAltDigitHint)
 {
