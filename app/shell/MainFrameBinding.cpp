@@ -5,6 +5,7 @@
 
 #include "app/shell/MainFrameBinding.h"
 
+#include "app/actions/DictionaryList.h"
 #include "app/actions/MiniWindow.h"
 #include "app/document/Histories.h"
 #include "app/document/KelvorDocument.h"
@@ -341,6 +342,9 @@ void CPdkApp::applyLocalization()
     }
     GetFontCache();
     LoadFonts(false);
+    // The dictionaries' icons (".icx" files of the skin folder; a damaged one is skipped).
+    if (PdkDictionaryListState* list = pdkactions::DictionaryListRecord())
+        pdkactions::LoadDictionaryIcons(GetProgramFolder() + u"skin", list->icons);
     PdkSavedFont defaults;
     if (CKvFont* current = GetNamedFont(u"current")) {
         defaults.face = current->GetLogFont().lfFaceName;
