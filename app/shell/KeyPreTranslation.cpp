@@ -3,6 +3,7 @@
 #include "app/actions/TranslateActions.h"
 #include "app/document/KelvorDocument.h"
 #include "app/document/MainParts.h"
+#include "app/document/PdkDoc.h"
 #include "app/shell/MainFrameBinding.h"
 #include "app/shell/PdkApp.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
@@ -249,12 +250,18 @@ bool CPdkApp::PreTranslateKey(MSG& message)
             return false;
         const WPARAM character = message.wParam;
         if (character == VK_ESCAPE) {
+            bool done = false;
+            auto* pdk = dynamic_cast<CPdkDoc*>(document);
+            if (pdk && pdk->Teacher().state != 0) {
+                RunNamed(*this, u"TeachEject");
+                done = true;
+            }
             auto* frame = dynamic_cast<CKvFrame*>(active);
             if (frame && frame->IsDialog() && frame != GetMainWindow()) {
                 frame->SetVisible(false, false, false);
-                return true;
+                done = true;
             }
-            return false;
+            return done;
         }
         if (character < 32)
             return false;

@@ -36,6 +36,7 @@ constexpr char kShowTeach[] = "ShowTeach";
 constexpr char kShowUsrThm[] = "ShowUsrThm";
 constexpr char kShowUsrDict[] = "ShowUsrDict";
 constexpr char kOnMorfShow[] = "OnMorfShow";
+constexpr char kTeachEject[] = "TeachEject";
 
 enum class Focus { WordList, SearchField };
 
@@ -51,6 +52,7 @@ protected:
         app.RegisterAction(u"ShowUsrThm", &RecordAction<kShowUsrThm>);
         app.RegisterAction(u"ShowUsrDict", &RecordAction<kShowUsrDict>);
         app.RegisterAction(u"OnMorfShow", &RecordAction<kOnMorfShow>);
+        app.RegisterAction(u"TeachEject", &RecordAction<kTeachEject>);
         Calls().clear();
     }
     // Every waiting message through the application's loop step (its PreTranslateMessage).
@@ -89,7 +91,10 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         std::initializer_list<UINT> modifiers;
         Focus focus;
         std::vector<std::string> calls;
+        // What the document is made to hold before the key (none: as started).
+        void (*prepare)(CPdkDoc&) = nullptr;
     };
+    const auto teaching = [](CPdkDoc& document) { document.Teacher().state = CPdkDoc::kTeachPrepared; };
     const Row rows[] = {
         {"Ctrl+Left", VK_LEFT, {VK_CONTROL}, Focus::WordList, {"AlphaPrev"}},
         {"Ctrl+Right", VK_RIGHT, {VK_CONTROL}, Focus::WordList, {"AlphaNext"}},
@@ -109,14 +114,23 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         {"Ctrl+C in the search field is the field's", 'C', {VK_CONTROL}, Focus::SearchField, {}},
         {"Ctrl+V outside an edit", 'V', {VK_CONTROL}, Focus::WordList, {"Paste"}},
         {"Ctrl+Alt+C is no copy", 'C', {VK_CONTROL, VK_MENU}, Focus::WordList, {}},
+        {"Escape with no teacher running", VK_ESCAPE, {}, Focus::WordList, {}, nullptr},
+        {"Escape ejects the running teacher", VK_ESCAPE, {}, Focus::WordList, {"action TeachEject"},
+            teaching},
     };
     StartWithRecordedActions();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         FocusOn(row.focus);
+        auto* document = dynamic_cast<CPdkDoc*>(CKvKelvorDocument::GetCurrentKelvorDocument());
+        ASSERT_TRUE(document);
+        document->Teacher().state = 0;
+        if (row.prepare)
+            row.prepare(*document);
         Calls().clear();
         Press(row.key, row.modifiers);
         EXPECT_EQ(Calls(), row.calls);
+        document->Teacher().state = 0;
     }
 }
 
