@@ -220,7 +220,20 @@ bool CPdkApp::PreTranslateKey(MSG& message)
     case WM_SYSKEYDOWN: {
         if (!document || !(message.lParam & kAltBit))
             return false;
-        switch (message.wParam) {
+        // Alt+digit: the dictionary set of that number, while there is one.
+        auto* pdk = dynamic_cast<CPdkDoc*>(document);
+        const WPARAM key = message.wParam;
+        if (pdk && key >= '1' && key <= '9' && INT(key - '0') <= pdk->GetOptions().setCount) {
+            pdk->SelectDictionarySet(INT(key - '1'));
+            return true;
+        }
+        switch (key) {
+        case '1':
+        case '2':
+            // Alt+1 the first direction, Alt+2 the second: a switch only when it is the other.
+            if (pdk && pdk->GetDirection() == (key == '1' ? 1 : 0))
+                RunNamed(*this, u"MyChangeLang");
+            return true;
         case VK_LEFT:
             if (inMain) {
                 document->HistoryPrev(parts.dictEntry);

@@ -37,6 +37,7 @@ constexpr char kShowUsrThm[] = "ShowUsrThm";
 constexpr char kShowUsrDict[] = "ShowUsrDict";
 constexpr char kOnMorfShow[] = "OnMorfShow";
 constexpr char kTeachEject[] = "TeachEject";
+constexpr char kMyChangeLang[] = "MyChangeLang";
 
 enum class Focus { WordList, SearchField };
 
@@ -53,6 +54,7 @@ protected:
         app.RegisterAction(u"ShowUsrDict", &RecordAction<kShowUsrDict>);
         app.RegisterAction(u"OnMorfShow", &RecordAction<kOnMorfShow>);
         app.RegisterAction(u"TeachEject", &RecordAction<kTeachEject>);
+        app.RegisterAction(u"MyChangeLang", &RecordAction<kMyChangeLang>);
         Calls().clear();
     }
     // Every waiting message through the application's loop step (its PreTranslateMessage).
@@ -95,6 +97,7 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         void (*prepare)(CPdkDoc&) = nullptr;
     };
     const auto teaching = [](CPdkDoc& document) { document.Teacher().state = CPdkDoc::kTeachPrepared; };
+    const auto threeSets = [](CPdkDoc& document) { document.GetOptions().setCount = 3; };
     const Row rows[] = {
         {"Ctrl+Left", VK_LEFT, {VK_CONTROL}, Focus::WordList, {"AlphaPrev"}},
         {"Ctrl+Right", VK_RIGHT, {VK_CONTROL}, Focus::WordList, {"AlphaNext"}},
@@ -117,6 +120,13 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         {"Escape with no teacher running", VK_ESCAPE, {}, Focus::WordList, {}, nullptr},
         {"Escape ejects the running teacher", VK_ESCAPE, {}, Focus::WordList, {"action TeachEject"},
             teaching},
+        // A set switch is recorded as "set <index>"; without a dictionary the direction is 0.
+        {"Alt+2 picks the second set", '2', {VK_MENU}, Focus::WordList, {"set 1"}, threeSets},
+        {"Alt+3 picks the third set", '3', {VK_MENU}, Focus::SearchField, {"set 2"}, threeSets},
+        {"Alt+4 beyond the sets", '4', {VK_MENU}, Focus::WordList, {}, threeSets},
+        {"Alt+1 in the first direction already", '1', {VK_MENU}, Focus::WordList, {}, nullptr},
+        {"Alt+2 without sets turns the direction", '2', {VK_MENU}, Focus::WordList,
+            {"action MyChangeLang"}, nullptr},
     };
     StartWithRecordedActions();
     for (const Row& row : rows) {
@@ -125,12 +135,18 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         auto* document = dynamic_cast<CPdkDoc*>(CKvKelvorDocument::GetCurrentKelvorDocument());
         ASSERT_TRUE(document);
         document->Teacher().state = 0;
+        document->GetOptions().setCount = 0;
+        document->GetOptions().activeSet = 0;
         if (row.prepare)
             row.prepare(*document);
         Calls().clear();
         Press(row.key, row.modifiers);
+        if (document->GetOptions().activeSet != 0)
+            Calls().push_back("set " + std::to_string(document->GetOptions().activeSet));
         EXPECT_EQ(Calls(), row.calls);
         document->Teacher().state = 0;
+        document->GetOptions().setCount = 0;
+        document->GetOptions().activeSet = 0;
     }
 }
 
