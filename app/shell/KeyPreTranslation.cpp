@@ -8,12 +8,14 @@
 #include "app/shell/PdkApp.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
 #include "framework/base/CKvAction.h"
+#include "framework/base/CKvActionParam.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/graphics/CKvUIDefaults.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "platform/win/WinUser.h"
 #include "skin/loader/CKvSkinBuilder.h"
 #include "toolkit/controls/CKvBaseEdit.h"
+#include "toolkit/lists/CKvTree.h"
 #include "toolkit/windows/CKvFrame.h"
 
 namespace {
@@ -72,12 +74,22 @@ void RunNamed(CPdkApp& app, const char16_t* name)
     KvFree(app.RunAction(&action, context));
 }
 
+// Runs an application action by its registered name with one parameter.
+void RunNamed(CPdkApp& app, const char16_t* name, const char16_t* param, const char16_t* value)
+{
+    CKvAction action(nullptr, name, nullptr, nullptr);
+    action.SetParam(param, new CKvActionParam(value));
+    BYTE context[8] = {};
+    KvFree(app.RunAction(&action, context));
+}
+
 bool Visible(CKvBaseEntryWnd* window)
 {
     return window && IsWindowVisible(window->GetSafeHwnd());
 }
 
 // Function keys not every header names.
+constexpr WPARAM kKeyF5 = 0x74;
 constexpr WPARAM kKeyF6 = 0x75;
 constexpr WPARAM kKeyF7 = 0x76;
 constexpr WPARAM kKeyF8 = 0x77;
@@ -197,6 +209,11 @@ bool CPdkApp::PreTranslateKey(MSG& message)
             }
             if (active && active == m_miniFrame)
                 RunNamed(*this, u"MyShowHelp");
+            return false;
+        case kKeyF5:
+            // A tree keeps F5 for itself; elsewhere it switches to the mini window.
+            if (!dynamic_cast<CKvTree*>(FocusedComponent()))
+                RunNamed(*this, u"Switch2Easy", u"easy", u"true");
             return false;
         case kKeyF6:
             if (inMain && Visible(entry)) {

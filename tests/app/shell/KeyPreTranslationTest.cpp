@@ -38,6 +38,7 @@ constexpr char kShowUsrDict[] = "ShowUsrDict";
 constexpr char kOnMorfShow[] = "OnMorfShow";
 constexpr char kTeachEject[] = "TeachEject";
 constexpr char kMyChangeLang[] = "MyChangeLang";
+constexpr char kSwitch2Easy[] = "Switch2Easy";
 
 enum class Focus { WordList, SearchField };
 
@@ -55,6 +56,7 @@ protected:
         app.RegisterAction(u"OnMorfShow", &RecordAction<kOnMorfShow>);
         app.RegisterAction(u"TeachEject", &RecordAction<kTeachEject>);
         app.RegisterAction(u"MyChangeLang", &RecordAction<kMyChangeLang>);
+        app.RegisterAction(u"Switch2Easy", &RecordAction<kSwitch2Easy>);
         Calls().clear();
     }
     // Every waiting message through the application's loop step (its PreTranslateMessage).
@@ -108,6 +110,7 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         {"Ctrl+T", 'T', {VK_CONTROL}, Focus::WordList, {"action ShowUsrThm"}},
         {"Ctrl+U", 'U', {VK_CONTROL}, Focus::WordList, {"action ShowUsrDict"}},
         {"Ctrl+Alt+F is no Ctrl key", 'F', {VK_CONTROL, VK_MENU}, Focus::WordList, {}},
+        {"F5 outside a tree", 0x74, {}, Focus::WordList, {"action Switch2Easy"}},
         {"F7", 0x76, {}, Focus::WordList, {"action OnMorfShow"}},
         {"Ctrl+F7", 0x76, {VK_CONTROL}, Focus::WordList, {}},
         {"F8 anywhere", 0x77, {}, Focus::SearchField, {"PlayEntrySound"}},
