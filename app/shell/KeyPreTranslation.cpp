@@ -1,6 +1,7 @@
 #include "app/shell/KeyPreTranslation.h"
 
 #include "app/actions/TranslateActions.h"
+#include "app/actions/UserDictionaryPanels.h"
 #include "app/document/KelvorDocument.h"
 #include "app/document/MainParts.h"
 #include "app/document/PdkDoc.h"
@@ -210,6 +211,23 @@ bool CPdkApp::PreTranslateKey(MSG& message)
             if (active && active == m_miniFrame)
                 RunNamed(*this, u"MyShowHelp");
             return false;
+        case VK_INSERT:
+        case VK_DELETE: {
+            // In a shown user dictionary or user theme frame: a new item or the selected one
+            // deleted; the key goes on to the focused component.
+            const PdkUserPanelsState* panels = pdkactions::UserPanelsRecord();
+            const auto shown = [](const PdkUserPanel& panel) {
+                return panel.frame && IsWindowVisible(panel.frame->GetSafeHwnd());
+            };
+            const char16_t* kind = !panels  ? nullptr
+                : shown(panels->dictionary) ? u"43"
+                : shown(panels->themes)     ? u"35"
+                                            : nullptr;
+            if (kind)
+                RunNamed(
+                    *this, message.wParam == VK_INSERT ? u"NewUsrThm" : u"DelUsrThm", u"typ", kind);
+            return false;
+        }
         case kKeyF5:
             // A tree keeps F5 for itself; elsewhere it switches to the mini window.
             if (!dynamic_cast<CKvTree*>(FocusedComponent()))

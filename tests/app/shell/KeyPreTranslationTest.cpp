@@ -4,6 +4,9 @@
 
 #include "app/shell/KeyPreTranslation.h"
 
+#include "app/actions/UserDictionaryPanels.h"
+#include "app/shell/PdkApp.h"
+
 #include "platform/win/WinUser.h"
 #include "tests/app/shell/IntegrationFixture.h"
 #include "toolkit/lists/CKvListExt.h"
@@ -39,6 +42,8 @@ constexpr char kOnMorfShow[] = "OnMorfShow";
 constexpr char kTeachEject[] = "TeachEject";
 constexpr char kMyChangeLang[] = "MyChangeLang";
 constexpr char kSwitch2Easy[] = "Switch2Easy";
+constexpr char kNewUsrThm[] = "NewUsrThm";
+constexpr char kDelUsrThm[] = "DelUsrThm";
 
 enum class Focus { WordList, SearchField };
 
@@ -57,6 +62,8 @@ protected:
         app.RegisterAction(u"TeachEject", &RecordAction<kTeachEject>);
         app.RegisterAction(u"MyChangeLang", &RecordAction<kMyChangeLang>);
         app.RegisterAction(u"Switch2Easy", &RecordAction<kSwitch2Easy>);
+        app.RegisterAction(u"NewUsrThm", &RecordAction<kNewUsrThm>);
+        app.RegisterAction(u"DelUsrThm", &RecordAction<kDelUsrThm>);
         Calls().clear();
     }
     // Every waiting message through the application's loop step (its PreTranslateMessage).
@@ -69,8 +76,9 @@ protected:
     void FocusOn(Focus focus)
     {
         PdkMainParts& parts = PdkBoundParts();
-        CKvContainer* target = focus == Focus::WordList ? static_cast<CKvContainer*>(parts.wordList)
-                                                        : static_cast<CKvContainer*>(parts.dictEdit);
+        CKvContainer* target = focus == Focus::WordList
+            ? static_cast<CKvContainer*>(parts.wordList)
+            : static_cast<CKvContainer*>(parts.dictEdit);
         ASSERT_TRUE(target);
         target->SetFocus();
         Pump();
@@ -98,7 +106,12 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         // What the document is made to hold before the key (none: as started).
         void (*prepare)(CPdkDoc&) = nullptr;
     };
-    const auto teaching = [](CPdkDoc& document) { document.Teacher().state = CPdkDoc::kTeachPrepared; };
+    const auto teaching
+        = [](CPdkDoc& document) { document.Teacher().state = CPdkDoc::kTeachPrepared; };
+    const auto themesShown = [](CPdkDoc&) {
+        pdkactions::UserPanelsRecord()->themes.frame
+            = dynamic_cast<CPdkApp*>(AfxGetApp())->GetAppMainFrame();
+    };
     const auto threeSets = [](CPdkDoc& document) { document.GetOptions().setCount = 3; };
     const Row rows[] = {
         {"Ctrl+Left", VK_LEFT, {VK_CONTROL}, Focus::WordList, {"AlphaPrev"}},
@@ -111,6 +124,12 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         {"Ctrl+U", 'U', {VK_CONTROL}, Focus::WordList, {"action ShowUsrDict"}},
         {"Ctrl+Alt+F is no Ctrl key", 'F', {VK_CONTROL, VK_MENU}, Focus::WordList, {}},
         {"F5 outside a tree", 0x74, {}, Focus::WordList, {"action Switch2Easy"}},
+        // The theme panel stands in the main frame here (shown), the dictionary panel nowhere.
+        {"Insert without a user frame", VK_INSERT, {}, Focus::WordList, {}, nullptr},
+        {"Insert in the user theme frame", VK_INSERT, {}, Focus::WordList, {"action NewUsrThm"},
+            themesShown},
+        {"Delete in the user theme frame", VK_DELETE, {}, Focus::WordList, {"action DelUsrThm"},
+            themesShown},
         {"F7", 0x76, {}, Focus::WordList, {"action OnMorfShow"}},
         {"Ctrl+F7", 0x76, {VK_CONTROL}, Focus::WordList, {}},
         {"F8 anywhere", 0x77, {}, Focus::SearchField, {"PlayEntrySound"}},
@@ -140,6 +159,7 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         document->Teacher().state = 0;
         document->GetOptions().setCount = 0;
         document->GetOptions().activeSet = 0;
+        pdkactions::UserPanelsRecord()->themes.frame = nullptr;
         if (row.prepare)
             row.prepare(*document);
         Calls().clear();
@@ -150,6 +170,7 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         document->Teacher().state = 0;
         document->GetOptions().setCount = 0;
         document->GetOptions().activeSet = 0;
+        pdkactions::UserPanelsRecord()->themes.frame = nullptr;
     }
 }
 
