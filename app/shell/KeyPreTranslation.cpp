@@ -1,18 +1,22 @@
 #include "app/shell/KeyPreTranslation.h"
 
 #include "app/actions/TranslateActions.h"
+#include "app/actions/UserDictionaryPanels.h"
 #include "app/document/KelvorDocument.h"
 #include "app/document/MainParts.h"
+#include "app/document/PdkDoc.h"
 #include "app/shell/MainFrameBinding.h"
 #include "app/shell/PdkApp.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
 #include "framework/base/CKvAction.h"
+#include "framework/base/CKvActionParam.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/graphics/CKvUIDefaults.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "platform/win/WinUser.h"
 #include "skin/loader/CKvSkinBuilder.h"
 #include "toolkit/controls/CKvBaseEdit.h"
+#include "toolkit/lists/CKvTree.h"
 #include "toolkit/windows/CKvFrame.h"
 
 namespace {
@@ -71,12 +75,22 @@ void RunNamed(CPdkApp& app, const char16_t* name)
     KvFree(app.RunAction(&action, context));
 }
 
+// Runs an application action by its registered name with one parameter.
+void RunNamed(CPdkApp& app, const char16_t* name, const char16_t* param, const char16_t* value)
+{
+    CKvAction action(nullptr, name, nullptr, nullptr);
+    action.SetParam(param, new CKvActionParam(value));
+    BYTE context[8] = {};
+    KvFree(app.RunAction(&action, context));
+}
+
 bool Visible(CKvBaseEntryWnd* window)
 {
     return window && IsWindowVisible(window->GetSafeHwnd());
 }
 
 // Function keys not every header names.
+constexpr WPARAM kKeyF5 = 0x74;
 constexpr WPARAM kKeyF6 = 0x75;
 constexpr WPARAM kKeyF7 = 0x76;
 constexpr WPARAM kKeyF8 = 0x77;
@@ -197,6 +211,28 @@ bool CPdkApp::PreTranslateKey(MSG& message)
             if (active && active == m_miniFrame)
                 RunNamed(*this, u"MyShowHelp");
             return false;
+        case VK_INSERT:
+        case VK_DELETE: {
+            // In a shown user dictionary or user theme frame: a new item or the selected one
+            // deleted; the key goes on to the focused component.
+            const PdkUserPanelsState* panels = pdkactions::UserPanelsRecord();
+            const auto shown = [](const PdkUserPanel& panel) {
+                return panel.frame && IsWindowVisible(panel.frame->GetSafeHwnd());
+            };
+            const char16_t* kind = !panels  ? nullptr
+                : shown(panels->dictionary) ? u"43"
+                : shown(panels->themes)     ? u"35"
+                                            : nullptr;
+            if (kind)
+                RunNamed(
+                    *this, message.wParam == VK_INSERT ? u"NewUsrThm" : u"DelUsrThm", u"typ", kind);
+            return false;
+        }
+        case kKeyF5:
+            // A tree keeps F5 for itself; elsewhere it switches to the mini window.
+            if (!dynamic_cast<CKvTree*>(FocusedComponent()))
+                RunNamed(*this, u"Switch2Easy", u"easy", u"true");
+            return false;
         case kKeyF6:
             if (inMain && Visible(entry)) {
                 const INT view = entry->GetCurrentView();
@@ -219,7 +255,20 @@ bool CPdkApp::PreTranslateKey(MSG& message)
     case WM_SYSKEYDOWN: {
         if (!document || !(message.lParam & kAltBit))
             return false;
-        switch (message.wParam) {
+        // Alt+digit: the dictionary set of that number, while there is one.
+        auto* pdk = dynamic_cast<CPdkDoc*>(document);
+        const WPARAM key = message.wParam;
+        if (pdk && key >= '1' && key <= '9' && INT(key - '0') <= pdk->GetOptions().setCount) {
+            pdk->SelectDictionarySet(INT(key - '1'));
+            return true;
+        }
+        switch (key) {
+        case '1':
+        case '2':
+            // Alt+1 the first direction, Alt+2 the second: a switch only when it is the other.
+            if (pdk && pdk->GetDirection() == (key == '1' ? 1 : 0))
+                RunNamed(*this, u"MyChangeLang");
+            return true;
         case VK_LEFT:
             if (inMain) {
                 document->HistoryPrev(parts.dictEntry);
@@ -249,12 +298,18 @@ bool CPdkApp::PreTranslateKey(MSG& message)
             return false;
         const WPARAM character = message.wParam;
         if (character == VK_ESCAPE) {
+            bool done = false;
+            auto* pdk = dynamic_cast<CPdkDoc*>(document);
+            if (pdk && pdk->Teacher().state != 0) {
+                RunNamed(*this, u"TeachEject");
+                done = true;
+            }
             auto* frame = dynamic_cast<CKvFrame*>(active);
             if (frame && frame->IsDialog() && frame != GetMainWindow()) {
                 frame->SetVisible(false, false, false);
-                return true;
+                done = true;
             }
-            return false;
+            return done;
         }
         if (character < 32)
             return false;

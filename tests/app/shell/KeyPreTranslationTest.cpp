@@ -4,6 +4,9 @@
 
 #include "app/shell/KeyPreTranslation.h"
 
+#include "app/actions/UserDictionaryPanels.h"
+#include "app/shell/PdkApp.h"
+
 #include "platform/win/WinUser.h"
 #include "tests/app/shell/IntegrationFixture.h"
 #include "toolkit/lists/CKvListExt.h"
@@ -36,6 +39,11 @@ constexpr char kShowTeach[] = "ShowTeach";
 constexpr char kShowUsrThm[] = "ShowUsrThm";
 constexpr char kShowUsrDict[] = "ShowUsrDict";
 constexpr char kOnMorfShow[] = "OnMorfShow";
+constexpr char kTeachEject[] = "TeachEject";
+constexpr char kMyChangeLang[] = "MyChangeLang";
+constexpr char kSwitch2Easy[] = "Switch2Easy";
+constexpr char kNewUsrThm[] = "NewUsrThm";
+constexpr char kDelUsrThm[] = "DelUsrThm";
 
 enum class Focus { WordList, SearchField };
 
@@ -51,6 +59,11 @@ protected:
         app.RegisterAction(u"ShowUsrThm", &RecordAction<kShowUsrThm>);
         app.RegisterAction(u"ShowUsrDict", &RecordAction<kShowUsrDict>);
         app.RegisterAction(u"OnMorfShow", &RecordAction<kOnMorfShow>);
+        app.RegisterAction(u"TeachEject", &RecordAction<kTeachEject>);
+        app.RegisterAction(u"MyChangeLang", &RecordAction<kMyChangeLang>);
+        app.RegisterAction(u"Switch2Easy", &RecordAction<kSwitch2Easy>);
+        app.RegisterAction(u"NewUsrThm", &RecordAction<kNewUsrThm>);
+        app.RegisterAction(u"DelUsrThm", &RecordAction<kDelUsrThm>);
         Calls().clear();
     }
     // Every waiting message through the application's loop step (its PreTranslateMessage).
@@ -63,8 +76,9 @@ protected:
     void FocusOn(Focus focus)
     {
         PdkMainParts& parts = PdkBoundParts();
-        CKvContainer* target = focus == Focus::WordList ? static_cast<CKvContainer*>(parts.wordList)
-                                                        : static_cast<CKvContainer*>(parts.dictEdit);
+        CKvContainer* target = focus == Focus::WordList
+            ? static_cast<CKvContainer*>(parts.wordList)
+            : static_cast<CKvContainer*>(parts.dictEdit);
         ASSERT_TRUE(target);
         target->SetFocus();
         Pump();
@@ -89,7 +103,16 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         std::initializer_list<UINT> modifiers;
         Focus focus;
         std::vector<std::string> calls;
+        // What the document is made to hold before the key (none: as started).
+        void (*prepare)(CPdkDoc&) = nullptr;
     };
+    const auto teaching
+        = [](CPdkDoc& document) { document.Teacher().state = CPdkDoc::kTeachPrepared; };
+    const auto themesShown = [](CPdkDoc&) {
+        pdkactions::UserPanelsRecord()->themes.frame
+            = dynamic_cast<CPdkApp*>(AfxGetApp())->GetAppMainFrame();
+    };
+    const auto threeSets = [](CPdkDoc& document) { document.GetOptions().setCount = 3; };
     const Row rows[] = {
         {"Ctrl+Left", VK_LEFT, {VK_CONTROL}, Focus::WordList, {"AlphaPrev"}},
         {"Ctrl+Right", VK_RIGHT, {VK_CONTROL}, Focus::WordList, {"AlphaNext"}},
@@ -100,6 +123,13 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         {"Ctrl+T", 'T', {VK_CONTROL}, Focus::WordList, {"action ShowUsrThm"}},
         {"Ctrl+U", 'U', {VK_CONTROL}, Focus::WordList, {"action ShowUsrDict"}},
         {"Ctrl+Alt+F is no Ctrl key", 'F', {VK_CONTROL, VK_MENU}, Focus::WordList, {}},
+        {"F5 outside a tree", 0x74, {}, Focus::WordList, {"action Switch2Easy"}},
+        // The theme panel stands in the main frame here (shown), the dictionary panel nowhere.
+        {"Insert without a user frame", VK_INSERT, {}, Focus::WordList, {}, nullptr},
+        {"Insert in the user theme frame", VK_INSERT, {}, Focus::WordList, {"action NewUsrThm"},
+            themesShown},
+        {"Delete in the user theme frame", VK_DELETE, {}, Focus::WordList, {"action DelUsrThm"},
+            themesShown},
         {"F7", 0x76, {}, Focus::WordList, {"action OnMorfShow"}},
         {"Ctrl+F7", 0x76, {VK_CONTROL}, Focus::WordList, {}},
         {"F8 anywhere", 0x77, {}, Focus::SearchField, {"PlayEntrySound"}},
@@ -109,14 +139,38 @@ TEST_F(KeyPreTranslation, EachKeyOfTheTableMakesItsCall)
         {"Ctrl+C in the search field is the field's", 'C', {VK_CONTROL}, Focus::SearchField, {}},
         {"Ctrl+V outside an edit", 'V', {VK_CONTROL}, Focus::WordList, {"Paste"}},
         {"Ctrl+Alt+C is no copy", 'C', {VK_CONTROL, VK_MENU}, Focus::WordList, {}},
+        {"Escape with no teacher running", VK_ESCAPE, {}, Focus::WordList, {}, nullptr},
+        {"Escape ejects the running teacher", VK_ESCAPE, {}, Focus::WordList, {"action TeachEject"},
+            teaching},
+        // A set switch is recorded as "set <index>"; without a dictionary the direction is 0.
+        {"Alt+2 picks the second set", '2', {VK_MENU}, Focus::WordList, {"set 1"}, threeSets},
+        {"Alt+3 picks the third set", '3', {VK_MENU}, Focus::SearchField, {"set 2"}, threeSets},
+        {"Alt+4 beyond the sets", '4', {VK_MENU}, Focus::WordList, {}, threeSets},
+        {"Alt+1 in the first direction already", '1', {VK_MENU}, Focus::WordList, {}, nullptr},
+        {"Alt+2 without sets turns the direction", '2', {VK_MENU}, Focus::WordList,
+            {"action MyChangeLang"}, nullptr},
     };
     StartWithRecordedActions();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         FocusOn(row.focus);
+        auto* document = dynamic_cast<CPdkDoc*>(CKvKelvorDocument::GetCurrentKelvorDocument());
+        ASSERT_TRUE(document);
+        document->Teacher().state = 0;
+        document->GetOptions().setCount = 0;
+        document->GetOptions().activeSet = 0;
+        pdkactions::UserPanelsRecord()->themes.frame = nullptr;
+        if (row.prepare)
+            row.prepare(*document);
         Calls().clear();
         Press(row.key, row.modifiers);
+        if (document->GetOptions().activeSet != 0)
+            Calls().push_back("set " + std::to_string(document->GetOptions().activeSet));
         EXPECT_EQ(Calls(), row.calls);
+        document->Teacher().state = 0;
+        document->GetOptions().setCount = 0;
+        document->GetOptions().activeSet = 0;
+        pdkactions::UserPanelsRecord()->themes.frame = nullptr;
     }
 }
 
