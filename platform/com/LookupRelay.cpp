@@ -1,6 +1,7 @@
 #include "platform/com/LookupRelay.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/StaticClassFactory.h"
 #include "platform/ipc/IpcChannel.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowCore.h"
@@ -258,36 +259,6 @@ public:
     }
 };
 
-template <class Object> class RelayFactory final : public IClassFactory {
-public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            return S_OK; // a static object: no count
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto* made = new Object;
-        const HRESULT result = made->QueryInterface(iid, object);
-        made->Release();
-        return result;
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
-
 [[maybe_unused]] const bool kRegistered
     = (CoSetBuiltinClass(CLSID_LookupRelay, &LookupRelayClassObject),
         CoSetBuiltinClass(CLSID_LookupRelayAux, &LookupRelayAuxClassObject), true);
@@ -335,12 +306,12 @@ HWND LookupRelayAttachedWindow()
 
 HRESULT LookupRelayClassObject(REFIID iid, void** object)
 {
-    static RelayFactory<LookupRelayObject> factory;
+    static StaticClassFactory<LookupRelayObject> factory;
     return factory.QueryInterface(iid, object);
 }
 
 HRESULT LookupRelayAuxClassObject(REFIID iid, void** object)
 {
-    static RelayFactory<LookupRelayAuxObject> factory;
+    static StaticClassFactory<LookupRelayAuxObject> factory;
     return factory.QueryInterface(iid, object);
 }

@@ -3,6 +3,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/RefCounted.h"
 #include "platform/com/Com.h"
+#include "platform/com/StaticClassFactory.h"
 #include "platform/shelllink/ShellLink.h"
 
 #include <algorithm>
@@ -187,39 +188,9 @@ private:
     std::u16string m_file;
 };
 
-class ShellLinkFactory final : public IClassFactory {
-public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            return S_OK; // a static object: no count
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto* link = new ShellLinkObject;
-        const HRESULT result = link->QueryInterface(iid, object);
-        link->Release();
-        return result;
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
-
 HRESULT ShellLinkClassObject(REFIID iid, void** object)
 {
-    static ShellLinkFactory factory;
+    static StaticClassFactory<ShellLinkObject> factory;
     return factory.QueryInterface(iid, object);
 }
 
