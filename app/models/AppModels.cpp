@@ -4,9 +4,9 @@
 #include "app/models/CListSystRenderer.h"
 #include "app/models/CPdkWordListModel.h"
 #include "app/models/CTreeCellRenderer.h"
+#include "toolkit/cells/KvListCellRendererFactory.h"
+#include "toolkit/lists/KvTreeCellRendererFactory.h"
 #include "toolkit/models/KvDataModelFactory.h"
-#include "toolkit/models/KvListCellRendererFactory.h"
-#include "toolkit/models/KvTreeCellRendererFactory.h"
 
 namespace {
 

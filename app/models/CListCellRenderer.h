@@ -3,7 +3,7 @@
 // in the component's selected colours, any other row a plain fill in its normal colours; the text
 // is drawn on one line, vertically centred, 5 pixels in from the left.
 
-#include "toolkit/models/CKvListCellRenderer.h"
+#include "toolkit/cells/CKvListCellRenderer.h"
 
 class CKvFont;
 

@@ -10,7 +10,7 @@
 // otherwise. Rows are never lower than 16 pixels. A tree with multiple selection keeps the basic
 // painter's rows, whose check boxes it needs.
 
-#include "toolkit/models/CKvBasicTreeCellRenderer.h"
+#include "toolkit/lists/CKvBasicTreeCellRenderer.h"
 
 #include <map>
 #include <memory>

@@ -37,9 +37,9 @@
 #include "skin/loader/CKvSkinBuilder.h"
 #include "skin/loader/CKvSkinLoaderLBL.h"
 #include "toolkit/controls/CKvSplitPanel.h"
+#include "toolkit/controls/CKvToolTip.h"
 #include "toolkit/windows/CKvFrame.h"
 #include "toolkit/windows/CKvSplashScreen.h"
-#include "toolkit/windows/CKvToolTip.h"
 
 #include <cmath>
 #include <cstdio>

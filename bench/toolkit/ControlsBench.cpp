@@ -6,12 +6,12 @@
 #include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/controls/CKvScrollBar.h"
 #include "toolkit/controls/CKvScrollPanel.h"
+#include "toolkit/controls/CKvToolTip.h"
 #include "toolkit/controls/CKvViewedComponentI.h"
 #include "toolkit/controls/CKvViewport.h"
 #include "toolkit/layout/CKvBoxLayout.h"
 #include "toolkit/layout/CKvFlowLayout.h"
 #include "toolkit/layout/CKvGridLayout.h"
-#include "toolkit/windows/CKvToolTip.h"
 
 #include <benchmark/benchmark.h>
 

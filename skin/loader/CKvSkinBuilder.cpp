@@ -14,11 +14,11 @@
 #include "skin/loader/SkinElementTables.h"
 #include "skin/script/CKvSkinAppSI.h"
 #include "skin/script/KvScriptDiagnostics.h"
+#include "toolkit/controls/CKvToolTip.h"
 #include "toolkit/core/CKvContainer.h"
 #include "toolkit/core/CKvWndSimple.h"
 #include "toolkit/core/KvToolkitState.h"
 #include "toolkit/windows/CKvFrame.h"
-#include "toolkit/windows/CKvToolTip.h"
 
 #include <algorithm>
 #include <array>

@@ -1,14 +1,14 @@
 #include "platform/headless/Headless.h"
 #include "tests/toolkit/InputFixture.h"
+#include "toolkit/cells/CKvCellEditorListener.h"
+#include "toolkit/cells/CKvListCellEditor.h"
+#include "toolkit/cells/CKvTreeCellEditor.h"
+#include "toolkit/cells/KvCellEditorFactory.h"
 #include "toolkit/controls/CKvButtonListener.h"
 #include "toolkit/controls/CKvEdit.h"
 #include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/models/CKvBasicListDataModel.h"
 #include "toolkit/models/CKvBasicTreeDataModel.h"
-#include "toolkit/models/CKvCellEditorListener.h"
-#include "toolkit/models/CKvListCellEditor.h"
-#include "toolkit/models/CKvTreeCellEditor.h"
-#include "toolkit/models/KvCellEditorFactory.h"
 
 #include <cstring>
 #include <functional>

@@ -11,8 +11,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/ControlsFixture.h"
 #include "tests/toolkit/TreeIconsFixture.h"
+#include "toolkit/lists/CKvBasicTreeCellRenderer.h"
 #include "toolkit/lists/CKvTreeView.h"
-#include "toolkit/models/CKvBasicTreeCellRenderer.h"
 #include "toolkit/models/CKvFileChooserTreeDataModel.h"
 
 #include <filesystem>

@@ -8,9 +8,9 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Text.h"
 #include "tests/toolkit/ComponentFixture.h"
+#include "toolkit/cells/CKvBasicListCellRenderer.h"
+#include "toolkit/cells/KvListCellRendererFactory.h"
 #include "toolkit/core/CKvWndSettings.h"
-#include "toolkit/models/CKvBasicListCellRenderer.h"
-#include "toolkit/models/KvListCellRendererFactory.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,9 +1,9 @@
 // Empties the toolkit's creator registries before every test.
 
 #include "tests/support/TestMain.h"
-#include "toolkit/models/KvCellEditorFactory.h"
+#include "toolkit/cells/KvCellEditorFactory.h"
+#include "toolkit/cells/KvListCellRendererFactory.h"
 #include "toolkit/models/KvDataModelFactory.h"
-#include "toolkit/models/KvListCellRendererFactory.h"
 
 namespace {
 

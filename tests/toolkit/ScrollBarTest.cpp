@@ -7,7 +7,7 @@
 #include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/controls/CKvScrollBar.h"
 #include "toolkit/controls/CKvScrollListener.h"
-#include "toolkit/windows/CKvToolTip.h"
+#include "toolkit/controls/CKvToolTip.h"
 
 #include <sstream>
 #include <string>

@@ -4,11 +4,11 @@
 #include "tests/toolkit/ComponentFixture.h"
 #include "tests/toolkit/PictureFixture.h"
 #include "toolkit/controls/CKvLabel.h"
+#include "toolkit/controls/CKvToolTip.h"
 #include "toolkit/layout/CKvBorderLayout.h"
 #include "toolkit/models/CKvTextPainter.h"
 #include "toolkit/windows/CKvPanel.h"
 #include "toolkit/windows/CKvSplashScreen.h"
-#include "toolkit/windows/CKvToolTip.h"
 
 #include <algorithm>
 

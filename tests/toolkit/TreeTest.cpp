@@ -9,19 +9,19 @@
 #include "framework/graphics/CKvUIManager.h"
 #include "tests/toolkit/ControlsFixture.h"
 #include "tests/toolkit/TreeIconsFixture.h"
+#include "toolkit/cells/CKvTreeCellEditor.h"
 #include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/controls/CKvEdit.h"
 #include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvScrollBar.h"
 #include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/controls/CKvToolTip.h"
 #include "toolkit/core/KvToolkitState.h"
+#include "toolkit/lists/CKvBasicTreeCellRenderer.h"
 #include "toolkit/lists/CKvTreeListener.h"
 #include "toolkit/lists/CKvTreeView.h"
-#include "toolkit/models/CKvBasicTreeCellRenderer.h"
 #include "toolkit/models/CKvBasicTreeDataModel.h"
-#include "toolkit/models/CKvTreeCellEditor.h"
 #include "toolkit/models/CKvTreeDataItem.h"
-#include "toolkit/windows/CKvToolTip.h"
 
 #include <map>
 #include <string>

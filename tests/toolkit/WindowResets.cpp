@@ -2,8 +2,8 @@
 // of tooltip text painters.
 
 #include "tests/support/TestMain.h"
+#include "toolkit/controls/CKvToolTip.h"
 #include "toolkit/windows/CKvSplashScreen.h"
-#include "toolkit/windows/CKvToolTip.h"
 
 namespace {
 

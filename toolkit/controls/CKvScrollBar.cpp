@@ -4,7 +4,7 @@
 #include "framework/graphics/CKvUIManager.h"
 #include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/controls/CKvScrollListener.h"
-#include "toolkit/windows/CKvToolTip.h"
+#include "toolkit/controls/CKvToolTip.h"
 
 #include <algorithm>
 

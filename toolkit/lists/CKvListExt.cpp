@@ -12,17 +12,17 @@
 #include "platform/base/Random.h"
 #include "platform/mfc/Dc.h"
 #include "platform/win/Monitors.h"
+#include "toolkit/cells/CKvListCellEditor.h"
+#include "toolkit/cells/CKvListCellRenderer.h"
+#include "toolkit/cells/KvListCellRendererFactory.h"
 #include "toolkit/controls/CKvScrollBar.h"
 #include "toolkit/core/CKvWndSettings.h"
 #include "toolkit/core/KvToolkitState.h"
 #include "toolkit/lists/CKvListExtView.h"
 #include "toolkit/lists/CKvListListener.h"
 #include "toolkit/models/CKvBasicListDataModel.h"
-#include "toolkit/models/CKvListCellEditor.h"
-#include "toolkit/models/CKvListCellRenderer.h"
 #include "toolkit/models/CKvListDataItem.h"
 #include "toolkit/models/CKvTextDataModel.h"
-#include "toolkit/models/KvListCellRendererFactory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,10 +9,10 @@
 // item, or one above it, goes away.
 
 #include "framework/system/CKvListFillI.h"
+#include "toolkit/cells/CKvCellEditorListener.h"
 #include "toolkit/controls/CKvScrollListener.h"
 #include "toolkit/controls/CKvScrollPanel.h"
 #include "toolkit/core/CKvFocusListener.h"
-#include "toolkit/models/CKvCellEditorListener.h"
 #include "toolkit/models/CKvListDataModelClient.h"
 #include "toolkit/models/CKvSingleSelectionModel.h"
 

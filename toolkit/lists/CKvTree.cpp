@@ -4,14 +4,14 @@
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvUIManager.h"
+#include "toolkit/cells/CKvTreeCellEditor.h"
 #include "toolkit/controls/CKvScrollBar.h"
 #include "toolkit/layout/CKvBorderLayout2.h"
+#include "toolkit/lists/CKvTreeCellRenderer.h"
 #include "toolkit/lists/CKvTreeListener.h"
 #include "toolkit/lists/CKvTreeView.h"
-#include "toolkit/models/CKvTreeCellEditor.h"
-#include "toolkit/models/CKvTreeCellRenderer.h"
+#include "toolkit/lists/KvTreeCellRendererFactory.h"
 #include "toolkit/models/CKvTreeDataModel.h"
-#include "toolkit/models/KvTreeCellRendererFactory.h"
 
 #include <algorithm>
 #include <string>

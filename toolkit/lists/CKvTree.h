@@ -4,10 +4,10 @@
 // rows and scrolling (rows are found through an index, never by walking from the top), keys,
 // clicks and in-place editing, whose text goes to the node the editing began on.
 
+#include "toolkit/cells/CKvCellEditorListener.h"
 #include "toolkit/controls/CKvScrollListener.h"
 #include "toolkit/controls/CKvScrollPanel.h"
 #include "toolkit/lists/CKvTreeItems.h"
-#include "toolkit/models/CKvCellEditorListener.h"
 
 class CKvTreeCellEditor;
 class CKvTreeCellRenderer;

@@ -2,13 +2,13 @@
 
 #include "framework/graphics/CKvGUIUtils.h"
 #include "platform/mfc/Dc.h"
+#include "toolkit/controls/CKvToolTip.h"
 #include "toolkit/core/CKvWndSettings.h"
 #include "toolkit/core/KvToolkitState.h"
 #include "toolkit/lists/CKvTree.h"
-#include "toolkit/models/CKvTreeCellRenderer.h"
+#include "toolkit/lists/CKvTreeCellRenderer.h"
 #include "toolkit/models/CKvTreeDataItem.h"
 #include "toolkit/models/CKvTreeDataModel.h"
-#include "toolkit/windows/CKvToolTip.h"
 
 #include <algorithm>
 #include <string>

@@ -11,9 +11,9 @@
 #include "framework/graphics/KvMarkupLayout.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/toolkit/ComponentFixture.h"
+#include "toolkit/cells/KvListCellRendererFactory.h"
+#include "toolkit/lists/KvTreeCellRendererFactory.h"
 #include "toolkit/models/KvDataModelFactory.h"
-#include "toolkit/models/KvListCellRendererFactory.h"
-#include "toolkit/models/KvTreeCellRendererFactory.h"
 
 #include <cstdint>
 #include <string>

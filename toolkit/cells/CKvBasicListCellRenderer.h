@@ -3,7 +3,7 @@
 // selected, 0 otherwise) when there is one, and the text in the state's foreground, 9 pixels in.
 
 #include "framework/base/CKvString.h"
-#include "toolkit/models/CKvListCellRenderer.h"
+#include "toolkit/cells/CKvListCellRenderer.h"
 
 class CKvBasicListCellRenderer : public CKvListCellRenderer {
 public:

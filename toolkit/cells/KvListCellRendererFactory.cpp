@@ -1,8 +1,8 @@
-#include "toolkit/models/KvListCellRendererFactory.h"
+#include "toolkit/cells/KvListCellRendererFactory.h"
 
 #include "framework/base/TextHelpers.h"
 #include "framework/graphics/KvToolkitServices.h"
-#include "toolkit/models/CKvBasicListCellRenderer.h"
+#include "toolkit/cells/CKvBasicListCellRenderer.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "toolkit/models/CKvTreeCellEditor.h"
+#include "toolkit/cells/CKvTreeCellEditor.h"
 
 #include "toolkit/controls/CKvEdit.h"
 #include "toolkit/models/CKvTreeDataModel.h"

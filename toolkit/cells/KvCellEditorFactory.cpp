@@ -1,8 +1,8 @@
-#include "toolkit/models/KvCellEditorFactory.h"
+#include "toolkit/cells/KvCellEditorFactory.h"
 
 #include "framework/base/TextHelpers.h"
-#include "toolkit/models/CKvListCellEditor.h"
-#include "toolkit/models/CKvTreeCellEditor.h"
+#include "toolkit/cells/CKvListCellEditor.h"
+#include "toolkit/cells/CKvTreeCellEditor.h"
 
 namespace {
 

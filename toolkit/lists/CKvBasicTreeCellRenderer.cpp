@@ -1,4 +1,4 @@
-#include "toolkit/models/CKvBasicTreeCellRenderer.h"
+#include "toolkit/lists/CKvBasicTreeCellRenderer.h"
 
 #include "framework/base/CKvString.h"
 #include "framework/graphics/CKvColor.h"

@@ -1,4 +1,4 @@
-#include "toolkit/models/CKvTreeCellRenderer.h"
+#include "toolkit/lists/CKvTreeCellRenderer.h"
 
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvGUIUtils.h"

@@ -1,4 +1,4 @@
-#include "toolkit/models/CKvCellEditorListener.h"
+#include "toolkit/cells/CKvCellEditorListener.h"
 
 void CKvCellEditorListener::EditingCommitted(const WCHAR*)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The in-place editor of a list's items. It tells its listeners even when its edit is hidden.
 
-#include "toolkit/models/CKvCellEditor.h"
+#include "toolkit/cells/CKvCellEditor.h"
 
 class CKvListDataModel;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The in-place editor of a tree's nodes. It commits and cancels only while its edit is visible.
 
-#include "toolkit/models/CKvCellEditor.h"
+#include "toolkit/cells/CKvCellEditor.h"
 #include "toolkit/models/KvTreeNode.h"
 
 class CKvTreeDataModel;

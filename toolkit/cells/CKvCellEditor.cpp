@@ -1,11 +1,11 @@
-#include "toolkit/models/CKvCellEditor.h"
+#include "toolkit/cells/CKvCellEditor.h"
 
 #include "framework/base/KvAlloc.h"
 #include "framework/graphics/BorderList.h"
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvColorCache.h"
-#include "toolkit/models/CKvCellEditorListener.h"
-#include "toolkit/models/KvCellEdit.h"
+#include "toolkit/cells/CKvCellEditorListener.h"
+#include "toolkit/cells/KvCellEdit.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "toolkit/windows/CKvToolTip.h"
+#include "toolkit/controls/CKvToolTip.h"
 
 #include "framework/base/CKvConfigFile.h"
 #include "framework/base/CKvString.h"

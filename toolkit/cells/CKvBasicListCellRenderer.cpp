@@ -1,4 +1,4 @@
-#include "toolkit/models/CKvBasicListCellRenderer.h"
+#include "toolkit/cells/CKvBasicListCellRenderer.h"
 
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvGUIUtils.h"

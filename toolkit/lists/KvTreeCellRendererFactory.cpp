@@ -1,7 +1,7 @@
-#include "toolkit/models/KvTreeCellRendererFactory.h"
+#include "toolkit/lists/KvTreeCellRendererFactory.h"
 
 #include "framework/graphics/KvToolkitServices.h"
-#include "toolkit/models/CKvBasicTreeCellRenderer.h"
+#include "toolkit/lists/CKvBasicTreeCellRenderer.h"
 
 #include <set>
 

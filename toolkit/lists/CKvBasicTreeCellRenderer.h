@@ -7,7 +7,7 @@
 
 #include "platform/win/WinUserTypes.h"
 #include "toolkit/controls/CKvCheckBoxListener.h"
-#include "toolkit/models/CKvTreeCellRenderer.h"
+#include "toolkit/lists/CKvTreeCellRenderer.h"
 
 #include <array>
 #include <map>

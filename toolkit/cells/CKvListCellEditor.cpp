@@ -1,4 +1,4 @@
-#include "toolkit/models/CKvListCellEditor.h"
+#include "toolkit/cells/CKvListCellEditor.h"
 
 #include "toolkit/controls/CKvEdit.h"
 #include "toolkit/models/CKvListDataModel.h"

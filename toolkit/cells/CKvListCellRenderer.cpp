@@ -1,4 +1,4 @@
-#include "toolkit/models/CKvListCellRenderer.h"
+#include "toolkit/cells/CKvListCellRenderer.h"
 
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvGUIUtils.h"

@@ -1,4 +1,4 @@
-#include "toolkit/models/KvCellEdit.h"
+#include "toolkit/cells/KvCellEdit.h"
 
 #include "toolkit/core/CKvKeyListener.h"
 
