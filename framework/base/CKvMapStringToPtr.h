@@ -4,29 +4,38 @@
 // nothing is rehashed. Enumeration walks the buckets in ascending order and each chain newest
 // first.
 
-#include "framework/base/CKvEnumeration.h"
+#include "framework/base/CKvHashMap.h"
 
 #include <string>
-#include <vector>
+#include <string_view>
 
-class CKvMapStringToPtr : public CKvEnumeration, public CKvCloneable {
+// Keys compared exactly; the hash starts from the length and takes each unit times 37.
+struct KvTextKey {
+    using Param = const WCHAR*;
+    using Stored = std::u16string;
+    static bool Valid(const WCHAR* key) { return key != nullptr; }
+    static UINT Hash(const WCHAR* key)
+    {
+        const std::u16string_view text(key);
+        UINT hash = static_cast<UINT>(text.size());
+        for (const WCHAR unit : text)
+            hash = hash * 37u + unit;
+        return hash;
+    }
+    static bool Equal(const std::u16string& stored, const WCHAR* key) { return stored == key; }
+    static std::u16string Store(const WCHAR* key) { return key; }
+};
+
+class CKvMapStringToPtr : public CKvHashMap<KvTextKey>, public CKvCloneable {
 public:
-    // SetAt results.
-    static constexpr INT kAdded = 0;
-    static constexpr INT kOutOfMemory = 1;
-    static constexpr INT kReplaced = 2;
     // The bucket count of a clone, whatever the source's.
     static constexpr INT kCloneBuckets = 100;
 
     explicit CKvMapStringToPtr(INT bucketCount);
     ~CKvMapStringToPtr() override;
-    CKvMapStringToPtr(const CKvMapStringToPtr&) = delete;
-    CKvMapStringToPtr& operator=(const CKvMapStringToPtr&) = delete;
 
-    bool HasMoreElements() override;
     using CKvEnumeration::NextElement;
     void NextElement(const WCHAR** key, void** value) override;
-    CKvEnumeration* Reset() override;
 
     // True and the value when the key is present; false and nullptr otherwise (also for nullptr).
     virtual bool Lookup(const WCHAR* key, void** value) const;
@@ -42,27 +51,7 @@ public:
     CKvCloneable* Clone() const override;
     void CopyFrom(const CKvCloneable* source, bool deep, bool skip) override;
 
-    INT GetCount() const { return m_count; }
-    INT GetBucketCount() const { return static_cast<INT>(m_buckets.size()); }
-
-    struct Node {
-        std::u16string key;
-        void* value;
-        Node* next;
-    };
-    // The bucket heads, for copying without disturbing the source's enumeration.
-    const std::vector<Node*>& Buckets() const { return m_buckets; }
-
 protected:
-    // Unlinks and returns the node of the key, nullptr when absent; the caller deletes it.
-    Node* Unlink(const WCHAR* key);
+    // Deletes every node and key, and with freeValues every value (KvFree); count 0.
     void DeleteAllNodes(bool freeValues);
-
-private:
-    Node* Find(const WCHAR* key) const;
-
-    std::vector<Node*> m_buckets;
-    INT m_count = 0;
-    INT m_enumBucket = -1;
-    Node* m_enumNode = nullptr;
 };
