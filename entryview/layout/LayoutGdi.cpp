@@ -11,6 +11,7 @@
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiOwner.h"
 #include "platform/gdi/SurfaceDc.h"
 #include "platform/mfc/Dc.h"
 #include "platform/text/Text.h"
@@ -231,9 +232,8 @@ void FrameBox(KvLayoutState* host, const LayoutBox* box, LayoutColour colour)
     if (!host || !host->dc || !box)
         return;
     const RECT rect {box->left, box->top, box->right, box->bottom};
-    HBRUSH brush = CreateSolidBrush(GetColorFromColorRef(colour)->GetColor());
-    FrameRect(host->dc, &rect, brush);
-    DeleteObject(brush);
+    const BrushOwner brush(CreateSolidBrush(GetColorFromColorRef(colour)->GetColor()));
+    FrameRect(host->dc, &rect, brush.Get());
 }
 
 void FillBox(KvLayoutState* host, const LayoutBox* box, LayoutColour colour)
@@ -241,9 +241,8 @@ void FillBox(KvLayoutState* host, const LayoutBox* box, LayoutColour colour)
     if (!host || !host->dc || !box)
         return;
     const RECT rect {box->left, box->top, box->right, box->bottom};
-    HBRUSH brush = CreateSolidBrush(GetColorFromColorRef(colour)->GetColor());
-    FillRect(host->dc, &rect, brush);
-    DeleteObject(brush);
+    const BrushOwner brush(CreateSolidBrush(GetColorFromColorRef(colour)->GetColor()));
+    FillRect(host->dc, &rect, brush.Get());
 }
 
 void FillSolid(KvLayoutState* host, const LayoutBox* box, LayoutColour colour)

@@ -59,7 +59,7 @@ void CKvContainer::Initialize()
 {
     CKvAppSI::SetComponentClientOf(
         [](CKvContainer* component) -> CKvSkinClientI* { return component; });
-    m_innerRegion = CKvGUIUtils::CreateRectRgn(0, 0, 0, 0);
+    m_innerRegion.Reset(CKvGUIUtils::CreateRectRgn(0, 0, 0, 0));
     m_paintSite = std::make_unique<CKvContainerPaintSite>(this);
     SetMouseTracking(false);
     RefreshSettings();
@@ -85,23 +85,29 @@ void CKvContainer::FreeOwned()
         if (m_ownsLayout)
             delete m_layout;
         delete m_settings;
-        KvFree(m_name);
         KvFree(m_helpId);
         for (WCHAR* name : m_fontNames)
             KvFree(name);
-        delete m_containerListeners;
-        delete m_keyListeners;
         delete m_toolTip;
-        FreeRegions();
     }
-    m_shapeRegion = m_secondShapeRegion = m_windowRegion = m_innerRegion = nullptr;
+    if (m_borrowed) {
+        // The source's: given back, not freed.
+        (void)m_name.release();
+        (void)m_containerListeners.release();
+        (void)m_keyListeners.release();
+        for (RegionOwner* region :
+            {&m_shapeRegion, &m_secondShapeRegion, &m_windowRegion, &m_innerRegion})
+            (void)region->Release();
+    }
+    m_name.reset();
+    m_containerListeners.reset();
+    m_keyListeners.reset();
+    FreeRegions();
     m_layout = nullptr;
     m_ownsLayout = false;
     m_settings = nullptr;
-    m_name = m_helpId = nullptr;
+    m_helpId = nullptr;
     m_fontNames.fill(nullptr);
-    m_containerListeners = nullptr;
-    m_keyListeners = nullptr;
     m_toolTip = nullptr;
     m_borrowed = false;
 }
@@ -124,13 +130,12 @@ CKvCloneable* CKvContainer::Clone() const
 void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
 {
     if (release) {
-        if (!m_borrowed) {
+        if (!m_borrowed)
             delete m_settings;
-            if (m_innerRegion)
-                DeleteObject(m_innerRegion);
-        }
+        else
+            (void)m_innerRegion.Release();
         m_settings = nullptr;
-        m_innerRegion = nullptr;
+        m_innerRegion.Reset();
         return;
     }
     const auto* other = dynamic_cast<const CKvContainer*>(source);
@@ -146,20 +151,17 @@ void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
     m_border = other->m_border;
     m_owner = other->m_owner;
     m_visible = other->m_visible;
-    m_containerListeners = other->m_containerListeners;
     m_preferredWidth = other->m_preferredWidth;
     m_preferredHeight = other->m_preferredHeight;
     m_minimumWidth = other->m_minimumWidth;
     m_minimumHeight = other->m_minimumHeight;
     m_sizeB = other->m_sizeB;
     m_paintBackgroundColor = other->m_paintBackgroundColor;
-    m_name = other->m_name;
     m_helpId = other->m_helpId;
     m_fontNames = other->m_fontNames;
     m_fonts = other->m_fonts;
     m_mouseTracking = other->m_mouseTracking;
     m_mouseListener = other->m_mouseListener;
-    m_keyListeners = other->m_keyListeners;
     m_focusListener = other->m_focusListener;
     m_extraObject = other->m_extraObject;
     m_closeOnEsc = other->m_closeOnEsc;
@@ -172,24 +174,27 @@ void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
     m_activateOnClick = other->m_activateOnClick;
     m_fireOnSize = other->m_fireOnSize;
     m_fireOnMove = other->m_fireOnMove;
-    m_shapeRegion = other->m_shapeRegion;
-    m_secondShapeRegion = other->m_secondShapeRegion;
-    m_windowRegion = other->m_windowRegion;
-    m_innerRegion = other->m_innerRegion;
     // The back buffer belongs to the component's own window.
     m_keepBackBuffer = other->m_keepBackBuffer;
     SetDoubleBuffered(other->m_doubleBuffered);
     if (!deep) {
+        // Borrowed: FreeOwned gives these back to the source unfreed.
         m_borrowed = true;
+        m_containerListeners.reset(other->m_containerListeners.get());
+        m_keyListeners.reset(other->m_keyListeners.get());
+        m_name.reset(other->m_name.get());
+        m_shapeRegion.Reset(other->m_shapeRegion.Get());
+        m_secondShapeRegion.Reset(other->m_secondShapeRegion.Get());
+        m_windowRegion.Reset(other->m_windowRegion.Get());
+        m_innerRegion.Reset(other->m_innerRegion.Get());
         return;
     }
     m_settings
         = other->m_settings ? static_cast<CKvWndSettings*>(other->m_settings->Clone()) : nullptr;
-    m_name = DuplicateWide(other->m_name);
+    m_name.reset(DuplicateWide(other->m_name.get()));
     m_helpId = DuplicateWide(other->m_helpId);
     // The outline follows the copy's own window sizes.
-    m_shapeRegion = m_secondShapeRegion = m_windowRegion = nullptr;
-    m_innerRegion = CKvGUIUtils::CreateRectRgn(0, 0, 0, 0);
+    m_innerRegion.Reset(CKvGUIUtils::CreateRectRgn(0, 0, 0, 0));
     for (WCHAR*& name : m_fontNames)
         name = DuplicateWide(name);
     m_toolTip = other->m_toolTip ? other->m_toolTip->Clone().release() : nullptr;
@@ -201,7 +206,7 @@ void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
     m_leftDownHere = false;
     m_stateBits &= ~(kPressed | kMouseOver | kFocused);
     if (other->m_containerListeners) {
-        m_containerListeners = new std::vector<CKvContainerListener*>();
+        m_containerListeners = std::make_unique<std::vector<CKvContainerListener*>>();
         for (CKvContainerListener* listener : *other->m_containerListeners)
             m_containerListeners->push_back(
                 listener == dynamic_cast<const CKvContainerListener*>(other)
@@ -209,7 +214,7 @@ void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
                     : listener);
     }
     if (other->m_keyListeners) {
-        m_keyListeners = new std::vector<CKvKeyListener*>();
+        m_keyListeners = std::make_unique<std::vector<CKvKeyListener*>>();
         for (CKvKeyListener* listener : *other->m_keyListeners)
             m_keyListeners->push_back(listener == dynamic_cast<const CKvKeyListener*>(other)
                     ? dynamic_cast<CKvKeyListener*>(this)
@@ -219,9 +224,9 @@ void CKvContainer::CopyFrom(const CKvCloneable* source, bool deep, bool release)
 
 void CKvContainer::SetName(WCHAR* name)
 {
-    if (!m_borrowed)
-        KvFree(m_name);
-    m_name = name;
+    if (m_borrowed)
+        (void)m_name.release(); // the source's
+    m_name.reset(name);
 }
 
 void CKvContainer::SetHelpId(const WCHAR* helpId)
@@ -445,7 +450,7 @@ void CKvContainer::SetEnabled(bool enabled)
 void CKvContainer::AddContainerListener(CKvContainerListener* listener)
 {
     if (!m_containerListeners)
-        m_containerListeners = new std::vector<CKvContainerListener*>();
+        m_containerListeners = std::make_unique<std::vector<CKvContainerListener*>>();
     m_containerListeners->push_back(listener);
 }
 
@@ -470,7 +475,7 @@ void CKvContainer::RemoveMouseListener(CKvMouseListener* listener)
 void CKvContainer::AddKeyListener(CKvKeyListener* listener)
 {
     if (!m_keyListeners)
-        m_keyListeners = new std::vector<CKvKeyListener*>();
+        m_keyListeners = std::make_unique<std::vector<CKvKeyListener*>>();
     m_keyListeners->push_back(listener);
 }
 

@@ -6,6 +6,8 @@
 
 #include "framework/base/CKvActionClutch.h"
 #include "framework/base/CKvAppSI.h"
+#include "framework/base/KvAlloc.h"
+#include "platform/gdi/GdiOwner.h"
 #include "platform/win/WinUser.h"
 #include "toolkit/core/CKvAccelerateAble.h"
 
@@ -63,7 +65,7 @@ public:
 
     // Takes over a text allocated with KvAlloc.
     virtual void SetName(WCHAR* name);
-    virtual const WCHAR* GetName() const { return m_name; }
+    virtual const WCHAR* GetName() const { return m_name.get(); }
     virtual void SetHelpId(const WCHAR* helpId);
     virtual const WCHAR* GetHelpId() const { return m_helpId; }
     virtual void RefreshSettings();
@@ -192,7 +194,7 @@ public:
     virtual void BuildInnerRegion(INT left, INT top, INT right, INT bottom);
     // The inner region when there is one, else the shape region.
     virtual HRGN GetWindowShape() const;
-    virtual HRGN GetWindowRegion() const { return m_windowRegion; }
+    virtual HRGN GetWindowRegion() const { return m_windowRegion.Get(); }
     // The point (client coordinates), or the cursor when null, inside the shape, else inside the
     // client rectangle.
     virtual bool IsCursorInside(const POINT* point) const;
@@ -344,21 +346,21 @@ private:
     CWnd* m_owner = nullptr;
     bool m_visible = true;
     bool m_ownsLayout = false;
-    std::vector<CKvContainerListener*>* m_containerListeners = nullptr;
+    std::unique_ptr<std::vector<CKvContainerListener*>> m_containerListeners;
     INT m_preferredWidth = -1;
     INT m_preferredHeight = -1;
     INT m_minimumWidth = 0;
     INT m_minimumHeight = 0;
     SIZE m_sizeB {-1, -1};
     bool m_paintBackgroundColor = false;
-    WCHAR* m_name = nullptr;
+    KvWideText m_name;
     WCHAR* m_helpId = nullptr;
     std::array<WCHAR*, kLookStates> m_fontNames {};
     std::array<CKvFont*, kLookStates> m_fonts {}; // the font cache's
     bool m_activateOnClick = true;
     bool m_mouseTracking = false;
     CKvMouseListener* m_mouseListener = nullptr;
-    std::vector<CKvKeyListener*>* m_keyListeners = nullptr;
+    std::unique_ptr<std::vector<CKvKeyListener*>> m_keyListeners;
     CKvFocusListener* m_focusListener = nullptr;
     void* m_extraObject = nullptr;
     bool m_closeOnEsc = false;
@@ -378,8 +380,9 @@ private:
     CDC* m_currentDc = nullptr;
     std::unique_ptr<CKvContainerPaintSite> m_paintSite;
     std::unique_ptr<CKvBackPersDC> m_backBuffer;
-    HRGN m_shapeRegion = nullptr;
-    HRGN m_secondShapeRegion = nullptr;
-    HRGN m_windowRegion = nullptr; // the copy handed to the window
-    HRGN m_innerRegion = nullptr;
+    // A shallow copy's owners hold the source's objects and give them back unfreed (FreeOwned).
+    RegionOwner m_shapeRegion;
+    RegionOwner m_secondShapeRegion;
+    RegionOwner m_windowRegion; // the copy handed to the window
+    RegionOwner m_innerRegion;
 };

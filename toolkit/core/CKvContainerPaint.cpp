@@ -11,6 +11,7 @@
 #include "framework/graphics/CKvImageIcon.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiOwner.h"
 #include "platform/mfc/Wnd.h"
 #include "toolkit/core/CKvContainerPaintSite.h"
 #include "toolkit/core/CKvLayoutManager.h"
@@ -288,27 +289,25 @@ void CKvContainer::DrawFocusMark(CDC* dc, bool skipBorder, INT dx, INT dy)
         m_border->PaintRect(m_paintSite.get(), rect.left, rect.top, rect.right, rect.bottom);
     const HDC hdc = dc->GetSafeHdc();
     if (m_defaultButton) {
-        const HRGN frame = CKvGUIUtils::CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom);
-        const HBRUSH black = ::CreateSolidBrush(0);
-        ::FrameRgn(hdc, frame, black, 1, 1);
-        ::DeleteObject(black);
-        ::DeleteObject(frame);
+        const RegionOwner frame(
+            CKvGUIUtils::CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom));
+        const BrushOwner black(::CreateSolidBrush(0));
+        ::FrameRgn(hdc, frame.Get(), black.Get(), 1, 1);
     }
     if (!IsFocusTraversable() || !HasFocus() || !IsFocusMarkShown())
         return;
     const INT inset = FindUIDefault(u"ui.focus.insets").AsNumber();
     CKvColor* colour = FindUIDefault(u"ui.focus.color").AsColor();
-    const HPEN pen = ::CreatePen(FindUIDefault(u"ui.focus.style").AsNumber(),
-        FindUIDefault(u"ui.focus.width").AsNumber(), colour ? colour->GetColor() : 0);
-    const HGDIOBJ previousPen = ::SelectObject(hdc, pen);
-    const int previousMode = dc->SetBkMode(TRANSPARENT);
+    const PenOwner pen(::CreatePen(FindUIDefault(u"ui.focus.style").AsNumber(),
+        FindUIDefault(u"ui.focus.width").AsNumber(), colour ? colour->GetColor() : 0));
+    // The pen is selected out again (the saved state restored) before its owner deletes it.
+    const SavedDc saved(hdc);
+    ::SelectObject(hdc, pen.Get());
+    ::SetBkMode(hdc, TRANSPARENT);
     const std::array<POINT, 5> points {{{rect.left + inset, rect.top + inset},
         {rect.right - inset, rect.top + inset}, {rect.right - inset, rect.bottom - inset},
         {rect.left + inset, rect.bottom - inset}, {rect.left + inset, rect.top + inset}}};
     ::Polyline(hdc, points.data(), static_cast<int>(points.size()));
-    dc->SetBkMode(previousMode);
-    ::SelectObject(hdc, previousPen);
-    ::DeleteObject(pen);
 }
 
 bool CKvContainer::IsFocusMarkShown() const

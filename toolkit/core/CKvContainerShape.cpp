@@ -75,35 +75,29 @@ HRGN OutlineFromRadii(const Radii& r, INT left, INT top, INT right, INT bottom)
             : CKvGUIUtils::CreateRectRgn(0, top, right, bottom),
     };
     for (size_t i = 1; i < std::size(pieces); ++i) {
-        CKvGUIUtils::CombineRgn(pieces[0], pieces[0], pieces[i], RGN_AND);
-        DeleteObject(pieces[i]);
+        const RegionOwner piece(pieces[i]);
+        CKvGUIUtils::CombineRgn(pieces[0], pieces[0], piece.Get(), RGN_AND);
     }
     return pieces[0];
-}
-
-void DeleteRegion(HRGN& region)
-{
-    if (region)
-        DeleteObject(region);
-    region = nullptr;
 }
 
 } // namespace
 
 void CKvContainer::UpdateShape(INT left, INT top, INT right, INT bottom, bool secondKind)
 {
-    HRGN& shape = secondKind ? m_secondShapeRegion : m_shapeRegion;
-    DeleteRegion(shape);
+    RegionOwner& shape = secondKind ? m_secondShapeRegion : m_shapeRegion;
+    shape.Reset();
     // A removed border no longer shapes the window.
     if (!m_border)
         return;
-    shape = m_border->IsImageMode() ? ImageRegionOf(m_border)
-                                    : OutlineFromRadii(RadiiOf(m_border), left, top, right, bottom);
+    shape.Reset(m_border->IsImageMode()
+            ? ImageRegionOf(m_border)
+            : OutlineFromRadii(RadiiOf(m_border), left, top, right, bottom));
 }
 
 HRGN CKvContainer::GetShapeRegion(bool secondKind) const
 {
-    return secondKind ? m_secondShapeRegion : m_shapeRegion;
+    return secondKind ? m_secondShapeRegion.Get() : m_shapeRegion.Get();
 }
 
 HRGN CKvContainer::GetShapeRegionFor(CDC* dc) const
@@ -113,11 +107,11 @@ HRGN CKvContainer::GetShapeRegionFor(CDC* dc) const
 
 void CKvContainer::BuildInnerRegion(INT left, INT top, INT right, INT bottom)
 {
-    DeleteRegion(m_innerRegion);
+    m_innerRegion.Reset();
     if (!m_border)
         return;
     if (m_border->IsImageMode() && m_border->IsImageShape()) {
-        m_innerRegion = ImageRegionOf(m_border);
+        m_innerRegion.Reset(ImageRegionOf(m_border));
         return;
     }
     const Radii r = RadiiOf(m_border);
@@ -140,7 +134,7 @@ void CKvContainer::BuildInnerRegion(INT left, INT top, INT right, INT bottom)
         right + d - ir, bottom + d - ib};
     const RECT bottomLeft {left + il - d, half(r.topLeft, r.topRight),
         right - half(r.topRight, r.bottomRight), bottom + d - ib};
-    m_innerRegion = CKvGUIUtils::CreateRectRgn(0, 0, 0, 0);
+    m_innerRegion.Reset(CKvGUIUtils::CreateRectRgn(0, 0, 0, 0));
     const struct {
         INT radius;
         RECT rect;
@@ -148,15 +142,14 @@ void CKvContainer::BuildInnerRegion(INT left, INT top, INT right, INT bottom)
     } pieces[] = {{r.topLeft, topLeft, {0, 0}}, {r.topRight, topRight, {c.x, 0}},
         {r.bottomRight, bottomRight, c}, {r.bottomLeft, bottomLeft, {0, c.y}}};
     for (const auto& piece : pieces) {
-        const HRGN region = CornerPiece(piece.radius, piece.rect, piece.extend);
-        CKvGUIUtils::CombineRgn(m_innerRegion, m_innerRegion, region, RGN_OR);
-        DeleteObject(region);
+        const RegionOwner region(CornerPiece(piece.radius, piece.rect, piece.extend));
+        CKvGUIUtils::CombineRgn(m_innerRegion.Get(), m_innerRegion.Get(), region.Get(), RGN_OR);
     }
 }
 
 HRGN CKvContainer::GetWindowShape() const
 {
-    return m_innerRegion ? m_innerRegion : m_shapeRegion;
+    return m_innerRegion ? m_innerRegion.Get() : m_shapeRegion.Get();
 }
 
 bool CKvContainer::IsCursorInside(const POINT* point) const
@@ -170,7 +163,7 @@ bool CKvContainer::IsCursorInside(const POINT* point) const
             ScreenToClient(OwnerWindow(), &at);
     }
     if (m_shapeRegion)
-        return PtInRegion(m_shapeRegion, at.x, at.y) != FALSE;
+        return PtInRegion(m_shapeRegion.Get(), at.x, at.y) != FALSE;
     RECT client;
     GetClientRect(&client);
     return PtInRect(&client, at) != FALSE;
@@ -183,12 +176,12 @@ void CKvContainer::ApplyShapeForSize(INT width, INT height, bool redraw)
         return;
     }
     UpdateShape(0, 0, width, height, false);
-    const bool hadRegion = m_windowRegion != nullptr;
-    DeleteRegion(m_windowRegion);
+    const bool hadRegion = static_cast<bool>(m_windowRegion);
+    m_windowRegion.Reset();
     if (m_shapeRegion) {
-        m_windowRegion = CKvGUIUtils::CreateRectRgn(0, 0, 0, 0);
-        CKvGUIUtils::CombineRgn(m_windowRegion, m_shapeRegion, nullptr, RGN_COPY);
-        CKvGUIUtils::SetWindowRgn(m_owner, m_windowRegion, redraw);
+        m_windowRegion.Reset(CKvGUIUtils::CreateRectRgn(0, 0, 0, 0));
+        CKvGUIUtils::CombineRgn(m_windowRegion.Get(), m_shapeRegion.Get(), nullptr, RGN_COPY);
+        CKvGUIUtils::SetWindowRgn(m_owner, m_windowRegion.Get(), redraw);
     } else if (hadRegion) {
         // The window would otherwise keep the outline of a border it no longer has.
         CKvGUIUtils::SetWindowRgn(m_owner, nullptr, redraw);
@@ -198,8 +191,8 @@ void CKvContainer::ApplyShapeForSize(INT width, INT height, bool redraw)
 
 void CKvContainer::FreeRegions()
 {
-    DeleteRegion(m_shapeRegion);
-    DeleteRegion(m_secondShapeRegion);
-    DeleteRegion(m_windowRegion);
-    DeleteRegion(m_innerRegion);
+    m_shapeRegion.Reset();
+    m_secondShapeRegion.Reset();
+    m_windowRegion.Reset();
+    m_innerRegion.Reset();
 }
