@@ -365,14 +365,14 @@ HWND HandleOf(CWnd* window)
 
 } // namespace
 
-int CKvGUIUtils::MapWindowPoints(CWnd* from, CWnd* to, POINT* points, UINT count)
+int KvWindowOps::MapWindowPoints(CWnd* from, CWnd* to, POINT* points, UINT count)
 {
     if (!points)
         return 0;
     return ::MapWindowPoints(HandleOf(from), HandleOf(to), points, count);
 }
 
-void CKvGUIUtils::GetClientRect(CWnd* window, RECT* rect)
+void KvWindowOps::GetClientRect(CWnd* window, RECT* rect)
 {
     if (!rect)
         return;
@@ -381,38 +381,38 @@ void CKvGUIUtils::GetClientRect(CWnd* window, RECT* rect)
         ::GetClientRect(HandleOf(window), rect);
 }
 
-int CKvGUIUtils::SetWindowRgn(CWnd* window, HRGN region, bool redraw)
+int KvWindowOps::SetWindowRgn(CWnd* window, HRGN region, bool redraw)
 {
     if (!HandleOf(window))
         return 0;
     return ::SetWindowRgn(HandleOf(window), region, redraw ? TRUE : FALSE);
 }
 
-bool CKvGUIUtils::SetWindowPos(
+bool KvWindowOps::SetWindowPos(
     CWnd* window, int order, CWnd* after, int x, int y, int width, int height, UINT flags)
 {
     if (!HandleOf(window))
         return false;
     HWND insertAfter = HandleOf(after);
-    if (order == kTop)
+    if (order == CKvGUIUtils::kTop)
         insertAfter = HWND_TOP;
-    else if (order == kTopmost)
+    else if (order == CKvGUIUtils::kTopmost)
         insertAfter = HWND_TOPMOST;
-    else if (order == kNotTopmost)
+    else if (order == CKvGUIUtils::kNotTopmost)
         insertAfter = HWND_NOTOPMOST;
     return ::SetWindowPos(
                HandleOf(window), insertAfter, x, y, std::max(width, 1), std::max(height, 1), flags)
         != FALSE;
 }
 
-CWnd* CKvGUIUtils::GetFocusedWndSimple()
+CWnd* KvWindowOps::GetFocusedWndSimple()
 {
     const HWND focus = GetFocus();
     const auto wndSimpleOf = GetToolkitServices().wndSimpleOf;
     return focus && wndSimpleOf ? wndSimpleOf(focus) : nullptr;
 }
 
-void CKvGUIUtils::GetWindowTextExtent(CWnd* window, const WCHAR* text, int length, SIZE* size)
+void KvWindowOps::GetWindowTextExtent(CWnd* window, const WCHAR* text, int length, SIZE* size)
 {
     if (!size)
         return;
@@ -423,45 +423,46 @@ void CKvGUIUtils::GetWindowTextExtent(CWnd* window, const WCHAR* text, int lengt
     const auto* component = dynamic_cast<CKvComponentI*>(window);
     CDC dc;
     dc.Attach(GetDC(handle));
-    GetTextExtent(text, length, component ? component->GetComponentFont() : nullptr, &dc, size);
+    CKvGUIUtils::GetTextExtent(
+        text, length, component ? component->GetComponentFont() : nullptr, &dc, size);
     ReleaseDC(handle, dc.Detach());
 }
 
 // ---- DCs and regions ----------------------------------------------------------------------------
 
-int CKvGUIUtils::CombineRgn(HRGN destination, HRGN first, HRGN second, int mode)
+int KvDcOps::CombineRgn(HRGN destination, HRGN first, HRGN second, int mode)
 {
     if (!destination || !first)
         return ERROR;
     return ::CombineRgn(destination, first, second, mode);
 }
 
-HRGN CKvGUIUtils::CreateRectRgn(int left, int top, int right, int bottom)
+HRGN KvDcOps::CreateRectRgn(int left, int top, int right, int bottom)
 {
     return ::CreateRectRgn(left, top, right, bottom);
 }
 
-HRGN CKvGUIUtils::CreateRoundRectRgn(
+HRGN KvDcOps::CreateRoundRectRgn(
     int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
 {
     return ::CreateRoundRectRgn(left, top, right, bottom, ellipseWidth, ellipseHeight);
 }
 
-bool CKvGUIUtils::FillRgn(CDC* dc, HRGN region, CKvColor* colour)
+bool KvDcOps::FillRgn(CDC* dc, HRGN region, CKvColor* colour)
 {
     if (!dc || !region || !colour || !colour->GetBrushHandle())
         return false;
     return ::FillRgn(dc->GetSafeHdc(), region, colour->GetBrushHandle()) != FALSE;
 }
 
-void CKvGUIUtils::FillRect(CDC* dc, const RECT* rect, CKvColor* colour)
+void KvDcOps::FillRect(CDC* dc, const RECT* rect, CKvColor* colour)
 {
     if (!dc || !rect || !colour || !colour->GetBrushHandle())
         return;
     ::FillRect(dc->GetSafeHdc(), rect, colour->GetBrushHandle());
 }
 
-bool CKvGUIUtils::BitBlt(
+bool KvDcOps::BitBlt(
     CDC* dest, int x, int y, int width, int height, CDC* source, int xSource, int ySource)
 {
     if (!dest || !source)
@@ -471,28 +472,28 @@ bool CKvGUIUtils::BitBlt(
         != FALSE;
 }
 
-HBITMAP CKvGUIUtils::SelectBitmap(CDC* dc, HBITMAP bitmap)
+HBITMAP KvDcOps::SelectBitmap(CDC* dc, HBITMAP bitmap)
 {
     if (!dc || !dc->GetSafeHdc() || !bitmap)
         return nullptr;
     return static_cast<HBITMAP>(SelectObject(dc->GetSafeHdc(), bitmap));
 }
 
-CKvColor* CKvGUIUtils::SetTextColor(CDC* dc, CKvColor* colour)
+CKvColor* KvDcOps::SetTextColor(CDC* dc, CKvColor* colour)
 {
     if (!dc || !dc->GetSafeHdc() || !colour)
         return nullptr;
     return GetColorFromColorRef(::SetTextColor(dc->GetSafeHdc(), colour->GetColor()));
 }
 
-CKvColor* CKvGUIUtils::SetBkColor(CDC* dc, CKvColor* colour)
+CKvColor* KvDcOps::SetBkColor(CDC* dc, CKvColor* colour)
 {
     if (!dc || !dc->GetSafeHdc() || !colour)
         return nullptr;
     return GetColorFromColorRef(::SetBkColor(dc->GetSafeHdc(), colour->GetColor()));
 }
 
-CKvFont* CKvGUIUtils::SelectFont(CDC* dc, CKvFont* font)
+CKvFont* KvDcOps::SelectFont(CDC* dc, CKvFont* font)
 {
     if (!dc || !font || !font->GetFontHandle())
         return nullptr;
@@ -508,11 +509,11 @@ CKvFont* CKvGUIUtils::SelectFont(CDC* dc, CKvFont* font)
     return GetFontCache()->GetFontForCFont(previous);
 }
 
-bool CKvGUIUtils::GetWorkArea(POINT point, RECT* area)
+bool KvDcOps::GetWorkArea(POINT point, RECT* area)
 {
     if (!area)
         return false;
-    CKvGUIUtils* utils = Get();
+    CKvGUIUtils* utils = CKvGUIUtils::Get();
     if (utils->m_monitorFromPoint && utils->m_getMonitorInfo) {
         const HMONITOR monitor = utils->m_monitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
         MONITORINFO info {};
@@ -526,19 +527,19 @@ bool CKvGUIUtils::GetWorkArea(POINT point, RECT* area)
     return true;
 }
 
-POINT CKvGUIUtils::GetRoundRegionCorrection()
+POINT KvDcOps::GetRoundRegionCorrection()
 {
-    return Get()->m_roundCorrection;
+    return CKvGUIUtils::Get()->m_roundCorrection;
 }
 
 // ---- Text ---------------------------------------------------------------------------------------
 
-int CKvGUIUtils::PointsToPixels(int points)
+int KvTextOps::PointsToPixels(int points)
 {
     return RoundedScale(points * double(GetScreenLogPixelsY()) / 72.0);
 }
 
-void CKvGUIUtils::GetTextExtent(
+void KvTextOps::GetTextExtent(
     const WCHAR* text, int length, CKvFont* font, CDC* dc, SIZE* size, int* descent)
 {
     if (descent)
@@ -560,7 +561,7 @@ void CKvGUIUtils::GetTextExtent(
     }
 }
 
-void CKvGUIUtils::GetTextExtentA(const char* text, int length, CKvFont* font, CDC* dc, SIZE* size)
+void KvTextOps::GetTextExtentA(const char* text, int length, CKvFont* font, CDC* dc, SIZE* size)
 {
     if (!size)
         return;
@@ -572,20 +573,20 @@ void CKvGUIUtils::GetTextExtentA(const char* text, int length, CKvFont* font, CD
         return;
     const std::string bounded
         = length < 0 ? std::string(text) : std::string(text, std::size_t(length));
-    WCHAR onStack[kStackTextUnits];
+    WCHAR onStack[CKvGUIUtils::kStackTextUnits];
     std::vector<WCHAR> onHeap;
     WCHAR* wide = onStack;
-    std::size_t capacity = kStackTextUnits;
-    if (bounded.size() >= kStackTextUnits) {
+    std::size_t capacity = CKvGUIUtils::kStackTextUnits;
+    if (bounded.size() >= CKvGUIUtils::kStackTextUnits) {
         onHeap.resize(bounded.size() + 1);
         wide = onHeap.data();
         capacity = onHeap.size();
     }
     toWide(bounded.c_str(), wide, wide + capacity);
-    GetTextExtent(wide, -1, font, dc, size);
+    CKvGUIUtils::GetTextExtent(wide, -1, font, dc, size);
 }
 
-int CKvGUIUtils::FitTextLength(const WCHAR* text, int length, int width, CKvFont* font, CDC* dc)
+int KvTextOps::FitTextLength(const WCHAR* text, int length, int width, CKvFont* font, CDC* dc)
 {
     length = TextLength(text, length);
     if (length < 1)
@@ -611,7 +612,7 @@ int CKvGUIUtils::FitTextLength(const WCHAR* text, int length, int width, CKvFont
     return fitted;
 }
 
-int CKvGUIUtils::DrawText(CDC* dc, const WCHAR* text, int length, RECT* rect, UINT flags)
+int KvTextOps::DrawText(CDC* dc, const WCHAR* text, int length, RECT* rect, UINT flags)
 {
     length = TextLength(text, length);
     if (!dc || !dc->GetSafeHdc() || !rect || length < 1)
@@ -619,7 +620,7 @@ int CKvGUIUtils::DrawText(CDC* dc, const WCHAR* text, int length, RECT* rect, UI
     const HDC handle = dc->GetSafeHdc();
     const LineContext context {dc, handle, int(Measure(handle, u"X", 1).cy)};
     const std::u16string_view all(text, std::size_t(length));
-    if (flags & kSingleLine)
+    if (flags & CKvGUIUtils::kSingleLine)
         return DrawOneLine(context, all, *rect, rect->top, flags);
     int y = rect->top;
     std::size_t start = 0;
@@ -639,7 +640,7 @@ int CKvGUIUtils::DrawText(CDC* dc, const WCHAR* text, int length, RECT* rect, UI
     return y;
 }
 
-int CKvGUIUtils::DrawTextA(CDC* dc, const char* text, RECT* rect, UINT flags)
+int KvTextOps::DrawTextA(CDC* dc, const char* text, RECT* rect, UINT flags)
 {
     const auto toWide = GetEngineHooks().toWide;
     if (!text || !rect || !toWide)
@@ -653,7 +654,7 @@ int CKvGUIUtils::DrawTextA(CDC* dc, const char* text, RECT* rect, UINT flags)
 
 // ---- Entry mark-up ------------------------------------------------------------------------------
 
-void CKvGUIUtils::MeasureFormattedText(
+void KvMarkupOps::MeasureFormattedText(
     KvLayoutState* state, const WCHAR* markup, CKvFont* font, SIZE* size)
 {
     if (!size)
@@ -668,7 +669,7 @@ void CKvGUIUtils::MeasureFormattedText(
         *size = SIZE {state->lineWidth, height};
         return;
     }
-    state = &Get()->m_layout;
+    state = &CKvGUIUtils::Get()->m_layout;
     DcOrScreen measuring(nullptr);
     state->x = state->y = 0;
     state->dc = measuring.Get();
@@ -682,7 +683,7 @@ void CKvGUIUtils::MeasureFormattedText(
     state->dc = nullptr;
 }
 
-int CKvGUIUtils::DrawFormattedText(
+int KvMarkupOps::DrawFormattedText(
     KvLayoutState* state, CDC* dc, const WCHAR* markup, CKvFont* font, const RECT* rect)
 {
     const KvLayoutOperations& layout = GetLayoutOperations();
@@ -690,7 +691,7 @@ int CKvGUIUtils::DrawFormattedText(
         return 0;
     if (state)
         return layout.singleLine(state, markup, kLayoutDraw);
-    state = &Get()->m_layout;
+    state = &CKvGUIUtils::Get()->m_layout;
     state->x = state->y = 0;
     state->dc = dc->GetSafeHdc();
     state->owner = nullptr;
@@ -705,7 +706,7 @@ int CKvGUIUtils::DrawFormattedText(
     return height;
 }
 
-CKvGUIUtils::MarkupFace CKvGUIUtils::ChooseMarkupFace(CKvFont* base, UINT style)
+KvMarkupOps::MarkupFace KvMarkupOps::ChooseMarkupFace(CKvFont* base, UINT style)
 {
     MarkupFace choice;
     if (!base)
@@ -722,7 +723,7 @@ CKvGUIUtils::MarkupFace CKvGUIUtils::ChooseMarkupFace(CKvFont* base, UINT style)
             entry = 1;
         else if (family == FF_MODERN || baseFace.starts_with(u"Courier"))
             entry = 2;
-        choice.face = kPhoneticFaces[entry];
+        choice.face = CKvGUIUtils::kPhoneticFaces[entry];
         choice.charSet = SYMBOL_CHARSET;
         break;
     }
@@ -737,12 +738,12 @@ CKvGUIUtils::MarkupFace CKvGUIUtils::ChooseMarkupFace(CKvFont* base, UINT style)
     return choice;
 }
 
-CKvFont* CKvGUIUtils::MarkupSelectFont(KvLayoutState*, CKvFont* base, UINT style)
+CKvFont* KvMarkupOps::MarkupSelectFont(KvLayoutState*, CKvFont* base, UINT style)
 {
     if (!base)
         return nullptr;
     const LOGFONTW& baseFont = base->GetLogFont();
-    const MarkupFace choice = ChooseMarkupFace(base, style);
+    const MarkupFace choice = CKvGUIUtils::ChooseMarkupFace(base, style);
     LONG weight = baseFont.lfWeight;
     if ((style & 1) && weight == FW_NORMAL)
         weight = FW_BOLD;
@@ -752,7 +753,7 @@ CKvFont* CKvGUIUtils::MarkupSelectFont(KvLayoutState*, CKvFont* base, UINT style
         weight, italic, underline, 0, -1);
 }
 
-void CKvGUIUtils::MarkupTextOut(
+void KvMarkupOps::MarkupTextOut(
     KvLayoutState* state, INT x, INT baseline, INT otherBaseline, const WCHAR* text, INT length)
 {
     if (!state || !state->dc || !text || length < 1)
@@ -766,7 +767,7 @@ void CKvGUIUtils::MarkupTextOut(
 
 // ---- Images -------------------------------------------------------------------------------------
 
-void CKvGUIUtils::DrawImage(CDC* dc, HBITMAP bitmap, SIZE imageSize, CKvColor* transparent,
+void KvImageOps::DrawImage(CDC* dc, HBITMAP bitmap, SIZE imageSize, CKvColor* transparent,
     int xSource, int ySource, UINT mode, POINT destination, const SIZE* destinationSize)
 {
     if (!dc || !dc->GetSafeHdc() || !bitmap || imageSize.cx <= 0 || imageSize.cy <= 0)
@@ -786,16 +787,16 @@ void CKvGUIUtils::DrawImage(CDC* dc, HBITMAP bitmap, SIZE imageSize, CKvColor* t
     BitmapDc image(target, bitmap);
     if (!image.Get())
         return;
-    if (!(mode & kTransparent)) {
-        const DWORD rop = (mode & kInvert) && !dc->IsPrinting() ? SRCINVERT : SRCCOPY;
+    if (!(mode & CKvGUIUtils::kTransparent)) {
+        const DWORD rop = (mode & CKvGUIUtils::kInvert) && !dc->IsPrinting() ? SRCINVERT : SRCCOPY;
         Blit(target, destination.x, destination.y, drawn.cx, drawn.cy, image.Get(), xSource,
             ySource, source.cx, source.cy, rop);
         return;
     }
     COLORREF key = transparent ? transparent->GetColor() : ::GetPixel(image.Get(), 0, 0);
-    if (mode & kCornerIsTransparent)
+    if (mode & CKvGUIUtils::kCornerIsTransparent)
         key = ::GetPixel(image.Get(), 0, 0);
-    CKvGUIUtils* utils = Get();
+    CKvGUIUtils* utils = CKvGUIUtils::Get();
     if (IsWindows2000() && utils->m_transparentBlt) {
         utils->m_transparentBlt(target, destination.x, destination.y, drawn.cx, drawn.cy,
             image.Get(), xSource, ySource, source.cx, source.cy, key);
@@ -806,7 +807,7 @@ void CKvGUIUtils::DrawImage(CDC* dc, HBITMAP bitmap, SIZE imageSize, CKvColor* t
         ySource, source.cx, source.cy, mask.Get());
 }
 
-void CKvGUIUtils::DrawImageTiled(SIZE imageSize, HBITMAP bitmap, UINT mode, CDC* dc,
+void KvImageOps::DrawImageTiled(SIZE imageSize, HBITMAP bitmap, UINT mode, CDC* dc,
     const RECT& rect, CKvColor* transparent, CKvColor* background, const POINT* sourceOrigin)
 {
     if (!dc || !dc->GetSafeHdc() || !bitmap || imageSize.cx <= 0 || imageSize.cy <= 0
@@ -820,9 +821,9 @@ void CKvGUIUtils::DrawImageTiled(SIZE imageSize, HBITMAP bitmap, UINT mode, CDC*
     BitmapDc image(target, bitmap);
     if (!image.Get())
         return;
-    const bool isTransparent = (mode & kTransparent) != 0;
+    const bool isTransparent = (mode & CKvGUIUtils::kTransparent) != 0;
     COLORREF key = transparent ? transparent->GetColor() : ::GetPixel(image.Get(), 0, 0);
-    if (mode & kCornerIsTransparent)
+    if (mode & CKvGUIUtils::kCornerIsTransparent)
         key = ::GetPixel(image.Get(), 0, 0);
     std::unique_ptr<MaskDc> mask;
     if (isTransparent)
@@ -835,7 +836,7 @@ void CKvGUIUtils::DrawImageTiled(SIZE imageSize, HBITMAP bitmap, UINT mode, CDC*
     const auto drawTile = [&](int x, int y) {
         if (isTransparent && background) {
             const RECT area {x, y, x + tile.cx, y + tile.cy};
-            FillRect(dc, &area, background);
+            CKvGUIUtils::FillRect(dc, &area, background);
         }
         if (isTransparent)
             MaskedBlit(target, x, y, tile.cx, tile.cy, image.Get(), xSource, ySource, imageSize.cx,
@@ -846,7 +847,7 @@ void CKvGUIUtils::DrawImageTiled(SIZE imageSize, HBITMAP bitmap, UINT mode, CDC*
     };
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    if (!(mode & kCopyWithin)) {
+    if (!(mode & CKvGUIUtils::kCopyWithin)) {
         for (int y = rect.top; y < rect.bottom; y += tile.cy)
             for (int x = rect.left; x < rect.right; x += tile.cx)
                 drawTile(x, y);
@@ -863,7 +864,7 @@ void CKvGUIUtils::DrawImageTiled(SIZE imageSize, HBITMAP bitmap, UINT mode, CDC*
     RestoreDC(target, saved);
 }
 
-CKvColor* CKvGUIUtils::GetCornerColor(HBITMAP bitmap)
+CKvColor* KvImageOps::GetCornerColor(HBITMAP bitmap)
 {
     if (!bitmap)
         return nullptr;
@@ -873,7 +874,7 @@ CKvColor* CKvGUIUtils::GetCornerColor(HBITMAP bitmap)
     return GetColorFromColorRef(::GetPixel(image.Get(), 0, 0));
 }
 
-HRGN CKvGUIUtils::CreateBitmapRgn(CKvColor* transparent, HBITMAP bitmap)
+HRGN KvImageOps::CreateBitmapRgn(CKvColor* transparent, HBITMAP bitmap)
 {
     BITMAP description {};
     if (!bitmap || GetObjectW(bitmap, sizeof(description), &description) == 0)
@@ -909,19 +910,20 @@ HRGN CKvGUIUtils::CreateBitmapRgn(CKvColor* transparent, HBITMAP bitmap)
     return region;
 }
 
-HRGN CKvGUIUtils::CreateImageRgn(CKvImage* image)
+HRGN KvImageOps::CreateImageRgn(CKvImage* image)
 {
     auto* buffered = dynamic_cast<CKvBufferedImage*>(image);
     if (!buffered || !buffered->IsLoaded())
         return nullptr;
-    const HRGN region = CreateBitmapRgn(buffered->GetTransparentColor(), buffered->GetBitmap());
+    const HRGN region
+        = CKvGUIUtils::CreateBitmapRgn(buffered->GetTransparentColor(), buffered->GetBitmap());
     const POINT origin = buffered->GetOrigin();
     if (region && (origin.x != 0 || origin.y != 0))
         OffsetRgn(region, -origin.x, -origin.y);
     return region;
 }
 
-HICON CKvGUIUtils::CreateIconFromImage(
+HICON KvImageOps::CreateIconFromImage(
     const WCHAR* name, bool isIcon, INT x, INT y, INT width, INT height)
 {
     CKvBufferedImage image(name, x, y, width, height);
@@ -969,9 +971,9 @@ HICON CKvGUIUtils::CreateIconFromImage(
     return icon;
 }
 
-HDC CKvGUIUtils::GetScratchDC(int width, int height, CDC* dc)
+HDC KvImageOps::GetScratchDC(int width, int height, CDC* dc)
 {
-    CKvGUIUtils* utils = Get();
+    CKvGUIUtils* utils = CKvGUIUtils::Get();
     if (!utils->m_scratchDc)
         utils->m_scratchDc = CreateCompatibleDC(nullptr);
     if (!utils->m_scratchDc)
@@ -997,9 +999,9 @@ HDC CKvGUIUtils::GetScratchDC(int width, int height, CDC* dc)
 
 // ---- Fonts --------------------------------------------------------------------------------------
 
-int CKvGUIUtils::AddFontFile(const WCHAR* fileName)
+int KvFontOps::AddFontFile(const WCHAR* fileName)
 {
-    return Get()->AddOwnFontFile(fileName);
+    return CKvGUIUtils::Get()->AddOwnFontFile(fileName);
 }
 
 int CKvGUIUtils::AddOwnFontFile(const WCHAR* fileName)
@@ -1014,7 +1016,7 @@ int CKvGUIUtils::AddOwnFontFile(const WCHAR* fileName)
     return added;
 }
 
-std::u16string CKvGUIUtils::PhoneticFontFolder()
+std::u16string KvFontOps::PhoneticFontFolder()
 {
     if (const char* configured = std::getenv("PANDRIK_FONTS_DIR"))
         return Utf8ToWide(configured);
