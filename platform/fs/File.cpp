@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -262,15 +263,20 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
     return handle;
 }
 
-BOOL ReadFile(
-    HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)
+namespace {
+
+// The read of ReadFile (at the file position: no offset) and ReadFileAt (at `offset`).
+BOOL ReadFromFile(HANDLE file, std::optional<ULONGLONG> offset, bool overlapped, LPVOID buffer,
+    DWORD bytesToRead, LPDWORD bytesRead)
 {
     if (bytesRead)
         *bytesRead = 0;
     const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
     if (!object)
         return FALSE;
-    if (overlapped || (!buffer && bytesToRead > 0)) {
+    const bool offsetTooLarge = offset
+        && *offset > static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max() - bytesToRead);
+    if (overlapped || (!buffer && bytesToRead > 0) || offsetTooLarge) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -280,40 +286,28 @@ BOOL ReadFile(
     }
     if (FsFaultFires(FsOperation::Read, object->NativePath()))
         return FALSE;
+    std::int64_t start = 0;
+    if (offset)
+        start = static_cast<std::int64_t>(*offset);
     std::size_t done = 0;
-    const bool ok = ReadAll(
-        object->Descriptor(), static_cast<std::uint8_t*>(buffer), bytesToRead, nullptr, done);
+    const bool ok = ReadAll(object->Descriptor(), static_cast<std::uint8_t*>(buffer), bytesToRead,
+        offset ? &start : nullptr, done);
     if (bytesRead)
         *bytesRead = static_cast<DWORD>(done);
     return ok ? TRUE : FALSE;
 }
 
+} // namespace
+
+BOOL ReadFile(
+    HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)
+{
+    return ReadFromFile(file, std::nullopt, overlapped != nullptr, buffer, bytesToRead, bytesRead);
+}
+
 BOOL ReadFileAt(HANDLE file, ULONGLONG offset, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)
 {
-    if (bytesRead)
-        *bytesRead = 0;
-    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
-    if (!object)
-        return FALSE;
-    if ((!buffer && bytesToRead > 0)
-        || offset
-            > static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max() - bytesToRead)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!object->CanRead()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (FsFaultFires(FsOperation::Read, object->NativePath()))
-        return FALSE;
-    const auto start = static_cast<std::int64_t>(offset);
-    std::size_t done = 0;
-    const bool ok = ReadAll(
-        object->Descriptor(), static_cast<std::uint8_t*>(buffer), bytesToRead, &start, done);
-    if (bytesRead)
-        *bytesRead = static_cast<DWORD>(done);
-    return ok ? TRUE : FALSE;
+    return ReadFromFile(file, offset, false, buffer, bytesToRead, bytesRead);
 }
 
 BOOL WriteFile(
