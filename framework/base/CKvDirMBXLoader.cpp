@@ -5,7 +5,7 @@
 #include "framework/base/CKvMediaSet.h"
 #include "framework/base/CKvURL.h"
 #include "framework/base/ContentType.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "platform/fs/FileApi.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/WinUser.h"

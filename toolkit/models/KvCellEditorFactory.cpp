@@ -1,6 +1,6 @@
 #include "toolkit/models/KvCellEditorFactory.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextValues.h"
 #include "toolkit/models/CKvListCellEditor.h"
 #include "toolkit/models/CKvTreeCellEditor.h"
 

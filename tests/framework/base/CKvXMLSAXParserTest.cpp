@@ -2,7 +2,7 @@
 
 #include "framework/base/CKvInputStream.h"
 #include "framework/base/CKvXMLNode.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "tests/framework/base/FakeEngine.h"
 #include "tests/support/TempDir.h"
 
