@@ -116,7 +116,7 @@ std::string RunningProgramFolder()
     if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
         return {};
     path.resize(static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/'));
+    return NativeParentFolder(path);
 }
 
 void ResetAliases()
