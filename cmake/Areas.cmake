@@ -23,11 +23,14 @@ function(pdk_link_known target scope)
     endforeach()
 endfunction()
 
-# pdk_add_areas(folder...): adds each listed subfolder that has a CMakeLists.txt, in order.
+# pdk_add_areas(folder...): adds each listed subfolder, in order, and stops the configuration on
+# a name that is no subfolder with a CMakeLists.txt (a misspelt or removed area), instead of
+# dropping it.
 macro(pdk_add_areas)
     foreach(area ${ARGN})
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/CMakeLists.txt)
-            add_subdirectory(${area})
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/CMakeLists.txt)
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: no area named '${area}'")
         endif()
+        add_subdirectory(${area})
     endforeach()
 endmacro()

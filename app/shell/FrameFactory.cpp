@@ -1,7 +1,7 @@
 #include "app/shell/FrameFactory.h"
 
 #include "framework/base/CKvString.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/SkinAttributes.h"
 #include "framework/graphics/LocalizedStrings.h"
 #include "framework/graphics/ScreenResolution.h"
 #include "platform/base/WideString.h"

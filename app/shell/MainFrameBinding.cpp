@@ -16,7 +16,7 @@
 #include "engine/doc/SettingsTable.h"
 #include "engine/text/EngineText.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvFontCache.h"
 #include "framework/graphics/CKvGUIUtils.h"
@@ -147,7 +147,8 @@ CKvListExt* FindWordList(CKvFrame* frame)
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
-    return search.found ? dynamic_cast<CKvListExt*>(CWnd::FromHandlePermanent(search.found)) : nullptr;
+    return search.found ? dynamic_cast<CKvListExt*>(CWnd::FromHandlePermanent(search.found))
+                        : nullptr;
 }
 
 // "FindTree" keeps the renderer every tree gets by default (the application's first); "RelsTree"
@@ -273,8 +274,8 @@ std::string WindowPlacementText(HWND frame)
     } else if (!GetWindowRect(frame, &rect)) {
         return {};
     }
-    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + ","
-        + std::to_string(rect.bottom);
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + ","
+        + std::to_string(rect.right) + "," + std::to_string(rect.bottom);
 }
 
 void SaveBoundMainFrame()
@@ -372,8 +373,9 @@ void CPdkApp::applyLocalization()
             if (!font)
                 continue;
             const LOGFONTW& described = font->GetLogFont();
-            if (CKvFont* made = GetFontCache()->GetFont(chosen.face.c_str(), font->GetPointSize(), 0,
-                    chosen.charset, described.lfWeight, described.lfItalic, described.lfUnderline, 0))
+            if (CKvFont* made = GetFontCache()->GetFont(chosen.face.c_str(), font->GetPointSize(),
+                    0, chosen.charset, described.lfWeight, described.lfItalic,
+                    described.lfUnderline, 0))
                 SetNamedFont(name, made);
         }
         if (GetNamedFont(u"edit"))
@@ -393,7 +395,8 @@ void CPdkApp::applyLocalization()
     if (!localization)
         return;
     InstallLanguagePacks();
-    const std::u16string code = EngineToWide(DocConfigGet("ActLang", 0) ? DocConfigGet("ActLang", 0) : "");
+    const std::u16string code
+        = EngineToWide(DocConfigGet("ActLang", 0) ? DocConfigGet("ActLang", 0) : "");
     if (localization->SetLanguage(code.c_str()) != -1)
         return;
     for (INT index = 0; index < kLanguageFallbacks; ++index) {

@@ -5,7 +5,6 @@
 #include "framework/base/CKvActionParam.h"
 #include "framework/base/CKvConfigFile.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
 #include "platform/headless/Headless.h"
 #include "skin/loader/CKvSkinBuilder.h"
 #include "skin/loader/CKvSkinLoaderLBL.h"

@@ -117,10 +117,10 @@ bool ReadHeaderFlags(const char* path, std::uint16_t& flags)
 
 void MapDataHeaderFlags(std::uint16_t headerFlags, std::uint32_t& capabilities)
 {
-    if (headerFlags & kDataHeaderFlag04)
-        capabilities |= kCapDataFlag04;
-    if (headerFlags & kDataHeaderFlag10)
-        capabilities |= kCapDataFlag10;
+    if (headerFlags & kDataHeaderPhonetic)
+        capabilities |= kCapPhonetic;
+    if (headerFlags & kDataHeaderPassedOn)
+        capabilities |= kCapHeaderFlagPassedOn;
 }
 
 std::uint32_t ItemCount(const LdContainer& container)
@@ -141,8 +141,7 @@ int ReadRelationClasses(LdContainer& container, RelationClasses& classes)
     for (std::uint32_t item = 0; item < count; ++item) {
         std::uint8_t kind = 0;
         std::size_t length = 0;
-        std::unique_ptr<std::uint8_t[]> bytes(
-            LdReadEntry(item, container, &kind, nullptr, 0, &length));
+        std::unique_ptr<std::uint8_t[]> bytes(LdReadEntry(item, container, &kind, &length));
         if (!bytes || length == 0)
             break;
         const int itemKind = (bytes[0] >> kClassItemKindShift) & kClassItemKindMask;
@@ -232,7 +231,7 @@ int LoadDataSlot(
     if (headerFlags & kDataHeaderMarker)
         set.marker[direction] = true;
     slot.headerFlags = headerFlags;
-    slot.entryCount = slot.data->header140;
+    slot.entryCount = slot.data->entryCount;
 
     if (BuildPath(config.dataFolders, name, config.extensions[kExtFullText], path)) {
         slot.fullText = OpenContainer(path, kDictFullTextOpenFlags);
@@ -517,7 +516,8 @@ int DictReadCommonItem(
         return 0;
     std::uint8_t kind = 0;
     std::size_t itemLength = 0;
-    const bool read = LdReadEntry(items[0], *state.common, &kind, buffer, size, &itemLength);
+    const bool read
+        = LdReadEntry(items[0], *state.common, &kind, std::span(buffer, size), &itemLength);
     if (length)
         *length = itemLength;
     return read ? kind : 0;

@@ -46,19 +46,20 @@ inline constexpr char kSlotSound = 'Q';
 // Capability bits (word 0 of each flag group).
 inline constexpr std::uint32_t kCapTwoDirections = 0x1;
 inline constexpr std::uint32_t kCapMorphology = 0x2;
-inline constexpr std::uint32_t kCapDataFlag04 = 0x4;
+inline constexpr std::uint32_t kCapPhonetic = 0x4; // a dictionary offers the phonetic find
 inline constexpr std::uint32_t kCapFullText = 0x8;
 inline constexpr std::uint32_t kCapMorphologyCompanion = 0x10;
 inline constexpr std::uint32_t kCapRelationsFound = 0x20;
 inline constexpr std::uint32_t kCapRelationsLoaded = 0x40;
-inline constexpr std::uint32_t kCapDataFlag10 = 0x80;
+inline constexpr std::uint32_t kCapHeaderFlagPassedOn = 0x80; // kDataHeaderPassedOn, for the panels
 inline constexpr std::uint32_t kCapSound = 0x100;
 inline constexpr std::uint32_t kCapPicture = 0x200;
 inline constexpr std::uint32_t kCapMoreViews = 0x400;
 
 // Data-file header flags the loader maps (the u16 at the header's flags field).
-inline constexpr std::uint16_t kDataHeaderFlag04 = 0x04;
-inline constexpr std::uint16_t kDataHeaderFlag10 = 0x10;
+inline constexpr std::uint16_t kDataHeaderPhonetic = 0x04; // gives kCapPhonetic
+// Passed on as kCapHeaderFlagPassedOn as it stands; nothing in the engine reads it.
+inline constexpr std::uint16_t kDataHeaderPassedOn = 0x10;
 inline constexpr std::uint16_t kDataHeaderMarker = 0x80;
 // The dictionary offers itself for browsing and tips (the document's "flagged" dictionary).
 inline constexpr std::uint16_t kDataHeaderFlagged = 0x08;

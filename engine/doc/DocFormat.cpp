@@ -67,7 +67,7 @@ LanguagePack* HelpPack()
 Record HelpItem(LanguagePack& pack, const char* key)
 {
     std::array<std::uint32_t, kLdMaxItemsFound> items {};
-    if (LdFindEntry(key, pack.help, 0, items.data(), nullptr) <= 0)
+    if (LdFindEntry(key, pack.help, 0, items, nullptr) <= 0)
         return nullptr;
     return Record(EntrRead(pack.help, items[0], kEntrReadAll));
 }

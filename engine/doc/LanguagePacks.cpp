@@ -300,7 +300,7 @@ std::uint32_t DocFindHelpTopic(int topic)
     std::string key = "#";
     key += std::to_string(topic);
     std::array<std::uint32_t, kLdMaxItemsFound> items {};
-    if (LdFindEntry(key.c_str(), pack->help, 0, items.data(), nullptr) <= 0)
+    if (LdFindEntry(key.c_str(), pack->help, 0, items, nullptr) <= 0)
         return 0;
     return items[0];
 }
@@ -315,7 +315,7 @@ int DocReadHelpItem(std::uint32_t item, std::span<std::uint8_t> out, std::size_t
     std::uint8_t kind = 0;
     std::size_t itemLength = 0;
     const std::size_t size = std::min(out.size(), kHelpItemMax);
-    const bool read = LdReadEntry(item, pack->help, &kind, out.data(), size, &itemLength);
+    const bool read = LdReadEntry(item, pack->help, &kind, out.first(size), &itemLength);
     if (length)
         *length = itemLength;
     return read ? kind : 0;

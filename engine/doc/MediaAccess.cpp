@@ -45,15 +45,14 @@ int DictReadMediaItem(DictContext& context, std::uint32_t id, const char* name,
         return 0;
     if (name) {
         std::array<std::uint32_t, kLdMaxItemsFound> items {};
-        if (LdFindEntry(name, *container, 0, items.data(), nullptr) <= 0)
+        if (LdFindEntry(name, *container, 0, items, nullptr) <= 0)
             return 0;
         number = items[0];
     }
     std::uint8_t kind = 0;
     std::size_t itemLength = 0;
     // Read whole, then cut to the caller's buffer: a large item is still typed by its first byte.
-    const std::unique_ptr<std::uint8_t[]> item(
-        LdReadEntry(number, *container, &kind, nullptr, 0, &itemLength));
+    const std::unique_ptr<std::uint8_t[]> item(LdReadEntry(number, *container, &kind, &itemLength));
     if (!item || itemLength == 0)
         return 0;
     if (length)

@@ -23,11 +23,13 @@ std::u16string UsrGroupWithLine(std::u16string_view lines, std::u16string_view l
 
 // The mode of UsrAddWord that records in the context's direction.
 inline constexpr int kModeContextDirection = 3;
+// The mode of UsrAddWord that records in the direction opposite to the current entry's.
+inline constexpr int kModeOppositeOfEntry = 1;
 
 // Records `word` (UTF-16; empty: the current entry's headword, followed with `withDictionary` by
 // "<" and its dictionary's short name) in the group `group` of the first user-relations slot of
 // the direction (kModeContextDirection: the context's direction; other modes: the mode XOR the
-// current entry's direction). A trailing homograph mark "^1".."^9" is removed and the line is cut so that its end
-// always fits. Returns true when the group was stored.
+// current entry's direction). A trailing homograph mark "^1".."^9" is removed and the line is cut
+// so that its end always fits. Returns true when the group was stored.
 bool UsrAddWord(const char* group, DictContext& context, int mode, std::u16string_view word,
     bool withDictionary = false);

@@ -52,12 +52,10 @@
 //   A container whose header 131 is not 0 stores its kind-1 sub-lists as kind 3.
 // - The relation block of the key class holds "syns1", "ants1", "hype1", "hypo1", "back1",
 //   "link1"; the second block's texts 4 and 5 are "back2", "link2".
-// - The entry count of a dictionary is the u32 at header 140.
+// - The entry count of a dictionary is the u32 at header 140 (kLdEntryCountField, LdFormat.h).
 
 #include <cstddef>
 #include <cstdint>
-
-inline constexpr std::size_t kLdEntryCountField = 140;
 
 inline constexpr std::uint16_t kEntryGroupCountMask = 0x0FFF;
 inline constexpr unsigned kEntryPartCountShift = 12;
@@ -102,11 +100,11 @@ inline constexpr int kSubListTranslations = 2; // count byte + translation recor
 inline constexpr int kSubListFixed = 3; // header-131 fields
 
 // Storage kind of sub-list k (0-5) of the first (second = false) or second sense block.
-constexpr int EntrySubListKind(bool second, int k, std::uint8_t header131)
+constexpr int EntrySubListKind(bool second, int k, std::uint8_t fixedListLength)
 {
     if (second && k >= 2 && k <= 4)
         return kSubListTranslations;
-    return header131 != 0 ? kSubListFixed : kSubListCounted;
+    return fixedListLength != 0 ? kSubListFixed : kSubListCounted;
 }
 
 // Translation record flag byte T.

@@ -37,12 +37,12 @@ public:
         , m_keyA(UsableKey(container.keyStringA))
         , m_keyB(UsableKey(container.keyStringB))
         , m_keyStart(EntryKeyStart(offsetFromDataBase))
-        , m_header131(container.header131)
+        , m_fixedListLength(container.fixedListLength)
     {
         m_keyClass = container.initialKeyClass;
-        m_secondClass = container.header119;
-        m_thirdClass = (container.header136 & 1) ? m_secondClass : m_keyClass;
-        m_fourthClass = (container.header136 & 2) ? m_secondClass : m_keyClass;
+        m_secondClass = container.secondClass;
+        m_thirdClass = (container.classFlags & 1) ? m_secondClass : m_keyClass;
+        m_fourthClass = (container.classFlags & 2) ? m_secondClass : m_keyClass;
     }
 
     // False when the record has not even its head word.
@@ -282,8 +282,8 @@ private:
         if (!ReadU8(flags))
             return false;
         if (flags & kSenseFirstField) {
-            if (m_header131 != 0) {
-                if (!StringList(block.firstFieldList, kSubListFixed, m_header131, blockClass,
+            if (m_fixedListLength != 0) {
+                if (!StringList(block.firstFieldList, kSubListFixed, m_fixedListLength, blockClass,
                         kFieldFlagKeyB))
                     return false;
                 if (block.firstFieldList.count > 0)
@@ -298,9 +298,9 @@ private:
             if ((flags & (1u << (kSenseSubListShift + k))) == 0)
                 continue;
             EntrySubList& list = block.subLists[k];
-            const int kind = EntrySubListKind(second, k, m_header131);
+            const int kind = EntrySubListKind(second, k, m_fixedListLength);
             if (kind == kSubListFixed) {
-                if (!StringList(list, kind, m_header131, blockClass, 0))
+                if (!StringList(list, kind, m_fixedListLength, blockClass, 0))
                     return false;
                 continue;
             }
@@ -363,7 +363,7 @@ private:
     const char* m_keyA;
     const char* m_keyB;
     unsigned m_keyStart;
-    std::uint8_t m_header131;
+    std::uint8_t m_fixedListLength;
     int m_keyClass = 0;
     int m_secondClass = 0;
     int m_thirdClass = 0;

@@ -1,8 +1,8 @@
 #pragma once
-// Layout of the full-text index (".ftx"), shared by its readers (engine/files/FullTextFile.h, engine/search/FullTextIndex.h)
-// and its writer (tools/ftxwriter/FtxWriter.h). It is an "LD" container: item n < N (N = the
-// dictionary's item count) is the posting list of headword n, item N + i the list of word i of
-// the container's own word index (numbered from 1, item N stays empty).
+// Layout of the full-text index (".ftx"), shared by its readers (engine/files/FullTextFile.h,
+// engine/search/FullTextIndex.h) and its writer (tools/ftxwriter/FtxWriter.h). It is an "LD"
+// container: item n < N (N = the dictionary's item count) is the posting list of headword n, item N
+// + i the list of word i of the container's own word index (numbered from 1, item N stays empty).
 //
 // A posting list is a run of pairs of little-endian u32 words (A, B), ended by A = 0:
 //   A: entry number (bits 0-23), part code (24-27), part class (28-30), bit 31 on the first pair
@@ -39,11 +39,11 @@ inline constexpr std::uint32_t kFtxFlagMask = 0x3F;
 // The sub-index must hold every part code that is exchanged through part code 0 (up to 63).
 inline constexpr unsigned kFtxMinSubIndexBits = 6;
 
-// The part categories the index holds; the LD reader keeps the word as `header136`.
+// The part categories the index holds; the LD reader keeps the word as `classFlags`.
 inline constexpr std::size_t kFtxClassesField = 136;
 
 // The three widths are 4-bit numbers in the header's u16 at this offset (w0 bits 0-3, w1 4-7,
-// w2 8-11); the LD reader keeps that word as `header196`.
+// w2 8-11); the LD reader keeps that word as `postingWidths`.
 inline constexpr std::size_t kFtxWidthsField = 196;
 inline constexpr unsigned kFtxWidthBits = 4;
 inline constexpr std::uint16_t kFtxWidthMask = 0xF;

@@ -44,9 +44,9 @@ inline constexpr std::uint32_t kKnownCategories = 0x00000FFF | 0x00070000 | 0x7F
 
 } // namespace
 
-FtxWidths3 FtxWidthsOf(std::uint16_t header196)
+FtxWidths3 FtxWidthsOf(std::uint16_t postingWidths)
 {
-    const unsigned word = header196;
+    const unsigned word = postingWidths;
     FtxWidths3 widths {word & kFtxWidthMask, (word >> kFtxWidthBits) & kFtxWidthMask,
         (word >> (2 * kFtxWidthBits)) & kFtxWidthMask};
     // A damaged header may ask for more than the 26 bits the fields share.
@@ -61,8 +61,7 @@ std::vector<std::uint32_t> FtxReadPostingList(LdContainer& container, std::uint3
     std::vector<std::uint32_t> words;
     std::uint8_t kind = 0;
     std::size_t length = 0;
-    const std::unique_ptr<std::uint8_t[]> bytes(
-        LdReadEntry(item, container, &kind, nullptr, 0, &length));
+    const std::unique_ptr<std::uint8_t[]> bytes(LdReadEntry(item, container, &kind, &length));
     if (!bytes || length == 0)
         return words;
     words.assign(length / 4 + kSpareWords, 0);
@@ -86,7 +85,7 @@ int FtxPartCategory(std::uint8_t part, std::uint8_t partClass)
 
 std::uint32_t FtxIndexClasses(const LdContainer& index)
 {
-    return index.header136 & kKnownCategories;
+    return index.classFlags & kKnownCategories;
 }
 
 bool FtxReadIndexClasses(const char* path, std::uint32_t& classes)

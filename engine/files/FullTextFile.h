@@ -14,7 +14,7 @@ struct FtxWidths3 {
     unsigned position = 0;
 };
 // The widths of a header word, clamped so that the three fields fit 26 bits.
-FtxWidths3 FtxWidthsOf(std::uint16_t header196);
+FtxWidths3 FtxWidthsOf(std::uint16_t postingWidths);
 
 // The words of item `item`, read whole, with two zero words behind them; empty when the item
 // is missing, empty or unreadable.

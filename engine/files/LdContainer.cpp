@@ -183,13 +183,14 @@ void LdClose(LdContainer& c)
     if (c.file != INVALID_HANDLE_VALUE)
         CloseHandle(c.file);
     c.file = INVALID_HANDLE_VALUE;
-    c.itemsWithoutKind = c.header92 = c.header140 = c.header136 = 0;
+    c.itemsWithoutKind = c.entryCount = c.classFlags = 0;
     c.cellsOffset = c.tablesOffset = c.u16TableOffset = c.dataBase = 0;
-    c.defaultKind = c.terminalOffset = c.header129 = c.directBits = 0;
-    c.header131 = c.initialKeyClass = c.header119 = c.nibbleMask = 0;
+    c.defaultKind = c.terminalOffset = c.directBits = 0;
+    c.fixedListLength = c.initialKeyClass = c.secondClass = c.nibbleMask = 0;
     c.errorCode = kLdErrorNotOpen;
-    c.headwordCap = c.secondCap = c.header196 = 0;
+    c.headwordCap = c.secondCap = c.postingWidths = 0;
     c.openFlags = c.pageSize = 0;
+    c.unreadHeaderBytes = {};
     c.fileSize = 0;
     c.cellCount = c.u32Count = c.u16Count = c.attributeCount = 0;
     c.extraBlock = {};
@@ -215,8 +216,8 @@ int LdOpenHeaderOnly(LdContainer& c, const char* name)
         return -1;
     CloseHandle(file); // the handle keeps no closed number that a later close could hit
     c.defaultKind = header[kLdDefaultKindField];
-    c.header131 = header[kLdField131];
-    c.header140 = LoadLe32(header + kLdField140);
+    c.fixedListLength = header[kLdFixedListLengthField];
+    c.entryCount = LoadLe32(header + kLdEntryCountField);
     c.itemsWithoutKind = LoadLe32(header + kLdItemsWithoutKindField);
     c.errorCode = kLdOpenOk;
     return 0;
@@ -238,20 +239,20 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
 
     const bool smallPages = (LoadLe16(header + kHeaderFlagsField) & kHeaderSmallPagesFlag) != 0;
     c.itemsWithoutKind = LoadLe32(header + kLdItemsWithoutKindField);
-    c.header92 = LoadLe32(header + kLdStamp2Field);
-    c.header140 = LoadLe32(header + kLdField140);
-    c.header136 = LoadLe32(header + kLdField136);
+    std::copy_n(header + kLdUnreadWordField, 4, c.unreadHeaderBytes.begin());
+    c.unreadHeaderBytes[4] = header[kLdUnreadByteField];
+    c.entryCount = LoadLe32(header + kLdEntryCountField);
+    c.classFlags = LoadLe32(header + kLdClassFlagsField);
     c.defaultKind = header[kLdDefaultKindField];
     c.terminalOffset = header[kLdTerminalOffsetField];
-    c.header129 = header[kLdField129];
     c.directBits = header[kLdDirectBitsField];
-    c.header131 = header[kLdField131];
+    c.fixedListLength = header[kLdFixedListLengthField];
     c.initialKeyClass = header[kLdKeyClassField];
-    c.header119 = header[kLdField119];
+    c.secondClass = header[kLdSecondClassField];
     c.nibbleMask = smallPages ? 15 : 240;
     c.headwordCap = static_cast<std::uint16_t>(kLdCapUnit * header[kLdHeadwordCapField]);
     c.secondCap = static_cast<std::uint16_t>(kLdCapUnit * header[kLdSecondCapField]);
-    c.header196 = LoadLe16(header + kLdField196);
+    c.postingWidths = LoadLe16(header + kLdPostingWidthsField);
     if (smallPages && (openFlags & kLdOpenSmallPages) == 0)
         return fail(kLdErrorCheckA);
     const unsigned pageShift = header[kLdPageShiftField];
@@ -331,7 +332,7 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
     c.u16TableOffset = static_cast<std::uint32_t>(u16At);
     // The entry count at 140 sizes the callers' loops and caches: never more than the items the
     // offset tables (checked against the file above) can hold.
-    c.header140 = std::min(c.header140, LdItemCount(c));
+    c.entryCount = std::min(c.entryCount, LdItemCount(c));
 
     if (c.attributeCount > 0 && !LoadTable(c.file, attributesAt, c.attributeCount, c.attributes))
         return fail(kLdErrorCheckB);
@@ -375,10 +376,10 @@ std::uint32_t LdReadIndexCell(LdContainer& c, std::uint32_t n)
     return LoadLe32(bytes);
 }
 
-int LdFindEntry(const char* key, LdContainer& c, std::uint32_t searchFlags, std::uint32_t* items,
-    int* plainFound)
+int LdFindEntry(const char* key, LdContainer& c, std::uint32_t searchFlags,
+    std::span<std::uint32_t> items, int* plainFound)
 {
-    if (c.direct.empty() || !key || !items)
+    if (c.direct.empty() || !key || items.empty())
         return 0;
     Key k;
     BuildKey(key, c, k);
@@ -416,8 +417,8 @@ int LdFindEntry(const char* key, LdContainer& c, std::uint32_t searchFlags, std:
             match = false;
         const bool counts
             = (attribute & kAttributeExclusive) ? match && (flags & kAttributeExclusive) : match;
-        if (counts)
-            items[count++] = TerminalItem(terminal, group);
+        if (counts && static_cast<std::size_t>(count) < items.size())
+            items[static_cast<std::size_t>(count++)] = TerminalItem(terminal, group);
         if (attribute == 0 && plainFound)
             *plainFound = 1;
     }
@@ -615,21 +616,23 @@ std::size_t LdReadItemPart(std::uint32_t n, LdContainer& c, std::size_t from, st
     return part;
 }
 
-std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& c, std::uint8_t* kind, std::uint8_t* buffer,
-    std::size_t size, std::size_t* length)
+namespace {
+
+// The bytes of item n as LdReadEntry hands them out (kind 11 unscrambled, kind 13 unpacked with
+// its terminator) into `bytes`; false for an empty or unreadable item.
+bool ReadItemBytes(
+    std::uint32_t n, LdContainer& c, std::uint8_t* kind, std::vector<std::uint8_t>& bytes)
 {
     if (kind)
         *kind = 0;
-    if (length)
-        *length = 0;
     std::uint32_t itemLength = 0;
     std::uint64_t position = LdGetItemOffset(c, n, &itemLength);
     if (position == 0 || itemLength == 0 || c.file == INVALID_HANDLE_VALUE)
-        return nullptr;
+        return false;
     std::uint8_t itemKind = n < c.itemsWithoutKind ? c.defaultKind : 0;
     if (itemKind == 0) {
         if (!ReadAt(c.file, position, &itemKind, 1))
-            return nullptr;
+            return false;
         ++position;
         --itemLength;
     }
@@ -639,50 +642,75 @@ std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& c, std::uint8_t* kind, s
     try {
         std::vector<std::uint8_t> stored(itemLength);
         if (itemLength > 0 && !ReadAt(c.file, position, stored.data(), itemLength))
-            return nullptr;
+            return false;
         if (itemKind == kItemKindScrambled) {
             for (std::uint8_t& byte : stored)
                 byte ^= kItemScrambleByte;
         }
+        if (itemKind != kItemKindPackedText) {
+            bytes = std::move(stored);
+            return true;
+        }
+        // Unpacked text is longer than its packed form by a factor that depends on the encoding
+        // mode: unpack into a work buffer that grows until nothing was cut.
         std::string text;
-        if (itemKind == kItemKindPackedText) {
-            // Unpacked text is longer than its packed form by a factor that depends on the
-            // encoding mode: unpack into a work buffer that grows until nothing was cut.
-            for (std::size_t capacity = 4 * static_cast<std::size_t>(itemLength) + 16;;
-                 capacity *= 2) {
-                text.assign(capacity, '\0');
-                const std::uint8_t* cursor = stored.data();
-                TextUnpack(
-                    text.data(), text.data() + capacity, cursor, stored.data() + stored.size(), 0);
-                const std::size_t textLength = std::strlen(text.c_str());
-                if (textLength + 1 + kMaxEncodedChar <= capacity) {
-                    text.resize(textLength + 1);
-                    break;
-                }
+        for (std::size_t capacity = 4 * static_cast<std::size_t>(itemLength) + 16;; capacity *= 2) {
+            text.assign(capacity, '\0');
+            const std::uint8_t* cursor = stored.data();
+            TextUnpack(
+                text.data(), text.data() + capacity, cursor, stored.data() + stored.size(), 0);
+            const std::size_t textLength = std::strlen(text.c_str());
+            if (textLength + 1 + kMaxEncodedChar <= capacity) {
+                text.resize(textLength + 1);
+                break;
             }
         }
-        const bool isText = itemKind == kItemKindPackedText;
-        const std::size_t needed = isText ? text.size() : stored.size();
-        if (buffer && size < needed) {
-            if (length)
-                *length = needed;
-            return nullptr;
-        }
-        std::uint8_t* out = buffer ? buffer : new std::uint8_t[needed + 1]();
-        if (needed > 0)
-            std::memcpy(out,
-                isText ? reinterpret_cast<const std::uint8_t*>(text.data()) : stored.data(),
-                needed);
-        if (length)
-            *length = needed;
-        return out;
+        bytes.assign(text.begin(), text.end());
+        return true;
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        return false;
     }
 }
 
+} // namespace
+
+std::unique_ptr<std::uint8_t[]> LdReadEntry(
+    std::uint32_t n, LdContainer& c, std::uint8_t* kind, std::size_t* length)
+{
+    if (length)
+        *length = 0;
+    std::vector<std::uint8_t> bytes;
+    if (!ReadItemBytes(n, c, kind, bytes))
+        return nullptr;
+    std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[bytes.size() + 1]());
+    if (!out)
+        return nullptr;
+    if (!bytes.empty())
+        std::memcpy(out.get(), bytes.data(), bytes.size());
+    if (length)
+        *length = bytes.size();
+    return out;
+}
+
+std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& c, std::uint8_t* kind,
+    std::span<std::uint8_t> buffer, std::size_t* length)
+{
+    if (length)
+        *length = 0;
+    std::vector<std::uint8_t> bytes;
+    if (!buffer.data() || !ReadItemBytes(n, c, kind, bytes))
+        return nullptr;
+    if (length)
+        *length = bytes.size();
+    if (buffer.size() < bytes.size())
+        return nullptr;
+    if (!bytes.empty())
+        std::memcpy(buffer.data(), bytes.data(), bytes.size());
+    return buffer.data();
+}
+
 std::uint8_t* LdReadNamedEntry(std::uint32_t searchFlags, const char* name, LdContainer& c,
-    std::uint8_t* buffer, std::size_t size, std::size_t* length)
+    std::span<std::uint8_t> buffer, std::size_t* length)
 {
     if (length)
         *length = 0;
@@ -690,5 +718,5 @@ std::uint8_t* LdReadNamedEntry(std::uint32_t searchFlags, const char* name, LdCo
     if (LdFindEntry(name, c, searchFlags, items, nullptr) == 0)
         return nullptr;
     std::uint8_t kind = 0;
-    return LdReadEntry(items[0], c, &kind, buffer, size, length);
+    return LdReadEntry(items[0], c, &kind, buffer, length);
 }

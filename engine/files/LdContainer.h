@@ -5,9 +5,11 @@
 // Every number taken from the file is checked before use: a damaged container opens with an
 // error or answers "not found" / "empty item", never reads outside its tables or its file.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/base/WinTypes.h"
@@ -36,25 +38,25 @@ struct LdContainer {
 
     HANDLE file;
     std::uint32_t itemsWithoutKind = 0;
-    std::uint32_t header92 = 0;
-    std::uint32_t header140 = 0;
-    std::uint32_t header136 = 0;
+    std::uint32_t entryCount = 0;
+    std::uint32_t classFlags = 0;
     std::uint32_t cellsOffset = 0;
     std::uint32_t tablesOffset = 0; // unscrambled 164
     std::uint32_t u16TableOffset = 0;
     std::uint32_t dataBase = 0; // unscrambled 168
     std::uint8_t defaultKind = 0;
     std::uint8_t terminalOffset = 0;
-    std::uint8_t header129 = 0;
     std::uint8_t directBits = 0;
     int errorCode = kLdErrorNotOpen;
-    std::uint8_t header131 = 0;
+    std::uint8_t fixedListLength = 0;
     std::uint8_t initialKeyClass = 0;
-    std::uint8_t header119 = 0;
+    std::uint8_t secondClass = 0;
     std::uint8_t nibbleMask = 0;
     std::uint16_t headwordCap = 0; // 16 * header 134
     std::uint16_t secondCap = 0; // 16 * header 135
-    std::uint16_t header196 = 0;
+    std::uint16_t postingWidths = 0; // bit widths of a full-text index's hits
+    // Header bytes no reader uses: the u32 at 92 (bytes 92-95), then the byte at 129.
+    std::array<std::uint8_t, 5> unreadHeaderBytes {};
     std::uint32_t openFlags = 0;
     std::uint32_t pageSize = 0;
 
@@ -102,9 +104,10 @@ struct LdContainer {
 // number (engine/files/DataFile.h) says why.
 int LdOpen(LdContainer& container, const char* name, std::uint32_t openFlags);
 
-// Validates the header as "LD" and keeps the default kind, header 131, header 140 and the count
-// of items without a kind byte; the file is closed again (the handle's file is invalid). Header
-// 140 is taken as it stands here (no offset tables to check it against): size nothing by it.
+// Validates the header as "LD" and keeps the default kind, the fixed list length, the entry
+// count and the count of items without a kind byte; the file is closed again (the handle's file
+// is invalid). The entry count is taken as it stands here (no offset tables to check it
+// against): size nothing by it.
 int LdOpenHeaderOnly(LdContainer& container, const char* name);
 
 // Frees the tables and closes the file. Safe after a failed open and on a closed handle.
@@ -113,11 +116,11 @@ void LdClose(LdContainer& container);
 // Index cell n, from memory or from the file; 0 when n is outside the cells.
 std::uint32_t LdReadIndexCell(LdContainer& container, std::uint32_t n);
 
-// Exact lookup of `key` (engine text): writes the matching item numbers into `items`, which
-// holds kLdMaxItemsFound values, and returns their count. `plainFound`, when given, becomes 1 if
-// a terminal with attribute 0 was met.
+// Exact lookup of `key` (engine text): writes the matching item numbers into `items` (never
+// more than it holds; kLdMaxItemsFound values hold every match) and returns their count.
+// `plainFound`, when given, becomes 1 if a terminal with attribute 0 was met.
 int LdFindEntry(const char* key, LdContainer& container, std::uint32_t searchFlags,
-    std::uint32_t* items, int* plainFound);
+    std::span<std::uint32_t> items, int* plainFound);
 
 // The item of the first headword at or below the deepest index node the key reaches; when no
 // headword begins with the key's first code, the first headword of the next first code, or the
@@ -131,13 +134,17 @@ std::uint32_t LdItemCount(const LdContainer& container);
 // of the container.
 std::uint32_t LdGetItemOffset(LdContainer& container, std::uint32_t n, std::uint32_t* length);
 
-// Reads item n. Without a buffer, a zeroed buffer of the item's length (plus a zero byte) is
-// allocated and returned; the caller frees it with delete[]. With a buffer of `size` bytes that
-// is too small, `length` receives the needed size and the result is null. `kind` receives the
-// item's kind. Kind 11 comes back unscrambled, kind 13 unpacked to engine text (`length` then
-// counts the text with its terminator). Null for an empty or unreadable item.
+// Reads item n into a new zeroed block of the item's length plus a zero byte. `kind` receives the
+// item's kind and `length` the item's length. Kind 11 comes back unscrambled, kind 13 unpacked to
+// engine text (`length` then counts the text with its terminator). Null for an empty or
+// unreadable item.
+std::unique_ptr<std::uint8_t[]> LdReadEntry(
+    std::uint32_t n, LdContainer& container, std::uint8_t* kind, std::size_t* length);
+
+// The same into `buffer`: returns its start, or null when the item is empty or unreadable or
+// does not fit (`length` then receives the size it needs).
 std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& container, std::uint8_t* kind,
-    std::uint8_t* buffer, std::size_t size, std::size_t* length);
+    std::span<std::uint8_t> buffer, std::size_t* length);
 
 // Reads at most `count` bytes of item n from byte `from` of its data on (after its kind byte)
 // into `out`, unscrambled; `length` receives the item's whole length. Returns the bytes read,
@@ -148,4 +155,4 @@ std::size_t LdReadItemPart(std::uint32_t n, LdContainer& container, std::size_t 
 
 // LdFindEntry on `name`, then LdReadEntry of the first item found; null when the name is absent.
 std::uint8_t* LdReadNamedEntry(std::uint32_t searchFlags, const char* name, LdContainer& container,
-    std::uint8_t* buffer, std::size_t size, std::size_t* length);
+    std::span<std::uint8_t> buffer, std::size_t* length);

@@ -14,19 +14,20 @@
 // Header fields of the container:
 //   OFFSET  SIZE  FIELD
 //       86     2  flags; bit 12 = small pages (other check rules)
-//       92     4  kept for the entry reader
+//       92     4  kept, read by nothing (unread bytes)
 //      118     1  initial class of index keys (0 = plain letters)
-//      119     1  kept for the entry reader
+//      119     1  second class: initial class of the entry reader's translation texts
 //      128     1  terminal offset T: a node's terminals begin T cells after its base
-//      129     1  kept
+//      129     1  kept, read by nothing (unread bytes)
 //      130     1  default kind of items numbered below the count at 144
-//      131     1  kept
+//      131     1  fixed list length: fields of a sense block's fixed lists (0 = counted lists)
 //      132     1  b: bits of the second key code used by the direct table (0-6)
 //      133     1  page shift p: non-zero = paged offsets, 2^p items a page (at most 30)
 //      134     1  headword read cap / 16; enters check byte B
 //      135     1  second cap / 16; enters check byte B of small-page files
-//      136     4  kept
-//      140     4  kept (the builder stores the item count)
+//      136     4  class flags: bits 0 and 1 give the entry reader's third and fourth classes
+//                 the second class (else the key class); a full-text index keeps its classes
+//      140     4  entry count (the builder stores the item count; capped by the reader)
 //      144     4  number of items without a kind byte; enters check byte A
 //      148     2  E, size of the extra block
 //      150     2  A, number of attribute table entries
@@ -37,7 +38,7 @@
 //      168     4  D, data base; scrambled with key A
 //      192     2  offset of sub-block 1 in the extra block (0 = none)
 //      194     2  offset of sub-block 2 in the extra block (0 = none)
-//      196     2  kept
+//      196     2  posting widths of a full-text index (engine/files/FtxFormat.h)
 //      198     1  check byte A = u32 at 144 mod 197 (mod 113 in small-page files)
 //      199     1  check byte B = (low byte of O + byte 134) mod 256
 //                 (small pages: low byte of D + byte 135)
@@ -72,19 +73,21 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr std::size_t kLdStamp2Field = 92;
+// The u32 at 92 and the byte at 129 are kept in the handle as they stand (`unreadHeaderBytes`);
+// no reader uses them.
+inline constexpr std::size_t kLdUnreadWordField = 92;
 inline constexpr std::size_t kLdKeyClassField = 118;
-inline constexpr std::size_t kLdField119 = 119;
+inline constexpr std::size_t kLdSecondClassField = 119;
 inline constexpr std::size_t kLdTerminalOffsetField = 128;
-inline constexpr std::size_t kLdField129 = 129;
+inline constexpr std::size_t kLdUnreadByteField = 129;
 inline constexpr std::size_t kLdDefaultKindField = 130;
-inline constexpr std::size_t kLdField131 = 131;
+inline constexpr std::size_t kLdFixedListLengthField = 131;
 inline constexpr std::size_t kLdDirectBitsField = 132;
 inline constexpr std::size_t kLdPageShiftField = 133;
 inline constexpr std::size_t kLdHeadwordCapField = 134;
 inline constexpr std::size_t kLdSecondCapField = 135;
-inline constexpr std::size_t kLdField136 = 136;
-inline constexpr std::size_t kLdField140 = 140;
+inline constexpr std::size_t kLdClassFlagsField = 136;
+inline constexpr std::size_t kLdEntryCountField = 140;
 inline constexpr std::size_t kLdItemsWithoutKindField = 144;
 inline constexpr std::size_t kLdExtraSizeField = 148;
 inline constexpr std::size_t kLdAttributeCountField = 150;
@@ -95,7 +98,7 @@ inline constexpr std::size_t kLdTablesOffsetField = 164;
 inline constexpr std::size_t kLdDataBaseField = 168;
 inline constexpr std::size_t kLdSubBlock1Field = 192;
 inline constexpr std::size_t kLdSubBlock2Field = 194;
-inline constexpr std::size_t kLdField196 = 196;
+inline constexpr std::size_t kLdPostingWidthsField = 196;
 inline constexpr std::size_t kLdCheckAField = 198;
 inline constexpr std::size_t kLdCheckBField = 199;
 inline constexpr std::size_t kLdKeyStringAField = 200;
@@ -130,6 +133,9 @@ inline constexpr std::uint8_t kItemScrambleByte = 0xAA;
 // Attribute bits of index terminals.
 inline constexpr std::uint32_t kAttributeCapitals = 0x01;
 inline constexpr std::uint32_t kAttributeMatchedBits = 0x1E; // bits 1-4 need the same search bit
+inline constexpr std::uint32_t kAttributeMatched1 = 0x02;
+inline constexpr std::uint32_t kAttributeMatched2 = 0x04;
+inline constexpr std::uint32_t kAttributePhonetic = 0x10; // a headword the phonetic find admits
 inline constexpr std::uint32_t kAttributeExclusive = 0x40; // counts only with search bit 6
 inline constexpr std::uint32_t kAttributeNearestAllowed = 0x0D; // bits 0, 2, 3
 

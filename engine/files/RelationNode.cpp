@@ -20,7 +20,7 @@ ItemBytes ReadItem(LdContainer& container, std::uint32_t n)
 {
     ItemBytes item;
     std::uint8_t kind = 0;
-    item.data.reset(LdReadEntry(n, container, &kind, nullptr, 0, &item.length));
+    item.data = LdReadEntry(n, container, &kind, &item.length);
     if (!item.data)
         item.length = 0;
     return item;
@@ -87,7 +87,7 @@ RelationWordItem* RelReadWordItem(LdContainer& container, std::uint32_t id)
                 word->word, word->word + sizeof(word->word), container.initialKeyClass);
         if (flags & kWordItemHasTranslation)
             cursor.UnpackText(word->translation, word->translation + sizeof(word->translation),
-                container.header119);
+                container.secondClass);
         if (flags & kWordItemHasIds)
             TakeIdList(cursor, word->ids);
     } catch (const std::bad_alloc&) {

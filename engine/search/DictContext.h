@@ -13,7 +13,13 @@
 // Search flag word.
 inline constexpr std::uint32_t kSearchBothDirections = 0x1;
 inline constexpr std::uint32_t kSearchMorphology = 0x2;
+inline constexpr std::uint32_t kSearchPhonetic = 0x4; // letter "P" of "OptFind"
 inline constexpr std::uint32_t kSearchFullText = 0x8;
+// Search options that admit the index terminals of one attribute bit (WordSearch.h).
+inline constexpr std::uint32_t kSearchAdmitsMatched1 = 0x10;
+inline constexpr std::uint32_t kSearchAdmitsExclusive = 0x20;
+inline constexpr std::uint32_t kSearchAdmitsMatched2 = 0x40;
+inline constexpr std::uint32_t kSearchVariantCapitals = 0x80; // variants admit capitals too
 inline constexpr std::uint32_t kSearchTypedInput = 0x100;
 inline constexpr std::uint32_t kSearchFullTextIndex = 0x200; // also the full-text word index
 

@@ -23,10 +23,10 @@ std::uint32_t Field(std::uint32_t word, unsigned shift, unsigned bits)
 // entry not wanted is built only while `needRefused()` says so. `other` tells whether the other
 // direction's pairs have begun, from one piece of a list to the next.
 template <typename Word, typename Wanted, typename Take, typename NeedRefused>
-bool DecodePairs(Word word, std::size_t count, std::uint16_t header196,
+bool DecodePairs(Word word, std::size_t count, std::uint16_t postingWidths,
     const FtxDecodeTarget& target, Wanted wanted, Take take, NeedRefused needRefused, bool& other)
 {
-    const FtxWidths3 widths = FtxWidthsOf(header196);
+    const FtxWidths3 widths = FtxWidthsOf(postingWidths);
     // The id bits and the number limit of the pairs' dictionary, for the run before the first
     // other-direction pair and for the run from it on (numbers at or above the limit are
     // dropped; a limit of 0 drops the run).
@@ -106,11 +106,11 @@ std::uint32_t LoadWord(const std::uint8_t* at)
 
 } // namespace
 
-void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t header196,
+void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t postingWidths,
     const FtxDecodeTarget& target, std::vector<FtxHit>& out)
 {
     bool other = false;
-    DecodePairs([&words](std::size_t i) { return words[i]; }, words.size(), header196, target,
+    DecodePairs([&words](std::size_t i) { return words[i]; }, words.size(), postingWidths, target,
         [](std::uint32_t) { return true; }, [&out](const FtxHit& hit, bool) { out.push_back(hit); },
         [] { return false; }, other);
 }
@@ -174,7 +174,8 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             step *= 2;
         }
         high = std::min(high, size);
-        cursor = static_cast<std::size_t>(std::lower_bound(list + cursor, list + high, entry) - list);
+        cursor
+            = static_cast<std::size_t>(std::lower_bound(list + cursor, list + high, entry) - list);
         return cursor < size && list[cursor] == entry;
     };
     std::vector<FtxHit> hits;
@@ -231,10 +232,10 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             // A list of an odd number of words ends with a pair whose second word is 0.
             const bool last = from + read >= length;
             const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
-            const bool ended = DecodePairs(
-                [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); },
-                2 * pairs, slot->fullText->header196, target, wanted, take,
-                [&counts] { return !counts; }, other);
+            const bool ended
+                = DecodePairs([&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); },
+                    2 * pairs, slot->fullText->postingWidths, target, wanted, take,
+                    [&counts] { return !counts; }, other);
             from += 8 * pairs;
             if (ended || last)
                 break;
@@ -248,8 +249,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     return hits;
 }
 
-std::size_t FtxPostingBytes(
-    DictionarySet& set, std::span<const std::uint32_t> ids)
+std::size_t FtxPostingBytes(DictionarySet& set, std::span<const std::uint32_t> ids)
 {
     std::size_t total = 0;
     for (const std::uint32_t id : ids) {

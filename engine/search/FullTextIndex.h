@@ -1,7 +1,8 @@
 #pragma once
-// Reading the full-text index of a slot (layout in engine/files/FtxFormat.h; the file itself in engine/files/FullTextFile.h): posting lists
-// decoded into hits, the hits of a list of ids, their filtering by kind and part, and the slot
-// of the other direction that the other-direction pairs name.
+// Reading the full-text index of a slot (layout in engine/files/FtxFormat.h; the file itself in
+// engine/files/FullTextFile.h): posting lists decoded into hits, the hits of a list of ids, their
+// filtering by kind and part, and the slot of the other direction that the other-direction pairs
+// name.
 
 #include "engine/dict/EntryAccess.h"
 #include "engine/files/FullTextFile.h"
@@ -28,7 +29,7 @@ struct FtxDecodeTarget {
 };
 
 // Decodes the pairs of `words` (stopping at a zero word A or the end) and appends the hits.
-void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t header196,
+void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t postingWidths,
     const FtxDecodeTarget& target, std::vector<FtxHit>& out);
 
 // The hits that the context's kind (morphology or not) and part mask keep, in place.

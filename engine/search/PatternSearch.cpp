@@ -204,7 +204,7 @@ int PatternSearchIndex(LdContainer& container, const char* pattern, std::uint32_
             }
         }
     }
-    const std::uint32_t entryCount = container.header140; // capped by LdOpen
+    const std::uint32_t entryCount = container.entryCount; // capped by LdOpen
     if (container.headwordCache.size() != entryCount) {
         try {
             container.headwordCache.resize(entryCount);

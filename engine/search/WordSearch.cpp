@@ -2,6 +2,7 @@
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/files/LdContainer.h"
+#include "engine/files/LdFormat.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/IdList.h"
@@ -25,16 +26,17 @@ struct OptionBit {
     std::uint32_t searchFlag;
     std::uint32_t findOption;
 };
+// Each search option admits the index terminals of one attribute bit (engine/files/LdFormat.h).
 constexpr std::array<OptionBit, 5> kOptionMap {{
-    {0x10, 0x2},
-    {0x20, 0x40},
-    {0x100, 0x1},
-    {0x40, 0x4},
-    {0x4, 0x10},
+    {kSearchAdmitsMatched1, kAttributeMatched1},
+    {kSearchAdmitsExclusive, kAttributeExclusive},
+    {kSearchTypedInput, kAttributeCapitals},
+    {kSearchAdmitsMatched2, kAttributeMatched2},
+    {kSearchPhonetic, kAttributePhonetic},
 }};
-inline constexpr std::uint32_t kVariantFlags = 0x10 | 0x20 | 0x100;
-inline constexpr std::uint32_t kVariantCapitals = 0x80;
-inline constexpr std::uint32_t kVariantCapitalsOption = 0x20;
+inline constexpr std::uint32_t kVariantFlags
+    = kSearchAdmitsMatched1 | kSearchAdmitsExclusive | kSearchTypedInput;
+inline constexpr std::uint32_t kVariantCapitalsOption = 0x20; // attribute bit 5, never tested
 inline constexpr int kVariantWithoutFullText = 3;
 
 // The index lookups of one query. The word search and then the full-text evaluation look the
@@ -71,7 +73,7 @@ public:
     {
         QueryLookups* current = s_current;
         if (!current)
-            return LdFindEntry(word, container, options, items.data(), nullptr);
+            return LdFindEntry(word, container, options, items, nullptr);
         for (const FoundWord& found : current->m_found) {
             if (found.container == &container && found.options == options && found.word == word) {
                 items = found.items;
@@ -82,7 +84,7 @@ public:
         found.container = &container;
         found.options = options;
         found.word = word;
-        found.count = LdFindEntry(word, container, options, found.items.data(), nullptr);
+        found.count = LdFindEntry(word, container, options, found.items, nullptr);
         items = found.items;
         return found.count;
     }
@@ -160,17 +162,17 @@ int LastPartSlot(DictionarySet& set, int direction, int first)
     while (last + 1 < kDictSlotsPerDirection) {
         const DictionarySlot* next = set.Slot(direction, last + 1);
         if (!next || next->kind != kSlotData || next->title != head->title
-            || NameStem(*next) != NameStem(*head) || NameStem(*head).size() == strnlen(head->name,
-                   sizeof head->name))
+            || NameStem(*next) != NameStem(*head)
+            || NameStem(*head).size() == strnlen(head->name, sizeof head->name))
             break;
         ++last;
     }
     return last;
 }
 
-// Steps 2 and 3 over the slots first..last: one slot, or the parts of one dictionary, which are
-// searched as one dictionary: the word in every part, then its variants in every part, so the
-// entries of the word itself come first.
+// The word and its variants in the slots first..last: one slot, or the parts of one dictionary,
+// which are searched as one dictionary: the word in every part, then its variants in every part,
+// so the entries of the word itself come first.
 int SearchSlots(DictContext& context, DictionarySet& set, int direction, int first, int last,
     const char* word, const WordVariants& variants, std::vector<std::uint32_t>& out,
     std::size_t limit)
@@ -220,7 +222,7 @@ std::uint32_t FindOptionsOfSearchFlags(std::uint32_t searchFlags)
 std::uint32_t VariantOptionsOfSearchFlags(std::uint32_t searchFlags)
 {
     std::uint32_t options = FindOptionsOfSearchFlags(searchFlags & kVariantFlags);
-    if (searchFlags & kVariantCapitals)
+    if (searchFlags & kSearchVariantCapitals)
         options |= kVariantCapitalsOption;
     return options;
 }

@@ -4,7 +4,7 @@
 #include "engine/text/TextSelection.h"
 #include "entryview/document/CKvDictDocumentI.h"
 #include "entryview/record/CKvEntryRecordOwnerI.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "framework/graphics/CKvBufferedImage.h"
 #include "platform/mfc/Dc.h"
 #include "platform/win/WinUser.h"
@@ -33,8 +33,8 @@ void CopyWord(std::span<WCHAR> out, const WCHAR* word)
     if (word)
         while (word[length] && length + 1 < out.size())
             ++length;
-    if (length > 0 && length + 1 == out.size() && word[length] != 0
-        && word[length - 1] >= 0xD800 && word[length - 1] <= 0xDBFF)
+    if (length > 0 && length + 1 == out.size() && word[length] != 0 && word[length - 1] >= 0xD800
+        && word[length - 1] <= 0xDBFF)
         --length; // a high surrogate whose partner was cut off
     std::copy_n(word ? word : u"", length, out.begin());
     out[length] = 0;
@@ -46,8 +46,8 @@ CKvPDKIEntry::CKvPDKIEntry(CKvContainer* owner)
     : CKvBaseEntry(owner)
 {
     LayoutInitGdiCallbacks(&m_state, this);
-    m_state.buffers = std::make_unique<EntryLayoutBuffers>(kEntryRestartCapacity,
-        kEntryWordCapacity, kEntryObjectCapacity, kEntryHighlightCapacity);
+    m_state.buffers = std::make_unique<EntryLayoutBuffers>(
+        kEntryRestartCapacity, kEntryWordCapacity, kEntryObjectCapacity, kEntryHighlightCapacity);
     m_state.imageSource = &CKvPDKIEntry::ImageFor;
 }
 
@@ -178,8 +178,8 @@ void CKvPDKIEntry::RestoreSelection()
         if (item.offset != m_selectedWordOffset)
             continue;
         std::uint32_t data = 0;
-        LayoutHitTest(&m_state, item.x + item.width / 2, item.y + item.height / 2,
-            m_selectedFlags, nullptr, 0, &data);
+        LayoutHitTest(&m_state, item.x + item.width / 2, item.y + item.height / 2, m_selectedFlags,
+            nullptr, 0, &data);
         return;
     }
 }
@@ -403,7 +403,8 @@ std::u16string CKvPDKIEntry::CopyableText(bool rangeGiven) const
     } else {
         if (!EntryMayBeCopied())
             return {};
-        part = markup.substr(std::min<std::size_t>(std::size_t(std::max(m_body, 0)), markup.size()));
+        part
+            = markup.substr(std::min<std::size_t>(std::size_t(std::max(m_body, 0)), markup.size()));
     }
     std::vector<char16_t> plain(part.size() * 2 + kSelectionReserve + 1);
     const std::size_t length = EntrSelectionToText(plain.data(), plain.size(), part, false);

@@ -3,7 +3,7 @@
 #include "entryview/record/CKvBaseEntry.h"
 #include "entryview/view/CKvEntryView.h"
 #include "framework/base/CKvAppSI.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 
 #include <algorithm>
 #include <vector>
@@ -71,11 +71,17 @@ void CKvBaseEntryWnd::Repaint(INT parts, bool erase)
             ::InvalidateRect(view->GetSafeHwnd(), nullptr, erase ? TRUE : FALSE);
 }
 
-void CKvBaseEntryWnd::DisplayEntry(EntryId, INT) { }
+void CKvBaseEntryWnd::DisplayEntry(EntryId, INT)
+{
+}
 
-void CKvBaseEntryWnd::ShowText() { }
+void CKvBaseEntryWnd::ShowText()
+{
+}
 
-void CKvBaseEntryWnd::Copy(char*, INT, char*, INT, WCHAR*, INT, bool) { }
+void CKvBaseEntryWnd::Copy(char*, INT, char*, INT, WCHAR*, INT, bool)
+{
+}
 
 void CKvBaseEntryWnd::FireWithVariables(
     const WCHAR* event, std::initializer_list<std::pair<const WCHAR*, INT>> variables)
@@ -130,7 +136,9 @@ void CKvBaseEntryWnd::SetEntryWord(const WCHAR* word)
     m_entryWord.assign(text.substr(0, WholeUnits(text, kHeadwordCapacity - 1)));
 }
 
-void CKvBaseEntryWnd::CreateChildren(INT, INT, INT) { }
+void CKvBaseEntryWnd::CreateChildren(INT, INT, INT)
+{
+}
 
 void CKvBaseEntryWnd::SetTextCapacity(INT capacity)
 {
@@ -203,4 +211,6 @@ void CKvBaseEntryWnd::Replace(INT start, INT end, const WCHAR* text, INT length)
     StoreText(result, true);
 }
 
-void CKvBaseEntryWnd::ViewPainted(INT, INT) { }
+void CKvBaseEntryWnd::ViewPainted(INT, INT)
+{
+}

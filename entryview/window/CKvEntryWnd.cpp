@@ -4,7 +4,8 @@
 #include "entryview/view/CKvEntryView.h"
 #include "framework/base/CKvConfigFile.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
+#include "framework/base/TextEncoding.h"
 #include "framework/graphics/CKvBorderI.h"
 #include "toolkit/controls/CKvScrollPanel.h"
 #include "toolkit/controls/CKvSplitPanel.h"
@@ -265,8 +266,8 @@ void CKvEntryWnd::CreateChildren(INT, INT, INT)
     SetChildrenMade();
     RECT area {};
     GetContentRect(&area, 0, nullptr);
-    const RECT place {0, 0, std::max<LONG>(1, area.right - area.left),
-        std::max<LONG>(1, area.bottom - area.top)};
+    const RECT place {
+        0, 0, std::max<LONG>(1, area.right - area.left), std::max<LONG>(1, area.bottom - area.top)};
     CKvWndSimple* bodyParent = this;
     CKvSplitPanel* split = nullptr;
     if (HasHead()) {
@@ -277,15 +278,15 @@ void CKvEntryWnd::CreateChildren(INT, INT, INT)
         split->AddSplitListener(this);
         bodyParent = split;
 
-        auto* panel = new CKvScrollPanel(0, CKvScrollPanel::kVerticalAsNeeded,
-            CKvScrollPanel::kHorizontalNever);
+        auto* panel = new CKvScrollPanel(
+            0, CKvScrollPanel::kVerticalAsNeeded, CKvScrollPanel::kHorizontalNever);
         panel->Create(place, split, WS_CHILD | WS_VISIBLE);
         m_headPanel = panel->GetSafeHwnd();
         auto* head = new CKvEntryView(CKvBaseEntryView::kHeadView, kHeadViewId);
         head->SetHoldDelay(kHoldDelay);
         head->SetViewOption(GetViewOption());
-        head->Create(place, panel->GetViewport(true), u"KvEntryView", u"EntryView",
-            WS_CHILD | WS_VISIBLE);
+        head->Create(
+            place, panel->GetViewport(true), u"KvEntryView", u"EntryView", WS_CHILD | WS_VISIBLE);
         m_headView = head->GetSafeHwnd();
         split->AddComponent(panel, CKvSplitLayout::kFirstPane);
     }
@@ -347,8 +348,8 @@ void CKvEntryWnd::ViewPainted(INT componentId, INT paintedHeight)
         ::GetClientRect(split->GetSafeHwnd(), &client);
         splitHeight = client.bottom - client.top;
     }
-    const INT thickness = split->GetSplitLayout() ? split->GetSplitLayout()->GetDividerSize()
-                                                  : kDividerThickness;
+    const INT thickness
+        = split->GetSplitLayout() ? split->GetSplitLayout()->GetDividerSize() : kDividerThickness;
     // The window's own move is no choice of the user's: the next entry sizes the head again.
     m_sizingHead = true;
     split->SetDividerLocation(thickness + std::min(paintedHeight, splitHeight / 2));
@@ -366,7 +367,8 @@ void CKvEntryWnd::OnSize(UINT type, INT width, INT height, bool relayout)
     CKvBaseEntryWnd::OnSize(type, width, height, relayout);
     if (CKvSplitPanel* split = GetSplitPanel())
         if (CKvSplitLayout* layout = split->GetSplitLayout())
-            layout->SetMaximumLocation(std::max(height - kBottomReserve, layout->GetMinimumLocation()));
+            layout->SetMaximumLocation(
+                std::max(height - kBottomReserve, layout->GetMinimumLocation()));
 }
 
 void CKvEntryWnd::SetPartFont(INT part, CKvFont* font)
@@ -407,9 +409,8 @@ void ApplyEntryWndSetup(CKvEntryWnd& window, const CKvEntryWndSetup& setup)
             if (CKvSplitLayout* layout = split->GetSplitLayout())
                 layout->SetDividerSize(setup.dividerSize);
     window.SetClickMode(CKvBaseEntryWnd::kBothParts, setup.dragMode);
-    for (const auto& [part, values] :
-        {std::pair {CKvBaseEntryWnd::kHeadPart, &setup.head},
-            std::pair {CKvBaseEntryWnd::kBodyPart, &setup.body}}) {
+    for (const auto& [part, values] : {std::pair {CKvBaseEntryWnd::kHeadPart, &setup.head},
+             std::pair {CKvBaseEntryWnd::kBodyPart, &setup.body}}) {
         if (values->font)
             window.SetPartFont(part, values->font);
         if (values->foreground || values->background)

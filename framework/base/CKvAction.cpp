@@ -3,7 +3,7 @@
 #include "framework/base/CKvActionParam.h"
 #include "framework/base/CKvMapStringToPtr.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 
 CKvAction::CKvAction(
     const WCHAR* triggers, const WCHAR* name, const WCHAR* condition, CKvAction* enclosing)

@@ -4,7 +4,7 @@
 #include "framework/base/CKvAppSI.h"
 #include "framework/base/CKvPointerArray.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextValues.h"
 
 #include <algorithm>
 

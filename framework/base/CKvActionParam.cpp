@@ -2,7 +2,7 @@
 
 #include "framework/base/CKvAction.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 
 CKvActionParam::CKvActionParam(const WCHAR* value)
     : m_value(DuplicateWide(value))

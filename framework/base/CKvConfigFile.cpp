@@ -1,7 +1,9 @@
 #include "framework/base/CKvConfigFile.h"
 
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
+#include "framework/base/TextEncoding.h"
+#include "framework/base/TextValues.h"
 #include "platform/base/WideString.h"
 
 #include <cstring>

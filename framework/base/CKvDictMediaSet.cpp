@@ -3,7 +3,7 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/files/LdContainer.h"
 #include "framework/base/CKvDirMBXLoader.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "framework/base/CKvMediaSet.h"
 #include "framework/base/CKvURL.h"
 #include "framework/base/ContentType.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "platform/fs/FileApi.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/WinUser.h"
@@ -49,8 +49,8 @@ bool ReadEntry(
         return false;
     std::uint8_t kind = 0;
     std::size_t length = 0;
-    if (!LdReadEntry(
-            items[0], container, &kind, buffer, static_cast<std::size_t>(capacity), &length)
+    if (!LdReadEntry(items[0], container, &kind,
+            std::span(buffer, static_cast<std::size_t>(capacity)), &length)
         || length == 0 || length > static_cast<std::size_t>(capacity)) {
         buffer[0] = 0;
         return false;

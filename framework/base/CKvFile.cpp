@@ -1,6 +1,6 @@
 #include "framework/base/CKvFile.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/NativePath.h"
 

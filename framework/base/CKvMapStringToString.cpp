@@ -1,7 +1,7 @@
 #include "framework/base/CKvMapStringToString.h"
 
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 
 #include <new>
 

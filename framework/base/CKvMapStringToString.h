@@ -1,6 +1,6 @@
 #pragma once
 // A CKvMapStringToPtr whose values are owned UTF-16 copies (allocated as KvAlloc.h says). Store
-// values with SetMapString (TextHelpers.h), which frees the value it replaces; the inherited
+// values with SetMapString (TextCopies.h), which frees the value it replaces; the inherited
 // SetAt stores the pointer itself, which the map then owns.
 
 #include "framework/base/CKvMapStringToPtr.h"

@@ -3,7 +3,7 @@
 #include "framework/base/EngineHooks.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextCollation.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "framework/base/CKvTokenizer.h"
 
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 
 #include <cstring>
 #include <string_view>

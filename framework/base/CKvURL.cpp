@@ -4,7 +4,8 @@
 #include "framework/base/CKvSkinURLConnection.h"
 #include "framework/base/CKvWBXURLConnection.h"
 #include "framework/base/ContentType.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
+#include "framework/base/TextValues.h"
 
 #include <climits>
 

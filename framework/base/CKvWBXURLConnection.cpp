@@ -2,7 +2,7 @@
 
 #include "framework/base/CKvDirMBXLoader.h"
 #include "framework/base/ContentType.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 
 void CKvWBXURLConnection::connect(INT)
 {

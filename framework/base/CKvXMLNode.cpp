@@ -1,6 +1,8 @@
 #include "framework/base/CKvXMLNode.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/PathText.h"
+#include "framework/base/TextCopies.h"
+#include "framework/base/TextValues.h"
 
 #include <climits>
 #include <cstring>

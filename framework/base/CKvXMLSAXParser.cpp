@@ -2,7 +2,8 @@
 
 #include "framework/base/CKvFile.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
+#include "framework/base/TextEncoding.h"
 
 #include <climits>
 #include <cstring>

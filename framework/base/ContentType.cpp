@@ -1,6 +1,7 @@
 #include "framework/base/ContentType.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
+#include "framework/base/TextValues.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "framework/base/EngineHooks.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 
 #include <cstring>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "framework/base/EngineHooks.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 #include "framework/graphics/BitmapRegion.h"
 #include "framework/graphics/CKvBackPersDC.h"
 #include "framework/graphics/CKvBufferedImage.h"

@@ -1,7 +1,7 @@
 #include "framework/graphics/CKvUIDefaults.h"
 
 #include "framework/base/CKvConfigFile.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "framework/graphics/CKvBmpCache.h"
 #include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/CKvColorCache.h"

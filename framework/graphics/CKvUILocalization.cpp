@@ -1,7 +1,7 @@
 #include "framework/graphics/CKvUILocalization.h"
 
 #include "framework/base/EngineHooks.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "framework/graphics/KvLanguagePacks.h"
 #include "framework/graphics/LocalizedStrings.h"
 

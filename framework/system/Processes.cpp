@@ -2,7 +2,8 @@
 
 #include "framework/base/CKvAppSI.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
+#include "framework/base/TextValues.h"
 #include "framework/system/AnsiPath.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WideString.h"

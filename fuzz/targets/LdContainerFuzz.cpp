@@ -30,7 +30,7 @@ void Exercise(LdContainer& c, bool entries)
     for (std::uint32_t n = 0; n < count; ++n) {
         std::uint8_t kind = 0;
         std::size_t length = 0;
-        LdReadEntry(n, c, &kind, buffer, sizeof buffer, &length);
+        LdReadEntry(n, c, &kind, buffer, &length);
         if (!entries)
             continue;
         for (int mode : {kEntrReadAll, kEntrReadHeadword, kEntrReadHeading, kEntrReadFirstPart,

@@ -1,5 +1,6 @@
 #include "platform/fs/Beneath.h"
 
+#include "platform/base/UniqueFd.h"
 #include "platform/base/Utf.h"
 #include "platform/fs/FaultInjection.h"
 #include "platform/fs/FsInternal.h"
@@ -18,31 +19,6 @@
 #include <vector>
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-    void Reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 std::vector<std::string> SplitRelative(std::u16string_view relative, bool& bad)
 {
@@ -68,7 +44,7 @@ std::vector<std::string> SplitRelative(std::u16string_view relative, bool& bad)
 
 bool WalkWithoutLinks(int rootFd, const std::vector<std::string>& parts)
 {
-    Descriptor current(::dup(rootFd));
+    UniqueFd current(::dup(rootFd));
     for (const std::string& part : parts) {
         const int next
             = ::openat(current.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -90,7 +66,7 @@ bool FsFolderIsBeneath(std::u16string_view root, std::u16string_view relativeFol
     const std::vector<std::string> parts = SplitRelative(relativeFolder, bad);
     if (bad || (!relativeFolder.empty() && IsPathSeparator(relativeFolder.front())))
         return false;
-    Descriptor rootFd(::open(nativeRoot->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd rootFd(::open(nativeRoot->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (rootFd.Get() < 0)
         return false;
     if (parts.empty())
@@ -101,11 +77,10 @@ bool FsFolderIsBeneath(std::u16string_view root, std::u16string_view relativeFol
     open_how how {};
     how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
-    const long fd = ::syscall(SYS_openat2, rootFd.Get(), joined.c_str(), &how, sizeof how);
-    if (fd >= 0) {
-        ::close(int(fd));
+    const UniqueFd resolved(
+        static_cast<int>(::syscall(SYS_openat2, rootFd.Get(), joined.c_str(), &how, sizeof how)));
+    if (resolved.Valid())
         return true;
-    }
     if (errno == ENOSYS)
         return WalkWithoutLinks(rootFd.Get(), parts);
     return false;

@@ -2,6 +2,7 @@
 
 #include "platform/fs/FileApi.h"
 
+#include "platform/base/UniqueFd.h"
 #include "platform/fs/FaultInjection.h"
 #include "platform/fs/FsInternal.h"
 #include "platform/fs/NativePath.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -21,17 +23,12 @@ namespace {
 
 class FileObject final : public KernelObject {
 public:
-    FileObject(int descriptor, std::string nativePath, bool canRead, bool canWrite)
-        : m_descriptor(descriptor)
+    FileObject(UniqueFd descriptor, std::string nativePath, bool canRead, bool canWrite)
+        : m_descriptor(std::move(descriptor))
         , m_nativePath(std::move(nativePath))
         , m_canRead(canRead)
         , m_canWrite(canWrite)
     {
-    }
-    ~FileObject() override
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
     }
     FileObject(const FileObject&) = delete;
     FileObject& operator=(const FileObject&) = delete;
@@ -40,25 +37,24 @@ public:
     // file system); the descriptor is released either way and never closed a second time.
     bool Close() override
     {
-        const int descriptor = std::exchange(m_descriptor, -1);
         if (FsFaultFires(FsOperation::Close, m_nativePath)) {
-            ::close(descriptor);
+            m_descriptor.Reset();
             return false;
         }
-        if (::close(descriptor) != 0 && errno != EINTR) {
+        if (m_descriptor.Close() != 0 && errno != EINTR) {
             SetLastError(fsinternal::ErrorFromErrno(errno));
             return false;
         }
         return true;
     }
 
-    int Descriptor() const { return m_descriptor; }
+    int Descriptor() const { return m_descriptor.Get(); }
     const std::string& NativePath() const { return m_nativePath; }
     bool CanRead() const { return m_canRead; }
     bool CanWrite() const { return m_canWrite; }
 
 private:
-    int m_descriptor;
+    UniqueFd m_descriptor;
     std::string m_nativePath;
     bool m_canRead;
     bool m_canWrite;
@@ -238,11 +234,11 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
         return INVALID_HANDLE_VALUE;
     }
     const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    int descriptor = -1;
+    UniqueFd descriptor;
     do {
-        descriptor = ::open(path->c_str(), flags, mode);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) {
+        descriptor.Reset(::open(path->c_str(), flags, mode));
+    } while (!descriptor.Valid() && errno == EINTR);
+    if (!descriptor.Valid()) {
         if (errno == EEXIST)
             SetLastError(ERROR_FILE_EXISTS);
         else
@@ -251,31 +247,36 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
     }
     const bool created = !existed || creationDisposition == CREATE_ALWAYS;
     if (templateFile && templateFile != INVALID_HANDLE_VALUE && created
-        && !CopyTemplatePermissions(templateFile, descriptor)) {
+        && !CopyTemplatePermissions(templateFile, descriptor.Get())) {
         const DWORD error = GetLastError();
-        ::close(descriptor);
+        descriptor.Reset();
         if (!existed)
             ::unlink(path->c_str());
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
-    const HANDLE handle
-        = HandleTableInsert(std::make_shared<FileObject>(descriptor, *path, canRead, canWrite));
+    const HANDLE handle = HandleTableInsert(
+        std::make_shared<FileObject>(std::move(descriptor), *path, canRead, canWrite));
     const bool reportsExisting
         = creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
     SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : NO_ERROR);
     return handle;
 }
 
-BOOL ReadFile(
-    HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)
+namespace {
+
+// The read of ReadFile (at the file position: no offset) and ReadFileAt (at `offset`).
+BOOL ReadFromFile(HANDLE file, std::optional<ULONGLONG> offset, bool overlapped, LPVOID buffer,
+    DWORD bytesToRead, LPDWORD bytesRead)
 {
     if (bytesRead)
         *bytesRead = 0;
     const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
     if (!object)
         return FALSE;
-    if (overlapped || (!buffer && bytesToRead > 0)) {
+    const bool offsetTooLarge = offset
+        && *offset > static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max() - bytesToRead);
+    if (overlapped || (!buffer && bytesToRead > 0) || offsetTooLarge) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -285,40 +286,28 @@ BOOL ReadFile(
     }
     if (FsFaultFires(FsOperation::Read, object->NativePath()))
         return FALSE;
+    std::int64_t start = 0;
+    if (offset)
+        start = static_cast<std::int64_t>(*offset);
     std::size_t done = 0;
-    const bool ok = ReadAll(
-        object->Descriptor(), static_cast<std::uint8_t*>(buffer), bytesToRead, nullptr, done);
+    const bool ok = ReadAll(object->Descriptor(), static_cast<std::uint8_t*>(buffer), bytesToRead,
+        offset ? &start : nullptr, done);
     if (bytesRead)
         *bytesRead = static_cast<DWORD>(done);
     return ok ? TRUE : FALSE;
 }
 
+} // namespace
+
+BOOL ReadFile(
+    HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)
+{
+    return ReadFromFile(file, std::nullopt, overlapped != nullptr, buffer, bytesToRead, bytesRead);
+}
+
 BOOL ReadFileAt(HANDLE file, ULONGLONG offset, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)
 {
-    if (bytesRead)
-        *bytesRead = 0;
-    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
-    if (!object)
-        return FALSE;
-    if ((!buffer && bytesToRead > 0)
-        || offset
-            > static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max() - bytesToRead)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!object->CanRead()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (FsFaultFires(FsOperation::Read, object->NativePath()))
-        return FALSE;
-    const auto start = static_cast<std::int64_t>(offset);
-    std::size_t done = 0;
-    const bool ok = ReadAll(
-        object->Descriptor(), static_cast<std::uint8_t*>(buffer), bytesToRead, &start, done);
-    if (bytesRead)
-        *bytesRead = static_cast<DWORD>(done);
-    return ok ? TRUE : FALSE;
+    return ReadFromFile(file, offset, false, buffer, bytesToRead, bytesRead);
 }
 
 BOOL WriteFile(
@@ -528,15 +517,15 @@ BOOL FlushFolder(LPCWSTR folderName)
         return FALSE;
     if (FsFaultFires(FsOperation::Flush, *path))
         return FALSE;
-    const int descriptor = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) {
+    UniqueFd descriptor(::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!descriptor.Valid()) {
         SetLastErrorFromErrno(errno, *path);
         return FALSE;
     }
     // A file system that cannot flush folders (EINVAL) keeps nothing back to flush.
-    const bool ok = ::fsync(descriptor) == 0 || errno == EINVAL;
+    const bool ok = ::fsync(descriptor.Get()) == 0 || errno == EINVAL;
     const int error = errno;
-    ::close(descriptor);
+    descriptor.Reset();
     if (!ok) {
         SetLastErrorFromErrno(error);
         return FALSE;

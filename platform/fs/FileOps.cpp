@@ -2,6 +2,7 @@
 
 #include "platform/fs/FileApi.h"
 
+#include "platform/base/UniqueFd.h"
 #include "platform/base/Utf.h"
 #include "platform/fs/FaultInjection.h"
 #include "platform/fs/FsInternal.h"
@@ -36,30 +37,6 @@ bool StatPath(const std::string& path, struct stat& status)
     return ::stat(path.c_str(), &status) == 0 || ::lstat(path.c_str(), &status) == 0;
 }
 
-std::string ParentOf(const std::string& path)
-{
-    const std::size_t separator = path.rfind('/');
-    if (separator == std::string::npos)
-        return ".";
-    return separator == 0 ? "/" : path.substr(0, separator);
-}
-
-struct Descriptor {
-    int value = -1;
-    Descriptor() = default;
-    explicit Descriptor(int descriptor)
-        : value(descriptor)
-    {
-    }
-    ~Descriptor()
-    {
-        if (value >= 0)
-            ::close(value);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
-
 // A name beside `target` that no other copy uses at the same time.
 std::string TemporaryNameBeside(const std::string& target)
 {
@@ -74,9 +51,9 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
 {
     if (FsFaultFires(FsOperation::Open, source))
         return false;
-    Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat sourceStatus { };
-    if (input.value < 0 || ::fstat(input.value, &sourceStatus) != 0) {
+    if (input.Get() < 0 || ::fstat(input.Get(), &sourceStatus) != 0) {
         SetLastErrorFromErrno(errno, source);
         return false;
     }
@@ -99,8 +76,8 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
     if (FsFaultFires(FsOperation::Open, target))
         return false;
     const std::string temporary = TemporaryNameBeside(target);
-    Descriptor output(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (output.value < 0) {
+    UniqueFd output(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (output.Get() < 0) {
         SetLastErrorFromErrno(errno, temporary);
         return false;
     }
@@ -113,7 +90,7 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
     for (;;) {
         if (FsFaultFires(FsOperation::Read, source))
             return fail(GetLastError());
-        const ssize_t got = ::read(input.value, buffer.data(), buffer.size());
+        const ssize_t got = ::read(input.Get(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -125,7 +102,7 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
         if (hit)
             length = std::min<std::size_t>(length, hit->bytesWrittenFirst.value_or(0));
         for (std::size_t done = 0; done < length;) {
-            const ssize_t put = ::write(output.value, buffer.data() + done, length - done);
+            const ssize_t put = ::write(output.Get(), buffer.data() + done, length - done);
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0)
@@ -136,8 +113,8 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
             return fail(hit->error == NO_ERROR ? ERROR_WRITE_FAULT : hit->error);
     }
     const timespec times[2] = {sourceStatus.st_atim, sourceStatus.st_mtim};
-    if (::fchmod(output.value, sourceStatus.st_mode & 07777) != 0
-        || ::futimens(output.value, times) != 0)
+    if (::fchmod(output.Get(), sourceStatus.st_mode & 07777) != 0
+        || ::futimens(output.Get(), times) != 0)
         return fail(fsinternal::ErrorFromErrno(errno));
     const int flags = replace ? 0 : RENAME_NOREPLACE;
     if (::renameat2(
@@ -284,7 +261,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
     }
     if (*target == *source) {
         // The target named the source in another case: a rename that changes only the case.
-        target = ParentOf(*source) + "/" + WideToUtf8(PathFileName(newFileName));
+        target = NativeParentFolder(*source) + "/" + WideToUtf8(PathFileName(newFileName));
     }
     if (FsFaultFires(FsOperation::Rename, *source) || FsFaultFires(FsOperation::Rename, *target))
         return FALSE;
@@ -327,7 +304,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
         return FALSE;
     }
     if (flags & MOVEFILE_WRITE_THROUGH) {
-        const std::u16string folder = Utf8ToWide(ParentOf(*target));
+        const std::u16string folder = Utf8ToWide(NativeParentFolder(*target));
         if (!FlushFolder(folder.c_str()))
             return FALSE;
     }

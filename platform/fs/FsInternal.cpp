@@ -1,6 +1,7 @@
 #include "platform/fs/FsInternal.h"
 
 #include "platform/base/WinError.h"
+#include "platform/fs/NativePath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -142,10 +143,10 @@ void SetLastErrorFromErrno(int error, const std::string& nativePath)
         SetLastError(ErrorFromErrno(error));
         return;
     }
-    const std::size_t separator = nativePath.rfind('/');
+    const std::string parent = NativeParentFolder(nativePath);
     struct stat status { };
-    const bool parentMissing = separator != std::string::npos && separator != 0
-        && ::stat(nativePath.substr(0, separator).c_str(), &status) != 0;
+    const bool parentMissing
+        = parent != "." && parent != "/" && ::stat(parent.c_str(), &status) != 0;
     SetLastError(parentMissing ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
 }
 

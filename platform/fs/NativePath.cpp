@@ -200,6 +200,14 @@ std::size_t FindLastPathSeparator(std::u16string_view path)
     return path.find_last_of(u"\\/");
 }
 
+std::string NativeParentFolder(const std::string& nativePath)
+{
+    const std::size_t slash = nativePath.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : nativePath.substr(0, slash);
+}
+
 std::u16string_view PathFileName(std::u16string_view path)
 {
     const std::size_t separator = FindLastPathSeparator(path);

@@ -40,5 +40,9 @@ inline constexpr bool IsPathSeparator(char16_t c)
 // The position of the last separator ('\' or '/') in a path, or npos.
 std::size_t FindLastPathSeparator(std::u16string_view path);
 
+// The folder that holds a native path: the path cut before its last '/', "/" for a name in the
+// root, "." for a name without a folder.
+std::string NativeParentFolder(const std::string& nativePath);
+
 // The last component of a path (after the last separator; the whole path when there is none).
 std::u16string_view PathFileName(std::u16string_view path);

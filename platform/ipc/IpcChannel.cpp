@@ -138,7 +138,7 @@ void DispatchIncomingSendsOnly()
 
 struct IpcChannel::Connection {
     std::mutex mutex;
-    int descriptor = -1;
+    UniqueFd descriptor;
     int peerPid = 0;
     std::vector<std::uint8_t> buffer;
     std::uint64_t frameStarted = 0;
@@ -146,15 +146,13 @@ struct IpcChannel::Connection {
     void Reply(const IpcFrame& frame)
     {
         std::lock_guard lock(mutex);
-        if (descriptor >= 0)
-            WriteAll(descriptor, EncodeIpcFrame(frame));
+        if (descriptor.Valid())
+            WriteAll(descriptor.Get(), EncodeIpcFrame(frame));
     }
     void Close()
     {
         std::lock_guard lock(mutex);
-        if (descriptor >= 0)
-            close(descriptor);
-        descriptor = -1;
+        descriptor.Reset();
     }
 };
 
@@ -180,43 +178,40 @@ std::unique_ptr<IpcChannel> IpcChannel::Start(const std::string& requested, std:
     // takes a starting process for a dead one.
     const std::string lockPath = PathOf(folder, pid, ".lock");
     const std::string lockTemporary = lockPath + ".new";
-    const int lockFile = open(lockTemporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (lockFile < 0 || flock(lockFile, LOCK_EX | LOCK_NB) != 0
+    UniqueFd lockFile(open(lockTemporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!lockFile.Valid() || flock(lockFile.Get(), LOCK_EX | LOCK_NB) != 0
         || rename(lockTemporary.c_str(), lockPath.c_str()) != 0) {
         *error = "cannot lock " + lockPath;
-        if (lockFile >= 0)
-            close(lockFile);
+        lockFile.Reset();
         unlink(lockTemporary.c_str());
         return nullptr;
     }
     const std::string socketPath = PathOf(folder, pid, ".sock");
     sockaddr_un address {};
-    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     unlink(socketPath.c_str());
-    if (listener < 0 || !FillAddress(socketPath, &address)
-        || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || chmod(socketPath.c_str(), 0600) != 0 || listen(listener, 16) != 0) {
+    if (!listener.Valid() || !FillAddress(socketPath, &address)
+        || bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || chmod(socketPath.c_str(), 0600) != 0 || listen(listener.Get(), 16) != 0) {
         *error = "cannot listen on " + socketPath + ": " + std::strerror(errno);
-        if (listener >= 0)
-            close(listener);
-        close(lockFile);
         return nullptr;
     }
     int stop[2];
     if (pipe2(stop, O_CLOEXEC | O_NONBLOCK) != 0) {
         *error = "cannot create a pipe";
-        close(listener);
-        close(lockFile);
         return nullptr;
     }
-    return std::unique_ptr<IpcChannel>(new IpcChannel(folder, lockFile, listener, stop));
+    return std::unique_ptr<IpcChannel>(new IpcChannel(
+        folder, std::move(lockFile), std::move(listener), UniqueFd(stop[0]), UniqueFd(stop[1])));
 }
 
-IpcChannel::IpcChannel(std::string folder, int lockFile, int listener, int stopPipe[2])
+IpcChannel::IpcChannel(
+    std::string folder, UniqueFd lockFile, UniqueFd listener, UniqueFd stopRead, UniqueFd stopWrite)
     : m_folder(std::move(folder))
-    , m_lockFile(lockFile)
-    , m_listener(listener)
-    , m_stop {stopPipe[0], stopPipe[1]}
+    , m_lockFile(std::move(lockFile))
+    , m_listener(std::move(listener))
+    , m_stopRead(std::move(stopRead))
+    , m_stopWrite(std::move(stopWrite))
 {
     m_thread = std::thread([this] { Receive(); });
 }
@@ -224,25 +219,23 @@ IpcChannel::IpcChannel(std::string folder, int lockFile, int listener, int stopP
 IpcChannel::~IpcChannel()
 {
     const char byte = 0;
-    [[maybe_unused]] const ssize_t written = write(m_stop[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = write(m_stopWrite.Get(), &byte, 1);
     m_thread.join();
     for (const auto& connection : m_connections)
         connection->Close();
     const int pid = getpid();
     for (const char* suffix : {".sock", ".windows", ".lock"})
         unlink(PathOf(m_folder, pid, suffix).c_str());
-    close(m_listener);
-    close(m_lockFile);
-    close(m_stop[0]);
-    close(m_stop[1]);
+    // The descriptors close with their owners.
 }
 
 void IpcChannel::Receive()
 {
     for (;;) {
-        std::vector<pollfd> descriptors {{m_stop[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+        std::vector<pollfd> descriptors {
+            {m_stopRead.Get(), POLLIN, 0}, {m_listener.Get(), POLLIN, 0}};
         for (const auto& connection : m_connections)
-            descriptors.push_back(pollfd {connection->descriptor, POLLIN, 0});
+            descriptors.push_back(pollfd {connection->descriptor.Get(), POLLIN, 0});
         poll(descriptors.data(), descriptors.size(), 200);
         if (descriptors[0].revents & POLLIN)
             return;
@@ -271,19 +264,18 @@ void IpcChannel::Receive()
 void IpcChannel::Accept()
 {
     for (;;) {
-        const int descriptor = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (descriptor < 0)
+        UniqueFd descriptor(
+            accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!descriptor.Valid())
             return;
         // Only this user's processes may reach our windows.
         ucred peer {};
         socklen_t length = sizeof peer;
-        if (getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
-            || peer.uid != getuid()) {
-            close(descriptor);
+        if (getsockopt(descriptor.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
+            || peer.uid != getuid())
             continue;
-        }
         auto connection = std::make_shared<Connection>();
-        connection->descriptor = descriptor;
+        connection->descriptor = std::move(descriptor);
         connection->peerPid = peer.pid;
         m_connections.push_back(std::move(connection));
     }
@@ -292,7 +284,7 @@ void IpcChannel::Accept()
 bool IpcChannel::ReadFrom(const std::shared_ptr<Connection>& connection)
 {
     std::array<std::uint8_t, kReadChunk> chunk {};
-    const ssize_t count = recv(connection->descriptor, chunk.data(), chunk.size(), 0);
+    const ssize_t count = recv(connection->descriptor.Get(), chunk.data(), chunk.size(), 0);
     if (count == 0)
         return false;
     if (count < 0)
@@ -505,15 +497,15 @@ std::vector<HWND> IpcChannel::TopLevels()
     closedir(folder);
     for (const int pid : pids) {
         // A lock nobody holds: the process is gone, and so are its windows.
-        const int lock = open(PathOf(m_folder, pid, ".lock").c_str(), O_RDWR | O_CLOEXEC);
-        if (lock < 0)
+        UniqueFd lock(open(PathOf(m_folder, pid, ".lock").c_str(), O_RDWR | O_CLOEXEC));
+        if (!lock.Valid())
             continue;
-        const bool dead = flock(lock, LOCK_EX | LOCK_NB) == 0;
+        const bool dead = flock(lock.Get(), LOCK_EX | LOCK_NB) == 0;
         if (dead) {
             for (const char* suffix : {".sock", ".windows", ".lock"})
                 unlink(PathOf(m_folder, pid, suffix).c_str());
         }
-        close(lock);
+        lock.Reset();
         if (dead)
             continue;
         for (const Entry& entry : ReadList(pid))
@@ -563,24 +555,19 @@ bool IpcChannel::IsVisible(HWND window)
 std::optional<IpcFrame> IpcChannel::Request(int pid, IpcFrame frame, bool expectReply, int timeout)
 {
     sockaddr_un address {};
-    const int descriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (descriptor < 0 || !FillAddress(PathOf(m_folder, pid, ".sock"), &address)
-        || connect(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (descriptor >= 0)
-            close(descriptor);
+    UniqueFd descriptor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!descriptor.Valid() || !FillAddress(PathOf(m_folder, pid, ".sock"), &address)
+        || connect(descriptor.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return std::nullopt;
     }
     frame.request = m_nextRequest++;
-    if (!WriteAll(descriptor, EncodeIpcFrame(frame))) {
-        close(descriptor);
+    if (!WriteAll(descriptor.Get(), EncodeIpcFrame(frame))) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return std::nullopt;
     }
-    if (!expectReply) {
-        close(descriptor);
+    if (!expectReply)
         return IpcFrame {};
-    }
     std::vector<std::uint8_t> buffer;
     const std::uint64_t limit = SteadyMilliseconds() + std::uint64_t(timeout);
     for (;;) {
@@ -588,11 +575,11 @@ std::optional<IpcFrame> IpcChannel::Request(int pid, IpcFrame frame, bool expect
         const std::uint64_t now = SteadyMilliseconds();
         if (now >= limit)
             break;
-        pollfd wait {descriptor, POLLIN, 0};
+        pollfd wait {descriptor.Get(), POLLIN, 0};
         if (poll(&wait, 1, int(std::min<std::uint64_t>(limit - now, 20))) <= 0)
             continue;
         std::array<std::uint8_t, 256> chunk {};
-        const ssize_t count = recv(descriptor, chunk.data(), chunk.size(), 0);
+        const ssize_t count = recv(descriptor.Get(), chunk.data(), chunk.size(), 0);
         if (count <= 0)
             break;
         buffer.insert(buffer.end(), chunk.begin(), chunk.begin() + count);
@@ -600,7 +587,7 @@ std::optional<IpcFrame> IpcChannel::Request(int pid, IpcFrame frame, bool expect
         const IpcDecode result = DecodeIpcFrame(buffer, &reply);
         if (result == IpcDecode::Incomplete)
             continue;
-        close(descriptor);
+        descriptor.Reset();
         if (result == IpcDecode::Malformed || reply.kind != IpcKind::Reply
             || reply.request != frame.request) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -612,7 +599,6 @@ std::optional<IpcFrame> IpcChannel::Request(int pid, IpcFrame frame, bool expect
         }
         return reply;
     }
-    close(descriptor);
     SetLastError(ERROR_TIMEOUT);
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 // frames; a receiving thread checks each one and hands it to the window loop as an incoming sent
 // message; the sender waits for the answer, bounded, handling only incoming sends meanwhile.
 
+#include "platform/base/UniqueFd.h"
 #include "platform/ipc/IpcFrame.h"
 #include "platform/win/Backend.h"
 
@@ -62,7 +63,8 @@ private:
     };
     struct Connection;
 
-    IpcChannel(std::string folder, int lockFile, int listener, int stopPipe[2]);
+    IpcChannel(std::string folder, UniqueFd lockFile, UniqueFd listener, UniqueFd stopRead,
+        UniqueFd stopWrite);
     void Receive();
     void Accept();
     // False when the connection must be dropped.
@@ -79,9 +81,10 @@ private:
         HWND window, IpcCall call, std::uint64_t wParam, std::vector<std::uint8_t> bytes);
 
     std::string m_folder;
-    int m_lockFile;
-    int m_listener;
-    int m_stop[2];
+    UniqueFd m_lockFile;
+    UniqueFd m_listener;
+    UniqueFd m_stopRead;
+    UniqueFd m_stopWrite;
     std::thread m_thread;
     std::vector<std::shared_ptr<Connection>> m_connections; // the receiving thread's
     std::mutex m_mutex; // the foreign-handle table

@@ -28,37 +28,29 @@ SharedImageSection::SharedImageSection(const std::u16string& image)
     m_dataPath = folder + "/" + name + ".window";
 }
 
-SharedImageSection::~SharedImageSection()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+SharedImageSection::~SharedImageSection() = default;
 
 bool SharedImageSection::TakeFirst()
 {
-    if (m_fd >= 0)
+    if (m_fd.Valid())
         return true;
-    const int fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    UniqueFd fd(::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd.Valid())
         return true; // no folder to coordinate in: run
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
         return false;
-    }
-    m_fd = fd;
+    m_fd = std::move(fd);
     return true;
 }
 
 bool SharedImageSection::HeldByAnother() const
 {
-    if (m_fd >= 0)
+    if (m_fd.Valid())
         return false;
-    const int fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const UniqueFd fd(::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd.Valid())
         return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
+    return ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0;
 }
 
 HWND SharedImageSection::FirstWindow() const

@@ -4,6 +4,7 @@
 // for the life of the process (so it goes with the process however it ends), and beside it the
 // first copy's process id and main window.
 
+#include "platform/base/UniqueFd.h"
 #include "platform/win/WinUserTypes.h"
 
 #include <optional>
@@ -28,5 +29,5 @@ public:
 private:
     std::string m_lockPath;
     std::string m_dataPath;
-    int m_fd = -1;
+    UniqueFd m_fd;
 };

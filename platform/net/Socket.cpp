@@ -37,32 +37,9 @@ std::optional<NetAddress> NetResolve(std::string_view host, std::uint16_t port)
     return address;
 }
 
-NetSocket::~NetSocket()
-{
-    Close();
-}
-
-NetSocket::NetSocket(NetSocket&& other) noexcept
-    : m_fd(other.m_fd)
-{
-    other.m_fd = -1;
-}
-
-NetSocket& NetSocket::operator=(NetSocket&& other) noexcept
-{
-    if (this != &other) {
-        Close();
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
 void NetSocket::Close()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    m_fd.Reset();
 }
 
 NetResult NetSocket::WaitFor(bool forWrite, int timeoutMs, const NetPump& pump)
@@ -78,7 +55,7 @@ NetResult NetSocket::WaitFor(bool forWrite, int timeoutMs, const NetPump& pump)
                   .count();
         if (left <= 0)
             return NetResult::TimedOut;
-        pollfd one {m_fd, short(forWrite ? POLLOUT : POLLIN), 0};
+        pollfd one {m_fd.Get(), short(forWrite ? POLLOUT : POLLIN), 0};
         const int ready = ::poll(&one, 1, int(std::min<long long>(left, kSliceMs)));
         if (ready > 0)
             return NetResult::Ok;
@@ -90,14 +67,14 @@ NetResult NetSocket::WaitFor(bool forWrite, int timeoutMs, const NetPump& pump)
 NetResult NetSocket::Connect(const NetAddress& address, int timeoutMs, const NetPump& pump)
 {
     Close();
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m_fd < 0)
+    m_fd.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!m_fd.Valid())
         return NetResult::Failed;
     sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_port = htons(address.port);
     to.sin_addr.s_addr = htonl(address.ipv4);
-    if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
+    if (::connect(m_fd.Get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
         return NetResult::Ok;
     if (errno == ECONNREFUSED)
         return Close(), NetResult::Refused;
@@ -108,7 +85,7 @@ NetResult NetSocket::Connect(const NetAddress& address, int timeoutMs, const Net
         return Close(), waited;
     int error = 0;
     socklen_t size = sizeof error;
-    if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+    if (::getsockopt(m_fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
         Close();
         return error == ECONNREFUSED ? NetResult::Refused : NetResult::Failed;
     }
@@ -117,11 +94,11 @@ NetResult NetSocket::Connect(const NetAddress& address, int timeoutMs, const Net
 
 NetResult NetSocket::SendAll(std::span<const std::uint8_t> data, int timeoutMs, const NetPump& pump)
 {
-    if (m_fd < 0)
+    if (!m_fd.Valid())
         return NetResult::Failed;
     std::size_t sent = 0;
     while (sent < data.size()) {
-        const ssize_t n = ::send(m_fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = ::send(m_fd.Get(), data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += std::size_t(n);
             continue;
@@ -141,10 +118,10 @@ NetResult NetSocket::Receive(
     std::span<std::uint8_t> buffer, std::size_t& received, int timeoutMs, const NetPump& pump)
 {
     received = 0;
-    if (m_fd < 0 || buffer.empty())
+    if (!m_fd.Valid() || buffer.empty())
         return NetResult::Failed;
     for (;;) {
-        const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
+        const ssize_t n = ::recv(m_fd.Get(), buffer.data(), buffer.size(), 0);
         if (n > 0) {
             received = std::size_t(n);
             return NetResult::Ok;

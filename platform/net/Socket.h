@@ -4,6 +4,8 @@
 // time, in slices between which the caller's pump runs so a single-threaded program keeps its
 // windows alive. A peer that keeps sending is never cut off; only silence counts against the time.
 
+#include "platform/base/UniqueFd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,13 +37,12 @@ std::optional<NetAddress> NetResolve(std::string_view host, std::uint16_t port);
 class NetSocket {
 public:
     NetSocket() = default;
-    ~NetSocket();
-    NetSocket(NetSocket&& other) noexcept;
-    NetSocket& operator=(NetSocket&& other) noexcept;
+    NetSocket(NetSocket&& other) noexcept = default;
+    NetSocket& operator=(NetSocket&& other) noexcept = default;
     NetSocket(const NetSocket&) = delete;
     NetSocket& operator=(const NetSocket&) = delete;
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_fd.Valid(); }
 
     // Connects within `timeoutMs`.
     NetResult Connect(const NetAddress& address, int timeoutMs, const NetPump& pump);
@@ -56,5 +57,5 @@ public:
 private:
     NetResult WaitFor(bool forWrite, int timeoutMs, const NetPump& pump);
 
-    int m_fd = -1;
+    UniqueFd m_fd;
 };

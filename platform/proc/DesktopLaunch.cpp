@@ -1,5 +1,6 @@
 #include "platform/proc/DesktopLaunch.h"
 
+#include "platform/base/UniqueFd.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/NativePath.h"
@@ -62,20 +63,21 @@ std::optional<std::u16string> DesktopChooseFolder(
         argv.push_back(text.data());
     argv.push_back(nullptr);
 
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0)
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
         return std::nullopt;
+    UniqueFd readEnd(ends[0]);
+    UniqueFd writeEnd(ends[1]);
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDOUT_FILENO);
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
     const int error
         = ::posix_spawnp(&pid, chooser.c_str(), &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe[1]);
+    writeEnd.Reset();
     if (error != 0) {
-        ::close(pipe[0]);
         std::fprintf(stderr,
             "No folder chooser (%s) is installed: the folder dialog is cancelled.\n",
             chooser.c_str());
@@ -84,13 +86,13 @@ std::optional<std::u16string> DesktopChooseFolder(
     std::string output;
     char buffer[4096];
     for (;;) {
-        const ssize_t count = ::read(pipe[0], buffer, sizeof buffer);
+        const ssize_t count = ::read(readEnd.Get(), buffer, sizeof buffer);
         if (count > 0)
             output.append(buffer, static_cast<std::size_t>(count));
         else if (count == 0 || errno != EINTR)
             break;
     }
-    ::close(pipe[0]);
+    readEnd.Reset();
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))

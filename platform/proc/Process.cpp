@@ -1,6 +1,7 @@
 #include "platform/proc/Process.h"
 
 #include "platform/base/Platform.h"
+#include "platform/base/UniqueFd.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WideString.h"
 #include "platform/fs/NativePath.h"
@@ -36,8 +37,6 @@ public:
 
     ~ProcessObject() override
     {
-        if (m_pidfd >= 0)
-            ::close(m_pidfd);
         if (m_child && !m_ended) {
             // Nobody will wait for it any more: reap it when it ends.
             std::thread([pid = m_pid] {
@@ -51,7 +50,7 @@ public:
     ProcessObject& operator=(const ProcessObject&) = delete;
 
     pid_t Pid() const { return m_pid; }
-    int Descriptor() const { return m_pidfd; }
+    int Descriptor() const { return m_pidfd.Get(); }
 
     // Collects the end of a child, blocking or not; true once it has ended.
     bool Collect(bool block)
@@ -83,7 +82,7 @@ public:
 
 private:
     pid_t m_pid;
-    int m_pidfd;
+    UniqueFd m_pidfd;
     bool m_child;
     std::mutex m_mutex;
     bool m_ended = false;
@@ -117,7 +116,7 @@ std::string RunningProgramFolder()
     if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
         return {};
     path.resize(static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/'));
+    return NativeParentFolder(path);
 }
 
 void ResetAliases()

@@ -45,50 +45,45 @@ SharedClosingFlag::~SharedClosingFlag()
 
 bool SharedClosingFlag::Raise()
 {
-    if (m_fd >= 0)
+    if (m_fd.Valid())
         return true;
     if (m_path.empty())
         return false;
-    const int fd = OpenLockFile(m_path);
-    if (fd < 0)
+    UniqueFd fd(OpenLockFile(m_path));
+    if (!fd.Valid())
         return false;
     // Another instance closing at the same moment holds it already; waiting here would stall
     // this close, and the flag is raised either way.
     int result = 0;
     do
-        result = flock(fd, LOCK_EX | LOCK_NB);
+        result = flock(fd.Get(), LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        close(fd);
+    if (result != 0)
         return false;
-    }
-    m_fd = fd;
+    m_fd = std::move(fd);
     return true;
 }
 
 void SharedClosingFlag::Lower()
 {
-    if (m_fd < 0)
+    if (!m_fd.Valid())
         return;
-    flock(m_fd, LOCK_UN);
-    close(m_fd);
-    m_fd = -1;
+    flock(m_fd.Get(), LOCK_UN);
+    m_fd.Reset();
 }
 
 bool SharedClosingFlag::IsRaised() const
 {
     if (m_path.empty())
         return false;
-    const int fd = OpenLockFile(m_path);
-    if (fd < 0)
+    const UniqueFd fd(OpenLockFile(m_path));
+    if (!fd.Valid())
         return false;
     int result = 0;
     do
-        result = flock(fd, LOCK_SH | LOCK_NB);
+        result = flock(fd.Get(), LOCK_SH | LOCK_NB);
     while (result != 0 && errno == EINTR);
-    const bool held = result != 0 && errno == EWOULDBLOCK;
-    close(fd);
-    return held;
+    return result != 0 && errno == EWOULDBLOCK;
 }
 
 bool SharedClosingFlag::WaitUntilLowered(DWORD timeoutMs) const

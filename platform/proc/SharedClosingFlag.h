@@ -4,6 +4,7 @@
 // programs (IpcChannel::DefaultFolder()), held with flock by the closing instance: the kernel
 // releases it when that process ends, however it ends, so a crash never blocks later starts.
 
+#include "platform/base/UniqueFd.h"
 #include "platform/base/WinTypes.h"
 
 #include <string>
@@ -20,7 +21,7 @@ public:
     bool Raise();
     // Lowers it when this object raised it.
     void Lower();
-    bool IsRaisedHere() const { return m_fd >= 0; }
+    bool IsRaisedHere() const { return m_fd.Valid(); }
     // True while any instance (this one included) holds the flag.
     bool IsRaised() const;
     // Waits, polling on the platform clock, until no instance holds the flag, at most
@@ -31,5 +32,5 @@ public:
 
 private:
     std::string m_path;
-    int m_fd = -1;
+    UniqueFd m_fd;
 };

@@ -1,5 +1,6 @@
 #include "platform/proc/TerminationRequest.h"
 
+#include "platform/base/UniqueFd.h"
 #include "platform/win/WinUser.h"
 
 #include <array>
@@ -35,8 +36,8 @@ void OnSignal(int signal)
 
 class TerminationRequest::State {
 public:
-    int readEnd = -1;
-    int writeEnd = -1;
+    UniqueFd readEnd;
+    UniqueFd writeEnd;
     std::mutex mutex;
     HWND window = nullptr;
     bool pending = false; // a signal came while there was no window
@@ -48,7 +49,7 @@ public:
     {
         for (;;) {
             char byte = 0;
-            const ssize_t got = read(readEnd, &byte, 1);
+            const ssize_t got = read(readEnd.Get(), &byte, 1);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0 || byte == kStopByte)
@@ -69,14 +70,11 @@ std::unique_ptr<TerminationRequest> TerminationRequest::Start(HWND window)
     int ends[2] = {-1, -1};
     if (pipe2(ends, O_CLOEXEC) != 0)
         return nullptr;
-    state->readEnd = ends[0];
-    state->writeEnd = ends[1];
+    state->readEnd.Reset(ends[0]);
+    state->writeEnd.Reset(ends[1]);
     int expected = -1;
-    if (!g_writeEnd.compare_exchange_strong(expected, state->writeEnd)) {
-        close(ends[0]);
-        close(ends[1]);
+    if (!g_writeEnd.compare_exchange_strong(expected, state->writeEnd.Get()))
         return nullptr;
-    }
     state->window = window;
     struct sigaction action { };
     action.sa_handler = OnSignal;
@@ -90,8 +88,6 @@ std::unique_ptr<TerminationRequest> TerminationRequest::Start(HWND window)
         for (std::size_t i = 0; i < installed; ++i)
             sigaction(kSignals[i], &state->previous[i], nullptr);
         g_writeEnd = -1;
-        close(ends[0]);
-        close(ends[1]);
         return nullptr;
     }
     State* raw = state.get();
@@ -110,10 +106,8 @@ TerminationRequest::~TerminationRequest()
         sigaction(kSignals[i], &m_state->previous[i], nullptr);
     g_writeEnd = -1;
     const char stop = kStopByte;
-    [[maybe_unused]] const ssize_t written = write(m_state->writeEnd, &stop, 1);
+    [[maybe_unused]] const ssize_t written = write(m_state->writeEnd.Get(), &stop, 1);
     m_state->waiter.join();
-    close(m_state->readEnd);
-    close(m_state->writeEnd);
 }
 
 void TerminationRequest::SetWindow(HWND window)

@@ -1,7 +1,9 @@
 #include "platform/reg/RegFile.h"
 
+#include "platform/base/UniqueFd.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
+#include "platform/fs/NativePath.h"
 #include "platform/reg/RegText.h"
 
 #include <cerrno>
@@ -54,41 +56,12 @@ RegFile::Identity IdentityOf(const struct stat& status)
         Nanoseconds(status.st_ctim)};
 }
 
-std::string ParentFolder(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A descriptor closed when the scope ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-    int Release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
 LONG MakeFolders(const std::string& folder, mode_t mode)
 {
     struct stat status;
     if (stat(folder.c_str(), &status) == 0)
         return S_ISDIR(status.st_mode) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
-    const std::string parent = ParentFolder(folder);
+    const std::string parent = NativeParentFolder(folder);
     if (parent != folder) {
         const LONG error = MakeFolders(parent, mode);
         if (error != ERROR_SUCCESS)
@@ -117,7 +90,7 @@ bool WriteAll(int fd, const std::string& text)
 // access is enough for flock, so every user who may change the root can take the lock.
 int OpenLocked(const std::string& lockPath, mode_t mode)
 {
-    Descriptor lock(open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, mode));
+    UniqueFd lock(open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, mode));
     if (lock.Get() < 0)
         return -1;
     while (flock(lock.Get(), LOCK_EX) != 0) {
@@ -129,7 +102,7 @@ int OpenLocked(const std::string& lockPath, mode_t mode)
 
 void FlushFolder(const std::string& folder)
 {
-    Descriptor descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (descriptor.Get() >= 0)
         fsync(descriptor.Get()); // a rename reaches the disk with its folder
 }
@@ -138,7 +111,7 @@ void FlushFolder(const std::string& folder)
 
 RegFile::RegFile(std::string path, std::string rootName, bool isPrivate, bool forcedReadOnly)
     : m_path(std::move(path))
-    , m_folder(ParentFolder(m_path))
+    , m_folder(NativeParentFolder(m_path))
     , m_rootName(std::move(rootName))
     , m_isPrivate(isPrivate)
     , m_forcedReadOnly(forcedReadOnly)
@@ -152,9 +125,7 @@ RegFile::~RegFile()
 
 void RegFile::Forget()
 {
-    if (m_fd >= 0)
-        close(m_fd);
-    m_fd = -1;
+    m_fd.Reset();
     m_identity = {};
     m_tree.reset();
     m_loadError = ERROR_SUCCESS;
@@ -172,14 +143,14 @@ LONG RegFile::Refresh()
     struct stat status;
     int fd = -1;
     if (stat(m_path.c_str(), &status) == 0) {
-        if (m_fd >= 0 && IdentityOf(status) == m_identity)
+        if (m_fd.Valid() && IdentityOf(status) == m_identity)
             return m_tree ? ERROR_SUCCESS : m_loadError;
         fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     }
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR)
             return ErrorFromErrno(errno);
-        if (m_fd >= 0 || !m_tree) { // no file (yet): an empty root
+        if (m_fd.Valid() || !m_tree) { // no file (yet): an empty root
             Forget();
             m_tree = std::make_unique<RegKey>(Utf8ToWide(m_rootName));
         }
@@ -190,7 +161,7 @@ LONG RegFile::Refresh()
 
 LONG RegFile::Load(int fd)
 {
-    Descriptor file(fd);
+    UniqueFd file(fd);
     Forget();
     struct stat status;
     if (fstat(file.Get(), &status) != 0)
@@ -212,7 +183,7 @@ LONG RegFile::Load(int fd)
         text.resize(done);
     }
     m_identity = IdentityOf(status);
-    m_fd = file.Release();
+    m_fd = std::move(file);
     if (status.st_size > kMaxFileSize) {
         std::fprintf(stderr, "registry: %s is too large to be a registry file; %s\n",
             m_path.c_str(), SetAside().c_str());
@@ -235,7 +206,7 @@ std::string RegFile::SetAside()
     const std::string leftAlone = "left as it is";
     if (!IsWritable())
         return leftAlone;
-    Descriptor lock(m_locked ? -1 : OpenLocked(m_path + ".lock", m_isPrivate ? 0600 : 0644));
+    UniqueFd lock(m_locked ? -1 : OpenLocked(m_path + ".lock", m_isPrivate ? 0600 : 0644));
     if (!m_locked && lock.Get() < 0)
         return leftAlone;
     // Another process may have set the file aside, or replaced it with a good one, since it was
@@ -264,8 +235,8 @@ bool RegFile::IsWritable() const
     if (access(m_path.c_str(), F_OK) == 0)
         return access(m_path.c_str(), W_OK) == 0 && access(m_folder.c_str(), W_OK) == 0;
     std::string folder = m_folder; // the first folder that exists on the way up is made in
-    while (access(folder.c_str(), F_OK) != 0 && folder != ParentFolder(folder))
-        folder = ParentFolder(folder);
+    while (access(folder.c_str(), F_OK) != 0 && folder != NativeParentFolder(folder))
+        folder = NativeParentFolder(folder);
     return access(folder.c_str(), W_OK) == 0;
 }
 
@@ -276,7 +247,7 @@ LONG RegFile::Apply(const Change& change)
     LONG error = MakeFolders(m_folder, m_isPrivate ? 0700 : 0755);
     if (error != ERROR_SUCCESS)
         return error;
-    Descriptor lock(OpenLocked(m_path + ".lock", m_isPrivate ? 0600 : 0644));
+    UniqueFd lock(OpenLocked(m_path + ".lock", m_isPrivate ? 0600 : 0644));
     if (lock.Get() < 0)
         return ErrorFromErrno(errno);
     m_locked = true;
@@ -305,9 +276,9 @@ LONG RegFile::Write(const RegKey& tree)
     const std::string temporary = m_path + ".tmp";
     mode_t mode = m_isPrivate ? 0600 : 0644;
     struct stat status;
-    if (m_fd >= 0 && fstat(m_fd, &status) == 0)
+    if (m_fd.Valid() && fstat(m_fd.Get(), &status) == 0)
         mode = status.st_mode & 07777; // a person's choice of permissions stays
-    Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    UniqueFd file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (file.Get() < 0)
         return ErrorFromErrno(errno);
     if (fchmod(file.Get(), mode) != 0 || !WriteAll(file.Get(), text) || fsync(file.Get()) != 0
@@ -319,16 +290,14 @@ LONG RegFile::Write(const RegKey& tree)
     FlushFolder(m_folder);
     if (fstat(file.Get(), &status) != 0)
         return ErrorFromErrno(errno);
-    if (m_fd >= 0)
-        close(m_fd);
-    m_fd = file.Release();
+    m_fd = std::move(file);
     m_identity = IdentityOf(status);
     return ERROR_SUCCESS;
 }
 
 FILETIME RegFile::LastWriteTime() const
 {
-    if (m_fd < 0)
+    if (!m_fd.Valid())
         return FILETIME {0, 0};
     const unsigned long long time
         = kFileTimeOf1970 + static_cast<unsigned long long>(m_identity.modified / 100);

@@ -18,6 +18,7 @@
 // error, and the root starts again empty. Where the root cannot be written, the file stays in
 // place and every call on the root fails the same way.
 
+#include "platform/base/UniqueFd.h"
 #include "platform/base/WinTypes.h"
 #include "platform/reg/RegKey.h"
 
@@ -76,7 +77,7 @@ private:
     bool m_isPrivate;
     bool m_forcedReadOnly;
 
-    int m_fd = -1; // the file the cache was read from; -1 when there was none
+    UniqueFd m_fd; // the file the cache was read from; none when there was none
     Identity m_identity;
     std::unique_ptr<RegKey> m_tree; // null when not loaded or when the file was unreadable
     LONG m_loadError = 0; // why m_tree is null although m_fd is set

@@ -325,23 +325,49 @@ std::u16string_view ValueName(LPCWSTR name)
     return name ? std::u16string_view(name) : std::u16string_view();
 }
 
-// The key a call starts from and the names of the subkey path below it, with the key as the
-// root's file holds it now.
-LSTATUS LocateSubKey(RegistryState& state, HKEY key, LPCWSTR subKey, Target& base,
-    std::vector<std::u16string>& names, const RegKey*& baseKey)
-{
-    LSTATUS error = Resolve(state, key, base);
-    if (error == ERROR_SUCCESS)
-        error = SplitKeyPath(subKey, names);
-    if (error != ERROR_SUCCESS)
-        return error;
-    const RegKey* tree = nullptr;
-    error = state.files[base.root]->Read(tree);
-    if (error != ERROR_SUCCESS)
-        return error;
-    baseKey = KeyOf(*tree, base);
-    return baseKey ? ERROR_SUCCESS : ERROR_KEY_DELETED;
-}
+// The start of the calls that open a key: the registry locked (until the call returns) and
+// configured, the key the call starts from, the names of the subkey path below it, and the key
+// as the root's file holds it now; `error` says why they could not be found.
+struct LocatedSubKey {
+    // `result`, the caller's handle out, is cleared first; none is an invalid parameter.
+    LocatedSubKey(HKEY key, LPCWSTR subKey, PHKEY result)
+        : state(State())
+        , lock(state.mutex)
+    {
+        if (!result) {
+            error = ERROR_INVALID_PARAMETER;
+            return;
+        }
+        *result = nullptr;
+        Configure(state);
+        error = Resolve(state, key, base);
+        if (error == ERROR_SUCCESS)
+            error = SplitKeyPath(subKey, names);
+        if (error != ERROR_SUCCESS)
+            return;
+        const RegKey* tree = nullptr;
+        error = state.files[base.root]->Read(tree);
+        if (error != ERROR_SUCCESS)
+            return;
+        baseKey = KeyOf(*tree, base);
+        if (!baseKey)
+            error = ERROR_KEY_DELETED;
+    }
+
+    RegistryState& state;
+    const std::lock_guard<std::mutex> lock;
+    LSTATUS error = ERROR_SUCCESS;
+    Target base;
+    std::vector<std::u16string> names;
+    const RegKey* baseKey = nullptr;
+
+    RegFile& File() { return *state.files[base.root]; }
+    // A new handle of the subkey.
+    HKEY Open(REGSAM desired)
+    {
+        return NewHandle(state, base.root, JoinPath(base.path, names), desired);
+    }
+};
 
 } // namespace
 
@@ -374,58 +400,41 @@ void RegistrySetReadOnly(HKEY root, bool readOnly)
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, PHKEY result)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    RegistryState& state = State();
-    const std::lock_guard lock(state.mutex);
-    Configure(state);
-    Target base;
-    std::vector<std::u16string> names;
-    const RegKey* baseKey = nullptr;
-    if (const LSTATUS error = LocateSubKey(state, key, subKey, base, names, baseKey);
-        error != ERROR_SUCCESS)
-        return error;
-    RegFile& file = *state.files[base.root];
-    if (!FindRegKey(*baseKey, names)) {
+    LocatedSubKey located(key, subKey, result);
+    if (located.error != ERROR_SUCCESS)
+        return located.error;
+    RegFile& file = located.File();
+    if (!FindRegKey(*located.baseKey, located.names)) {
         // A key that holds only computed values opens for reading.
-        std::vector<std::u16string> path = JoinPath(base.path, names);
-        if ((desired & kWriteAccess) != 0 || !RegComputedKeyExists(RootKey(base.root), path))
+        std::vector<std::u16string> path = JoinPath(located.base.path, located.names);
+        if ((desired & kWriteAccess) != 0
+            || !RegComputedKeyExists(RootKey(located.base.root), path))
             return ERROR_FILE_NOT_FOUND;
-        *result = NewHandle(state, base.root, std::move(path), desired);
+        *result = NewHandle(located.state, located.base.root, std::move(path), desired);
         return ERROR_SUCCESS;
     }
     if ((desired & kWriteAccess) != 0 && !file.IsWritable())
         return ERROR_ACCESS_DENIED;
-    *result = NewHandle(state, base.root, JoinPath(base.path, names), desired);
+    *result = located.Open(desired);
     return ERROR_SUCCESS;
 }
 
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desired,
     const SECURITY_ATTRIBUTES*, PHKEY result, LPDWORD disposition)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    RegistryState& state = State();
-    const std::lock_guard lock(state.mutex);
-    Configure(state);
-    Target base;
-    std::vector<std::u16string> names;
-    const RegKey* baseKey = nullptr;
-    if (const LSTATUS error = LocateSubKey(state, key, subKey, base, names, baseKey);
-        error != ERROR_SUCCESS)
-        return error;
-    RegFile& file = *state.files[base.root];
+    LocatedSubKey located(key, subKey, result);
+    if (located.error != ERROR_SUCCESS)
+        return located.error;
+    RegFile& file = located.File();
     bool created = false;
-    if (!FindRegKey(*baseKey, names)) {
-        if ((base.access & KEY_CREATE_SUB_KEY) == 0)
+    if (!FindRegKey(*located.baseKey, located.names)) {
+        if ((located.base.access & KEY_CREATE_SUB_KEY) == 0)
             return ERROR_ACCESS_DENIED;
         const LSTATUS error = file.Apply([&](RegKey& fresh, bool& changed) -> LSTATUS {
-            RegKey* parent = KeyOf(fresh, base);
+            RegKey* parent = KeyOf(fresh, located.base);
             if (!parent)
                 return ERROR_KEY_DELETED;
-            for (const std::u16string& name : names) {
+            for (const std::u16string& name : located.names) {
                 bool made = false;
                 parent = &parent->AddSubkey(name, made);
                 created = created || made;
@@ -440,7 +449,7 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM d
     }
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(state, base.root, JoinPath(base.path, names), desired);
+    *result = located.Open(desired);
     return ERROR_SUCCESS;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/shelllink/ShellLink.h"
 
+#include "platform/base/UniqueFd.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/NativePath.h"
@@ -158,14 +159,15 @@ BOOL ShellLinkSave(std::u16string_view linkFile, const ShellLinkSpec& spec)
     const std::string text = EntryText(entryPath, spec);
     const std::string temporary = *native + ".tmp-" + std::to_string(::getpid()) + "-"
         + std::to_string(g_counter.fetch_add(1));
-    const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
-    if (file < 0) {
+    UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755));
+    if (!file.Valid()) {
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    bool written = ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    written = written && ::fchmod(file, 0755) == 0 && ::fsync(file) == 0;
-    written = ::close(file) == 0 && written;
+    bool written
+        = ::write(file.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    written = written && ::fchmod(file.Get(), 0755) == 0 && ::fsync(file.Get()) == 0;
+    written = file.Close() == 0 && written;
     if (!written || ::rename(temporary.c_str(), native->c_str()) != 0) {
         ::unlink(temporary.c_str());
         SetLastError(ERROR_WRITE_FAULT);

@@ -116,8 +116,6 @@ AlsaPlayer::~AlsaPlayer()
     }
     Wake();
     m_thread.join();
-    if (m_wake >= 0)
-        close(m_wake);
 }
 
 void AlsaPlayer::Start(std::shared_ptr<const DecodedSound> sound, std::size_t first,
@@ -144,8 +142,8 @@ void AlsaPlayer::Cancel()
 void AlsaPlayer::Wake()
 {
     m_changed.notify_all();
-    if (m_wake >= 0)
-        Signal(m_wake);
+    if (m_wake.Valid())
+        Signal(m_wake.Get());
 }
 
 bool AlsaPlayer::StillWanted(const Job& job)
@@ -192,7 +190,7 @@ bool AlsaPlayer::PlayJob(const Job& job)
             block[i] = std::int16_t(std::int32_t(source[i]) * std::int32_t(volume) / 65535);
         const snd_pcm_sframes_t written = snd_pcm_writei(pcm.get(), block.data(), count);
         if (written == -EAGAIN || written == 0) {
-            WaitForDevice(pcm.get(), m_wake, 200);
+            WaitForDevice(pcm.get(), m_wake.Get(), 200);
             continue;
         }
         if (written < 0) {
@@ -224,9 +222,9 @@ bool AlsaPlayer::PlayJob(const Job& job)
             || std::chrono::steady_clock::now() > deadline)
             break;
         const long milliseconds = std::clamp<long>(long(delay) * 1000 / long(sound.rate), 1, 50);
-        pollfd wake {m_wake, POLLIN, 0};
+        pollfd wake {m_wake.Get(), POLLIN, 0};
         if (poll(&wake, 1, int(milliseconds)) > 0)
-            Drain(m_wake);
+            Drain(m_wake.Get());
     }
     snd_pcm_drop(pcm.get());
     return stillWanted();
@@ -257,13 +255,11 @@ AlsaCapture::AlsaCapture(std::unique_ptr<Device> device)
 AlsaCapture::~AlsaCapture()
 {
     Stop();
-    if (m_wake >= 0)
-        close(m_wake);
 }
 
 bool AlsaCapture::Start()
 {
-    if (m_thread.joinable() || m_wake < 0)
+    if (m_thread.joinable() || !m_wake.Valid())
         return false;
     snd_pcm_t* pcm = m_device->pcm.get();
     if (snd_pcm_state(pcm) != SND_PCM_STATE_PREPARED && snd_pcm_prepare(pcm) < 0)
@@ -284,7 +280,7 @@ void AlsaCapture::Stop()
     if (!m_thread.joinable())
         return;
     m_stop = true;
-    Signal(m_wake);
+    Signal(m_wake.Get());
     m_thread.join();
 }
 
@@ -318,7 +314,7 @@ void AlsaCapture::Run()
         const snd_pcm_sframes_t read
             = snd_pcm_readi(pcm, block.data(), std::min<std::size_t>(kBlockFrames, room));
         if (read == -EAGAIN || read == 0) {
-            WaitForDevice(pcm, m_wake, 200);
+            WaitForDevice(pcm, m_wake.Get(), 200);
             continue;
         }
         if (read < 0) {

@@ -2,6 +2,7 @@
 // The ALSA side of the sound library: the "default" playback and capture devices. No ALSA type
 // appears here; the device handles live in AlsaSound.cpp.
 
+#include "platform/base/UniqueFd.h"
 #include "platform/sound/SoundDecoder.h"
 
 #include <atomic>
@@ -58,7 +59,7 @@ private:
     std::optional<Job> m_pending;
     std::uint64_t m_generation = 0; // moves on at every Start and Cancel
     bool m_quit = false;
-    int m_wake = -1; // an eventfd that interrupts the thread's wait on the device
+    UniqueFd m_wake; // an eventfd that interrupts the thread's wait on the device
     std::thread m_thread;
 };
 
@@ -90,6 +91,6 @@ private:
     std::mutex m_mutex;
     std::vector<std::int16_t> m_samples;
     std::atomic<bool> m_stop {false};
-    int m_wake = -1;
+    UniqueFd m_wake;
     std::thread m_thread;
 };

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Backend.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/UniqueFd.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WideString.h"
 #include "platform/gdi/Icon.h"
@@ -200,7 +201,7 @@ struct X11Backend::State {
     ::Window utility = 0;
     XIM inputMethod = nullptr;
     Atoms atoms {};
-    std::array<int, 2> wakePipe {-1, -1};
+    std::array<UniqueFd, 2> wakePipe; // read end, write end
     std::map<HostId, Host> hosts;
     HostId nextHost = 1;
     std::map<unsigned, Cursor> systemCursors;
@@ -244,10 +245,6 @@ struct X11Backend::State {
             XCloseIM(inputMethod);
         XDestroyWindow(display, utility);
         XCloseDisplay(display);
-        for (const int descriptor : wakePipe) {
-            if (descriptor >= 0)
-                close(descriptor);
-        }
     }
 
     Host* Find(HostId id)
@@ -354,7 +351,8 @@ struct X11Backend::State {
         if (desktop < 0 || values.size() < std::size_t(desktop + 1) * 4)
             return std::nullopt;
         const long* area = values.data() + desktop * 4;
-        return RECT {LONG(area[0]), LONG(area[1]), LONG(area[0] + area[2]), LONG(area[1] + area[3])};
+        return RECT {
+            LONG(area[0]), LONG(area[1]), LONG(area[0] + area[2]), LONG(area[1] + area[3])};
     }
 
     Cursor CursorFor(HCURSOR handle)
@@ -824,10 +822,13 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName, std::strin
         state->inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
     }
     state->numLockMask = XkbKeysymToModifiers(display, XK_Num_Lock);
-    if (pipe2(state->wakePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+    int wakeEnds[2];
+    if (pipe2(wakeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
         *error = std::string("cannot create the wake-up pipe: ") + std::strerror(errno);
         return nullptr;
     }
+    state->wakePipe[0].Reset(wakeEnds[0]);
+    state->wakePipe[1].Reset(wakeEnds[1]);
     state->shared = X11SharedPresenter::Create(display, state->visual);
     state->PublishMonitors();
     return std::unique_ptr<X11Backend>(new X11Backend(std::move(state)));
@@ -1232,8 +1233,8 @@ void X11Backend::DragAnswered(DWORD effect)
     m_state->drops->DragAnswered(effect);
 }
 
-DWORD X11Backend::OutgoingDrag(OutgoingDragStep step, POINT point, DWORD,
-    const std::vector<FormatData>& data, DWORD allowed)
+DWORD X11Backend::OutgoingDrag(
+    OutgoingDragStep step, POINT point, DWORD, const std::vector<FormatData>& data, DWORD allowed)
 {
     return m_state->dragSource->Step(step, point, data, allowed);
 }
@@ -1285,13 +1286,13 @@ bool X11Backend::Wait(std::optional<std::uint64_t> deadline)
             timeout = *wakeAt <= now ? 0 : int(std::min<std::uint64_t>(*wakeAt - now, 60'000));
         }
         std::array<pollfd, 2> descriptors {
-            {{ConnectionNumber(state.display), POLLIN, 0}, {state.wakePipe[0], POLLIN, 0}}};
+            {{ConnectionNumber(state.display), POLLIN, 0}, {state.wakePipe[0].Get(), POLLIN, 0}}};
         const int ready = poll(descriptors.data(), descriptors.size(), timeout);
         if (ready < 0 && errno != EINTR)
             return true;
         if (descriptors[1].revents & POLLIN) {
             std::array<char, 64> drain {};
-            while (read(state.wakePipe[0], drain.data(), drain.size()) > 0) { }
+            while (read(state.wakePipe[0].Get(), drain.data(), drain.size()) > 0) { }
             return true;
         }
         if (state.watchingPointer && Now() >= state.nextPointerPoll) {
@@ -1314,7 +1315,7 @@ bool X11Backend::Wait(std::optional<std::uint64_t> deadline)
 void X11Backend::Wake()
 {
     const char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(m_state->wakePipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = write(m_state->wakePipe[1].Get(), &byte, 1);
 }
 
 void X11Backend::UseSharedMemory(bool on)

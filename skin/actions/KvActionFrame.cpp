@@ -1,6 +1,5 @@
 #include "skin/actions/KvActionFrame.h"
 
-#include "framework/base/TextHelpers.h"
 #include "skin/loader/CKvSkinBuilder.h"
 #include "skin/script/CKvSkinAppSI.h"
 #include "skin/script/KvScriptDiagnostics.h"

@@ -1,6 +1,6 @@
 #include "skin/actions/KvStringActions.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextRewriting.h"
 #include "framework/graphics/LocalizedStrings.h"
 #include "platform/base/WideFormat.h"
 #include "skin/actions/KvActionFrame.h"

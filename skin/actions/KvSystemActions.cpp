@@ -3,7 +3,7 @@
 #include "framework/base/CKvFile.h"
 #include "framework/base/CKvPointerArray.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/PathText.h"
 #include "framework/system/FileOps.h"
 #include "framework/system/FolderAliases.h"
 #include "framework/system/Keyboard.h"
@@ -11,9 +11,9 @@
 #include "framework/system/ShellOps.h"
 #include "framework/system/SystemInfo.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/WideFormat.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/FileApi.h"
-#include "platform/base/WideFormat.h"
 #include "platform/kbd/KeyboardLayout.h"
 #include "platform/proc/CommandLine.h"
 #include "platform/proc/ProcessTable.h"
@@ -108,7 +108,8 @@ WCHAR* SystemIsAdmin(Params* params, void* context)
 
 WCHAR* SystemSelectFolder(Params* params, void* context)
 {
-    CKvContainer* parent = Component<CKvContainer>(params, u"parent", context, u"SystemSelectFolder");
+    CKvContainer* parent
+        = Component<CKvContainer>(params, u"parent", context, u"SystemSelectFolder");
     const std::u16string title = Text(params, u"title", context);
     const std::u16string folder = Text(params, u"folder", context);
     if (!parent)
@@ -215,7 +216,8 @@ WCHAR* SystemCreateLink(Params* params, void* context)
     const std::u16string icon = PathParam(params, u"icon", context);
     if (shortcut.empty())
         return nullptr;
-    const auto optional = [](const std::u16string& text) { return text.empty() ? nullptr : text.c_str(); };
+    const auto optional
+        = [](const std::u16string& text) { return text.empty() ? nullptr : text.c_str(); };
     CreateShellLink(shortcut.c_str(), optional(link), optional(arguments), optional(workingDir),
         optional(description), optional(icon));
     return nullptr;
@@ -241,7 +243,8 @@ WCHAR* SystemSetKeyboardLayout(Params* params, void* context)
         HKL layouts[128] = {};
         const int count = GetKeyboardLayoutList(128, layouts);
         for (int i = 0; i < count; ++i) {
-            const auto id = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(layouts[i])) & 0xFFFF;
+            const auto id
+                = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(layouts[i])) & 0xFFFF;
             if (INT(id & 0x3FF) == language) {
                 sublanguage = INT(id >> 10);
                 break;
@@ -358,11 +361,12 @@ std::string AnsiOf(const std::u16string& text)
 {
     if (text.empty())
         return std::string();
-    const int size
-        = WideCharToMultiByte(CP_ACP, 0, text.c_str(), INT(text.size()), nullptr, 0, nullptr, nullptr);
+    const int size = WideCharToMultiByte(
+        CP_ACP, 0, text.c_str(), INT(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(std::size_t(std::max(size, 0)), '\0');
     if (size > 0)
-        WideCharToMultiByte(CP_ACP, 0, text.c_str(), INT(text.size()), out.data(), size, nullptr, nullptr);
+        WideCharToMultiByte(
+            CP_ACP, 0, text.c_str(), INT(text.size()), out.data(), size, nullptr, nullptr);
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "skin/actions/KvTreeActions.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/PathText.h"
 #include "skin/actions/KvActionFrame.h"
 #include "toolkit/lists/CKvTree.h"
 
@@ -200,7 +200,8 @@ WCHAR* IsEndChild(Params* params, void* context, std::u16string_view action, boo
         return NewBool(false);
     if (!global)
         return NewBool(!(first ? tree->GetPrevSibling(current) : tree->GetNextSibling(current)));
-    for (KvTreeNode walk = first ? tree->GetPrevItemInOrder(current) : tree->GetNextItemInOrder(current);
+    for (KvTreeNode walk
+         = first ? tree->GetPrevItemInOrder(current) : tree->GetNextItemInOrder(current);
          walk; walk = first ? tree->GetPrevItemInOrder(walk) : tree->GetNextItemInOrder(walk)) {
         if (tree->IsLeaf(walk))
             return NewBool(false);

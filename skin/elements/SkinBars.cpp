@@ -5,7 +5,7 @@
 #include "skin/elements/SkinElements.h"
 
 #include "entryview/window/CKvEntryWnd.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/SkinAttributes.h"
 #include "skin/script/CKvSkinAppSI.h"
 #include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvMultiEdit.h"
@@ -47,7 +47,8 @@ CKvScrollBar* ChooseScrollBar(CKvSkinBuilder& builder, bool vertical)
     if (owner == u"entryBody" || owner == u"entryHead") {
         auto* window = dynamic_cast<CKvEntryWnd*>(current);
         if (window)
-            panel = owner == u"entryBody" ? window->GetBodyScrollPanel() : window->GetHeadScrollPanel();
+            panel = owner == u"entryBody" ? window->GetBodyScrollPanel()
+                                          : window->GetHeadScrollPanel();
     } else if (owner == u"edit") {
         auto* edit = dynamic_cast<CKvMultiEdit*>(current);
         return edit ? edit->GetScrollBar() : nullptr;
@@ -65,12 +66,12 @@ CKvScrollBar* ChooseScrollBar(CKvSkinBuilder& builder, bool vertical)
 
 void StartSlideBar(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* attributes)
 {
-    auto* bar = new CKvSlideBar(
-        new CKvWndSettings(GetIntAttribute(attributes, u"id", 0)), GetIntAttribute(attributes, u"type", -1));
+    auto* bar = new CKvSlideBar(new CKvWndSettings(GetIntAttribute(attributes, u"id", 0)),
+        GetIntAttribute(attributes, u"type", -1));
     ApplySizeAttributes(attributes, *bar);
     bar->SetShowValue(GetBoolAttribute(attributes, u"showText", true));
-    if (!CreateChildWindow(builder, *bar, SizeRect(attributes, -1).right, SizeRect(attributes, -1).bottom,
-            u"KvSlideBar", u"SlideBar", kChildStyle)) {
+    if (!CreateChildWindow(builder, *bar, SizeRect(attributes, -1).right,
+            SizeRect(attributes, -1).bottom, u"KvSlideBar", u"SlideBar", kChildStyle)) {
         DiscardComponent(bar);
         return;
     }

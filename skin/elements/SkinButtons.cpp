@@ -7,7 +7,7 @@
 
 #include "framework/base/CKvAppSI.h"
 #include "framework/base/CKvString.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/SkinAttributes.h"
 #include "skin/script/CKvSkinAppSI.h"
 #include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/controls/CKvCheckBoxGroup.h"
@@ -37,7 +37,8 @@ UINT AlignmentFlags(const CKvMapStringToString* attributes, const WCHAR* horizon
     const WCHAR* vertical, INT verticalDefault)
 {
     const INT h = ChoiceCode(attributes, horizontal, u"left,center,right", 0, {1, 32, 2});
-    const INT v = ChoiceCode(attributes, vertical, u"top,center,bottom", verticalDefault, {4, 16, 8});
+    const INT v
+        = ChoiceCode(attributes, vertical, u"top,center,bottom", verticalDefault, {4, 16, 8});
     return UINT(h | v);
 }
 
@@ -191,7 +192,8 @@ void StartLabel(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* att
 
 void StartCheckBox(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* attributes)
 {
-    const INT alignment = ChoiceCode(attributes, u"horizontalAlign", u"left,center,right", 0, {0, 2, 1})
+    const INT alignment
+        = ChoiceCode(attributes, u"horizontalAlign", u"left,center,right", 0, {0, 2, 1})
         | ChoiceCode(attributes, u"verticalAlign", u"top,middle,bottom", 1, {0, 8, 4});
     CWnd* parent = CurrentParentWindow(builder);
     auto* box = new CKvCheckBox(nullptr, GetIntAttribute(attributes, u"id", 0),
@@ -221,7 +223,8 @@ void StartCheckBox(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* 
     auto* members = dynamic_cast<CKvCheckBoxGroup*>(registered);
     if (registered && !members) {
         // A component of that name that is no group is left alone; the box joins no group.
-        ReportElement(u"checkBox group \"" + group + u"\"", "names a component that is no check-box group");
+        ReportElement(
+            u"checkBox group \"" + group + u"\"", "names a component that is no check-box group");
         return;
     }
     if (!members) {
@@ -246,22 +249,25 @@ void StartPushButton(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString
         button = bar ? bar->GetThumb() : nullptr;
         if (!button)
             return;
-        ApplyButtonAttributes(builder, attributes, *button, GetBoolAttribute(attributes, u"checkAble", false));
+        ApplyButtonAttributes(
+            builder, attributes, *button, GetBoolAttribute(attributes, u"checkAble", false));
         OpenPart(builder, attributes, *button);
         return;
     }
     button = new CKvPushButton(GetIntAttribute(attributes, u"id", 0), nullptr);
-    if (!OpenControl(builder, attributes, button, CKvPushButton::kTypeName,
-            CKvPushButton::kWindowName, -1))
+    if (!OpenControl(
+            builder, attributes, button, CKvPushButton::kTypeName, CKvPushButton::kWindowName, -1))
         return;
     KeepImageTransparency(builder, attributes, u"transparentColor");
     PlaceAt(attributes, *button);
-    ApplyButtonAttributes(builder, attributes, *button, GetBoolAttribute(attributes, u"checkAble", false));
+    ApplyButtonAttributes(
+        builder, attributes, *button, GetBoolAttribute(attributes, u"checkAble", false));
     if (CKvSkinAppSI* script = CKvSkinAppSI::Get())
         button->AddButtonListener(script);
     INT number = 0;
     SetCaption(*button,
-        CaptionOf(builder, attributes, u"text", AlignmentFlags(attributes, u"align", u"valign", 1), &number),
+        CaptionOf(builder, attributes, u"text", AlignmentFlags(attributes, u"align", u"valign", 1),
+            &number),
         number);
 }
 
@@ -291,7 +297,8 @@ void StartToggleButton(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToStri
     INT onNumber = 0;
     INT offNumber = 0;
     std::unique_ptr<CKvString> onText = CaptionOf(builder, attributes, u"strOn", flags, &onNumber);
-    std::unique_ptr<CKvString> offText = CaptionOf(builder, attributes, u"strOff", flags, &offNumber);
+    std::unique_ptr<CKvString> offText
+        = CaptionOf(builder, attributes, u"strOff", flags, &offNumber);
     auto* button = new CKvToggleButton(GetIntAttribute(attributes, u"id", 0),
         offText ? offText->GetText() : nullptr, onText ? onText->GetText() : nullptr,
         GetBoolAttribute(attributes, u"useShape", false));
@@ -329,7 +336,8 @@ void SetTwoStateBackground(CKvSkinBuilder& builder, bool on)
             return;
         // The look owns the icon from here on (it deletes one it cannot place).
         builder.SetImage(icon, false);
-        if (!settings->SetImagePart(icon, place.row, place.column, on ? state + CKvToggleButtonSettings::kOnStates : state))
+        if (!settings->SetImagePart(icon, place.row, place.column,
+                on ? state + CKvToggleButtonSettings::kOnStates : state))
             builder.SetImage(nullptr, false);
         if (on && settings->GetOnSettings())
             settings->GetOnSettings()->SetImageMode(settings->GetImageMode());

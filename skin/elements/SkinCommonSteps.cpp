@@ -4,7 +4,7 @@
 #include "framework/base/CKvConfigFile.h"
 #include "framework/base/CKvString.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/SkinAttributes.h"
 #include "framework/graphics/LocalizedStrings.h"
 #include "skin/script/CKvSkinAppSI.h"
 #include "skin/script/KvScriptDiagnostics.h"

@@ -4,7 +4,7 @@
 #include "skin/elements/SkinCommonSteps.h"
 #include "skin/elements/SkinElements.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/SkinAttributes.h"
 #include "skin/script/CKvSkinAppSI.h"
 #include "toolkit/controls/CKvKeybPanel.h"
 #include "toolkit/controls/CKvSplitPanel.h"

@@ -6,7 +6,7 @@
 
 #include "entryview/view/CKvEntryView.h"
 #include "entryview/window/CKvEntryWnd.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/SkinAttributes.h"
 #include "skin/script/CKvSkinAppSI.h"
 #include "toolkit/controls/CKvScrollPanel.h"
 
@@ -25,14 +25,17 @@ void StartEntryPart(CKvSkinBuilder& builder, bool head, CKvMapStringToString* at
     if (CKvEntryView* view = head ? window->GetHeadView() : window->GetBodyView()) {
         if (const INT id = GetIntAttribute(attributes, u"id", 0); id != 0)
             view->SetId(id);
-        view->SetPartFlags((GetBoolAttribute(attributes, u"head", false) ? CKvEntryView::kPartHead : 0)
+        view->SetPartFlags(
+            (GetBoolAttribute(attributes, u"head", false) ? CKvEntryView::kPartHead : 0)
             | (GetBoolAttribute(attributes, u"body", false) ? CKvEntryView::kPartBody : 0));
     }
     CKvScrollPanel* panel = head ? window->GetHeadScrollPanel() : window->GetBodyScrollPanel();
     if (!panel)
         return;
-    const INT horizontal = ChoiceCode(attributes, u"horzScrollPolicy", u"as needed,never,always", 0, {0, 1, 2});
-    const INT vertical = ChoiceCode(attributes, u"vertScrollPolicy", u"as needed,never,always", 0, {3, 4, 5});
+    const INT horizontal
+        = ChoiceCode(attributes, u"horzScrollPolicy", u"as needed,never,always", 0, {0, 1, 2});
+    const INT vertical
+        = ChoiceCode(attributes, u"vertScrollPolicy", u"as needed,never,always", 0, {3, 4, 5});
     panel->SetScrollPolicy(vertical, horizontal);
     if (const WCHAR* helpId = CKvSkinBuilder::Attribute(attributes, u"helpIDString"))
         panel->SetHelpId(helpId);
@@ -69,8 +72,8 @@ void StartEntryWnd(CKvSkinBuilder& builder, const WCHAR* name, CKvMapStringToStr
     ApplySizeAttributes(attributes, *window);
     const INT width = CKvSkinBuilder::ScaledInt(attributes, u"width", 0);
     const INT height = CKvSkinBuilder::ScaledInt(attributes, u"height", 0);
-    if (!CreateChildWindow(builder, *window, width, height, u"KvEntryWnd", u"EntryWnd",
-            WS_CHILD | WS_VISIBLE)) {
+    if (!CreateChildWindow(
+            builder, *window, width, height, u"KvEntryWnd", u"EntryWnd", WS_CHILD | WS_VISIBLE)) {
         DiscardComponent(window);
         return;
     }

@@ -6,7 +6,8 @@
 #include "skin/elements/SkinElements.h"
 
 #include "entryview/window/CKvEntryWnd.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/SkinAttributes.h"
+#include "framework/base/TextValues.h"
 #include "toolkit/controls/CKvSplitPanel.h"
 #include "toolkit/windows/CKvPanel.h"
 
@@ -73,8 +74,8 @@ void OpenSplitDivider(CKvSkinBuilder& builder, CKvMapStringToString* attributes)
         ApplyFocusAttributes(builder, attributes, *divider);
     } else {
         auto* panel = new CKvPanel(CKvSplitPanel::kDividerId);
-        if (!CreateChildWindow(builder, *panel, 10, 10, u"KvPanelClass", u"Panel",
-                WS_CHILD | WS_VISIBLE)) {
+        if (!CreateChildWindow(
+                builder, *panel, 10, 10, u"KvPanelClass", u"Panel", WS_CHILD | WS_VISIBLE)) {
             DiscardComponent(panel);
             return;
         }

@@ -4,7 +4,7 @@
 #include "skin/elements/SkinCommonSteps.h"
 #include "skin/elements/SkinElements.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/SkinAttributes.h"
 #include "toolkit/core/CKvContainer.h"
 #include "toolkit/layout/CKvBorderLayout.h"
 #include "toolkit/layout/CKvBoxLayout.h"
@@ -80,8 +80,9 @@ void StartBorderLayout(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToStri
 {
     if (!builder.GetCurrentContainer() || !builder.TopComponent())
         return;
-    InstallLayout(builder, std::make_unique<CKvBorderLayout>(GetIntAttribute(attributes, u"hGap", 0),
-                               GetIntAttribute(attributes, u"vGap", 0)));
+    InstallLayout(builder,
+        std::make_unique<CKvBorderLayout>(
+            GetIntAttribute(attributes, u"hGap", 0), GetIntAttribute(attributes, u"vGap", 0)));
     builder.TopComponent()->constraint = -1;
 }
 
@@ -101,8 +102,8 @@ void StartBoxLayout(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString*
     if (!builder.GetCurrentContainer() || !builder.TopComponent())
         return;
     const INT axis = ChoiceCode(attributes, u"axis", kAxisWords, 0, {0, 1, 2, 3, 4});
-    auto layout = std::make_unique<CKvBoxLayout>(
-        axis, AlignCode(attributes), ValignCode(attributes), GetIntAttribute(attributes, u"gap", 0));
+    auto layout = std::make_unique<CKvBoxLayout>(axis, AlignCode(attributes),
+        ValignCode(attributes), GetIntAttribute(attributes, u"gap", 0));
     SetFills(*layout, attributes);
     InstallLayout(builder, std::move(layout));
 }
@@ -137,8 +138,8 @@ void StartSplitLayout(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToStrin
 {
     if (!builder.GetCurrentContainer() || !builder.TopComponent())
         return;
-    const INT orientation =
-        ChoiceCode(attributes, u"orientation", u"horizontal,vertical", 0, {0, 1});
+    const INT orientation
+        = ChoiceCode(attributes, u"orientation", u"horizontal,vertical", 0, {0, 1});
     auto layout = std::make_unique<CKvSplitLayout>(orientation);
     layout->SetDividerSize(CKvSkinBuilder::ScaledInt(attributes, u"dividerWidth", 5));
     const INT weight = GetIntAttribute(attributes, u"resizeWeight", 0);

@@ -5,7 +5,8 @@
 #include "skin/elements/SkinCommonSteps.h"
 #include "skin/elements/SkinElements.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/SkinAttributes.h"
+#include "framework/base/TextCopies.h"
 #include "skin/script/CKvSkinAppSI.h"
 #include "toolkit/cells/CKvCellEditor.h"
 #include "toolkit/cells/CKvListCellEditor.h"
@@ -60,7 +61,8 @@ void ConfigureList(CKvSkinBuilder&, const CKvMapStringToString* attributes, CKvL
         if (model.list) {
             list.SetModel(model.list);
         } else {
-            ReportName(u"listExt", u"dataModel", name, "no list model of that name; the default stays");
+            ReportName(
+                u"listExt", u"dataModel", name, "no list model of that name; the default stays");
         }
         delete model.tree;
     }
@@ -183,7 +185,8 @@ void StartListWnd(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* a
         else
             host = builder.BuildFrame(frameName.c_str());
         if (!host)
-            ReportElement(u"listWnd parent \"" + frameName + u"\"", "names no frame; the list has no host");
+            ReportElement(
+                u"listWnd parent \"" + frameName + u"\"", "names no frame; the list has no host");
     }
     const RECT rect {0, 0, std::max(0, CKvSkinBuilder::ScaledInt(attributes, u"width", 0)),
         std::max(0, CKvSkinBuilder::ScaledInt(attributes, u"height", 0))};
@@ -227,7 +230,8 @@ void StartListExt(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* a
         return;
     }
     auto* list = new CKvListExt(GetIntAttribute(attributes, u"id", 0),
-        GetIntAttribute(attributes, u"vertPolicy", 3), GetIntAttribute(attributes, u"horzPolicy", 0));
+        GetIntAttribute(attributes, u"vertPolicy", 3),
+        GetIntAttribute(attributes, u"horzPolicy", 0));
     ApplySizeAttributes(attributes, *list);
     CWnd* parent = CurrentParentWindow(builder);
     const RECT rect {0, 0, std::max(0, CKvSkinBuilder::ScaledInt(attributes, u"width", 0)),
@@ -248,7 +252,8 @@ void StartListExt(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* a
 void StartTree(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* attributes)
 {
     auto* tree = new CKvTree(GetIntAttribute(attributes, u"id", 0),
-        GetIntAttribute(attributes, u"vertPolicy", 3), GetIntAttribute(attributes, u"horzPolicy", 0));
+        GetIntAttribute(attributes, u"vertPolicy", 3),
+        GetIntAttribute(attributes, u"horzPolicy", 0));
     ApplySizeAttributes(attributes, *tree);
     CWnd* parent = CurrentParentWindow(builder);
     const RECT rect {0, 0, std::max(0, CKvSkinBuilder::ScaledInt(attributes, u"width", 0)),
@@ -264,7 +269,8 @@ void StartTree(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* attr
     tree->EnableToolTip(GetBoolAttribute(attributes, u"enableToolTip", false));
     tree->SetMultiExpansion(GetBoolAttribute(attributes, u"multiExpansion", false));
     tree->SetMultiSelection(GetBoolAttribute(attributes, u"multiSelection", false));
-    tree->SetExpansionMode(GetChoiceAttribute(attributes, u"expansion", u"single,double", 0) == 1 ? 1 : 0);
+    tree->SetExpansionMode(
+        GetChoiceAttribute(attributes, u"expansion", u"single,double", 0) == 1 ? 1 : 0);
     tree->SetSelectionMode(GetChoiceAttribute(attributes, u"selection", u"mouse,checkbox", 0) == 1
             ? CKvTreeItems::kSelectByCheckBox
             : CKvTreeItems::kSelectByMouse);
@@ -274,7 +280,8 @@ void StartTree(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* attr
         if (model.tree)
             tree->SetModel(model.tree);
         else
-            ReportName(u"tree", u"dataModel", name, "no tree model of that name; the default stays");
+            ReportName(
+                u"tree", u"dataModel", name, "no tree model of that name; the default stays");
         delete model.list;
     }
     if (const WCHAR* name = CKvSkinBuilder::Attribute(attributes, u"renderer")) {

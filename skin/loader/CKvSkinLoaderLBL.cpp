@@ -1,7 +1,7 @@
 #include "skin/loader/CKvSkinLoaderLBL.h"
 
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "skin/loader/CKvSkinBuilder.h"
 #include "skin/script/KvScriptDiagnostics.h"
 

@@ -5,7 +5,7 @@
 #include "framework/base/CKvAction.h"
 #include "framework/base/CKvActionParam.h"
 #include "framework/base/CKvAppSI.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/SkinAttributes.h"
 #include "skin/loader/SkinElementTables.h"
 #include "skin/loader/SkinEntryParts.h"
 #include "skin/script/KvScriptDiagnostics.h"

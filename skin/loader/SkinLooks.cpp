@@ -4,7 +4,7 @@
 // looks.
 
 #include "framework/base/CKvConfigFile.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/SkinAttributes.h"
 #include "framework/graphics/BorderList.h"
 #include "framework/graphics/CKvBorderI.h"
 #include "framework/graphics/CKvBufferedImage.h"

@@ -9,8 +9,11 @@
 #include "framework/base/CKvLoader.h"
 #include "framework/base/CKvURL.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/PathText.h"
+#include "framework/base/TextEncoding.h"
 #include "framework/base/TextMarkup.h"
+#include "framework/base/TextRewriting.h"
+#include "framework/base/TextValues.h"
 #include "framework/graphics/LocalizedStrings.h"
 #include "framework/system/FolderAliases.h"
 #include "framework/system/ShellOps.h"
@@ -317,7 +320,10 @@ WCHAR* OpTranslate(Params* params, void* context)
                     digits += word[at];
                 else
                     break;
-            homograph = digits.empty() ? 0 : INT(std::min<long long>(std::stoll(std::string(digits.begin(), digits.end())), INT_MAX));
+            homograph = digits.empty()
+                ? 0
+                : INT(std::min<long long>(
+                    std::stoll(std::string(digits.begin(), digits.end())), INT_MAX));
             word.resize(caret);
         }
     }
@@ -384,10 +390,12 @@ std::u16string LocalizeText(const std::u16string& text)
     const std::u16string reference = text.substr(1, semicolon - 1);
     const std::u16string rest = text.substr(semicolon + 1);
     const bool digits = !reference.empty()
-        && std::all_of(reference.begin(), reference.end(), [](WCHAR c) { return c >= u'0' && c <= u'9'; });
+        && std::all_of(
+            reference.begin(), reference.end(), [](WCHAR c) { return c >= u'0' && c <= u'9'; });
     if (!digits || reference.size() > 9)
         return rest;
-    const std::u16string localized = languageString(INT(std::stol(std::string(reference.begin(), reference.end()))));
+    const std::u16string localized
+        = languageString(INT(std::stol(std::string(reference.begin(), reference.end()))));
     return localized.empty() ? rest : localized;
 }
 
@@ -459,7 +467,8 @@ WCHAR* OpSetRandomText(Params* params, void* context)
         std::vector<std::u16string> texts;
         for (INT number = 1; number <= count && number <= 100000; ++number) {
             const std::string name = "text" + std::to_string(number);
-            texts.push_back(ParamText(params, std::u16string(name.begin(), name.end()).c_str(), context));
+            texts.push_back(
+                ParamText(params, std::u16string(name.begin(), name.end()).c_str(), context));
         }
         chosen = texts[std::size_t(NextRandom() % count)];
         CutAt(chosen, u'#');
@@ -473,7 +482,8 @@ WCHAR* OpSetRandomText(Params* params, void* context)
 
 WCHAR* OpSelectText(Params* params, void* context)
 {
-    auto* edit = dynamic_cast<CKvBaseEdit*>(FindComponentByName(ParamText(params, u"edit", context)));
+    auto* edit
+        = dynamic_cast<CKvBaseEdit*>(FindComponentByName(ParamText(params, u"edit", context)));
     const INT start = GetActionParamInt(-1, params, u"start", context);
     const INT end = GetActionParamInt(-1, params, u"end", context);
     if (edit)
@@ -668,8 +678,11 @@ WCHAR* OpLoadFromSkin(Params* params, void* context)
         std::vector<BYTE> buffer(static_cast<std::size_t>(kMaxResourceBytes));
         INT size = 0;
         BYTE typeCode = 0;
-        if (loader->ReadFromAny(nullptr, name.c_str(), &typeCode, buffer.data(), &size, INT(buffer.size())) && size > 0)
-            bytes.assign(reinterpret_cast<const char*>(buffer.data()), std::size_t(std::min(size, kSkinTextBytes)));
+        if (loader->ReadFromAny(
+                nullptr, name.c_str(), &typeCode, buffer.data(), &size, INT(buffer.size()))
+            && size > 0)
+            bytes.assign(reinterpret_cast<const char*>(buffer.data()),
+                std::size_t(std::min(size, kSkinTextBytes)));
     }
     if (input == output) {
         std::vector<WCHAR> wide(bytes.size() + 1, 0);

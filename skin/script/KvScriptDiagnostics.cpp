@@ -1,6 +1,6 @@
 #include "skin/script/KvScriptDiagnostics.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "framework/graphics/KvDiagnostics.h"
 
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "framework/base/CKvConfigFile.h"
 #include "framework/base/CKvDirMBXLoader.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/SkinAttributes.h"
 #include "framework/graphics/CKvBorderI.h"
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/KvDiagnostics.h"

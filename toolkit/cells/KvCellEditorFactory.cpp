@@ -1,6 +1,6 @@
 #include "toolkit/cells/KvCellEditorFactory.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextValues.h"
 #include "toolkit/cells/CKvListCellEditor.h"
 #include "toolkit/cells/CKvTreeCellEditor.h"
 

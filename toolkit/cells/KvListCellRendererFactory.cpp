@@ -1,6 +1,6 @@
 #include "toolkit/cells/KvListCellRendererFactory.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextValues.h"
 #include "framework/graphics/KvToolkitServices.h"
 #include "toolkit/cells/CKvBasicListCellRenderer.h"
 

@@ -1,7 +1,7 @@
 #include "toolkit/controls/CKvBaseEdit.h"
 
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvUIManager.h"

@@ -2,7 +2,7 @@
 #include "toolkit/controls/CKvEdit.h"
 
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "framework/system/Clipboard.h"
 

@@ -1,7 +1,7 @@
 #include "toolkit/controls/CKvMultiEditRows.h"
 
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextRewriting.h"
 #include "framework/graphics/CKvGUIUtils.h"
 
 #include <algorithm>

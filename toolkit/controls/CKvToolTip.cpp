@@ -2,7 +2,7 @@
 
 #include "framework/base/CKvConfigFile.h"
 #include "framework/base/CKvString.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "framework/graphics/BorderList.h"
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvColorCache.h"

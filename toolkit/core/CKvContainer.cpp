@@ -2,7 +2,8 @@
 
 #include "framework/base/CKvString.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
+#include "framework/base/TextValues.h"
 #include "framework/graphics/CKvBackPersDC.h"
 #include "framework/graphics/CKvBorderI.h"
 #include "framework/graphics/CKvGUIUtils.h"

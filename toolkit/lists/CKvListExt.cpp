@@ -1,7 +1,6 @@
 #include "toolkit/lists/CKvListExt.h"
 
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
 #include "framework/graphics/CKvBorderI.h"
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvFont.h"

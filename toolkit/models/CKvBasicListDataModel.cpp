@@ -4,7 +4,8 @@
 #include "framework/base/CKvString.h"
 #include "framework/base/EngineHooks.h"
 #include "framework/base/TextCollation.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
+#include "framework/base/TextEncoding.h"
 
 #include <algorithm>
 #include <string>

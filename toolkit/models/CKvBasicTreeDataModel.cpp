@@ -1,6 +1,6 @@
 #include "toolkit/models/CKvBasicTreeDataModel.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 
 CKvBasicTreeDataModel::CKvBasicTreeDataModel()
     : m_root(std::make_unique<Node>())

@@ -1,6 +1,6 @@
 #include "toolkit/models/CKvFileChooserTreeDataItem.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 
 CKvFileChooserTreeDataItem::CKvFileChooserTreeDataItem(const NETRESOURCEW& resource)
     : m_scope(resource.dwScope)

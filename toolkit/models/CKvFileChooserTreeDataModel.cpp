@@ -1,7 +1,8 @@
 #include "toolkit/models/CKvFileChooserTreeDataModel.h"
 
 #include "framework/base/CKvFile.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/PathText.h"
+#include "framework/base/TextCopies.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/FileApi.h"

@@ -1,7 +1,7 @@
 #include "toolkit/models/CKvListDataModel.h"
 
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 #include "toolkit/models/CKvListDataModelClient.h"
 
 CKvListDataModel::~CKvListDataModel()

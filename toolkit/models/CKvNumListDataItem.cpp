@@ -1,6 +1,6 @@
 #include "toolkit/models/CKvNumListDataItem.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextValues.h"
 
 bool CKvNumListDataItem::Matches(const WCHAR* text)
 {

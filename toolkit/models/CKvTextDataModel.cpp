@@ -1,7 +1,7 @@
 #include "toolkit/models/CKvTextDataModel.h"
 
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 
 #include <vector>
 

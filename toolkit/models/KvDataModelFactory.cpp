@@ -1,6 +1,6 @@
 #include "toolkit/models/KvDataModelFactory.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextValues.h"
 #include "toolkit/models/CKvBasicListDataModel.h"
 #include "toolkit/models/CKvBasicTreeDataModel.h"
 #include "toolkit/models/CKvFileChooserTreeDataModel.h"

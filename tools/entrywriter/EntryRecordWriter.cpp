@@ -15,8 +15,8 @@ public:
     explicit RecordWriter(const EntryWriterClasses& classes)
         : m_classes(classes)
     {
-        m_thirdClass = (classes.header136 & 1) ? classes.secondClass : classes.keyClass;
-        m_fourthClass = (classes.header136 & 2) ? classes.secondClass : classes.keyClass;
+        m_thirdClass = (classes.classFlags & 1) ? classes.secondClass : classes.keyClass;
+        m_fourthClass = (classes.classFlags & 2) ? classes.secondClass : classes.keyClass;
     }
 
     bool Write(const EntrySource& entry)
@@ -168,7 +168,7 @@ private:
     bool Sense(const EntrySourceSense& block, bool second)
     {
         const int blockClass = second ? m_classes.secondClass : m_classes.keyClass;
-        const bool fixed = m_classes.header131 != 0;
+        const bool fixed = m_classes.fixedListLength != 0;
         if (fixed ? block.fields[0].has_value() : !block.firstFieldList.empty())
             return Fail("the bit-0 field is a list exactly when header 131 is not 0");
         const bool hasFirst = fixed ? !block.firstFieldList.empty() : block.fields[0].has_value();
@@ -180,7 +180,7 @@ private:
         U8(flags);
         if (hasFirst) {
             if (fixed) {
-                if (block.firstFieldList.size() != m_classes.header131)
+                if (block.firstFieldList.size() != m_classes.fixedListLength)
                     return Fail("the first field list holds as many texts as header 131 says");
                 for (const std::string& text : block.firstFieldList)
                     Field(text, blockClass, kFieldFlagKeyB);
@@ -194,7 +194,7 @@ private:
             if (!block.subLists[k])
                 continue;
             const EntrySourceSubList& list = *block.subLists[k];
-            const int kind = EntrySubListKind(second, k, m_classes.header131);
+            const int kind = EntrySubListKind(second, k, m_classes.fixedListLength);
             if (kind == kSubListTranslations) {
                 if (list.translations.size() > 255)
                     return Fail("a sub-list holds at most 255 records");
@@ -204,7 +204,7 @@ private:
                         return false;
                 continue;
             }
-            if (kind == kSubListFixed && list.texts.size() != m_classes.header131)
+            if (kind == kSubListFixed && list.texts.size() != m_classes.fixedListLength)
                 return Fail("a fixed sub-list holds as many texts as header 131 says");
             if (kind == kSubListCounted) {
                 if (list.texts.size() > 255)
@@ -260,7 +260,7 @@ Expected<std::vector<std::uint8_t>, std::string> BuildEntryDictionary(const Entr
     const std::vector<EntryDictionaryItem>& entries, LdBuildOptions options)
 {
     const EntryWriterClasses classes {
-        options.keyClass, options.secondClass, options.header131, options.header136};
+        options.keyClass, options.secondClass, options.fixedListLength, options.classFlags};
     std::vector<LdBuildItem> items(entries.size() + 1);
     std::vector<std::vector<ScrambledField>> fields(items.size());
     for (std::size_t n = 0; n < items.size(); ++n) {

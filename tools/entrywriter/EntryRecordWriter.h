@@ -54,8 +54,8 @@ struct EntrySource {
 struct EntryWriterClasses {
     std::uint8_t keyClass = 0; // header 118
     std::uint8_t secondClass = 0; // header 119
-    std::uint8_t header131 = 0;
-    std::uint32_t header136 = 0;
+    std::uint8_t fixedListLength = 0;
+    std::uint32_t classFlags = 0;
 };
 
 struct EntryRecordBytes {

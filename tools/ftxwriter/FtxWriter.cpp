@@ -378,8 +378,8 @@ Expected<FtxBuildReport, std::string> FtxBuildIndex(
             [](const std::string& head) { return !head.empty(); }))
         report.classes |= 1u << FtxPartCategory(kFtxPartHeadword, 0);
     LdBuildOptions options;
-    options.header196 = FtxPackWidths(report.widths);
-    options.header136 = report.classes; // kFtxClassesField
+    options.postingWidths = FtxPackWidths(report.widths);
+    options.classFlags = report.classes; // kFtxClassesField
     options.defaultKind = kFtxItemKind;
     options.itemsWithoutKind = static_cast<std::uint32_t>(items.size());
     auto built = LdBuild(items, options);

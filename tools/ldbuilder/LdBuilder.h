@@ -35,10 +35,10 @@ struct LdBuildOptions {
     std::uint8_t terminalOffset = 64;
     std::uint8_t keyClass = 0; // header 118: initial class of index keys and entry texts
     std::uint8_t secondClass = 0; // header 119
-    std::uint8_t header131 = 0;
-    std::uint32_t header136 = 0;
+    std::uint8_t fixedListLength = 0;
+    std::uint32_t classFlags = 0;
     std::optional<std::uint32_t> entryCount; // header 140; default: the item count
-    std::uint16_t header196 = 0;
+    std::uint16_t postingWidths = 0;
     std::uint16_t headerFlags = 0; // further flags of the header (0x80: the words inflect)
     // Called for each real item once every item has its place: its number, its offset from the
     // data base (kind byte included) and its stored bytes after the kind byte, which it may

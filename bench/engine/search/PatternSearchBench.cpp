@@ -1,6 +1,7 @@
-// Wildcard and anagram searches over the large FreeDict-based dictionary (freedict/data/en-de-freedict1.lld, its first part,
-// built by the target make_freedict_data; the cases skip when it is absent), with the headword
-// cache cold (every entry read) and warm; and saving a user dictionary of 10,000 items.
+// Wildcard and anagram searches over the large FreeDict-based dictionary
+// (freedict/data/en-de-freedict1.lld, its first part, built by the target make_freedict_data; the
+// cases skip when it is absent), with the headword cache cold (every entry read) and warm; and
+// saving a user dictionary of 10,000 items.
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/files/LdContainer.h"
@@ -66,7 +67,7 @@ void PatternSearch(benchmark::State& state, bool warm)
         benchmark::DoNotOptimize(out);
     }
     state.counters["found"] = found;
-    state.counters["entries"] = static_cast<double>(container.header140);
+    state.counters["entries"] = static_cast<double>(container.entryCount);
     DictClose();
 }
 

@@ -6,7 +6,7 @@
 
 #include "app/shell/FrameFactory.h"
 #include "framework/base/CKvMapStringToString.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 #include "platform/gdi/SurfaceDc.h"
 #include "toolkit/core/KvToolkitState.h"
 

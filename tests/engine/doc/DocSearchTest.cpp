@@ -33,8 +33,7 @@ protected:
     // A user-relations slot in direction 0, with a dictionary of its own.
     void UseUserGroups()
     {
-        userfixtures::AttachToSlot(
-            m_folder, m_options.context.setIndex, 0, 5, kSlotUserRelations);
+        userfixtures::AttachToSlot(m_folder, m_options.context.setIndex, 0, 5, kSlotUserRelations);
     }
 
     std::u16string GroupLines(const char* group)
@@ -124,26 +123,28 @@ TEST_F(DocSearchTest, GroupsKeepTheirNewestFiftyLines)
     std::u16string lines;
     for (int i = 0; i < 60; ++i)
         lines += u"w" + std::u16string(1, static_cast<char16_t>(u'A' + i)) + u"\r\n";
-    ASSERT_TRUE(UsrSlotStoreGroup(*DictGetSet(m_options.context.setIndex), 0, 5, "$Default", lines));
+    ASSERT_TRUE(
+        UsrSlotStoreGroup(*DictGetSet(m_options.context.setIndex), 0, 5, "$Default", lines));
     DictContext& context = m_options.context;
-    EXPECT_TRUE(UsrAddWord("$Default", context, 3, u"new^2"));
+    EXPECT_TRUE(UsrAddWord("$Default", context, kModeContextDirection, u"new^2"));
     const std::u16string kept = GroupLines("$Default");
     EXPECT_EQ(std::count(kept.begin(), kept.end(), u'\n'), 51);
     EXPECT_EQ(kept.substr(0, 5), u"wK\r\nw");
     EXPECT_EQ(kept.substr(kept.size() - 5), u"new\r\n");
-    EXPECT_FALSE(UsrAddWord("$Default", context, 3, u"new")); // already there: unchanged
-    EXPECT_FALSE(UsrAddWord("$Default", context, 3, u""));
+    // Already there: unchanged.
+    EXPECT_FALSE(UsrAddWord("$Default", context, kModeContextDirection, u"new"));
+    EXPECT_FALSE(UsrAddWord("$Default", context, kModeContextDirection, u""));
 
     // A long word keeps its line end; the next word gets a line of its own.
-    EXPECT_TRUE(UsrAddWord("Long", context, 3, std::u16string(400, u'\u00e9')));
-    EXPECT_TRUE(UsrAddWord("Long", context, 3, u"next"));
+    EXPECT_TRUE(UsrAddWord("Long", context, kModeContextDirection, std::u16string(400, u'\u00e9')));
+    EXPECT_TRUE(UsrAddWord("Long", context, kModeContextDirection, u"next"));
     const std::u16string longGroup = GroupLines("Long");
     EXPECT_EQ(longGroup.substr(longGroup.size() - 7), u"\nnext\r\n");
     EXPECT_EQ(std::count(longGroup.begin(), longGroup.end(), u'\n'), 2);
     EXPECT_EQ(longGroup.find(u'\r'), longGroup.find(u'\n') - 1);
 
     // No user-relations slot in that direction: nothing is recorded.
-    EXPECT_FALSE(UsrAddWord("$Default", context, 1, u"x"));
+    EXPECT_FALSE(UsrAddWord("$Default", context, kModeOppositeOfEntry, u"x"));
     EXPECT_TRUE(UsrLineEquals(u"a\r\nb", u"a\r\nc"));
     EXPECT_FALSE(UsrLineEquals(u"a\r\n", u"ab\r\n"));
     EXPECT_EQ(UsrGroupWithLine(u"a\r\nb", u"c\r\n"), u"a\r\nb\r\nc\r\n");

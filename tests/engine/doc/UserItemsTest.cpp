@@ -96,7 +96,7 @@ TEST_F(UserItemsTest, HistoryIsKeptInTheUserRelationsFile)
     EXPECT_GT(DocLookupWord(m_options, u"bank", 0, kInputTyped, nullptr), 0);
     EXPECT_GT(DocLookupWord(m_options, u"house", 0, kInputTyped, nullptr), 0);
     EXPECT_EQ(Group(kHistoryGroup), u"house\r\nbank\r\n");
-    EXPECT_TRUE(UsrAddWord("Kitchen", m_options.context, 3, u"house"));
+    EXPECT_TRUE(UsrAddWord("Kitchen", m_options.context, kModeContextDirection, u"house"));
 
     const std::string file = m_dir.File("ende-rel.uth");
     Reopen();
@@ -222,7 +222,7 @@ TEST_F(UserItemsTest, UserItemsAndGroupsAreMergedIntoTheWordLists)
     ASSERT_GT(DocLookupWord(m_options, u"house", 0, kInputTyped, nullptr), 0);
     const std::uint32_t house = context.results[0];
     ASSERT_EQ(EntryIdDecode(house).slot, 0);
-    EXPECT_TRUE(UsrAddWord("Kitchen", context, 3, u"house"));
+    EXPECT_TRUE(UsrAddWord("Kitchen", context, kModeContextDirection, u"house"));
     const std::uint32_t phrase = UsrAddItem(context, kSlotUser);
     EXPECT_TRUE(UsrSetItemText(context, phrase, u"house-bank", "e", u"Hausbank\0"s, u""));
     const std::uint32_t kitchen = EntryIdMake(

@@ -413,8 +413,8 @@ TEST(EntryRecord, ClassesAndFixedListsFollowTheHeader)
     const struct {
         const char* what;
         std::uint8_t secondClass;
-        std::uint32_t header136;
-        std::uint8_t header131;
+        std::uint32_t classFlags;
+        std::uint8_t fixedListLength;
     } cases[] = {
         {"second class: symbols", kClassSymbol, 0, 0},
         {"third and fourth classes from header 119", kClassSymbol, 3, 0},
@@ -428,29 +428,29 @@ TEST(EntryRecord, ClassesAndFixedListsFollowTheHeader)
         EntrySourceGroup& group = entry.groups.emplace_back();
         EntrySourceSense& first = group.senses[0].emplace();
         EntrySourceSense& second = group.senses[1].emplace();
-        if (c.header131 != 0) {
+        if (c.fixedListLength != 0) {
             first.firstFieldList = {"one", mixed};
             first.subLists[1].emplace().texts = {"x", "y"};
         } else {
             first.fields[0] = mixed;
             first.subLists[1].emplace().texts = {mixed};
         }
-        if (c.header131 != 0)
+        if (c.fixedListLength != 0)
             second.firstFieldList = {mixed, "two"};
         else
             second.fields[0] = mixed;
         EntrySourceSubList& colls = second.subLists[2].emplace();
         colls.translations.resize(1);
         colls.translations[0].pairs = {{mixed, mixed}};
-        const EntryWriterClasses classes {0, c.secondClass, c.header131, c.header136};
+        const EntryWriterClasses classes {0, c.secondClass, c.fixedListLength, c.classFlags};
         auto record = WriteEntryRecord(entry, classes);
         ASSERT_TRUE(record.has_value()) << (record ? "" : record.error());
         ScrambleRecord(record->bytes, record->fields, kKeyA, kKeyB, 16);
 
         KeyedContainer keyed(kKeyA, kKeyB);
-        keyed.container.header119 = c.secondClass;
-        keyed.container.header136 = c.header136;
-        keyed.container.header131 = c.header131;
+        keyed.container.secondClass = c.secondClass;
+        keyed.container.classFlags = c.classFlags;
+        keyed.container.fixedListLength = c.fixedListLength;
         RecordPtr decoded(EntrDecode(keyed.container, record->bytes, 16, kEntrReadAll));
         ASSERT_NE(decoded, nullptr);
         const EntryPart& part = decoded->parts[0];
@@ -461,7 +461,7 @@ TEST(EntryRecord, ClassesAndFixedListsFollowTheHeader)
         EXPECT_EQ(Text(EntrGetPartField(decoded.get(), 0, true, 0)), mixed);
         const EntrySenseBlock& block = *decoded->groups[0].senses[0];
         const char* list[4] = {};
-        if (c.header131 != 0) {
+        if (c.fixedListLength != 0) {
             EXPECT_EQ(block.firstFieldList.kind, kSubListFixed);
             ASSERT_EQ(block.firstFieldList.count, 2);
             EXPECT_EQ(Text(block.fields[0]), "one");

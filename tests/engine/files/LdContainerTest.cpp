@@ -43,7 +43,7 @@ Read ReadItem(LdContainer& c, std::uint32_t n)
 {
     Read result;
     std::size_t length = 0;
-    std::unique_ptr<std::uint8_t[]> data(LdReadEntry(n, c, &result.kind, nullptr, 0, &length));
+    std::unique_ptr<std::uint8_t[]> data(LdReadEntry(n, c, &result.kind, &length));
     if (!data)
         return result;
     result.ok = true;
@@ -145,14 +145,14 @@ TEST(LdContainer, BuilderToReaderRoundTrips)
 
             std::size_t length = 0;
             std::uint8_t small[4];
-            EXPECT_EQ(LdReadEntry(7, c, nullptr, small, sizeof(small), &length), nullptr);
+            EXPECT_EQ(LdReadEntry(7, c, nullptr, small, &length), nullptr);
             EXPECT_EQ(length, TextBytes("<skin \\'e/>").size()); // the unpacked size is needed
             std::uint8_t buffer[64];
-            EXPECT_EQ(LdReadNamedEntry(0, "settings", c, buffer, sizeof(buffer), &length), buffer);
+            EXPECT_EQ(LdReadNamedEntry(0, "settings", c, buffer, &length), buffer);
             EXPECT_EQ(Bytes(buffer, buffer + 9), BytesOf("color=red"));
-            EXPECT_EQ(LdReadNamedEntry(0, "skin.xml", c, buffer, sizeof(buffer), &length), buffer);
+            EXPECT_EQ(LdReadNamedEntry(0, "skin.xml", c, buffer, &length), buffer);
             EXPECT_STREQ(reinterpret_cast<const char*>(buffer), "<skin \\'e/>");
-            EXPECT_EQ(LdReadNamedEntry(0, "missing", c, buffer, sizeof(buffer), &length), nullptr);
+            EXPECT_EQ(LdReadNamedEntry(0, "missing", c, buffer, &length), nullptr);
             EXPECT_EQ(length, 0u);
             LdClose(c);
             EXPECT_EQ(c.file, INVALID_HANDLE_VALUE);
@@ -257,7 +257,7 @@ TEST(LdContainer, HeaderOnlyAndFailedOpens)
     EXPECT_EQ(header.file, INVALID_HANDLE_VALUE); // closed, and not kept as a stale number
     EXPECT_EQ(header.defaultKind, kEntryKind);
     EXPECT_EQ(header.itemsWithoutKind, kItemsWithoutKind);
-    EXPECT_EQ(header.header140, 11u);
+    EXPECT_EQ(header.entryCount, 11u);
     EXPECT_EQ(Find(header, "abc"), Items {});
     EXPECT_FALSE(ReadItem(header, 2).ok);
     LdClose(header);
@@ -470,7 +470,7 @@ TEST(LdContainer, PackedTextItemsComeBackWhole)
 
         std::vector<std::uint8_t> small(stored);
         std::size_t length = 0;
-        EXPECT_EQ(LdReadEntry(1, c, nullptr, small.data(), small.size(), &length), nullptr);
+        EXPECT_EQ(LdReadEntry(1, c, nullptr, small, &length), nullptr);
         EXPECT_EQ(length, m.expected.size() + 1);
     }
 }

@@ -57,12 +57,12 @@ void Exercise(LdContainer& c, std::mt19937& random)
         ASSERT_LE(count, static_cast<int>(kLdMaxItemsFound));
         std::uint32_t item = 0;
         LdFindNearest(key, c, item);
-        LdReadNamedEntry(0, key, c, buffer, sizeof(buffer), &length);
+        LdReadNamedEntry(0, key, c, buffer, &length);
     }
     for (std::uint32_t n = 0; n < 14; ++n) {
         std::uint8_t kind = 0;
-        delete[] LdReadEntry(n, c, &kind, nullptr, 0, &length);
-        LdReadEntry(n, c, &kind, buffer, sizeof(buffer), &length);
+        LdReadEntry(n, c, &kind, &length);
+        LdReadEntry(n, c, &kind, buffer, &length);
     }
     std::uint32_t itemLength = 0;
     LdGetItemOffset(c, static_cast<std::uint32_t>(random()), &itemLength);

@@ -1,5 +1,5 @@
-#include "engine/files/LdContainer.h"
 #include "engine/files/FtxFormat.h"
+#include "engine/files/LdContainer.h"
 #include "engine/search/FullTextIndex.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/QueryText.h"
@@ -383,7 +383,7 @@ TEST(FullTextWidths, AHandAssembledPostingListIsRead)
     std::vector<LdBuildItem> items(4);
     items[1].data = {0x02, 0x00, 0x00, 0x02, 0x10, 0x0C, 0x00, 0x00, 0, 0, 0, 0};
     LdBuildOptions options;
-    options.header196 = 0x0A64; // w0 4, w1 6, w2 10
+    options.postingWidths = 0x0A64; // w0 4, w1 6, w2 10
     options.defaultKind = kFtxItemKind;
     auto index = LdBuild(items, options);
     ASSERT_TRUE(index.has_value());

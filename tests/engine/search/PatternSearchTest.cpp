@@ -277,7 +277,7 @@ TEST(PatternSearchDamage, EntryCountInTheHeaderIsCappedByTheItems)
         LdContainer container;
         ASSERT_EQ(LdOpen(container, dir.File("xx-yy-count.lld").c_str(), kDictDataOpenFlags), 0);
         EXPECT_EQ(LdItemCount(container), 16u); // the title and 15 entries
-        EXPECT_EQ(container.header140, std::min(stated, 16u));
+        EXPECT_EQ(container.entryCount, std::min(stated, 16u));
         std::uint32_t out[64];
         const int found = PatternSearchIndex(container, "*", kPatternWildcard, out, std::size(out));
         EXPECT_EQ(found, static_cast<int>(std::min(stated, 16u)) - 1);

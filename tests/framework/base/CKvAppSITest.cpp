@@ -1,7 +1,7 @@
 #include "framework/base/CKvAppSI.h"
 
 #include "framework/base/CKvDirMBXLoader.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 #include "platform/fs/FileApi.h"
 #include "tests/framework/base/FakeConfig.h"
 #include "tests/framework/base/FakeEngine.h"

@@ -1,6 +1,6 @@
 #include "framework/base/CKvConfigFile.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "platform/base/Utf.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "framework/base/CKvString.h"
 
 #include "framework/base/TextCollation.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "platform/gdi/Gdi.h"
 #include "tests/framework/base/FakeConfig.h"
 #include "tests/framework/base/FakeEngine.h"

@@ -5,7 +5,7 @@
 #include "framework/base/CKvDirMBXLoader.h"
 #include "framework/base/CKvMediaSet.h"
 #include "framework/base/ContentType.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 #include "platform/base/Utf.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/WinUser.h"

@@ -2,7 +2,7 @@
 
 #include "framework/base/CKvInputStream.h"
 #include "framework/base/CKvXMLNode.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "tests/framework/base/FakeEngine.h"
 #include "tests/support/TempDir.h"
 
@@ -425,46 +425,70 @@ TEST(CKvFileInputStream, ReadsBytes)
 namespace {
 
 // Every byte of a good skin text replaced in turn by each of the characters the reader treats
-// specially, then the text cut at every length: each must parse without a fault (the sanitizers
-// watch for reads past the text).
+// specially, then the text cut at every length. A damaged text reads alike in every form: as
+// UTF-16 and as 8-bit text it gives the same events, and as engine text the same events as in
+// the ANSI code page unless its markup holds a backslash. A cut text gives the
+// events of the whole text up to the cut: the last one may be a character run cut short.
+std::vector<std::string> ParseNarrowEvents(const std::string& text, INT encoding, bool textRuns)
+{
+    CKvXMLSAXParser parser;
+    Recorder recorder;
+    parser.AddHandler(&recorder);
+    parser.SetTextRuns(textRuns);
+    parser.ParseNarrow(text.c_str(), encoding);
+    return recorder.events;
+}
+
 TEST(CKvXMLSAXParser, DamagedTextsNeverFault)
 {
     ScopedEngineHooks engine(fakeengine::Hooks());
     const std::string good = "<!DOCTYPE s [<!ENTITY e \"v\">]><s a='1' b=\"&e;&lt;\"><!-- c --><t "
                              "x=\"y z\">text\\u00e9</t></s>";
     const char damage[] = {'<', '>', '"', '\'', '&', ';', '\\', '/', '!', '-', '=', ' ', '\n'};
-    for (const INT encoding : {kEncodingAnsi, kEncodingEngine}) {
-        for (std::size_t at = 0; at < good.size(); ++at) {
-            for (const char c : damage) {
-                std::string text = good;
-                text[at] = c;
-                CKvXMLSAXParser parser;
-                Recorder recorder;
-                parser.AddHandler(&recorder);
-                parser.SetTextRuns((at & 1) != 0);
-                parser.ParseNarrow(text.c_str(), encoding);
-                // Plain ASCII reads the same as 8-bit text and as UTF-16 (the recorder marks
-                // 8-bit character runs with '"', UTF-16 ones with '\'').
-                std::vector<std::string> narrow = recorder.events;
-                for (std::string& event : narrow) {
-                    if (!event.empty() && event[0] == '"')
-                        event[0] = '\'';
-                }
-                recorder.events.clear();
-                const std::u16string wide(text.begin(), text.end());
-                parser.ParseText(wide.c_str(), encoding);
-                if (encoding == kEncodingAnsi) {
-                    EXPECT_EQ(recorder.events, narrow) << text;
-                }
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const char c : damage) {
+            std::string text = good;
+            text[at] = c;
+            SCOPED_TRACE(text);
+            const bool textRuns = (at & 1) != 0;
+            // Plain ASCII reads the same as 8-bit text and as UTF-16 (the recorder marks 8-bit
+            // character runs with '"', UTF-16 ones with '\'').
+            const std::vector<std::string> ansi = ParseNarrowEvents(text, kEncodingAnsi, textRuns);
+            std::vector<std::string> narrow = ansi;
+            for (std::string& event : narrow) {
+                if (!event.empty() && event[0] == '"')
+                    event[0] = '\'';
             }
-        }
-        for (std::size_t size = 0; size <= good.size(); ++size) {
-            const std::string text = good.substr(0, size);
             CKvXMLSAXParser parser;
             Recorder recorder;
             parser.AddHandler(&recorder);
-            parser.SetTextRuns(true);
-            parser.ParseNarrow(text.c_str(), encoding);
+            parser.SetTextRuns(textRuns);
+            const std::u16string wide(text.begin(), text.end());
+            parser.ParseText(wide.c_str(), kEncodingAnsi);
+            EXPECT_EQ(recorder.events, narrow);
+
+            // Without a backslash in its markup, engine text reads as ANSI text does (character
+            // runs reach the handlers as they are).
+            if (c != '\\') {
+                EXPECT_EQ(ParseNarrowEvents(text, kEncodingEngine, textRuns), ansi);
+            }
+        }
+    }
+    for (const INT encoding : {kEncodingAnsi, kEncodingEngine}) {
+        const std::vector<std::string> whole = ParseNarrowEvents(good, encoding, true);
+        ASSERT_FALSE(whole.empty());
+        for (std::size_t size = 0; size <= good.size(); ++size) {
+            SCOPED_TRACE(size);
+            const std::vector<std::string> cut
+                = ParseNarrowEvents(good.substr(0, size), encoding, true);
+            ASSERT_LE(cut.size(), whole.size());
+            for (std::size_t i = 0; i < cut.size(); ++i) {
+                if (i + 1 < cut.size()) {
+                    EXPECT_EQ(cut[i], whole[i]);
+                } else {
+                    EXPECT_TRUE(whole[i].starts_with(cut[i])) << cut[i] << " / " << whole[i];
+                }
+            }
         }
     }
 }

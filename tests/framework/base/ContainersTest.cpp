@@ -3,7 +3,7 @@
 #include "framework/base/CKvPointerArray.h"
 #include "framework/base/CKvRect.h"
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "framework/base/CKvString.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextCollation.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

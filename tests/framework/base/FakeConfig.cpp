@@ -1,6 +1,6 @@
 #include "tests/framework/base/FakeConfig.h"
 
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 
 namespace fakeconfig {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextCopies.h"
 #include "framework/graphics/CKvFontCache.h"
 #include "framework/graphics/CKvGUIUtils.h"
 #include "platform/base/Random.h"

@@ -1,5 +1,5 @@
 #include "framework/base/KvAlloc.h"
-#include "framework/base/TextHelpers.h"
+#include "framework/base/TextEncoding.h"
 #include "toolkit/models/CKvListDataModel.h"
 #include "toolkit/models/CKvListDataModelClient.h"
 #include "toolkit/models/CKvNumListDataItem.h"
