@@ -28,3 +28,5 @@ inline constexpr DWORD kDisplayStayOnTop = 1u << 5;
 inline constexpr DWORD kDisplayWhisper = 1u << 8;
 // The longest clipboard text looked up, in UTF-16 units (its first line).
 inline constexpr INT kClipboardWordMax = 254;
+// Points of the named font "edit" in the current face.
+inline constexpr INT kCurrentEditPoints = 9;

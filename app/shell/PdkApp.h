@@ -182,6 +182,9 @@ public:
     // The current font description for the next "ActFont" (-1 keeps a number).
     void SetFontDefaults(
         const WCHAR* face, INT height, INT charset, INT weight, INT width, INT italic) override;
+    // The skin's named fonts again, with the current face in "current", "config", "tooltip",
+    // "title" (those the skin has) and "edit" (9 points).
+    void ReloadFonts() override;
 
     // The start-up and shut-down steps of the skin interface.
     bool InitApp() override;

@@ -215,6 +215,8 @@ INT CKvKeybPanel::SendKey(Key& key, bool fromMouse)
     m_lastCharacter = character;
     if (character >= kDeadKeyLimit) {
         key.state = -1;
+        if (m_mapOnly)
+            return character;
         if (!fromMouse && character < kFirstSentCharacter && character != u'\r'
             && character != u' ')
             return 0;
@@ -247,6 +249,14 @@ INT CKvKeybPanel::PressKeyForChar(INT scanCode)
     if (IsWindow(m_hWnd))
         m_flashTimer = ::SetTimer(m_hWnd, kFlashTimerId, kFlashMilliseconds, nullptr);
     return sent;
+}
+
+INT CKvKeybPanel::MapKeyForChar(INT scanCode)
+{
+    m_mapOnly = true;
+    const INT character = PressKeyForChar(scanCode);
+    m_mapOnly = false;
+    return character;
 }
 
 void CKvKeybPanel::ReleaseKey(Key* key, bool clearDeadKey)
