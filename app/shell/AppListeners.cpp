@@ -290,8 +290,21 @@ void CPdkApp::TreeSelectionChanged(CKvTree* tree, KvTreeNode, KvTreeNode item)
         return;
     if (tree == parts->findTree) {
         const std::uint32_t entry = EntryOfItem(tree, item);
-        if (entry && document->AreListsIdle())
-            document->ShowEntry(entry, CPdkDoc::kShowFound, CPdkDoc::kShowIndex, nullptr);
+        if (!entry || !document->AreListsIdle())
+            return;
+        document->ShowEntry(entry, CPdkDoc::kShowFound, CPdkDoc::kShowIndex, nullptr);
+        // Showing the entry may have refilled the tree: the user's place in it is kept, the
+        // item of the entry selected again without telling anyone.
+        if (!tree->GetCurrentItem()) {
+            for (KvTreeNode at = tree->GetFirstChild(kTreeNodeRoot); at;
+                 at = tree->GetNextItemInOrder(at)) {
+                if (EntryOfItem(tree, at) == entry) {
+                    kvactions::QuietScope quiet(tree, true);
+                    tree->SelectItem(at, false);
+                    break;
+                }
+            }
+        }
     } else if (tree == parts->relsTree) {
         if (const std::uint32_t entry = EntryOfItem(tree, item))
             document->ShowEntryIfListsIdle(entry);

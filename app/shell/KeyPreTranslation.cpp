@@ -1,6 +1,6 @@
 #include "app/shell/KeyPreTranslation.h"
 
-#include "app/actions/DictionaryList.h"
+#include "app/shell/AppListeners.h"
 #include "app/actions/KeyboardAndLanguage.h"
 #include "app/actions/TranslateActions.h"
 #include "app/actions/UserDictionaryPanels.h"
@@ -429,10 +429,10 @@ bool CPdkApp::PreTranslateKey(MSG& message)
             document->PlayEntrySound(entry, -1, 0);
             return false;
         case kKeyF9:
-            // The grammar list switched on when it is off (the teacher and the full-text panel
-            // leave), else off (the full-text panel as the view option says); the grammar
-            // buttons' selected state is the grammar flag.
-            if (inMain && pdk && (pdk->GetDisplayFlags() & pdkactions::kGrammarBit)) {
+            // With the grammar option of the behaviour word: the grammar list switched on when it
+            // is off (the teacher and the full-text panel leave), else off (the full-text panel
+            // as the view option says); the grammar buttons' selected state is the grammar flag.
+            if (inMain && pdk && (pdk->GetAutoOptions() & kOptionGrammar)) {
                 auto* gram = dynamic_cast<CKvToggleButton*>(FindComponent(u"Gram"));
                 const bool on = gram && gram->IsSelected();
                 RunNamed(*this, u"ShowGram", u"show", on ? u"false" : u"true");
