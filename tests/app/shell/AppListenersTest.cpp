@@ -5,6 +5,7 @@
 #include "app/actions/DictionarySets.h"
 #include "app/shell/AppListeners.h"
 #include "app/shell/PdkApp.h"
+#include "app/models/CPdkListDataModel.h"
 #include "app/models/tree_data.h"
 #include "framework/base/CKvAction.h"
 #include "framework/base/CKvActionParam.h"
@@ -71,12 +72,14 @@ TEST_F(AppListeners, TheDictionaryListSelectsItsTextInTheSearchComboBoxesThatLis
     auto* other = Named<CKvListExt>(u"OtherList");
     CKvComboBox* combo = PdkBoundParts().dictCombo;
     ASSERT_TRUE(list && other && combo);
+    list->SetModel(new CPdkListDataModel());
+    other->SetModel(new CPdkListDataModel());
     for (const char16_t* text : {u"house", u"bank"}) {
-        list->AddItem(text, nullptr, false);
-        other->AddItem(text, nullptr, false);
+        list->AddItem(text, nullptr, true);
+        other->AddItem(text, nullptr, true);
     }
     for (const char16_t* text : {u"car", u"bank"})
-        combo->AddItem(text, nullptr, false);
+        combo->AddItem(text, nullptr, true);
     combo->SetSelectedIndex(0, false);
     list->SetSelectedIndex(1, true);
     EXPECT_EQ(list->GetSelectedIndex(), 1);
