@@ -5,6 +5,7 @@
 #include "app/shell/KeyPreTranslation.h"
 
 #include "app/actions/KeyboardAndLanguage.h"
+#include "app/actions/PanelSupport.h"
 #include "app/actions/UserDictionaryPanels.h"
 #include "app/shell/AppListeners.h"
 #include "app/shell/PdkApp.h"
@@ -307,6 +308,8 @@ TEST_F(KeyPreTranslationOnSample, EachKeyOfTheTableMakesItsCall)
         std::vector<std::string> calls;
         std::function<void()> prepare = nullptr;
         std::function<void()> check = nullptr;
+        // The find frame is the active frame instead of the main frame.
+        bool findFrameActive = false;
     };
     std::u16string treeBefore;
     std::uint32_t entryBefore = 0;
@@ -332,6 +335,17 @@ TEST_F(KeyPreTranslationOnSample, EachKeyOfTheTableMakesItsCall)
         {"F9 without the grammar option", 0x78, {}, Focus::WordList, {}, nullptr},
         {"Ctrl+A in the search field is the field's", 'A', {VK_CONTROL}, Focus::SearchField, {},
             lookedUp, [] { EXPECT_FALSE(HasDefaultGroup()); }},
+        {"Ctrl+A with another frame active is that frame's", 'A', {VK_CONTROL}, Focus::WordList,
+            {}, lookedUp, [] { EXPECT_FALSE(HasDefaultGroup()); }, true},
+        {"Shift+Right with another frame active", VK_RIGHT, {VK_SHIFT}, Focus::WordList, {},
+            [] { Sections(kTabSenses, true); }, nullptr, true},
+        {"Alt+Down with another frame active", VK_DOWN, {VK_MENU}, Focus::WordList, {},
+            [&treeBefore] {
+                Document().FindWord(u"b", 0, 0, 0);
+                PdkBoundParts().findTree->SelectFirstLeaf(kTreeNodeRoot);
+                treeBefore = CurrentTreeText();
+            },
+            [&treeBefore] { EXPECT_EQ(CurrentTreeText(), treeBefore); }, true},
         {"Ctrl+A keeps the headword in the user group $Default", 'A', {VK_CONTROL},
             Focus::WordList, {}, lookedUp, [] { EXPECT_TRUE(HasDefaultGroup()); }},
         {"Ctrl+K shows the keyboard", 'K', {VK_CONTROL}, Focus::WordList, {}, nullptr,
@@ -383,11 +397,23 @@ TEST_F(KeyPreTranslationOnSample, EachKeyOfTheTableMakesItsCall)
         if (row.prepare)
             row.prepare();
         FocusOn(row.focus);
+        CKvFrame* find = row.findFrameActive ? pdkpanels::FrameOf(u"EntrFind") : nullptr;
+        if (row.findFrameActive) {
+            ASSERT_TRUE(find);
+            find->SetVisible(true, true, true);
+            Pump();
+            ASSERT_EQ(m_app->GetActiveComponent(), static_cast<CKvContainer*>(find));
+        }
         Calls().clear();
         Press(row.key, row.modifiers);
         EXPECT_EQ(Calls(), row.calls);
         if (row.check)
             row.check();
+        if (find) {
+            find->SetVisible(false, false, true);
+            SetActiveWindow(m_app->GetAppMainFrame()->GetSafeHwnd());
+            Pump();
+        }
         EXPECT_EQ(m_app->GetActiveComponent(), static_cast<CKvContainer*>(m_app->GetAppMainFrame()));
     }
 }
