@@ -452,6 +452,8 @@ void CPdkApp::SetFontDefaults(
         font.width = width;
     if (italic != -1)
         font.italic = italic > 0 ? 1 : 0;
+    // The named fonts follow the new defaults at once.
+    ReloadFonts();
 }
 
 // The skin's named fonts read again, then the current face (the font chosen by the user, or the

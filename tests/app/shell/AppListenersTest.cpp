@@ -147,16 +147,21 @@ TEST_F(AppListeners, ALanguageCodeFromTheSetEditorKeepsItsTerminator)
 TEST_F(AppListeners, ReloadedFontsTakeTheCurrentFace)
 {
     IntegrationApp& app = StartListening();
+    // New defaults reload the fonts at once.
     app.SetFontDefaults(u"DejaVu Serif", 12, -1, 700, -1, -1);
-    // The skin's operation reaches the application's reload.
-    Run(u"UpdateFont");
     CKvFont* current = app.GetNamedFont(u"current");
     ASSERT_TRUE(current);
     EXPECT_EQ(std::u16string(current->GetLogFont().lfFaceName), u"DejaVu Serif");
+    // The skin's operation reaches the application's reload.
+    app.CurrentFont().face = u"DejaVu Sans Mono";
+    Run(u"UpdateFont");
+    current = app.GetNamedFont(u"current");
+    ASSERT_TRUE(current);
+    EXPECT_EQ(std::u16string(current->GetLogFont().lfFaceName), u"DejaVu Sans Mono");
     EXPECT_EQ(current->GetLogFont().lfWeight, 700);
     CKvFont* edit = app.GetNamedFont(u"edit");
     ASSERT_TRUE(edit);
-    EXPECT_EQ(std::u16string(edit->GetLogFont().lfFaceName), u"DejaVu Serif");
+    EXPECT_EQ(std::u16string(edit->GetLogFont().lfFaceName), u"DejaVu Sans Mono");
     EXPECT_EQ(edit->GetPointSize(), kCurrentEditPoints);
 }
 
