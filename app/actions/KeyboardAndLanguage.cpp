@@ -110,8 +110,12 @@ CKvKeybPanel* KeyboardPanel()
                     window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
         }
         g_state->panel = ByName<CKvKeybPanel>(u"KeybPanel");
-        if (g_state->panel)
+        if (g_state->panel) {
+            // Its keys type through the application's key listener (the search field).
+            if (CKvSkinAppSI* script = CKvSkinAppSI::Get())
+                g_state->panel->AddKeyListener(script);
             g_state->panel->InitKeyboard();
+        }
     }
     return g_state->panel;
 }

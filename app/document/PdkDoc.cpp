@@ -633,7 +633,13 @@ void CPdkDoc::SelectResultInTree(bool fire)
     if (!m_parts || !m_parts->findTree)
         return;
     CKvTree* tree = m_parts->findTree;
-    const KvTreeNode leaf = tree->SelectFirstLeaf(kTreeNodeRoot);
+    KvTreeNode leaf = nullptr;
+    {
+        // Selected without showing it: the lists' own selection, which the tree's listeners
+        // leave alone.
+        FlagCleared idle(m_listsIdle);
+        leaf = tree->SelectFirstLeaf(kTreeNodeRoot);
+    }
     if (!leaf)
         return;
     tree->EnsureVisible(leaf);

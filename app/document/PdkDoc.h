@@ -228,6 +228,11 @@ public:
     // The section tab kinds of the current options (ended by 0) and the kind shown last.
     const std::array<int, kSectionTabs + 1>& GetSectionKinds() const { return m_sectionKinds; }
     INT GetLastSectionKind() const { return m_lastSectionKind; }
+    // The section tab position (group 1) that shows a section kind; -1 for a kind no tab shows.
+    static INT SectionTabPosition(int kind);
+    // The number of records the section at `index` of the section kinds would show (0 past the
+    // kinds).
+    INT SectionTabItemCount(std::size_t index);
     bool HasExtraList() const { return m_extraList; }
     void SetExtraList(bool on) { m_extraList = on; }
 

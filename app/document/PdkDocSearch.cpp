@@ -155,6 +155,20 @@ void CPdkDoc::FillResultTabs()
     }
 }
 
+INT CPdkDoc::SectionTabPosition(int kind)
+{
+    const auto at = std::find(kSectionTabKinds.begin(), kSectionTabKinds.end(), kind);
+    return at == kSectionTabKinds.end() ? -1 : INT(at - kSectionTabKinds.begin());
+}
+
+INT CPdkDoc::SectionTabItemCount(std::size_t index)
+{
+    if (index >= m_sectionKinds.size() || !m_sectionKinds[index])
+        return 0;
+    // Counted as ShowTabResults inserts them, without a tree.
+    return InsertOutlineItems(nullptr, GetOptions().related, m_sectionKinds[index], INT(index));
+}
+
 void CPdkDoc::ShowTabResults(INT group, INT position)
 {
     if (!m_parts)

@@ -1,18 +1,32 @@
 #include "app/shell/AppListeners.h"
 
+#include "app/actions/DictionarySets.h"
 #include "app/actions/TranslateActions.h"
 #include "app/document/KelvorDocument.h"
+#include "app/document/MainParts.h"
+#include "app/document/PdkDoc.h"
+#include "app/models/tree_data.h"
+#include "engine/dict/DictionarySet.h"
+#include "engine/dict/InstalledFiles.h"
+#include "engine/text/EngineText.h"
+#include "framework/graphics/CKvFont.h"
+#include "framework/graphics/CKvFontCache.h"
 #include "app/shell/MouseHookBinding.h"
 #include "app/shell/PdkApp.h"
 #include "platform/shell/Clipboard.h"
 #include "platform/shell/FormatSet.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowCore.h"
+#include "skin/actions/KvActionFrame.h"
 #include "toolkit/controls/CKvBaseEdit.h"
+#include "toolkit/lists/CKvComboBox.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvListWnd.h"
+#include "toolkit/lists/CKvTree.h"
 #include "toolkit/windows/CKvFrame.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -256,8 +270,45 @@ void CPdkApp::ClipboardChanged(HWND window, WPARAM wParam, LPARAM lParam)
 
 // ---- The listeners of the bound components ----
 
-void CPdkApp::TreeSelectionChanged(CKvTree*, KvTreeNode, KvTreeNode)
+// The entry id a tree item carries (0 for none, a group label or another kind of data).
+static std::uint32_t EntryOfItem(CKvTree* tree, KvTreeNode item)
 {
+    if (!item || item == kTreeNodeRoot)
+        return 0;
+    const auto* data = dynamic_cast<const tree_data*>(tree->GetItemData(item));
+    return data ? data->GetId() : 0;
+}
+
+// The results tree shows the selected entry unless the document is refilling its lists (their
+// selections are its own then); the relations tree the same through the document's own test. The
+// teacher's and the help's trees have listeners of their own (the teacher and help actions).
+void CPdkApp::TreeSelectionChanged(CKvTree* tree, KvTreeNode, KvTreeNode item)
+{
+    CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
+    PdkMainParts* parts = PdkMainPartsBlock();
+    if (!tree || !document || !parts)
+        return;
+    if (tree == parts->findTree) {
+        const std::uint32_t entry = EntryOfItem(tree, item);
+        if (!entry || !document->AreListsIdle())
+            return;
+        document->ShowEntry(entry, CPdkDoc::kShowFound, CPdkDoc::kShowIndex, nullptr);
+        // Showing the entry may have refilled the tree: the user's place in it is kept, the
+        // item of the entry selected again without telling anyone.
+        if (!tree->GetCurrentItem()) {
+            for (KvTreeNode at = tree->GetFirstChild(kTreeNodeRoot); at;
+                 at = tree->GetNextItemInOrder(at)) {
+                if (EntryOfItem(tree, at) == entry) {
+                    kvactions::QuietScope quiet(tree, true);
+                    tree->SelectItem(at, false);
+                    break;
+                }
+            }
+        }
+    } else if (tree == parts->relsTree) {
+        if (const std::uint32_t entry = EntryOfItem(tree, item))
+            document->ShowEntryIfListsIdle(entry);
+    }
 }
 
 void CPdkApp::ListItemClicked(CKvListExt* list, INT index, INT)
@@ -277,12 +328,65 @@ void CPdkApp::ListItemClicked(CKvListExt* list, INT index, INT)
     pdkactions::HideWhisper();
 }
 
-void CPdkApp::ListSelectionChanged(CKvListExt*, INT, INT)
+// The dictionary list (id 1071) has two mirroring combo boxes that the skin does not name: they
+// are read as the main frame's two bound combo boxes, "DictCombo" and "DictCombo2" (the only
+// combo boxes among the parts the listeners recognise components by). Each selects the item with
+// the list's selected text when it lists one, with its events off; a combo box that does not list
+// the text keeps its selection. The lists 1072 and 1073 only keep their own selection.
+void CPdkApp::ListSelectionChanged(CKvListExt* list, INT index, INT)
 {
+    if (!list || !Document() || index < 0)
+        return;
+    const INT id = list->GetId();
+    if (id != kListenDictionaryList && id != kListenSecondList && id != kListenThirdList)
+        return;
+    if (list->GetSelectedIndex() != index)
+        list->SetSelectedIndex(index, false);
+    if (id != kListenDictionaryList)
+        return;
+    WCHAR text[kListenTextUnits + 1] = {};
+    list->GetItemText(index, text, kListenTextUnits + 1);
+    if (PdkMainParts* parts = PdkMainPartsBlock(); parts && text[0]) {
+        for (CKvComboBox* combo : {parts->dictCombo, parts->dictCombo2}) {
+            if (!combo)
+                continue;
+            const INT item = combo->FindString(text);
+            if (item < 0)
+                continue;
+            kvactions::QuietScope quiet(combo, true);
+            combo->SetSelectedIndex(item, false);
+        }
+    }
+    pdkactions::UpdateViewButtons();
 }
 
-void CPdkApp::ComboItemSelected(CKvComboBox*, INT)
+// The set editor's language boxes: the chosen code becomes the selected set's first or second
+// language; a code is kept as at most 11 bytes of engine text (never half an escape) and the
+// terminator, so a long code can never fill the 12-byte field without its end.
+void CPdkApp::ComboItemSelected(CKvComboBox* combo, INT)
 {
+    PdkDictionarySetsState* sets = pdkactions::DictionarySetsRecord();
+    if (!combo || !sets || !sets->list || !sets->source || !sets->target)
+        return;
+    if (combo != sets->source && combo != sets->target)
+        return;
+    const INT index = pdkactions::SetIndexOfItem(sets->list, sets->list->GetSelectedIndex());
+    if (index < 0 || std::size_t(index) >= sets->sets.size() || !sets->sets[std::size_t(index)])
+        return;
+    SetSpec& set = *sets->sets[std::size_t(index)];
+    std::array<WCHAR, kListenTextUnits + 1> text {};
+    combo->GetText(text.data(), INT(text.size()));
+    const std::string code
+        = EngineTextFromWide(std::u16string(text.data()), pdkactions::kLanguageCodeBytes);
+    char* field = combo == sets->source ? set.lang1 : set.lang2;
+    std::memset(field, 0, kSetSpecLanguageSize);
+    std::memcpy(field, code.data(), std::min(code.size(), pdkactions::kLanguageCodeBytes));
+    for (SetSpecDirection& direction : set.directions) {
+        direction.files[0] = direction.files[1] = 0;
+        direction.extra[0] = direction.extra[1] = 0;
+    }
+    DictFindSetFiles(set, DictEngineConfig().dataFolders, kFindReverseDirection | kFindThisDirection);
+    pdkactions::UpdateDictSetButtons();
 }
 
 void CPdkApp::KeyTyped(INT id, UINT key, UINT, UINT)
@@ -348,4 +452,33 @@ void CPdkApp::SetFontDefaults(
         font.width = width;
     if (italic != -1)
         font.italic = italic > 0 ? 1 : 0;
+    // The named fonts follow the new defaults at once.
+    ReloadFonts();
+}
+
+// The skin's named fonts read again, then the current face (the font chosen by the user, or the
+// skin's) put in: "current" in its own size, "config", "tooltip" and "title" where the skin
+// defines them in theirs, "edit" at 9 points.
+void CPdkApp::ReloadFonts()
+{
+    CKvFontCache* cache = GetFontCache();
+    CKvSkinAppSI::ReloadFonts();
+    const PdkFontDescription& chosen = CurrentFont();
+    if (!cache || chosen.face.empty())
+        return;
+    if (CKvFont* current = cache->GetFont(chosen.face.c_str(), chosen.height, chosen.width,
+            chosen.charset, chosen.weight, chosen.italic, 0, 0))
+        SetNamedFont(u"current", current);
+    for (const WCHAR* name : {u"config", u"tooltip", u"title"}) {
+        CKvFont* font = GetNamedFont(name);
+        if (!font)
+            continue;
+        const LOGFONTW& described = font->GetLogFont();
+        if (CKvFont* made = cache->GetFont(chosen.face.c_str(), font->GetPointSize(), 0,
+                chosen.charset, described.lfWeight, described.lfItalic, described.lfUnderline, 0))
+            SetNamedFont(name, made);
+    }
+    if (CKvFont* edit = cache->GetFont(
+            chosen.face.c_str(), kCurrentEditPoints, 0, chosen.charset, FW_NORMAL, 0, 0, 0))
+        SetNamedFont(u"edit", edit);
 }

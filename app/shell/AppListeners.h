@@ -23,8 +23,11 @@ inline constexpr INT kWhisperMinChars = 3;
 inline constexpr DWORD kOptionAutoPlay = 1u << 0;
 inline constexpr DWORD kOptionAutoGet = 1u << 1;
 inline constexpr DWORD kOptionEasyGet = 1u << 2;
+inline constexpr DWORD kOptionGrammar = 1u << 7;
 // Bits of the display option word.
 inline constexpr DWORD kDisplayStayOnTop = 1u << 5;
 inline constexpr DWORD kDisplayWhisper = 1u << 8;
 // The longest clipboard text looked up, in UTF-16 units (its first line).
 inline constexpr INT kClipboardWordMax = 254;
+// Points of the named font "edit" in the current face.
+inline constexpr INT kCurrentEditPoints = 9;

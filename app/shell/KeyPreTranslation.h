@@ -15,3 +15,10 @@
 //   Alt+Left/Right    the main entry window's history
 //   WM_CLOSE 666, ID_APP_EXIT  the main frame closes
 //   a character outside text fields goes to the search field; Escape hides a dialog frame
+
+class CKvTree;
+
+// F5 in a tree: the selected item's branch read again (a folder tree lists the parent's children
+// afresh) and the item of the same text selected again, its listeners told. False without a
+// selected item or when the item is gone after the reload.
+bool ReloadTreeBranch(CKvTree* tree);

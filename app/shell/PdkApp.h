@@ -179,9 +179,13 @@ public:
     void Activated(CWnd* window, UINT state, CWnd* other, bool minimized) override;
     void VisibilityChanged(CWnd* window, bool visible, bool activate, bool repaint) override;
     bool CloseRequested(CWnd* window) override;
-    // The current font description for the next "ActFont" (-1 keeps a number).
+    // The current font description for the next "ActFont" (-1 keeps a number); the fonts are
+    // reloaded in it.
     void SetFontDefaults(
         const WCHAR* face, INT height, INT charset, INT weight, INT width, INT italic) override;
+    // The skin's named fonts again, with the current face in "current", "config", "tooltip",
+    // "title" (those the skin has) and "edit" (9 points).
+    void ReloadFonts() override;
 
     // The start-up and shut-down steps of the skin interface.
     bool InitApp() override;

@@ -75,7 +75,7 @@ public:
     // The first load adds "source" files to the system's fonts; a reload recomputes heights
     // from "fontHeight" unless "resize" says otherwise.
     virtual void LoadFonts(bool reload);
-    void ReloadFonts() { LoadFonts(true); }
+    virtual void ReloadFonts() { LoadFonts(true); }
 
     // Switches the user-interface language and tells the language list, then fires
     // "onAppLocalization" with "locale" (or "localeIndex") set. -1 without a localisation object.

@@ -215,6 +215,8 @@ INT CKvKeybPanel::SendKey(Key& key, bool fromMouse)
     m_lastCharacter = character;
     if (character >= kDeadKeyLimit) {
         key.state = -1;
+        if (m_mapOnly)
+            return character;
         if (!fromMouse && character < kFirstSentCharacter && character != u'\r'
             && character != u' ')
             return 0;
@@ -247,6 +249,28 @@ INT CKvKeybPanel::PressKeyForChar(INT scanCode)
     if (IsWindow(m_hWnd))
         m_flashTimer = ::SetTimer(m_hWnd, kFlashTimerId, kFlashMilliseconds, nullptr);
     return sent;
+}
+
+INT CKvKeybPanel::MapKeyForChar(INT scanCode)
+{
+    Key* key = FindKey(scanCode);
+    if (!key)
+        return 0;
+    // The key before is only shown released: the modifiers are the physical keys' here, not the
+    // one-character Shift of a click, so they stay as they are.
+    if (m_flashTimer && IsWindow(m_hWnd))
+        ::KillTimer(m_hWnd, kFlashTimerId);
+    m_flashTimer = 0;
+    if (m_pressedKey && m_pressedKey->state < 0)
+        m_pressedKey->state = 0;
+    m_pressedKey = key;
+    m_mapOnly = true;
+    const INT character = SendKey(*key, false);
+    m_mapOnly = false;
+    InvalidateWindow(false);
+    if (IsWindow(m_hWnd))
+        m_flashTimer = ::SetTimer(m_hWnd, kFlashTimerId, kFlashMilliseconds, nullptr);
+    return character;
 }
 
 void CKvKeybPanel::ReleaseKey(Key* key, bool clearDeadKey)

@@ -43,6 +43,11 @@ public:
     void SetModifierState(BYTE bits);
     // Shows the key of that scan code pressed for a moment and sends it; 0 when no key has it.
     INT PressKeyForChar(INT scanCode);
+    // The physical key of that scan code mapped through the active layout, its key shown pressed
+    // for a moment as PressKeyForChar does, but told to no listener (the caller types it): the
+    // character, -1 for a dead key (now pending), 0 when no key has the scan code or it gives
+    // nothing.
+    INT MapKeyForChar(INT scanCode);
     INT SendKey(Key& key, bool fromMouse);
 
     void SetVisible(bool visible, bool activate, bool repaint) override;
@@ -87,6 +92,7 @@ private:
     HKL m_windowsLayout = nullptr;
     INT m_layoutCount = 0;
     bool m_ready = true;
+    bool m_mapOnly = false; // SendKey answers the character and tells no listener
     Key* m_pressedKey = nullptr;
     std::array<std::array<Key, kGridColumns>, kGridRows> m_grid {};
     std::array<Key, kModifierKeys> m_modifierKeys {};

@@ -367,6 +367,9 @@ bool CKvTreeItems::SelectItem(KvTreeNode item, bool extend)
         for (CKvTreeListener* listener : listeners)
             listener->TreeSelectionChanged(AsTree(), m_previousItem, item);
     }
+    // A listener may have removed the item (its tree refilled): nothing more is told of it.
+    if (item && m_currentItem != item)
+        return true;
     FireSelectionChanged(item, wasSelected);
     return true;
 }

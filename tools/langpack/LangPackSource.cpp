@@ -2,10 +2,19 @@
 
 #include "platform/base/Utf.h"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace {
+
+// The keys of the on-screen keyboard in the order a "keys" line lists their characters: the
+// rows from the top, each from the left (the key right of the second row's brackets comes after
+// the third row). A layout file keeps a key's character at the key's scan code.
+constexpr std::array<std::uint8_t, 47> kKeyScanCodes {41, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+    13, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
+    40, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53};
 
 struct Line {
     int number = 0;
@@ -97,8 +106,14 @@ Expected<std::vector<KeyboardLayoutSource>, std::string> ParseKeyboardLayouts(st
             || shift > 3 || deadKey > 7)
             return "expected \"keys <shift 0-3> <dead key 0-7> <characters>\"";
         const std::u16string keys = Utf8ToWide(rest);
+        if (keys.size() > kKeyScanCodes.size())
+            return "more characters than the keyboard has keys ("
+                + std::to_string(kKeyScanCodes.size()) + ")";
+        std::vector<char16_t> byScanCode(std::size_t(kKeyScanCodes.back()) + 1, 0);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            byScanCode[kKeyScanCodes[i]] = keys[i];
         layouts.back().tables.push_back({static_cast<std::uint8_t>(shift),
-            static_cast<std::uint8_t>(deadKey), std::vector<char16_t>(keys.begin(), keys.end())});
+            static_cast<std::uint8_t>(deadKey), std::move(byScanCode)});
         return {};
     });
     if (!error.empty())

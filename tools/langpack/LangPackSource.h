@@ -7,7 +7,9 @@
 // per text of the main table; texts are engine text as they stand.
 // Keyboard layouts ("*.keys"): "layout <name>" starts a layout, "deadkeys <marks>" gives its dead
 // keys' accent marks, and each "keys <shift> <dead key> <characters>" line one table: the
-// characters (UTF-8) fill the key positions from 0 on.
+// characters (UTF-8) go to the on-screen keyboard's keys row by row from the top left (13 keys
+// from the one left of "1", 12 from the one of "q", 11 from "a", the key right of the brackets,
+// 10 from the one right of the left Shift; at most 47), each stored at its key's scan code.
 
 #include "platform/base/Expected.h"
 #include "tools/langfiles/LangFileWriter.h"

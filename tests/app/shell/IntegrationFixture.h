@@ -7,6 +7,8 @@
 #include "app/document/PdkDoc.h"
 #include "app/shell/MainFrameBinding.h"
 #include "app/shell/MouseHookBinding.h"
+#include "engine/dict/DictionarySet.h"
+#include "engine/doc/SettingsTable.h"
 #include "framework/system/Messages.h"
 #include "tests/app/shell/ShellFixture.h"
 #include "toolkit/controls/CKvBaseEdit.h"
@@ -47,12 +49,18 @@ inline WCHAR* RecordPasteHandler(CKvMapStringToPtr*, void*)
 // The application document with its lookups recorded instead of run (the skin has no set).
 class LookupRecordingDocument : public CPdkDoc {
 public:
-    INT FindWord(const WCHAR* word, INT mode, INT, INT reserved) override
+    INT FindWord(const WCHAR* word, INT mode, INT position, INT reserved) override
     {
         Lookups().push_back({word ? word : u"", mode, reserved});
         if (onLookup)
             onLookup();
-        return 0;
+        return RunLookups() ? CPdkDoc::FindWord(word, mode, position, reserved) : 0;
+    }
+    // Whether the lookups also run (over the sample set), beside being recorded.
+    static bool& RunLookups()
+    {
+        static bool run = false;
+        return run;
     }
     std::function<void()> onLookup;
 
@@ -122,6 +130,7 @@ class IntegrationTest : public shelltest::ShellTest {
 protected:
     IntegrationTest()
     {
+        LookupRecordingDocument::RunLookups() = false;
         Lookups().clear();
         Pasted().clear();
         ResetMouseHookLibrary();
@@ -130,6 +139,8 @@ protected:
     ~IntegrationTest() override
     {
         End();
+        LookupRecordingDocument::RunLookups() = false;
+        DictEngineConfig().flags = 0;
         ResetMouseHookLibrary();
         SetMouseHookSetter(nullptr);
     }
@@ -168,6 +179,34 @@ protected:
     {
         WriteSkinText(IntegrationSkin());
         IntegrationApp& app = CreateIntegration();
+        EXPECT_TRUE(Start());
+        PumpWaitingMessages();
+        return app;
+    }
+
+    // The program as it ships over the build tree's sample skin, set and keyboard layouts (linked
+    // into the test's program folder), with the user's own files (a user dictionary and user
+    // relations, made on first use) in the test's folder; lookups run as well as being recorded.
+    IntegrationApp& StartOnSample()
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = PDK_BUILD_ROOT;
+        fs::remove_all(m_temp.File("prog/skin"));
+        for (const char* folder : {"skin", "data", "lang", "morf"}) {
+            if (fs::exists(root / folder))
+                fs::create_directory_symlink(root / folder, m_temp.File("prog/") + folder);
+        }
+        const std::string user = m_temp.File("user") + "/";
+        fs::create_directories(user);
+        LookupRecordingDocument::RunLookups() = true;
+        // As the program's document is made (the recording one is made in its place).
+        DictEngineConfig().flags |= kConfigAddUserRelations | kConfigCreateUserFiles;
+        IntegrationApp& app = CreateIntegration();
+        // Before the document loads its options (when the main frame is bound).
+        app.after = [user](const std::string& step) {
+            if (step == "bindMainFrame")
+                DocConfigSet("DirUsr", 0, user.c_str());
+        };
         EXPECT_TRUE(Start());
         PumpWaitingMessages();
         return app;
