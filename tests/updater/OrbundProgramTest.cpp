@@ -249,8 +249,7 @@ TEST_F(OrbundProgram, TheTrayIconShowsARunningCheck)
     const std::vector<std::uint8_t> package = Package(
         {{"words.lld", Bytes("new words"), updateformat::PackTimeStamp(2099, 1, 1, 0, 0)}});
     const std::string packageBytes(package.begin(), package.end());
-    // The built English texts: without a language file the running-program question has no text
-    // and is not asked.
+    // The built English texts.
     fs::create_directories(program + "/lang");
     fs::copy_file(std::string(PDK_ORBUND_LANG) + "/Orbund-en.lng", program + "/lang/Orbund-en.lng",
         fs::copy_options::overwrite_existing);
