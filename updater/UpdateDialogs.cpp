@@ -47,6 +47,22 @@ const DialogItemTemplate kOfferItems[] = {
 };
 const DialogTemplate kOffer {
     kDialogStyle, 0, 0, 0, 250, 145, u"Kelvor Update Center", u"MS Shell Dlg 2", 8, kOfferItems};
+// The language-neutral offer: the list is drawn by the control itself, in the dialog's font.
+const DialogItemTemplate kOfferNeutralItems[] = {
+    {u"BUTTON", -1, u"", kChild | BS_GROUPBOX, 7, 4, 236, 114},
+    {u"STATIC", 231, u"Choose update:", kChild | SS_LEFT, 14, 14, 120, 9},
+    {u"COMBOBOX", 230, u"", kChild | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 14, 25, 222,
+        80},
+    {u"STATIC", 232, u"", kChild | SS_LEFT | SS_NOPREFIX, 14, 42, 222, 36},
+    {u"BUTTON", 235, u"Install", kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 14, 82, 150,
+        10},
+    {u"BUTTON", 236, u"Remind in 7 days", kChild | BS_AUTORADIOBUTTON, 14, 93, 150, 10},
+    {u"BUTTON", 237, u"Remind in 30 days", kChild | BS_AUTORADIOBUTTON, 14, 104, 150, 10},
+    {u"BUTTON", IDOK, u"OK", kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 136, 124, 50, 14},
+    {u"BUTTON", IDCANCEL, u"Cancel", kChild | WS_TABSTOP | BS_PUSHBUTTON, 193, 124, 50, 14},
+};
+const DialogTemplate kOfferNeutral {kDialogStyle, 0, 0, 0, 250, 145, u"Kelvor Update Center",
+    u"MS Shell Dlg 2", 8, kOfferNeutralItems};
 
 const DialogItemTemplate kProgressItems[] = {
     {u"msctls_progress32", 234, u"", kChild, 7, 7, 186, 12},
@@ -71,6 +87,9 @@ const DialogItemTemplate kSettingsItems[] = {
 };
 const DialogTemplate kSettingsDialog {
     kDialogStyle, 0, 0, 0, 224, 137, u"Settings", u"MS Shell Dlg 2", 8, kSettingsItems};
+// The language-neutral settings: the same controls in "Tahoma".
+const DialogTemplate kSettingsNeutral {
+    kDialogStyle, 0, 0, 0, 224, 137, u"Settings", u"Tahoma", 8, kSettingsItems};
 
 // The control texts a language file may give for each dialog.
 void ApplyTexts(
@@ -361,18 +380,24 @@ INT_PTR ProgressProcedure(HWND dialog, UINT message, WPARAM, LPARAM)
 
 } // namespace
 
-void RegisterUpdateDialogs()
+bool UsesEnglishDialogs(std::string_view languageCode)
 {
+    return languageCode.empty() || languageCode == "en";
+}
+
+void RegisterUpdateDialogs(std::string_view languageCode)
+{
+    const bool english = UsesEnglishDialogs(languageCode);
     RegisterDialogTemplate(nullptr, kDialogMessage, kMessage);
-    RegisterDialogTemplate(nullptr, kDialogOffer, kOffer);
+    RegisterDialogTemplate(nullptr, kDialogOffer, english ? kOffer : kOfferNeutral);
     RegisterDialogTemplate(nullptr, kDialogProgress, kProgress);
-    RegisterDialogTemplate(nullptr, kDialogSettings, kSettingsDialog);
+    RegisterDialogTemplate(nullptr, kDialogSettings, english ? kSettingsDialog : kSettingsNeutral);
 }
 
 int ShowMessageBox(HWND owner, const UiLanguage& language, const std::u16string& caption,
     const std::u16string& text, bool cancel)
 {
-    RegisterUpdateDialogs();
+    RegisterUpdateDialogs(language.Code());
     MessageState state {&language, caption, text, cancel};
     const INT_PTR result = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogMessage), owner,
         &MessageProcedure, reinterpret_cast<LPARAM>(&state));
@@ -391,7 +416,7 @@ void ShowAbout(HWND owner, const UiLanguage& language, std::uint32_t version)
 int ShowOfferDialog(HWND owner, const UiLanguage& language,
     const std::vector<UpdateRecord>& records, Settings& settings, long long now)
 {
-    RegisterUpdateDialogs();
+    RegisterUpdateDialogs(language.Code());
     OfferState state {&language, &records, &settings, now};
     DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogOffer), owner, &OfferProcedure,
         reinterpret_cast<LPARAM>(&state));
@@ -401,7 +426,7 @@ int ShowOfferDialog(HWND owner, const UiLanguage& language,
 int ShowSettingsDialog(HWND owner, UiLanguage& language, Settings& settings,
     const std::string& programFolder, bool& languageChanged)
 {
-    RegisterUpdateDialogs();
+    RegisterUpdateDialogs(language.Code());
     SettingsState state {&language, &settings, programFolder,
         AvailableLanguages(programFolder, language.Code()), false};
     const INT_PTR result = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(kDialogSettings), owner,

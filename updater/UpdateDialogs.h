@@ -8,6 +8,7 @@
 #include "platform/win/WinUserTypes.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbund {
@@ -22,8 +23,13 @@ enum DialogId : UINT {
     kDialogMessage = 107
 };
 
-// Registers the dialog templates (once per program; again after a window-system reset).
-void RegisterUpdateDialogs();
+// The dialogs come in two variants: English (the UI language "en", or none loaded) and
+// language-neutral for every other language (the offer's list drawn by the control itself, the
+// settings in "Tahoma").
+bool UsesEnglishDialogs(std::string_view languageCode);
+// Registers the dialog templates of the variant for `languageCode` (each dialog registers its
+// variant again when it is shown, so a language change takes effect at once).
+void RegisterUpdateDialogs(std::string_view languageCode = "en");
 
 // Dialog 107: the caption and the text (lines split at "\n"); with `cancel` a Cancel button
 // beside OK. Returns the button's id (IDOK, IDCANCEL).

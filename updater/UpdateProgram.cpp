@@ -1,5 +1,6 @@
 #include "updater/UpdateProgram.h"
 
+#include "updater/ProgramIcons.h"
 #include "updater/UpdateCheck.h"
 #include "updater/UpdateDialogs.h"
 #include "updater/UpdateInstall.h"
@@ -11,7 +12,6 @@
 #include "platform/fs/Beneath.h"
 #include "platform/fs/FileApi.h"
 #include "platform/gdi/Icon.h"
-#include "platform/image/Image.h"
 #include "platform/ipc/SingleInstance.h"
 #include "platform/proc/Process.h"
 #include "platform/shell/Tray.h"
@@ -66,47 +66,19 @@ bool Exists(const std::string& path)
     return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The tray icons, drawn here: a round badge, blue when idle, orange while busy.
-DecodedImage DrawIcon(bool busy)
-{
-    DecodedImage image;
-    image.width = 16;
-    image.height = 16;
-    image.hasAlpha = true;
-    image.hotspot = POINT {8, 8};
-    image.argb.assign(256, 0);
-    const std::uint32_t colour = busy ? 0xFFE07020u : 0xFF2060C0u;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            const int dx = 2 * x - 15, dy = 2 * y - 15;
-            if (dx * dx + dy * dy <= 15 * 15)
-                image.argb[std::size_t(y * 16 + x)] = colour;
-            // A white arrow pointing down.
-            if ((x == 7 || x == 8) && y >= 3 && y <= 10)
-                image.argb[std::size_t(y * 16 + x)] = 0xFFFFFFFFu;
-            if (y >= 9 && y <= 12 && x >= 4 + (y - 9) && x <= 11 - (y - 9))
-                image.argb[std::size_t(y * 16 + x)] = 0xFFFFFFFFu;
-        }
-    }
-    return image;
-}
-
-// Icons 110 (idle) and 112 (a check or an installation runs) as the program's resources: PNG
-// bytes made once, living as long as the program, as registered resources must.
+// Icons 110 (idle) and 112 (a check or an installation runs) as the program's resources: the
+// icon files drawn at build time, each with a 16- and a 32-pixel image.
 void RegisterIcons()
 {
-    static const std::vector<std::uint8_t> idle
-        = EncodePng(DrawIcon(false)).value_or(std::vector<std::uint8_t> {});
-    static const std::vector<std::uint8_t> busy
-        = EncodePng(DrawIcon(true)).value_or(std::vector<std::uint8_t> {});
-    RegisterResource(nullptr, kIconIdle, ResourceKind::Icon, idle);
-    RegisterResource(nullptr, kIconBusy, ResourceKind::Icon, busy);
+    RegisterResource(nullptr, kIconIdle, ResourceKind::Icon, ProgramIconFile(kIconIdle));
+    RegisterResource(nullptr, kIconBusy, ResourceKind::Icon, ProgramIconFile(kIconBusy));
 }
 
-HICON LoadProgramIcon(UINT id)
+// The icon at `size` pixels (16 for the tray and the small window icon, 32 for the large one).
+HICON LoadProgramIcon(UINT id, int size = 16)
 {
     return static_cast<HICON>(
-        LoadImageW(nullptr, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        LoadImageW(nullptr, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
 const StringTableEntry kStrings[] = {
@@ -129,6 +101,8 @@ public:
             DestroyIcon(m_idleIcon);
         if (m_busyIcon)
             DestroyIcon(m_busyIcon);
+        if (m_largeIcon)
+            DestroyIcon(m_largeIcon);
     }
 
     int Run()
@@ -150,13 +124,14 @@ public:
         RegisterIcons();
         m_idleIcon = LoadProgramIcon(kIconIdle);
         m_busyIcon = LoadProgramIcon(kIconBusy);
+        m_largeIcon = LoadProgramIcon(kIconIdle, 32);
         INITCOMMONCONTROLSEX controls {sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);
         WNDCLASSEXW windowClass {};
         windowClass.cbSize = sizeof windowClass;
         windowClass.style = CS_HREDRAW | CS_VREDRAW;
         windowClass.lpfnWndProc = &UpdateCenter::Procedure;
-        windowClass.hIcon = m_idleIcon;
+        windowClass.hIcon = m_largeIcon;
         windowClass.hIconSm = m_idleIcon;
         windowClass.hbrBackground
             = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1));
@@ -461,6 +436,7 @@ private:
     HWND m_window = nullptr;
     HICON m_idleIcon = nullptr;
     HICON m_busyIcon = nullptr;
+    HICON m_largeIcon = nullptr; // the window's large icon, 32 pixels
     bool m_trayAdded = false;
     bool m_trayRetrying = false;
     bool m_busy = false;

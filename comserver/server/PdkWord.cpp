@@ -1,6 +1,7 @@
 #include "comserver/server/PdkWord.h"
 
 #include "comserver/server/HandOver.h"
+#include "comserver/server/HitEntry.h"
 #include "comserver/server/ServerEngine.h"
 #include "comserver/server/TessilApp.h"
 #include "comserver/server/TessilIds.h"
@@ -42,12 +43,6 @@ constexpr std::size_t kMediaItemMax = 16u << 20;
 constexpr int kPosSpecialCodes = 48;
 
 // The view members' results before a window exists.
-std::u16string Headword(LookupContext& context, std::uint32_t id)
-{
-    std::array<char16_t, kHeadwordOutUnits> text {};
-    EntrGetHeadwordText(context, id, text.data(), text.size());
-    return text.data();
-}
 
 // The translation words, one a line; `maxWords` 0: all.
 std::u16string Translations(LookupContext& context, std::uint32_t id, int maxWords)
@@ -97,6 +92,32 @@ CKvFont* BaseFont()
 }
 
 } // namespace
+
+// Engine text spells a character in up to six bytes ("\u" and four digits), so a headword of the
+// host's 256 characters is read from a buffer wider than the engine's usual one.
+constexpr std::size_t kHeadwordReadBytes = 6 * kHeadwordOutUnits;
+
+std::u16string HostHeadword(LookupContext& context, std::uint32_t id)
+{
+    const EntryIdParts parts = EntryIdDecode(id);
+    if (parts.special || parts.number == kEntryDictionaryItself) {
+        std::array<char16_t, kHeadwordOutUnits> text {};
+        EntrGetHeadwordText(context, id, text.data(), text.size());
+        return text.data();
+    }
+    std::vector<char> bytes(kHeadwordReadBytes, 0);
+    GetEntryHeadword(context.setIndex, id, bytes.data(), bytes.size(), false);
+    std::u16string text;
+    for (const char* p = bytes.data(); *p && text.size() < kHeadwordOutUnits - 1;) {
+        char16_t ch = 0;
+        p = TextDecodeChar(p, ch);
+        if (ch)
+            text += ch;
+    }
+    if ((context.flags & kContextDirectionMark) && parts.direction != context.direction)
+        text += u" ~";
+    return text.substr(0, kHeadwordOutUnits - 1);
+}
 
 std::int32_t WriteOutText(OutText& out, std::u16string_view text)
 {
@@ -330,7 +351,7 @@ std::int32_t CPdkWord::WordRead(OutText out, std::int32_t index)
         WriteOutText(out, {});
         return -1;
     }
-    const std::u16string text = Headword(m_options.context, id);
+    const std::u16string text = HostHeadword(m_options.context, id);
     return WriteOutText(out, std::u16string_view(text).substr(0, kHeadwordOutUnits - 1));
 }
 
@@ -479,13 +500,13 @@ void CPdkWord::UpdateView(std::int32_t index, std::int16_t)
     }
     DictContext& context = m_options.context;
     // The entry as mark-up, cut inside the buffer with its terminator: ordinary entries through
-    // their view 2 (else the slot's current view), groups of hits through the engine's hit display.
+    // their view 2 (else the slot's current view), groups of hits through the server's hit template.
     std::vector<char16_t> markup(kEntryBufferUnits, 0);
     const std::uint8_t flags = context.flags;
     context.flags = std::uint8_t((flags | kContextMarkers) & ~kContextDirectionMark);
     std::size_t length = 0;
     if (EntryIdDecode(id).special) {
-        length = EntrFormatById(context, id, std::span<char16_t>(markup.data(), markup.size() - 1));
+        length = TessilFormatHitEntry(context, id, std::span<char16_t>(markup.data(), markup.size() - 1));
     } else {
         FormatRequest request;
         request.view = 2;
@@ -497,7 +518,7 @@ void CPdkWord::UpdateView(std::int32_t index, std::int16_t)
     context.lastId = id;
     context.currentEntry = id;
     m_frame->SetEntry(std::u16string_view(markup.data(), std::min(length, markup.size() - 1)),
-        Headword(context, id));
+        HostHeadword(context, id));
 }
 
 std::vector<std::uint8_t> CPdkWord::EntrySound(std::uint32_t id)

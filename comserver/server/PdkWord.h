@@ -20,6 +20,8 @@
 #include <span>
 #include <vector>
 
+struct LookupContext;
+
 class CPdkWord final : public RefCounted<ULONG, 1, CPdkWord, IDispatch> {
 public:
     // The class factory's creation function.
@@ -100,6 +102,10 @@ private:
     bool m_busy = false; // waiting for the main program
     bool m_doneDataDue = false; // DoneData was called during the wait
 };
+
+// The headword of entry `id` as the host reads it: at most 256 units, with " ~" for the other
+// direction when the context asks for the mark.
+std::u16string HostHeadword(LookupContext& context, std::uint32_t id);
 
 // Writes `text` into the caller's buffer, cut to leave room for the terminator inside the
 // buffer's length, the rest of the buffer zeroed. Answers the units written, or -1 without a

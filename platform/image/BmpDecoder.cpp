@@ -317,7 +317,7 @@ Expected<DecodedImage, ImageError> DecodeBmp(std::span<const std::uint8_t> bytes
     return DecodeDib(bytes, *header, Le32(bytes, kBmpPixelOffsetField), false);
 }
 
-Expected<DecodedImage, ImageError> DecodeIco(std::span<const std::uint8_t> bytes)
+Expected<DecodedImage, ImageError> DecodeIco(std::span<const std::uint8_t> bytes, int preferredWidth)
 {
     if (!Has(bytes, 0, kIcoHeaderSize) || Le16(bytes, 0) != 0)
         return Corrupt();
@@ -326,7 +326,8 @@ Expected<DecodedImage, ImageError> DecodeIco(std::span<const std::uint8_t> bytes
     if ((type != kIcoTypeIcon && type != kIcoTypeCursor) || count == 0
         || !Has(bytes, kIcoHeaderSize, count * kIcoEntrySize))
         return Corrupt();
-    // The largest image, then the deepest.
+    // The largest image, then the deepest; with a preferred width, that width first, then the
+    // smallest wider one, then the largest.
     std::size_t best = 0;
     long bestScore = -1;
     for (std::size_t i = 0; i < count; ++i) {
@@ -335,7 +336,10 @@ Expected<DecodedImage, ImageError> DecodeIco(std::span<const std::uint8_t> bytes
             = bytes[entry + kIcoEntryWidthField] == 0 ? 256 : bytes[entry + kIcoEntryWidthField];
         const long depth
             = type == kIcoTypeIcon ? long(Le16(bytes, entry + kIcoEntryBitCountField)) : 0;
-        const long score = width * 64 + std::min(depth, 63L);
+        long fit = width;
+        if (preferredWidth > 0)
+            fit = width == preferredWidth ? 1024 : width > preferredWidth ? 768 - width : width;
+        const long score = fit * 64 + std::min(depth, 63L);
         if (score > bestScore) {
             bestScore = score;
             best = entry;

@@ -33,8 +33,10 @@ inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t {1} << 24; // 16 
 
 Expected<DecodedImage, ImageError> DecodeImage(std::span<const std::uint8_t> bytes);
 Expected<DecodedImage, ImageError> DecodeBmp(std::span<const std::uint8_t> bytes);
-// An icon or cursor file: its largest image (the deepest colour among equal sizes).
-Expected<DecodedImage, ImageError> DecodeIco(std::span<const std::uint8_t> bytes);
+// An icon or cursor file: its largest image (the deepest colour among equal sizes). With a
+// `preferredWidth`, the image of that width, else the smallest wider one, else the largest.
+Expected<DecodedImage, ImageError> DecodeIco(
+    std::span<const std::uint8_t> bytes, int preferredWidth = 0);
 Expected<DecodedImage, ImageError> DecodePng(std::span<const std::uint8_t> bytes);
 Expected<DecodedImage, ImageError> DecodeJpeg(std::span<const std::uint8_t> bytes);
 // The first frame, composed on the logical screen; the transparent index becomes alpha 0.

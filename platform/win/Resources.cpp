@@ -68,14 +68,18 @@ HBITMAP MakeBitmap(const DecodedImage& image)
     return bitmap;
 }
 
-std::optional<DecodedImage> Decode(HINSTANCE module, LPCWSTR name, ResourceKind kind)
+// `width`: the size asked for, which picks the image of an icon file holding several.
+std::optional<DecodedImage> Decode(HINSTANCE module, LPCWSTR name, ResourceKind kind, int width = 0)
 {
     const std::optional<std::span<const std::uint8_t>> bytes = Find(module, name, kind);
     if (!bytes) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return std::nullopt;
     }
-    Expected<DecodedImage, ImageError> image = DecodeImage(*bytes);
+    const bool iconFile = bytes->size() >= 4 && (*bytes)[0] == 0 && (*bytes)[1] == 0
+        && (*bytes)[2] == 1 && (*bytes)[3] == 0;
+    Expected<DecodedImage, ImageError> image
+        = iconFile && width > 0 ? DecodeIco(*bytes, width) : DecodeImage(*bytes);
     if (!image) {
         SetLastError(ERROR_BAD_FORMAT);
         return std::nullopt;
@@ -121,7 +125,7 @@ HCURSOR LoadProgramCursor(HINSTANCE module, LPCWSTR name)
     return image ? MakeIcon(*image, false) : nullptr;
 }
 
-HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int, int, UINT)
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int, UINT)
 {
     switch (type) {
     case IMAGE_BITMAP:
@@ -130,7 +134,8 @@ HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int, int, UINT)
         return LoadCursorW(module, name);
     case IMAGE_ICON: {
         if (Find(module, name, ResourceKind::Icon)) {
-            const std::optional<DecodedImage> image = Decode(module, name, ResourceKind::Icon);
+            const std::optional<DecodedImage> image
+                = Decode(module, name, ResourceKind::Icon, width);
             return image ? MakeIcon(*image, true) : nullptr;
         }
         return LoadIconW(module, name);

@@ -25,7 +25,8 @@ void RegisterResource(
 
 HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);
 // IMAGE_BITMAP, IMAGE_ICON (the registered icon, else the icon folder LoadIconW reads) and
-// IMAGE_CURSOR; the size and flags are accepted.
+// IMAGE_CURSOR; the flags are accepted. A registered icon file of several images gives the one
+// of the width asked for (else the smallest wider one, else the largest).
 HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags);
 // A registered cursor of the program (LoadCursorW with a module handle).
 HCURSOR LoadProgramCursor(HINSTANCE module, LPCWSTR name);

@@ -13,6 +13,7 @@
 #include "platform/base/Utf.h"
 #include "platform/headless/Headless.h"
 #include "platform/ipc/SingleInstance.h"
+#include "platform/win/ResourceTables.h"
 #include "platform/win/WinUser.h"
 #include "tools/langfiles/LangFileWriter.h"
 
@@ -98,9 +99,14 @@ TEST_F(OrbundDialogs, TheMessageBoxGrowsByItsLaterLines)
 TEST_F(OrbundDialogs, AMessageWithoutTextShowsNoBox)
 {
     // The check's messages go through a program's CheckUi; its box is shown only for a non-empty
-    // string: without a language file 32786 has none, 32799 has a built-in text.
-    EXPECT_EQ(language.String(kStringNothingToOffer), u"");
-    EXPECT_FALSE(language.String(kStringNoServer).empty());
+    // string. An id no message uses has none; every message the program shows has a built-in
+    // text, so without a language file a failure is never an empty box.
+    EXPECT_EQ(language.String(32787), u"");
+    for (const int id : {kStringNothingToOffer, kStringInstalled, kStringInstallFailed,
+             kStringFolderError, kStringNothingToFetch, kStringDownloadFailed, kStringDownloading,
+             kStringInstalling, kStringProgramsRunning, kStringNoServer, kStringDamagedDescription,
+             kStringNotVerified, kStringNoServerConfigured, kStringInformation, kStringError})
+        EXPECT_FALSE(language.String(id).empty()) << id;
 }
 
 TEST_F(OrbundDialogs, TheOfferInstallsTheChosenRecordOrRemindsLater)
@@ -131,6 +137,57 @@ TEST_F(OrbundDialogs, TheOfferInstallsTheChosenRecordOrRemindsLater)
     EXPECT_EQ(ShowOfferDialog(nullptr, language, records, settings, 1000), -1);
 }
 
+// English shows the English variants (the offer's list owner-drawn); another language the
+// language-neutral ones (the list drawn by the control, the settings in "Tahoma"), each with the
+// language file's texts.
+TEST_F(OrbundDialogs, EnglishAndOtherLanguagesGetTheirDialogVariants)
+{
+    for (const char* code : {"en", "de"}) {
+        LanguageFileSource source;
+        source.title = code;
+        source.tables[0].push_back({231, 103, std::string("Choose (") + code + ")"});
+        source.tables[0].push_back({241, 105, std::string("From (") + code + ")"});
+        WriteBytes(program + "/lang/Orbund-" + code + ".lng", BuildLanguageFile(source));
+    }
+    struct Case {
+        const char* code;
+        bool ownerDrawn;
+        const char16_t* face;
+    };
+    const Case cases[] = {{"en", true, u"MS Shell Dlg 2"}, {"de", false, u"Tahoma"}};
+    const auto styleOf = [](HWND control) { return DWORD(GetWindowLongPtrW(control, GWL_STYLE)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_EQ(language.Load(program, {c.code}), c.code);
+        EXPECT_EQ(UsesEnglishDialogs(c.code), c.ownerDrawn);
+        const std::u16string code = Utf8ToWide(c.code);
+        bool offered = false;
+        headless::SetDialogHandler(kDialogOffer, [&](headless::DialogDriver& driver) {
+            offered = true;
+            EXPECT_EQ((styleOf(driver.Control(230)) & CBS_OWNERDRAWFIXED) != 0, c.ownerDrawn);
+            EXPECT_EQ(driver.Text(231), u"Choose (" + code + u")");
+            EXPECT_EQ(driver.Text(232), u"Fixes for the dictionary");
+            driver.Select(230, 1);
+            EXPECT_EQ(driver.Text(232), u"A faster lookup");
+            driver.Click(IDOK);
+        });
+        EXPECT_EQ(ShowOfferDialog(nullptr, language, Records(), settings, 1000), 1);
+        EXPECT_TRUE(offered);
+        bool shown = false;
+        headless::SetDialogHandler(kDialogSettings, [&](headless::DialogDriver& driver) {
+            shown = true;
+            const DialogTemplate* dialog = FindDialogTemplate(nullptr, MAKEINTRESOURCEW(kDialogSettings));
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(std::u16string(dialog->fontFace), c.face);
+            EXPECT_EQ(driver.Text(241), u"From (" + code + u")");
+            driver.Click(IDCANCEL);
+        });
+        bool changed = false;
+        EXPECT_EQ(ShowSettingsDialog(nullptr, language, settings, program, changed), IDCANCEL);
+        EXPECT_TRUE(shown);
+    }
+}
+
 TEST_F(OrbundDialogs, SettingsKeepTheDialogOpenForABadFolder)
 {
     LanguageFileSource source;
@@ -145,7 +202,8 @@ TEST_F(OrbundDialogs, SettingsKeepTheDialogOpenForABadFolder)
     int errors = 0;
     headless::SetDialogHandler(kDialogMessage, [&](headless::DialogDriver& driver) {
         ++errors;
-        EXPECT_EQ(driver.Text(260), u""); // 32793 has no built-in text
+        // 32793 in its built-in text: the English file here does not carry it.
+        EXPECT_EQ(driver.Text(260), u"The folder with the update files cannot be used.");
         driver.Click(IDOK);
     });
     int step = 0;
@@ -173,7 +231,7 @@ TEST_F(OrbundDialogs, SettingsKeepTheDialogOpenForABadFolder)
     bool changed = false;
     EXPECT_EQ(ShowSettingsDialog(nullptr, language, settings, program, changed), IDOK);
     EXPECT_EQ(step, 3);
-    EXPECT_EQ(errors, 0); // an empty string shows no box...
+    EXPECT_EQ(errors, 2); // the empty folder and the one that cannot be made
     EXPECT_EQ(settings.OptionBits(), kOptionSaved | kOptionAutomatic);
     EXPECT_EQ(settings.DownloadFolder(), sandbox.Root() + "/new\\updates/");
     EXPECT_TRUE(fs::is_directory(sandbox.Root() + "/new/updates")); // each level made

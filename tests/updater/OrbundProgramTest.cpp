@@ -2,6 +2,7 @@
 // a missing notification area, and commands that arrive while a check is busy.
 
 #include "updater/UpdateProgram.h"
+#include "updater/ProgramIcons.h"
 
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/Sandbox.h"
@@ -249,8 +250,7 @@ TEST_F(OrbundProgram, TheTrayIconShowsARunningCheck)
     const std::vector<std::uint8_t> package = Package(
         {{"words.lld", Bytes("new words"), updateformat::PackTimeStamp(2099, 1, 1, 0, 0)}});
     const std::string packageBytes(package.begin(), package.end());
-    // The built English texts: without a language file the running-program question has no text
-    // and is not asked.
+    // The built English texts.
     fs::create_directories(program + "/lang");
     fs::copy_file(std::string(PDK_ORBUND_LANG) + "/Orbund-en.lng", program + "/lang/Orbund-en.lng",
         fs::copy_options::overwrite_existing);
@@ -356,3 +356,38 @@ TEST(OrbundProgramRun, TheBuiltProgramRecoversAnInterruptedInstallationAtStart)
     EXPECT_FALSE(fs::exists(state + "/kelvor/install.journal"));
 }
 #endif
+
+// Icons 110 and 112 come as drawn at build time, each at 16 and 32 pixels: the size asked for
+// picks the image (another size the smallest wider one, else the largest).
+TEST_F(OrbundProgram, TheIconsComeIn16And32Pixels)
+{
+    for (const unsigned id : {kIconIdle, kIconBusy})
+        RegisterResource(nullptr, id, ResourceKind::Icon, ProgramIconFile(id));
+    const struct {
+        unsigned id;
+        int asked, width;
+        std::uint32_t badge; // the colour left of the arrow, at the middle row
+    } cases[] = {
+        {kIconIdle, 16, 16, 0xFF2060C0u},
+        {kIconIdle, 32, 32, 0xFF2060C0u},
+        {kIconBusy, 16, 16, 0xFFE07020u},
+        {kIconBusy, 32, 32, 0xFFE07020u},
+        {kIconIdle, 24, 32, 0xFF2060C0u},
+        {kIconIdle, 48, 32, 0xFF2060C0u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " at " + std::to_string(c.asked));
+        const HICON icon = static_cast<HICON>(LoadImageW(
+            nullptr, MAKEINTRESOURCEW(c.id), IMAGE_ICON, c.asked, c.asked, LR_DEFAULTCOLOR));
+        ASSERT_NE(icon, nullptr);
+        const IconImage* image = GetIconImage(icon);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.width);
+        const int middle = c.width / 2;
+        EXPECT_EQ(image->argb[std::size_t(middle * c.width + c.width / 4)], c.badge);
+        EXPECT_EQ(image->argb[std::size_t(middle * c.width + middle)], 0xFFFFFFFFu) << "the arrow";
+        EXPECT_EQ(image->argb[0] >> 24, 0u) << "transparent corner";
+        DestroyIcon(icon);
+    }
+}

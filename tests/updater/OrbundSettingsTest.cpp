@@ -148,7 +148,9 @@ TEST(OrbundSettings, LanguageFilesAndStrings)
     EXPECT_EQ(none.String(201), u"Check for updates");
     EXPECT_EQ(none.String(32781), u"Error");
     EXPECT_EQ(none.String(32799), u"The update server could not be reached.");
-    EXPECT_EQ(none.String(32786), u""); // no built-in text: no box
+    EXPECT_EQ(none.String(32786), u"No updates are available for the installed products.");
+    EXPECT_EQ(none.String(32798), u"Please close these programs first:");
+    EXPECT_EQ(none.String(32787), u""); // no built-in text: no box
 
     WriteLanguage(program, "en", "English", "No updates");
     WriteLanguage(program, "fr", "Francais", "Rien");
@@ -207,7 +209,7 @@ TEST(OrbundSettings, BuiltLanguageFiles)
         ASSERT_EQ(language.Load(program, {c.code}), c.code);
         EXPECT_EQ(language.String(201), c.check);
         EXPECT_EQ(language.String(204), c.about);
-        EXPECT_EQ(language.String(32786), c.noUpdates); // no built-in text: only the file has it
+        EXPECT_EQ(language.String(32786), c.noUpdates); // the file's text before the built-in one
         EXPECT_EQ(language.DialogText(105, 0), c.settingsCaption);
         EXPECT_EQ(language.DialogText(105, 247), c.deleteFile);
         EXPECT_FALSE(language.DialogText(104, 0)); // the progress dialog's caption is the step's
@@ -240,7 +242,7 @@ TEST(OrbundSettings, BuiltLanguageFiles)
         UiLanguage none;
         EXPECT_EQ(none.Load(program, {"de", "en"}), "");
         EXPECT_EQ(none.String(201), u"Check for updates");
-        EXPECT_EQ(none.String(32786), u"");
+        EXPECT_EQ(none.String(32786), u"No updates are available for the installed products.");
         EXPECT_FALSE(none.DialogText(105, 0));
     }
 }

@@ -1,5 +1,6 @@
 #include "tests/platform/x11/X11TestSupport.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -17,6 +18,87 @@ namespace {
 constexpr int kStartTimeout = 10'000; // milliseconds for Xvfb to come up
 
 } // namespace
+
+TrayHost::TrayHost(const std::string& display, int x, int y, const unsigned long* visual)
+{
+    Display* host = XOpenDisplay(display.c_str());
+    if (!host)
+        return;
+    m_display = host;
+    const ::Window root = DefaultRootWindow(host);
+    m_tray = XCreateSimpleWindow(host, root, x, y, 100, 40, 0, 0, 0xC0C0C0);
+    if (visual) {
+        const unsigned long id = *visual;
+        XChangeProperty(host, m_tray, XInternAtom(host, "_NET_SYSTEM_TRAY_VISUAL", False),
+            XA_VISUALID, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
+    }
+    XMapWindow(host, m_tray);
+    XSetSelectionOwner(host, XInternAtom(host, "_NET_SYSTEM_TRAY_S0", False), m_tray, CurrentTime);
+    XSelectInput(host, m_tray, SubstructureNotifyMask);
+    XSync(host, False);
+}
+
+TrayHost::~TrayHost()
+{
+    if (!m_display)
+        return;
+    Display* host = static_cast<Display*>(m_display);
+    XDestroyWindow(host, m_tray);
+    XCloseDisplay(host);
+}
+
+unsigned long TrayHost::Poll()
+{
+    if (!m_display || m_icon)
+        return m_icon;
+    Display* host = static_cast<Display*>(m_display);
+    const Atom opcode = XInternAtom(host, "_NET_SYSTEM_TRAY_OPCODE", False);
+    XSync(host, False);
+    XEvent event {};
+    while (!m_icon && XCheckTypedWindowEvent(host, m_tray, ClientMessage, &event)) {
+        if (event.xclient.message_type == opcode && event.xclient.data.l[1] == 0)
+            m_icon = ::Window(event.xclient.data.l[2]);
+    }
+    if (m_icon) {
+        XReparentWindow(host, m_icon, m_tray, 10, 10);
+        XMapWindow(host, m_icon);
+        XSync(host, False);
+    }
+    return m_icon;
+}
+
+std::string TrayHost::IconName() const
+{
+    if (!m_display || !m_icon)
+        return {};
+    Display* host = static_cast<Display*>(m_display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(host, m_icon, XInternAtom(host, "_NET_WM_NAME", False), 0, 64, False,
+        AnyPropertyType, &type, &format, &count, &after, &data);
+    if (!data)
+        return {};
+    std::string name(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    return name;
+}
+
+std::uint32_t TrayHost::IconPixel(int x, int y) const
+{
+    if (!m_display || !m_icon)
+        return 0;
+    Display* host = static_cast<Display*>(m_display);
+    XSync(host, False);
+    XImage* pixels = XGetImage(host, m_icon, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!pixels)
+        return 0;
+    const std::uint32_t pixel = std::uint32_t(XGetPixel(pixels, 0, 0));
+    XDestroyImage(pixels);
+    return pixel;
+}
 
 bool XvfbServer::Available()
 {

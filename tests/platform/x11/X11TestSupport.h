@@ -49,6 +49,32 @@ std::unique_ptr<Surface> CaptureHeadless(
 // Runs a command with DISPLAY set to the test's server; its exit status.
 int RunOnDisplay(const std::string& display, const std::string& command);
 
+// A minimal system-tray host on a server, with a connection of its own: a window at (x, y) of
+// 100 x 40 pixels owns "_NET_SYSTEM_TRAY_S0" (and, when given, names a 32-bit visual for icons
+// in "_NET_SYSTEM_TRAY_VISUAL"); the first dock request's icon window is reparented into it at
+// (10, 10) and mapped. The tray and the update center's tests share it.
+class TrayHost {
+public:
+    TrayHost(const std::string& display, int x, int y, const unsigned long* visual = nullptr);
+    ~TrayHost();
+    TrayHost(const TrayHost&) = delete;
+    TrayHost& operator=(const TrayHost&) = delete;
+
+    bool Ready() const { return m_display != nullptr; }
+    // Takes the dock requests that arrived; the docked icon window once one did, else 0.
+    unsigned long Poll();
+    unsigned long Icon() const { return m_icon; }
+    // The icon window's "_NET_WM_NAME" (its tip); empty without one.
+    std::string IconName() const;
+    // The icon window's pixel at (x, y) as 0xAARRGGBB; 0 when it cannot be read.
+    std::uint32_t IconPixel(int x, int y) const;
+
+private:
+    void* m_display = nullptr; // Display*
+    unsigned long m_tray = 0;
+    unsigned long m_icon = 0;
+};
+
 class X11Test : public testing::Test {
 protected:
     void SetUp() override;

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ protected:
     {
         if (m_icon)
             DestroyIcon(m_icon);
+        m_tray.reset();
         X11Test::TearDown();
     }
 
@@ -73,45 +75,20 @@ protected:
 
     Display* Reader() const { return static_cast<Display*>(m_reader); }
 
-    // A minimal tray host (owns the selection, takes the dock request, reparents the icon), which
-    // names a 32-bit visual for icons when asked; the docked icon window, 0 without a request.
+    // The shared minimal tray host at (300, 300), optionally naming a 32-bit visual for icons;
+    // the docked icon window, 0 without a dock request.
     ::Window DockedIcon(const VisualID* visual = nullptr)
     {
-        Display* host = Reader();
-        const ::Window root = DefaultRootWindow(host);
-        const ::Window tray = XCreateSimpleWindow(host, root, 300, 300, 100, 40, 0, 0, 0xC0C0C0);
-        if (visual) {
-            const unsigned long id = *visual;
-            XChangeProperty(host, tray, XInternAtom(host, "_NET_SYSTEM_TRAY_VISUAL", False),
-                XA_VISUALID, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
-        }
-        XMapWindow(host, tray);
-        XSetSelectionOwner(
-            host, XInternAtom(host, "_NET_SYSTEM_TRAY_S0", False), tray, CurrentTime);
-        XSelectInput(host, tray, SubstructureNotifyMask);
-        XSync(host, False);
-        if (!AddIcon())
+        const unsigned long id = visual ? *visual : 0;
+        m_tray = std::make_unique<TrayHost>(m_server->Name(), 300, 300, visual ? &id : nullptr);
+        if (!m_tray->Ready() || !AddIcon())
             return 0;
-        XEvent event {};
-        const Atom opcode = XInternAtom(host, "_NET_SYSTEM_TRAY_OPCODE", False);
-        ::Window icon = 0;
-        const auto limit = GetTickCount64() + 5000;
-        while (!icon && GetTickCount64() < limit) {
-            PumpFor(20);
-            while (XCheckTypedWindowEvent(host, tray, ClientMessage, &event)) {
-                if (event.xclient.message_type == opcode && event.xclient.data.l[1] == 0)
-                    icon = ::Window(event.xclient.data.l[2]);
-            }
-        }
-        if (!icon)
-            return 0;
-        XReparentWindow(host, icon, tray, 10, 10);
-        XMapWindow(host, icon);
-        XSync(host, False);
+        PumpUntil([&] { return m_tray->Poll() != 0; });
         PumpFor(100);
-        return icon;
+        return ::Window(m_tray->Icon());
     }
 
+    std::unique_ptr<TrayHost> m_tray;
     HWND m_owner = nullptr;
     HICON m_icon = nullptr;
 };
@@ -127,16 +104,7 @@ TEST_F(X11Tray, TheIconDocksInATrayHostAndAClickPostsTheCallback)
     const ::Window icon = DockedIcon();
     ASSERT_NE(icon, 0u) << "no dock request";
 
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(host, icon, XInternAtom(host, "_NET_WM_NAME", False), 0, 64, False,
-        AnyPropertyType, &type, &format, &count, &after, &data);
-    ASSERT_TRUE(data);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "Kelvor Update Center");
-    XFree(data);
+    EXPECT_EQ(m_tray->IconName(), "Kelvor Update Center");
 
     // The icon's pixels, scaled to its window.
     XImage* pixels = XGetImage(host, icon, 5, 5, 1, 1, AllPlanes, ZPixmap);
