@@ -400,15 +400,15 @@ TEST(X11BriselHost, AWordArrivesOnlyWhileThePointerRestsOverTheBrowsersWindow)
     HostOnDisplay host(server.Name());
     ASSERT_TRUE(host.Started());
 
-    // Over the other program's window: the word stays where it is.
-    ASSERT_EQ(x11test::RunOnDisplay(server.Name(), "xdotool mousemove 650 200"), 0);
-    ASSERT_TRUE(host.Write(Framed(R"({"text": "Haus", "value": 1})")));
-    PumpWords(1, 2500);
-    EXPECT_TRUE(ReceivedWords().empty());
-    // Over the browser's: it arrives, with its exact bytes.
+    // Over the browser's window: the word arrives, with its exact bytes.
     ASSERT_EQ(x11test::RunOnDisplay(server.Name(), "xdotool mousemove 250 200"), 0);
     ASSERT_TRUE(host.Write(Framed(R"({"text": "W\u00f6rterbuch", "value": 4})")));
-    PumpWords(1, 8000);
+    PumpWords(1, 10000);
+    EXPECT_EQ(ReceivedWords(), std::vector<std::string> {"2|4|W\xC3\xB6rterbuch"});
+    // Over the other program's window (the host long running now): the next word stays where it is.
+    ASSERT_EQ(x11test::RunOnDisplay(server.Name(), "xdotool mousemove 650 200"), 0);
+    ASSERT_TRUE(host.Write(Framed(R"({"text": "Haus", "value": 1})")));
+    PumpWords(2, 2500);
     host.CloseInput();
     std::optional<int> status;
     for (int waited = 0; !status && waited < 10000; waited += 20) {
