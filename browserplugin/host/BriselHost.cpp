@@ -1,7 +1,10 @@
 #include "browserplugin/host/BriselHost.h"
 
 #include "platform/base/Utf.h"
+#include "platform/proc/Process.h"
+#include "platform/proc/ToolHelp.h"
 #include "platform/win/WinUser.h"
+#include "platform/x11/ForeignWindowClass.h"
 
 #include <atomic>
 #include <cstdio>
@@ -62,6 +65,31 @@ void BriselSession::Close()
         m_module->Release();
         m_module = nullptr;
     }
+}
+
+DWORD ParentProcessId()
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    const DWORD self = GetCurrentProcessId();
+    DWORD parent = 0;
+    PROCESSENTRY32W entry {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == self) {
+            parent = entry.th32ParentProcessID;
+            break;
+        }
+    }
+    CloseHandle(snapshot);
+    return parent;
+}
+
+void DeclareBrowserWindows(DWORD browserProcessId)
+{
+    if (browserProcessId != 0)
+        AssignForeignWindowClass(browserProcessId, kBrowserWindowClass);
 }
 
 int RunBriselHost(std::istream& input, const std::u16string& libraryPath)

@@ -5,6 +5,7 @@
 
 #include "browserplugin/host/NativeMessages.h"
 #include "browserplugin/module/BriselComponent.h"
+#include "platform/base/WinTypes.h"
 
 #include <istream>
 #include <string>
@@ -35,6 +36,14 @@ private:
 inline constexpr unsigned kHostMessagePosted = 0x8000 + 0x42; // WM_APP + 0x42
 // Posted when the input ends.
 inline constexpr unsigned kHostInputEnded = 0x8000 + 0x43;
+
+// The process that started this one (the browser, for the native program it starts); 0 when the
+// process table does not tell.
+DWORD ParentProcessId();
+// Declares the windows of that process as the browser's: under X11 they then report the class
+// the module looks for under the pointer. Without X11 (or for a browser whose windows do not
+// name their process) nothing reports it, and nothing is delivered.
+void DeclareBrowserWindows(DWORD browserProcessId);
 
 // Runs the session over `input` on the calling thread's message loop (a backend must be
 // installed): a reader thread reads the messages and posts them to this thread, where each good

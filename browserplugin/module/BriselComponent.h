@@ -14,6 +14,10 @@ inline constexpr nsCID kBriselCID {
 inline constexpr const char* kBriselContractID = "@kelvor.example/XPCOMPlugin/Brisel;1";
 inline constexpr const char* kBriselDescription = "Kelvor XPCOM Plugin";
 
+// The class of a browser's top-level windows: the module delivers only while the pointer rests
+// over a window whose class begins with it.
+inline constexpr char16_t kBrowserWindowClass[] = u"MozillaWindowClass";
+
 // The component's interface.
 inline constexpr nsIID kBriselComponentIID {
     0x3fa6f620, 0x0df8, 0x48d8, {0xa9, 0xe4, 0xd1, 0xcd, 0x75, 0x4e, 0x84, 0x62}};

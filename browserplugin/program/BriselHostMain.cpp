@@ -20,6 +20,8 @@ int main()
         headless::Reset();
         headless::SetRealTime(true);
     }
+    // The browser that started us owns the windows the module looks for under the pointer.
+    brisel::DeclareBrowserWindows(brisel::ParentProcessId());
     char16_t own[1024] = {};
     const DWORD size = GetModuleFileNameW(nullptr, own, 1024);
     std::u16string folder(own, size);

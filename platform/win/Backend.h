@@ -186,6 +186,17 @@ public:
 
     // Windows of other programs; null where the backend cannot reach them.
     virtual RemoteWindows* Remote() { return nullptr; }
+    // The interface that answers for this foreign handle, where a backend reaches other programs'
+    // windows in more than one way (X11: our programs through the channel, any client's top-level
+    // by its X window).
+    virtual RemoteWindows* RemoteOwning(HWND /*window*/) { return Remote(); }
+    // Another program's top-level under a screen point, above ours (X11: another client's window
+    // found in the server's stacking); null where none is or the backend cannot tell, and the
+    // core's own windows answer.
+    virtual HWND ForeignWindowAt(POINT /*screen*/) { return nullptr; }
+    // Where the pointer is on the screen, wherever it is (X11: asked of the server); none where
+    // the backend knows only what its input told the core.
+    virtual std::optional<POINT> PointerPosition() { return std::nullopt; }
 
     // ---- Waiting ----
     // Called when nothing is runnable. Delivers raw input into the core (WindowCoreQueueInput),

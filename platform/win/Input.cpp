@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -678,7 +679,15 @@ BOOL GetCursorPos(POINT* point)
 {
     if (!point)
         return FALSE;
-    *point = Core().cursorPos;
+    WindowCore& core = Core();
+    // The backend's display is the window thread's; other threads get what the input told.
+    if (core.Backend() && std::this_thread::get_id() == core.uiThread) {
+        if (const std::optional<POINT> pointer = core.Backend()->PointerPosition()) {
+            *point = *pointer;
+            return TRUE;
+        }
+    }
+    *point = core.cursorPos;
     return TRUE;
 }
 

@@ -127,17 +127,30 @@ BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* windowClass
     return TRUE;
 }
 
+namespace {
+
+// The class of our own window or of another program's; false for a handle that names neither.
+bool ClassNameOf(HWND window, std::u16string* className)
+{
+    if (RemoteWindows* remote = RemoteFor(window)) {
+        if (!remote->Exists(window))
+            return false;
+        *className = remote->ClassName(window);
+        return true;
+    }
+    if (const Window* found = WindowCore::Get().Find(window)) {
+        *className = found->windowClass->name;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int GetClassNameW(HWND window, LPWSTR name, int size)
 {
     std::u16string className;
-    if (RemoteWindows* remote = RemoteFor(window)) {
-        className = remote->ClassName(window);
-    } else if (const Window* found = WindowCore::Get().Find(window)) {
-        className = found->windowClass->name;
-    } else {
-        return 0;
-    }
-    if (!name || size <= 0)
+    if (!ClassNameOf(window, &className) || !name || size <= 0)
         return 0;
     const int count = std::min<int>(int(className.size()), size - 1);
     std::copy_n(className.begin(), count, name);
@@ -147,10 +160,10 @@ int GetClassNameW(HWND window, LPWSTR name, int size)
 
 int GetClassNameA(HWND window, LPSTR name, int size)
 {
-    const Window* found = WindowCore::Get().Find(window);
-    if (!found || !name || size <= 0)
+    std::u16string className;
+    if (!ClassNameOf(window, &className) || !name || size <= 0)
         return 0;
-    const std::string narrow = WideToAnsi(found->windowClass->name);
+    const std::string narrow = WideToAnsi(className);
     const int count = std::min<int>(int(narrow.size()), size - 1);
     std::copy_n(narrow.begin(), count, name);
     name[count] = 0;

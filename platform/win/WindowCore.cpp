@@ -49,12 +49,17 @@ bool IsForeignHandle(HWND window)
     return (reinterpret_cast<std::uintptr_t>(window) & kForeignHandleBit) != 0;
 }
 
+std::uint32_t ForeignWindowId(HWND window)
+{
+    return std::uint32_t((reinterpret_cast<std::uintptr_t>(window) & ~kForeignHandleBit) - 1);
+}
+
 RemoteWindows* RemoteFor(HWND window)
 {
     WindowBackend* backend = WindowCore::Get().Backend();
     if (!IsForeignHandle(window) || !backend)
         return nullptr;
-    return backend->Remote();
+    return backend->RemoteOwning(window);
 }
 
 WindowCore& WindowCore::Get()

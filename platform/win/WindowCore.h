@@ -237,6 +237,8 @@ private:
 // A handle standing for a window of another program, and the test for one.
 HWND ForeignWindowHandle(std::uint32_t id);
 bool IsForeignHandle(HWND window);
+// The id a foreign handle was made from.
+std::uint32_t ForeignWindowId(HWND window);
 // The remote-window interface for a foreign handle, or null (then the handle is simply invalid).
 RemoteWindows* RemoteFor(HWND window);
 

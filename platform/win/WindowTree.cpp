@@ -454,6 +454,10 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
 
 HWND WindowFromPoint(POINT point)
 {
+    if (WindowBackend* backend = Core().Backend()) {
+        if (const HWND foreign = backend->ForeignWindowAt(point))
+            return foreign;
+    }
     return HandleOf(Core().HitTest(point));
 }
 

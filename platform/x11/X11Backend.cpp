@@ -14,6 +14,7 @@
 #include "platform/win/Cursors.h"
 #include "platform/win/UsLayout.h"
 #include "platform/x11/DisplayBackend.h"
+#include "platform/x11/X11ClientWindows.h"
 #include "platform/x11/X11CoreLink.h"
 #include "platform/x11/X11DragSource.h"
 #include "platform/x11/X11Drops.h"
@@ -221,6 +222,7 @@ struct X11Backend::State {
     std::unique_ptr<X11Drops> drops;
     std::unique_ptr<X11DragSource> dragSource;
     std::unique_ptr<X11SharedPresenter> shared;
+    std::unique_ptr<X11ClientWindows> clients;
     IpcChannel* channel = nullptr;
     std::function<void()> primaryChanged;
 
@@ -237,6 +239,7 @@ struct X11Backend::State {
         for (auto& [handle, cursor] : imageCursors)
             XFreeCursor(display, cursor);
         shared.reset();
+        clients.reset();
         dragSource.reset();
         drops.reset();
         selections.reset();
@@ -808,6 +811,8 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName, std::strin
             }
             X11QueueInput(std::move(input));
         });
+    state->clients = std::make_unique<X11ClientWindows>(display, state->root,
+        [raw](::Window window) { return window == raw->utility || raw->HostOf(window) != 0; });
     state->drops = std::make_unique<X11Drops>(display, state->utility, *state->selections);
     state->dragSource = std::make_unique<X11DragSource>(
         display, state->utility, *state->selections, [raw](::Window window) {
@@ -1263,6 +1268,33 @@ void X11Backend::AttachChannel(IpcChannel* channel)
 RemoteWindows* X11Backend::Remote()
 {
     return m_state->channel;
+}
+
+RemoteWindows* X11Backend::RemoteOwning(HWND window)
+{
+    if (X11ClientWindows::Owns(window))
+        return m_state->clients.get();
+    return m_state->channel;
+}
+
+HWND X11Backend::ForeignWindowAt(POINT screen)
+{
+    return m_state->clients->At(screen);
+}
+
+std::optional<POINT> X11Backend::PointerPosition()
+{
+    State& state = *m_state;
+    ::Window rootReturn = 0;
+    ::Window child = 0;
+    int x = 0;
+    int y = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(state.display, state.root, &rootReturn, &child, &x, &y, &windowX, &windowY, &mask))
+        return std::nullopt;
+    return POINT {x, y};
 }
 
 bool X11Backend::Wait(std::optional<std::uint64_t> deadline)

@@ -61,6 +61,10 @@ public:
     // before each wait.
     void AttachChannel(IpcChannel* channel);
     RemoteWindows* Remote() override;
+    // Other clients' top-levels (platform/x11/X11ClientWindows.h) beside the channel's windows.
+    RemoteWindows* RemoteOwning(HWND window) override;
+    HWND ForeignWindowAt(POINT screen) override;
+    std::optional<POINT> PointerPosition() override;
 
     bool Wait(std::optional<std::uint64_t> deadline) override;
     void Wake() override;

@@ -32,3 +32,15 @@ void X11ResyncKeyState(const std::array<bool, 256>& down, bool capsLock, bool nu
     setToggle(VK_CAPITAL, capsLock);
     setToggle(VK_NUMLOCK, numLock);
 }
+
+HWND X11ForeignHandle(std::uint32_t id)
+{
+    return ForeignWindowHandle(id);
+}
+
+std::optional<std::uint32_t> X11ForeignId(HWND window)
+{
+    if (!IsForeignHandle(window))
+        return std::nullopt;
+    return ForeignWindowId(window);
+}

@@ -5,6 +5,8 @@
 #include "platform/win/Backend.h"
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
 // Appends an event to the core's raw input queue.
 void X11QueueInput(RawInput event);
@@ -15,3 +17,7 @@ const Surface* X11SurfaceOfHost(HostId host);
 // while another program had the focus) are released; `down` is indexed by generic virtual key.
 // The lock keys' toggles follow the display's indicators.
 void X11ResyncKeyState(const std::array<bool, 256>& down, bool capsLock, bool numLock);
+// The core's handle for another program's window made from an id, and the id a foreign handle
+// was made from (none for any other handle).
+HWND X11ForeignHandle(std::uint32_t id);
+std::optional<std::uint32_t> X11ForeignId(HWND window);

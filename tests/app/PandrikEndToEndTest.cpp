@@ -27,8 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -362,5 +365,81 @@ TEST_F(PandrikEndToEnd, WordsFromOtherProgramsShowTheirEntries)
     ASSERT_TRUE(m_run.CloseWindow(window));
     EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
 }
+
+// ---- A browser's word: the plug-in's host, started by the "browser" ----
+
+#if defined(PDK_BRISEL_HOST)
+// A shell of the display stands in for the browser: it maps a window (its _NET_WM_PID the
+// browser's own, or another process's), moves the pointer over it and starts the plug-in's host,
+// its child, writing it one message and keeping its input open well past the module's delay (a
+// host whose input ends first lets its module go, and with it the pending word).
+std::string BrowserScript(const PandrikRun& run, const std::string& windowPid, int x, int y,
+    const std::string& word)
+{
+    const std::string json = "{\"text\": \"" + word + "\", \"value\": 0}";
+    std::string frame;
+    for (int index = 0; index < 4; ++index) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "\\%03o", unsigned((json.size() >> (8 * index)) & 0xFF));
+        frame += octal;
+    }
+    const std::string windowFile = run.HomeFile("browser-window-" + std::to_string(x) + "-" + std::to_string(y));
+    return "'" + std::string(PDK_FOREIGN_CLIENT) + "' " + std::to_string(x) + " " + std::to_string(y)
+        + " 50 50 " + windowPid + " Navigator >'" + windowFile + "' &\n"
+        + "i=0; while [ ! -s '" + windowFile + "' ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done\n"
+        + "xdotool mousemove " + std::to_string(x + 25) + " " + std::to_string(y + 25) + "\n"
+        + "{ printf '" + frame + json + "'; sleep 4; } | XDG_RUNTIME_DIR='" + run.HomeFile("runtime")
+        + "' '" + PDK_BRISEL_HOST + "' 2>>'" + run.HomeFile("host.log") + "'\nexit 0";
+}
+
+TEST_F(PandrikEndToEnd, ABrowsersWordShowsItsEntryWhileThePointerRestsOverTheBrowser)
+{
+    const std::string command = PandrikRun::ReadmeRunCommand();
+    ASSERT_FALSE(command.empty());
+    const Reference reference = RenderReference();
+    ASSERT_TRUE(reference.picture);
+    // "AutoGet" and "EasyGet" set: the program takes words from other programs.
+    std::filesystem::create_directories(m_run.RegistryFolder());
+    RegistrySetFolder(m_run.RegistryFolder());
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        const std::u16string letters = u"CE";
+        RegSetValueExW(key, u"OptAuto", 0, REG_SZ, reinterpret_cast<const BYTE*>(letters.c_str()),
+            DWORD((letters.size() + 1) * sizeof(char16_t)));
+        RegCloseKey(key);
+    }
+    ASSERT_TRUE(m_run.Start(command));
+    const WindowGeometry window = m_run.WaitForWindow(kTitle);
+    ASSERT_TRUE(window.found) << m_run.ProgramOutput();
+    const auto entryShown = [&](const char* name) {
+        const Screenshot shot = m_run.TakeScreenshot(window, name);
+        int differing = 0;
+        return shot.valid && DifferingColumns(shot, window, reference, reference.entry, &differing).empty();
+    };
+    std::string error;
+    std::unique_ptr<IpcChannel> channel = IpcChannel::Start(m_run.HomeFile("runtime") + "/pandrik", &error);
+    ASSERT_TRUE(channel) << error;
+    headless::AttachChannel(channel.get());
+    ASSERT_TRUE(SendWordFromAnotherProcess(*channel, u"tree"));
+    headless::AttachChannel(nullptr);
+    channel.reset();
+    ASSERT_FALSE(entryShown("before-browser"));
+
+    // The pointer over another program's window (process 1 is not the browser): nothing comes.
+    ASSERT_TRUE(m_run.RunOnDisplay(BrowserScript(m_run, "1", 960, 620, kHeadword)));
+    EXPECT_FALSE(entryShown("other-program"));
+    // Over the browser's own window: the word is looked up.
+    ASSERT_TRUE(m_run.RunOnDisplay(BrowserScript(m_run, "$$", 960, 700, kHeadword)));
+    std::ifstream hostLog(m_run.HomeFile("host.log"));
+    const std::string hostOutput((std::istreambuf_iterator<char>(hostLog)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(entryShown("browser")) << m_run.ProgramOutput() << hostOutput;
+
+    ASSERT_TRUE(m_run.CloseWindow(window));
+    EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
+}
+#endif
 
 } // namespace

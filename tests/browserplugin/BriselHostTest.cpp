@@ -13,6 +13,8 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrivateChannel.h"
 #include "tests/support/TempDir.h"
+#include "tests/platform/x11/ForeignClient.h"
+#include "tests/platform/x11/X11TestSupport.h"
 
 #include <gmock/gmock.h>
 
@@ -29,6 +31,10 @@
 #include <streambuf>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
+
+extern char** environ;
 
 namespace brisel_test {
 namespace {
@@ -283,6 +289,139 @@ TEST(BriselHostTwoProcesses, ABrowsersWordReachesTheWindowAttachedInAnotherProce
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(ReceivedWords(), std::vector<std::string> {"2|4|W\xC3\xB6rterbuch"});
+    headless::Reset();
+}
+
+// The host as a browser starts it on an X display: a child of this process (the "browser"), its
+// standard input a pipe this process writes messages into and closes at the end.
+class HostOnDisplay {
+public:
+    explicit HostOnDisplay(const std::string& display)
+    {
+        std::vector<std::string> environment {"DISPLAY=" + display};
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable = *entry;
+            if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("PANDRIK_BACKEND=", 0) != 0)
+                environment.push_back(variable);
+        }
+        std::vector<char*> pointers;
+        for (std::string& variable : environment)
+            pointers.push_back(variable.data());
+        pointers.push_back(nullptr);
+        int ends[2] = {-1, -1};
+        if (pipe(ends) != 0)
+            return;
+        m_input = ends[1];
+        const int readEnd = ends[0];
+        const int writeEnd = ends[1];
+        m_child = std::make_unique<testsupport::ChildProcess>([&]() -> int {
+            dup2(readEnd, 0);
+            close(readEnd);
+            close(writeEnd);
+            char* const arguments[] = {const_cast<char*>("BriselHost"), nullptr};
+            execve(PDK_BRISEL_HOST, arguments, pointers.data());
+            return 127;
+        });
+        close(readEnd);
+    }
+    ~HostOnDisplay() { CloseInput(); }
+
+    bool Started() const { return m_child && m_child->Started(); }
+    bool Write(const std::string& bytes)
+    {
+        return m_input >= 0 && write(m_input, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    }
+    void CloseInput()
+    {
+        if (m_input >= 0)
+            close(m_input);
+        m_input = -1;
+    }
+    std::optional<int> Wait(int milliseconds) { return m_child->Wait(milliseconds); }
+
+private:
+    int m_input = -1;
+    std::unique_ptr<testsupport::ChildProcess> m_child;
+};
+
+// Dispatches this process's messages (the word message arrives as one) for a while, or until
+// `count` words came.
+void PumpWords(std::size_t count, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    MSG message {};
+    while (std::chrono::steady_clock::now() < end && ReceivedWords().size() < count) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The whole road on a display: the browser (this process) has a window of its own process and
+// another client's window beside it; the host it started declares the browser's windows, and its
+// module looks under the real pointer, which xdotool moves. This process also stands in for the
+// main program: its window is the one attached to the word-capture object.
+TEST(X11BriselHost, AWordArrivesOnlyWhileThePointerRestsOverTheBrowsersWindow)
+{
+    const char* required = std::getenv("X11_TESTS_REQUIRED");
+    if (!x11test::XvfbServer::Available() || std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+        if (required && std::string(required) == "1")
+            FAIL() << "Xvfb or xdotool is not installed";
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    }
+    x11test::XvfbServer server;
+    ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+    testsupport::TempDir folder;
+    headless::Reset();
+    headless::SetRealTime(true);
+    ReceivedWords().clear();
+    testsupport::PrivateChannel channel(folder.Path());
+    ASSERT_TRUE(channel.Started()) << channel.Error();
+    WNDCLASSW windowClass {};
+    windowClass.lpfnWndProc = &ReceivingProcedure;
+    windowClass.lpszClassName = u"BriselReceiver";
+    RegisterClassW(&windowClass);
+    const HWND receiver = CreateWindowExW(0, u"BriselReceiver", u"receiver", WS_POPUP, 0, 0, 10,
+        10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    void* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(
+                  CLSID_LookupRelay, nullptr, CLSCTX_INPROC_SERVER, IID_ILookupRelay, &object),
+        S_OK);
+    auto* relay = static_cast<ILookupRelay*>(object);
+    ASSERT_EQ(relay->AttachWindow(receiver, 0), S_OK);
+
+    // The browser's window (this process), and another program's window beside it.
+    ASSERT_TRUE(x11test::StartForeignClient(PDK_FOREIGN_CLIENT, server.Name(),
+        {100, 100, 300, 200, long(getpid()), "Navigator"}));
+    ASSERT_TRUE(x11test::StartForeignClient(PDK_FOREIGN_CLIENT, server.Name(),
+        {500, 100, 300, 200, long(getpid()) + 1, "Navigator"}));
+    HostOnDisplay host(server.Name());
+    ASSERT_TRUE(host.Started());
+
+    // Over the browser's window: the word arrives, with its exact bytes.
+    ASSERT_EQ(x11test::RunOnDisplay(server.Name(), "xdotool mousemove 250 200"), 0);
+    ASSERT_TRUE(host.Write(Framed(R"({"text": "W\u00f6rterbuch", "value": 4})")));
+    PumpWords(1, 10000);
+    EXPECT_EQ(ReceivedWords(), std::vector<std::string> {"2|4|W\xC3\xB6rterbuch"});
+    // Over the other program's window (the host long running now): the next word stays where it is.
+    ASSERT_EQ(x11test::RunOnDisplay(server.Name(), "xdotool mousemove 650 200"), 0);
+    ASSERT_TRUE(host.Write(Framed(R"({"text": "Haus", "value": 1})")));
+    PumpWords(2, 2500);
+    host.CloseInput();
+    std::optional<int> status;
+    for (int waited = 0; !status && waited < 10000; waited += 20) {
+        PumpWords(2, 10);
+        status = host.Wait(10);
+    }
+    relay->DetachWindow(receiver);
+    relay->Release();
+    CoUninitialize();
+    DestroyWindow(receiver);
+    EXPECT_EQ(ReceivedWords(), std::vector<std::string> {"2|4|W\xC3\xB6rterbuch"});
+    ASSERT_TRUE(status) << "the host did not end with its input";
+    EXPECT_EQ(*status, 0);
     headless::Reset();
 }
 
