@@ -33,6 +33,7 @@ struct Spot {
 // The main frame's tool bar.
 constexpr Spot kSetsButton {481, 20};
 constexpr Spot kMiniButton {509, 20};
+constexpr Spot kKeyboardButton {453, 20};
 constexpr Spot kFindButton {572, 20};
 constexpr Spot kFindAdvButton {614, 20};
 constexpr Spot kOptionsButton {656, 20};
@@ -122,6 +123,17 @@ protected:
             }
         }
         return longest;
+    }
+    // Whether the region holds a dark pixel (the strokes of a text; borders are lighter).
+    static bool HoldsText(const Screenshot& shot, const WindowGeometry& window, Region region)
+    {
+        for (int y = window.y + region.top; y < window.y + region.bottom; ++y)
+            for (int x = window.x + region.left; x < window.x + region.right; ++x) {
+                const std::uint32_t pixel = shot.Pixel(x, y);
+                if (((pixel >> 16) & 0xff) < 0x60 && ((pixel >> 8) & 0xff) < 0x60 && (pixel & 0xff) < 0x60)
+                    return true;
+            }
+        return false;
     }
     // Whether the region shows more than one colour (something is drawn in it).
     static bool ShowsSomething(const Screenshot& shot, const WindowGeometry& window, Region region)
@@ -236,6 +248,15 @@ TEST_F(SearchPanelsEndToEnd, PanelsShowTheirPartsAndGiveBackTheirPlace)
     const Screenshot shown = m_run.TakeScreenshot(settings, "settings");
     EXPECT_LT(LongestRun(shown, settings, {0, 0, settings.width, settings.height}, 0x000000), 40);
     ASSERT_TRUE(m_run.Key("Escape"));
+
+    // The on-screen keyboard: its layouts listed, its keys drawn (no black panel).
+    ASSERT_TRUE(ClickAt(main, kKeyboardButton));
+    const WindowGeometry keyboard = m_run.WaitForWindow("On-screen keyboard");
+    ASSERT_TRUE(keyboard.found) << m_run.ProgramOutput();
+    const Screenshot keys = m_run.TakeScreenshot(keyboard, "keyboard");
+    EXPECT_LT(LongestRun(keys, keyboard, {0, 0, keyboard.width, keyboard.height}, 0x000000), 40);
+    // The layouts' combo box names the active layout.
+    EXPECT_TRUE(HoldsText(keys, keyboard, {0, 0, 124, 30})) << keyboard.x << "," << keyboard.y;
     ASSERT_TRUE(m_run.CloseWindow(main));
     EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
 }
