@@ -101,6 +101,17 @@ CKvKeybPanel* KeyboardPanel()
 {
     if (!g_state)
         return nullptr;
+    const auto bindPanel = [] {
+        if (g_state->panel)
+            return;
+        g_state->panel = ByName<CKvKeybPanel>(u"KeybPanel");
+        if (g_state->panel) {
+            // Its keys type through the application's key listener (the search field).
+            if (CKvSkinAppSI* script = CKvSkinAppSI::Get())
+                g_state->panel->AddKeyListener(script);
+            g_state->panel->InitKeyboard();
+        }
+    };
     if (!g_state->prepared) {
         g_state->prepared = true;
         g_state->frame = pdkpanels::FrameOf(u"KeybFrm");
@@ -109,13 +120,11 @@ CKvKeybPanel* KeyboardPanel()
                 SetWindowLongW(
                     window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | WS_EX_NOACTIVATE);
         }
-        g_state->panel = ByName<CKvKeybPanel>(u"KeybPanel");
-        if (g_state->panel) {
-            // Its keys type through the application's key listener (the search field).
-            if (CKvSkinAppSI* script = CKvSkinAppSI::Get())
-                g_state->panel->AddKeyListener(script);
-            g_state->panel->InitKeyboard();
-        }
+        bindPanel();
+    } else if (!g_state->frame) {
+        // Asked again while the frame is being built (its "onFrameCreated" actions fill the
+        // layouts' combo box): its panel exists by then, and the combo box needs its layouts.
+        bindPanel();
     }
     return g_state->panel;
 }

@@ -280,6 +280,7 @@ void ShowTeacherPanel(bool show)
             if (first && !first->IsVisible(false))
                 parts->toolSplit->SetDividerLocation(kToolPanelWidth);
         }
+        const bool wasShown = state.panelShown;
         state.panelShown = true;
         ShowFullTextPanel(false, false);
         BindTeacherOptions();
@@ -287,6 +288,10 @@ void ShowTeacherPanel(bool show)
         UpdateTeacherStartButtons();
         tabs->SetSelectedIndex(kTreeTabTeacher, true);
         if (parts) {
+            if (!wasShown) {
+                state.toolbarShown = !parts->toolbar || parts->toolbar->IsVisible(false);
+                state.toolbar2Shown = parts->toolbar2 && parts->toolbar2->IsVisible(false);
+            }
             SetShown(parts->toolbar, false);
             SetShown(parts->toolbar2, false);
         }
@@ -296,6 +301,7 @@ void ShowTeacherPanel(bool show)
             exercise->Repaint(false, false);
         return;
     }
+    const bool wasShown = state.panelShown;
     state.panelShown = false;
     state.examEdit = nullptr;
     SetShown(ByName<CKvContainer>(u"TeachFrame"), false);
@@ -308,9 +314,9 @@ void ShowTeacherPanel(bool show)
     if (document->GetViewOptions() & kViewFullTextPanel)
         ShowFullTextPanel(true, false);
     tabs->SetSelectedIndex(kTreeTabOther, true);
-    if (parts) {
-        SetShown(parts->toolbar, true);
-        SetShown(parts->toolbar2, true);
+    if (parts && wasShown) {
+        SetShown(parts->toolbar, state.toolbarShown);
+        SetShown(parts->toolbar2, state.toolbar2Shown);
     }
     document->ShowCurrentEntry();
 }

@@ -19,6 +19,10 @@ struct TeacherPanelState {
     CKvTree* tree = nullptr; // "TeachTree", once bound
     bool panelShown = false;
     CKvBaseEdit* examEdit = nullptr; // "ExamEdit" while an examination runs
+    // Which of the two tool bars (full and compact layout) showed when the panel opened; closing
+    // brings back that one only.
+    bool toolbarShown = true;
+    bool toolbar2Shown = false;
 };
 // The record the actions work on: the application's once it hands it over, else one of their own.
 void SetTeacherPanelState(TeacherPanelState* state);

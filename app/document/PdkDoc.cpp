@@ -378,9 +378,13 @@ void CPdkDoc::ShowEntry(EntryId id, INT flags, INT index, CKvBaseEntryWnd* windo
         else
             ClearEntryWindow(target);
     }
-    // 3. The results follow the step.
-    if (id && DocUpdateResults(GetOptions(), unsigned(flags) & 7u, id))
+    // 3-4. The results follow the step; with the relations shown as tabs, the section tabs above
+    // the entry follow the shown entry's relations (else they stay hidden from the search on).
+    if (id && DocUpdateResults(GetOptions(), unsigned(flags) & 7u, id)) {
         FillResultsTree();
+        if (GetRelationsFlag())
+            ShowSectionTabs();
+    }
     UpdateNavigationButtons();
     // 5. The entry's sound.
     if (target && id && (flags & kShowSound) && (GetAutoOptions() & kAutoPlaySound))
@@ -667,6 +671,24 @@ void CPdkDoc::HideResultTabs(INT group)
         }
         m_parts->relsTabBtn->SetSizeB(190, 6);
         m_parts->relsTabBtn->Relayout();
+        ShowSectionBand(false);
+    }
+}
+
+void CPdkDoc::ShowSectionBand(bool shown)
+{
+    // The band is the section tabs' own container; it folds away (its layout gives the entry
+    // the room) instead of standing empty above the entry.
+    CKvContainer* band = nullptr;
+    for (INT position = 0; position < kSectionTabs && !band; ++position)
+        if (CKvToggleButton* tab = ResultTab(1, position))
+            band = tab->GetParentComponent();
+    if (!band || band->IsVisible(false) == shown)
+        return;
+    band->SetVisible(shown, false, false);
+    if (CKvContainer* parent = band->GetParentComponent()) {
+        parent->Relayout();
+        parent->Repaint(true, false);
     }
 }
 

@@ -195,6 +195,11 @@ public:
         const WCHAR* word, INT mode, const WCHAR* partFilter, const WCHAR* styleFilter);
     // The section tabs of the current entry's relation kinds, captioned and shown.
     void FillResultTabs();
+    // After a shown entry's relations were rebuilt: its section tabs, the first one selected
+    // and its relations in the relations tree.
+    void ShowSectionTabs();
+    // Shows or folds away the band that holds the section tabs.
+    void ShowSectionBand(bool shown);
     // The direction switched; results of both directions are kept and the trees refilled,
     // otherwise the last word is looked up again in the new direction.
     void ChangeLanguage();

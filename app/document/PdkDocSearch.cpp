@@ -17,6 +17,7 @@
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/PatternSearch.h"
 #include "engine/text/EngineText.h"
+#include "skin/actions/KvActionFrame.h"
 #include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvTree.h"
@@ -167,6 +168,30 @@ INT CPdkDoc::SectionTabItemCount(std::size_t index)
         return 0;
     // Counted as ShowTabResults inserts them, without a tree.
     return InsertOutlineItems(nullptr, GetOptions().related, m_sectionKinds[index], INT(index));
+}
+
+void CPdkDoc::ShowSectionTabs()
+{
+    FillResultTabs();
+    if (!m_parts)
+        return;
+    // The band of the section tabs shows only while the entry has a section to show.
+    ShowSectionBand(m_sectionKinds[0] != 0);
+    // The first kind's tab is the one pressed; the others are released, without their actions.
+    const auto first = std::find(kSectionTabKinds.begin(), kSectionTabKinds.end(), m_sectionKinds[0]);
+    const INT selected = m_sectionKinds[0] && first != kSectionTabKinds.end()
+        ? INT(first - kSectionTabKinds.begin())
+        : -1;
+    for (INT position = 0; position < kSectionTabs; ++position) {
+        CKvToggleButton* tab = ResultTab(1, position);
+        if (!tab)
+            continue;
+        kvactions::QuietScope quiet(tab, true);
+        if (tab->IsSelected() != (position == selected))
+            tab->SetSelected(position == selected, true);
+    }
+    if (selected >= 0 && m_parts->relsTree)
+        ShowTabResults(1, selected);
 }
 
 void CPdkDoc::ShowTabResults(INT group, INT position)

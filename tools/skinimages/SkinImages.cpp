@@ -344,6 +344,37 @@ std::vector<SkinImage> DrawDictionaryIcons()
     return icons;
 }
 
+// The on-screen keyboard's key caps, at the places of the keyboard panel's keys (rows of 20 x 20
+// keys 23 apart, the wider keys at the row ends, the modifiers at the left); the panel writes the
+// layout's characters on them.
+DecodedImage KeyboardKeys()
+{
+    struct Row {
+        int y;
+        int count;
+        int x;
+        int lastX;
+        int lastWidth;
+    };
+    static constexpr Row kRows[] = {
+        {0, 13, 0, 299, 39}, {22, 12, 34, 310, 28}, {44, 11, 46, 299, 39}, {66, 10, 57, 0, 0}, {88, 0, 0, 93, 122}};
+    static constexpr int kModifiers[][3] = {{0, 66, 54}, {0, 88, 29}, {216, 88, 29}, {0, 44, 43}};
+    Canvas canvas(340, 110, SkinPalette::kPanelFill);
+    const auto key = [&canvas](int x, int y, int width) {
+        canvas.VerticalGradient(x + 1, y + 1, x + width - 1, y + 19, 0xffffff, SkinPalette::kButtonNormal);
+        canvas.Frame(x, y, x + width, y + 20, SkinPalette::kButtonEdge);
+    };
+    for (const Row& row : kRows) {
+        for (int i = 0; i < row.count; ++i)
+            key(row.x + i * 23, row.y, 20);
+        if (row.lastWidth)
+            key(row.lastX, row.y, row.lastWidth);
+    }
+    for (const auto& modifier : kModifiers)
+        key(modifier[0], modifier[1], modifier[2]);
+    return canvas.Take();
+}
+
 std::vector<SkinImage> DrawSampleSkinImages()
 {
     std::vector<SkinImage> images;
@@ -364,6 +395,7 @@ std::vector<SkinImage> DrawSampleSkinImages()
     images.push_back({"images/divider_v.png", Divider(true)});
     images.push_back({"images/divider_h.png", Divider(false)});
     images.push_back({"images/icon.png", DrawProgramIcon(32)});
+    images.push_back({"images/keyboard.png", KeyboardKeys()});
     images.push_back({"buttons", ButtonsSheet()});
     {
         // The edit's caret, which the toolkit reads by this name.
