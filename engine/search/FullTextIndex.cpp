@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -22,9 +23,11 @@ std::uint32_t Field(std::uint32_t word, unsigned shift, unsigned bits)
 // whether its entry is wanted; each hit built goes to `take` with that answer, and a hit of an
 // entry not wanted is built only while `needRefused()` says so. `other` tells whether the other
 // direction's pairs have begun, from one piece of a list to the next.
-template <typename Word, typename Wanted, typename Take, typename NeedRefused>
+template <typename Word, typename Wanted, typename Take, typename NeedRefused,
+    typename Done = bool (*)(std::uint32_t, bool)>
 bool DecodePairs(Word word, std::size_t count, std::uint16_t postingWidths,
-    const FtxDecodeTarget& target, Wanted wanted, Take take, NeedRefused needRefused, bool& other)
+    const FtxDecodeTarget& target, Wanted wanted, Take take, NeedRefused needRefused, bool& other,
+    Done done = [](std::uint32_t, bool) { return false; })
 {
     const FtxWidths3 widths = FtxWidthsOf(postingWidths);
     // The id bits and the number limit of the pairs' dictionary, for the run before the first
@@ -50,6 +53,8 @@ bool DecodePairs(Word word, std::size_t count, std::uint16_t postingWidths,
         if (number == 0 || number >= limit)
             continue;
         const std::uint32_t entry = base | (number & kEntryNumberMask);
+        if (done(entry, other))
+            return true;
         const bool isWanted = wanted(entry);
         if (!isWanted && !needRefused())
             continue;
@@ -102,6 +107,27 @@ std::uint32_t LoadWord(const std::uint8_t* at)
 {
     return std::uint32_t {at[0]} | (std::uint32_t {at[1]} << 8) | (std::uint32_t {at[2]} << 16)
         | (std::uint32_t {at[3]} << 24);
+}
+
+// The entry ids of one dictionary: base | 1 .. base | count - 1.
+struct Range {
+    std::uint32_t base = 0;
+    std::uint32_t count = 0;
+    bool Holds(std::uint32_t entry) const
+    {
+        return entry > base && entry < base + count;
+    }
+};
+
+// The last of the sorted entries that the range holds.
+std::optional<std::uint32_t> LastWithin(const std::vector<std::uint32_t>& entries, const Range& range)
+{
+    if (range.count == 0)
+        return std::nullopt;
+    const auto end = std::lower_bound(entries.begin(), entries.end(), range.base + range.count);
+    if (end == entries.begin() || !range.Holds(*(end - 1)))
+        return std::nullopt;
+    return *(end - 1);
 }
 
 } // namespace
@@ -174,8 +200,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             step *= 2;
         }
         high = std::min(high, size);
-        cursor
-            = static_cast<std::size_t>(std::lower_bound(list + cursor, list + high, entry) - list);
+        cursor = static_cast<std::size_t>(std::lower_bound(list + cursor, list + high, entry) - list);
         return cursor < size && list[cursor] == entry;
     };
     std::vector<FtxHit> hits;
@@ -215,6 +240,23 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                 ? set.Slot(1 - parts.direction, target.counterpartSlot)
                 : nullptr)
             target.counterpartCount = counterpart->entryCount;
+        // With wanted entries, each run of the list (its own dictionary's entries, then the
+        // counterpart's) names them in ascending order, as the index writer writes them: once
+        // the list counts and no wanted entry can follow, the rest is not read.
+        const Range own {EntryIdMake(target.direction, target.slot, 0), target.entryCount};
+        const Range theirs {target.counterpartSlot >= 0
+                ? EntryIdMake(1 - target.direction, target.counterpartSlot, 0)
+                : 0,
+            target.counterpartSlot >= 0 ? target.counterpartCount : 0};
+        const std::optional<std::uint32_t> lastOwn = entries ? LastWithin(*entries, own) : std::nullopt;
+        const std::optional<std::uint32_t> lastTheirs
+            = entries ? LastWithin(*entries, theirs) : std::nullopt;
+        const auto done = [&](std::uint32_t entry, bool inOther) {
+            if (!entries || !counts)
+                return false;
+            return inOther ? !lastTheirs || entry > *lastTheirs
+                           : (!lastOwn || entry > *lastOwn) && !lastTheirs;
+        };
         // The pairs piece by piece; the decoder's state (past the first other-direction pair)
         // goes on from piece to piece.
         PostingBuffer& piece = PostingPiece();
@@ -232,10 +274,10 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             // A list of an odd number of words ends with a pair whose second word is 0.
             const bool last = from + read >= length;
             const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
-            const bool ended
-                = DecodePairs([&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); },
-                    2 * pairs, slot->fullText->postingWidths, target, wanted, take,
-                    [&counts] { return !counts; }, other);
+            const bool ended = DecodePairs(
+                [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); },
+                2 * pairs, slot->fullText->postingWidths, target, wanted, take,
+                [&counts] { return !counts; }, other, done);
             from += 8 * pairs;
             if (ended || last)
                 break;
@@ -249,7 +291,8 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     return hits;
 }
 
-std::size_t FtxPostingBytes(DictionarySet& set, std::span<const std::uint32_t> ids)
+std::size_t FtxPostingBytes(
+    DictionarySet& set, std::span<const std::uint32_t> ids)
 {
     std::size_t total = 0;
     for (const std::uint32_t id : ids) {

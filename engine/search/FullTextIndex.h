@@ -41,7 +41,9 @@ int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot);
 
 // The hits of each id (at most 64 of them give lists), filtered, in id order: a headword id
 // first gets its own headword hit. With `entries` (sorted entry ids) only the hits of those
-// entries are returned; which lists count towards the 64 stays the same.
+// entries are returned; which lists count towards the 64 stays the same, and a list is read
+// only as far as a wanted entry can stand in it (each of its two runs names its entries in
+// ascending order).
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries = nullptr);
 

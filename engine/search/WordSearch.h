@@ -14,7 +14,9 @@ struct DictContext;
 struct DictionarySet;
 struct LdContainer;
 
-inline constexpr std::size_t kSearchWordMax = 127; // a word of 128 bytes or more finds nothing
+// The longest word looked up: a whole query (long headwords, phrases above all, are found as
+// typed); a longer word finds nothing.
+inline constexpr std::size_t kSearchWordMax = 254;
 inline constexpr std::size_t kWordAtTextMax = 384;
 inline constexpr std::size_t kListWordMax = 123;
 

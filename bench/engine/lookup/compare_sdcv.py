@@ -134,8 +134,11 @@ def wall_and_rss(command):
 
 
 def sdcv_command(folder, words):
-    """sdcv looking the words up, given on its command line (-n: no questions asked)."""
-    return ["sdcv", "-n", "--utf8-output", "--data-dir", folder] + list(words)
+    """sdcv looking the words up, given on its command line (-n: no questions asked; -e: exact
+    matches only, as the bare index looks words up: without it every absent word starts a
+    fuzzy search through sdcv's whole index, milliseconds a word, which would make the peer
+    look slower than its lookups are)."""
+    return ["sdcv", "-n", "-e", "--utf8-output", "--data-dir", folder] + list(words)
 
 
 def sdcv_per_lookup(folder, words, runs):

@@ -126,6 +126,10 @@ TEST_F(FreeDictSet, EveryHeadwordTypedAsItStandsShowsItsEntryFirst)
         {u"set", 0, {u"Satzbedeutung1 <fem>", u"Satzbedeutung9 <fem>", u"Satzbedeutung10 <fem>"}},
         {u"lakeside \u2026", 0, {u"am See \u2026"}},
         {u"Keep at 50\u00b0C.", 0, {u"Bei 50\u00b0C lagern."}},
+        // A headword longer than 127 bytes.
+        {u"the right of way of people on foot at a marked crossing, over every vehicle that "
+         u"comes along the road, whatever its size and speed",
+            0, {u"Vorrang <masc> der Fu\u00dfg\u00e4nger am Zebrastreifen"}},
         {u"Pr\u00e4gung", 1, {u"minting <n>, coinage <n>"}},
         {u"Heureka!", 1, {u"Eureka! <interj.>"}},
         {u"Genau so!", 1, {u"Just so!"}},

@@ -138,17 +138,25 @@ TEST_F(HitOrderSample, HitsOfChosenEntriesAreThoseOfTheWholeLists)
             entries.push_back(hit.entry);
         std::sort(entries.begin(), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-        std::vector<std::uint32_t> chosen;
+        // Every other entry with one that has none; the first entry, the last, and the entries
+        // of the first direction only (a list is read only as far as a chosen entry can stand).
+        std::vector<std::vector<std::uint32_t>> choices(4);
         for (std::size_t i = 0; i < entries.size(); i += 2)
-            chosen.push_back(entries[i]);
-        chosen.push_back(0x7FFFFEu);
-        std::sort(chosen.begin(), chosen.end());
-        FtxHits expected;
-        std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
-            [&](const FtxHit& hit) {
-                return std::binary_search(chosen.begin(), chosen.end(), hit.entry);
-            });
-        ExpectSameHits(FtxReadHits(*set, context(), ids, &chosen), expected, word);
+            choices[0].push_back(entries[i]);
+        choices[0].push_back(0x7FFFFEu);
+        std::sort(choices[0].begin(), choices[0].end());
+        choices[1].push_back(entries.front());
+        choices[2].push_back(entries.back());
+        std::copy_if(entries.begin(), entries.end(), std::back_inserter(choices[3]),
+            [](std::uint32_t entry) { return (entry & kEntrySecondDirection) == 0; });
+        for (const std::vector<std::uint32_t>& chosen : choices) {
+            FtxHits expected;
+            std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
+                [&](const FtxHit& hit) {
+                    return std::binary_search(chosen.begin(), chosen.end(), hit.entry);
+                });
+            ExpectSameHits(FtxReadHits(*set, context(), ids, &chosen), expected, word);
+        }
         const std::vector<std::uint32_t> none;
         EXPECT_TRUE(FtxReadHits(*set, context(), ids, &none).empty()) << word;
     }

@@ -53,13 +53,19 @@ inline void WriteDictionary(const testsupport::TempDir& folder, const std::strin
 }
 
 // Slots of direction 0: en-de-main (0), en-de-idioms (1), en-de-extra (2); direction 1:
-// de-en-main (0). en-de-main has a full-text word index holding "hidden".
+// de-en-main (0). en-de-main has a full-text word index holding "hidden"; en-de-extra's third
+// headword is kLongHeadword.
+inline constexpr char kLongHeadword[]
+    = "zebra crossing marked with broad white stripes across the road, where people on foot "
+      "have the right of way over every vehicle, and where drivers must stop when someone "
+      "waits at the kerb to cross";
+
 inline void WriteSampleSet(const testsupport::TempDir& folder)
 {
     WriteDictionary(folder, "en-de-main.lld", {"bank", "go", "house", "red", "run"});
     WriteDictionary(folder, "en-de-main.ftx", {"hidden", "house"});
     WriteDictionary(folder, "en-de-idioms.lld", {"go on", "house", "red tape"});
-    WriteDictionary(folder, "en-de-extra.lld", {"aardvark", "zebra"});
+    WriteDictionary(folder, "en-de-extra.lld", {"aardvark", "zebra", kLongHeadword});
     WriteDictionary(folder, "de-en-main.lld", {"bank", "haus", "rot"});
 }
 

@@ -122,6 +122,19 @@ TEST_F(WordSearchTest, LongWordsFindNothing)
     Ids ids;
     EXPECT_EQ(SlotsFindWord(m_context, kSlotsAll, 0, 0, longWord.c_str(), ids), 0);
     EXPECT_EQ(SlotsFindWord(m_context, kSlotsAll, 0, 0, longWord.substr(1).c_str(), ids), 0);
+    // A headword as long as a whole query is found as typed, through both roads.
+    const std::string headword(searchfixtures::kLongHeadword);
+    ASSERT_GT(headword.size(), 127u);
+    ASSERT_LE(headword.size(), kSearchWordMax);
+    EXPECT_EQ(SlotsFindWord(m_context, kSlotsAll, 0, 0, headword.c_str(), ids), 1);
+    EXPECT_EQ(ids, (Ids {Id(0, 2, 3)}));
+    ids.clear();
+    EXPECT_GE(DictSearchWord(m_context, std::u16string(headword.begin(), headword.end()), 0, ids), 1);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.front(), Id(0, 2, 3));
+    ids.clear();
+    const std::string tooLong = headword + std::string(kSearchWordMax + 1 - headword.size(), 's');
+    EXPECT_EQ(SlotsFindWord(m_context, kSlotsAll, 0, 0, tooLong.c_str(), ids), 0);
     const std::u16string longQuery(5000, u'h');
     EXPECT_EQ(DictSearchWord(m_context, longQuery, 0x1F, ids), 0);
     DictContext closed;
