@@ -2,8 +2,10 @@
 
 #include "app/actions/MiniWindow.h"
 #include "app/actions/PanelSupport.h"
+#include "app/actions/TeacherActions.h"
 #include "app/document/MainParts.h"
 #include "app/document/PdkDoc.h"
+#include "app/models/ListIcons.h"
 #include "app/actions/TranslateActions.h"
 #include "engine/doc/DocDictionaries.h"
 #include "engine/doc/DocResults.h"
@@ -129,6 +131,13 @@ std::optional<INT> StoredSplit(CKvSplitPanel* split)
 void SetDictionaryListRecord(PdkDictionaryListState* state)
 {
     g_state = state;
+    // The painters draw the record's icons by number.
+    pdkmodels::SetListIconSource(state ? &CurrentDictionaryIcon : nullptr);
+}
+
+const IPicture* CurrentDictionaryIcon(INT position)
+{
+    return g_state ? DictionaryIcon(g_state->icons, position) : nullptr;
 }
 
 PdkDictionaryListState* DictionaryListRecord()
@@ -373,6 +382,16 @@ WCHAR* ShowGram(Params* params, void* context)
     CPdkDoc* document = Doc();
     if (!document || !(document->GetDisplayFlags() & kGrammarBit))
         return nullptr;
+    // The results tree shows the grammar list (or the results again).
+    document->SetGrammarMode(show);
+    if (show) {
+        // The grammar takes the place of the teacher and of the full-text results.
+        if (TeacherPanel().panelShown)
+            ShowTeacherPanel(false);
+        ShowFullTextPanel(false, false);
+    } else {
+        ShowFullTextPanel((document->GetViewOptions() & kViewFullTextPanel) != 0, false);
+    }
     for (const WCHAR* name : {u"Gram", u"GramTool", u"GramTool2"})
         pdkpanels::SetSelectedQuietly(ByName<CKvContainer>(name), show);
     return nullptr;

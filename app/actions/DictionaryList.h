@@ -76,8 +76,11 @@ inline constexpr char16_t kIconExtension[] = u".icx";
 inline constexpr const char16_t* kFirstIcons[] = {u"dict0", u"book1", u"book2", u"list"};
 inline constexpr std::size_t kIconFileLimit = 1024 * 1024;
 
-// The record the actions use (the application's); nullptr uninstalls.
+// The record the actions use (the application's); nullptr uninstalls. Installing it also makes
+// its icons the ones the tree and list painters draw (app/models/ListIcons.h).
 void SetDictionaryListRecord(PdkDictionaryListState* state);
+// The icon at `position` of the installed record's icons; nullptr without a record.
+const IPicture* CurrentDictionaryIcon(INT position);
 PdkDictionaryListState* DictionaryListRecord();
 
 // "ShowDictList": "show" (bool, false), "component" (component name).

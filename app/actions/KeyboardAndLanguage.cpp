@@ -16,12 +16,16 @@
 #include "skin/actions/KvActionFrame.h"
 #include "skin/script/CKvSkinAppSI.h"
 #include "toolkit/controls/CKvKeybPanel.h"
+#include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/lists/CKvComboBox.h"
+#include "toolkit/lists/CKvTree.h"
+#include "toolkit/models/CKvTreeDataModel.h"
 #include "toolkit/windows/CKvFrame.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pdkactions {
@@ -245,15 +249,51 @@ WCHAR* ChangeLocalize(Params* params, void* context)
     const INT index = combo->GetSelectedIndex();
     if (index < 0)
         return nullptr;
+    CPdkDoc* document = Doc();
+    PdkMainParts* parts = PdkMainPartsBlock();
+    CKvTree* tree = parts ? parts->findTree : nullptr;
+    // In the grammar mode the chosen chapter is found again by its text afterwards.
+    const bool grammar = document && document->IsGrammarMode();
+    std::u16string remembered;
+    if (grammar && tree && tree->GetCurrentItem() && tree->GetModel()) {
+        const WCHAR* text = tree->GetModel()->GetItemText(tree->GetCurrentItem(), nullptr, -1);
+        remembered = std::u16string(text ? text : u"").substr(0, kRememberedItemUnits);
+    }
     script->SetLocalizationByIndex(index);
-    if (CPdkDoc* document = Doc()) {
-        document->SaveOptions();
-        if (document->IsOpen()) {
-            document->FillResultsTree();
-            document->FillDictionaryTree();
-        }
+    if (!document)
+        return nullptr;
+    document->SaveOptions();
+    if (!document->IsOpen())
+        return nullptr;
+    if (grammar) {
+        document->RefreshGrammarList();
+        if (SelectTreeItemByText(tree, remembered))
+            static_cast<CKvContainer*>(tree)->SetFocus();
+    } else if (parts && parts->dictsTab && parts->dictsTab->IsSelected()) {
+        // The dictionaries' list is what the tree shows.
+        document->FillDictionaryTree();
+    } else {
+        document->FillResultsTree();
     }
     return nullptr;
+}
+
+bool SelectTreeItemByText(CKvTree* tree, const std::u16string& text)
+{
+    CKvTreeDataModel* model = tree ? tree->GetModel() : nullptr;
+    if (!model || text.empty())
+        return false;
+    for (KvTreeNode node = model->GetFirstChild(model->GetRoot()); node;
+         node = tree->GetNextItemInOrder(node)) {
+        const WCHAR* itemText = model->GetItemText(node, nullptr, -1);
+        if (!itemText || std::u16string_view(itemText).substr(0, kRememberedItemUnits) != text)
+            continue;
+        tree->ExpandParents(node);
+        tree->SelectItem(node, false);
+        tree->EnsureVisible(node);
+        return true;
+    }
+    return false;
 }
 
 } // namespace pdkactions

@@ -17,6 +17,7 @@
 class CKvComboBox;
 class CKvFrame;
 class CKvKeybPanel;
+class CKvTree;
 
 // What the application keeps of the keyboard frame and the interface language.
 struct PdkKeyboardState {
@@ -57,5 +58,9 @@ void ShowKeyboard(bool show);
 // selects and switches to "ActLang" (empty: the engine's default language). Returns the number of
 // languages listed.
 INT FillLanguageCombo();
+// Selects the first item of the tree (in display order) whose text, cut to
+// kRememberedItemUnits, is `text`, its parents expanded and the item scrolled into view; false
+// when none is.
+bool SelectTreeItemByText(CKvTree* tree, const std::u16string& text);
 
 } // namespace pdkactions

@@ -6,6 +6,7 @@
 #include "app/models/CPdkListDataModel.h"
 #include "engine/doc/DocResults.h"
 #include "engine/doc/UserGroups.h"
+#include "engine/files/UserDictFormat.h"
 #include "engine/text/EngineText.h"
 #include "entryview/view/CKvEntryView.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
@@ -18,7 +19,9 @@
 #include "toolkit/models/CKvNumListDataItem.h"
 #include "toolkit/windows/CKvFrame.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace pdkactions {
@@ -55,6 +58,29 @@ std::u16string TextOf(CKvTextDataModel* model, INT limit)
     return text;
 }
 
+// The user dictionary list's row that shows item `id`; -1 when none does.
+INT RowOfItem(CKvListExt* list, EntryId id)
+{
+    CKvListDataModel* model = list ? list->GetModel() : nullptr;
+    for (INT row = 0; model && id && row < model->GetCount(); ++row) {
+        auto* item = dynamic_cast<CKvNumListDataItem*>(model->GetItemData(row));
+        if (item && EntryId(item->GetNumber()) == id)
+            return row;
+    }
+    return -1;
+}
+
+// The edits' texts now: the six fields (a field the skin has no edit for keeps its shown text),
+// then the main edit.
+std::array<std::u16string, 7> EditTexts()
+{
+    std::array<std::u16string, 7> texts;
+    for (std::size_t i = 0; i < g_state->fields.size(); ++i)
+        texts[i] = TextOf(g_state->fields[i], kUserFieldEditLimit);
+    texts[6] = TextOf(g_state->dictionary.edit, kUserMainEditLimit);
+    return texts;
+}
+
 // Opens the panel of a kind: found and prepared once, emptied, filled, shown.
 void OpenPanel(INT kind)
 {
@@ -74,6 +100,8 @@ void OpenPanel(INT kind)
             panel->edit->SetMaxLength(kUserMainEditLimit);
         if (panel->list)
             panel->list->SetModel(new CPdkListDataModel());
+        if (dictionary && panel->list)
+            panel->list->AddListListener(&g_state->itemListener);
         if (dictionary) {
             for (std::size_t i = 0; i < g_state->fields.size(); ++i) {
                 g_state->fields[i] = ByName<CKvBaseEdit>(kUserFieldEdits[i]);
@@ -85,13 +113,19 @@ void OpenPanel(INT kind)
                 g_state->advancedHide->SetSelected(true, true);
         }
     }
-    if (dictionary)
+    if (dictionary) {
+        // What the edits showed of an item is kept before the list is filled again.
+        StoreUserItem(false);
+        g_state->shownItem = 0;
         for (CKvBaseEdit* field : g_state->fields)
             EmptyEdit(field, false);
+    }
     EmptyEdit(panel->edit, true);
     if (CPdkDoc* document = Doc(); document && panel->list) {
         if (document->FillUserList(panel->list, KindLetter(kind)) > 0)
             panel->list->SetSelectedIndex(0, false);
+        if (dictionary)
+            ShowUserItem(panel->list->GetSelectedIndex());
     }
     panel->frame->SetVisible(true, true, true);
     if (panel->list)
@@ -121,6 +155,112 @@ void SetUserPanelsRecord(PdkUserPanelsState* state)
 PdkUserPanelsState* UserPanelsRecord()
 {
     return g_state;
+}
+
+PdkUserItemTexts MergeUserFields(
+    const PdkUserItemTexts& shown, const std::array<std::u16string, 6>& edits)
+{
+    // The shown fields by letter.
+    std::array<std::u16string, kUserFieldCount> byField;
+    std::size_t start = 0;
+    for (const char letter : shown.letters) {
+        const std::size_t end = std::min(shown.fields.find(u'\0', start), shown.fields.size());
+        if (const char* at = std::strchr(kUserFieldLetters, letter); at && letter)
+            byField[std::size_t(at - kUserFieldLetters)] = shown.fields.substr(start, end - start);
+        start = std::min(end + 1, shown.fields.size());
+    }
+    for (std::size_t i = 0; i < edits.size(); ++i)
+        byField[std::size_t(std::strchr(kUserFieldLetters, kUserFieldEditLetters[i])
+            - kUserFieldLetters)]
+            = edits[i];
+    PdkUserItemTexts merged;
+    merged.lines = shown.lines;
+    for (std::size_t field = 0; field < byField.size(); ++field) {
+        if (byField[field].empty())
+            continue;
+        merged.letters += kUserFieldLetters[field];
+        merged.fields += byField[field];
+        merged.fields += u'\0';
+    }
+    return merged;
+}
+
+void ShowUserItem(INT row)
+{
+    if (!g_state)
+        return;
+    CKvListExt* list = g_state->dictionary.list;
+    CPdkDoc* document = Doc();
+    g_state->shownItem = 0;
+    g_state->shownTexts = PdkUserItemTexts {};
+    CKvListDataModel* model = list ? list->GetModel() : nullptr;
+    auto* item = model && row >= 0 && row < model->GetCount()
+        ? dynamic_cast<CKvNumListDataItem*>(model->GetItemData(row))
+        : nullptr;
+    PdkUserItemTexts texts;
+    if (item && document
+        && document->GetUserItemTexts(
+            EntryId(item->GetNumber()), &texts.letters, &texts.fields, &texts.lines)) {
+        g_state->shownItem = std::uint32_t(item->GetNumber());
+        g_state->shownTexts = texts;
+    }
+    // Each field edit shows its field's text.
+    std::array<std::u16string, 6> fields;
+    std::size_t start = 0;
+    for (const char letter : texts.letters) {
+        const std::size_t end = std::min(texts.fields.find(u'\0', start), texts.fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (kUserFieldEditLetters[i] == letter)
+                fields[i] = texts.fields.substr(start, end - start);
+        start = std::min(end + 1, texts.fields.size());
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (CKvBaseEdit* edit = g_state->fields[i])
+            edit->SetText(fields[i].c_str(), false);
+    if (CKvBaseEdit* edit = g_state->dictionary.edit)
+        edit->SetText(texts.lines.c_str(), false);
+    g_state->shownEdits = EditTexts();
+}
+
+bool StoreUserItem(bool force)
+{
+    CPdkDoc* document = Doc();
+    if (!g_state || !g_state->shownItem || !document)
+        return true;
+    const std::array<std::u16string, 7> now = EditTexts();
+    if (!force && now == g_state->shownEdits)
+        return true;
+    std::array<std::u16string, 6> edits;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < edits.size(); ++i)
+        edits[i] = g_state->fields[i] ? now[i] : std::u16string();
+    // A field the skin has no edit for keeps what the item holds.
+    PdkUserItemTexts kept = g_state->shownTexts;
+    for (const char letter : g_state->shownTexts.letters) {
+        const std::size_t end = std::min(kept.fields.find(u'\0', start), kept.fields.size());
+        for (std::size_t i = 0; i < edits.size(); ++i)
+            if (!g_state->fields[i] && kUserFieldEditLetters[i] == letter)
+                edits[i] = kept.fields.substr(start, end - start);
+        start = std::min(end + 1, kept.fields.size());
+    }
+    PdkUserItemTexts edited = MergeUserFields(g_state->shownTexts, edits);
+    if (g_state->dictionary.edit)
+        edited.lines = now[6];
+    CKvListExt* list = g_state->dictionary.list;
+    std::array<WCHAR, 256> headword {};
+    if (const INT row = RowOfItem(list, g_state->shownItem); row >= 0)
+        list->GetItemText(row, headword.data(), INT(headword.size()));
+    // An item left with neither fields nor texts would be deleted by the engine: a headword alone
+    // is kept as it is.
+    if (edited.letters.empty() && edited.lines.empty())
+        return true;
+    const bool stored = document->SetUserItemText(
+        g_state->shownItem, headword.data(), edited.letters.c_str(), edited.fields, edited.lines);
+    if (stored) {
+        g_state->shownTexts = edited;
+        g_state->shownEdits = now;
+    }
+    return stored;
 }
 
 PdkUserPanel* UserPanelOf(INT kind)
@@ -154,8 +294,12 @@ WCHAR* NewUsrThm(Params* params, void* context)
     if (!panel || !document)
         return nullptr;
     if (panel->list) {
+        if (kind == kUserDictionaryKind)
+            StoreUserItem(false);
         if (document->AddUserListItem(panel->list, KindLetter(kind), u"")) {
             const INT row = panel->list->GetSelectedIndex();
+            if (kind == kUserDictionaryKind)
+                ShowUserItem(row);
             if (row >= 0 && panel->list->GetEditor())
                 panel->list->StartEditing(row);
         }
@@ -177,7 +321,10 @@ WCHAR* DoneUsrThm(Params* params, void* context)
         editor->Commit();
     const EntryId id = SelectedItem(panel->list);
     const std::u16string text = TextOf(panel->edit, kUserMainEditLimit);
-    if (id) {
+    if (kind == kUserDictionaryKind && id && id == g_state->shownItem) {
+        // The user dictionary's item with its fields.
+        StoreUserItem(true);
+    } else if (id) {
         std::array<WCHAR, 256> headword {};
         panel->list->GetItemText(panel->list->GetSelectedIndex(), headword.data(), INT(headword.size()));
         // An item with neither headword nor text would be deleted by the engine; one that has
@@ -206,6 +353,9 @@ WCHAR* DelUsrThm(Params* params, void* context)
     const INT row = panel->list->GetSelectedIndex();
     if (row < 0 || !document->DeleteUserListItem(panel->list, row))
         return nullptr;
+    // The deleted item is not written back when the selection moves on.
+    if (kind == kUserDictionaryKind)
+        g_state->shownItem = 0;
     const INT count = panel->list->GetModel()->GetCount();
     if (row > 0)
         panel->list->SetSelectedIndex(row - 1, true);
@@ -244,3 +394,12 @@ WCHAR* AddUsrThm(Params* params, void* context)
 }
 
 } // namespace pdkactions
+
+void PdkUserItemListener::ListSelectionChanged(CKvListExt* list, INT index, INT)
+{
+    PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+    if (!state || list != state->dictionary.list)
+        return;
+    pdkactions::StoreUserItem(false);
+    pdkactions::ShowUserItem(index);
+}

@@ -10,8 +10,11 @@
 
 #include "framework/base/CKvAppSI.h"
 #include "platform/base/WinTypes.h"
+#include "toolkit/lists/CKvListListener.h"
 
 #include <array>
+#include <cstdint>
+#include <string>
 
 class CKvBaseEdit;
 class CKvCheckBox;
@@ -26,12 +29,35 @@ struct PdkUserPanel {
     bool prepared = false; // the limits, listeners and model were given once
 };
 
+// The texts of a user dictionary item as the panel shows them: the letters of its fields, the
+// field texts (one per letter, each ended by a zero) and its extra texts as lines.
+struct PdkUserItemTexts {
+    std::string letters;
+    std::u16string fields;
+    std::u16string lines;
+    bool operator==(const PdkUserItemTexts&) const = default;
+};
+
+// Follows the user dictionary list's selection: the item left is stored from the edits, the
+// item chosen shown in them.
+class PdkUserItemListener : public CKvListListener {
+public:
+    void ListSelectionChanged(CKvListExt* list, INT index, INT oldIndex) override;
+};
+
 struct PdkUserPanelsState {
     PdkUserPanel dictionary; // "UsrDict"
     PdkUserPanel themes; // "UsrThm"
     // The field edits of the user dictionary panel, in the order of kUserFieldEdits.
     std::array<CKvBaseEdit*, 6> fields {};
     CKvCheckBox* advancedHide = nullptr; // "UsrAdvHide"
+    // The user dictionary item the edits show (0: none) and its texts as they were shown, so an
+    // item the user did not change is not written back.
+    std::uint32_t shownItem = 0;
+    PdkUserItemTexts shownTexts;
+    // The edits' texts right after the item was shown: the six fields, then "UDEdit".
+    std::array<std::u16string, 7> shownEdits;
+    PdkUserItemListener itemListener;
 };
 
 namespace pdkactions {
@@ -44,6 +70,9 @@ inline constexpr INT kUserMainEditLimit = 2048;
 inline constexpr INT kUserFieldEditLimit = 512;
 inline constexpr const char16_t* kUserFieldEdits[6] = {u"UsrMorfEdit", u"UsrFormEdit",
     u"UsrPronEdit", u"UsrStylEdit", u"UsrVariEdit", u"UsrInfoEdit"};
+// The item field each of them edits (the letters of the user dictionary's fixed fields): the
+// morphology, the form, the pronunciation, the style, the variant and the information.
+inline constexpr char kUserFieldEditLetters[6] = {'m', 'f', 'p', 's', 'v', 'i'};
 
 // The record the actions use (the application's); nullptr uninstalls.
 void SetUserPanelsRecord(PdkUserPanelsState* state);
@@ -63,5 +92,17 @@ WCHAR* AddUsrThm(CKvMapStringToPtr* params, void* context);
 
 // The panel of a kind (nullptr for any other kind or without a record).
 PdkUserPanel* UserPanelOf(INT kind);
+
+// An item's texts with the six edited fields replaced by `edits` (an empty edit drops its field);
+// the fields no edit shows keep their texts. The letters come out in the fields' own order.
+PdkUserItemTexts MergeUserFields(
+    const PdkUserItemTexts& shown, const std::array<std::u16string, 6>& edits);
+// Shows the user dictionary item of list row `row` in "UDEdit" (its extra texts as lines) and
+// the field edits; a row without an item empties them.
+void ShowUserItem(INT row);
+// Writes the shown item's texts from the edits, renamed to its row's text: always with `force`,
+// else only when the edits differ from what was shown. True when nothing had to be written or
+// the engine took it.
+bool StoreUserItem(bool force);
 
 } // namespace pdkactions

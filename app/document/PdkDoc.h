@@ -223,6 +223,10 @@ public:
         const std::u16string& fieldTexts, const std::u16string& lines);
     // The item's headword; empty for an id that names none.
     std::u16string GetUserItemFields(EntryId id);
+    // The item's field letters, field texts (one per letter, each ended by a zero) and extra texts
+    // as lines, as the item editor shows them; false for an id that names no item.
+    bool GetUserItemTexts(
+        EntryId id, std::string* letters, std::u16string* fieldTexts, std::u16string* lines);
     // Marks the item of list row `row` deleted and removes the row.
     bool DeleteUserListItem(CKvListExt* list, INT row);
     // Saves the user dictionaries of the kind (the user folder made when missing); false when
@@ -240,6 +244,14 @@ public:
     INT SectionTabItemCount(std::size_t index);
     bool HasExtraList() const { return m_extraList; }
     void SetExtraList(bool on) { m_extraList = on; }
+    // The grammar mode: the results tree shows the grammar list (the entries of the set's
+    // flagged dictionary, the grammar's chapters, as an outline) instead of the search results.
+    // Switching on fills it and selects "GramTab"; switching off refills the results and selects
+    // "Entries". Returns the mode before.
+    bool SetGrammarMode(bool on);
+    bool IsGrammarMode() const { return m_grammarMode; }
+    // Refills the grammar list while the grammar mode is on (after a set or language change).
+    void RefreshGrammarList();
 
     // The tab of a group and position (nullptr for a position without a tab or a missing tab).
     CKvToggleButton* ResultTab(INT group, INT position) const;
@@ -290,6 +302,7 @@ private:
     CKvBaseEntryWnd* m_secondWindow = nullptr; // borrowed
     bool m_listsIdle = true;
     bool m_extraList = false;
+    bool m_grammarMode = false;
     bool m_lastFound = false;
     EntryId m_pendingEntry = 0;
     std::array<ResultsView, kSideTabs> m_resultsView {};

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 
 using pdkdoc::FlagCleared;
 
@@ -282,4 +283,37 @@ INT CPdkDoc::ShowMorphology(const WCHAR* word, bool otherDirection)
         return MorfLookupEntry(context, 0, *work);
     const std::string text = EngineTextFromWide(word, kQueryWordMax);
     return text.empty() ? 0 : MorfLookupWord(context, text.c_str(), otherDirection, *work);
+}
+
+// ---- The grammar mode ----
+
+bool CPdkDoc::SetGrammarMode(bool on)
+{
+    const bool before = m_grammarMode;
+    m_grammarMode = on;
+    if (m_parts) {
+        for (auto [tab, selected] : {std::pair {m_parts->gramTab, on}, {m_parts->entries, !on}}) {
+            if (!tab)
+                continue;
+            kvactions::QuietScope quiet(tab, true);
+            tab->SetSelected(selected, true);
+        }
+    }
+    if (on)
+        RefreshGrammarList();
+    else if (before && IsOpen())
+        FillResultsTree();
+    return before;
+}
+
+void CPdkDoc::RefreshGrammarList()
+{
+    if (!m_grammarMode || !m_parts || !m_parts->findTree || !IsOpen())
+        return;
+    ResultList chapters;
+    DocFillEntryList(GetOptions().context, true, chapters);
+    FlagCleared idle(m_listsIdle);
+    m_shownResults = chapters.ids;
+    InsertOutlineItems(
+        m_parts->findTree, chapters, kOutlineEveryKind | kOutlineEveryLevel, 0);
 }

@@ -111,6 +111,12 @@ std::u16string CPdkDoc::GetUserItemFields(EntryId id)
     return headword.data();
 }
 
+bool CPdkDoc::GetUserItemTexts(
+    EntryId id, std::string* letters, std::u16string* fieldTexts, std::u16string* lines)
+{
+    return IsOpen() && UsrGetItemTexts(GetOptions().context, id, letters, fieldTexts, lines);
+}
+
 bool CPdkDoc::DeleteUserListItem(CKvListExt* list, INT row)
 {
     if (!list || !IsOpen() || !list->GetModel() || row < 0 || row >= list->GetModel()->GetCount())

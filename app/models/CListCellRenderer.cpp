@@ -1,5 +1,7 @@
 #include "app/models/CListCellRenderer.h"
 
+#include "app/models/ListIcons.h"
+
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvFontCache.h"
@@ -9,6 +11,8 @@
 #include "platform/mfc/Dc.h"
 #include "toolkit/core/CKvContainer.h"
 #include "toolkit/core/CKvWndSettings.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -55,7 +59,7 @@ CKvFont* CListCellRenderer::RowFont(CKvContainer* component, bool* release) cons
 }
 
 void CListCellRenderer::PaintCell(CKvWndSettings* settings, CKvContainer* component, INT left,
-    INT top, INT right, INT bottom, const WCHAR* text, CKvListDataItem*, INT, bool selected)
+    INT top, INT right, INT bottom, const WCHAR* text, CKvListDataItem* data, INT, bool selected)
 {
     const HDC hdc = settings ? settings->GetCurrentDC() : nullptr;
     if (!component || !hdc)
@@ -82,7 +86,12 @@ void CListCellRenderer::PaintCell(CKvWndSettings* settings, CKvContainer* compon
         const COLORREF previousColour
             = foreground ? SetTextColor(hdc, foreground->GetColor()) : GetTextColor(hdc);
         const int previousMode = SetBkMode(hdc, TRANSPARENT);
-        RECT textRect {left + kTextIndent, top, right, bottom};
+        INT textLeft = left + kTextIndent;
+        if (const IPicture* icon = RowIcon(data)) {
+            pdkmodels::DrawListIcon(hdc, *icon, textLeft, top, bottom);
+            textLeft += pdkmodels::kListIconSide + pdkmodels::kListIconGap;
+        }
+        RECT textRect {textLeft, top, right, bottom};
         CKvGUIUtils::DrawText(
             dc, text, -1, &textRect, CKvGUIUtils::kSingleLine | CKvGUIUtils::kVCenter);
         SetBkMode(hdc, previousMode);
@@ -93,9 +102,23 @@ void CListCellRenderer::PaintCell(CKvWndSettings* settings, CKvContainer* compon
 }
 
 INT CListCellRenderer::MeasureItem(
-    HDC dc, CKvContainer* component, const WCHAR* text, CKvListDataItem*, INT, SIZE* size)
+    HDC dc, CKvContainer* component, const WCHAR* text, CKvListDataItem* data, INT, SIZE* size)
 {
-    return MeasureText(dc, text, -1, component ? component->GetFont(0) : nullptr, size);
+    const INT width = MeasureText(dc, text, -1, component ? component->GetFont(0) : nullptr, size);
+    if (!RowIcon(data))
+        return width;
+    const INT iconWidth = pdkmodels::kListIconSide + pdkmodels::kListIconGap;
+    if (size) {
+        size->cx += iconWidth;
+        size->cy = std::max<LONG>(size->cy, pdkmodels::kListIconSide);
+    }
+    return width + iconWidth;
+}
+
+const IPicture* CListCellRenderer::RowIcon(CKvListDataItem* data)
+{
+    const auto* item = dynamic_cast<const CListIconItem*>(data);
+    return item ? pdkmodels::ListIcon(item->GetIconNumber()) : nullptr;
 }
 
 INT CListCellRenderer::MeasureText(HDC dc, const WCHAR* text, INT length, CKvFont* font, SIZE* size)

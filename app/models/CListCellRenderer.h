@@ -1,11 +1,13 @@
 #pragma once
 // The application's default list row: the selected row is a rounded band (corner ellipse 5 x 5)
 // in the component's selected colours, any other row a plain fill in its normal colours; the text
-// is drawn on one line, vertically centred, 5 pixels in from the left.
+// is drawn on one line, vertically centred, 5 pixels in from the left. A row whose data is a
+// `CListIconItem` with a picture (ListIcons.h) shows the icon there and its text after it.
 
 #include "toolkit/cells/CKvListCellRenderer.h"
 
 class CKvFont;
+class IPicture;
 
 class CListCellRenderer : public CKvListCellRenderer {
 public:
@@ -32,6 +34,8 @@ public:
     void SetFontFromCache(bool on) { m_fontFromCache = on; }
 
 protected:
+    // The icon of a row's data; nullptr for none.
+    static const IPicture* RowIcon(CKvListDataItem* data);
     // The font a row is drawn in, with one reference for the caller when it came from the cache
     // (then *release is set).
     CKvFont* RowFont(CKvContainer* component, bool* release) const;

@@ -1,5 +1,7 @@
 #include "app/models/CTreeCellRenderer.h"
 
+#include "app/models/ListIcons.h"
+
 #include "framework/base/KvAlloc.h"
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvColorCache.h"
@@ -158,7 +160,11 @@ INT CTreeCellRenderer::GetTextOffset(CKvTree* tree, KvTreeNode node, bool expand
 {
     if (!IsPlainTree(tree))
         return CKvBasicTreeCellRenderer::GetTextOffset(tree, node, expanded, leaf);
-    return (DepthOf(tree, node) + 1) * tree->GetIndent() + kTextGap;
+    const INT column = (DepthOf(tree, node) + 1) * tree->GetIndent() + kTextGap;
+    CKvTreeDataModel* model = node ? tree->GetModel() : nullptr;
+    if (model && pdkmodels::TreeItemIcon(model->GetItemData(node)))
+        return column + pdkmodels::kListIconSide + pdkmodels::kListIconGap;
+    return column;
 }
 
 // ---- Items going ----
@@ -251,6 +257,11 @@ void CTreeCellRenderer::PaintCell(CKvWndSettings* settings, CKvTree* tree, KvTre
     CKvFont* font = tree->GetFont(0);
     CKvGUIUtils::FillRect(dc, row, settings->GetBackground(0));
     DrawExpander(dc, tree, node, *row, expanded, leaf);
+    // The item's icon, in front of its text.
+    if (const IPicture* icon = pdkmodels::TreeItemIcon(data))
+        pdkmodels::DrawListIcon(hdc, *icon,
+            row->left + (DepthOf(tree, node) + 1) * tree->GetIndent() + kTextGap, row->top,
+            row->bottom);
 
     const bool entry = IsEntryMarkup(text);
     SIZE extent {};

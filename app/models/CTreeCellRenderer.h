@@ -3,7 +3,9 @@
 // (11 x 11, cut from the skin image "buttons": collapsed at (103, 70), expanded at (103, 82)) is
 // centred in its level's column, and dotted lines in RGB(180, 180, 180) join it to its parent's
 // column, run on to its next sibling, and carry on for the ancestors that have further siblings.
-// The text starts after the item's column. An item whose text holds entry mark-up is laid out
+// An item with an icon (ListIcons.h: an entry or lesson whose icon number has a picture) shows it
+// in a 16-pixel box after the item's column, 3 pixels before its text; the text starts after the
+// item's column (and its icon). An item whose text holds entry mark-up is laid out
 // through the entry layout as one formatted line; its measure is kept per item until the item's
 // text or the tree's font changes. The selected item's text lies on a rounded band (corner
 // ellipse 5 x 5): the tree's selected colours while the tree has the focus, light grey
@@ -50,7 +52,8 @@ public:
     INT GetRowHeight(CKvTree* tree) override;
     // The expander's columns within the item's level column (rows: top and bottom -1).
     void GetExpanderRect(CKvTree* tree, KvTreeNode node, RECT* rect) override;
-    // The item's column plus a gap: where its text starts.
+    // The item's column plus a gap, and the icon's box and gap when the item has one: where its
+    // text starts.
     INT GetTextOffset(CKvTree* tree, KvTreeNode node, bool expanded, bool leaf) override;
     void ItemsRemoving(CKvTree* tree, KvTreeNode subtreeRoot) override;
     void ForgetTree(CKvTree* tree) override;

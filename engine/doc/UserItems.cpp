@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -153,6 +155,23 @@ bool UsrSetItemText(DictContext& context, std::uint32_t id, std::u16string_view 
     const std::string name = EngineTextFromWide(headword, kUsrHeadwordTextSize - 1);
     return UsrStoreItem(
         *user, number, name.empty() ? nullptr : name.c_str(), letters, fieldTexts, lines);
+}
+
+bool UsrGetItemTexts(DictContext& context, std::uint32_t id, std::string* letters,
+    std::u16string* fieldTexts, std::u16string* lines)
+{
+    std::uint32_t number = 0;
+    const UserDictionary* user = ItemOf(context, id, number);
+    if (!user)
+        return false;
+    // Asked without the letters the answer is 1 for a readable item (with them it counts them).
+    std::string read;
+    if (UsrGetItemText(*user, number, &read, fieldTexts, lines, kUsrItemLinesSize) == 0
+        && UsrGetItemText(*user, number, nullptr, nullptr, nullptr, 0) == 0)
+        return false;
+    if (letters)
+        *letters = std::move(read);
+    return true;
 }
 
 bool UsrMarkDeleted(std::uint32_t id, DictContext& context)

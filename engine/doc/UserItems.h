@@ -34,6 +34,12 @@ std::uint32_t UsrAddItem(DictContext& context, char kind);
 bool UsrSetItemText(DictContext& context, std::uint32_t id, std::u16string_view headword,
     const char* letters, const std::u16string& fieldTexts, const std::u16string& lines);
 
+// The texts of item `id` as the item editor shows them (UsrGetItemText): the letters of its fields,
+// the field texts (one per letter, each ended by a zero) and its extra texts as lines (at most
+// kUsrItemLinesSize characters). Each output may be null. False for an id that names no item.
+bool UsrGetItemTexts(DictContext& context, std::uint32_t id, std::string* letters,
+    std::u16string* fieldTexts, std::u16string* lines);
+
 // Marks item `id` deleted (counted as one change).
 bool UsrMarkDeleted(std::uint32_t id, DictContext& context);
 

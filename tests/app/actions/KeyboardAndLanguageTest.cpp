@@ -2,10 +2,14 @@
 
 #include "engine/doc/LanguagePacks.h"
 #include "engine/doc/SettingsTable.h"
+#include "app/actions/DictionaryList.h"
 #include "app/actions/PanelSupport.h"
 #include "tests/app/actions/PanelsFixture.h"
 #include "toolkit/controls/CKvKeybPanel.h"
+#include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/lists/CKvComboBox.h"
+#include "toolkit/lists/CKvTree.h"
+#include "toolkit/models/CKvTreeDataModel.h"
 
 namespace pdkdoctest {
 namespace {
@@ -88,6 +92,33 @@ TEST_F(KeyboardAndLanguage, ChangeLocalizeWithoutASelectionDoesNothing)
     combo->RemoveAllItems(true);
     Run(u"ChangeLocalize", {{u"combo", u"LangCombo"}});
     EXPECT_EQ(DocConfigGet("ActLang", 0) ? DocConfigGet("ActLang", 0) : "", before);
+}
+
+TEST_F(KeyboardAndLanguage, TheGrammarModeSwitchesTheTabsAndAChapterIsFoundAgainByItsText)
+{
+    ASSERT_TRUE(m_parts.findTree && m_parts.gramTab && m_parts.entries);
+    // "ShowGram" on a set without the grammar bit leaves the results tree as it is.
+    ASSERT_FALSE(m_document->GetDisplayFlags() & pdkactions::kGrammarBit);
+    Run(u"ShowGram", {{u"show", u"true"}});
+    EXPECT_FALSE(m_document->IsGrammarMode());
+    EXPECT_FALSE(m_document->SetGrammarMode(true));
+    EXPECT_TRUE(m_document->IsGrammarMode());
+    EXPECT_TRUE(m_parts.gramTab->IsSelected());
+    EXPECT_FALSE(m_parts.entries->IsSelected());
+    // A chapter under a collapsed part is found by its text, opened and selected.
+    CKvTree* tree = m_parts.findTree;
+    const KvTreeNode part = tree->InsertItem(nullptr, nullptr, u"Nouns", nullptr, 0);
+    tree->InsertItem(part, nullptr, u"Plural", nullptr, 0);
+    const KvTreeNode chapter = tree->InsertItem(part, nullptr, u"Cases", nullptr, 0);
+    EXPECT_TRUE(pdkactions::SelectTreeItemByText(tree, u"Cases"));
+    EXPECT_EQ(tree->GetCurrentItem(), chapter);
+    EXPECT_TRUE(tree->GetModel()->IsExpanded(part));
+    EXPECT_FALSE(pdkactions::SelectTreeItemByText(tree, u"Verbs"));
+    EXPECT_FALSE(pdkactions::SelectTreeItemByText(tree, u""));
+    EXPECT_EQ(tree->GetCurrentItem(), chapter);
+    EXPECT_TRUE(m_document->SetGrammarMode(false));
+    EXPECT_FALSE(m_parts.gramTab->IsSelected());
+    EXPECT_TRUE(m_parts.entries->IsSelected());
 }
 
 } // namespace

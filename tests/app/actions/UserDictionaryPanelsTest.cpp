@@ -1,5 +1,6 @@
 // The user dictionary and user theme panels on the sample skin and the sample set.
 
+#include "app/actions/PanelSupport.h"
 #include "tests/app/actions/PanelsFixture.h"
 #include "toolkit/controls/CKvBaseEdit.h"
 #include "toolkit/controls/CKvCheckBox.h"
@@ -70,6 +71,55 @@ TEST_F(UserDictionaryPanels, DeletingFromAnEmptyListLeavesItEmpty)
     Run(u"NewUsrThm", {{u"typ", u"35"}});
     EXPECT_EQ(panel.list->GetModel()->GetCount(), 0);
     EXPECT_EQ(EditText(panel.edit), u"");
+}
+
+TEST(UserDictionaryFields, TheSixEditsReplaceTheirFieldsAndTheOthersAreKept)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        PdkUserItemTexts shown;
+        std::array<std::u16string, 6> edits; // morphology, form, pronunciation, style, variant,
+                                             // information
+        std::string letters;
+        std::u16string fields;
+    };
+    const Case cases[] = {
+        {"a new item takes the fields typed, in the fields' own order", {},
+            {u"noun", u"", u"haUs", u"", u"", u"note"}, "mpi", u"noun\0haUs\0note\0"s},
+        {"the entry and the other-field texts no edit shows stay",
+            {"eo", u"head\0other\0"s, u"line\r\n"}, {u"", u"forms", u"", u"", u"", u""}, "efo",
+            u"head\0forms\0other\0"s},
+        {"an emptied edit drops its field", {"mp", u"verb\0pr\0"s, u""},
+            {u"verb", u"", u"", u"", u"", u""}, "m", u"verb\0"s},
+        {"nothing typed, nothing shown", {}, {}, "", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PdkUserItemTexts merged = pdkactions::MergeUserFields(c.shown, c.edits);
+        EXPECT_EQ(merged.letters, c.letters);
+        EXPECT_EQ(merged.fields, c.fields);
+        EXPECT_EQ(merged.lines, c.shown.lines);
+    }
+}
+
+TEST_F(UserDictionaryPanels, TheFieldEditsArePreparedAndStartHidden)
+{
+    Run(u"ShowUsrDict");
+    for (std::size_t i = 0; i < m_userPanels.fields.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(m_userPanels.fields[i]);
+        EXPECT_EQ(m_userPanels.fields[i]->GetMaxLength(), pdkactions::kUserFieldEditLimit);
+        EXPECT_EQ(EditText(m_userPanels.fields[i]), u"");
+    }
+    ASSERT_TRUE(m_userPanels.advancedHide);
+    EXPECT_TRUE(m_userPanels.advancedHide->IsSelected());
+    auto* fields = pdkpanels::ByName<CKvContainer>(u"UsrAdvFields");
+    ASSERT_TRUE(fields);
+    EXPECT_FALSE(fields->IsVisible(false)) << "the check box hides the fields";
+    // Nothing is shown, so nothing is written.
+    EXPECT_EQ(m_userPanels.shownItem, 0u);
+    EXPECT_TRUE(pdkactions::StoreUserItem(true));
 }
 
 } // namespace

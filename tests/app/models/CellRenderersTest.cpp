@@ -5,12 +5,15 @@
 #include "app/models/CListSystRenderer.h"
 #include "app/models/CPdkWordListModel.h"
 #include "app/models/CTreeCellRenderer.h"
+#include "app/models/ListIcons.h"
+#include "app/models/tree_data.h"
 #include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/CKvColorCache.h"
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvFontCache.h"
 #include "framework/graphics/CKvUIDefaults.h"
 #include "framework/graphics/KvToolkitServices.h"
+#include "platform/image/Picture.h"
 #include "platform/text/Text.h"
 #include "platform/win/WinUser.h"
 #include "tests/app/models/AppModelsFixture.h"
@@ -21,6 +24,8 @@
 #include "tools/imagebuilder/BmpBuilder.h"
 
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace apptest {
 namespace {
@@ -489,6 +494,136 @@ TEST_F(CellRenderers, RegisteredByNameForTheSkinAndTheUIDefaults)
         nullptr);
     DestroyUIManager();
     SetToolkitServices(saved);
+}
+
+} // namespace
+} // namespace apptest
+
+namespace apptest {
+namespace {
+
+constexpr COLORREF kIconGreen = RGB(0, 200, 0);
+constexpr COLORREF kIconMagenta = RGB(200, 0, 200);
+
+// The icons of the painters' tests: 0 a green 16 x 16 square, 1 a magenta 32 x 8 bar (drawn at
+// 16 x 4); no other number has a picture.
+std::vector<std::unique_ptr<IPicture>>& TestIcons()
+{
+    static std::vector<std::unique_ptr<IPicture>> icons;
+    return icons;
+}
+
+const IPicture* TestIcon(INT number)
+{
+    auto& icons = TestIcons();
+    return number >= 0 && std::size_t(number) < icons.size() ? icons[std::size_t(number)].get()
+                                                             : nullptr;
+}
+
+class IconRows : public CellRenderers {
+protected:
+    IconRows()
+    {
+        for (const auto& [width, height, colour] :
+            {std::tuple {16, 16, 0x00C800u}, std::tuple {32, 8, 0xC800C8u}}) {
+            std::unique_ptr<IPicture> picture;
+            EXPECT_EQ(OleLoadPicture(BuildBmp(RgbDib(width, height,
+                                         [colour = colour](int, int) { return colour; })),
+                          &picture),
+                S_OK);
+            TestIcons().push_back(std::move(picture));
+        }
+        pdkmodels::SetListIconSource(&TestIcon);
+    }
+    ~IconRows() override
+    {
+        pdkmodels::SetListIconSource(nullptr);
+        TestIcons().clear();
+    }
+};
+
+TEST_F(IconRows, TreeItemsShowTheIconOfTheirNumberBeforeTheText)
+{
+    MakeTree();
+    struct Case {
+        const char* what;
+        std::uint32_t id;
+        INT value;
+        COLORREF colour; // the icon's colour, or 0 for no icon
+        RECT box; // where the icon lies
+        INT textOffset;
+    };
+    // A top-level item's column ends at 15 + 2; the icon's box is 16 wide, then a gap of 3.
+    const Case cases[] = {
+        {"an entry with icon 0", 7, 0, kIconGreen, {17, 2, 33, 18}, 36},
+        {"a larger icon is scaled into the box", 8, 1, kIconMagenta, {17, 8, 33, 12}, 36},
+        {"a number without a picture", 9, 5, 0, {}, 17},
+        {"an outline record (-1)", 10, -1, 0, {}, 17},
+        {"a group label (id 0)", 0, 0, 0, {}, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KvTreeNode node
+            = tree->InsertItem(nullptr, nullptr, u"HHHH", new tree_data(c.id, c.value), 0);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(renderer->GetTextOffset(tree, node, false, true), c.textOffset);
+        const auto surface = PaintRow(node);
+        const RECT row {0, 0, 200, 20};
+        for (const COLORREF colour : {kIconGreen, kIconMagenta}) {
+            const int expected = colour == c.colour
+                ? (c.box.right - c.box.left) * (c.box.bottom - c.box.top)
+                : 0;
+            EXPECT_EQ(surface->CountColour(row, colour), expected);
+            if (colour == c.colour) {
+                EXPECT_EQ(surface->CountColour(c.box, colour), expected);
+            }
+        }
+        // The text begins after the icon: no ink before the offset, ink just after it.
+        EXPECT_EQ(surface->CountColour(RECT {0, 0, c.textOffset, 20}, kBlack), 0);
+        EXPECT_GT(surface->CountColour(RECT {c.textOffset, 0, c.textOffset + 8, 20}, kBlack), 3);
+    }
+    // Without a source no item shows an icon.
+    pdkmodels::SetListIconSource(nullptr);
+    const KvTreeNode plain = tree->InsertItem(nullptr, nullptr, u"HHHH", new tree_data(7, 0), 0);
+    EXPECT_EQ(renderer->GetTextOffset(tree, plain, false, true), 17);
+    EXPECT_EQ(PaintRow(plain)->CountColour(RECT {0, 0, 200, 20}, kIconGreen), 0);
+}
+
+TEST_F(IconRows, ListRowsWithAnIconItemShowItBeforeTheText)
+{
+    toolkittest::TestFrame* listFrame = toolkittest::MakeFrame(u"frame");
+    ASSERT_NE(listFrame, nullptr);
+    CKvWndSimple* list = toolkittest::MakeChild(listFrame, u"list", RECT {0, 0, 100, 60});
+    ASSERT_NE(list, nullptr);
+    list->SetFont(Font(9), false, 0);
+    CListCellRenderer renderer;
+    struct Case {
+        const char* what;
+        std::unique_ptr<CKvListDataItem> data;
+        bool icon;
+    };
+    Case cases[3] = {{"icon 0", std::make_unique<CListIconItem>(0), true},
+        {"a number without a picture", std::make_unique<CListIconItem>(4), false},
+        {"no icon item", nullptr, false}};
+    SIZE plain {};
+    renderer.MeasureItem(nullptr, list, u"HHHH", nullptr, 0, &plain);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKvWndSettings settings(1);
+        PutColours(settings);
+        Surface surface(100, 20);
+        settings.SetCurrentDC(surface.Dc());
+        renderer.PaintCell(&settings, list, 0, 0, 100, 20, u"HHHH", c.data.get(), 0, false);
+        settings.SetCurrentDC(nullptr);
+        const INT textLeft = c.icon ? 5 + 16 + 3 : 5;
+        EXPECT_EQ(surface.CountColour(RECT {5, 2, 21, 18}, kIconGreen), c.icon ? 256 : 0);
+        EXPECT_EQ(surface.CountColour(RECT {0, 0, textLeft, 20}, kBlack), 0);
+        EXPECT_GT(surface.CountColour(RECT {textLeft, 0, textLeft + 8, 20}, kBlack), 3);
+        SIZE measured {};
+        renderer.MeasureItem(nullptr, list, u"HHHH", c.data.get(), 0, &measured);
+        EXPECT_EQ(measured.cx, plain.cx + (c.icon ? 19 : 0));
+    }
+    listFrame->DestroyWindow();
 }
 
 } // namespace
