@@ -9,7 +9,7 @@
 #   scripts/fuzz.sh --check   what the test command runs: each target over its seed corpus and
 #       its regression inputs, then a short run of fixed seed and bounded executions.
 #   FUZZ_JOBS=N runs N targets side by side in the long mode (default 1); FUZZ_BUILD_JOBS=N
-#   builds with N jobs (default: every core).
+#   builds with N jobs (default: every core); FUZZ_RUNS=N ends a long run after N executions.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -71,6 +71,7 @@ run_long() {
     mkdir -p "$work" "$found" "$build/logs"
     local args=("${limits[@]}" -seed="$RANDOM" -max_total_time="$seconds" -print_final_stats=1
         -artifact_prefix="$found/")
+    [ -n "${FUZZ_RUNS:-}" ] && args+=(-runs="$FUZZ_RUNS")
     [ -n "$dict" ] && args+=(-dict="$dict")
     local corpora=("$work" "$seeds")
     [ -d "$regressions" ] && corpora+=("$regressions")

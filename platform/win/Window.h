@@ -15,6 +15,15 @@
 
 struct WindowClass;
 
+// Window coordinates and sizes are kept within what GDI's 16-bit coordinate space holds, so
+// no caller (a script asking for a width of 99999999999, say) makes right = left + width, or the
+// layouts' arithmetic on it, overflow.
+inline constexpr int kWindowCoordinateLimit = 32767;
+
+// The rectangle a window placed at (x, y) with that size gets: the corner within
+// +-kWindowCoordinateLimit, the size within 0..kWindowCoordinateLimit.
+RECT BoundedWindowRect(int x, int y, int width, int height);
+
 struct Window {
     HWND handle = nullptr;
     std::shared_ptr<WindowClass> windowClass;

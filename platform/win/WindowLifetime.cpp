@@ -111,7 +111,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     made->instance = instance;
     made->extraBytes.assign(std::size_t(windowClass->windowExtraBytes), 0);
     made->id = isChild ? LONG_PTR(reinterpret_cast<ULONG_PTR>(menu)) : 0;
-    made->rect = RECT {x, y, x + std::max(0, width), y + std::max(0, height)};
+    made->rect = BoundedWindowRect(x, y, width, height);
     made->normalRect = made->rect;
     if (windowName)
         made->text = windowName;

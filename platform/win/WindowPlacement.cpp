@@ -62,6 +62,14 @@ void WindowCore::ApplyZOrder(Window* window, HWND insertAfter)
     }
 }
 
+RECT BoundedWindowRect(int x, int y, int width, int height)
+{
+    const int left = std::clamp(x, -kWindowCoordinateLimit, kWindowCoordinateLimit);
+    const int top = std::clamp(y, -kWindowCoordinateLimit, kWindowCoordinateLimit);
+    return RECT {left, top, left + std::clamp(width, 0, kWindowCoordinateLimit),
+        top + std::clamp(height, 0, kWindowCoordinateLimit)};
+}
+
 void WindowCore::SendWindowPosChanged(HWND window, WINDOWPOS position)
 {
     Send(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
@@ -73,7 +81,9 @@ bool WindowCore::SetPosition(
     Window* window = Find(handle);
     if (!window)
         return false;
-    WINDOWPOS position {handle, insertAfter, x, y, std::max(0, width), std::max(0, height), flags};
+    const RECT asked = BoundedWindowRect(x, y, width, height);
+    WINDOWPOS position {handle, insertAfter, asked.left, asked.top, asked.right - asked.left,
+        asked.bottom - asked.top, flags};
     if ((flags & SWP_NOMOVE) != 0) {
         position.x = window->rect.left;
         position.y = window->rect.top;
@@ -98,13 +108,16 @@ bool WindowCore::SetPosition(
     const UINT applied = position.flags;
     const RECT oldRect = window->rect;
     const bool wasVisible = IsVisible(window);
-    RECT newRect = oldRect;
-    if ((applied & SWP_NOMOVE) == 0)
-        OffsetRect(&newRect, position.x - oldRect.left, position.y - oldRect.top);
-    if ((applied & SWP_NOSIZE) == 0) {
-        newRect.right = newRect.left + std::max(0, position.cx);
-        newRect.bottom = newRect.top + std::max(0, position.cy);
-    }
+    const int placedX = (applied & SWP_NOMOVE) == 0 ? position.x : int(oldRect.left);
+    const int placedY = (applied & SWP_NOMOVE) == 0 ? position.y : int(oldRect.top);
+    const RECT newRect = (applied & SWP_NOSIZE) == 0
+        ? BoundedWindowRect(placedX, placedY, position.cx, position.cy)
+        : BoundedWindowRect(placedX, placedY, int(oldRect.right - oldRect.left),
+              int(oldRect.bottom - oldRect.top));
+    position.x = newRect.left;
+    position.y = newRect.top;
+    position.cx = newRect.right - newRect.left;
+    position.cy = newRect.bottom - newRect.top;
     const bool moved = newRect.left != oldRect.left || newRect.top != oldRect.top;
     const bool resized = !SameSize(newRect, oldRect);
     const bool show = (applied & SWP_SHOWWINDOW) != 0 && !window->IsVisibleFlag();
