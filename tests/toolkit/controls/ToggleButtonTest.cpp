@@ -1,11 +1,13 @@
 #include "toolkit/controls/CKvToggleButton.h"
 
 #include "framework/base/CKvString.h"
+#include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/CKvImageIcon.h"
 #include "tests/toolkit/ControlsFixture.h"
 #include "toolkit/controls/CKvButtonListener.h"
 #include "toolkit/controls/CKvChangeListener.h"
 #include "toolkit/core/CKvToggleButtonSettings.h"
+#include "tools/imagebuilder/BmpBuilder.h"
 
 #include <functional>
 #include <memory>
@@ -320,6 +322,38 @@ TEST_F(ToggleButton, ADeepCopyListensAsItself)
     copy->SetSelected(true, false);
     EXPECT_EQ(copy->heard, 1);
     EXPECT_EQ(original.heard, 0);
+}
+
+// Each look paints its own images: the on look while on, also when it has fewer states than the
+// off look (a check box's tick showed the off image before).
+TEST_F(ToggleButton, TheBackgroundIsPaintedFromTheLookInForce)
+{
+    const auto picture = [](const WCHAR* key, std::uint32_t colour) {
+        return CKvBufferedImage::CreateFromMemory(
+            key, BuildBmp(RgbDib(8, 8, [=](int, int) { return colour; })));
+    };
+    const auto off = picture(u"toggle-off", 0x00FF00);
+    const auto over = picture(u"toggle-over", 0x0000FF);
+    const auto on = picture(u"toggle-on", 0xFF0000);
+    ASSERT_TRUE(off->IsLoaded() && over->IsLoaded() && on->IsLoaded());
+    CKvToggleButtonSettings* settings = button->GetToggleSettings();
+    ASSERT_TRUE(settings->SetImagePart(new CKvImageIcon(u"toggle-off"), 1, 1, 0));
+    ASSERT_TRUE(settings->SetImagePart(new CKvImageIcon(u"toggle-over"), 1, 1, 1));
+    ASSERT_TRUE(settings->SetImagePart(new CKvImageIcon(u"toggle-on"), 1, 1, 5));
+    settings->GetOffSettings()->SetImageMode(2);
+    settings->GetOnSettings()->SetImageMode(2);
+    const auto pixel = [&] {
+        InvalidateRect(button->GetSafeHwnd(), nullptr, TRUE);
+        return headless::Pixel(button->GetSafeHwnd(), POINT {2, 2});
+    };
+    EXPECT_EQ(pixel(), 0x00FF00u);
+    button->SetSelected(true, true);
+    EXPECT_EQ(pixel(), 0xFF0000u);
+    // The mouse over a button that is on: the on look has no such state and keeps its normal one.
+    button->SetMouseOver(true);
+    EXPECT_EQ(pixel(), 0xFF0000u);
+    button->SetSelected(false, true);
+    EXPECT_EQ(pixel(), 0x0000FFu);
 }
 
 } // namespace
