@@ -162,6 +162,31 @@ TEST_F(OptionPanels, OpeningTheRelationsPanelTicksTheStoredLetters)
     }
 }
 
+// A click on a tab of the result tabs turns that page up, keeps the caption, and takes the other
+// tabs down.
+TEST_F(OptionPanels, ResultTabsSwitchThePageOnAClick)
+{
+    auto* found = Find<CKvToggleButton>(u"FindTabBtn");
+    auto* related = Find<CKvToggleButton>(u"RelsTabBtn");
+    auto* pages = Find<CKvContainer>(u"FindTabbedPanel");
+    ASSERT_TRUE(found && related && pages && pages->AsSingleSelectionModel());
+    found->SetSelected(true, true);
+    const auto click = [](CKvToggleButton* tab) {
+        SendMessageW(tab->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        SendMessageW(tab->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    };
+    click(related);
+    EXPECT_TRUE(related->IsSelected());
+    EXPECT_FALSE(found->IsSelected());
+    EXPECT_EQ(pages->AsSingleSelectionModel()->GetSelectedIndex(), 1);
+    WCHAR caption[16] = {};
+    related->GetText(caption, 16);
+    EXPECT_EQ(std::u16string(caption), u"Related");
+    click(found);
+    EXPECT_FALSE(related->IsSelected());
+    EXPECT_EQ(pages->AsSingleSelectionModel()->GetSelectedIndex(), 0);
+}
+
 TEST_F(OptionPanels, FullTextOptionsSearchAgainOnlyWhenChanged)
 {
     m_document->FindWord(u"house", 0, 0, 0);
