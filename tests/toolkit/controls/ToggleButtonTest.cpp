@@ -342,18 +342,27 @@ TEST_F(ToggleButton, TheBackgroundIsPaintedFromTheLookInForce)
     ASSERT_TRUE(settings->SetImagePart(new CKvImageIcon(u"toggle-on"), 1, 1, 5));
     settings->GetOffSettings()->SetImageMode(2);
     settings->GetOnSettings()->SetImageMode(2);
+    // The one channel that is lit ("r", "g" or "b"); the images may be drawn dimmed.
     const auto pixel = [&] {
         InvalidateRect(button->GetSafeHwnd(), nullptr, TRUE);
-        return headless::Pixel(button->GetSafeHwnd(), POINT {2, 2});
+        const std::uint32_t rgb = headless::Pixel(button->GetSafeHwnd(), POINT {2, 2});
+        const std::uint32_t red = rgb >> 16 & 0xFF, green = rgb >> 8 & 0xFF, blue = rgb & 0xFF;
+        if (red > 0 && green == 0 && blue == 0)
+            return std::string("r");
+        if (green > 0 && red == 0 && blue == 0)
+            return std::string("g");
+        if (blue > 0 && red == 0 && green == 0)
+            return std::string("b");
+        return std::to_string(rgb);
     };
-    EXPECT_EQ(pixel(), 0x00FF00u);
+    EXPECT_EQ(pixel(), "g");
     button->SetSelected(true, true);
-    EXPECT_EQ(pixel(), 0xFF0000u);
+    EXPECT_EQ(pixel(), "r");
     // The mouse over a button that is on: the on look has no such state and keeps its normal one.
     button->SetMouseOver(true);
-    EXPECT_EQ(pixel(), 0xFF0000u);
+    EXPECT_EQ(pixel(), "r");
     button->SetSelected(false, true);
-    EXPECT_EQ(pixel(), 0x0000FFu);
+    EXPECT_EQ(pixel(), "b");
 }
 
 } // namespace
