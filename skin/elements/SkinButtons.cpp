@@ -309,7 +309,19 @@ void StartToggleButton(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToStri
     if (CKvSkinAppSI* script = CKvSkinAppSI::Get())
         button->AddButtonListener(script);
     INT number = 0;
-    SetCaption(*button, CaptionOf(builder, attributes, u"text", flags, &number), number);
+    std::unique_ptr<CKvString> caption = CaptionOf(builder, attributes, u"text", flags, &number);
+    if (caption) {
+        // "text" is the caption of both states; a state's own "strOn"/"strOff" comes first.
+        // Without this the button drew no caption while it was on.
+        if (CKvToggleButtonSettings* settings = button->GetToggleSettings()) {
+            for (CKvButtonSettings* look : {settings->GetOffSettings(), settings->GetOnSettings()}) {
+                const CKvString* own = look ? look->GetText() : nullptr;
+                if (look && (!own || !own->GetText() || !*own->GetText()))
+                    look->SetText(caption.get(), false);
+            }
+        }
+        FollowLanguage(*button, number);
+    }
     FollowLanguage(*button, onNumber != 0 ? onNumber : offNumber);
 }
 

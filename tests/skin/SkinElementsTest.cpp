@@ -404,6 +404,32 @@ TEST_F(SkinElements, TwoStateLooksFromTheSkin)
     EXPECT_EQ(colour->GetColor(), RGB(200, 0, 0));
 }
 
+// "text" captions both states; "strOn"/"strOff" keep their own. A tab that went on used to lose
+// its caption.
+TEST_F(SkinElements, TwoStateCaptionsFromTheSkin)
+{
+    ASSERT_EQ(Parse(Frame("<toggleButton name=\"Tab\" text=\"Related\" uncheckAble=\"false\"/>"
+                          "<toggleButton name=\"Own\" text=\"Both\" strOn=\"Shown\"/>")),
+        0);
+    const auto caption = [](CKvButtonSettings* look) {
+        return look && look->GetText() && look->GetText()->GetText()
+            ? std::u16string(look->GetText()->GetText())
+            : std::u16string(u"-");
+    };
+    auto* tab = dynamic_cast<CKvToggleButton*>(Find(u"Tab"));
+    ASSERT_TRUE(tab && tab->GetToggleSettings());
+    EXPECT_EQ(caption(tab->GetToggleSettings()->GetOffSettings()), u"Related");
+    EXPECT_EQ(caption(tab->GetToggleSettings()->GetOnSettings()), u"Related");
+    tab->SetSelected(true, true);
+    WCHAR text[16] = {};
+    tab->GetText(text, 16);
+    EXPECT_EQ(std::u16string(text), u"Related");
+    auto* own = dynamic_cast<CKvToggleButton*>(Find(u"Own"));
+    ASSERT_TRUE(own && own->GetToggleSettings());
+    EXPECT_EQ(caption(own->GetToggleSettings()->GetOffSettings()), u"Both");
+    EXPECT_EQ(caption(own->GetToggleSettings()->GetOnSettings()), u"Shown");
+}
+
 // A 16 by 16 skin image "pic" in the bitmap cache.
 void PutPicture()
 {

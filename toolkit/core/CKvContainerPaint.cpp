@@ -47,6 +47,13 @@ void PaintOver(CDC* dc, CKvImageIcon* part, INT left, INT top, INT right, INT bo
 }
 
 // Drawn once scaled when smaller than its space, else spread over it.
+// The look a component paints: the one its settings getter gives (a two-state button's look in
+// force), unless that look has no state of its own; then the component's settings.
+const CKvWndSettings* PaintedLook(const CKvWndSettings* inForce, const CKvWndSettings* own)
+{
+    return inForce && inForce->GetStateMask() != 0 ? inForce : own;
+}
+
 void PaintScaledOrOver(CDC* dc, CKvImageIcon* part, const RECT& space, bool scale, bool buffered)
 {
     if (!part)
@@ -171,29 +178,46 @@ void CKvContainer::PaintBackground(CDC* dc)
     RECT client;
     GetClientRect(&client);
     INT state = GetLookState();
-    const INT mode = GetImageLayout();
+    // A component with more than one look (a two-state button) paints the one in force, in the
+    // states that look has.
+    const CKvWndSettings* look = PaintedLook(GetSettings(), m_settings);
+    if (look != m_settings && state != kNoImageLook) {
+        const INT visual = GetVisualState();
+        state = 0;
+        for (const INT candidate : {visual, 0, 1, 2, 3})
+            if (look->HasStateBit(candidate)) {
+                state = candidate;
+                break;
+            }
+    }
+    const auto background = [&](INT at) {
+        return look != m_settings ? look->GetBackground(at) : GetBackground(at);
+    };
+    const INT mode = look != m_settings && look->GetImageMode() != 0 ? look->GetImageMode()
+                                                                      : GetImageLayout();
     if (mode == 0) {
         if (IsTransparent())
             return;
         if (state == kNoImageLook)
             state = 0;
-        if (CKvColor* colour = GetBackground(state))
+        if (CKvColor* colour = background(state))
             CKvGUIUtils::FillRect(dc, &client, colour);
         return;
     }
     if (mode < 1 || mode > 7 || state == kNoImageLook)
         return;
     if (m_paintBackgroundColor)
-        if (CKvColor* colour = GetBackground(state))
+        if (CKvColor* colour = background(state))
             CKvGUIUtils::FillRect(dc, &client, colour);
     PaintImageBackground(dc, mode, state, client);
 }
 
 void CKvContainer::PaintImageBackground(CDC* dc, INT mode, INT state, const RECT& client)
 {
+    const CKvWndSettings* look = PaintedLook(GetSettings(), m_settings);
     Parts p {};
     for (INT i = 0; i < 9; ++i)
-        p[i] = m_settings->GetImagePart(i / 3, i % 3, state);
+        p[i] = look->GetImagePart(i / 3, i % 3, state);
     const bool buffered = m_doubleBuffered;
     const LONG left = client.left;
     LONG top = client.top;

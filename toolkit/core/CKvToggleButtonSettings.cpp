@@ -78,6 +78,13 @@ CKvImageIcon* CKvToggleButtonSettings::GetImagePart(INT row, INT column, INT sta
     return look->GetImagePart(row, column, state);
 }
 
+void CKvToggleButtonSettings::SetStateBit(INT state)
+{
+    CKvButtonSettings::SetStateBit(state);
+    if (state >= 0 && state < 2 * kOnStates)
+        (state >= kOnStates ? m_on : m_off)->SetStateBit(state % kOnStates);
+}
+
 void CKvToggleButtonSettings::SetImageMode(INT mode)
 {
     m_off->SetImageMode(mode);

@@ -26,6 +26,8 @@ public:
     // States 0 to 4 into the off look, 5 to 9 into the on look (as its states 0 to 4); the own
     // mask records the state. Takes the icon, deleting one it cannot place.
     bool SetImagePart(CKvImageIcon* icon, INT row, INT column, INT state) override;
+    // Also into the look the state belongs to, so each look knows the states it can paint.
+    void SetStateBit(INT state) override;
     // The off look's.
     void SetImageMode(INT mode) override;
     INT GetImageMode() const override;

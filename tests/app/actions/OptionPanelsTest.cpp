@@ -1,11 +1,13 @@
 // The search option panels: the layout of each panel from the capability words, the check boxes
 // from the masks, the applying actions, the advanced search and the history copies.
 
+#include "engine/doc/DocOptions.h"
 #include "engine/doc/OptionLetters.h"
 #include "engine/doc/SettingsTable.h"
 #include "tests/app/actions/SearchPanelsFixture.h"
 #include "toolkit/controls/CKvBaseEdit.h"
 #include "toolkit/controls/CKvCheckBox.h"
+#include "toolkit/controls/CKvToggleButton.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,52 @@ TEST_F(OptionPanels, InitialisingShowsTheDocumentsMasksAndApplyingReadsTheSettin
     auto* sixth = Find<CKvContainer>(u"OptRels6");
     ASSERT_TRUE(sixth);
     EXPECT_TRUE(sixth->IsVisible(false));
+}
+
+// The stored letters reach the boxes when the panel opens: "STUMCO*" ticks S to O and the tabs
+// box and leaves N clear; another value read at the next open replaces the ticks.
+TEST_F(OptionPanels, OpeningTheRelationsPanelTicksTheStoredLetters)
+{
+    const struct {
+        const char* stored;
+        const char* ticks;
+    } cases[] = {{"STUMCO*", "11111101"}, {"TN", "01000010"}, {"", "00000000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        DocConfigSet("OptRels", 0, c.stored);
+        OptLoadSettings(m_document->GetOptions());
+        Run(u"InitRelsOpt", {{u"panel", u"RelsOptPanel"}});
+        EXPECT_EQ(Ticks(RelationsCheckBoxes()), c.ticks);
+        // The box's own check button shows the state it paints from.
+        auto* seventh = Find<CKvCheckBox>(u"OptRels7");
+        ASSERT_TRUE(seventh && seventh->GetCheckButton());
+        EXPECT_EQ(seventh->GetCheckButton()->IsSelected(), c.ticks[6] == '1');
+    }
+}
+
+// A click on a tab of the result tabs turns that page up, keeps the caption, and takes the other
+// tabs down.
+TEST_F(OptionPanels, ResultTabsSwitchThePageOnAClick)
+{
+    auto* found = Find<CKvToggleButton>(u"FindTabBtn");
+    auto* related = Find<CKvToggleButton>(u"RelsTabBtn");
+    auto* pages = Find<CKvContainer>(u"FindTabbedPanel");
+    ASSERT_TRUE(found && related && pages && pages->AsSingleSelectionModel());
+    found->SetSelected(true, true);
+    const auto click = [](CKvToggleButton* tab) {
+        SendMessageW(tab->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        SendMessageW(tab->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    };
+    click(related);
+    EXPECT_TRUE(related->IsSelected());
+    EXPECT_FALSE(found->IsSelected());
+    EXPECT_EQ(pages->AsSingleSelectionModel()->GetSelectedIndex(), 1);
+    WCHAR caption[16] = {};
+    related->GetText(caption, 16);
+    EXPECT_EQ(std::u16string(caption), u"Related");
+    click(found);
+    EXPECT_FALSE(related->IsSelected());
+    EXPECT_EQ(pages->AsSingleSelectionModel()->GetSelectedIndex(), 0);
 }
 
 TEST_F(OptionPanels, FullTextOptionsSearchAgainOnlyWhenChanged)

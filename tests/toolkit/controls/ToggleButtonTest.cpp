@@ -1,11 +1,13 @@
 #include "toolkit/controls/CKvToggleButton.h"
 
 #include "framework/base/CKvString.h"
+#include "framework/graphics/CKvBufferedImage.h"
 #include "framework/graphics/CKvImageIcon.h"
 #include "tests/toolkit/ControlsFixture.h"
 #include "toolkit/controls/CKvButtonListener.h"
 #include "toolkit/controls/CKvChangeListener.h"
 #include "toolkit/core/CKvToggleButtonSettings.h"
+#include "tools/imagebuilder/BmpBuilder.h"
 
 #include <functional>
 #include <memory>
@@ -320,6 +322,47 @@ TEST_F(ToggleButton, ADeepCopyListensAsItself)
     copy->SetSelected(true, false);
     EXPECT_EQ(copy->heard, 1);
     EXPECT_EQ(original.heard, 0);
+}
+
+// Each look paints its own images: the on look while on, also when it has fewer states than the
+// off look (a check box's tick showed the off image before).
+TEST_F(ToggleButton, TheBackgroundIsPaintedFromTheLookInForce)
+{
+    const auto picture = [](const WCHAR* key, std::uint32_t colour) {
+        return CKvBufferedImage::CreateFromMemory(
+            key, BuildBmp(RgbDib(8, 8, [=](int, int) { return colour; })));
+    };
+    const auto off = picture(u"toggle-off", 0x00FF00);
+    const auto over = picture(u"toggle-over", 0x0000FF);
+    const auto on = picture(u"toggle-on", 0xFF0000);
+    ASSERT_TRUE(off->IsLoaded() && over->IsLoaded() && on->IsLoaded());
+    CKvToggleButtonSettings* settings = button->GetToggleSettings();
+    ASSERT_TRUE(settings->SetImagePart(new CKvImageIcon(u"toggle-off"), 1, 1, 0));
+    ASSERT_TRUE(settings->SetImagePart(new CKvImageIcon(u"toggle-over"), 1, 1, 1));
+    ASSERT_TRUE(settings->SetImagePart(new CKvImageIcon(u"toggle-on"), 1, 1, 5));
+    settings->GetOffSettings()->SetImageMode(2);
+    settings->GetOnSettings()->SetImageMode(2);
+    // The one channel that is lit ("r", "g" or "b"); the images may be drawn dimmed.
+    const auto pixel = [&] {
+        InvalidateRect(button->GetSafeHwnd(), nullptr, TRUE);
+        const std::uint32_t rgb = headless::Pixel(button->GetSafeHwnd(), POINT {2, 2});
+        const std::uint32_t red = rgb >> 16 & 0xFF, green = rgb >> 8 & 0xFF, blue = rgb & 0xFF;
+        if (red > 0 && green == 0 && blue == 0)
+            return std::string("r");
+        if (green > 0 && red == 0 && blue == 0)
+            return std::string("g");
+        if (blue > 0 && red == 0 && green == 0)
+            return std::string("b");
+        return std::to_string(rgb);
+    };
+    EXPECT_EQ(pixel(), "g");
+    button->SetSelected(true, true);
+    EXPECT_EQ(pixel(), "r");
+    // The mouse over a button that is on: the on look has no such state and keeps its normal one.
+    button->SetMouseOver(true);
+    EXPECT_EQ(pixel(), "r");
+    button->SetSelected(false, true);
+    EXPECT_EQ(pixel(), "b");
 }
 
 } // namespace
