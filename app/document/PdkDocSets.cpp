@@ -15,6 +15,7 @@
 #include "toolkit/models/CKvNumListDataItem.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -44,6 +45,10 @@ bool CPdkDoc::SelectDictionarySet(INT set)
     DocConfigSetInt("ActDict", set);
     OpenDocument();
     if (m_parts) {
+        // The word lists follow the new set: its first direction, its length, no selection. Their
+        // models read the set anew, but a direction left from a search in the old set would list
+        // the other language, and an unrefreshed list goes on showing the old set's rows.
+        TellListsWord(std::u16string());
         LoadHistoryCombo("Hist", options.activeSet, m_parts->dictCombo);
         LoadHistoryCombo("Hist", options.activeSet, m_parts->dictCombo2);
     }

@@ -303,6 +303,13 @@ TEST_F(SearchPanelsEndToEnd, TheSetsListSwitchesSetsThroughItsRows)
     EXPECT_NE(RegistryValue("Hist1").find("house"), std::string::npos) << m_run.UserRegistry();
     EXPECT_EQ(RegistryValue("Hist1").find("Haus"), std::string::npos) << m_run.UserRegistry();
     EXPECT_NE(RegistryValue("Hist2").find("Haus"), std::string::npos) << m_run.UserRegistry();
+    // Each history is one value of the key, however often it was saved.
+    const std::string registry = m_run.UserRegistry();
+    for (const char* name : {"\"Hist1\"=", "\"Hist2\"="}) {
+        const std::size_t first = registry.find(name);
+        EXPECT_NE(first, std::string::npos) << name;
+        EXPECT_EQ(registry.find(name, first + 1), std::string::npos) << registry;
+    }
 }
 
 TEST_F(SearchPanelsEndToEnd, TheMiniWindowComesAndGoesAndBothKeepTheirPlaces)

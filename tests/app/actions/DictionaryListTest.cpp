@@ -9,7 +9,9 @@
 #include "tests/app/actions/PanelsFixture.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/layout/CKvSplitLayout.h"
+#include "toolkit/lists/CKvListExt.h"
 #include "toolkit/models/CKvListDataModel.h"
+#include "entryview/window/CKvBaseEntryWnd.h"
 
 #include <cmath>
 #include <fstream>
@@ -303,6 +305,45 @@ TEST_F(DictionaryList, SelDefSwitchesTheSetClosesTheListAndLooksTheWordUpAgain)
     EXPECT_EQ(m_document->GetOptions().activeSet, 1);
     Run(u"SelDef", {{u"id", u"0"}});
     EXPECT_EQ(m_document->GetOptions().activeSet, 0);
+}
+
+TEST_F(DictionaryList, SelDefWithoutAWordShowsTheNewSetsWordListAndNoEntry)
+{
+    ASSERT_TRUE(m_parts.wordList && m_parts.wordList->GetModel() && m_parts.dictEntry);
+    CKvListDataModel* model = m_parts.wordList->GetModel();
+    // A row past the list's first ones, which may be marks rather than words.
+    constexpr INT kRow = 20;
+    const auto rowText = [&] {
+        std::array<WCHAR, 256> text {};
+        const WCHAR* row = model->GetItemText(kRow, text.data(), INT(text.size()));
+        return std::u16string(row ? row : u"");
+    };
+    // A row of both sets' first directions, read straight after a switch to each.
+    const std::u16string english = rowText();
+    Run(u"SelDef", {{u"id", u"1"}});
+    const std::u16string german = rowText();
+    ASSERT_FALSE(english.empty());
+    ASSERT_NE(english, german);
+    Run(u"SelDef", {{u"id", u"0"}});
+    ASSERT_EQ(rowText(), english);
+
+    // A German word in the English-German set: the lists go to its second direction.
+    m_parts.dictEdit->SetText(u"Haus", false);
+    ASSERT_GT(m_document->FindWordIn(u"Haus", 0, nullptr), 0);
+    ASSERT_EQ(rowText(), german);
+    const EntryId haus = m_parts.dictEntry->GetEntryIndex();
+    ASSERT_NE(haus, EntryId(0));
+    // Switched with an empty search field, the German-English set lists its German words, from
+    // the top, and no entry of the old set stays in view.
+    m_parts.dictEdit->SetText(u"", false);
+    Run(u"SelDef", {{u"id", u"1"}});
+    EXPECT_EQ(rowText(), german);
+    EXPECT_EQ(m_parts.wordList->GetSelectedIndex(), -1);
+    EXPECT_NE(m_parts.dictEntry->GetEntryIndex(), haus);
+    // And back: the English words again.
+    Run(u"SelDef", {{u"id", u"0"}});
+    EXPECT_EQ(rowText(), english);
+    EXPECT_NE(m_parts.dictEntry->GetEntryIndex(), haus);
 }
 
 } // namespace
