@@ -12,6 +12,7 @@
 #include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/controls/CKvCheckBoxGroup.h"
 #include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/core/CKvLayoutManager.h"
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/ResultTree.h"
 #include "platform/win/WinUser.h"
@@ -158,6 +159,15 @@ INT CPdkDoc::FillIndexList(const std::vector<std::uint32_t>& ids, CKvContainer* 
     std::stable_sort(rows.begin(), rows.end(),
         [](CKvContainer* a, CKvContainer* b) { return a->GetId() < b->GetId(); });
     m_indexEntries.clear();
+    m_indexEntries.reserve(ids.size());
+    // The panel is laid out once at the end: while its layout is taken off, showing, hiding and
+    // sizing a row does not lay out every row again (which made the fill quadratic). The new
+    // rows join the layout afterwards, in row order.
+    CKvLayoutManager* layout = panel->GetLayout();
+    const bool ownsLayout = panel->OwnsLayout();
+    std::vector<CKvCheckBox*> added;
+    if (layout)
+        panel->SetLayout(nullptr, false);
     std::array<char16_t, kIndexLineMax + 1> line {};
     std::size_t n = 0;
     for (; n < ids.size() && ids[n]; ++n) {
@@ -170,7 +180,10 @@ INT CPdkDoc::FillIndexList(const std::vector<std::uint32_t>& ids, CKvContainer* 
                 break;
             }
             row->SetId(templateRow->GetId() + INT(n) + 1);
-            panel->AddChild(row, -1, false);
+            if (layout)
+                added.push_back(row);
+            else
+                panel->AddChild(row, -1, false);
             if (group)
                 group->AddCheckBox(row); // a row beyond the group's room stays out of it
             rows.push_back(row);
@@ -184,12 +197,24 @@ INT CPdkDoc::FillIndexList(const std::vector<std::uint32_t>& ids, CKvContainer* 
         const INT check = row->GetCheckButton() ? row->GetCheckButton()->GetPreferredWidth() : 0;
         row->SetSizeB(std::max<INT>(check + size.cx + 8, 1), rowHeight);
         row->SetSelected(false, true);
-        row->SetVisible(true, false, false);
+        // Showing a shown row again would only move it to the front of its siblings, which
+        // costs a pass over all of them per row.
+        const bool shown = row->IsVisible(false)
+            && (GetWindowLongPtrW(row->GetClientWindow(), GWL_STYLE) & WS_VISIBLE) != 0;
+        if (!shown)
+            row->SetVisible(true, false, false);
         m_indexEntries.push_back(ids[n]);
     }
     // A shorter list leaves no old row visible.
     for (std::size_t hidden = n; hidden < rows.size(); ++hidden)
         rows[hidden]->SetVisible(false, false, false);
+    if (layout) {
+        panel->SetLayout(layout, ownsLayout);
+        for (CKvCheckBox* row : added)
+            panel->AddChild(row, -1, false);
+        if (content && n > 0)
+            InvalidateRect(content->GetSafeHwnd(), nullptr, TRUE);
+    }
     panel->Relayout();
     if (!rows.empty() && n > 0) {
         auto* first = dynamic_cast<CKvCheckBox*>(rows.front());

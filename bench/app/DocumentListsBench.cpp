@@ -169,9 +169,8 @@ BENCHMARK(BM_InsertOutlineItems)->Unit(benchmark::kMillisecond);
 
 // Args: the number of entries, then 0 for every round on a fresh panel (the rows are made: the
 // first search's cost) or 1 for the rows of the round before reused (every later search's cost).
-// The rows are child windows of the window core that are never destroyed; the cost grows faster
-// than the count (each new row is added to the panel and the group and the panel is laid out
-// again), which the sizes below show: 20,000 rows take minutes, so they are not run.
+// The rows are child windows of the window core that are never destroyed; the panel is laid out
+// once per fill, not once per row, so the cost grows with the count.
 void BM_FillIndexList(benchmark::State& state)
 {
     const std::size_t count = std::size_t(state.range(0));
@@ -205,6 +204,8 @@ BENCHMARK(BM_FillIndexList)
     ->Args({500, 1})
     ->Args({2000, 0})
     ->Args({2000, 1})
+    ->Args({20000, 0})
+    ->Args({20000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
