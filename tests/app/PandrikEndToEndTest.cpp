@@ -167,6 +167,29 @@ protected:
         return colours.size() > 2;
     }
 
+    // "AutoGet" and "EasyGet" stored as the options would store them, before the program starts.
+    void StoreAutoGetAndEasyGet()
+    {
+        std::filesystem::create_directories(m_run.RegistryFolder());
+        RegistrySetFolder(m_run.RegistryFolder());
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        const std::u16string letters = u"CE";
+        RegSetValueExW(key, u"OptAuto", 0, REG_SZ, reinterpret_cast<const BYTE*>(letters.c_str()),
+            DWORD((letters.size() + 1) * sizeof(char16_t)));
+        RegCloseKey(key);
+    }
+
+    // Whether the window shows the reference's entry, column for column.
+    bool EntryShown(const WindowGeometry& window, const Reference& reference, const char* name)
+    {
+        const Screenshot shot = m_run.TakeScreenshot(window, name);
+        int differing = 0;
+        return shot.valid && DifferingColumns(shot, window, reference, reference.entry, &differing).empty();
+    }
+
     PandrikRun m_run;
 };
 
@@ -316,27 +339,12 @@ TEST_F(PandrikEndToEnd, WordsFromOtherProgramsShowTheirEntries)
     ASSERT_FALSE(command.empty());
     const Reference reference = RenderReference();
     ASSERT_TRUE(reference.picture);
-    // "AutoGet" and "EasyGet" set, as the options would store them.
-    std::filesystem::create_directories(m_run.RegistryFolder());
-    RegistrySetFolder(m_run.RegistryFolder());
-    {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", 0, nullptr, 0,
-                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-        const std::u16string letters = u"CE";
-        RegSetValueExW(key, u"OptAuto", 0, REG_SZ, reinterpret_cast<const BYTE*>(letters.c_str()),
-            DWORD((letters.size() + 1) * sizeof(char16_t)));
-        RegCloseKey(key);
-    }
+    // "AutoGet" and "EasyGet" set: the program takes words from other programs.
+    ASSERT_NO_FATAL_FAILURE(StoreAutoGetAndEasyGet());
     ASSERT_TRUE(m_run.Start(command));
     const WindowGeometry window = m_run.WaitForWindow(kTitle);
     ASSERT_TRUE(window.found) << m_run.ProgramOutput();
-    const auto entryShown = [&](const char* name) {
-        const Screenshot shot = m_run.TakeScreenshot(window, name);
-        int differing = 0;
-        return shot.valid && DifferingColumns(shot, window, reference, reference.entry, &differing).empty();
-    };
+    const auto entryShown = [&](const char* name) { return EntryShown(window, reference, name); };
 
     // (c) Another program copies the headword: "AutoGet" looks it up.
     ASSERT_TRUE(m_run.RunOnDisplay("printf house | xclip -selection clipboard"));
@@ -399,26 +407,11 @@ TEST_F(PandrikEndToEnd, ABrowsersWordShowsItsEntryWhileThePointerRestsOverTheBro
     const Reference reference = RenderReference();
     ASSERT_TRUE(reference.picture);
     // "AutoGet" and "EasyGet" set: the program takes words from other programs.
-    std::filesystem::create_directories(m_run.RegistryFolder());
-    RegistrySetFolder(m_run.RegistryFolder());
-    {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", 0, nullptr, 0,
-                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-        const std::u16string letters = u"CE";
-        RegSetValueExW(key, u"OptAuto", 0, REG_SZ, reinterpret_cast<const BYTE*>(letters.c_str()),
-            DWORD((letters.size() + 1) * sizeof(char16_t)));
-        RegCloseKey(key);
-    }
+    ASSERT_NO_FATAL_FAILURE(StoreAutoGetAndEasyGet());
     ASSERT_TRUE(m_run.Start(command));
     const WindowGeometry window = m_run.WaitForWindow(kTitle);
     ASSERT_TRUE(window.found) << m_run.ProgramOutput();
-    const auto entryShown = [&](const char* name) {
-        const Screenshot shot = m_run.TakeScreenshot(window, name);
-        int differing = 0;
-        return shot.valid && DifferingColumns(shot, window, reference, reference.entry, &differing).empty();
-    };
+    const auto entryShown = [&](const char* name) { return EntryShown(window, reference, name); };
     std::string error;
     std::unique_ptr<IpcChannel> channel = IpcChannel::Start(m_run.HomeFile("runtime") + "/pandrik", &error);
     ASSERT_TRUE(channel) << error;
