@@ -41,7 +41,11 @@ bool ListItemAt(
 
 INT WideToInt(const WCHAR* text)
 {
-    const std::u16string_view view = WideView(text);
+    return WideToInt(WideView(text));
+}
+
+INT WideToInt(std::u16string_view view)
+{
     std::size_t at = 0;
     while (at < view.size()
         && (view[at] == u' ' || view[at] == u'\t' || view[at] == u'\n' || view[at] == u'\r'))

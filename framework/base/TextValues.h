@@ -4,9 +4,12 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <string_view>
+
 // A decimal integer at the start of text (leading blanks, a sign, digits); 0 without digits.
 // Values beyond 32 bits are clamped.
 INT WideToInt(const WCHAR* text);
+INT WideToInt(std::u16string_view text);
 
 // True for "1", "true", "yes", "ok" or "y" in any case.
 bool IsYesWord(const WCHAR* text);

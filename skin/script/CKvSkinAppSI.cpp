@@ -6,6 +6,7 @@
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextCopies.h"
 #include "framework/base/TextEncoding.h"
+#include "framework/base/TextValues.h"
 #include "framework/graphics/CKvFontCache.h"
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvUILocalization.h"
@@ -81,7 +82,7 @@ std::optional<std::u16string> FontText(
 INT FontInt(const CKvConfigFile& config, const std::u16string& key, const WCHAR* name)
 {
     const std::optional<std::u16string> text = FontText(config, key, name, SIZE_MAX);
-    return text ? ReadExprInteger(*text) : 0;
+    return text ? WideToInt(*text) : 0;
 }
 
 // The font names: the first part after "fonts/" of every key below the section, in the order

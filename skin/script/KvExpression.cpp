@@ -1,9 +1,9 @@
 #include "skin/script/KvExpression.h"
 
 #include "framework/base/CKvAppSI.h"
+#include "framework/base/TextValues.h"
 
 #include <array>
-#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -72,8 +72,8 @@ INT Apply(Op code, const std::u16string& left, const std::u16string& right)
         return left == right ? 1 : 0;
     if (code == Op::TextNotEqual)
         return left != right ? 1 : 0;
-    const std::int64_t a = ReadExprInteger(left);
-    const std::int64_t b = ReadExprInteger(right);
+    const std::int64_t a = WideToInt(left);
+    const std::int64_t b = WideToInt(right);
     switch (code) {
     case Op::And:
         return a != 0 && b != 0 ? 1 : 0;
@@ -117,31 +117,6 @@ std::u16string_view StripQuotes(std::u16string_view text)
 }
 
 } // namespace
-
-INT ReadExprInteger(std::u16string_view text)
-{
-    std::size_t at = 0;
-    while (at < text.size() && text[at] == u' ')
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == u'-' || text[at] == u'+')) {
-        negative = text[at] == u'-';
-        ++at;
-    }
-    std::int64_t value = 0;
-    for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at) {
-        value = value * 10 + (text[at] - u'0');
-        if (value > static_cast<std::int64_t>(INT_MAX) + 1)
-            value = static_cast<std::int64_t>(INT_MAX) + 1; // saturates; stays small
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<INT>(value);
-}
 
 const KvExprOperator* FindOperator(std::u16string_view text, std::size_t position)
 {
@@ -241,7 +216,7 @@ KvExprResult EvaluatePostfix(const CKvAppSI* script, std::u16string_view postfix
         result.malformed = true;
         return result;
     }
-    result.value = ReadExprInteger(stack.back());
+    result.value = WideToInt(stack.back());
     return result;
 }
 

@@ -36,7 +36,3 @@ struct KvExprResult {
 KvExprResult EvaluatePostfix(const CKvAppSI* script, std::u16string_view postfix);
 // Both steps.
 KvExprResult EvaluateInfix(const CKvAppSI* script, std::u16string_view expression);
-
-// The decimal reading of an operand: leading blanks, a sign, digits up to the first other
-// character; no digit gives 0; values beyond 32 bits saturate.
-INT ReadExprInteger(std::u16string_view text);
