@@ -1,5 +1,7 @@
 #include "comserver/server/EntryWindow.h"
 
+#include "comserver/server/PronunciationText.h"
+
 #include "entryview/layout/EntryLayout.h"
 
 #include "platform/dlg/Dialogs.h"
@@ -96,6 +98,25 @@ RECT WorkArea()
 
 } // namespace
 
+void InitEntryViewLayout(EntryLayoutState* state, void* owner, CKvFont* baseFont)
+{
+    state->buffers = std::make_unique<EntryLayoutBuffers>(
+        kViewRestarts, kViewWords, kViewObjects, kViewHighlights);
+    LayoutInitGdiCallbacks(state, owner);
+    state->marginLeft = kMarginLeft;
+    state->marginTop = kMarginTop;
+    state->drawFlags = 0x22;
+    state->textFlags = 0;
+    state->foreground = GetSysColor(COLOR_WINDOWTEXT);
+    state->background = GetSysColor(COLOR_WINDOW);
+    state->baseFont = baseFont;
+    state->tabStopsWithoutMargin = true;
+    state->objectsDrawnOnce = true;
+    state->phoneticCodes = [](const WCHAR* text, std::int32_t length, std::u16string* out) {
+        PronunciationToFaceCodes(std::u16string_view(text, std::size_t(length)), out);
+    };
+}
+
 std::optional<RECT> ParseSavedRectangle(const char* text)
 {
     if (!text || !*text)
@@ -135,16 +156,7 @@ RECT PlaceBesideHost(const RECT& host)
 CEntryFrame::CEntryFrame(HWND host, const std::optional<RECT>& saved, CKvFont* baseFont)
     : m_state(std::make_unique<EntryLayoutState>()), m_markup(1, u'\0')
 {
-    m_state->buffers = std::make_unique<EntryLayoutBuffers>(
-        kViewRestarts, kViewWords, kViewObjects, kViewHighlights);
-    LayoutInitGdiCallbacks(m_state.get(), this);
-    m_state->marginLeft = kMarginLeft;
-    m_state->marginTop = kMarginTop;
-    m_state->drawFlags = 0x22;
-    m_state->textFlags = 0;
-    m_state->foreground = GetSysColor(COLOR_WINDOWTEXT);
-    m_state->background = GetSysColor(COLOR_WINDOW);
-    m_state->baseFont = baseFont;
+    InitEntryViewLayout(m_state.get(), this, baseFont);
     for (int which = 0; which < 3; ++which)
         m_icons[which] = MakeIcon(which);
     m_state->imageSource = &CEntryFrame::Image;

@@ -35,6 +35,11 @@ inline constexpr std::int32_t kViewWords = 8192;
 inline constexpr std::int32_t kViewObjects = 256;
 inline constexpr std::int32_t kViewHighlights = 256;
 
+// The view's layout settings: its margins, drawing and text flags, colours and capacities, its
+// tab stops without the left margin, objects drawn once, and pronunciations converted into the
+// phonetic face's codes. `owner` receives the drawing callbacks.
+void InitEntryViewLayout(EntryLayoutState* state, void* owner, CKvFont* baseFont);
+
 // A decoded picture of the entry shown (a null bitmap remembers one that did not decode).
 struct ViewPicture {
     int kind = 0;
