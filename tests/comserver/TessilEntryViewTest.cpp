@@ -398,6 +398,65 @@ TEST_F(TessilEntryView, AUserEntryNumbersItsTranslationsOnlyWhenThereAreSeveral)
     }
 }
 
+TEST_F(TessilEntryView, EachItemOfAUserEntryIsWrittenByItsFirstCharacter)
+{
+    m_word->DoneView();
+    m_word->DoneData();
+    DictEngineConfig().flags |= kConfigAddUserSlot | kConfigCreateUserFiles;
+    ASSERT_GE(m_word->InitData(u""), 0);
+    ASSERT_EQ(m_word->InitView(m_house, 0), 1);
+    DictContext& context = m_word->Options().context;
+    const std::uint32_t id = UsrAddItem(context, kSlotUser);
+    ASSERT_NE(id, 0u);
+    // Items of every first character; "#" and "?" carry a second text.
+    const struct {
+        const char16_t* line;
+        const char16_t* written; // without its first character, or whole
+        const char16_t* second;  // the second text written with it, or null
+        bool numbered;
+    } items[] = {
+        {u"#colloc = colvalue", u"colloc", u"colvalue", true},
+        {u"%numerus", u"numerus", nullptr, false},
+        {u"+synonym", u"synonym", nullptr, false},
+        {u"-antonym", u"antonym", nullptr, false},
+        {u"=translation", u"translation", nullptr, true},
+        {u"?remark = remvalue", u"remark", u"remvalue", false},
+        {u"~description", u"description", nullptr, true},
+        {u"whole", u"whole", nullptr, false},
+    };
+    std::u16string lines;
+    for (const auto& item : items)
+        lines += std::u16string(item.line) + u"\r\n";
+    ASSERT_TRUE(UsrSetItemText(context, id, u"mine", "e", std::u16string(u"mine\0", 5), lines));
+    m_word->UpdateView(std::int32_t(id), 0);
+    headless::RunUntilIdle();
+    const std::u16string shown = ShownText(Frame());
+    const std::string trace(shown.begin(), shown.end());
+    std::size_t from = 0;
+    int number = 0;
+    for (const auto& item : items) {
+        const std::u16string written(item.written);
+        SCOPED_TRACE(std::string(written.begin(), written.end()));
+        const std::size_t at = shown.find(written, from);
+        ASSERT_NE(at, std::u16string::npos) << "in order: " << trace;
+        if (item.line[0] != written[0]) {
+            EXPECT_EQ(shown.find(item.line[0] + written), std::u16string::npos)
+                << "without its first character: " << trace;
+        }
+        if (item.second) {
+            EXPECT_NE(shown.find(item.second, at), std::u16string::npos) << trace;
+        }
+        if (item.numbered) {
+            // Its number among the numbered items, right-aligned in two characters, before it.
+            const std::u16string label = u" " + std::u16string(1, char16_t(u'1' + number++));
+            const std::size_t labelAt = shown.rfind(label, at);
+            EXPECT_TRUE(labelAt != std::u16string::npos && labelAt >= from) << trace;
+        }
+        from = at + written.size();
+    }
+    EXPECT_EQ(shown.find(u" 4"), std::u16string::npos) << "three items are numbered: " << trace;
+}
+
 } // namespace
 
 namespace {
