@@ -1,6 +1,7 @@
 // The entry window's view: painting with pixel probes, its scroll bar, and the double click that
 // follows a word.
 
+#include "tests/comserver/TessilEntryProbes.h"
 #include "tests/comserver/TessilInProcess.h"
 
 #include "comserver/server/EntryWindow.h"
@@ -29,20 +30,29 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 int InkIn(const Surface& surface, const RECT& area)
 {
-    int ink = 0;
-    for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, surface.Height()); ++y)
-        for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, surface.Width()); ++x)
-            ink += (surface.Pixel(x, y) & 0xFFFFFF) != kWhite ? 1 : 0;
-    return ink;
+    return tessiltest::InkIn([&](int x, int y) { return surface.Pixel(x, y); },
+        RECT {std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
+            std::min<LONG>(area.right, surface.Width()), std::min<LONG>(area.bottom, surface.Height())},
+        1);
 }
 
-// Many lines of words, each ended by a line code: longer than any window here.
-std::u16string LongEntry()
+using tessiltest::LongEntry;
+
+// The entry window's pixels as the headless backend shows them, at client coordinates.
+tessiltest::PixelAt PixelsOf(const CEntryFrame& frame, std::shared_ptr<Surface> surface)
 {
-    std::u16string text;
-    for (int i = 0; i < 200; ++i)
-        text += u"word " + std::u16string(1, char16_t(u'a' + i % 26)) + u"\x7Fn1";
-    return text;
+    RECT window {};
+    GetWindowRect(frame.Window(), &window);
+    POINT origin {0, 0};
+    ClientToScreen(frame.Window(), &origin);
+    const int dx = origin.x - window.left;
+    const int dy = origin.y - window.top;
+    return [surface, dx, dy](int x, int y) {
+        x += dx;
+        y += dy;
+        return x >= 0 && y >= 0 && x < surface->Width() && y < surface->Height() ? surface->Pixel(x, y)
+                                                                                  : kWhite;
+    };
 }
 
 class TessilEntryView : public tessiltest::TessilInProcess {
@@ -96,6 +106,7 @@ TEST_F(TessilEntryView, AnEntryIsDrawnFromTheTopAndABadIdLeavesTheWindowWhite)
     ASSERT_NE(surface, nullptr);
     EXPECT_GT(InkIn(*surface, RECT {0, 0, client.right, 40}), 30) << "the headword line";
     EXPECT_GT(Frame().Layout().buffers->wordCount, 3);
+    tessiltest::ExpectShortEntryShown(Frame(), PixelsOf(Frame(), std::move(surface)), 1);
 
     m_word->UpdateView(0x05000001, 0);
     headless::RunUntilIdle();
@@ -116,6 +127,7 @@ TEST_F(TessilEntryView, ALongEntryGetsTheScrollBarAndScrollsByLinesAndPages)
     EXPECT_EQ(info.nMin, 0);
     EXPECT_EQ(info.nMax, Frame().ContentHeight());
     EXPECT_EQ(std::int32_t(info.nPage), client.bottom - line);
+    tessiltest::ExpectLongEntryShown(Frame(), PixelsOf(Frame(), headless::Capture(Frame().Window())), 1);
     const int last = info.nMax - int(info.nPage) + 1;
     const struct {
         int request;
@@ -156,14 +168,7 @@ TEST_F(TessilEntryView, TheEntryBufferIsCutWithRoomForItsEnd)
 
 TEST_F(TessilEntryView, ADoubleClickedWordIsFollowedUnlessAltIsHeld)
 {
-    const EntryLayoutBuffers& buffers = *Frame().Layout().buffers;
-    const std::u16string_view text(Frame().Layout().text, std::size_t(Frame().Layout().textLength));
-    const LayoutWordItem* haus = nullptr;
-    for (std::int32_t i = 0; i < buffers.wordCount && !haus; ++i) {
-        const LayoutWordItem& item = buffers.words[std::size_t(i)];
-        if (text.substr(std::size_t(item.offset), 4) == u"Haus")
-            haus = &item;
-    }
+    const LayoutWordItem* haus = tessiltest::FindWordItem(Frame(), u"Haus");
     ASSERT_NE(haus, nullptr);
     POINT point {haus->x + 2, haus->y + haus->height / 2};
     ClientToScreen(Frame().Window(), &point);
