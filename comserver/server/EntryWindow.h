@@ -66,6 +66,7 @@ public:
     CEntryFrame& operator=(const CEntryFrame&) = delete;
 
     HWND Window() const { return m_window; }
+    HCURSOR HandCursor() const { return m_hand; }
     HWND ScrollBar() const { return m_scrollBar; }
     bool HasCaption() const;
     // Adds or removes the caption; with a caption the frame goes beside the host's top edge.
@@ -129,6 +130,9 @@ private:
     // The view's icons (bitmaps 131, 132 and 148 of the server): the wide and the narrow
     // pronunciation icon and the morphology icon.
     HBITMAP m_icons[3] = {};
+    SIZE m_iconSizes[3] = {};
+    // The library's hand cursor (cursor 130), shown over active items.
+    HCURSOR m_hand = nullptr;
     bool m_playing = false;
     int m_playsFinished = 0;
 };

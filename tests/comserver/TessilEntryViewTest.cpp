@@ -13,6 +13,7 @@
 
 #include "platform/dlg/Dialogs.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Icon.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/headless/Headless.h"
@@ -331,11 +332,20 @@ TEST_F(TessilEntryView, TheWidePronunciationIconIsDrawnAndShowsTheHand)
     const POINT icon = PronunciationIcon(Frame());
     headless::MoveMouse(icon);
     headless::RunUntilIdle();
-    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    // The hand is the library's own cursor 130, pointing with its finger's tip.
+    ASSERT_NE(Frame().HandCursor(), nullptr);
+    EXPECT_EQ(GetCursor(), Frame().HandCursor());
+    ICONINFO hand {};
+    ASSERT_TRUE(GetIconInfo(Frame().HandCursor(), &hand));
+    EXPECT_FALSE(hand.fIcon);
+    EXPECT_EQ(hand.xHotspot, 10u);
+    EXPECT_EQ(hand.yHotspot, 1u);
+    DeleteObject(hand.hbmColor);
+    DeleteObject(hand.hbmMask);
     POINT away {icon.x, icon.y + 120};
     headless::MoveMouse(away);
     headless::RunUntilIdle();
-    EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_NE(GetCursor(), Frame().HandCursor());
 }
 
 } // namespace
