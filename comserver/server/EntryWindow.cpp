@@ -1,5 +1,8 @@
 #include "comserver/server/EntryWindow.h"
 
+#include "comserver/server/PronunciationText.h"
+#include "comserver/server/ServerResources.h"
+
 #include "entryview/layout/EntryLayout.h"
 
 #include "platform/dlg/Dialogs.h"
@@ -7,6 +10,7 @@
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/image/Picture.h"
 #include "platform/win/Cursors.h"
+#include "platform/win/Resources.h"
 #include "platform/win/WinUser.h"
 
 #include <algorithm>
@@ -20,40 +24,6 @@ constexpr DWORD kCaptionStyle = kBesideStyle | WS_CAPTION;
 constexpr std::int32_t kMarginLeft = 5;
 constexpr std::int32_t kMarginTop = 12;
 constexpr int kScrollBarId = 1;
-
-constexpr int kIconHeight = 14;
-constexpr int kIconWidths[3] = {22, 14, 14};
-
-// A small icon: a speaker (with sound waves when wide) or a fork for the morphology, dark on
-// white (the corner pixel is the transparent colour).
-HBITMAP MakeIcon(int which)
-{
-    const int width = kIconWidths[which];
-    std::vector<std::uint32_t> pixels(std::size_t(width * kIconHeight), 0xFFFFFF);
-    const auto dot = [&](int x, int y) {
-        if (x >= 0 && x < width && y >= 0 && y < kIconHeight)
-            pixels[std::size_t(y * width + x)] = 0x203060;
-    };
-    if (which < 2) {
-        for (int y = 5; y < 9; ++y)
-            for (int x = 2; x < 5; ++x)
-                dot(x, y);
-        for (int x = 5; x < 9; ++x)
-            for (int y = 7 - (x - 4); y <= 6 + (x - 4); ++y)
-                dot(x, y);
-        for (int wave = 0; which == 0 && wave < 2; ++wave)
-            for (int y = 3 - 2 * wave; y < 11 + 2 * wave; ++y)
-                dot(11 + 4 * wave + (y == 3 - 2 * wave || y == 10 + 2 * wave ? -1 : 0), y);
-    } else {
-        for (int y = 2; y < 12; ++y)
-            dot(6, y);
-        for (int i = 0; i < 4; ++i) {
-            dot(6 - i, 6 - i);
-            dot(6 + i, 6 - i);
-        }
-    }
-    return CreateBitmap(width, kIconHeight, 1, 32, pixels.data());
-}
 
 // The decoded picture rendered whole into a bitmap compatible with the screen, at its size in
 // the screen's pixels.
@@ -96,6 +66,25 @@ RECT WorkArea()
 
 } // namespace
 
+void InitEntryViewLayout(EntryLayoutState* state, void* owner, CKvFont* baseFont)
+{
+    state->buffers = std::make_unique<EntryLayoutBuffers>(
+        kViewRestarts, kViewWords, kViewObjects, kViewHighlights);
+    LayoutInitGdiCallbacks(state, owner);
+    state->marginLeft = kMarginLeft;
+    state->marginTop = kMarginTop;
+    state->drawFlags = 0x22;
+    state->textFlags = 0;
+    state->foreground = GetSysColor(COLOR_WINDOWTEXT);
+    state->background = GetSysColor(COLOR_WINDOW);
+    state->baseFont = baseFont;
+    state->tabStopsWithoutMargin = true;
+    state->objectsDrawnOnce = true;
+    state->phoneticCodes = [](const WCHAR* text, std::int32_t length, std::u16string* out) {
+        PronunciationToFaceCodes(std::u16string_view(text, std::size_t(length)), out);
+    };
+}
+
 std::optional<RECT> ParseSavedRectangle(const char* text)
 {
     if (!text || !*text)
@@ -135,18 +124,19 @@ RECT PlaceBesideHost(const RECT& host)
 CEntryFrame::CEntryFrame(HWND host, const std::optional<RECT>& saved, CKvFont* baseFont)
     : m_state(std::make_unique<EntryLayoutState>()), m_markup(1, u'\0')
 {
-    m_state->buffers = std::make_unique<EntryLayoutBuffers>(
-        kViewRestarts, kViewWords, kViewObjects, kViewHighlights);
-    LayoutInitGdiCallbacks(m_state.get(), this);
-    m_state->marginLeft = kMarginLeft;
-    m_state->marginTop = kMarginTop;
-    m_state->drawFlags = 0x22;
-    m_state->textFlags = 0;
-    m_state->foreground = GetSysColor(COLOR_WINDOWTEXT);
-    m_state->background = GetSysColor(COLOR_WINDOW);
-    m_state->baseFont = baseFont;
-    for (int which = 0; which < 3; ++which)
-        m_icons[which] = MakeIcon(which);
+    InitEntryViewLayout(m_state.get(), this, baseFont);
+    // The library's own images: the icons and the hand over active items.
+    const HINSTANCE module = ServerModuleHandle();
+    RegisterServerResources(module);
+    const UINT iconIds[3]
+        = {kResourcePronunciationWide, kResourcePronunciationNarrow, kResourceMorphology};
+    for (int which = 0; which < 3; ++which) {
+        m_icons[which] = LoadBitmapW(module, MAKEINTRESOURCEW(iconIds[which]));
+        BITMAP info {};
+        if (m_icons[which] && GetObjectW(m_icons[which], sizeof info, &info))
+            m_iconSizes[which] = SIZE {info.bmWidth, info.bmHeight};
+    }
+    m_hand = LoadCursorW(module, MAKEINTRESOURCEW(kResourceHandCursor));
     m_state->imageSource = &CEntryFrame::Image;
     // The sound object of the view, with the view as its listener.
     m_player = std::make_unique<Sonvel>();
@@ -195,6 +185,8 @@ CEntryFrame::~CEntryFrame()
     for (HBITMAP icon : m_icons)
         if (icon)
             DeleteObject(icon);
+    if (m_hand)
+        DestroyCursor(m_hand);
 }
 
 void CEntryFrame::FreePictures()
@@ -246,7 +238,7 @@ bool CEntryFrame::Image(void* owner, int kind, const char* name, LayoutImage* im
     if (index < 0 || !frame->m_icons[index])
         return false;
     image->bitmap = frame->m_icons[index];
-    image->size = SIZE {kIconWidths[index], kIconHeight};
+    image->size = frame->m_iconSizes[index];
     image->origin = POINT {0, 0};
     return true;
 }
@@ -259,7 +251,7 @@ bool CEntryFrame::OnSetCursor()
     std::uint32_t data = 0;
     if (HitTest(point.x, point.y, kHitObjectsOnly, nullptr, &data) == kHitNothing)
         return false;
-    SetCursor(LoadCursorW(nullptr, IDC_HAND)); // over an active item
+    SetCursor(m_hand ? m_hand : LoadCursorW(nullptr, IDC_HAND)); // over an active item
     return true;
 }
 

@@ -35,6 +35,11 @@ inline constexpr std::int32_t kViewWords = 8192;
 inline constexpr std::int32_t kViewObjects = 256;
 inline constexpr std::int32_t kViewHighlights = 256;
 
+// The view's layout settings: its margins, drawing and text flags, colours and capacities, its
+// tab stops without the left margin, objects drawn once, and pronunciations converted into the
+// phonetic face's codes. `owner` receives the drawing callbacks.
+void InitEntryViewLayout(EntryLayoutState* state, void* owner, CKvFont* baseFont);
+
 // A decoded picture of the entry shown (a null bitmap remembers one that did not decode).
 struct ViewPicture {
     int kind = 0;
@@ -61,6 +66,7 @@ public:
     CEntryFrame& operator=(const CEntryFrame&) = delete;
 
     HWND Window() const { return m_window; }
+    HCURSOR HandCursor() const { return m_hand; }
     HWND ScrollBar() const { return m_scrollBar; }
     bool HasCaption() const;
     // Adds or removes the caption; with a caption the frame goes beside the host's top edge.
@@ -124,6 +130,9 @@ private:
     // The view's icons (bitmaps 131, 132 and 148 of the server): the wide and the narrow
     // pronunciation icon and the morphology icon.
     HBITMAP m_icons[3] = {};
+    SIZE m_iconSizes[3] = {};
+    // The library's hand cursor (cursor 130), shown over active items.
+    HCURSOR m_hand = nullptr;
     bool m_playing = false;
     int m_playsFinished = 0;
 };

@@ -1,6 +1,7 @@
 #include "comserver/server/TessilApp.h"
 
 #include "comserver/server/PdkWord.h"
+#include "comserver/server/ServerResources.h"
 #include "comserver/server/TessilIds.h"
 
 namespace {
@@ -13,5 +14,8 @@ constexpr ComServerModule::ServerClass kClasses[]
 ComServerModule& CTessilApp::Module()
 {
     static ComServerModule module(kClasses);
+    // The library's images under its own module handle, once at its start.
+    static const bool registered = (RegisterServerResources(ServerModuleHandle()), true);
+    (void)registered;
     return module;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CKvFont;
 struct DictView;
@@ -246,6 +247,9 @@ struct LayoutImage {
 };
 using LayoutImageSource = bool (*)(void* owner, int kind, const char* name, LayoutImage* image);
 
+// A phonetic run as codes of the phonetic byte face, appended to `out`.
+using LayoutPhoneticCodes = void (*)(const WCHAR* text, std::int32_t length, std::u16string* out);
+
 // Ten stacks of up to four one-letter values: f s b i u c C l k y.
 struct LayoutStyleStacks {
     std::array<std::array<char16_t, kLayoutStackDepth>, kLayoutStyleStacks> values {};
@@ -318,6 +322,16 @@ struct EntryLayoutState {
     LayoutCallbacks callbacks;
     // Images for the draw-object callback of the device contexts (null: objects take no room).
     LayoutImageSource imageSource = nullptr;
+    // Settings of an owner whose entries follow other rules than the main program's:
+    // - phonetic runs converted by the owner into the codes of the phonetic byte face (each unit
+    //   below 256) instead of the notation of PhoneticToIpa; with text flag kTextUnicodeIpa the
+    //   codes are then written as Unicode IPA (PhoneticBytesToIpa);
+    LayoutPhoneticCodes phoneticCodes = nullptr;
+    // - tab stops that hold their measure alone: the left margin is added neither to the stops
+    //   read from the view nor at "|d";
+    bool tabStopsWithoutMargin = false;
+    // - embedded objects drawn once, whatever their repeat count.
+    bool objectsDrawnOnce = false;
     // The base font whose phonetic byte face was looked for last (one-line mark-up).
     CKvFont* phoneticCheckedFor = nullptr;
     // Ascent of the font the select-font callback selected last.
@@ -385,6 +399,13 @@ void LayoutFree(EntryLayoutState* state);
 // writes no further than `end`; returns `out` and stores the length written.
 WCHAR* PhoneticToIpa(WCHAR* out, const WCHAR* text, std::int32_t textLength, const WCHAR* end,
     std::int32_t* length, std::uint16_t flags);
+
+// Codes of the phonetic byte face as Unicode IPA: a font byte of one of PhoneticToIpa's pairs
+// becomes that pair's IPA, every other unit is written as PhoneticToIpa writes it.
+std::u16string PhoneticBytesToIpa(std::u16string_view codes);
+// A phonetic run as the pass writes it: through the owner's conversion when it has one, else
+// PhoneticToIpa, both after the state's text flags.
+std::u16string LayoutPhoneticRun(const EntryLayoutState* state, const WCHAR* text, std::int32_t length);
 
 // Installs the layout operations of the framework's GUI utilities (one-line mark-up).
 void InstallEntryLayoutOperations();

@@ -122,12 +122,9 @@ void PrepareRun(EntryLayoutState* state, StyleCode style, const WCHAR* text, std
     run->length = length;
     if (((style >> kStyleFamilyShift) & 7) != 1)
         return;
-    run->converted.assign(std::size_t(length) * 2 + 1, u'\0');
-    std::int32_t written = 0;
-    PhoneticToIpa(run->converted.data(), text, length,
-        run->converted.data() + run->converted.size(), &written, state->textFlags);
+    run->converted = LayoutPhoneticRun(state, text, length);
     run->text = run->converted.data();
-    run->length = written;
+    run->length = std::int32_t(run->converted.size());
 }
 
 void DrawOverlay(LayoutWalk& w, const RunText& run, std::int32_t baseline, std::int32_t lineBase,
@@ -299,7 +296,8 @@ void InlineCode(LayoutWalk& w, const LayoutCode& code, std::int32_t at)
     case u'd':
         if (code.argument >= u'0' && code.argument <= u'9') {
             const int n = code.argument - u'0';
-            w.indent = w.left + w.state->tabStops[std::size_t(n)] + w.state->marginLeft;
+            w.indent = w.left + w.state->tabStops[std::size_t(n)]
+                + (w.state->tabStopsWithoutMargin ? 0 : w.state->marginLeft);
             if (w.x < w.indent)
                 w.x = w.indent;
             if (n >= 1)
@@ -593,7 +591,8 @@ void LayoutEmbedObject(LayoutWalk& w, const EntryTag& tag, [[maybe_unused]] std:
     if (!identifier && (identifier = EntrTagAttr(tag, "num")) != nullptr && kind == kEmbedPicture)
         kind = kEmbedPictureByNumber;
     int count = 1;
-    if (const char* repeat = EntrTagAttr(tag, "rpt")) {
+    const char* repeat = w.state->objectsDrawnOnce ? nullptr : EntrTagAttr(tag, "rpt");
+    if (repeat) {
         count = 0;
         while (*repeat >= '0' && *repeat <= '9' && count < 1000)
             count = count * 10 + (*repeat++ - '0');

@@ -36,10 +36,9 @@ void RedrawWords(EntryLayoutState* state, std::int32_t first, std::int32_t last,
         std::u16string converted;
         const bool phonetic = ((item.style >> kStyleFamilyShift) & 7) == 1;
         if (phonetic) {
-            converted.assign(std::size_t(length) * 2 + 1, u'\0');
-            PhoneticToIpa(converted.data(), text, length, converted.data() + converted.size(),
-                &length, state->textFlags);
+            converted = LayoutPhoneticRun(state, text, length);
             text = converted.data();
+            length = std::int32_t(converted.size());
         }
         const LayoutBox box {item.x, item.y, item.x + item.width, item.y + item.height};
         LayoutDrawRun(nullptr, state, box, item.y + item.baseline, item.y + item.baseline, text,

@@ -122,3 +122,41 @@ WCHAR* PhoneticToIpa(WCHAR* out, const WCHAR* text, std::int32_t textLength, con
         *length = written;
     return out;
 }
+
+std::u16string PhoneticBytesToIpa(std::u16string_view codes)
+{
+    std::u16string pairs(codes);
+    for (char16_t& c : pairs) {
+        if (c < 0x80 || c >= 0x100)
+            continue;
+        for (const PairKey& pair : kPairs)
+            if (pair.byte == c) {
+                c = PairCode(pair.first, pair.second);
+                break;
+            }
+    }
+    std::u16string out(pairs.size() * 2 + 1, u'\0');
+    std::int32_t written = 0;
+    PhoneticToIpa(out.data(), pairs.data(), std::int32_t(pairs.size()), out.data() + out.size(),
+        &written, kTextUnicodeIpa);
+    out.resize(std::size_t(written));
+    return out;
+}
+
+std::u16string LayoutPhoneticRun(
+    const EntryLayoutState* state, const WCHAR* text, std::int32_t length)
+{
+    std::u16string out;
+    if (!text || length <= 0)
+        return out;
+    const std::uint16_t flags = state ? state->textFlags : 0;
+    if (state && state->phoneticCodes) {
+        state->phoneticCodes(text, length, &out);
+        return (flags & kTextUnicodeIpa) ? PhoneticBytesToIpa(out) : out;
+    }
+    out.assign(std::size_t(length) * 2 + 1, u'\0');
+    std::int32_t written = 0;
+    PhoneticToIpa(out.data(), text, length, out.data() + out.size(), &written, flags);
+    out.resize(std::size_t(written));
+    return out;
+}

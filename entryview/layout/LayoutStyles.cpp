@@ -234,14 +234,16 @@ void LayoutInitStyles(EntryLayoutState* state, const DictView* view)
         const std::int32_t stop = LayoutParseMeasure(state, at, state->width, &end);
         if (end == at)
             break;
-        state->tabStops[std::size_t(state->tabStopCount++)] = stop + state->marginLeft;
+        state->tabStops[std::size_t(state->tabStopCount++)]
+            = stop + (state->tabStopsWithoutMargin ? 0 : state->marginLeft);
         at = end;
         while (*at == ',' || *at == ' ')
             ++at;
     }
     const std::int32_t last
         = state->tabStopCount ? state->tabStops[std::size_t(state->tabStopCount - 1)]
-                              : state->marginLeft;
+        : state->tabStopsWithoutMargin      ? 0
+                                            : state->marginLeft;
     for (std::int32_t i = state->tabStopCount; i < kLayoutTabStopsMax; ++i)
         state->tabStops[std::size_t(i)] = last;
 }

@@ -1,6 +1,7 @@
 // The entry window's view: painting with pixel probes, its scroll bar, and the double click that
 // follows a word.
 
+#include "tests/comserver/TessilEntryProbes.h"
 #include "tests/comserver/TessilInProcess.h"
 
 #include "comserver/server/EntryWindow.h"
@@ -12,6 +13,7 @@
 
 #include "platform/dlg/Dialogs.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Icon.h"
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/headless/Headless.h"
@@ -29,20 +31,29 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 int InkIn(const Surface& surface, const RECT& area)
 {
-    int ink = 0;
-    for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, surface.Height()); ++y)
-        for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, surface.Width()); ++x)
-            ink += (surface.Pixel(x, y) & 0xFFFFFF) != kWhite ? 1 : 0;
-    return ink;
+    return tessiltest::InkIn([&](int x, int y) { return surface.Pixel(x, y); },
+        RECT {std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
+            std::min<LONG>(area.right, surface.Width()), std::min<LONG>(area.bottom, surface.Height())},
+        1);
 }
 
-// Many lines of words, each ended by a line code: longer than any window here.
-std::u16string LongEntry()
+using tessiltest::LongEntry;
+
+// The entry window's pixels as the headless backend shows them, at client coordinates.
+tessiltest::PixelAt PixelsOf(const CEntryFrame& frame, std::shared_ptr<Surface> surface)
 {
-    std::u16string text;
-    for (int i = 0; i < 200; ++i)
-        text += u"word " + std::u16string(1, char16_t(u'a' + i % 26)) + u"\x7Fn1";
-    return text;
+    RECT window {};
+    GetWindowRect(frame.Window(), &window);
+    POINT origin {0, 0};
+    ClientToScreen(frame.Window(), &origin);
+    const int dx = origin.x - window.left;
+    const int dy = origin.y - window.top;
+    return [surface, dx, dy](int x, int y) {
+        x += dx;
+        y += dy;
+        return x >= 0 && y >= 0 && x < surface->Width() && y < surface->Height() ? surface->Pixel(x, y)
+                                                                                  : kWhite;
+    };
 }
 
 class TessilEntryView : public tessiltest::TessilInProcess {
@@ -96,6 +107,7 @@ TEST_F(TessilEntryView, AnEntryIsDrawnFromTheTopAndABadIdLeavesTheWindowWhite)
     ASSERT_NE(surface, nullptr);
     EXPECT_GT(InkIn(*surface, RECT {0, 0, client.right, 40}), 30) << "the headword line";
     EXPECT_GT(Frame().Layout().buffers->wordCount, 3);
+    tessiltest::ExpectShortEntryShown(Frame(), PixelsOf(Frame(), std::move(surface)), 1);
 
     m_word->UpdateView(0x05000001, 0);
     headless::RunUntilIdle();
@@ -116,6 +128,7 @@ TEST_F(TessilEntryView, ALongEntryGetsTheScrollBarAndScrollsByLinesAndPages)
     EXPECT_EQ(info.nMin, 0);
     EXPECT_EQ(info.nMax, Frame().ContentHeight());
     EXPECT_EQ(std::int32_t(info.nPage), client.bottom - line);
+    tessiltest::ExpectLongEntryShown(Frame(), PixelsOf(Frame(), headless::Capture(Frame().Window())), 1);
     const int last = info.nMax - int(info.nPage) + 1;
     const struct {
         int request;
@@ -156,14 +169,7 @@ TEST_F(TessilEntryView, TheEntryBufferIsCutWithRoomForItsEnd)
 
 TEST_F(TessilEntryView, ADoubleClickedWordIsFollowedUnlessAltIsHeld)
 {
-    const EntryLayoutBuffers& buffers = *Frame().Layout().buffers;
-    const std::u16string_view text(Frame().Layout().text, std::size_t(Frame().Layout().textLength));
-    const LayoutWordItem* haus = nullptr;
-    for (std::int32_t i = 0; i < buffers.wordCount && !haus; ++i) {
-        const LayoutWordItem& item = buffers.words[std::size_t(i)];
-        if (text.substr(std::size_t(item.offset), 4) == u"Haus")
-            haus = &item;
-    }
+    const LayoutWordItem* haus = tessiltest::FindWordItem(Frame(), u"Haus");
     ASSERT_NE(haus, nullptr);
     POINT point {haus->x + 2, haus->y + haus->height / 2};
     ClientToScreen(Frame().Window(), &point);
@@ -191,15 +197,7 @@ std::unique_ptr<Surface> FullLayout(const std::u16string& markup, CKvFont* baseF
     int height, int from, int rows)
 {
     EntryLayoutState state;
-    state.buffers = std::make_unique<EntryLayoutBuffers>(
-        kViewRestarts, kViewWords, kViewObjects, kViewHighlights);
-    LayoutInitGdiCallbacks(&state, nullptr);
-    state.marginLeft = 5;
-    state.marginTop = 12;
-    state.drawFlags = 0x22;
-    state.foreground = GetSysColor(COLOR_WINDOWTEXT);
-    state.background = GetSysColor(COLOR_WINDOW);
-    state.baseFont = baseFont;
+    InitEntryViewLayout(&state, nullptr, baseFont);
     const HDC screen = GetDC(nullptr);
     const HDC dc = CreateCompatibleDC(screen);
     const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
@@ -334,11 +332,20 @@ TEST_F(TessilEntryView, TheWidePronunciationIconIsDrawnAndShowsTheHand)
     const POINT icon = PronunciationIcon(Frame());
     headless::MoveMouse(icon);
     headless::RunUntilIdle();
-    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    // The hand is the library's own cursor 130, pointing with its finger's tip.
+    ASSERT_NE(Frame().HandCursor(), nullptr);
+    EXPECT_EQ(GetCursor(), Frame().HandCursor());
+    ICONINFO hand {};
+    ASSERT_TRUE(GetIconInfo(Frame().HandCursor(), &hand));
+    EXPECT_FALSE(hand.fIcon);
+    EXPECT_EQ(hand.xHotspot, 10u);
+    EXPECT_EQ(hand.yHotspot, 1u);
+    DeleteObject(hand.hbmColor);
+    DeleteObject(hand.hbmMask);
     POINT away {icon.x, icon.y + 120};
     headless::MoveMouse(away);
     headless::RunUntilIdle();
-    EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_NE(GetCursor(), Frame().HandCursor());
 }
 
 } // namespace
@@ -404,6 +411,65 @@ TEST_F(TessilEntryView, AUserEntryNumbersItsTranslationsOnlyWhenThereAreSeveral)
             EXPECT_EQ(Frame().Headword(), u"") << number;
         }
     }
+}
+
+TEST_F(TessilEntryView, EachItemOfAUserEntryIsWrittenByItsFirstCharacter)
+{
+    m_word->DoneView();
+    m_word->DoneData();
+    DictEngineConfig().flags |= kConfigAddUserSlot | kConfigCreateUserFiles;
+    ASSERT_GE(m_word->InitData(u""), 0);
+    ASSERT_EQ(m_word->InitView(m_house, 0), 1);
+    DictContext& context = m_word->Options().context;
+    const std::uint32_t id = UsrAddItem(context, kSlotUser);
+    ASSERT_NE(id, 0u);
+    // Items of every first character; "#" and "?" carry a second text.
+    const struct {
+        const char16_t* line;
+        const char16_t* written; // without its first character, or whole
+        const char16_t* second;  // the second text written with it, or null
+        bool numbered;
+    } items[] = {
+        {u"#colloc = colvalue", u"colloc", u"colvalue", true},
+        {u"%numerus", u"numerus", nullptr, false},
+        {u"+synonym", u"synonym", nullptr, false},
+        {u"-antonym", u"antonym", nullptr, false},
+        {u"=translation", u"translation", nullptr, true},
+        {u"?remark = remvalue", u"remark", u"remvalue", false},
+        {u"~description", u"description", nullptr, true},
+        {u"whole", u"whole", nullptr, false},
+    };
+    std::u16string lines;
+    for (const auto& item : items)
+        lines += std::u16string(item.line) + u"\r\n";
+    ASSERT_TRUE(UsrSetItemText(context, id, u"mine", "e", std::u16string(u"mine\0", 5), lines));
+    m_word->UpdateView(std::int32_t(id), 0);
+    headless::RunUntilIdle();
+    const std::u16string shown = ShownText(Frame());
+    const std::string trace(shown.begin(), shown.end());
+    std::size_t from = 0;
+    int number = 0;
+    for (const auto& item : items) {
+        const std::u16string written(item.written);
+        SCOPED_TRACE(std::string(written.begin(), written.end()));
+        const std::size_t at = shown.find(written, from);
+        ASSERT_NE(at, std::u16string::npos) << "in order: " << trace;
+        if (item.line[0] != written[0]) {
+            EXPECT_EQ(shown.find(item.line[0] + written), std::u16string::npos)
+                << "without its first character: " << trace;
+        }
+        if (item.second) {
+            EXPECT_NE(shown.find(item.second, at), std::u16string::npos) << trace;
+        }
+        if (item.numbered) {
+            // Its number among the numbered items, right-aligned in two characters, before it.
+            const std::u16string label = u" " + std::u16string(1, char16_t(u'1' + number++));
+            const std::size_t labelAt = shown.rfind(label, at);
+            EXPECT_TRUE(labelAt != std::u16string::npos && labelAt >= from) << trace;
+        }
+        from = at + written.size();
+    }
+    EXPECT_EQ(shown.find(u" 4"), std::u16string::npos) << "three items are numbered: " << trace;
 }
 
 } // namespace
@@ -522,6 +588,187 @@ TEST_F(TessilEntryView, PicturesOfTheEntryAreReadWholeThroughTheEngine)
     };
     for (const auto& c : nothing)
         EXPECT_TRUE(m_word->EntryPicture(c.id, c.kind, c.identifier).empty()) << c.identifier;
+}
+
+} // namespace
+
+namespace {
+
+// Mark-up written readably: "|" is the code mark, "{" and "}" enclose a tag.
+std::u16string Markup(std::u16string_view readable)
+{
+    std::u16string markup(readable);
+    for (char16_t& unit : markup)
+        unit = unit == u'|' ? char16_t(0x7F) : unit == u'{' ? char16_t(0x02)
+            : unit == u'}'                                  ? char16_t(0x05)
+                                                            : unit;
+    return markup;
+}
+
+// The word items (text of a word class, "|l1") of the entry shown, by line: the x of each line's first item, top to bottom.
+std::vector<std::int32_t> LineStarts(const CEntryFrame& frame)
+{
+    const EntryLayoutBuffers& buffers = *frame.Layout().buffers;
+    std::vector<std::pair<std::int32_t, std::int32_t>> firsts; // y, x
+    for (std::int32_t i = 0; i < buffers.wordCount; ++i) {
+        const LayoutWordItem& item = buffers.words[std::size_t(i)];
+        auto line = std::find_if(firsts.begin(), firsts.end(),
+            [&](const auto& first) { return first.first == item.y; });
+        if (line == firsts.end())
+            firsts.emplace_back(item.y, item.x);
+        else
+            line->second = std::min(line->second, item.x);
+    }
+    std::sort(firsts.begin(), firsts.end());
+    std::vector<std::int32_t> starts;
+    for (const auto& first : firsts)
+        starts.push_back(first.second);
+    return starts;
+}
+
+TEST_F(TessilEntryView, IndentationCodesUseTheTabStopItselfWithoutTheLeftMargin)
+{
+    std::u16string words = u"word";
+    for (int i = 0; i < 60; ++i)
+        words += u" word";
+    const struct {
+        const char16_t* code;
+        int stop;
+        const char* measure; // of the default tab stops
+        bool wraps;
+    } cases[] = {
+        {u"|d0", 0, "2t", false},
+        {u"|d1", 1, "4t", true},
+        {u"|d2", 2, "2x", true},
+        {u"|d3", 3, "5x", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code + 1, c.code + 3));
+        Frame().SetEntry(Markup(u"|l1" + std::u16string(c.code) + words), u"indented");
+        headless::RunUntilIdle();
+        const EntryLayoutState& layout = Frame().Layout();
+        const std::int32_t measure = LayoutParseMeasure(&layout, c.measure, layout.width, nullptr);
+        ASSERT_GT(measure, 0);
+        EXPECT_EQ(layout.tabStops[std::size_t(c.stop)], measure) << "the stop holds its measure alone";
+        const std::vector<std::int32_t> starts = LineStarts(Frame());
+        ASSERT_FALSE(starts.empty());
+        if (!c.wraps) {
+            EXPECT_EQ(starts.size(), 1u) << "wrapping stays off";
+            continue;
+        }
+        ASSERT_GT(starts.size(), 2u) << "the words wrap";
+        // The first line begins at the first stop and the margin, or at the stop when that lies
+        // further right; every continuation line at the stop.
+        const std::int32_t first = layout.tabStops[0] + layout.marginLeft;
+        EXPECT_EQ(starts[0], std::max(first, measure));
+        for (std::size_t line = 1; line < starts.size(); ++line)
+            EXPECT_EQ(starts[line], measure) << "line " << line;
+    }
+}
+
+TEST_F(TessilEntryView, PronunciationsAreWrittenAsIpaWithoutThePhoneticFace)
+{
+    Frame().SetEntry(Markup(u"|fI'haUs|f."), u"p");
+    headless::RunUntilIdle();
+    const EntryLayoutState& shown = Frame().Layout();
+    EXPECT_TRUE(shown.textFlags & kTextUnicodeIpa) << "the sample tree has no phonetic byte face";
+    // The same conversion with the byte face: the face's codes.
+    EntryLayoutState withFace;
+    InitEntryViewLayout(&withFace, nullptr, nullptr);
+    const char16_t jq = char16_t(0x100 + 64 * 35 + 16);
+    const struct {
+        std::u16string text;
+        std::u16string codes;
+        std::u16string ipa;
+    } cases[] = {
+        {u"'haUs", u"'haUs", u"\u02C8ha\u028As"},
+        {u"'k\\pelzE", u"'k\u0088zE", u"\u02C8k\u03B5z\u0259"},
+        {u"\\pag" + std::u16string(1, jq), u"\u0080\u00AB", u"\u00E3\u02BC"},
+        {u"a\\pzzb\u0416", u"ab", u"ab"},
+        // Pairs and capitals of the main program's notation that this face lacks or keeps.
+        {u"\\prbX\\paw", u"X", u""},
+    };
+    for (const auto& c : cases) {
+        const std::string trace(c.text.begin(), c.text.end());
+        EXPECT_EQ(LayoutPhoneticRun(&withFace, c.text.data(), std::int32_t(c.text.size())), c.codes)
+            << trace;
+        EXPECT_EQ(LayoutPhoneticRun(&shown, c.text.data(), std::int32_t(c.text.size())), c.ipa)
+            << trace;
+    }
+    LayoutFree(&withFace);
+}
+
+TEST_F(TessilEntryView, APronunciationLongerThanSixtyThreeCharactersIsDrawnWhole)
+{
+    // Without the byte face the phonetic family is the base face: a run of letters that the
+    // conversion keeps looks as the same letters in ordinary text.
+    const std::u16string run(90, u'l');
+    RECT frame {};
+    GetWindowRect(Frame().Window(), &frame);
+    SetWindowPos(Frame().Window(), nullptr, frame.left, frame.top, 700, frame.bottom - frame.top,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+    Frame().SetEntry(Markup(u"|l1|fI" + run + u"|f."), u"p");
+    headless::RunUntilIdle();
+    const auto phonetic = headless::Capture(Frame().Window());
+    ASSERT_EQ(Frame().Layout().buffers->wordCount, 1);
+    const LayoutWordItem item = Frame().Layout().buffers->words[0];
+    Frame().SetEntry(Markup(u"|l1" + run), u"p");
+    headless::RunUntilIdle();
+    const auto plain = headless::Capture(Frame().Window());
+    RECT client {};
+    GetClientRect(Frame().Window(), &client);
+    ASSERT_LT(item.x + item.width, client.right) << "the whole run is inside the window";
+    const int width = item.width / 90;
+    ASSERT_GT(width, 0);
+    EXPECT_GT(InkIn(*phonetic, RECT {item.x + 64 * width, 0, item.x + item.width, client.bottom}), 10)
+        << "characters past the 63rd are drawn";
+    int differing = 0;
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x)
+            differing += phonetic->Pixel(x, y) != plain->Pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(TessilEntryView, ThePronunciationIconIsWideOnlyWhenTheHeadSaysSo)
+{
+    // The icon's width moves the text after it.
+    const auto startOfX = [&](std::u16string_view readable) {
+        Frame().SetEntry(Markup(readable), u"icon");
+        headless::RunUntilIdle();
+        const EntryLayoutBuffers& buffers = *Frame().Layout().buffers;
+        return buffers.wordCount > 0 ? buffers.words[std::size_t(buffers.wordCount - 1)].x : -1;
+    };
+    const std::int32_t bare = startOfX(u"|l1x");
+    ASSERT_GT(bare, 0);
+    const struct {
+        const char16_t* readable;
+        std::int32_t iconWidth;
+    } cases[] = {
+        {u"|I{w=1}|l1|A{t=pron}x", 22},
+        {u"|I{w=0}|l1|A{t=pron}x", 14},
+        {u"|l1|A{t=pron}x", 14},
+        {u"|l1|A{t=morf}x", 14},
+        {u"|l1|A{t=pron;ico=morf}x", 14},
+        {u"|l1|A{t=other}x", 0},
+    };
+    for (const auto& c : cases) {
+        const std::u16string readable(c.readable);
+        EXPECT_EQ(startOfX(readable) - bare, c.iconWidth) << std::string(readable.begin(), readable.end());
+    }
+}
+
+TEST_F(TessilEntryView, AnEmbeddedObjectIsDrawnOnceWhateverItsRepeatCount)
+{
+    const std::vector<std::uint8_t> picture = FramedRedBitmap(12);
+    Frame().SetPictureSource([&](int, const std::string&) { return picture; });
+    for (const char16_t* readable : {u"a|D{t=symb;id=p}", u"a|D{t=symb;id=p;rpt=3}"}) {
+        Frame().SetEntry(Markup(readable), u"p");
+        headless::RunUntilIdle();
+        auto surface = headless::Capture(Frame().Window());
+        RECT client {};
+        GetClientRect(Frame().Window(), &client);
+        EXPECT_EQ(RedIn(*surface, client), 10 * 10) << std::u16string_view(readable).size();
+    }
 }
 
 } // namespace

@@ -38,8 +38,12 @@ TEST_F(TessilLookup, PrintsTheHeadwordAndTranslationsOfEachWord)
     const Case cases[] = {
         {"a word found", "house", "", 0, "house\tHaus; Gebäude; Publikum; Saal\n"},
         {"only a nearest headword", "hous", "", 1, ""},
-        {"German with umlauts from standard input, other direction", "-d de", "Haus\n", 0,
+        {"German from standard input, the other direction", "-d de", "Haus\n", 0,
             "Haus\thouse; building; home\n"},
+        // UTF-8 in and out: "Schl\u00FCssel" and "Haust\u00FCr" byte for byte.
+        {"German umlauts from standard input", "-d de", "Schl\xC3\xBCssel\nHaust\xC3\xBCr\n", 0,
+            "Schl\xC3\xBCssel\tkey\nHaust\xC3\xBCr\tfront door\n"},
+        {"a German umlaut as an argument", "-d de K\xC3\xA4se", "", 0, "K\xC3\xA4se\tcheese\n"},
         {"at most one word", "-f 1 house", "", 0, "house\tHaus\n"},
     };
     for (const Case& c : cases) {

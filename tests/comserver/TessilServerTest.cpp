@@ -5,8 +5,12 @@
 
 #include "platform/base/Utf.h"
 #include "platform/com/Automation.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/headless/Headless.h"
+#include "platform/module/Module.h"
 #include "platform/reg/Registry.h"
+#include "platform/win/Cursors.h"
+#include "platform/win/Resources.h"
 #include "platform/win/WinUser.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +199,32 @@ TEST_F(TessilDispatch, EveryMemberAnswersByNameWithItsTypes)
     DestroyWindow(host);
     // RunPandrik is exercised with a stub main program in the hand-over tests.
     EXPECT_EQ(m_client->IdOf(u"RunPandrik"), kRunPandrik);
+}
+
+TEST_F(TessilDispatch, TheLibraryKeepsItsImagesUnderItsOwnModule)
+{
+    // The library the object came from (already loaded: the same handle).
+    const HMODULE library = LoadLibraryW(Utf8ToWide(PDK_TESSIL_LIBRARY).c_str());
+    ASSERT_NE(library, nullptr);
+    const struct {
+        UINT id;
+        LONG width;
+        LONG height;
+    } bitmaps[] = {{131, 22, 14}, {132, 14, 14}, {148, 14, 14}};
+    for (const auto& b : bitmaps) {
+        const HBITMAP bitmap = LoadBitmapW(library, MAKEINTRESOURCEW(b.id));
+        ASSERT_NE(bitmap, nullptr) << b.id;
+        BITMAP info {};
+        ASSERT_NE(GetObjectW(bitmap, sizeof info, &info), 0);
+        EXPECT_EQ(info.bmWidth, b.width) << b.id;
+        EXPECT_EQ(info.bmHeight, b.height) << b.id;
+        DeleteObject(bitmap);
+    }
+    const HCURSOR hand = LoadCursorW(library, MAKEINTRESOURCEW(130));
+    EXPECT_NE(hand, nullptr);
+    DestroyCursor(hand);
+    EXPECT_EQ(LoadBitmapW(library, MAKEINTRESOURCEW(133)), nullptr);
+    FreeLibrary(library);
 }
 
 TEST_F(TessilDispatch, AnArgumentOfTheWrongTypeIsRefusedBeforeTheMemberRuns)

@@ -2,6 +2,7 @@
 // window shown through the dispatch interface beside it, its pixels read back from the server, and
 // a word of the entry double-clicked by xdotool.
 
+#include "tests/comserver/TessilEntryProbes.h"
 #include "tests/comserver/TessilInProcess.h"
 #include "tests/platform/x11/X11TestSupport.h"
 
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
+// Pixels read back one by one over the connection: every second one both ways.
+constexpr int kStep = 2;
 
 class X11TessilEntryWindow : public x11test::X11Test {
 protected:
@@ -78,6 +81,15 @@ protected:
         return number;
     }
     CEntryFrame& Frame() { return *m_word->Frame(); }
+    // The server's pixel at client coordinates of the entry window, read back from the display.
+    tessiltest::PixelAt Pixel()
+    {
+        return [this](int x, int y) {
+            POINT point {x, y};
+            ClientToScreen(Frame().Window(), &point);
+            return ScreenPixel(point.x, point.y);
+        };
+    }
     // Shows the entry of `id` through the dispatch interface and waits until the server shows the
     // window's page.
     void ShowEntry()
@@ -87,9 +99,9 @@ protected:
         // Painted: the page's lower corner is white and the headword line holds ink.
         ASSERT_TRUE(PumpUntil(
             [&] {
-                const RECT page = Page();
-                return (ScreenPixel(page.left + 2, page.bottom - 3) & 0xFFFFFF) == kWhite
-                    && InkIn(HeadwordBand()) > 20;
+                const RECT page = tessiltest::PageOf(Frame());
+                return (Pixel()(page.left + 2, page.bottom - 3) & 0xFFFFFF) == kWhite
+                    && tessiltest::InkIn(Pixel(), tessiltest::HeadwordBandOf(Frame()), kStep) > 80;
             },
             5000))
             << "the entry never reached the screen";
@@ -100,38 +112,15 @@ protected:
         GetWindowRect(window, &rect);
         return rect;
     }
-    // The page's client area in screen coordinates, left of the scroll bar's column.
-    RECT Page()
-    {
-        RECT client {};
-        GetClientRect(Frame().Window(), &client);
-        POINT origin {0, 0};
-        ClientToScreen(Frame().Window(), &origin);
-        return RECT {origin.x, origin.y, origin.x + client.right - GetSystemMetrics(SM_CXVSCROLL),
-            origin.y + client.bottom};
-    }
-    RECT HeadwordBand()
-    {
-        const RECT page = Page();
-        return RECT {page.left, page.top, page.right, page.top + 36};
-    }
-    // Non-white pixels the server shows inside `area` (sampled every second pixel).
-    int InkIn(const RECT& area) const
-    {
-        int ink = 0;
-        for (int y = area.top; y < area.bottom; y += 2)
-            for (int x = area.left; x < area.right; x += 2)
-                ink += (ScreenPixel(x, y) & 0xFFFFFF) != kWhite ? 1 : 0;
-        return ink;
-    }
     std::uint32_t BandSignature()
     {
         // The headword band's pixels folded into one number: changes when another entry shows.
         std::uint32_t signature = 2166136261u;
-        const RECT band = HeadwordBand();
+        const RECT band = tessiltest::HeadwordBandOf(Frame());
+        const tessiltest::PixelAt pixel = Pixel();
         for (int y = band.top; y < band.bottom; y += 1)
             for (int x = band.left; x < band.right; x += 1)
-                signature = (signature ^ ScreenPixel(x, y)) * 16777619u;
+                signature = (signature ^ pixel(x, y)) * 16777619u;
         return signature;
     }
 
@@ -153,43 +142,25 @@ TEST_F(X11TessilEntryWindow, TheWindowShowsBesideTheActiveHostWithItsHeadwordOnA
     EXPECT_TRUE(IsWindowVisible(Frame().Window()));
     EXPECT_EQ(GetForegroundWindow(), m_host) << "the host stays active";
 
-    // The headword line holds ink; the lower half of this short entry is white page; a short
-    // entry has no scroll bar.
-    EXPECT_GT(InkIn(HeadwordBand()), 20);
-    const RECT page = Page();
-    ASSERT_LT(Frame().ContentHeight() + 8, page.bottom - page.top);
-    const RECT lower {page.left, page.top + Frame().ContentHeight() + 4, page.right, page.bottom - 2};
-    EXPECT_EQ(InkIn(lower), 0) << "white page below the entry " << Frame().ContentHeight() << " "
-                               << page.top << " " << page.bottom;
-    EXPECT_FALSE(IsWindowVisible(Frame().ScrollBar()));
+    tessiltest::ExpectShortEntryShown(Frame(), Pixel(), kStep);
 }
 
 TEST_F(X11TessilEntryWindow, ALongEntryShowsTheScrollBarColumn)
 {
     ShowEntry();
-    std::u16string text;
-    for (int i = 0; i < 200; ++i)
-        text += u"word " + std::u16string(1, char16_t(u'a' + i % 26)) + u"\x7Fn1";
-    Frame().SetEntry(text, u"long");
+    Frame().SetEntry(tessiltest::LongEntry(), u"long");
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(Frame().ScrollBar()); }, 3000));
-    const RECT page = Page();
-    // The scroll bar's column right of the page is not white page; the page's lower part holds ink.
-    PumpUntil([&] { return InkIn(RECT {page.right, page.top, page.right + 8, page.bottom}) > 20; }, 3000);
-    EXPECT_GT(InkIn(RECT {page.right, page.top, page.right + 8, page.bottom}), 20);
-    EXPECT_GT(InkIn(RECT {page.left, page.bottom - 60, page.right, page.bottom}), 10);
+    const RECT page = tessiltest::PageOf(Frame());
+    PumpUntil([&] {
+        return tessiltest::InkIn(Pixel(), RECT {page.right, page.top, page.right + 8, page.bottom}, kStep) > 80;
+    }, 3000);
+    tessiltest::ExpectLongEntryShown(Frame(), Pixel(), kStep);
 }
 
 TEST_F(X11TessilEntryWindow, ADoubleClickedWordOfTheEntryShowsThatWordsEntry)
 {
     ShowEntry();
-    const EntryLayoutBuffers& buffers = *Frame().Layout().buffers;
-    const std::u16string_view text(Frame().Layout().text, std::size_t(Frame().Layout().textLength));
-    const LayoutWordItem* haus = nullptr;
-    for (std::int32_t i = 0; i < buffers.wordCount && !haus; ++i) {
-        const LayoutWordItem& item = buffers.words[std::size_t(i)];
-        if (text.substr(std::size_t(item.offset), 4) == u"Haus")
-            haus = &item;
-    }
+    const LayoutWordItem* haus = tessiltest::FindWordItem(Frame(), u"Haus");
     ASSERT_NE(haus, nullptr);
     POINT point {haus->x + 3, haus->y + haus->height / 2};
     ClientToScreen(Frame().Window(), &point);
