@@ -220,6 +220,42 @@ LRESULT ReceivingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return TRUE;
 }
 
+// The second process of the road below: the host over a browser's message stream, with a window
+// of the browser's class under its pointer, reaching other processes through the channel in
+// arguments[0]. 0 when the host served its input to the end.
+int HostOverABrowserWindow(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+        return 5;
+    headless::Reset();
+    std::string error;
+    std::unique_ptr<IpcChannel> own = IpcChannel::Start(arguments[0], &error);
+    if (!own)
+        return 2;
+    headless::AttachChannel(own.get());
+    headless::SetRealTime(true);
+    if (!MakeTopLevel(u"MozillaWindowClass", RECT {0, 0, 200, 200}))
+        return 3;
+    headless::MoveMouse(POINT {50, 50});
+    // The browser keeps its pipe open well past the module's one-second delay.
+    std::atomic<bool> release {false};
+    std::thread closer([&release] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        release = true;
+    });
+    PiecewiseBuffer buffer(Framed(R"({"text": "Wörterbuch", "value": 4})"), 5, &release);
+    std::istream input(&buffer);
+    const int result = brisel::RunBriselHost(input, ModulePath());
+    closer.join();
+    headless::AttachChannel(nullptr);
+    headless::Reset();
+    return result == 0 ? 0 : 4;
+}
+
+constexpr const char* kHostOverABrowserWindow = "HostOverABrowserWindow";
+const bool g_hostOverABrowserWindow
+    = testsupport::RegisterChildMain(kHostOverABrowserWindow, &HostOverABrowserWindow);
+
 // The whole road on the headless backend: a second process runs the host over a browser's message
 // stream with a browser window under its pointer; the module hands the word to the word-capture
 // object there, which finds the window this process attached and sends it the word message.
@@ -245,31 +281,7 @@ TEST(BriselHostTwoProcesses, ABrowsersWordReachesTheWindowAttachedInAnotherProce
     auto* relay = static_cast<ILookupRelay*>(object);
     ASSERT_EQ(relay->AttachWindow(receiver, 0), S_OK);
 
-    const std::string channelFolder = channel.Folder();
-    testsupport::ChildProcess child([channelFolder]() -> int {
-        headless::Reset();
-        std::string error;
-        std::unique_ptr<IpcChannel> own = IpcChannel::Start(channelFolder, &error);
-        if (!own)
-            return 2;
-        headless::AttachChannel(own.get());
-        headless::SetRealTime(true);
-        if (!MakeTopLevel(u"MozillaWindowClass", RECT {0, 0, 200, 200}))
-            return 3;
-        headless::MoveMouse(POINT {50, 50});
-        // The browser keeps its pipe open well past the module's one-second delay.
-        std::atomic<bool> release {false};
-        std::thread closer([&release] {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            release = true;
-        });
-        PiecewiseBuffer buffer(Framed(R"({"text": "Wörterbuch", "value": 4})"), 5, &release);
-        std::istream input(&buffer);
-        const int result = brisel::RunBriselHost(input, ModulePath());
-        closer.join();
-        headless::AttachChannel(nullptr);
-        return result == 0 ? 0 : 4;
-    });
+    testsupport::ChildProcess child(kHostOverABrowserWindow, {channel.Folder()});
     ASSERT_TRUE(child.Started());
     headless::SetRealTime(true);
     std::optional<int> status;
