@@ -194,6 +194,30 @@ TEST_F(BriselHostSession, TheHostLoopDeliversAWordReadOnItsReaderThreadAndEndsWi
     EXPECT_EQ(brisel::RunBriselHost(none, u"/nonexistent/Brisel.dll"), 1);
 }
 
+// A browser may close the host's input right after its last message: the word still arrives, after
+// its delay and only over a browser's window, and then the host ends.
+TEST_F(BriselHostSession, AWordArrivesEvenWhenTheInputClosesRightAfterIt)
+{
+    headless::SetRealTime(true);
+    for (const bool overBrowser : {true, false}) {
+        FakeLookupRelay relay;
+        headless::MoveMouse(overBrowser ? kOverBrowser : kOverOther);
+        std::istringstream input(Framed(R"({"text": "bridge", "value": 9})"));
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(brisel::RunBriselHost(input, ModulePath()), 0);
+        const auto took = std::chrono::steady_clock::now() - started;
+        const std::vector<RelayCall> calls = relay.Calls();
+        if (overBrowser) {
+            ASSERT_EQ(calls.size(), 1u) << "the word was lost with the input";
+            EXPECT_EQ(calls[0].text, u"bridge");
+            EXPECT_EQ(calls[0].value, 9);
+        } else {
+            EXPECT_TRUE(calls.empty()) << "not over a browser's window";
+        }
+        EXPECT_GE(took, std::chrono::milliseconds(900)) << "the delay holds to the end";
+    }
+}
+
 // The word messages a window of the receiving process was sent: "flags|position|word".
 std::vector<std::string>& ReceivedWords()
 {
