@@ -13,6 +13,13 @@
 
 namespace brisel {
 
+namespace {
+
+// How long the loop goes on after the input ended, for a module that keeps saying it is busy.
+constexpr UINT kFinishLimitMs = 5000;
+
+} // namespace
+
 BriselSession::~BriselSession()
 {
     Close();
@@ -53,6 +60,12 @@ std::int32_t BriselSession::Pass(const HostMessage& message)
     m_component->PassText(message.text.c_str(), static_cast<std::uint32_t>(message.text.size()),
         message.value, &result);
     return result;
+}
+
+bool BriselSession::Busy() const
+{
+    PRBool canUnload = 1;
+    return m_module && m_module->CanUnload(nullptr, &canUnload) == NS_OK && !canUnload;
 }
 
 void BriselSession::Close()
@@ -123,8 +136,11 @@ int RunBriselHost(std::istream& input, const std::u16string& libraryPath)
         PostThreadMessageW(loopThread, kHostInputEnded, 0, 0);
     });
 
+    // The browser may close the input right after its last message: what the module was handed
+    // is still delivered (after its delay) before the module is let go.
     bool ended = false;
-    while (!ended) {
+    UINT_PTR finishLimit = 0;
+    for (;;) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got <= 0)
             break;
@@ -135,11 +151,21 @@ int RunBriselHost(std::istream& input, const std::u16string& libraryPath)
         }
         if (!message.hwnd && message.message == kHostInputEnded) {
             ended = true;
+            if (!session.Busy())
+                break;
+            finishLimit = SetTimer(nullptr, 0, kFinishLimitMs, nullptr);
             continue;
         }
+        if (finishLimit != 0 && !message.hwnd && message.message == WM_TIMER
+            && message.wParam == finishLimit)
+            break;
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        if (ended && !session.Busy())
+            break;
     }
+    if (finishLimit != 0)
+        KillTimer(nullptr, finishLimit);
     reader.join();
     // Messages the reader posted after a quit are freed here.
     while (PeekMessageW(&message, nullptr, kHostMessagePosted, kHostMessagePosted, PM_REMOVE))

@@ -25,6 +25,8 @@ public:
     bool Open(const std::u16string& libraryPath, std::string* error);
     // PassText with the message's bytes; the component's result (0 when nothing is open).
     std::int32_t Pass(const HostMessage& message);
+    // Whether the module still has work pending (it answers that it cannot be unloaded yet).
+    bool Busy() const;
     void Close();
 
 private:
@@ -47,7 +49,9 @@ void DeclareBrowserWindows(DWORD browserProcessId);
 
 // Runs the session over `input` on the calling thread's message loop (a backend must be
 // installed): a reader thread reads the messages and posts them to this thread, where each good
-// one reaches PassText. Ends when the input ends; 0, or 1 when the module does not open.
+// one reaches PassText. When the input ends the loop goes on until the module has done what it
+// was handed (its delayed delivery included, a few seconds at most), then ends; 0, or 1 when the
+// module does not open.
 int RunBriselHost(std::istream& input, const std::u16string& libraryPath);
 
 } // namespace brisel

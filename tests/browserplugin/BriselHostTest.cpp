@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -194,6 +195,30 @@ TEST_F(BriselHostSession, TheHostLoopDeliversAWordReadOnItsReaderThreadAndEndsWi
     EXPECT_EQ(brisel::RunBriselHost(none, u"/nonexistent/Brisel.dll"), 1);
 }
 
+// A browser may close the host's input right after its last message: the word still arrives, after
+// its delay and only over a browser's window, and then the host ends.
+TEST_F(BriselHostSession, AWordArrivesEvenWhenTheInputClosesRightAfterIt)
+{
+    headless::SetRealTime(true);
+    for (const bool overBrowser : {true, false}) {
+        FakeLookupRelay relay;
+        headless::MoveMouse(overBrowser ? kOverBrowser : kOverOther);
+        std::istringstream input(Framed(R"({"text": "bridge", "value": 9})"));
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(brisel::RunBriselHost(input, ModulePath()), 0);
+        const auto took = std::chrono::steady_clock::now() - started;
+        const std::vector<RelayCall> calls = relay.Calls();
+        if (overBrowser) {
+            ASSERT_EQ(calls.size(), 1u) << "the word was lost with the input";
+            EXPECT_EQ(calls[0].text, u"bridge");
+            EXPECT_EQ(calls[0].value, 9);
+        } else {
+            EXPECT_TRUE(calls.empty()) << "not over a browser's window";
+        }
+        EXPECT_GE(took, std::chrono::milliseconds(900)) << "the delay holds to the end";
+    }
+}
+
 // The word messages a window of the receiving process was sent: "flags|position|word".
 std::vector<std::string>& ReceivedWords()
 {
@@ -220,76 +245,136 @@ LRESULT ReceivingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return TRUE;
 }
 
+// This process as the main program: a window attached to the word-capture object, which other
+// processes reach through the test's own channel; the word messages it is sent are recorded in
+// ReceivedWords. The test attaches it once its own preconditions are met.
+class AttachedReceiverTest : public testing::Test {
+protected:
+    void AttachReceiver()
+    {
+        headless::Reset();
+        headless::SetRealTime(true);
+        ReceivedWords().clear();
+        m_channel = std::make_unique<testsupport::PrivateChannel>(m_folder.Path());
+        ASSERT_TRUE(m_channel->Started()) << m_channel->Error();
+        WNDCLASSW windowClass {};
+        windowClass.lpfnWndProc = &ReceivingProcedure;
+        windowClass.lpszClassName = u"BriselReceiver";
+        RegisterClassW(&windowClass);
+        m_receiver = CreateWindowExW(0, u"BriselReceiver", u"receiver", WS_POPUP, 0, 0, 10, 10,
+            nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_receiver, nullptr);
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        m_comStarted = true;
+        void* object = nullptr;
+        ASSERT_EQ(CoCreateInstance(
+                      CLSID_LookupRelay, nullptr, CLSCTX_INPROC_SERVER, IID_ILookupRelay, &object),
+            S_OK);
+        m_relay = static_cast<ILookupRelay*>(object);
+        ASSERT_EQ(m_relay->AttachWindow(m_receiver, 0), S_OK);
+    }
+
+    void TearDown() override
+    {
+        if (m_relay) {
+            m_relay->DetachWindow(m_receiver);
+            m_relay->Release();
+        }
+        if (m_comStarted)
+            CoUninitialize();
+        if (m_receiver)
+            DestroyWindow(m_receiver);
+        m_channel.reset();
+        headless::Reset();
+    }
+
+    std::string ChannelFolder() const { return m_channel->Folder(); }
+
+    // Dispatches what waits for this process (a word message arrives as a send to it).
+    static void DispatchWaiting()
+    {
+        MSG message {};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+    // Dispatches for at most `milliseconds` of real time, until `done` holds; its last answer.
+    static bool PumpUntil(const std::function<bool()>& done, int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        for (;;) {
+            DispatchWaiting();
+            if (done())
+                return true;
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    static std::function<bool()> WordsCame(std::size_t count)
+    {
+        return [count] { return ReceivedWords().size() >= count; };
+    }
+
+private:
+    testsupport::TempDir m_folder;
+    std::unique_ptr<testsupport::PrivateChannel> m_channel;
+    HWND m_receiver = nullptr;
+    bool m_comStarted = false;
+    ILookupRelay* m_relay = nullptr;
+};
+
+// The second process of the road below: the host over a browser's message stream, with a window
+// of the browser's class under its pointer, reaching other processes through the channel in
+// arguments[0]. 0 when the host served its input to the end.
+int HostOverABrowserWindow(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+        return 5;
+    headless::Reset();
+    std::string error;
+    std::unique_ptr<IpcChannel> own = IpcChannel::Start(arguments[0], &error);
+    if (!own)
+        return 2;
+    headless::AttachChannel(own.get());
+    headless::SetRealTime(true);
+    if (!MakeTopLevel(u"MozillaWindowClass", RECT {0, 0, 200, 200}))
+        return 3;
+    headless::MoveMouse(POINT {50, 50});
+    // The browser keeps its pipe open well past the module's one-second delay.
+    std::atomic<bool> release {false};
+    std::thread closer([&release] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        release = true;
+    });
+    PiecewiseBuffer buffer(Framed(R"({"text": "Wörterbuch", "value": 4})"), 5, &release);
+    std::istream input(&buffer);
+    const int result = brisel::RunBriselHost(input, ModulePath());
+    closer.join();
+    headless::AttachChannel(nullptr);
+    headless::Reset();
+    return result == 0 ? 0 : 4;
+}
+
+constexpr const char* kHostOverABrowserWindow = "HostOverABrowserWindow";
+const bool g_hostOverABrowserWindow
+    = testsupport::RegisterChildMain(kHostOverABrowserWindow, &HostOverABrowserWindow);
+
 // The whole road on the headless backend: a second process runs the host over a browser's message
 // stream with a browser window under its pointer; the module hands the word to the word-capture
 // object there, which finds the window this process attached and sends it the word message.
-TEST(BriselHostTwoProcesses, ABrowsersWordReachesTheWindowAttachedInAnotherProcess)
-{
-    testsupport::TempDir folder;
-    headless::Reset();
-    ReceivedWords().clear();
-    testsupport::PrivateChannel channel(folder.Path());
-    ASSERT_TRUE(channel.Started()) << channel.Error();
-    WNDCLASSW windowClass {};
-    windowClass.lpfnWndProc = &ReceivingProcedure;
-    windowClass.lpszClassName = u"BriselReceiver";
-    RegisterClassW(&windowClass);
-    const HWND receiver = CreateWindowExW(0, u"BriselReceiver", u"receiver", WS_POPUP, 0, 0, 10,
-        10, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(receiver, nullptr);
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    void* object = nullptr;
-    ASSERT_EQ(CoCreateInstance(
-                  CLSID_LookupRelay, nullptr, CLSCTX_INPROC_SERVER, IID_ILookupRelay, &object),
-        S_OK);
-    auto* relay = static_cast<ILookupRelay*>(object);
-    ASSERT_EQ(relay->AttachWindow(receiver, 0), S_OK);
+using BriselHostTwoProcesses = AttachedReceiverTest;
 
-    const std::string channelFolder = channel.Folder();
-    testsupport::ChildProcess child([channelFolder]() -> int {
-        headless::Reset();
-        std::string error;
-        std::unique_ptr<IpcChannel> own = IpcChannel::Start(channelFolder, &error);
-        if (!own)
-            return 2;
-        headless::AttachChannel(own.get());
-        headless::SetRealTime(true);
-        if (!MakeTopLevel(u"MozillaWindowClass", RECT {0, 0, 200, 200}))
-            return 3;
-        headless::MoveMouse(POINT {50, 50});
-        // The browser keeps its pipe open well past the module's one-second delay.
-        std::atomic<bool> release {false};
-        std::thread closer([&release] {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            release = true;
-        });
-        PiecewiseBuffer buffer(Framed(R"({"text": "Wörterbuch", "value": 4})"), 5, &release);
-        std::istream input(&buffer);
-        const int result = brisel::RunBriselHost(input, ModulePath());
-        closer.join();
-        headless::AttachChannel(nullptr);
-        return result == 0 ? 0 : 4;
-    });
+TEST_F(BriselHostTwoProcesses, ABrowsersWordReachesTheWindowAttachedInAnotherProcess)
+{
+    ASSERT_NO_FATAL_FAILURE(AttachReceiver());
+    testsupport::ChildProcess child(kHostOverABrowserWindow, {ChannelFolder()});
     ASSERT_TRUE(child.Started());
-    headless::SetRealTime(true);
     std::optional<int> status;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    MSG message {};
-    while (!status && std::chrono::steady_clock::now() < end) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        status = child.Wait(10);
-    }
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&message);
-    relay->DetachWindow(receiver);
-    relay->Release();
-    CoUninitialize();
-    DestroyWindow(receiver);
+    PumpUntil([&] { return (status = child.Wait(0)).has_value(); }, 20000);
+    DispatchWaiting();
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(ReceivedWords(), std::vector<std::string> {"2|4|W\xC3\xB6rterbuch"});
-    headless::Reset();
 }
 
 // The host as a browser starts it on an X display: a child of this process (the "browser"), its
@@ -344,24 +429,13 @@ private:
     std::unique_ptr<testsupport::ChildProcess> m_child;
 };
 
-// Dispatches this process's messages (the word message arrives as one) for a while, or until
-// `count` words came.
-void PumpWords(std::size_t count, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    MSG message {};
-    while (std::chrono::steady_clock::now() < end && ReceivedWords().size() < count) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 // The whole road on a display: the browser (this process) has a window of its own process and
 // another client's window beside it; the host it started declares the browser's windows, and its
 // module looks under the real pointer, which xdotool moves. This process also stands in for the
 // main program: its window is the one attached to the word-capture object.
-TEST(X11BriselHost, AWordArrivesOnlyWhileThePointerRestsOverTheBrowsersWindow)
+using X11BriselHost = AttachedReceiverTest;
+
+TEST_F(X11BriselHost, AWordArrivesOnlyWhileThePointerRestsOverTheBrowsersWindow)
 {
     const char* required = std::getenv("X11_TESTS_REQUIRED");
     if (!x11test::XvfbServer::Available() || std::system("command -v xdotool >/dev/null 2>&1") != 0) {
@@ -371,26 +445,7 @@ TEST(X11BriselHost, AWordArrivesOnlyWhileThePointerRestsOverTheBrowsersWindow)
     }
     x11test::XvfbServer server;
     ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
-    testsupport::TempDir folder;
-    headless::Reset();
-    headless::SetRealTime(true);
-    ReceivedWords().clear();
-    testsupport::PrivateChannel channel(folder.Path());
-    ASSERT_TRUE(channel.Started()) << channel.Error();
-    WNDCLASSW windowClass {};
-    windowClass.lpfnWndProc = &ReceivingProcedure;
-    windowClass.lpszClassName = u"BriselReceiver";
-    RegisterClassW(&windowClass);
-    const HWND receiver = CreateWindowExW(0, u"BriselReceiver", u"receiver", WS_POPUP, 0, 0, 10,
-        10, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(receiver, nullptr);
-    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    void* object = nullptr;
-    ASSERT_EQ(CoCreateInstance(
-                  CLSID_LookupRelay, nullptr, CLSCTX_INPROC_SERVER, IID_ILookupRelay, &object),
-        S_OK);
-    auto* relay = static_cast<ILookupRelay*>(object);
-    ASSERT_EQ(relay->AttachWindow(receiver, 0), S_OK);
+    ASSERT_NO_FATAL_FAILURE(AttachReceiver());
 
     // The browser's window (this process), and another program's window beside it.
     ASSERT_TRUE(x11test::StartForeignClient(PDK_FOREIGN_CLIENT, server.Name(),
@@ -403,26 +458,18 @@ TEST(X11BriselHost, AWordArrivesOnlyWhileThePointerRestsOverTheBrowsersWindow)
     // Over the browser's window: the word arrives, with its exact bytes.
     ASSERT_EQ(x11test::RunOnDisplay(server.Name(), "xdotool mousemove 250 200"), 0);
     ASSERT_TRUE(host.Write(Framed(R"({"text": "W\u00f6rterbuch", "value": 4})")));
-    PumpWords(1, 10000);
+    PumpUntil(WordsCame(1), 10000);
     EXPECT_EQ(ReceivedWords(), std::vector<std::string> {"2|4|W\xC3\xB6rterbuch"});
     // Over the other program's window (the host long running now): the next word stays where it is.
     ASSERT_EQ(x11test::RunOnDisplay(server.Name(), "xdotool mousemove 650 200"), 0);
     ASSERT_TRUE(host.Write(Framed(R"({"text": "Haus", "value": 1})")));
-    PumpWords(2, 2500);
+    PumpUntil(WordsCame(2), 2500);
     host.CloseInput();
     std::optional<int> status;
-    for (int waited = 0; !status && waited < 10000; waited += 20) {
-        PumpWords(2, 10);
-        status = host.Wait(10);
-    }
-    relay->DetachWindow(receiver);
-    relay->Release();
-    CoUninitialize();
-    DestroyWindow(receiver);
+    PumpUntil([&] { return (status = host.Wait(0)).has_value(); }, 10000);
     EXPECT_EQ(ReceivedWords(), std::vector<std::string> {"2|4|W\xC3\xB6rterbuch"});
     ASSERT_TRUE(status) << "the host did not end with its input";
     EXPECT_EQ(*status, 0);
-    headless::Reset();
 }
 
 TEST(BriselHostProgram, TheProgramServesItsInputUntilItEndsAndNeedsItsModule)

@@ -2,11 +2,38 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <map>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace testsupport {
+
+namespace {
+
+constexpr const char* kChildMainSwitch = "--pdk-child-main";
+
+std::map<std::string, ChildMain>& ChildMains()
+{
+    static std::map<std::string, ChildMain> mains;
+    return mains;
+}
+
+std::string OwnProgram()
+{
+    char path[4096] = {};
+    const ssize_t size = readlink("/proc/self/exe", path, sizeof path - 1);
+    return size > 0 ? std::string(path, static_cast<std::size_t>(size)) : std::string();
+}
+
+} // namespace
+
+bool RegisterChildMain(const std::string& name, ChildMain main)
+{
+    ChildMains()[name] = main;
+    return true;
+}
 
 ChildProcess::ChildProcess(std::function<int()> body)
 {
@@ -20,6 +47,25 @@ ChildProcess::ChildProcess(std::function<int()> body)
         code = 99;
     }
     _exit(code);
+}
+
+ChildProcess::ChildProcess(const std::string& childMain, const std::vector<std::string>& arguments)
+{
+    // Everything the child needs is made before the fork: between fork and exec it only calls
+    // what is safe in a copy of a process with threads.
+    std::vector<std::string> words {OwnProgram(), kChildMainSwitch, childMain};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    if (words[0].empty())
+        return;
+    m_pid = fork();
+    if (m_pid != 0)
+        return;
+    execv(pointers[0], pointers.data());
+    _exit(127);
 }
 
 ChildProcess::~ChildProcess()
@@ -70,6 +116,22 @@ bool WaitFor(const std::function<bool()>& predicate, int timeoutMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+std::optional<int> RunChildMainIfAsked(int argc, char** argv, const std::function<void()>& prepare)
+{
+    if (argc < 3 || std::strcmp(argv[1], kChildMainSwitch) != 0)
+        return std::nullopt;
+    const auto found = ChildMains().find(argv[2]);
+    if (found == ChildMains().end())
+        return 98;
+    const std::vector<std::string> arguments(argv + 3, argv + argc);
+    try {
+        prepare();
+        return found->second(arguments);
+    } catch (...) {
+        return 99;
+    }
 }
 
 } // namespace testsupport

@@ -1,17 +1,34 @@
 #pragma once
-// A forked child process for tests that need a second instance of the program: the child runs a
-// function and ends with its result, without running the test framework's exit steps. Tests of
-// the upper layers use it without touching the process calls themselves.
+// A second process for tests that need another instance of the program, in two forms:
+// - a fresh copy of the test program (started by exec) running a child main registered by name:
+//   it shares nothing with the test process but its environment and files, so it is the form to
+//   use whenever the test process may have threads (a channel's receiving thread, a reader, a
+//   waiter): a fork copies every lock another thread held at that moment, the allocator's
+//   included, and the child that needs one waits forever;
+// - a fork that runs a function and ends with its result, without running the test framework's
+//   exit steps: only for a test process with no thread of its own.
+// Tests of the upper layers use it without touching the process calls themselves.
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace testsupport {
+
+using ChildMain = int (*)(const std::vector<std::string>& arguments);
+
+// Registers a child main under `name` (from a static initialiser of the test's file); true.
+bool RegisterChildMain(const std::string& name, ChildMain main);
 
 class ChildProcess {
 public:
     // Forks; the child runs body and ends with its result (body's exceptions end it with 99).
     explicit ChildProcess(std::function<int()> body);
+    // Starts this test program afresh running the child main registered as `childMain` with
+    // `arguments` and this process's environment; it ends with the main's result (98 when no main
+    // has that name, 99 for an exception, 127 when the program cannot be started).
+    ChildProcess(const std::string& childMain, const std::vector<std::string>& arguments);
     // A child still running is killed and reaped.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -32,5 +49,9 @@ private:
 
 // Polls until predicate holds, at most timeoutMs of real time; answers the last result.
 bool WaitFor(const std::function<bool()>& predicate, int timeoutMs);
+
+// The shared test main's part: when the command line asks for a child main, runs `prepare` and
+// then the main, and answers its exit code; nullopt for an ordinary run of the tests.
+std::optional<int> RunChildMainIfAsked(int argc, char** argv, const std::function<void()>& prepare);
 
 } // namespace testsupport

@@ -1,12 +1,14 @@
 #include "tests/support/TestMain.h"
 
 #include "platform/base/Platform.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace testsupport {
@@ -38,6 +40,14 @@ void RegisterReset(std::function<void()> reset)
 
 int main(int argc, char** argv)
 {
+    // A child main runs as a test would start: on the platform's reset state, with the registry
+    // folder of the test process that started it (its environment says which).
+    if (const std::optional<int> code = testsupport::RunChildMainIfAsked(argc, argv, [] {
+            PlatformResetForTests();
+            for (const auto& reset : testsupport::Resets())
+                reset();
+        }))
+        return *code;
     testing::InitGoogleMock(&argc, argv);
     // No test may touch the user's own registry: unless a test chooses its own folder, the
     // registry of this process lives in a folder that is removed at exit.

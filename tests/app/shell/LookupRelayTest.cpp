@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace integtest {
 namespace {
@@ -109,34 +111,48 @@ TEST_F(LookupRelay, AHugeSelectionIsCutBeforeTheLookup)
     EXPECT_TRUE(LookupRelayWord(u"xy" + pairs)->back() == u'\xDE00');
 }
 
+// The second process: no display and a channel of its own (in arguments[0]); it finds the
+// attached window from the record and hands the word-capture object a text. 0 when it was taken.
+int TextFromAnotherProcess(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+        return 5;
+    headless::Reset();
+    std::string error;
+    std::unique_ptr<IpcChannel> own = IpcChannel::Start(arguments[0], &error);
+    if (!own)
+        return 2;
+    headless::AttachChannel(own.get());
+    headless::SetRealTime(true);
+    CoInitialize(nullptr);
+    void* object = nullptr;
+    if (FAILED(CoCreateInstance(
+            CLSID_LookupRelay, nullptr, CLSCTX_INPROC_SERVER, IID_ILookupRelay, &object))) {
+        CoUninitialize();
+        headless::AttachChannel(nullptr);
+        return 3;
+    }
+    auto* relay = static_cast<ILookupRelay*>(object);
+    const std::u16string text = u"window frame";
+    const HRESULT result = relay->LookupText(text.c_str(), LONG(text.size()), 7, 0);
+    relay->Release();
+    CoUninitialize();
+    headless::AttachChannel(nullptr);
+    headless::Reset();
+    return result == S_OK ? 0 : 4;
+}
+
+constexpr const char* kTextFromAnotherProcess = "TextFromAnotherProcess";
+const bool g_textFromAnotherProcess
+    = testsupport::RegisterChildMain(kTextFromAnotherProcess, &TextFromAnotherProcess);
+
 TEST_F(LookupRelay, TextFromASecondProcessReachesTheAttachedWindow)
 {
     testsupport::PrivateChannel channel(m_temp.Path());
     ASSERT_TRUE(channel.Started()) << channel.Error();
     Attach();
     const std::string folder = channel.Folder();
-    // The child has no display and a channel of its own; it finds the window from the record.
-    testsupport::ChildProcess child([folder]() -> int {
-        headless::Reset();
-        std::string error;
-        std::unique_ptr<IpcChannel> own = IpcChannel::Start(folder, &error);
-        if (!own)
-            return 2;
-        headless::AttachChannel(own.get());
-        headless::SetRealTime(true);
-        CoInitialize(nullptr);
-        void* object = nullptr;
-        if (FAILED(CoCreateInstance(
-                CLSID_LookupRelay, nullptr, CLSCTX_INPROC_SERVER, IID_ILookupRelay, &object)))
-            return 3;
-        auto* relay = static_cast<ILookupRelay*>(object);
-        const std::u16string text = u"window frame";
-        const HRESULT result = relay->LookupText(text.c_str(), LONG(text.size()), 7, 0);
-        relay->Release();
-        CoUninitialize();
-        headless::AttachChannel(nullptr);
-        return result == S_OK ? 0 : 4;
-    });
+    testsupport::ChildProcess child(kTextFromAnotherProcess, {folder});
     ASSERT_TRUE(child.Started());
     headless::SetRealTime(true);
     std::optional<int> status;
