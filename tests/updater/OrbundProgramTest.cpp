@@ -152,6 +152,72 @@ TEST_F(OrbundProgram, TrayMenuAndTheDailyCheck)
     EXPECT_TRUE(headless::Backend().trayIcons.empty()); // deleted at exit
 }
 
+// Started with "/n" (or "-n"), the program checks once, interactively (the offer is shown though
+// the automatic check is off), with its own folder as the installation medium whose "appl=" names
+// the product, and ends without entering its loop.
+TEST_F(OrbundProgram, SlashNChecksOnceInteractivelyAndEnds)
+{
+    const std::string description
+        = BuildUpdateDescription("0.0.0.0", "Orbund.bin", kRecord).value();
+    WriteFile(program + "/Autorun.inf", "[autorun]\r\nappl=PDK5\r\n");
+    ASSERT_TRUE(sandbox.Seed({{REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Options", u"13"}}));
+    for (const char* word : {"/n", "-n"}) {
+        SCOPED_TRACE(word);
+        headless::Reset();
+        LoopbackHttpServer server(
+            {{"/updates/config.txt", description}, {"/updates/config.txt.sig", Sign(description)}});
+        setup.defaultHosts = server.Host() + ":" + std::to_string(server.Port());
+        setup.word = word;
+        std::vector<std::string> offered;
+        headless::SetDialogHandler(kDialogOffer, [&](headless::DialogDriver& driver) {
+            offered.push_back(WideToUtf8(driver.Text(232)));
+            driver.Click(IDCANCEL);
+        });
+        bool looped = false;
+        const int code = Run({[&] {
+            looped = true;
+            PostMessageW(MainWindow(), WM_COMMAND, kCommandExit, 0);
+        }});
+        EXPECT_EQ(code, 0);
+        EXPECT_FALSE(looped) << "the program went on after its one check";
+        EXPECT_EQ(offered.size(), 1u);
+        std::size_t fetches = 0; // the description and its signature
+        for (const std::string& request : server.Requests())
+            fetches += request.starts_with("GET ") ? 1 : 0;
+        EXPECT_EQ(fetches, 2u);
+        EXPECT_EQ(MainWindow(), nullptr);
+        EXPECT_TRUE(headless::Backend().trayIcons.empty());
+    }
+    // Without the medium's "appl=" the record is not for this medium: nothing is offered, the
+    // user is told so, and the program still ends after its check.
+    fs::remove(program + "/Autorun.inf");
+    headless::Reset();
+    LoopbackHttpServer server(
+        {{"/updates/config.txt", description}, {"/updates/config.txt.sig", Sign(description)}});
+    setup.defaultHosts = server.Host() + ":" + std::to_string(server.Port());
+    setup.word = "/n";
+    int offers = 0;
+    headless::SetDialogHandler(kDialogOffer, [&](headless::DialogDriver& driver) {
+        ++offers;
+        driver.Click(IDCANCEL);
+    });
+    std::vector<std::u16string> messages;
+    headless::SetDialogHandler(kDialogMessage, [&](headless::DialogDriver& driver) {
+        messages.push_back(driver.Text(260));
+        driver.Click(IDOK);
+    });
+    bool looped = false;
+    Run({[&] {
+        looped = true;
+        PostMessageW(MainWindow(), WM_COMMAND, kCommandExit, 0);
+    }});
+    EXPECT_FALSE(looped);
+    EXPECT_EQ(offers, 0);
+    // An interactive check that offers nothing says so.
+    EXPECT_EQ(messages,
+        std::vector<std::u16string> {u"No updates are available for the installed products."});
+}
+
 TEST_F(OrbundProgram, TheAutomaticGateMakesNoConnection)
 {
     LoopbackHttpServer server({});
