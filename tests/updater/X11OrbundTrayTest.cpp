@@ -139,6 +139,7 @@ TEST_F(X11OrbundTray, TheIconDocksAndARightClickOpensTheMenu)
     EXPECT_EQ(FindWindowW(u"Orbund", nullptr), nullptr);
 }
 
+#ifdef PDK_ORBUND_PROGRAM
 // A control's part of a screenshot of its dialog.
 struct Region {
     int id = 0;
@@ -249,21 +250,40 @@ protected:
             m_offerName = WideToUtf8(text);
         }
         m_installChecked = IsDlgButtonChecked(dialog, 235) == BST_CHECKED;
-        // The screenshot as a test artefact, to be looked at.
-        const int width = m_offerArea.right - m_offerArea.left;
-        const int height = m_offerArea.bottom - m_offerArea.top;
-        if (m_offerShot.size() != std::size_t(width) * std::size_t(height))
+        SaveArtefact(m_offerShot, m_offerArea, "X11OrbundOffer.png");
+    }
+
+    // The progress dialog's pixels and its bar's place in them.
+    void CaptureProgress(HWND dialog)
+    {
+        GetWindowRect(dialog, &m_progressArea);
+        m_progressShot = ScreenArea(m_progressArea);
+        GetWindowRect(GetDlgItem(dialog, 234), &m_progressBar);
+        m_progressBar = {m_progressBar.left - m_progressArea.left,
+            m_progressBar.top - m_progressArea.top, m_progressBar.right - m_progressArea.left,
+            m_progressBar.bottom - m_progressArea.top};
+        SaveArtefact(m_progressShot, m_progressArea, "X11OrbundProgress.png");
+    }
+
+    // A screenshot as a test artefact, to be looked at ($PDK_TEST_ARTEFACTS, else
+    // test-artefacts/ in the working folder).
+    static void SaveArtefact(
+        const std::vector<std::uint32_t>& pixels, const RECT& area, const std::string& name)
+    {
+        const int width = area.right - area.left;
+        const int height = area.bottom - area.top;
+        if (width <= 0 || pixels.size() != std::size_t(width) * std::size_t(height))
             return;
         std::unique_ptr<Surface> shot = Surface::Create(width, height, PixelFormat::Xrgb32);
         for (int y = 0; shot && y < height; ++y)
             for (int x = 0; x < width; ++x)
-                shot->SetPixel(x, y, m_offerShot[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
+                shot->SetPixel(x, y, pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
         const char* folder = std::getenv("PDK_TEST_ARTEFACTS");
         const std::string target = folder && *folder ? folder : "test-artefacts";
         std::error_code error;
         fs::create_directories(target, error);
         if (shot)
-            WritePngFile(*shot, target + "/X11OrbundOffer.png");
+            WritePngFile(*shot, target + "/" + name);
     }
 
     std::string m_product;
@@ -274,6 +294,9 @@ protected:
     std::string m_offerDescription;
     std::string m_offerName;
     bool m_installChecked = false;
+    RECT m_progressArea {};
+    RECT m_progressBar {};
+    std::vector<std::uint32_t> m_progressShot;
 };
 
 // The whole road on a real display: the tray menu's "Check for updates", the offer of the sample
@@ -313,6 +336,7 @@ TEST_F(X11OrbundCheck, CheckForUpdatesFromTheMenuOffersAndInstallsTheSampleUpdat
     std::future<int> click;
     std::chrono::steady_clock::time_point offerSeen {};
     bool downloadingShown = false;
+    std::chrono::steady_clock::time_point progressSeen {};
     std::string doneText;
     const auto started = std::chrono::steady_clock::now();
     const auto visible = [](const char16_t* title) {
@@ -365,7 +389,14 @@ TEST_F(X11OrbundCheck, CheckForUpdatesFromTheMenuOffersAndInstallsTheSampleUpdat
             return;
         }
         case Phase::Installing:
-            downloadingShown = downloadingShown || visible(u"Downloading the update...");
+            if (const HWND progress = visible(u"Downloading the update...")) {
+                downloadingShown = true;
+                const auto now = std::chrono::steady_clock::now();
+                if (progressSeen == std::chrono::steady_clock::time_point {})
+                    progressSeen = now;
+                else if (m_progressShot.empty() && now - progressSeen > std::chrono::milliseconds(200))
+                    CaptureProgress(progress);
+            }
             if (const HWND box = visible(u"Information")) {
                 char16_t text[256] = {};
                 GetDlgItemTextW(box, 260, text, 256);
@@ -438,13 +469,27 @@ TEST_F(X11OrbundCheck, CheckForUpdatesFromTheMenuOffersAndInstallsTheSampleUpdat
             << "drawn over the control's edge";
     }
 
-    // The progress dialog stood while the package came in, and was gone with the message.
+    // The progress dialog stood while the package came in, its bar drawn inside it, and was gone
+    // with the message.
     EXPECT_TRUE(downloadingShown);
+    const int progressWidth = m_progressArea.right - m_progressArea.left;
+    if (!m_progressShot.empty()) {
+        ASSERT_GE(m_progressBar.left, 0);
+        ASSERT_GE(m_progressBar.top, 0);
+        ASSERT_LE(m_progressBar.right, progressWidth);
+        ASSERT_LE(m_progressBar.bottom, m_progressArea.bottom - m_progressArea.top);
+        ASSERT_GT(m_progressBar.right - m_progressBar.left, 4);
+        ASSERT_GT(m_progressBar.bottom - m_progressBar.top, 4);
+        const std::vector<std::uint32_t> bar = Cut(m_progressShot, progressWidth, m_progressBar);
+        EXPECT_GT(InkCount(bar, Background(bar)), 2 * (m_progressBar.right - m_progressBar.left))
+            << "the bar's frame is not drawn";
+    }
     EXPECT_EQ(doneText, "The update was installed.");
     EXPECT_NE(orbundtest::ReadFile(m_product + "/update-notes.txt").find("update 5.0.2"),
         std::string::npos);
     EXPECT_EQ(FindWindowW(u"Orbund", nullptr), nullptr);
     EXPECT_EQ(FindWindowW(nullptr, u"Installing the update..."), nullptr);
 }
+#endif
 
 } // namespace
