@@ -12,6 +12,8 @@
 #include "platform/sysinfo/VersionInfo.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -27,13 +29,6 @@ std::u16string Wide(const std::string& path)
 bool Exists(const std::string& path)
 {
     return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool DeleteIfPresent(const std::string& path)
-{
-    if (!Exists(path))
-        return true;
-    return DeleteFileW(Wide(path).c_str()) != FALSE;
 }
 
 std::string Lower(std::string_view text)
@@ -85,6 +80,84 @@ void CreateFolderLevels(const std::string& folder)
             break;
     }
 }
+
+// What the folders of an installation hold, each listed once when first asked about (names
+// matched ignoring ASCII case, as the file calls match them) and kept up to date by the
+// installation's own creations and deletions. Asking the file system about a name that does not
+// exist makes it search the folder for that name in any case, so one question per file about
+// names that mostly do not exist would make an installation of n files take n folder searches.
+class FolderListing {
+public:
+    // The name as it stands in its folder (the given path with the folder's spelling of the
+    // name), or nothing when no file of that name exists in any case.
+    std::optional<std::string> Find(const std::string& path)
+    {
+        const auto [folder, name] = Split(path);
+        const Names& names = Listed(folder);
+        const auto found = names.find(Lower(name));
+        if (found == names.end())
+            return std::nullopt;
+        return path.substr(0, path.size() - name.size()) + found->second;
+    }
+    bool Exists(const std::string& path) { return Find(path).has_value(); }
+    void Added(const std::string& path)
+    {
+        const auto [folder, name] = Split(path);
+        Listed(folder).emplace(Lower(name), std::string(name));
+    }
+    void Removed(const std::string& path)
+    {
+        const auto [folder, name] = Split(path);
+        Listed(folder).erase(Lower(name));
+    }
+    // Deletes the file when it is there; false when it is there and could not be deleted.
+    bool DeleteIfPresent(const std::string& path)
+    {
+        const std::optional<std::string> existing = Find(path);
+        if (!existing)
+            return true;
+        if (!DeleteFileW(Wide(*existing).c_str()) && orbund::Exists(*existing))
+            return false;
+        Removed(path);
+        return true;
+    }
+
+private:
+    using Names = std::map<std::string, std::string>; // lower-case name -> name
+
+    static std::pair<std::string, std::string_view> Split(const std::string& path)
+    {
+        const std::size_t cut = path.find_last_of("/\\");
+        if (cut == std::string::npos)
+            return {".", std::string_view(path)};
+        return {Lower(path.substr(0, cut)), std::string_view(path).substr(cut + 1)};
+    }
+
+    Names& Listed(const std::string& folder)
+    {
+        const auto found = m_folders.find(folder);
+        if (found != m_folders.end())
+            return found->second;
+        Names& names = m_folders[folder];
+        WIN32_FIND_DATAW entry {};
+        const HANDLE find = FindFirstFileW(Wide(folder + "/*").c_str(), &entry);
+        if (find == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            const std::string name = WideToUtf8(entry.cFileName);
+            if (name == "." || name == "..")
+                continue;
+            // Several names alike but for case: the smallest is the one the file calls reach.
+            const auto [at, added] = names.emplace(Lower(name), name);
+            if (!added && name < at->second)
+                at->second = name;
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+        return names;
+    }
+
+    std::map<std::string, Names> m_folders; // lower-case folder -> its names
+};
 
 // The journal: each line appended and synced before the step it announces.
 class Journal {
@@ -143,6 +216,9 @@ bool SameFile(const std::string& a, const std::string& b)
     return !a.empty() && !b.empty() && Lower(Slashed(a)) == Lower(Slashed(b));
 }
 
+bool Recover(
+    const std::string& journalPath, std::vector<std::string>& unrestored, FolderListing& listing);
+
 class Installer {
 public:
     Installer(const InstallTask& task, const std::string& journalPath, InstallReport& report)
@@ -168,11 +244,12 @@ public:
         if (!Unpack() || !Backup() || !Commit() || !journal.Append("done")) {
             CloseTmp();
             journal.Close();
+            // A step that failed half way may have left what the listing does not know of.
             RecoverInstall(m_journalPath, m_report.unrestored);
             return kInstallFailed;
         }
         journal.Close();
-        RecoverInstall(m_journalPath, m_report.unrestored);
+        Recover(m_journalPath, m_report.unrestored, m_listing);
         return kInstallDone;
     }
 
@@ -245,7 +322,10 @@ private:
         Target target;
         target.path = m_folder + "/" + Slashed(MappedName(step.name));
         target.stamp = step.stamp;
-        target.existed = Exists(target.path);
+        if (const std::optional<std::string> existing = m_listing.Find(target.path)) {
+            target.existed = true;
+            target.path = *existing; // as the folder spells it
+        }
         target.own = SameFile(target.path, m_task.ownProgram);
         if (target.existed && step.stamp != 0
             && CompareStamps(step.stamp, FileStamp(target.path)) <= 0)
@@ -256,12 +336,13 @@ private:
             || (target.own && !m_journal->Append("own", target.path)))
             return kWalkAbort;
         const std::string tmp = DerivedName(target.path, "-tmp");
-        if (!DeleteIfPresent(tmp))
+        if (!m_listing.DeleteIfPresent(tmp))
             return kWalkAbort;
         m_tmp = CreateFileW(Wide(tmp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
             FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_tmp == INVALID_HANDLE_VALUE)
             return kWalkAbort;
+        m_listing.Added(tmp);
         target.hasTmp = true;
         target.executable = (step.data.size() >= 4 && step.data[0] == 0x7F && step.data[1] == 'E'
                                 && step.data[2] == 'L' && step.data[3] == 'F')
@@ -327,11 +408,12 @@ private:
             if (Stop(0, 0))
                 return false;
             const std::string sav = DerivedName(target.path, "-sav");
-            if (!DeleteIfPresent(sav) || !m_journal->Append("sav", target.path))
+            if (!m_listing.DeleteIfPresent(sav) || !m_journal->Append("sav", target.path))
                 return false;
             if (!CreateHardLinkW(Wide(sav).c_str(), Wide(target.path).c_str(), nullptr)
                 && !CopyFileW(Wide(target.path).c_str(), Wide(sav).c_str(), TRUE))
                 return false;
+            m_listing.Added(sav);
         }
         return true;
     }
@@ -356,6 +438,8 @@ private:
                 m_report.failedMove = MoveFailure(GetLastError());
                 return false;
             }
+            m_listing.Removed(tmp);
+            m_listing.Added(target.path);
             folders.insert(ParentFolder(target.path));
         }
         for (const std::string& folder : folders)
@@ -371,12 +455,14 @@ private:
     Journal* m_journal = nullptr;
     HANDLE m_tmp = INVALID_HANDLE_VALUE;
     std::vector<Target> m_targets;
+    FolderListing m_listing;
 };
 
 struct JournalLines {
     bool exists = false;
     bool done = false;
-    std::vector<std::string> tmp, own, sav, created, committed;
+    std::vector<std::string> tmp, sav, committed;
+    std::set<std::string> own, created;
 };
 
 JournalLines ReadJournal(const std::string& path)
@@ -405,21 +491,17 @@ JournalLines ReadJournal(const std::string& path)
         else if (kind == "tmp")
             out.tmp.push_back(value);
         else if (kind == "own")
-            out.own.push_back(value);
+            out.own.insert(value);
         else if (kind == "sav")
             out.sav.push_back(value);
         else if (kind == "new")
-            out.created.push_back(value);
+            out.created.insert(value);
         else if (kind == "commit")
             out.committed.push_back(value);
     }
     return out;
 }
 
-bool Contains(const std::vector<std::string>& list, const std::string& value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 std::uint32_t VersionFromNote(const std::string& path)
 {
@@ -440,6 +522,53 @@ std::uint32_t VersionFromNote(const std::string& path)
         | ((info->dwFileVersionLS >> 16) & 0xFF) << 8 | (info->dwFileVersionLS & 0xFF);
 }
 
+bool Recover(
+    const std::string& journalPath, std::vector<std::string>& unrestored, FolderListing& listing)
+{
+    const JournalLines journal = ReadJournal(journalPath);
+    if (!journal.exists)
+        return true;
+    const std::size_t unrestoredBefore = unrestored.size();
+    std::set<std::string> kept;
+    if (!journal.done) {
+        for (auto it = journal.committed.rbegin(); it != journal.committed.rend(); ++it) {
+            const std::string& target = *it;
+            if (listing.Exists(DerivedName(target, "-tmp")))
+                continue; // its rename never happened: the target is the old file
+            const std::string sav = DerivedName(target, "-sav");
+            if (journal.created.contains(target)) {
+                if (!listing.DeleteIfPresent(target))
+                    unrestored.push_back(target);
+            } else if (listing.Exists(sav)) {
+                if (MoveFileExW(Wide(sav).c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+                    listing.Removed(sav);
+                    listing.Added(target);
+                } else {
+                    unrestored.push_back(sav);
+                    kept.insert(sav);
+                }
+            }
+        }
+    }
+    std::set<std::string> folders;
+    for (const std::string& target : journal.tmp) {
+        if (journal.done && journal.own.contains(target))
+            continue; // the new program waits there for the self-replacement
+        listing.DeleteIfPresent(DerivedName(target, "-tmp"));
+        folders.insert(ParentFolder(target));
+    }
+    for (const std::string& target : journal.sav) {
+        const std::string sav = DerivedName(target, "-sav");
+        if (!kept.contains(sav))
+            listing.DeleteIfPresent(sav);
+    }
+    for (const std::string& folder : folders)
+        FlushFolder(Wide(folder).c_str());
+    if (unrestored.size() != unrestoredBefore)
+        return false;
+    return DeleteFileW(Wide(journalPath).c_str()) != FALSE;
+}
+
 } // namespace
 
 int InstallPackage(const InstallTask& task, const std::string& journalPath, InstallReport& report)
@@ -450,45 +579,8 @@ int InstallPackage(const InstallTask& task, const std::string& journalPath, Inst
 
 bool RecoverInstall(const std::string& journalPath, std::vector<std::string>& unrestored)
 {
-    const JournalLines journal = ReadJournal(journalPath);
-    if (!journal.exists)
-        return true;
-    const std::size_t unrestoredBefore = unrestored.size();
-    std::vector<std::string> kept;
-    if (!journal.done) {
-        for (auto it = journal.committed.rbegin(); it != journal.committed.rend(); ++it) {
-            const std::string& target = *it;
-            if (Exists(DerivedName(target, "-tmp")))
-                continue; // its rename never happened: the target is the old file
-            const std::string sav = DerivedName(target, "-sav");
-            if (Contains(journal.created, target)) {
-                if (!DeleteIfPresent(target))
-                    unrestored.push_back(target);
-            } else if (Exists(sav)
-                && !MoveFileExW(
-                    Wide(sav).c_str(), Wide(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-                unrestored.push_back(sav);
-                kept.push_back(sav);
-            }
-        }
-    }
-    std::set<std::string> folders;
-    for (const std::string& target : journal.tmp) {
-        if (journal.done && Contains(journal.own, target))
-            continue; // the new program waits there for the self-replacement
-        DeleteIfPresent(DerivedName(target, "-tmp"));
-        folders.insert(ParentFolder(target));
-    }
-    for (const std::string& target : journal.sav) {
-        const std::string sav = DerivedName(target, "-sav");
-        if (!Contains(kept, sav))
-            DeleteIfPresent(sav);
-    }
-    for (const std::string& folder : folders)
-        FlushFolder(Wide(folder).c_str());
-    if (unrestored.size() != unrestoredBefore)
-        return false;
-    return DeleteFileW(Wide(journalPath).c_str()) != FALSE;
+    FolderListing listing;
+    return Recover(journalPath, unrestored, listing);
 }
 
 std::uint32_t FileVersion(const std::string& givenPath)

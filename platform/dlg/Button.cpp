@@ -84,7 +84,10 @@ void Paint(HWND button)
     const ButtonState& state = Buttons()[button];
     const bool enabled = IsWindowEnabled(button) != FALSE;
     const bool focused = GetFocus() == button;
-    FillWithColour(dc, client, COLOR_BTNFACE);
+    // A group box is a frame around other controls, usually above them in the z-order: it draws
+    // its frame and caption only and leaves its inside to the parent and the controls there.
+    if (kind != BS_GROUPBOX)
+        FillWithColour(dc, client, COLOR_BTNFACE);
     FontScope font(dc, button);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
@@ -96,6 +99,10 @@ void Paint(HWND button)
         RECT frame = client;
         frame.top += metrics.tmHeight / 2;
         FrameWithColour(dc, frame, COLOR_GRAYTEXT);
+        if (text.empty()) {
+            EndPaint(button, &paint);
+            return;
+        }
         RECT caption {client.left + 8, client.top, client.right - 8, client.top + metrics.tmHeight};
         SIZE size {0, 0};
         GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);

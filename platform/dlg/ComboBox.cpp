@@ -208,6 +208,19 @@ LRESULT ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The window is the closed field: one item high within its frame, whatever height it was made
+// with (a template gives the height of the field and its dropped list together; the list is a
+// window of its own).
+void FitFieldHeight(HWND combo, ComboState& state)
+{
+    RECT rect;
+    GetWindowRect(combo, &rect);
+    const int height = ItemHeight(combo, state) + 6;
+    if (rect.bottom - rect.top != height)
+        SetWindowPos(combo, nullptr, 0, 0, rect.right - rect.left, height,
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void PaintField(HWND combo)
 {
     ComboState& state = Combos()[combo];
@@ -258,6 +271,8 @@ LRESULT ComboBoxProcedure(HWND combo, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CREATE:
         Combos()[combo] = ComboState {};
         RegisterListClass();
+        if (!IsOwnerDrawn(combo))
+            FitFieldHeight(combo, Combos()[combo]);
         return 0;
     case WM_NCDESTROY:
         if (const auto found = Combos().find(combo); found != Combos().end()) {
@@ -272,6 +287,7 @@ LRESULT ComboBoxProcedure(HWND combo, UINT message, WPARAM wParam, LPARAM lParam
         if (!IsOwnerDrawn(combo))
             Combos()[combo].itemHeight = 0;
         ItemHeight(combo, Combos()[combo]); // owner-drawn: the parent measures now, once
+        FitFieldHeight(combo, Combos()[combo]);
         if (lParam)
             InvalidateRect(combo, nullptr, TRUE);
         return 0;

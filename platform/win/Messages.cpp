@@ -344,7 +344,14 @@ BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove)
 {
     if (!message)
         return FALSE;
-    return Core().TakeMessage(message, window, first, last, remove) ? TRUE : FALSE;
+    WindowCore& core = Core();
+    if (core.TakeMessage(message, window, first, last, remove))
+        return TRUE;
+    // Nothing waits: what was painted goes to the screen now. A long operation that only peeks
+    // between its steps (a download with its progress dialog) never lets the loop wait, where the
+    // drawing is otherwise presented.
+    core.PresentAll();
+    return FALSE;
 }
 
 BOOL WaitMessage()

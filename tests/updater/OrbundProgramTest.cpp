@@ -10,13 +10,17 @@
 #include "updater/UpdateCheck.h"
 #include "updater/UpdateDialogs.h"
 #include "updater/UpdateFormat.h"
+#include "updater/UpdateInstall.h"
 #include "updater/UpdateSettings.h"
+#include "tools/elfbuilder/ElfNoteBuilder.h"
 
 #include "platform/base/Utf.h"
 #include "platform/crypto/Signature.h"
 #include "platform/gdi/Icon.h"
 #include "platform/headless/Headless.h"
 #include "platform/ipc/SingleInstance.h"
+#include "platform/proc/Process.h"
+#include "platform/proc/ProcessEnd.h"
 #include "platform/proc/ProcessTable.h"
 #include "platform/shell/Tray.h"
 #include "platform/win/Resources.h"
@@ -24,8 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using namespace orbund;
 using namespace orbundtest;
@@ -150,6 +157,72 @@ TEST_F(OrbundProgram, TrayMenuAndTheDailyCheck)
         (std::vector<std::u16string> {
             u"Check for updates", u"Settings...", u"About", u"", u"Exit"}));
     EXPECT_TRUE(headless::Backend().trayIcons.empty()); // deleted at exit
+}
+
+// Started with "/n" (or "-n"), the program checks once, interactively (the offer is shown though
+// the automatic check is off), with its own folder as the installation medium whose "appl=" names
+// the product, and ends without entering its loop.
+TEST_F(OrbundProgram, SlashNChecksOnceInteractivelyAndEnds)
+{
+    const std::string description
+        = BuildUpdateDescription("0.0.0.0", "Orbund.bin", kRecord).value();
+    WriteFile(program + "/Autorun.inf", "[autorun]\r\nappl=PDK5\r\n");
+    ASSERT_TRUE(sandbox.Seed({{REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Options", u"13"}}));
+    for (const char* word : {"/n", "-n"}) {
+        SCOPED_TRACE(word);
+        headless::Reset();
+        LoopbackHttpServer server(
+            {{"/updates/config.txt", description}, {"/updates/config.txt.sig", Sign(description)}});
+        setup.defaultHosts = server.Host() + ":" + std::to_string(server.Port());
+        setup.word = word;
+        std::vector<std::string> offered;
+        headless::SetDialogHandler(kDialogOffer, [&](headless::DialogDriver& driver) {
+            offered.push_back(WideToUtf8(driver.Text(232)));
+            driver.Click(IDCANCEL);
+        });
+        bool looped = false;
+        const int code = Run({[&] {
+            looped = true;
+            PostMessageW(MainWindow(), WM_COMMAND, kCommandExit, 0);
+        }});
+        EXPECT_EQ(code, 0);
+        EXPECT_FALSE(looped) << "the program went on after its one check";
+        EXPECT_EQ(offered.size(), 1u);
+        std::size_t fetches = 0; // the description and its signature
+        for (const std::string& request : server.Requests())
+            fetches += request.starts_with("GET ") ? 1 : 0;
+        EXPECT_EQ(fetches, 2u);
+        EXPECT_EQ(MainWindow(), nullptr);
+        EXPECT_TRUE(headless::Backend().trayIcons.empty());
+    }
+    // Without the medium's "appl=" the record is not for this medium: nothing is offered, the
+    // user is told so, and the program still ends after its check.
+    fs::remove(program + "/Autorun.inf");
+    headless::Reset();
+    LoopbackHttpServer server(
+        {{"/updates/config.txt", description}, {"/updates/config.txt.sig", Sign(description)}});
+    setup.defaultHosts = server.Host() + ":" + std::to_string(server.Port());
+    setup.word = "/n";
+    int offers = 0;
+    headless::SetDialogHandler(kDialogOffer, [&](headless::DialogDriver& driver) {
+        ++offers;
+        driver.Click(IDCANCEL);
+    });
+    std::vector<std::u16string> messages;
+    headless::SetDialogHandler(kDialogMessage, [&](headless::DialogDriver& driver) {
+        messages.push_back(driver.Text(260));
+        driver.Click(IDOK);
+    });
+    bool looped = false;
+    Run({[&] {
+        looped = true;
+        PostMessageW(MainWindow(), WM_COMMAND, kCommandExit, 0);
+    }});
+    EXPECT_FALSE(looped);
+    EXPECT_EQ(offers, 0);
+    // An interactive check that offers nothing says so.
+    EXPECT_EQ(messages,
+        std::vector<std::u16string> {u"No updates are available for the installed products."});
 }
 
 TEST_F(OrbundProgram, TheAutomaticGateMakesNoConnection)
@@ -354,6 +427,115 @@ TEST(OrbundProgramRun, TheBuiltProgramRecoversAnInterruptedInstallationAtStart)
     EXPECT_EQ(ReadFile(product + "/words.lld"), "old words");
     EXPECT_FALSE(fs::exists(product + "/words-sav.lld"));
     EXPECT_FALSE(fs::exists(state + "/kelvor/install.journal"));
+}
+
+// Two copies of the built program whose version notes differ: the second stage starts the newer
+// "Orbund-tmp.exe", which replaces "Orbund.exe" by a rename (a reader of the file meanwhile sees
+// the old or the new program whole, never a mix) and starts it; the new copy deletes the "-tmp".
+// An older "-tmp" is deleted and starts nothing.
+TEST(OrbundProgramRun, TheNewerCopyOfTheBuiltProgramReplacesIt)
+{
+    testsupport::Sandbox::Options options;
+    options.sampleData = false;
+    testsupport::Sandbox sandbox(options);
+    const std::string folder = sandbox.Root() + "/program";
+    const std::string program = folder + "/Orbund.exe";
+    const std::string temporary = folder + "/Orbund-tmp.exe";
+    fs::create_directories(folder);
+    const std::string built = ReadFile(PDK_ORBUND_PROGRAM);
+    std::vector<std::uint8_t> bytes(built.begin(), built.end());
+    ASSERT_TRUE(elfbuilder::RewriteVersionNote(bytes, 9, 8, 7, 6));
+    const std::string newer(bytes.begin(), bytes.end());
+    ASSERT_TRUE(elfbuilder::RewriteVersionNote(bytes, 0, 0, 0, 1));
+    const std::string older(bytes.begin(), bytes.end());
+    const auto place = [](const std::string& path, const std::string& content) {
+        WriteFile(path, content);
+        fs::permissions(path, fs::perms(0755));
+    };
+    place(program, built);
+    std::uint32_t ownVersion = 0;
+    ASSERT_TRUE(ParseVersion(PDK_PROJECT_VERSION, ownVersion));
+    ASSERT_EQ(FileVersion(program), ownVersion);
+
+    // Started with "/n" and no update server: the new copy asks nobody.
+    ASSERT_TRUE(sandbox.Seed({
+        {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"DirDown", Utf8ToWide(sandbox.Root() + "/updates")},
+        {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Options", u"5"},
+    }));
+    const std::string state = sandbox.Root() + "/state";
+    const char* backendBefore = std::getenv("PANDRIK_BACKEND");
+    const std::string savedBackend = backendBefore ? backendBefore : "";
+    const char* stateBefore = std::getenv("XDG_STATE_HOME");
+    const std::string savedState = stateBefore ? stateBefore : "";
+    setenv("PANDRIK_BACKEND", "headless", 1);
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+
+    // An older "-tmp": deleted, nothing started, the program untouched.
+    place(temporary, older);
+    EXPECT_FALSE(SelfReplaceSecondStage(program, "/n", FileVersion(program)));
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(ReadFile(program), built);
+
+    place(temporary, newer);
+    ASSERT_EQ(FileVersion(temporary), updateformat::PackVersion(9, 8, 7, 6));
+    std::atomic<bool> stop {false};
+    std::atomic<int> mixed {0};
+    std::atomic<int> reads {0};
+    std::thread reader([&] {
+        while (!stop) {
+            const std::string seen = ReadFile(program);
+            if (seen != built && seen != newer)
+                ++mixed;
+            ++reads;
+        }
+    });
+    EXPECT_TRUE(SelfReplaceSecondStage(program, "/n", FileVersion(program)));
+    // The new copy deletes the "-tmp" once it runs as "Orbund.exe" (holding its lock by then).
+    const auto until = [](const std::function<bool()>& done) {
+        for (int waited = 0; waited < 60'000; waited += 50) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    EXPECT_TRUE(until([&] { return !fs::exists(temporary); })) << "the new copy never ran";
+    // The new copy runs from the replaced file; it waits in its box (no update server is
+    // configured) and is ended here.
+    SharedImageSection lock(Utf8ToWide(program));
+    ProcessTableUseSystem();
+    const std::u16string running = Utf8ToWide(fs::canonical(program).string());
+    bool found = false;
+    for (const ProcessRecord& process : ProcessTableList()) {
+        if (process.executable != running)
+            continue;
+        found = true;
+        const HANDLE handle = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, process.id);
+        if (handle) {
+            TerminateProcess(handle, 0);
+            CloseHandle(handle);
+        }
+    }
+    EXPECT_TRUE(found) << "the replaced program was not started";
+    EXPECT_TRUE(until([&] { return !lock.HeldByAnother(); }));
+    stop = true;
+    reader.join();
+    setenv("PANDRIK_BACKEND", savedBackend.c_str(), 1);
+    if (!backendBefore)
+        unsetenv("PANDRIK_BACKEND");
+    setenv("XDG_STATE_HOME", savedState.c_str(), 1);
+    if (!stateBefore)
+        unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(ReadFile(program), newer);
+    EXPECT_EQ(FileVersion(program), updateformat::PackVersion(9, 8, 7, 6));
+    EXPECT_EQ(unsigned(fs::status(program).permissions()) & 0777, 0755u);
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(mixed.load(), 0) << "a reader saw a program neither old nor new";
+    // Nothing but the program is left beside it (no sibling copy of the hand-over).
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string> {"Orbund.exe"});
 }
 #endif
 

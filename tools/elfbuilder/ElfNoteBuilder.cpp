@@ -21,7 +21,63 @@ void Align(std::vector<std::uint8_t>& bytes, std::size_t alignment)
     bytes.resize((bytes.size() + alignment - 1) / alignment * alignment);
 }
 
+template <typename T> bool Get(const std::vector<std::uint8_t>& bytes, std::uint64_t offset, T& value)
+{
+    if (offset > bytes.size() || bytes.size() - offset < sizeof value)
+        return false;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return true;
+}
+
 } // namespace
+
+bool RewriteVersionNote(std::vector<std::uint8_t>& elf, std::uint16_t major, std::uint16_t minor,
+    std::uint16_t build, std::uint16_t revision)
+{
+    const std::uint8_t ident[] = {0x7f, 'E', 'L', 'F', 2, 1};
+    if (elf.size() < kHeaderSize || std::memcmp(elf.data(), ident, sizeof ident) != 0)
+        return false;
+    std::uint64_t table = 0;
+    std::uint16_t entrySize = 0;
+    std::uint16_t count = 0;
+    if (!Get(elf, 0x28, table) || !Get(elf, 0x3A, entrySize) || !Get(elf, 0x3C, count)
+        || entrySize < kSectionHeaderSize)
+        return false;
+    const Note wanted = VersionNote(major, minor, build, revision);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::uint64_t header = table + std::uint64_t(i) * entrySize;
+        std::uint32_t type = 0;
+        std::uint64_t start = 0;
+        std::uint64_t size = 0;
+        if (!Get(elf, header + 4, type) || !Get(elf, header + 0x18, start)
+            || !Get(elf, header + 0x20, size))
+            return false;
+        if (type != 7 || start > elf.size() || size > elf.size() - start)
+            continue;
+        for (std::uint64_t at = start; at + 12 <= start + size;) {
+            std::uint32_t nameSize = 0;
+            std::uint32_t descriptionSize = 0;
+            std::uint32_t noteType = 0;
+            Get(elf, at, nameSize);
+            Get(elf, at + 4, descriptionSize);
+            Get(elf, at + 8, noteType);
+            const std::uint64_t name = at + 12;
+            const std::uint64_t description = name + (std::uint64_t(nameSize) + 3) / 4 * 4;
+            const std::uint64_t next = description + (std::uint64_t(descriptionSize) + 3) / 4 * 4;
+            if (next > start + size)
+                break;
+            if (noteType == wanted.type && nameSize == wanted.name.size() + 1
+                && descriptionSize == wanted.description.size()
+                && std::memcmp(elf.data() + name, wanted.name.c_str(), nameSize) == 0) {
+                std::memcpy(elf.data() + description, wanted.description.data(),
+                    wanted.description.size());
+                return true;
+            }
+            at = next;
+        }
+    }
+    return false;
+}
 
 Note VersionNote(
     std::uint16_t major, std::uint16_t minor, std::uint16_t build, std::uint16_t revision)

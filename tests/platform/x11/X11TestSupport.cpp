@@ -230,6 +230,28 @@ std::uint32_t X11Test::ScreenPixel(int x, int y) const
     return pixel;
 }
 
+std::vector<std::uint32_t> X11Test::ScreenArea(const RECT& area) const
+{
+    auto* display = static_cast<Display*>(m_reader);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (!display || width <= 0 || height <= 0 || area.left < 0 || area.top < 0
+        || area.right > DisplayWidth(display, DefaultScreen(display))
+        || area.bottom > DisplayHeight(display, DefaultScreen(display)))
+        return {};
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.left, area.top,
+        unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(std::uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
+}
+
 unsigned long X11Test::XWindowOf(HWND topLevel) const
 {
     return m_backend->HostWindow(HostOfWindow(topLevel));

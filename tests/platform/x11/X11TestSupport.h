@@ -92,6 +92,9 @@ protected:
     // The screen's pixel at (x, y) as the server shows it (0xRRGGBB), read through the test's own
     // connection; 0xFFFFFFFF when it cannot be read.
     std::uint32_t ScreenPixel(int x, int y) const;
+    // The screen's pixels inside `area` (screen coordinates), row by row as 0xRRGGBB, read in one
+    // request; empty when the area is empty, off the screen or cannot be read.
+    std::vector<std::uint32_t> ScreenArea(const RECT& area) const;
     int Run(const std::string& command) const { return RunOnDisplay(m_server->Name(), command); }
 
     std::unique_ptr<XvfbServer> m_server;
