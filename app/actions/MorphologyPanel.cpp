@@ -252,6 +252,9 @@ INT QueryMorphology(const WCHAR* word)
     table.metrics = state.metrics.data();
     table.callerValue = &state;
     table.callbacks = MorphologyPanelCallbacks();
+    // The tables name their tabs, rows and columns by number ("#n"); the names are the
+    // current language pack's morphology strings.
+    table.references = true;
     // 4. The forms of the word, else of the current entry.
     DictContext& context = document->GetOptions().context;
     const std::string text = word && *word ? EngineTextFromWide(word, 254) : std::string();
