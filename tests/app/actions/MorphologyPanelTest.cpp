@@ -126,6 +126,43 @@ TEST_F(MorphologyPanel, HeadingsShowTheLanguagePacksNamesNotTheirNumbers)
     }
 }
 
+// Nothing of the table is cut off: every label in use and the paradigm chooser lie inside the
+// panel, on every tab.
+TEST_F(MorphologyPanel, TheTableAndItsChooserLieInsideThePanel)
+{
+    ASSERT_GE(DocOpenLanguage("pdk-??"), 0);
+    struct Closer {
+        ~Closer()
+        {
+            while (DocCurrentLanguage() >= 0)
+                DocCloseLanguage();
+        }
+    } closer;
+    MorphologyPanelState& state = pdkactions::MorphologyPanel();
+    for (const char16_t* word : {u"go", u"house", u"big"}) {
+        SCOPED_TRACE(std::string(word, word + std::char_traits<char16_t>::length(word)));
+        m_document->FindWord(word, 0, 0, 0);
+        Run(u"OnMorfShow");
+        ASSERT_TRUE(state.frame);
+        for (INT tab = 0; tab < std::max<INT>(state.buttonsInUse, 1); ++tab) {
+            FillMorphologyTable(tab);
+            RECT frame {};
+            ASSERT_TRUE(GetWindowRect(state.frame->GetSafeHwnd(), &frame));
+            std::vector<CKvContainer*> parts(state.labels.begin(), state.labels.begin() + state.labelsInUse);
+            parts.push_back(Find<CKvContainer>(u"MorfCombo"));
+            for (CKvContainer* part : parts) {
+                RECT rect {};
+                if (!part || !part->IsVisible(false) || !GetWindowRect(part->GetClientWindow(), &rect))
+                    continue;
+                EXPECT_LE(rect.right, frame.right) << "tab " << tab;
+                EXPECT_LE(rect.bottom, frame.bottom) << "tab " << tab;
+                EXPECT_GE(rect.left, frame.left) << "tab " << tab;
+                EXPECT_GE(rect.top, frame.top) << "tab " << tab;
+            }
+        }
+    }
+}
+
 TEST_F(MorphologyPanel, AWordWithoutFormsLeavesThePanelEmpty)
 {
     ASSERT_TRUE(m_builder->BuildFrame(u"MorfTab"));
