@@ -324,10 +324,15 @@ WCHAR* ShowAppeList(Params* params, void* context)
         HidePopup(frame, anchor);
         return nullptr;
     }
+    // The grammar item is offered while the set has a grammar, selected while it is shown (the
+    // list may be built after the set was opened or switched).
+    CPdkDoc* document = Doc();
+    const bool grammar = document && (document->GetDisplayFlags() & kGrammarBit);
+    UpdateGrammarButtons(grammar, grammar && document->IsGrammarMode());
     INT widest = 0;
     INT lastHeight = 0;
     INT visible = 0;
-    if (auto* items = ByName<CKvContainer>(u"Gram")) {
+    if (CKvContainer* items = AppendixItems()) {
         for (CKvContainer* child = items->GetFirstChild(); child;
              child = child->GetNextSibling(false)) {
             if (!child->IsVisible(false))
@@ -337,10 +342,23 @@ WCHAR* ShowAppeList(Params* params, void* context)
             lastHeight = child->GetPreferredHeight();
         }
     }
+    // Nothing to offer: no empty pop-up; the anchor comes back up.
+    if (visible == 0) {
+        HidePopup(frame, anchor);
+        return nullptr;
+    }
     const pdkpanels::Insets insets = pdkpanels::FrameInsets(frame);
     PlacePopup(frame, anchor, widest + insets.left + insets.right,
         (lastHeight + 2) * visible + insets.top + insets.bottom);
     return nullptr;
+}
+
+CKvContainer* AppendixItems()
+{
+    // "Gram" is the grammar item itself (a two-state button that the grammar flag selects), so
+    // the list's items are its parent's children.
+    auto* grammar = ByName<CKvContainer>(u"Gram");
+    return grammar ? grammar->GetParentComponent() : nullptr;
 }
 
 WCHAR* HidePanel(Params* params, void* context)

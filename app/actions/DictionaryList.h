@@ -87,6 +87,9 @@ PdkDictionaryListState* DictionaryListRecord();
 WCHAR* ShowDictList(CKvMapStringToPtr* params, void* context);
 // "ShowAppeList": "show" (bool, false), "component" (component name).
 WCHAR* ShowAppeList(CKvMapStringToPtr* params, void* context);
+// The container of the appendix list's items: the parent of the grammar item "Gram"; nullptr
+// while "AppeListFrame" is not built or has no "Gram".
+CKvContainer* AppendixItems();
 // "HidePanel": "pos" (int, -1).
 WCHAR* HidePanel(CKvMapStringToPtr* params, void* context);
 // "ResetRatio": "id" (int, -1).

@@ -202,6 +202,37 @@ void OnMeasure(int* width, int* height, const char* text, int, void*)
         *height = size.cy;
 }
 
+// The space kept right of and below the last label or the paradigm chooser.
+constexpr INT kFitMargin = 10;
+
+// The panel grown (never shrunk) so that every label in use and the paradigm chooser lie inside
+// it: the engine's extent leaves out the chooser, which it places right of the table, and the
+// labels' own font may be taller than the engine's metrics.
+void FitFrameToContent(MorphologyPanelState& state)
+{
+    HWND frameWindow = state.frame ? state.frame->GetSafeHwnd() : nullptr;
+    RECT frame {};
+    if (!frameWindow || !GetWindowRect(frameWindow, &frame))
+        return;
+    LONG right = frame.left;
+    LONG bottom = frame.top;
+    const auto include = [&](CKvContainer* component) {
+        RECT rect {};
+        HWND window = component ? component->GetClientWindow() : nullptr;
+        if (window && component->IsVisible(false) && GetWindowRect(window, &rect)) {
+            right = std::max(right, rect.right);
+            bottom = std::max(bottom, rect.bottom);
+        }
+    };
+    for (INT i = 0; i < state.labelsInUse && std::size_t(i) < state.labels.size(); ++i)
+        include(state.labels[std::size_t(i)]);
+    include(Chooser());
+    const LONG width = std::max(frame.right - frame.left, right + kFitMargin - frame.left);
+    const LONG height = std::max(frame.bottom - frame.top, bottom + kFitMargin - frame.top);
+    if (width != frame.right - frame.left || height != frame.bottom - frame.top)
+        Resize(state.frame, INT(width), INT(height));
+}
+
 } // namespace
 
 MorphologyPanelState::MorphologyPanelState() = default;
@@ -252,6 +283,9 @@ INT QueryMorphology(const WCHAR* word)
     table.metrics = state.metrics.data();
     table.callerValue = &state;
     table.callbacks = MorphologyPanelCallbacks();
+    // The tables name their tabs, rows and columns by number ("#n"); the names are the
+    // current language pack's morphology strings.
+    table.references = true;
     // 4. The forms of the word, else of the current entry.
     DictContext& context = document->GetOptions().context;
     const std::string text = word && *word ? EngineTextFromWide(word, 254) : std::string();
@@ -297,15 +331,16 @@ void FillMorphologyTable(INT tab)
     MorfFillTable(*state.table, tab, true);
     state.firstGroupLabel = state.labelsInUse;
     CKvComboBox* combo = Chooser();
-    if (!combo || !combo->IsVisible(false) || combo->GetItemCount() <= 0)
-        return;
-    if (combo->GetSelectedIndex() < 0) {
-        QuietScope quiet(combo, true);
-        combo->SelectItem(0);
-        MorfFillGroup(*state.table, 0);
+    if (combo && combo->IsVisible(false) && combo->GetItemCount() > 0) {
+        if (combo->GetSelectedIndex() < 0) {
+            QuietScope quiet(combo, true);
+            combo->SelectItem(0);
+            MorfFillGroup(*state.table, 0);
+        }
+        if (combo->GetItemCount() < 2)
+            combo->SetVisible(false, false, false);
     }
-    if (combo->GetItemCount() < 2)
-        combo->SetVisible(false, false, false);
+    FitFrameToContent(state);
 }
 
 WCHAR* OnMorfShow(Params* params, void* context)
@@ -369,6 +404,7 @@ WCHAR* MTCombo(Params*, void*)
     state.labelsInUse = state.firstGroupLabel;
     HideLabels(state, state.firstGroupLabel);
     MorfFillGroup(*state.table, group);
+    FitFrameToContent(state);
     return nullptr;
 }
 

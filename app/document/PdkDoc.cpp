@@ -586,7 +586,10 @@ INT CPdkDoc::InsertResultItems(
 
 void CPdkDoc::FillResultsTree()
 {
-    if (!m_parts || !m_parts->findTree)
+    // While the grammar mode is on the tree shows the grammar list: the results show when it
+    // ends. (A chapter chosen in the list is shown from inside the tree's own click, which must
+    // not empty the tree under it.)
+    if (!m_parts || !m_parts->findTree || m_grammarMode)
         return;
     FlagCleared idle(m_listsIdle);
     CKvTree* tree = m_parts->findTree;

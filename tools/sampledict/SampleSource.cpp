@@ -128,6 +128,8 @@ public:
             m_dictionary.sounds.emplace_back(value);
         else if (key == "@morphology")
             m_dictionary.headerFlags |= kDataHeaderMarker;
+        else if (key == "@grammar")
+            m_dictionary.headerFlags |= kDataHeaderPassedOn | kDataHeaderFlagged;
         else if (key == "@title")
             return TitleLine(value);
         else if (key == "entry")

@@ -2,6 +2,7 @@
 // and the set switch, on the sample skin and the sample sets.
 
 #include "app/actions/PanelSupport.h"
+#include "app/models/tree_data.h"
 #include "engine/doc/SettingsTable.h"
 #include "platform/base/Utf.h"
 #include "platform/image/Image.h"
@@ -9,7 +10,10 @@
 #include "tests/app/actions/PanelsFixture.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/layout/CKvSplitLayout.h"
+#include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/lists/CKvListExt.h"
+#include "toolkit/lists/CKvTree.h"
+#include "toolkit/windows/CKvFrame.h"
 #include "toolkit/models/CKvListDataModel.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
 
@@ -182,6 +186,89 @@ TEST_F(DictionaryList, TheSetsListDropsDownUnderItsButtonWithOneRowPerSet)
     EXPECT_EQ(m_dictionaryList.setsList->GetModel()->GetCount(), m_document->GetOptions().setCount);
     Run(u"ShowDictList", {{u"show", u"false"}});
     EXPECT_FALSE(m_dictionaryList.setsFrame->IsVisible(false));
+}
+
+// The appendix list under "Appe": the grammar item while the set has a grammar; a click on it
+// fills the results tree with the grammar's chapters and closes the list.
+TEST_F(DictionaryList, TheAppendixListOffersTheGrammarUnderItsButton)
+{
+    ASSERT_TRUE(m_document->GetDisplayFlags() & pdkactions::kGrammarBit);
+    auto* appe = pdkpanels::ByName<CKvToggleButton>(u"Appe");
+    ASSERT_TRUE(appe);
+    // As a click on the button does: it is selected and the list drops down.
+    appe->SetSelected(true, true);
+    auto* frame = pdkpanels::ByName<CKvFrame>(u"AppeListFrame");
+    auto* gram = pdkpanels::ByName<CKvToggleButton>(u"Gram");
+    ASSERT_TRUE(frame && gram);
+    EXPECT_TRUE(frame->IsVisible(false));
+    EXPECT_TRUE(gram->IsVisible(false));
+    EXPECT_FALSE(gram->IsSelected());
+    EXPECT_EQ(pdkactions::AppendixItems(), gram->GetParentComponent());
+    RECT anchor {};
+    RECT placed {};
+    ASSERT_TRUE(pdkpanels::ScreenRect(appe, &anchor));
+    ASSERT_TRUE(GetWindowRect(frame->GetSafeHwnd(), &placed));
+    EXPECT_EQ(placed.left, anchor.left - 3);
+    EXPECT_EQ(placed.top, anchor.bottom - 3);
+    // One item: its height and 2, its width, and the border.
+    const pdkpanels::Insets insets = pdkpanels::FrameInsets(frame);
+    EXPECT_EQ(placed.bottom - placed.top, gram->GetPreferredHeight() + 2 + insets.top + insets.bottom);
+    EXPECT_EQ(placed.right - placed.left, gram->GetPreferredWidth() + insets.left + insets.right);
+
+    // The grammar item clicked: the chapters of the sample's grammar fill the results tree, in
+    // their order, and the list closes with its button up.
+    SendMessageW(gram->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(gram->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_TRUE(m_document->IsGrammarMode());
+    EXPECT_TRUE(gram->IsSelected());
+    EXPECT_FALSE(frame->IsVisible(false));
+    EXPECT_FALSE(appe->IsSelected());
+    ASSERT_TRUE(m_parts.findTree && m_parts.gramTab);
+    EXPECT_TRUE(m_parts.gramTab->IsSelected());
+    std::vector<std::u16string> chapters;
+    CKvTree* tree = m_parts.findTree;
+    for (KvTreeNode node = tree->GetFirstChild(kTreeNodeRoot); node;
+         node = tree->GetNextSibling(node))
+    {
+        WCHAR text[256] = {};
+        tree->GetItemText(node, text, 255);
+        chapters.emplace_back(text);
+    }
+    EXPECT_EQ(chapters, (std::vector<std::u16string> {u"Adjectives: comparison", u"Articles",
+                            u"Nouns: the plural", u"Verbs: the past tense",
+                            u"Verbs: the present tense"}));
+
+    // A chapter chosen in the list shows its entry and the list stays as it is (the tree is not
+    // emptied under the click that chose it).
+    const KvTreeNode first = tree->GetFirstChild(kTreeNodeRoot);
+    const auto* chapter = dynamic_cast<const tree_data*>(tree->GetItemData(first));
+    ASSERT_TRUE(chapter);
+    m_document->ShowEntry(chapter->GetId(), CPdkDoc::kShowFound, CPdkDoc::kShowIndex, nullptr);
+    EXPECT_EQ(m_document->GetOptions().context.currentEntry, std::uint32_t(chapter->GetId()));
+    EXPECT_EQ(tree->GetFirstChild(kTreeNodeRoot), first);
+    EXPECT_TRUE(m_document->IsGrammarMode());
+
+    // Opened again, the item shows the mode; a second click leaves the grammar.
+    appe->SetSelected(true, true);
+    EXPECT_TRUE(frame->IsVisible(false));
+    EXPECT_TRUE(gram->IsSelected());
+    SendMessageW(gram->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(gram->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_FALSE(m_document->IsGrammarMode());
+    EXPECT_FALSE(frame->IsVisible(false));
+    EXPECT_TRUE(m_parts.entries->IsSelected());
+
+    // A set without a grammar has nothing to offer: no empty list drops down, the button comes
+    // back up.
+    DocConfigSet("Dict", 1, "German - English|DE-EN:de:en:*de-en-sample::*en-de-sample:");
+    ASSERT_TRUE(m_document->SelectDictionarySet(1));
+    ASSERT_FALSE(m_document->GetDisplayFlags() & pdkactions::kGrammarBit);
+    appe->SetSelected(true, true);
+    EXPECT_FALSE(frame->IsVisible(false));
+    EXPECT_FALSE(gram->IsVisible(false));
+    EXPECT_FALSE(appe->IsSelected());
+    Run(u"ShowAppeList", {{u"show", u"false"}});
+    EXPECT_FALSE(frame->IsVisible(false));
 }
 
 // A skin with none of the panels' components: every action runs as a no-op.

@@ -52,13 +52,17 @@ TEST_F(DictionarySets, TheEditorListsTheSetsAndTheInstalledLanguages)
     EXPECT_TRUE(m_dictionarySets.notice.empty());
     // The first direction's dictionaries in the trees.
     Run(u"InitDictOrd", {{u"way", u"0"}});
-    EXPECT_EQ(TreeTexts(m_dictionarySets.inUse), std::vector<std::u16string> {u"en-de-sample"});
+    const std::vector<std::u16string> firstDirection {u"en-de-sample", u"en-de-grammar", u"ende-usr"};
+    EXPECT_EQ(TreeTexts(m_dictionarySets.inUse), firstDirection);
     EXPECT_TRUE(TreeTexts(m_dictionarySets.switchedOff).empty());
-    // Switched off and back, in order.
-    m_dictionarySets.inUse->SelectItem(m_dictionarySets.inUse->GetFirstChild(kTreeNodeRoot), false);
-    Run(u"ListItemRight");
+    // Switched off, one after the other, in order.
+    for (std::size_t i = 0; i < firstDirection.size(); ++i) {
+        m_dictionarySets.inUse->SelectItem(
+            m_dictionarySets.inUse->GetFirstChild(kTreeNodeRoot), false);
+        Run(u"ListItemRight");
+    }
     EXPECT_TRUE(TreeTexts(m_dictionarySets.inUse).empty());
-    EXPECT_EQ(TreeTexts(m_dictionarySets.switchedOff), std::vector<std::u16string> {u"en-de-sample"});
+    EXPECT_EQ(TreeTexts(m_dictionarySets.switchedOff), firstDirection);
     Run(u"ApplyDictOrd");
     Run(u"ApplyDictSet");
     // The first direction lists no dictionary in use and the sample one switched off.

@@ -98,9 +98,14 @@ TEST_F(KeyboardAndLanguage, TheGrammarModeSwitchesTheTabsAndAChapterIsFoundAgain
 {
     ASSERT_TRUE(m_parts.findTree && m_parts.gramTab && m_parts.entries);
     // "ShowGram" on a set without the grammar bit leaves the results tree as it is.
+    DocConfigSet("Dict", 1, "German - English|DE-EN:de:en:*de-en-sample::*en-de-sample:");
+    ASSERT_TRUE(m_document->SelectDictionarySet(1));
     ASSERT_FALSE(m_document->GetDisplayFlags() & pdkactions::kGrammarBit);
     Run(u"ShowGram", {{u"show", u"true"}});
     EXPECT_FALSE(m_document->IsGrammarMode());
+    // The sample set has its grammar.
+    ASSERT_TRUE(m_document->SelectDictionarySet(0));
+    ASSERT_TRUE(m_document->GetDisplayFlags() & pdkactions::kGrammarBit);
     EXPECT_FALSE(m_document->SetGrammarMode(true));
     EXPECT_TRUE(m_document->IsGrammarMode());
     EXPECT_TRUE(m_parts.gramTab->IsSelected());

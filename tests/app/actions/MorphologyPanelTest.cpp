@@ -2,6 +2,7 @@
 // buttons and labels, pools that only grow, tab ids of their own range, and the form buffer freed
 // on every path.
 
+#include "engine/doc/LanguagePacks.h"
 #include "engine/morph/MorphTables.h"
 #include "tests/app/actions/SearchPanelsFixture.h"
 #include "toolkit/controls/CKvCheckBox.h"
@@ -10,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace pdkdoctest {
 namespace {
@@ -63,6 +66,101 @@ TEST_F(MorphologyPanel, AWordsFormsFillTabsAndCellsAndThePoolsAreReused)
     Run(u"MTTab");
     Run(u"MTCombo");
     Run(u"MorfDone");
+}
+
+// The text a component shows.
+template <class T> std::u16string ShownText(T* component)
+{
+    std::u16string text(256, u'\0');
+    component->GetText(text.data(), INT(text.size()));
+    return text.c_str();
+}
+
+// The sample tables name their tabs, rows and columns by number; the panel shows the names the
+// language pack's morphology strings (morf-en.lng) give them, never the numbers.
+TEST_F(MorphologyPanel, HeadingsShowTheLanguagePacksNamesNotTheirNumbers)
+{
+    struct Case {
+        const char16_t* word;
+        std::vector<std::u16string> tabs;
+        std::vector<std::u16string> headings; // among the labels
+    };
+    const Case cases[] = {
+        {u"go", {u"Verb"}, {u"Infinitive", u"Past participle"}},
+        {u"house", {u"Noun"}, {u"Singular", u"Plural"}},
+    };
+    // The interface language as the program opens it.
+    ASSERT_GE(DocOpenLanguage("pdk-??"), 0);
+    struct Closer {
+        ~Closer()
+        {
+            while (DocCurrentLanguage() >= 0)
+                DocCloseLanguage();
+        }
+    } closer;
+    MorphologyPanelState& state = pdkactions::MorphologyPanel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word, c.word + std::char_traits<char16_t>::length(c.word)));
+        m_document->FindWord(c.word, 0, 0, 0);
+        Run(u"OnMorfShow");
+        ASSERT_GT(state.buttonsInUse, 0);
+        std::vector<std::u16string> tabs;
+        for (INT i = 0; i < state.buttonsInUse; ++i)
+            tabs.push_back(ShownText(state.buttons[std::size_t(i)]));
+        EXPECT_EQ(tabs, c.tabs);
+        // Every tab's table is words.
+        std::set<std::u16string> labels;
+        for (INT tab = 0; tab < state.buttonsInUse; ++tab) {
+            FillMorphologyTable(tab);
+            for (INT i = 0; i < state.labelsInUse; ++i) {
+                const std::u16string text = ShownText(state.labels[std::size_t(i)]);
+                EXPECT_FALSE(!text.empty()
+                    && std::all_of(text.begin(), text.end(),
+                        [](char16_t ch) { return (ch >= u'0' && ch <= u'9') || ch == u'#'; }))
+                    << "label " << i << " of tab " << tab << " is a number";
+                labels.insert(text);
+            }
+        }
+        for (const std::u16string& heading : c.headings)
+            EXPECT_EQ(labels.count(heading), 1u) << std::string(heading.begin(), heading.end());
+    }
+}
+
+// Nothing of the table is cut off: every label in use and the paradigm chooser lie inside the
+// panel, on every tab.
+TEST_F(MorphologyPanel, TheTableAndItsChooserLieInsideThePanel)
+{
+    ASSERT_GE(DocOpenLanguage("pdk-??"), 0);
+    struct Closer {
+        ~Closer()
+        {
+            while (DocCurrentLanguage() >= 0)
+                DocCloseLanguage();
+        }
+    } closer;
+    MorphologyPanelState& state = pdkactions::MorphologyPanel();
+    for (const char16_t* word : {u"go", u"house", u"big"}) {
+        SCOPED_TRACE(std::string(word, word + std::char_traits<char16_t>::length(word)));
+        m_document->FindWord(word, 0, 0, 0);
+        Run(u"OnMorfShow");
+        ASSERT_TRUE(state.frame);
+        for (INT tab = 0; tab < std::max<INT>(state.buttonsInUse, 1); ++tab) {
+            FillMorphologyTable(tab);
+            RECT frame {};
+            ASSERT_TRUE(GetWindowRect(state.frame->GetSafeHwnd(), &frame));
+            std::vector<CKvContainer*> parts(state.labels.begin(), state.labels.begin() + state.labelsInUse);
+            parts.push_back(Find<CKvContainer>(u"MorfCombo"));
+            for (CKvContainer* part : parts) {
+                RECT rect {};
+                if (!part || !part->IsVisible(false) || !GetWindowRect(part->GetClientWindow(), &rect))
+                    continue;
+                EXPECT_LE(rect.right, frame.right) << "tab " << tab;
+                EXPECT_LE(rect.bottom, frame.bottom) << "tab " << tab;
+                EXPECT_GE(rect.left, frame.left) << "tab " << tab;
+                EXPECT_GE(rect.top, frame.top) << "tab " << tab;
+            }
+        }
+    }
 }
 
 TEST_F(MorphologyPanel, AWordWithoutFormsLeavesThePanelEmpty)

@@ -8,6 +8,7 @@
 #include "engine/doc/OptionLetters.h"
 #include "framework/system/Clipboard.h"
 #include "platform/shell/Clipboard.h"
+#include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
 #include "platform/reg/Registry.h"
 #include "platform/shell/GlobalMemory.h"
@@ -233,11 +234,17 @@ TEST_F(SettingsFrames, BadValuesFromTheSettingsShowSanelyAndAreNotWrittenBack)
     DocConfigSet("WinSplit", 0, "-1");
     Run(u"ShowTeach", {{u"show", u"false"}});
     EXPECT_GE(m_parts.toolSplit->GetDividerLocation(), 0);
-    // No pack, so no tips: no tip and no error.
+    // No pack, so the tip is an entry of the set's flagged dictionary (the sample's grammar),
+    // and no error.
     Run(u"ShowNextTip");
     CKvBaseEntryWnd* tip = Find<CKvBaseEntryWnd>(u"TipEntry");
     ASSERT_TRUE(tip);
-    EXPECT_EQ(tip->GetTextBufferLength(), 0);
+    const std::u16string tipText(tip->GetTextBuffer(), std::size_t(tip->GetTextBufferLength()));
+    EXPECT_TRUE(tipText.find(u"Adjectives") != std::u16string::npos
+        || tipText.find(u"Articles") != std::u16string::npos
+        || tipText.find(u"Nouns") != std::u16string::npos
+        || tipText.find(u"Verbs") != std::u16string::npos)
+        << WideToUtf8(tipText);
     // The long folder is shown whole, read-only, with a note; a size of 400 selects no row.
     Run(u"ShowSettings");
     EXPECT_EQ(TextOf(u"UserDir"), longFolder);

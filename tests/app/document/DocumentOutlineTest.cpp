@@ -321,7 +321,10 @@ TEST_F(DocumentSets, EachSetKeepsItsOwnHistoryRow)
 
 TEST_F(DocumentSets, UserListsWithoutAUserDictionaryStayAsTheyAre)
 {
-    // The sample set has no user dictionary: nothing can be added, nothing deleted.
+    // A set without a user dictionary: nothing can be added, nothing deleted.
+    DocConfigSet("Dict", 1, "English - German|EN-DE:en:de:*en-de-sample::*de-en-sample:");
+    ASSERT_GE(m_document->GetOptions().setCount, 2);
+    ASSERT_TRUE(m_document->SelectDictionarySet(1));
     auto* owned = new CKvListExt(1, 0, 0); // its window owns it
     ASSERT_TRUE(owned->Create(RECT {0, 0, 100, 100}, m_parts.mainFrame, WS_CHILD));
     EXPECT_EQ(m_document->FillUserList(owned, '+'), 0);
