@@ -336,6 +336,19 @@ void UpdateDictSetButtons()
              static_cast<CKvContainer*>(g_state->target)})
         pdkpanels::SetEnabled(component, true);
     const SetSpec* set = SelectedSet();
+    // The combo boxes show the selected set's languages (without their events).
+    for (auto [combo, code] : {std::pair {g_state->source, set ? set->lang1 : nullptr},
+             std::pair {g_state->target, set ? set->lang2 : nullptr}}) {
+        if (!combo || !code)
+            continue;
+        const std::u16string shown = Wide(std::string(code, strnlen(code, kSetSpecLanguageSize)));
+        std::array<WCHAR, kLanguageUnits + 1> current {};
+        combo->GetText(current.data(), INT(current.size()));
+        if (shown == current.data())
+            continue;
+        QuietScope quiet(combo, true);
+        combo->SetText(shown.c_str(), false);
+    }
     auto any = [&](int direction) {
         return set && (set->directions[direction].files[0] || set->directions[direction].extra[0]);
     };
@@ -470,6 +483,8 @@ WCHAR* InitDictOrd(Params* params, void* context)
     const SetSpecDirection& direction = set->directions[g_state->way];
     FillTree(g_state->inUse, direction.files, sizeof direction.files);
     FillTree(g_state->switchedOff, direction.extra, sizeof direction.extra);
+    // The set chosen in the list: its languages and the buttons it allows.
+    UpdateDictSetButtons();
     return nullptr;
 }
 

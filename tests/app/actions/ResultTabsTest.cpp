@@ -9,6 +9,7 @@
 #include "tests/app/actions/PanelsFixture.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/lists/CKvComboBox.h"
 #include "toolkit/lists/CKvTree.h"
 #include "toolkit/windows/CKvFrame.h"
 
@@ -95,6 +96,13 @@ protected:
             if (text.find(part) != std::u16string::npos)
                 return true;
         return false;
+    }
+    static std::u16string ComboText(CKvComboBox* combo)
+    {
+        std::u16string text(64, u'\0');
+        if (combo)
+            combo->GetText(text.data(), INT(text.size()));
+        return text.c_str();
     }
     INT FindPage()
     {
@@ -245,6 +253,18 @@ TEST_F(ResultTabs, DirectionButtonsOfTheSetsEditorFollowTheTrees)
     const int applied = Runs()[kApplyDictOrd];
     Click(from);
     EXPECT_EQ(Runs()[kApplyDictOrd], applied);
+
+    // The language boxes show the chosen set's languages, the second set's after the list's choice
+    // (the list runs the first direction's "InitDictOrd").
+    EXPECT_EQ(ComboText(m_dictionarySets.source), u"en");
+    EXPECT_EQ(ComboText(m_dictionarySets.target), u"de");
+    Click(to);
+    m_dictionarySets.list->SetSelectedIndex(1, false);
+    Run(u"InitDictOrd", {{u"way", u"0"}});
+    EXPECT_EQ(ComboText(m_dictionarySets.source), u"de");
+    EXPECT_EQ(ComboText(m_dictionarySets.target), u"en");
+    EXPECT_EQ(Pressed({u"FromDict", u"ToDict"}), std::vector<std::u16string> {u"FromDict"});
+    EXPECT_EQ(TopTexts(m_dictionarySets.inUse), std::vector<std::u16string> {u"de-en-sample"});
 }
 
 } // namespace
