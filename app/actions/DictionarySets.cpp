@@ -17,6 +17,7 @@
 #include "toolkit/lists/CKvTree.h"
 #include "toolkit/models/CKvListDataItem.h"
 #include "toolkit/models/CKvListDataModel.h"
+#include "toolkit/models/CKvSelectableModel.h"
 #include "toolkit/models/CKvTreeDataItem.h"
 #include "toolkit/models/CKvTreeDataModel.h"
 
@@ -24,6 +25,7 @@
 #include <array>
 #include <cstring>
 #include <set>
+#include <utility>
 
 namespace pdkactions {
 namespace {
@@ -334,12 +336,28 @@ void UpdateDictSetButtons()
              static_cast<CKvContainer*>(g_state->target)})
         pdkpanels::SetEnabled(component, true);
     const SetSpec* set = SelectedSet();
+    // The combo boxes show the selected set's languages (without their events).
+    for (auto [combo, code] : {std::pair {g_state->source, set ? set->lang1 : nullptr},
+             std::pair {g_state->target, set ? set->lang2 : nullptr}}) {
+        if (!combo || !code)
+            continue;
+        const std::u16string shown = Wide(std::string(code, strnlen(code, kSetSpecLanguageSize)));
+        std::array<WCHAR, kLanguageUnits + 1> current {};
+        combo->GetText(current.data(), INT(current.size()));
+        if (shown == current.data())
+            continue;
+        QuietScope quiet(combo, true);
+        combo->SetText(shown.c_str(), false);
+    }
     auto any = [&](int direction) {
         return set && (set->directions[direction].files[0] || set->directions[direction].extra[0]);
     };
     pdkpanels::SetEnabled(g_state->fromButton, any(0));
-    const bool differ = g_state->source && g_state->target
-        && g_state->source->GetSelectedIndex() != g_state->target->GetSelectedIndex();
+    // The second direction differs from the first when the set's two languages do. The combo
+    // boxes that choose them are filled without a selection, so comparing their indexes left the
+    // second direction closed for every set.
+    const bool differ = set
+        && std::strncmp(set->lang1, set->lang2, sizeof set->lang1) != 0;
     pdkpanels::SetEnabled(g_state->toButton, any(1) && differ);
 }
 
@@ -449,12 +467,24 @@ WCHAR* InitDictOrd(Params* params, void* context)
     if (!g_state)
         return nullptr;
     g_state->way = way == 0 ? 0 : 1;
+    // The direction's button is drawn pressed and the other's released, without their actions:
+    // the trees show that direction however it was chosen (a click, the list, a script).
+    for (auto [button, pressed] : {std::pair {g_state->fromButton, g_state->way == 0},
+             std::pair {g_state->toButton, g_state->way == 1}}) {
+        CKvSelectableModel* model = button ? button->AsSelectableModel() : nullptr;
+        if (!model || model->IsSelected() == pressed)
+            continue;
+        QuietScope quiet(button, true);
+        model->SetSelected(pressed, true);
+    }
     const SetSpec* set = SelectedSet();
     if (!set)
         return nullptr;
     const SetSpecDirection& direction = set->directions[g_state->way];
     FillTree(g_state->inUse, direction.files, sizeof direction.files);
     FillTree(g_state->switchedOff, direction.extra, sizeof direction.extra);
+    // The set chosen in the list: its languages and the buttons it allows.
+    UpdateDictSetButtons();
     return nullptr;
 }
 

@@ -30,6 +30,7 @@
 #include "platform/fs/FileApi.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/WinUser.h"
+#include "skin/actions/KvActionFrame.h"
 #include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/lists/CKvComboBox.h"
 #include "toolkit/lists/CKvListExt.h"
@@ -609,6 +610,9 @@ void CPdkDoc::FillResultsTree()
         parent = InsertRootTreeItem(tree, kEntriesGroupString);
     }
     InsertResultItems(tree, parent, results.data(), results.size(), 0);
+    // The tree shows the results: their tab is the pressed one (the grammar mode keeps its own).
+    if (!m_grammarMode)
+        PressSideTab(kResultsSideTab);
 }
 
 void CPdkDoc::FillDictionaryTree()
@@ -627,12 +631,10 @@ void CPdkDoc::FillDictionaryTree()
     SelectResultInTree(false);
     if (!ids.empty())
         ShowEntry(ids.front(), kShowFound, kShowIndex, nullptr);
-    if (GetRelationsFlag()) {
-        ShowResultTab(kDictionariesString, 0, 2);
-        if (m_parts && m_parts->dictsTab) {
-            m_parts->dictsTab->SetSelected(true, true);
-        }
-    }
+    if (GetRelationsFlag())
+        ShowResultTab(kDictionariesString, 0, kDictionariesSideTab);
+    // Pressed without its actions: they would list the dictionaries a second time.
+    PressSideTab(kDictionariesSideTab);
 }
 
 void CPdkDoc::SelectResultInTree(bool fire)
@@ -732,6 +734,17 @@ CKvToggleButton* CPdkDoc::ResultTab(INT group, INT position) const
         }
     }
     return nullptr;
+}
+
+void CPdkDoc::PressSideTab(INT position)
+{
+    for (INT at = 0; at < kSideTabs; ++at) {
+        CKvToggleButton* tab = ResultTab(0, at);
+        if (!tab || tab->IsSelected() == (at == position))
+            continue;
+        kvactions::QuietScope quiet(tab, true);
+        tab->SetSelected(at == position, true);
+    }
 }
 
 void CPdkDoc::ShowResultTab(INT stringNumber, INT group, INT position)

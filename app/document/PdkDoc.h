@@ -57,6 +57,9 @@ public:
     // The side tabs' positions and the section tabs' kinds.
     static constexpr INT kSideTabs = 7;
     static constexpr INT kSectionTabs = 5;
+    // The side tabs of the results and of the set's dictionaries.
+    static constexpr INT kResultsSideTab = 0;
+    static constexpr INT kDictionariesSideTab = 2;
     // Entries of the results-view record: an id list, none, or the extra list.
     static constexpr INT kExtraListPosition = 5;
     // Images of kind 1: the parts of the skin image "buttons".
@@ -255,6 +258,9 @@ public:
 
     // The tab of a group and position (nullptr for a position without a tab or a missing tab).
     CKvToggleButton* ResultTab(INT group, INT position) const;
+    // The side tab of the position drawn pressed and the others released, without their actions:
+    // the pressed tab names what the results tree shows (-1: none pressed).
+    void PressSideTab(INT position);
     PdkMainParts* GetParts() const { return m_parts; }
     bool AreListsIdle() const { return m_listsIdle; }
     EntryId GetPendingEntry() const { return m_pendingEntry; }

@@ -16,6 +16,7 @@
 #include "engine/morph/MorphAnalysis.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/PatternSearch.h"
+#include "engine/search/WordSearch.h"
 #include "engine/text/EngineText.h"
 #include "skin/actions/KvActionFrame.h"
 #include "toolkit/controls/CKvToggleButton.h"
@@ -219,6 +220,23 @@ void CPdkDoc::ShowTabResults(INT group, INT position)
     if (group != 0 || position < 0 || position >= kSideTabs || !m_parts->findTree)
         return;
     const ResultsView& view = m_resultsView[std::size_t(position)];
+    // A tab without a list of its own shows what it is named for: the results tab the search's
+    // results as the search listed them (its current hits alone leave a plain lookup's tree
+    // empty), the dictionaries' tab the set's dictionaries (the search's results stay as they
+    // are, for the results tab to show again).
+    if (view.kind == ResultsView::None && position == kResultsSideTab) {
+        FillResultsTree();
+        return;
+    }
+    if (view.kind == ResultsView::None && position == kDictionariesSideTab) {
+        std::vector<std::uint32_t> ids;
+        if (IsOpen())
+            DictListSlotIds(GetOptions().context, ids);
+        FlagCleared idle(m_listsIdle);
+        m_shownResults.clear();
+        InsertResultItems(m_parts->findTree, kTreeNodeRoot, ids.data(), ids.size(), kInsertEmptyFirst);
+        return;
+    }
     if (view.kind == ResultsView::Extra && m_extraList) {
         // The extra list: the entries of the set's flagged dictionary.
         if (GetDisplayFlags() & 0x80) {

@@ -27,6 +27,7 @@
 #include "platform/fs/FileApi.h"
 #include "platform/gdi/Icon.h"
 #include "platform/win/WinUser.h"
+#include "skin/actions/KvActionFrame.h"
 #include "skin/loader/CKvSkinBuilder.h"
 #include "toolkit/controls/CKvBaseEdit.h"
 #include "toolkit/controls/CKvSplitPanel.h"
@@ -36,6 +37,7 @@
 #include "toolkit/lists/CKvComboBox.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvTree.h"
+#include "toolkit/models/CKvSelectableModel.h"
 #include "toolkit/windows/CKvFrame.h"
 
 #include <algorithm>
@@ -159,6 +161,25 @@ void BindTreeRenderers(PdkMainParts& parts)
         parts.findTree->SetRenderer(parts.findTree->GetRenderer(), false);
     if (parts.relsTree)
         parts.relsTree->SetRenderer(new CTreeCellRenderer(), true);
+}
+
+// The find panel's tab of the page the panel shows is drawn pressed and the others released,
+// without their actions (they would select the page the panel already shows). Tabs that are bars
+// of a skin, not buttons, are left alone.
+void PressShownFindTab(const PdkMainParts& parts)
+{
+    if (!parts.findTabbedPanel)
+        return;
+    const INT shown = parts.findTabbedPanel->GetSelectedIndex();
+    const std::array<CKvContainer*, 3> tabs {parts.findTabBtn, parts.relsTabBtn, parts.gramTabBtn};
+    for (std::size_t index = 0; index < tabs.size(); ++index) {
+        CKvSelectableModel* model = tabs[index] ? tabs[index]->AsSelectableModel() : nullptr;
+        const bool pressed = INT(index) == shown;
+        if (!model || model->IsSelected() == pressed)
+            continue;
+        kvactions::QuietScope quiet(tabs[index], true);
+        model->SetSelected(pressed, true);
+    }
 }
 
 INT FrameWidth(CKvFrame* frame)
@@ -439,6 +460,7 @@ void CPdkApp::bindMainFrame()
     if (parts.dictEntry)
         parts.dictEntry->SetTextCapacity(kEntryTextCapacity);
     BindTreeRenderers(parts);
+    PressShownFindTab(parts);
     if (parts.view1) {
         const bool enabled = IsWindowEnabled(parts.view1->GetSafeHwnd());
         parts.view1->SetEnabled(true);

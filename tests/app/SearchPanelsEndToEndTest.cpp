@@ -48,6 +48,18 @@ constexpr Spot kWildcardEdit {134, 174};
 constexpr Spot kOptionsOk {543, 476};
 // The teacher panel's close button, from the main frame.
 constexpr Spot kTeachClose {131, 125};
+// The side tabs above the word list, the find panel's tabs above the results tree, the button of
+// the dictionary sets' editor under the word list.
+constexpr Spot kWordsTab {53, 51};
+constexpr Spot kDictionariesTab {53, 74};
+constexpr Spot kFoundTab {253, 413};
+constexpr Spot kRelatedTab {343, 413};
+constexpr Spot kSetsEditorButton {18, 578};
+// The sets editor's direction buttons, from its frame.
+constexpr Spot kFirstDirection {317, 51};
+constexpr Spot kSecondDirection {502, 51};
+// Where the pointer rests between clicks: the entry's text, which shows no hover look.
+constexpr Spot kRestingPlace {700, 300};
 // The mini window's search edit and its button back to the main frame.
 constexpr Spot kMiniEdit {76, 18};
 constexpr Spot kMiniBack {207, 19};
@@ -65,6 +77,15 @@ constexpr Region kEntryHead {210, 64, 950, 115};
 constexpr Region kResultsTree {210, 425, 950, 590};
 constexpr Region kSectionTabs {210, 40, 600, 62};
 constexpr Region kToolbarButtons {540, 8, 900, 32};
+// The tabs' faces (pressed or released), from the main frame.
+constexpr Region kWordsFace {10, 43, 96, 59};
+constexpr Region kDictionariesFace {10, 66, 96, 82};
+constexpr Region kFoundFace {213, 405, 293, 421};
+constexpr Region kRelatedFace {303, 405, 383, 421};
+// The sets editor: its direction buttons' faces and the tree of the dictionaries in use.
+constexpr Region kFirstDirectionFace {232, 40, 402, 62};
+constexpr Region kSecondDirectionFace {417, 40, 587, 62};
+constexpr Region kInUseTree {230, 66, 405, 300};
 
 // The rectangles the windows are given in the registry before the first start: neither is where
 // the program would put the window by itself.
@@ -90,6 +111,14 @@ protected:
     bool ClickAt(const WindowGeometry& window, Spot spot)
     {
         return m_run.Click(window, window.x + spot.x, window.y + spot.y);
+    }
+    // A click whose pointer then rests where it changes no look, so a shot shows the clicked
+    // control's state rather than its hover look.
+    bool ClickAndRest(const WindowGeometry& window, Spot spot, const WindowGeometry& rest)
+    {
+        return ClickAt(window, spot)
+            && m_run.RunOnDisplay("xdotool mousemove --sync " + std::to_string(rest.x + kRestingPlace.x) + " "
+                + std::to_string(rest.y + kRestingPlace.y));
     }
     // Whether a region of the window differs between two shots.
     static bool Differs(const Screenshot& a, const Screenshot& b, const WindowGeometry& window, Region region)
@@ -257,6 +286,66 @@ TEST_F(SearchPanelsEndToEnd, PanelsShowTheirPartsAndGiveBackTheirPlace)
     EXPECT_LT(LongestRun(keys, keyboard, {0, 0, keyboard.width, keyboard.height}, 0x000000), 40);
     // The layouts' combo box names the active layout.
     EXPECT_TRUE(HoldsText(keys, keyboard, {0, 0, 124, 30})) << keyboard.x << "," << keyboard.y;
+    ASSERT_TRUE(m_run.CloseWindow(main));
+    EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
+}
+
+// Each tab a user clicks is drawn pressed, releases the others of its row and turns up its page;
+// the tab of the page shown at start is pressed from the start.
+TEST_F(SearchPanelsEndToEnd, TabsTurnUpTheirPagesWhenClicked)
+{
+    const WindowGeometry main = StartProgram();
+    ASSERT_TRUE(main.found) << m_run.ProgramOutput();
+    ASSERT_TRUE(m_run.Type("house"));
+    ASSERT_TRUE(m_run.Key("Return"));
+    ASSERT_TRUE(m_run.RunOnDisplay("xdotool mousemove --sync " + std::to_string(main.x + kRestingPlace.x) + " "
+        + std::to_string(main.y + kRestingPlace.y)));
+    const Screenshot results = m_run.TakeScreenshot(main, "results");
+
+    // The side tabs: the dictionaries' list in the results tree, then the results again.
+    ASSERT_TRUE(ClickAndRest(main, kDictionariesTab, main));
+    const Screenshot dictionaries = m_run.TakeScreenshot(main, "dictionaries");
+    EXPECT_TRUE(Differs(results, dictionaries, main, kResultsTree));
+    EXPECT_TRUE(Differs(results, dictionaries, main, kDictionariesFace)) << "pressed";
+    EXPECT_TRUE(Differs(results, dictionaries, main, kWordsFace)) << "released";
+    ASSERT_TRUE(ClickAndRest(main, kWordsTab, main));
+    const Screenshot words = m_run.TakeScreenshot(main, "words");
+    EXPECT_TRUE(Differs(dictionaries, words, main, kResultsTree));
+    EXPECT_FALSE(Differs(results, words, main, kWordsFace));
+    EXPECT_FALSE(Differs(results, words, main, kDictionariesFace));
+
+    // The find panel's tabs: "Found" pressed from the start; "Related" turns up its own page.
+    ASSERT_TRUE(ClickAndRest(main, kRelatedTab, main));
+    const Screenshot related = m_run.TakeScreenshot(main, "related");
+    EXPECT_TRUE(Differs(words, related, main, kFoundFace)) << "Found was pressed, now released";
+    EXPECT_TRUE(Differs(words, related, main, kRelatedFace));
+    EXPECT_TRUE(Differs(words, related, main, kResultsTree)) << "the related page";
+    ASSERT_TRUE(ClickAndRest(main, kFoundTab, main));
+    const Screenshot found = m_run.TakeScreenshot(main, "found");
+    EXPECT_FALSE(Differs(words, found, main, kFoundFace));
+    EXPECT_FALSE(Differs(words, found, main, kRelatedFace));
+    EXPECT_TRUE(Differs(related, found, main, kResultsTree));
+
+    // The sets editor's direction buttons: each shows its direction's dictionaries.
+    ASSERT_TRUE(ClickAt(main, kSetsEditorButton));
+    const WindowGeometry editor = m_run.WaitForWindow("Dictionary sets");
+    ASSERT_TRUE(editor.found) << m_run.ProgramOutput();
+    ASSERT_TRUE(m_run.RunOnDisplay("xdotool mousemove --sync " + std::to_string(main.x + kRestingPlace.x) + " "
+        + std::to_string(main.y + 20)));
+    const Screenshot first = m_run.TakeScreenshot(editor, "first-direction");
+    ASSERT_TRUE(ClickAt(editor, kSecondDirection));
+    ASSERT_TRUE(m_run.RunOnDisplay("xdotool mousemove --sync " + std::to_string(main.x + kRestingPlace.x) + " "
+        + std::to_string(main.y + 20)));
+    const Screenshot second = m_run.TakeScreenshot(editor, "second-direction");
+    EXPECT_TRUE(Differs(first, second, editor, kInUseTree)) << m_run.ProgramOutput();
+    EXPECT_TRUE(Differs(first, second, editor, kFirstDirectionFace));
+    EXPECT_TRUE(Differs(first, second, editor, kSecondDirectionFace));
+    ASSERT_TRUE(ClickAt(editor, kFirstDirection));
+    ASSERT_TRUE(m_run.RunOnDisplay("xdotool mousemove --sync " + std::to_string(main.x + kRestingPlace.x) + " "
+        + std::to_string(main.y + 20)));
+    const Screenshot back = m_run.TakeScreenshot(editor, "first-again");
+    EXPECT_FALSE(Differs(first, back, editor, kInUseTree));
+    EXPECT_FALSE(Differs(first, back, editor, kFirstDirectionFace));
     ASSERT_TRUE(m_run.CloseWindow(main));
     EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
 }

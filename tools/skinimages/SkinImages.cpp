@@ -170,6 +170,10 @@ void DrawSymbol(Canvas& canvas, const char* symbol, std::uint32_t ink)
             canvas.Disc(cx + 5, cy + 6, 2, ink);
         else
             canvas.Fill(cx + 2, cy + 4, cx + 7, cy + 9, ink);
+    } else if (name == "combo") {
+        // A triangle pointing down: the list that drops down.
+        for (int row = 0; row < 4; ++row)
+            canvas.Fill(cx - 4 + row, cy - 2 + row, cx + 4 - row, cy - 1 + row, ink);
     } else if (name == "close") {
         for (int i = -4; i <= 4; ++i) {
             canvas.Fill(cx + i, cy + i, cx + i + 2, cy + i + 1, ink);
@@ -388,6 +392,8 @@ std::vector<SkinImage> DrawSampleSkinImages()
     images.push_back({"images/panel.png", NinePart(12, 2, SkinPalette::kPanelEdge, SkinPalette::kPanelFill)});
     for (const char* state : kSkinButtonStates) {
         images.push_back({std::string("images/button_") + state + ".png", ButtonFace(24, 22, state, nullptr)});
+        // The drop-down button of the combo boxes.
+        images.push_back({std::string("images/combo_") + state + ".png", ButtonFace(16, 22, state, "combo")});
         for (const char* symbol : kSkinButtonSymbols)
             images.push_back(
                 {"images/" + std::string(symbol) + "_" + state + ".png", ButtonFace(26, 26, state, symbol)});

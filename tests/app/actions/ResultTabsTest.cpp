@@ -1,0 +1,271 @@
+// The sample skin's tabs clicked as a user clicks them: each tab runs its actions once, is drawn
+// pressed while the others are released, and shows its page; code that switches what a page shows
+// presses the tab of that page without running the tabs' actions.
+
+#include "engine/doc/DocOptions.h"
+#include "engine/doc/SettingsTable.h"
+#include "platform/headless/Headless.h"
+#include "skin/actions/KvActionFrame.h"
+#include "tests/app/actions/PanelsFixture.h"
+#include "toolkit/controls/CKvTabbedPanel.h"
+#include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/lists/CKvComboBox.h"
+#include "toolkit/lists/CKvTree.h"
+#include "toolkit/windows/CKvFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pdkdoctest {
+namespace {
+
+// How often each counted action ran since the last reset.
+std::map<std::u16string, int>& Runs()
+{
+    static std::map<std::u16string, int> runs;
+    return runs;
+}
+
+template <const char16_t* Name, KvActionHandler Handler> WCHAR* Counted(CKvMapStringToPtr* params, void* context)
+{
+    ++Runs()[Name];
+    return Handler(params, context);
+}
+
+constexpr char16_t kSelectTab[] = u"SelectTab";
+constexpr char16_t kInitDictOrd[] = u"InitDictOrd";
+constexpr char16_t kApplyDictOrd[] = u"ApplyDictOrd";
+
+class ResultTabs : public PanelsTest {
+protected:
+    void SetUp() override
+    {
+        PanelsTest::SetUp();
+        m_script.RegisterAction(kSelectTab, &Counted<kSelectTab, &pdkactions::SelectTab>);
+        m_script.RegisterAction(kInitDictOrd, &Counted<kInitDictOrd, &pdkactions::InitDictOrd>);
+        m_script.RegisterAction(kApplyDictOrd, &Counted<kApplyDictOrd, &pdkactions::ApplyDictOrd>);
+        Runs().clear();
+    }
+
+    CKvToggleButton* Tab(const WCHAR* name)
+    {
+        return dynamic_cast<CKvToggleButton*>(m_builder->FindComponent(name));
+    }
+    // A press and a release inside the button, as the mouse gives them.
+    static void Click(CKvToggleButton* tab)
+    {
+        ASSERT_TRUE(tab);
+        SendMessageW(tab->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        SendMessageW(tab->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    }
+    // The names of the pressed tabs among the given ones.
+    std::vector<std::u16string> Pressed(std::initializer_list<const WCHAR*> names)
+    {
+        std::vector<std::u16string> pressed;
+        for (const WCHAR* name : names)
+            if (CKvToggleButton* tab = Tab(name); tab && tab->IsSelected())
+                pressed.emplace_back(name);
+        return pressed;
+    }
+    std::vector<std::u16string> PressedSideTabs()
+    {
+        return Pressed({u"Entries", u"FtxTab", u"DictsTab", u"MisType", u"MisIndex", u"GramTab"});
+    }
+    std::vector<std::u16string> PressedFindTabs()
+    {
+        return Pressed({u"FindTabBtn", u"RelsTabBtn", u"GramTabBtn"});
+    }
+    // The texts of a tree's top-level items.
+    static std::vector<std::u16string> TopTexts(CKvTree* tree)
+    {
+        std::vector<std::u16string> texts;
+        for (KvTreeNode item = tree ? tree->GetFirstChild(kTreeNodeRoot) : nullptr; item;
+             item = tree->GetNextSibling(item)) {
+            std::u16string text(256, u'\0');
+            tree->GetItemText(item, text.data(), INT(text.size()));
+            texts.push_back(text.c_str());
+        }
+        return texts;
+    }
+    static bool Holds(const std::vector<std::u16string>& texts, std::u16string_view part)
+    {
+        for (const std::u16string& text : texts)
+            if (text.find(part) != std::u16string::npos)
+                return true;
+        return false;
+    }
+    static std::u16string ComboText(CKvComboBox* combo)
+    {
+        std::u16string text(64, u'\0');
+        if (combo)
+            combo->GetText(text.data(), INT(text.size()));
+        return text.c_str();
+    }
+    INT FindPage()
+    {
+        auto* pages = dynamic_cast<CKvTabbedPanel*>(m_builder->FindComponent(u"FindTabbedPanel"));
+        return pages ? pages->GetSelectedIndex() : -2;
+    }
+};
+
+// The side tabs: the results tree shows what the pressed tab names, whether the user or the
+// program chose it; the program's choice runs no tab action.
+TEST_F(ResultTabs, SideTabsShowTheirListInTheResultsTree)
+{
+    // At start the tree lists the set's dictionaries, under their tab.
+    m_document->FillDictionaryTree();
+    EXPECT_EQ(PressedSideTabs(), std::vector<std::u16string> {u"DictsTab"});
+    EXPECT_TRUE(Holds(TopTexts(m_parts.findTree), u"Sample dictionary")) << "the dictionaries listed";
+    // A lookup lists its results under the results' tab.
+    m_document->FindWord(u"house", 0, 0, 0);
+    EXPECT_EQ(PressedSideTabs(), std::vector<std::u16string> {u"Entries"});
+    const std::vector<std::u16string> results = TopTexts(m_parts.findTree);
+    ASSERT_FALSE(results.empty());
+    EXPECT_FALSE(Holds(results, u"Sample dictionary"));
+    EXPECT_EQ(Runs()[kSelectTab], 0) << "the program's choice runs no tab action";
+
+    // The user's clicks: each runs its tab's action once and brings its list.
+    struct Case {
+        const WCHAR* tab;
+        const char16_t* shown; // a text the tree then holds
+        bool dictionaries;
+    };
+    const Case cases[] = {
+        {u"DictsTab", u"Sample dictionary", true},
+        {u"Entries", u"house", false},
+        {u"DictsTab", u"Sample dictionary", true},
+    };
+    int runs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toolkittest::Narrow(c.tab));
+        Click(Tab(c.tab));
+        EXPECT_EQ(Runs()[kSelectTab], ++runs);
+        EXPECT_EQ(PressedSideTabs(), std::vector<std::u16string> {c.tab});
+        const std::vector<std::u16string> shown = TopTexts(m_parts.findTree);
+        EXPECT_TRUE(Holds(shown, c.shown));
+        EXPECT_EQ(Holds(shown, u"Sample dictionary"), c.dictionaries);
+    }
+    // A click on the pressed tab changes nothing and runs nothing.
+    Click(Tab(u"DictsTab"));
+    EXPECT_EQ(Runs()[kSelectTab], runs);
+    EXPECT_EQ(PressedSideTabs(), std::vector<std::u16string> {u"DictsTab"});
+    // The dictionaries' list left the search's results as they were.
+    Click(Tab(u"Entries"));
+    EXPECT_EQ(TopTexts(m_parts.findTree), results);
+}
+
+// The find panel's tabs share their ids with the side tabs: a click on either row reaches only
+// its own tab's actions.
+TEST_F(ResultTabs, FindTabsAndSideTabsWithTheSameIdsStayApart)
+{
+    for (const WCHAR* name : {u"Entries", u"FindTabBtn", u"FtxTab", u"RelsTabBtn", u"DictsTab", u"GramTabBtn"})
+        ASSERT_TRUE(Tab(name)) << toolkittest::Narrow(name);
+    ASSERT_EQ(Tab(u"Entries")->GetId(), Tab(u"FindTabBtn")->GetId());
+    m_document->FindWord(u"house", 0, 0, 0);
+    Tab(u"FindTabBtn")->SetSelected(true, true);
+    Runs().clear();
+    Click(Tab(u"RelsTabBtn"));
+    EXPECT_EQ(FindPage(), 1);
+    EXPECT_EQ(PressedFindTabs(), std::vector<std::u16string> {u"RelsTabBtn"});
+    EXPECT_EQ(PressedSideTabs(), std::vector<std::u16string> {u"Entries"}) << "the side tabs untouched";
+    EXPECT_EQ(Runs()[kSelectTab], 0);
+    Click(Tab(u"DictsTab"));
+    EXPECT_EQ(FindPage(), 1) << "the find panel's page untouched";
+    EXPECT_EQ(PressedFindTabs(), std::vector<std::u16string> {u"RelsTabBtn"});
+    EXPECT_EQ(Runs()[kSelectTab], 1);
+}
+
+// The section tabs above an entry: the program presses the first section's tab of a new entry
+// without its actions; a click shows that section in the relations tree and turns the find panel
+// to its "Related" page.
+TEST_F(ResultTabs, SectionTabsShowTheirSectionOnTheRelatedPage)
+{
+    DocConfigSet("OptRels", 0, "STUMCON*");
+    OptLoadSettings(m_document->GetOptions());
+    m_document->FindWord(u"house", 0, 0, 0);
+    Tab(u"FindTabBtn")->SetSelected(true, true);
+    ASSERT_EQ(FindPage(), 0);
+    const std::vector<std::u16string> sections = Pressed({u"SenseTab", u"DerivTab", u"CompTab", u"IndexTab"});
+    ASSERT_EQ(sections.size(), 1u) << "the first section's tab pressed";
+    EXPECT_EQ(Runs()[kSelectTab], 0);
+    CKvToggleButton* tab = Tab(sections.front().c_str());
+    ASSERT_TRUE(tab->IsVisible(false));
+
+    // Released as another section's click leaves it, then clicked.
+    {
+        kvactions::QuietScope quiet(tab, true);
+        tab->SetSelected(false, true);
+    }
+    const std::vector<std::u16string> section = TopTexts(m_parts.relsTree);
+    m_parts.relsTree->RemoveAllItems(true);
+    Click(tab);
+    EXPECT_EQ(Runs()[kSelectTab], 1);
+    EXPECT_TRUE(tab->IsSelected());
+    EXPECT_EQ(FindPage(), 1);
+    EXPECT_EQ(PressedFindTabs(), std::vector<std::u16string> {u"RelsTabBtn"});
+    EXPECT_EQ(TopTexts(m_parts.relsTree), section);
+    // A click on the pressed tab runs nothing.
+    Click(tab);
+    EXPECT_EQ(Runs()[kSelectTab], 1);
+}
+
+// The dictionary sets' direction buttons: the pressed one is the direction the trees show, after a
+// click as after the program's own choice; the edited direction is kept before the other shows.
+TEST_F(ResultTabs, DirectionButtonsOfTheSetsEditorFollowTheTrees)
+{
+    ASSERT_TRUE(m_builder->BuildFrame(u"DictSetFrm"));
+    auto* frame = dynamic_cast<CKvFrame*>(m_builder->FindComponent(u"DictSetFrm"));
+    ASSERT_TRUE(frame);
+    SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 600, 380, SWP_NOZORDER);
+    ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+    headless::RunUntilIdle();
+    CKvToggleButton* from = Tab(u"FromDict");
+    CKvToggleButton* to = Tab(u"ToDict");
+    ASSERT_TRUE(from && to);
+    Run(u"InitDictSet");
+    Run(u"InitDictOrd", {{u"way", u"0"}});
+    EXPECT_EQ(Pressed({u"FromDict", u"ToDict"}), std::vector<std::u16string> {u"FromDict"});
+    EXPECT_EQ(Runs()[kApplyDictOrd], 0);
+    EXPECT_EQ(TopTexts(m_dictionarySets.inUse), std::vector<std::u16string> {u"en-de-sample"});
+
+    // Enabled as the set allows: both directions list a dictionary and the languages differ.
+    ASSERT_TRUE(IsWindowEnabled(to->GetSafeHwnd()));
+    Click(to);
+    EXPECT_EQ(Runs()[kApplyDictOrd], 1);
+    EXPECT_EQ(Runs()[kInitDictOrd], 2);
+    EXPECT_EQ(Pressed({u"FromDict", u"ToDict"}), std::vector<std::u16string> {u"ToDict"});
+    EXPECT_EQ(m_dictionarySets.way, 1);
+    EXPECT_EQ(TopTexts(m_dictionarySets.inUse), std::vector<std::u16string> {u"de-en-sample"});
+
+    // The first direction's dictionary switched off is kept when the user turns to it and back.
+    Click(from);
+    EXPECT_EQ(Pressed({u"FromDict", u"ToDict"}), std::vector<std::u16string> {u"FromDict"});
+    m_dictionarySets.inUse->SelectItem(m_dictionarySets.inUse->GetFirstChild(kTreeNodeRoot), false);
+    Run(u"ListItemRight");
+    Click(to);
+    Click(from);
+    EXPECT_TRUE(TopTexts(m_dictionarySets.inUse).empty());
+    EXPECT_EQ(TopTexts(m_dictionarySets.switchedOff), std::vector<std::u16string> {u"en-de-sample"});
+    // A click on the pressed one runs nothing.
+    const int applied = Runs()[kApplyDictOrd];
+    Click(from);
+    EXPECT_EQ(Runs()[kApplyDictOrd], applied);
+
+    // The language boxes show the chosen set's languages, the second set's after the list's choice
+    // (the list runs the first direction's "InitDictOrd").
+    EXPECT_EQ(ComboText(m_dictionarySets.source), u"en");
+    EXPECT_EQ(ComboText(m_dictionarySets.target), u"de");
+    Click(to);
+    m_dictionarySets.list->SetSelectedIndex(1, false);
+    Run(u"InitDictOrd", {{u"way", u"0"}});
+    EXPECT_EQ(ComboText(m_dictionarySets.source), u"de");
+    EXPECT_EQ(ComboText(m_dictionarySets.target), u"en");
+    EXPECT_EQ(Pressed({u"FromDict", u"ToDict"}), std::vector<std::u16string> {u"FromDict"});
+    EXPECT_EQ(TopTexts(m_dictionarySets.inUse), std::vector<std::u16string> {u"de-en-sample"});
+}
+
+} // namespace
+} // namespace pdkdoctest
