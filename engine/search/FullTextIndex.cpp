@@ -121,15 +121,18 @@ std::uint32_t LoadWord(const std::uint8_t* at)
 std::size_t RunEnd(const std::uint8_t* piece, std::size_t from, std::size_t pairs)
 {
     // A word a is 0 or has bit 31 exactly when (a - 1) | a has bit 31.
-    constexpr std::size_t kBlock = 16;
+    // Two pairs (four words) a vector; words B are tested too and ignored.
+    using Words4 = std::uint32_t __attribute__((vector_size(16)));
+    constexpr std::size_t kBlock = 32;
     if constexpr (std::endian::native == std::endian::little) {
         while (from + kBlock <= pairs) {
-            std::array<std::uint32_t, 2 * kBlock> words;
-            std::memcpy(words.data(), piece + 8 * from, sizeof words);
-            std::uint32_t any = 0;
-            for (std::size_t k = 0; k < kBlock; ++k)
-                any |= (words[2 * k] - 1) | words[2 * k];
-            if (any & kFtxOtherDirection)
+            Words4 any {};
+            for (std::size_t k = 0; k < kBlock; k += 2) {
+                Words4 words;
+                std::memcpy(&words, piece + 8 * (from + k), sizeof words);
+                any |= (words - 1) | words;
+            }
+            if ((any[0] | any[2]) & kFtxOtherDirection)
                 break;
             from += kBlock;
         }
