@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -16,6 +17,26 @@ namespace {
 std::uint32_t Field(std::uint32_t word, unsigned shift, unsigned bits)
 {
     return bits == 0 ? 0 : (word >> shift) & ((1u << bits) - 1);
+}
+
+// The hit of the pair (a, b) of `entry`.
+FtxHit MakeHit(std::uint32_t entry, std::uint32_t a, std::uint32_t b, const FtxWidths3& widths)
+{
+    FtxHit hit;
+    hit.entry = entry;
+    hit.part = static_cast<std::uint8_t>((a >> kFtxPartShift) & kFtxPartMask);
+    hit.partClass = static_cast<std::uint8_t>((a >> kFtxClassShift) & kFtxClassMask);
+    hit.instance = static_cast<std::int16_t>(Field(b, 0, widths.instance));
+    hit.subIndex = static_cast<std::uint8_t>(Field(b, widths.instance, widths.subIndex));
+    hit.position
+        = static_cast<std::int16_t>(Field(b, widths.instance + widths.subIndex, widths.position));
+    hit.flags = static_cast<std::uint8_t>(((b >> kFtxFlagShift) & kFtxFlagMask)
+        | ((a & kFtxOtherDirection) ? kFtxHitOtherDirection : 0));
+    if (hit.part == 0) {
+        hit.part = hit.subIndex;
+        hit.subIndex = 0;
+    }
+    return hit;
 }
 
 // Decodes the pairs of a posting list (`word(i)` its i-th word, `count` words), stopping at a
@@ -58,22 +79,7 @@ bool DecodePairs(Word word, std::size_t count, std::uint16_t postingWidths,
         const bool isWanted = wanted(entry);
         if (!isWanted && !needRefused())
             continue;
-        const std::uint32_t b = word(i + 1);
-        FtxHit hit;
-        hit.entry = entry;
-        hit.part = static_cast<std::uint8_t>((a >> kFtxPartShift) & kFtxPartMask);
-        hit.partClass = static_cast<std::uint8_t>((a >> kFtxClassShift) & kFtxClassMask);
-        hit.instance = static_cast<std::int16_t>(Field(b, 0, widths.instance));
-        hit.subIndex = static_cast<std::uint8_t>(Field(b, widths.instance, widths.subIndex));
-        hit.position = static_cast<std::int16_t>(
-            Field(b, widths.instance + widths.subIndex, widths.position));
-        hit.flags = static_cast<std::uint8_t>(((b >> kFtxFlagShift) & kFtxFlagMask)
-            | ((a & kFtxOtherDirection) ? kFtxHitOtherDirection : 0));
-        if (hit.part == 0) {
-            hit.part = hit.subIndex;
-            hit.subIndex = 0;
-        }
-        take(hit, isWanted);
+        take(MakeHit(entry, a, word(i + 1), widths), isWanted);
     }
     return false;
 }
@@ -107,6 +113,33 @@ std::uint32_t LoadWord(const std::uint8_t* at)
 {
     return std::uint32_t {at[0]} | (std::uint32_t {at[1]} << 8) | (std::uint32_t {at[2]} << 16)
         | (std::uint32_t {at[3]} << 24);
+}
+
+// The first pair from `from` on, below `pairs`, whose word A is 0 or starts the other
+// direction (bit 31), or `pairs`. Most filtered reads cross long runs: blocks of pairs are
+// tested together.
+std::size_t RunEnd(const std::uint8_t* piece, std::size_t from, std::size_t pairs)
+{
+    // A word a is 0 or has bit 31 exactly when (a - 1) | a has bit 31.
+    // Two pairs (four words) a vector; words B are tested too and ignored.
+    using Words4 = std::uint32_t __attribute__((vector_size(16)));
+    constexpr std::size_t kBlock = 32;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (from + kBlock <= pairs) {
+            Words4 any {};
+            for (std::size_t k = 0; k < kBlock; k += 2) {
+                Words4 words;
+                std::memcpy(&words, piece + 8 * (from + k), sizeof words);
+                any |= (words - 1) | words;
+            }
+            if ((any[0] | any[2]) & kFtxOtherDirection)
+                break;
+            from += kBlock;
+        }
+    }
+    while (from < pairs && static_cast<std::int32_t>(LoadWord(piece + 8 * from)) > 0)
+        ++from;
+    return from;
 }
 
 // The entry ids of one dictionary: base | 1 .. base | count - 1.
@@ -260,8 +293,65 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         // The pairs piece by piece; the decoder's state (past the first other-direction pair)
         // goes on from piece to piece.
         PostingBuffer& piece = PostingPiece();
-        std::size_t length = 0;
         bool other = false;
+        const FtxWidths3 widths = FtxWidthsOf(slot->fullText->postingWidths);
+        const auto pairA = [&piece](std::size_t k) { return LoadWord(piece.data() + 8 * k); };
+        // The first `pairs` pairs of the piece with wanted entries; true when the list ended.
+        // Once the list counts, only pairs of wanted entries give hits: the pairs up to the next
+        // zero word or first other-direction pair are one run in ascending entry order, so
+        // each wanted entry's pairs are found by doubling steps and halving, not pair by pair.
+        // The other pairs (the list's start, a run's first pair, its end) go through the
+        // decoder one at a time.
+        const auto decodeWanted = [&](std::size_t pairs) {
+            std::size_t i = 0;
+            while (i < pairs) {
+                if (!counts || static_cast<std::int32_t>(pairA(i)) <= 0) {
+                    const std::uint8_t* at = piece.data() + 8 * i;
+                    if (DecodePairs([at](std::size_t w) { return LoadWord(at + 4 * w); }, 2,
+                            slot->fullText->postingWidths, target, wanted, take,
+                            [&counts] { return !counts; }, other, done))
+                        return true;
+                    ++i;
+                    continue;
+                }
+                const std::size_t end = RunEnd(piece.data(), i + 1, pairs);
+                const Range& range = other ? theirs : own;
+                while (i < end) {
+                    const std::uint32_t number = pairA(i) & kFtxEntryMask;
+                    const std::uint32_t* next = number < range.count
+                        ? std::lower_bound(list, list + size, range.base | number)
+                        : list + size;
+                    if (next == list + size || !range.Holds(*next)) {
+                        if (other || !lastTheirs)
+                            return true; // no wanted entry can follow
+                        i = end;
+                        break;
+                    }
+                    const std::uint32_t wantedNumber = *next & kEntryNumberMask;
+                    std::size_t low = i;
+                    std::size_t high = i;
+                    for (std::size_t step = 1;
+                         high < end && (pairA(high) & kFtxEntryMask) < wantedNumber; step *= 2) {
+                        low = high + 1;
+                        high += step;
+                    }
+                    high = std::min(high, end);
+                    while (low < high) {
+                        const std::size_t middle = low + (high - low) / 2;
+                        if ((pairA(middle) & kFtxEntryMask) < wantedNumber)
+                            low = middle + 1;
+                        else
+                            high = middle;
+                    }
+                    for (i = low; i < end && (pairA(i) & kFtxEntryMask) == wantedNumber; ++i)
+                        take(MakeHit(range.base | wantedNumber, pairA(i),
+                                 LoadWord(piece.data() + 8 * i + 4), widths),
+                            true);
+                }
+            }
+            return false;
+        };
+        std::size_t length = 0;
         for (std::size_t from = 0;;) {
             const std::size_t read = LdReadItemPart(
                 parts.number, *slot->fullText, from, piece.data(), kPostingPiece, length);
@@ -274,10 +364,11 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             // A list of an odd number of words ends with a pair whose second word is 0.
             const bool last = from + read >= length;
             const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
-            const bool ended = DecodePairs(
-                [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); },
-                2 * pairs, slot->fullText->postingWidths, target, wanted, take,
-                [&counts] { return !counts; }, other, done);
+            const bool ended = entries ? decodeWanted(pairs)
+                                       : DecodePairs(
+                                           [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); },
+                                           2 * pairs, slot->fullText->postingWidths, target, wanted,
+                                           take, [&counts] { return !counts; }, other, done);
             from += 8 * pairs;
             if (ended || last)
                 break;

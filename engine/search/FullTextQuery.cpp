@@ -229,11 +229,17 @@ bool ReadConjunction(Evaluation& e, bool& none)
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t token = order[k].second;
         FtxHits hits = ReadWordHits(*set, e, ids[token], k == 0 ? nullptr : &shared);
+        // The hits come sorted by entry (direction first, and the direction is the id's top
+        // bit), so their entries are in order already.
         entries.clear();
-        for (const FtxHit& hit : hits)
-            entries.push_back(hit.entry);
-        std::sort(entries.begin(), entries.end());
-        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        for (const FtxHit& hit : hits) {
+            if (entries.empty() || entries.back() != hit.entry)
+                entries.push_back(hit.entry);
+        }
+        if (!std::is_sorted(entries.begin(), entries.end())) {
+            std::sort(entries.begin(), entries.end());
+            entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        }
         if (k == 0) {
             shared.swap(entries);
         } else {
@@ -350,7 +356,10 @@ int FtxPartNameCategory(std::string_view name)
     return 0;
 }
 
-bool FtxCompareHits(const FtxHit& a, const FtxHit& b, unsigned options)
+namespace {
+
+// FtxCompareHits, inline for the sorts.
+inline bool HitLess(const FtxHit& a, const FtxHit& b, unsigned options)
 {
     const std::uint32_t aDirection = a.entry >> 31;
     const std::uint32_t bDirection = b.entry >> 31;
@@ -367,10 +376,17 @@ bool FtxCompareHits(const FtxHit& a, const FtxHit& b, unsigned options)
     return a.subIndex < b.subIndex;
 }
 
+} // namespace
+
+bool FtxCompareHits(const FtxHit& a, const FtxHit& b, unsigned options)
+{
+    return HitLess(a, b, options);
+}
+
 void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned options)
 {
     const auto less
-        = [options](const FtxHit& a, const FtxHit& b) { return FtxCompareHits(a, b, options); };
+        = [options](const FtxHit& a, const FtxHit& b) { return HitLess(a, b, options); };
     // The runs that are in order already; hit lists are mostly made of a few.
     std::vector<std::size_t> bounds {0};
     const std::size_t count = static_cast<std::size_t>(end - begin);

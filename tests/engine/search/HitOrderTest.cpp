@@ -10,10 +10,12 @@
 #include "engine/search/QueryText.h"
 #include "engine/search/WordSearch.h"
 #include "tests/engine/doc/DocFixtures.h"
+#include "tests/engine/search/FullTextFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -160,6 +162,81 @@ TEST_F(HitOrderSample, HitsOfChosenEntriesAreThoseOfTheWholeLists)
         const std::vector<std::uint32_t> none;
         EXPECT_TRUE(FtxReadHits(*set, context(), ids, &none).empty()) << word;
     }
+}
+
+// Long lists: "word" fills both runs of its list, the English run past one read piece (more
+// than 8,192 pairs), with entries that lack it and entries that hold it up to three times; the
+// English run once of an even and once of an odd number of pairs.
+void ExpectChosenHitsOfLongLists(int extra)
+{
+    using fulltextfixtures::Entry;
+    std::vector<EntryDictionaryItem> english;
+    for (int i = 1; i <= 6000; ++i) {
+        std::string words = i % 7 == 0 ? "other" : i % 3 == 0 ? "word word word" : "a word";
+        if (i == 1 && extra)
+            words += " word";
+        english.push_back(Entry({"en" + std::to_string(i), "Wort", "", {words}, {}}));
+    }
+    std::vector<EntryDictionaryItem> german;
+    for (int i = 1; i <= 3000; ++i)
+        german.push_back(
+            Entry({"de" + std::to_string(i), i % 5 == 0 ? "other" : "word", "", {}, {}}));
+    testsupport::TempDir folder;
+    fulltextfixtures::WriteDictionary(folder, "en-de-test", english, &german);
+    fulltextfixtures::WriteDictionary(folder, "de-en-test", german, &english);
+    searchfixtures::UseDataFolder(folder);
+    DictContext context;
+    context.setIndex = DictOpenSet(fulltextfixtures::kSetSpec, nullptr);
+    ASSERT_GE(context.setIndex, 0);
+    context.searchFlags = kSearchFullText | kSearchFullTextIndex;
+    DictionarySet* set = DictGetSet(context.setIndex);
+    std::vector<std::uint32_t> ids;
+    SlotsFindWord(context, kSlotsAll, 0, 0, "word", ids, kFtxIdsPerWord);
+    const FtxHits all = FtxReadHits(*set, context, ids);
+    ASSERT_GT(all.size(), 9000u);
+    SCOPED_TRACE(extra);
+    std::vector<std::uint32_t> entries; // in list order: the English run, then the German
+    for (const FtxHit& hit : all) {
+        if (entries.empty() || entries.back() != hit.entry)
+            entries.push_back(hit.entry);
+    }
+    const auto own = [](std::uint32_t entry) { return (entry & kEntrySecondDirection) == 0; };
+    ASSERT_TRUE(std::any_of(entries.begin(), entries.end(), own));
+    ASSERT_FALSE(std::all_of(entries.begin(), entries.end(), own));
+    const auto every = [&](std::size_t step, std::size_t from, auto keep) {
+        std::vector<std::uint32_t> chosen;
+        for (std::size_t i = from; i < entries.size(); i += step) {
+            if (keep(entries[i]))
+                chosen.push_back(entries[i]);
+        }
+        return chosen;
+    };
+    const auto any = [](std::uint32_t) { return true; };
+    const auto theirs = [&](std::uint32_t entry) { return !own(entry); };
+    // Numbers without hits: entries 7 and 14 lack the word, 4999 lies beyond the German run.
+    const std::vector<std::vector<std::uint32_t>> choices {every(1, 0, any), every(97, 3, any),
+        every(1000, 999, any), every(50, 0, theirs), every(13, 0, own), {entries.front()},
+        {entries.back()},
+        {EntryIdMake(0, 0, 7), EntryIdMake(0, 0, 14), EntryIdMake(0, 0, 5998),
+            EntryIdMake(1, 0, 4999)},
+        {EntryIdMake(0, 0, 5998), EntryIdMake(1, 0, 1)}};
+    for (std::size_t c = 0; c < choices.size(); ++c) {
+        std::vector<std::uint32_t> chosen = choices[c];
+        std::sort(chosen.begin(), chosen.end());
+        FtxHits expected;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(expected), [&](const FtxHit& hit) {
+            return std::binary_search(chosen.begin(), chosen.end(), hit.entry);
+        });
+        ExpectSameHits(
+            FtxReadHits(*set, context, ids, &chosen), expected, "choice " + std::to_string(c));
+    }
+    DictCloseSet(context.setIndex);
+}
+
+TEST(HitOrder, HitsOfChosenEntriesInLongListsAreThoseOfTheWholeLists)
+{
+    for (const int extra : {0, 1})
+        ExpectChosenHitsOfLongLists(extra);
 }
 
 TEST_F(HitOrderSample, QueriesOfWordsThatMustAllOccurKeepTheirHits)
