@@ -110,16 +110,16 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         windowName, className, exStyle};
     if (!PreCreateWindow(create))
         return FALSE;
-    WindowCore::Get().creationHook = [this](HWND window) {
+    WindowCore::Get().SetCreationHook([this](HWND window) {
         m_hWnd = window;
         Maps().permanent[window] = this;
         m_pfnSuper = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
-    };
+    });
     const HWND window = CreateWindowExW(create.dwExStyle, create.lpszClass, create.lpszName,
         DWORD(create.style), create.x, create.y, create.cx, create.cy, create.hwndParent,
         create.hMenu, create.hInstance, create.lpCreateParams);
-    WindowCore::Get().creationHook = nullptr;
+    WindowCore::Get().SetCreationHook(nullptr);
     return window ? TRUE : FALSE;
 }
 

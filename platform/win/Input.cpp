@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -217,7 +216,7 @@ void RouteKey(const RawInput& event)
         DWORD(1 | ((scanCode & 0xFF) << 16) | (event.extended ? 1u << 24 : 0) | (alt ? 1u << 29 : 0)
             | (event.down ? (wasDown ? 1u << 30 : 0) : 1u << 30) | (event.down ? 0 : 1u << 31)));
     // While a menu tracks, the keys are the menu's whatever window has the focus.
-    Window* target = core.Peek(core.menuWindow);
+    Window* target = core.Peek(core.TrackingMenu());
     if (!target)
         target = core.Peek(core.focus);
     if (!target)
@@ -287,9 +286,9 @@ bool WindowCore::ConvertRawInput()
             raw.pop_front();
         }
         cursorPos = event.point;
-        if (pointerObserver) {
+        if (m_pointerObserver) {
             const Window* under = HitTest(event.point);
-            pointerObserver(WM_MOUSEMOVE, event.point, under ? under->handle : nullptr);
+            m_pointerObserver(WM_MOUSEMOVE, event.point, under ? under->handle : nullptr);
         }
         RouteMouse(WM_MOUSEMOVE, event.point, -1, false);
         break;
@@ -299,11 +298,11 @@ bool WindowCore::ConvertRawInput()
         cursorPos = event.point;
         SetKey(kButtonKey[event.button], event.down);
         const UINT message = kButtonDown[event.button] + (event.down ? 0 : 1);
-        if (pointerObserver) {
+        if (m_pointerObserver) {
             const Window* target = Peek(capture);
             if (!target)
                 target = HitTest(event.point);
-            pointerObserver(message, event.point, target ? target->handle : nullptr);
+            m_pointerObserver(message, event.point, target ? target->handle : nullptr);
         }
         RouteMouse(message, event.point, event.button, event.down);
         break;
@@ -341,8 +340,8 @@ bool WindowCore::ConvertRawInput()
     case RawInputKind::DragLeave:
     case RawInputKind::Drop:
     case RawInputKind::TrayEvent:
-        if (shellInput)
-            shellInput(event);
+        if (m_shellInput)
+            m_shellInput(event);
         break;
     case RawInputKind::Expose:
         if (Window* top = TopLevelOfHost(event.host)) {
@@ -681,7 +680,7 @@ BOOL GetCursorPos(POINT* point)
         return FALSE;
     WindowCore& core = Core();
     // The backend's display is the window thread's; other threads get what the input told.
-    if (core.Backend() && std::this_thread::get_id() == core.uiThread) {
+    if (core.Backend() && core.IsUiThread()) {
         if (const std::optional<POINT> pointer = core.Backend()->PointerPosition()) {
             *point = *pointer;
             return TRUE;

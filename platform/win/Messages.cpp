@@ -26,7 +26,7 @@ bool InRange(UINT message, UINT first, UINT last)
 
 bool OnUiThread()
 {
-    return std::this_thread::get_id() == Core().uiThread;
+    return Core().IsUiThread();
 }
 
 // What a sender on another thread waits on.
@@ -71,19 +71,6 @@ bool SendAcrossThreads(
     return true;
 }
 
-void DispatchIncomingSends()
-{
-    WindowCore& core = Core();
-    while (std::optional<IncomingSend> send = core.Queue().TakeIncomingSend()) {
-        ++core.incomingSendDepth;
-        core.pendingReplies.push_back(&send->reply);
-        const LRESULT result = core.Send(send->window, send->message, send->wParam, send->lParam);
-        core.pendingReplies.pop_back();
-        --core.incomingSendDepth;
-        send->reply(result);
-    }
-}
-
 std::atomic<DWORD> g_nextThreadId {1};
 
 } // namespace
@@ -115,8 +102,8 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
     const auto finish = [&](const MSG& found) {
         *message = found;
         if (removing) {
-            messageTime = found.time;
-            messagePos = found.pt;
+            m_messageTime = found.time;
+            m_messagePos = found.pt;
         }
         return true;
     };
@@ -166,12 +153,32 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
     return false;
 }
 
+void WindowCore::DispatchIncomingSends()
+{
+    while (std::optional<IncomingSend> send = m_queue.TakeIncomingSend()) {
+        ++m_incomingSendDepth;
+        m_pendingReplies.push_back(&send->reply);
+        const LRESULT result = Send(send->window, send->message, send->wParam, send->lParam);
+        m_pendingReplies.pop_back();
+        --m_incomingSendDepth;
+        send->reply(result);
+    }
+}
+
+bool WindowCore::ReplyToIncomingSend(LRESULT result)
+{
+    if (m_pendingReplies.empty())
+        return false;
+    (*m_pendingReplies.back())(result);
+    return true;
+}
+
 bool WindowCore::WaitForWork(std::optional<std::uint64_t> limit)
 {
     PresentAll();
     if (!m_backend) {
-        if (wouldBlockReport)
-            wouldBlockReport("the message loop has nothing to do and no backend to wait on");
+        if (m_wouldBlockReport)
+            m_wouldBlockReport("the message loop has nothing to do and no backend to wait on");
         return false;
     }
     std::optional<std::uint64_t> deadline = m_timers.NextDue();
@@ -179,8 +186,8 @@ bool WindowCore::WaitForWork(std::optional<std::uint64_t> limit)
         deadline = limit;
     if (m_backend->Wait(deadline))
         return true;
-    if (wouldBlockReport)
-        wouldBlockReport("the message loop would block: nothing is queued, no timer runs and the "
+    if (m_wouldBlockReport)
+        m_wouldBlockReport("the message loop would block: nothing is queued, no timer runs and the "
                          "idle handler queued nothing");
     return false;
 }
@@ -240,21 +247,17 @@ BOOL SendNotifyMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL InSendMessage()
 {
-    return Core().incomingSendDepth > 0 ? TRUE : FALSE;
+    return Core().InIncomingSend() ? TRUE : FALSE;
 }
 
 DWORD InSendMessageEx(LPVOID)
 {
-    return Core().incomingSendDepth > 0 ? ISMEX_SEND : ISMEX_NOSEND;
+    return Core().InIncomingSend() ? ISMEX_SEND : ISMEX_NOSEND;
 }
 
 BOOL ReplyMessage(LRESULT result)
 {
-    WindowCore& core = Core();
-    if (core.pendingReplies.empty())
-        return FALSE;
-    (*core.pendingReplies.back())(result);
-    return TRUE;
+    return Core().ReplyToIncomingSend(result) ? TRUE : FALSE;
 }
 
 LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -372,12 +375,12 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD millisec
 
 LONG GetMessageTime()
 {
-    return LONG(Core().messageTime);
+    return LONG(Core().MessageTime());
 }
 
 DWORD GetMessagePos()
 {
-    const POINT point = Core().messagePos;
+    const POINT point = Core().MessagePos();
     return DWORD(MAKELONG(unsigned(point.x) & 0xFFFF, unsigned(point.y) & 0xFFFF));
 }
 

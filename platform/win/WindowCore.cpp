@@ -66,7 +66,7 @@ WindowCore& WindowCore::Get()
 {
     static WindowCore* core = [] {
         auto* made = new WindowCore;
-        made->uiThread = std::this_thread::get_id(); // the first thread to use windows owns them
+        made->AdoptCurrentThread(); // the first thread to use windows owns them
         return made;
     }();
     return *core;
@@ -106,17 +106,17 @@ void WindowCore::Reset()
     caret.reset();
     lastPress = LastPress {};
     leaveTracking.clear();
-    creationHook = nullptr;
-    messageBoxHandler = nullptr;
-    popupMenuHandler = nullptr;
-    runMessageBoxes = true;
-    messageBoxes.clear();
-    trackedMenus.clear();
-    menuWindow = nullptr;
-    uiThread = std::this_thread::get_id();
-    messageTime = 0;
-    messagePos = POINT {0, 0};
-    wouldBlockReport = nullptr;
+    m_creationHook = nullptr;
+    m_messageBoxHandler = nullptr;
+    m_popupMenuHandler = nullptr;
+    m_runMessageBoxes = true;
+    m_messageBoxes.clear();
+    m_trackedMenus.clear();
+    m_menuWindow = nullptr;
+    m_uiThread = std::this_thread::get_id();
+    m_messageTime = 0;
+    m_messagePos = POINT {0, 0};
+    m_wouldBlockReport = nullptr;
     ResetWindowClasses();
 }
 

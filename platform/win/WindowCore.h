@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // One message as delivered, for order tests.
@@ -179,39 +180,72 @@ public:
     // Waits through the backend for more work, at most until `limit` (a tick count); false when
     // that would block forever.
     bool WaitForWork(std::optional<std::uint64_t> limit = std::nullopt);
-    std::thread::id uiThread;
-    DWORD messageTime = 0;
-    POINT messagePos {0, 0};
-    int incomingSendDepth = 0;
-    std::vector<std::function<void(LRESULT)>*> pendingReplies;
+    // The calling thread owns the windows from now on (the first thread to use them does until
+    // then).
+    void AdoptCurrentThread() { m_uiThread = std::this_thread::get_id(); }
+    bool IsUiThread() const { return std::this_thread::get_id() == m_uiThread; }
+    // The time and pointer position of the message taken last.
+    DWORD MessageTime() const { return m_messageTime; }
+    POINT MessagePos() const { return m_messagePos; }
+    // Delivers the sends of other threads and processes queued for the loop, each answered with
+    // its window's result (or earlier, through ReplyToIncomingSend).
+    void DispatchIncomingSends();
+    // Whether a message of another thread or process is being handled now.
+    bool InIncomingSend() const { return m_incomingSendDepth > 0; }
+    // Answers the innermost incoming send at once; false when none is being handled.
+    bool ReplyToIncomingSend(LRESULT result);
 
     // Called once, for the next window created, before its first message (the MFC subset
-    // attaches its object there, so even WM_NCCREATE reaches it).
-    std::function<void(HWND)> creationHook;
+    // attaches its object there, so even WM_NCCREATE reaches it); null removes it.
+    void SetCreationHook(std::function<void(HWND)> hook) { m_creationHook = std::move(hook); }
+    // Takes the creation hook for the window being created (empty when none is set).
+    std::function<void(HWND)> TakeCreationHook() { return std::exchange(m_creationHook, nullptr); }
 
     // The shell services plug in here (registered once at start-up, kept by Reset): raw events
     // of the clipboard, drags and the tray, and for the mouse hook every pointer move and button
     // press or release (WM_MOUSEMOVE, WM_LBUTTONDOWN ...) with the window it goes to (null
     // outside our windows), before that window gets it.
-    std::function<void(const RawInput&)> shellInput;
-    std::function<void(UINT, POINT, HWND)> pointerObserver;
+    void SetShellInput(std::function<void(const RawInput&)> receiver)
+    {
+        m_shellInput = std::move(receiver);
+    }
+    void SetPointerObserver(std::function<void(UINT, POINT, HWND)> observer)
+    {
+        m_pointerObserver = std::move(observer);
+    }
     // The window-event hook's: every window that moved or changed size, once the change is done.
-    std::function<void(HWND)> locationObserver;
+    void SetLocationObserver(std::function<void(HWND)> observer)
+    {
+        m_locationObserver = std::move(observer);
+    }
 
     // ---- Message boxes and menus ----
+    using MessageBoxHandler
+        = std::function<int(HWND, const std::u16string&, const std::u16string&, UINT)>;
+    using PopupMenuHandler = std::function<UINT_PTR(const std::vector<MenuItem>&, UINT, POINT)>;
     // A test's stand-in: answers at once instead of running the box or the menu.
-    std::function<int(HWND, const std::u16string&, const std::u16string&, UINT)> messageBoxHandler;
-    std::function<UINT_PTR(const std::vector<MenuItem>&, UINT, POINT)> popupMenuHandler;
+    void SetMessageBoxHandler(MessageBoxHandler handler) { m_messageBoxHandler = std::move(handler); }
+    void SetPopupMenuHandler(PopupMenuHandler handler) { m_popupMenuHandler = std::move(handler); }
+    const MessageBoxHandler& MessageBoxStandIn() const { return m_messageBoxHandler; }
+    const PopupMenuHandler& PopupMenuStandIn() const { return m_popupMenuHandler; }
     // False: a box without a handler is recorded and answers what Enter would choose.
-    bool runMessageBoxes = true;
-    std::vector<MessageBoxRecord> messageBoxes;
-    std::vector<TrackedMenuRecord> trackedMenus;
-    // The window of the menu that tracks now: key input goes to it.
-    HWND menuWindow = nullptr;
+    void SetRunMessageBoxes(bool run) { m_runMessageBoxes = run; }
+    bool RunsMessageBoxes() const { return m_runMessageBoxes; }
+    // Every box and menu shown or answered, in order.
+    void RecordMessageBox(MessageBoxRecord box) { m_messageBoxes.push_back(std::move(box)); }
+    void RecordTrackedMenu(TrackedMenuRecord menu) { m_trackedMenus.push_back(std::move(menu)); }
+    const std::vector<MessageBoxRecord>& MessageBoxes() const { return m_messageBoxes; }
+    const std::vector<TrackedMenuRecord>& TrackedMenus() const { return m_trackedMenus; }
+    // The window of the menu that tracks now (key input goes to it); null ends the tracking.
+    void SetTrackingMenu(HWND window) { m_menuWindow = window; }
+    HWND TrackingMenu() const { return m_menuWindow; }
 
     // ---- Loops ----
     // Told when a loop would wait forever (the headless backend reports it to the test).
-    std::function<void(const char*)> wouldBlockReport;
+    void SetWouldBlockReport(std::function<void(const char*)> report)
+    {
+        m_wouldBlockReport = std::move(report);
+    }
 
 private:
     struct Slot {
@@ -232,6 +266,23 @@ private:
     bool m_logging = false;
     std::vector<LoggedMessage> m_log;
     std::vector<std::pair<HDC, HWND>> m_dcs;
+
+    std::thread::id m_uiThread;
+    DWORD m_messageTime = 0;
+    POINT m_messagePos {0, 0};
+    int m_incomingSendDepth = 0;
+    std::vector<std::function<void(LRESULT)>*> m_pendingReplies;
+    std::function<void(HWND)> m_creationHook;
+    std::function<void(const RawInput&)> m_shellInput;
+    std::function<void(UINT, POINT, HWND)> m_pointerObserver;
+    std::function<void(HWND)> m_locationObserver;
+    MessageBoxHandler m_messageBoxHandler;
+    PopupMenuHandler m_popupMenuHandler;
+    bool m_runMessageBoxes = true;
+    std::vector<MessageBoxRecord> m_messageBoxes;
+    std::vector<TrackedMenuRecord> m_trackedMenus;
+    HWND m_menuWindow = nullptr;
+    std::function<void(const char*)> m_wouldBlockReport;
 };
 
 // A handle standing for a window of another program, and the test for one.

@@ -140,8 +140,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         core.NormaliseTopLevelOrder();
     }
 
-    if (core.creationHook)
-        std::exchange(core.creationHook, nullptr)(handle);
+    if (const std::function<void(HWND)> hook = core.TakeCreationHook())
+        hook(handle);
 
     CREATESTRUCTW create {parameter, instance, menu, parent, std::max(0, height),
         std::max(0, width), y, x, LONG(style), windowName, className, exStyle};

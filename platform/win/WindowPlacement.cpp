@@ -188,8 +188,8 @@ bool WindowCore::SetPosition(
             PassFocusAndActivation(live);
     }
     RecomputeMouseLeave();
-    if ((moved || resized) && locationObserver && Peek(handle))
-        locationObserver(handle);
+    if ((moved || resized) && m_locationObserver && Peek(handle))
+        m_locationObserver(handle);
     return true;
 }
 
