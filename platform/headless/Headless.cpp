@@ -485,7 +485,7 @@ std::vector<HWND> TopLevelsInZOrder()
 
 std::optional<CaretRecord> Caret()
 {
-    return Core().caret;
+    return Core().Caret();
 }
 
 const HeadlessHost* HostOf(HWND topLevel)
@@ -499,8 +499,7 @@ const HeadlessHost* HostOf(HWND topLevel)
 
 void StartMessageLog()
 {
-    Core().LogEntries().clear();
-    Core().SetLogging(true);
+    Core().StartMessageLog();
 }
 
 std::vector<LoggedMessage> MessageLog(const std::function<bool(const LoggedMessage&)>& keep)

@@ -42,8 +42,7 @@ const bool kResetRegistered = [] {
 
 void ApplyWaitCursor()
 {
-    WindowCore& core = WindowCore::Get();
-    SetCursor(core.cursor);
+    SetCursor(WindowCore::Get().CurrentCursor());
 }
 
 } // namespace
@@ -449,15 +448,13 @@ HICON CWnd::SetIcon(HICON icon, BOOL big)
 
 void CWnd::BeginWaitCursor()
 {
-    ++WindowCore::Get().waitCursorCount;
+    WindowCore::Get().BeginWaitCursor();
     ApplyWaitCursor();
 }
 
 void CWnd::EndWaitCursor()
 {
-    WindowCore& core = WindowCore::Get();
-    if (core.waitCursorCount > 0)
-        --core.waitCursorCount;
+    WindowCore::Get().EndWaitCursor();
     ApplyWaitCursor();
 }
 

@@ -118,7 +118,7 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
 
         if (m_queue.QuitRequested() && !m_queue.HasPosted() && InRange(WM_QUIT, first, last)) {
             MSG quit {
-                nullptr, WM_QUIT, WPARAM(m_queue.QuitCode()), 0, GetTickCount(), cursorPos, 0};
+                nullptr, WM_QUIT, WPARAM(m_queue.QuitCode()), 0, GetTickCount(), m_cursorPos, 0};
             if (removing)
                 m_queue.ClearQuit();
             return finish(quit);
@@ -138,7 +138,7 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
 
     if (InRange(WM_PAINT, first, last)) {
         if (Window* paint = FirstWindowToPaint(window))
-            return finish(MSG {paint->handle, WM_PAINT, 0, 0, GetTickCount(), cursorPos, 0});
+            return finish(MSG {paint->handle, WM_PAINT, 0, 0, GetTickCount(), m_cursorPos, 0});
     }
 
     if (InRange(WM_TIMER, first, last)) {
@@ -147,7 +147,7 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
             if (removing)
                 m_timers.Reschedule(timer->window, timer->id, now);
             return finish(MSG {timer->window, WM_TIMER, timer->id,
-                reinterpret_cast<LPARAM>(timer->procedure), DWORD(now), cursorPos, 0});
+                reinterpret_cast<LPARAM>(timer->procedure), DWORD(now), m_cursorPos, 0});
         }
     }
     return false;
@@ -290,14 +290,14 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         for (const Window* top : core.TopLevels())
             core.Queue().Post(
-                MSG {top->handle, message, wParam, lParam, GetTickCount(), core.cursorPos, 0});
+                MSG {top->handle, message, wParam, lParam, GetTickCount(), core.PointerPos(), 0});
         return TRUE;
     }
     // From another thread the table cannot be read safely: a stale handle is dropped when the
     // message is dispatched instead, and the pointer position is left out.
     if (window && onUiThread && !core.Find(window))
         return FALSE;
-    const POINT point = onUiThread ? core.cursorPos : POINT {0, 0};
+    const POINT point = onUiThread ? core.PointerPos() : POINT {0, 0};
     core.Queue().Post(MSG {window, message, wParam, lParam, GetTickCount(), point, 0});
     if (!onUiThread && core.Backend())
         core.Backend()->Wake();
@@ -312,7 +312,7 @@ BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
         return FALSE;
     }
     WindowCore& core = Core();
-    const POINT point = OnUiThread() ? core.cursorPos : POINT {0, 0};
+    const POINT point = OnUiThread() ? core.PointerPos() : POINT {0, 0};
     core.Queue().Post(MSG {nullptr, message, wParam, lParam, GetTickCount(), point, 0});
     if (!OnUiThread() && core.Backend())
         core.Backend()->Wake();

@@ -326,12 +326,12 @@ UINT_PTR Track(const Menu& menu, UINT flags, POINT point, HWND owner)
         core.Backend()->GrabKeyboard(host);
     core.SetTrackingMenu(window);
 
-    const bool appWasActive = core.appActive;
+    const bool appWasActive = core.IsAppActive();
     bool quit = false;
     int quitCode = 0;
     MSG message;
     while (!state.done && IsWindow(window)) {
-        if (core.capture != window || (appWasActive && !core.appActive))
+        if (core.CaptureHandle() != window || (appWasActive && !core.IsAppActive()))
             break; // WM_CANCELMODE, a lost capture or the application's deactivation
         if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (!core.WaitForWork())
@@ -349,7 +349,7 @@ UINT_PTR Track(const Menu& menu, UINT flags, POINT point, HWND owner)
     core.SetTrackingMenu(nullptr);
     if (core.Backend())
         core.Backend()->UngrabKeyboard();
-    if (core.capture == window)
+    if (core.CaptureHandle() == window)
         ReleaseCapture();
     if (IsWindow(window)) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
