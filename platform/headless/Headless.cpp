@@ -89,12 +89,12 @@ void Reset(const Config& config)
     Current().backend.Clear();
     Current().wouldBlock.clear();
     SetDoubleClickTime(config.doubleClickTime);
-    core.uiThread = std::this_thread::get_id();
-    core.wouldBlockReport = [](const char* what) {
+    core.AdoptCurrentThread();
+    core.SetWouldBlockReport([](const char* what) {
         std::fprintf(stderr, "headless: %s\n", what);
         Current().wouldBlock.emplace_back(what);
-    };
-    core.runMessageBoxes = false;
+    });
+    core.SetRunMessageBoxes(false);
     ResetDialogs();
     ClockSetVirtual(config.clockStartUnixMilliseconds, config.clockStartTick);
     RECT bounds {0, 0, 0, 0};
@@ -447,12 +447,12 @@ bool SavePng(const Surface& image, const std::string& nativePath)
 void SetMessageBoxHandler(
     std::function<int(HWND, const std::u16string&, const std::u16string&, UINT)> handler)
 {
-    Core().messageBoxHandler = std::move(handler);
+    Core().SetMessageBoxHandler(std::move(handler));
 }
 
 void SetPopupMenuHandler(std::function<UINT_PTR(const std::vector<MenuItem>&, UINT, POINT)> handler)
 {
-    Core().popupMenuHandler = std::move(handler);
+    Core().SetPopupMenuHandler(std::move(handler));
 }
 
 void SetTrayHost(bool present)
@@ -462,17 +462,17 @@ void SetTrayHost(bool present)
 
 void RunMessageBoxes(bool run)
 {
-    Core().runMessageBoxes = run;
+    Core().SetRunMessageBoxes(run);
 }
 
 const std::vector<MessageBoxRecord>& MessageBoxes()
 {
-    return Core().messageBoxes;
+    return Core().MessageBoxes();
 }
 
 const std::vector<TrackedMenuRecord>& TrackedMenus()
 {
-    return Core().trackedMenus;
+    return Core().TrackedMenus();
 }
 
 std::vector<HWND> TopLevelsInZOrder()
@@ -485,7 +485,7 @@ std::vector<HWND> TopLevelsInZOrder()
 
 std::optional<CaretRecord> Caret()
 {
-    return Core().caret;
+    return Core().Caret();
 }
 
 const HeadlessHost* HostOf(HWND topLevel)
@@ -499,8 +499,7 @@ const HeadlessHost* HostOf(HWND topLevel)
 
 void StartMessageLog()
 {
-    Core().LogEntries().clear();
-    Core().SetLogging(true);
+    Core().StartMessageLog();
 }
 
 std::vector<LoggedMessage> MessageLog(const std::function<bool(const LoggedMessage&)>& keep)

@@ -123,15 +123,7 @@ std::vector<std::string> SplitTabs(const std::string& line)
 // processes sending to each other never deadlock.
 void DispatchIncomingSendsOnly()
 {
-    WindowCore& core = WindowCore::Get();
-    while (std::optional<IncomingSend> send = core.Queue().TakeIncomingSend()) {
-        ++core.incomingSendDepth;
-        core.pendingReplies.push_back(&send->reply);
-        const LRESULT result = core.Send(send->window, send->message, send->wParam, send->lParam);
-        core.pendingReplies.pop_back();
-        --core.incomingSendDepth;
-        send->reply(result);
-    }
+    WindowCore::Get().DispatchIncomingSends();
 }
 
 } // namespace

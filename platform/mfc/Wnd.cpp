@@ -42,8 +42,7 @@ const bool kResetRegistered = [] {
 
 void ApplyWaitCursor()
 {
-    WindowCore& core = WindowCore::Get();
-    SetCursor(core.cursor);
+    SetCursor(WindowCore::Get().CurrentCursor());
 }
 
 } // namespace
@@ -110,16 +109,16 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         windowName, className, exStyle};
     if (!PreCreateWindow(create))
         return FALSE;
-    WindowCore::Get().creationHook = [this](HWND window) {
+    WindowCore::Get().SetCreationHook([this](HWND window) {
         m_hWnd = window;
         Maps().permanent[window] = this;
         m_pfnSuper = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
-    };
+    });
     const HWND window = CreateWindowExW(create.dwExStyle, create.lpszClass, create.lpszName,
         DWORD(create.style), create.x, create.y, create.cx, create.cy, create.hwndParent,
         create.hMenu, create.hInstance, create.lpCreateParams);
-    WindowCore::Get().creationHook = nullptr;
+    WindowCore::Get().SetCreationHook(nullptr);
     return window ? TRUE : FALSE;
 }
 
@@ -449,15 +448,13 @@ HICON CWnd::SetIcon(HICON icon, BOOL big)
 
 void CWnd::BeginWaitCursor()
 {
-    ++WindowCore::Get().waitCursorCount;
+    WindowCore::Get().BeginWaitCursor();
     ApplyWaitCursor();
 }
 
 void CWnd::EndWaitCursor()
 {
-    WindowCore& core = WindowCore::Get();
-    if (core.waitCursorCount > 0)
-        --core.waitCursorCount;
+    WindowCore::Get().EndWaitCursor();
     ApplyWaitCursor();
 }
 

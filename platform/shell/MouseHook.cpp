@@ -32,7 +32,7 @@ void CallHooks(UINT message, POINT point, HWND under)
 void Watch(bool on)
 {
     WindowCore& core = WindowCore::Get();
-    core.pointerObserver = on ? &CallHooks : nullptr;
+    core.SetPointerObserver(on ? &CallHooks : nullptr);
     if (core.Backend())
         core.Backend()->WatchPointer(on);
 }

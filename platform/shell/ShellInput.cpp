@@ -26,7 +26,7 @@ void DeliverShellInput(const RawInput& event)
 }
 
 const bool kRegistered = [] {
-    WindowCore::Get().shellInput = &DeliverShellInput;
+    WindowCore::Get().SetShellInput(&DeliverShellInput);
     return true;
 }();
 

@@ -29,7 +29,7 @@ void CallHooks(HWND window)
 
 void Watch(bool on)
 {
-    WindowCore::Get().locationObserver = on ? &CallHooks : nullptr;
+    WindowCore::Get().SetLocationObserver(on ? &CallHooks : nullptr);
 }
 
 Hooks& Installed()

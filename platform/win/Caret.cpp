@@ -16,30 +16,40 @@ void PublishSpot(WindowCore& core, HWND previousOwner)
     if (!backend)
         return;
     if (Window* previous = core.Peek(previousOwner);
-        previous && (!core.caret || core.caret->window != previousOwner)) {
+        previous && (!core.Caret() || core.Caret()->window != previousOwner)) {
         if (const Window* top = core.TopLevelOf(previous); top && top->host)
             backend->SetInputSpot(top->host, std::nullopt);
     }
-    if (!core.caret)
+    const std::optional<CaretRecord>& caret = core.Caret();
+    if (!caret)
         return;
-    Window* window = core.Peek(core.caret->window);
+    Window* window = core.Peek(caret->window);
     const Window* top = window ? core.TopLevelOf(window) : nullptr;
     if (!top || !top->host)
         return;
     const POINT origin = core.SurfaceOrigin(window);
     backend->SetInputSpot(
-        top->host, POINT {origin.x + core.caret->rect.left, origin.y + core.caret->rect.bottom});
+        top->host, POINT {origin.x + caret->rect.left, origin.y + caret->rect.bottom});
 }
 
 } // namespace
+
+bool WindowCore::MoveCaret(POINT point)
+{
+    if (!m_caret)
+        return false;
+    RECT& rect = m_caret->rect;
+    OffsetRect(&rect, point.x - rect.left, point.y - rect.top);
+    return true;
+}
 
 BOOL CreateCaret(HWND window, HBITMAP, int width, int height)
 {
     WindowCore& core = WindowCore::Get();
     if (!core.Find(window))
         return FALSE;
-    const HWND previousOwner = core.caret ? core.caret->window : nullptr;
-    core.caret = CaretRecord {window, RECT {0, 0, std::max(width, 0), std::max(height, 0)}};
+    const HWND previousOwner = core.Caret() ? core.Caret()->window : nullptr;
+    core.SetCaret(CaretRecord {window, RECT {0, 0, std::max(width, 0), std::max(height, 0)}});
     PublishSpot(core, previousOwner);
     return TRUE;
 }
@@ -47,32 +57,30 @@ BOOL CreateCaret(HWND window, HBITMAP, int width, int height)
 BOOL SetCaretPos(int x, int y)
 {
     WindowCore& core = WindowCore::Get();
-    if (!core.caret) {
+    if (!core.MoveCaret(POINT {x, y})) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    RECT& rect = core.caret->rect;
-    OffsetRect(&rect, x - rect.left, y - rect.top);
-    PublishSpot(core, core.caret->window);
+    PublishSpot(core, core.Caret()->window);
     return TRUE;
 }
 
 BOOL GetCaretPos(POINT* point)
 {
     const WindowCore& core = WindowCore::Get();
-    if (!point || !core.caret)
+    if (!point || !core.Caret())
         return FALSE;
-    *point = POINT {core.caret->rect.left, core.caret->rect.top};
+    *point = POINT {core.Caret()->rect.left, core.Caret()->rect.top};
     return TRUE;
 }
 
 BOOL DestroyCaret()
 {
     WindowCore& core = WindowCore::Get();
-    if (!core.caret)
+    if (!core.Caret())
         return FALSE;
-    const HWND owner = core.caret->window;
-    core.caret.reset();
+    const HWND owner = core.Caret()->window;
+    core.RemoveCaret();
     PublishSpot(core, owner);
     return TRUE;
 }

@@ -73,12 +73,12 @@ void RunSizeMoveLoop(HWND window, WPARAM edge)
     if (!found)
         return;
     const RECT start = found->rect;
-    const POINT origin = core.cursorPos;
+    const POINT origin = core.PointerPos();
     SetCapture(window);
     core.Send(window, WM_ENTERSIZEMOVE, 0, 0);
     const MINMAXINFO limits = QueryMinMaxInfo(window);
     for (;;) {
-        if (!core.Peek(window) || core.capture != window)
+        if (!core.Peek(window) || core.CaptureHandle() != window)
             break; // WM_CANCELMODE or another window took the capture
         MSG message;
         if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -118,7 +118,7 @@ void RunSizeMoveLoop(HWND window, WPARAM edge)
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    if (core.capture == window)
+    if (core.CaptureHandle() == window)
         ReleaseCapture();
     core.Send(window, WM_EXITSIZEMOVE, 0, 0);
 }
@@ -272,7 +272,7 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         window->redrawDisabled = wParam == FALSE;
         return 0;
     case WM_CANCELMODE:
-        if (core.capture == handle)
+        if (core.CaptureHandle() == handle)
             ReleaseCapture();
         return 0;
     default:

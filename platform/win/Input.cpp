@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -25,7 +24,7 @@ constexpr BYTE kToggled = 0x01;
 
 bool IsDown(UINT vk)
 {
-    return (Core().keyState[vk & 0xFF] & kDown) != 0;
+    return (Core().KeyState(vk) & kDown) != 0;
 }
 
 WPARAM MouseKeys()
@@ -61,9 +60,8 @@ void PushInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT po
 constexpr UINT kButtonDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
 constexpr UINT kButtonKey[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
 
-bool IsDoubleClick(int button, HWND target, POINT point, DWORD time)
+bool IsDoubleClick(const LastPress& last, int button, HWND target, POINT point, DWORD time)
 {
-    const LastPress& last = Core().lastPress;
     return last.button == button && last.window == target && !last.wasDouble
         && time - last.time <= GetDoubleClickTime()
         && std::abs(point.x - last.point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2
@@ -73,7 +71,7 @@ bool IsDoubleClick(int button, HWND target, POINT point, DWORD time)
 void RouteMouse(UINT message, POINT screen, int button, bool isPress)
 {
     WindowCore& core = Core();
-    Window* target = core.Peek(core.capture);
+    Window* target = core.Peek(core.CaptureHandle());
     const bool captured = target != nullptr;
     if (!captured) {
         target = core.HitTest(screen);
@@ -87,7 +85,7 @@ void RouteMouse(UINT message, POINT screen, int button, bool isPress)
     if (!captured) {
         if (isPress) {
             Window* top = core.TopLevelOf(target);
-            if (top->handle != core.active && (top->exStyle & WS_EX_NOACTIVATE) == 0) {
+            if (top->handle != core.ActiveHandle() && (top->exStyle & WS_EX_NOACTIVATE) == 0) {
                 const HWND topHandle = top->handle;
                 const LRESULT answer = core.Send(handle, WM_MOUSEACTIVATE,
                     reinterpret_cast<WPARAM>(topHandle), MAKELPARAM(HTCLIENT, message));
@@ -109,12 +107,8 @@ void RouteMouse(UINT message, POINT screen, int button, bool isPress)
     const DWORD now = GetTickCount();
     if (isPress) {
         const bool wantsDouble = (target->windowClass->style & CS_DBLCLKS) != 0;
-        if (wantsDouble && IsDoubleClick(button, handle, screen, now)) {
+        if (core.RecordPress(button, handle, screen, now, wantsDouble))
             message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
-            core.lastPress.wasDouble = true;
-        } else {
-            core.lastPress = LastPress {button, now, screen, handle, false};
-        }
     }
     const POINT origin = core.ScreenOrigin(target);
     PushInput(handle, message, MouseKeys(),
@@ -141,14 +135,7 @@ UINT SideOf(UINT vk, UINT scanCode, bool extended)
 
 void SetKey(UINT vk, bool down)
 {
-    BYTE& state = Core().keyState[vk & 0xFF];
-    if (down) {
-        if ((state & kDown) == 0)
-            state ^= kToggled;
-        state |= kDown;
-    } else {
-        state &= BYTE(~kDown);
-    }
+    Core().SetKeyDown(vk, down);
 }
 
 // Updates the key table for one key event and answers whether the key was down before.
@@ -217,25 +204,25 @@ void RouteKey(const RawInput& event)
         DWORD(1 | ((scanCode & 0xFF) << 16) | (event.extended ? 1u << 24 : 0) | (alt ? 1u << 29 : 0)
             | (event.down ? (wasDown ? 1u << 30 : 0) : 1u << 30) | (event.down ? 0 : 1u << 31)));
     // While a menu tracks, the keys are the menu's whatever window has the focus.
-    Window* target = core.Peek(core.menuWindow);
+    Window* target = core.Peek(core.TrackingMenu());
     if (!target)
-        target = core.Peek(core.focus);
+        target = core.Peek(core.FocusHandle());
     if (!target)
-        target = core.Peek(core.active);
+        target = core.Peek(core.ActiveHandle());
     if (!target || target->IsDisabledFlag())
         return;
     std::u16string characters;
     if (event.down)
         characters = event.inputMethod ? event.characters : CharactersFor(vk, event.characters);
-    PushInput(target->handle, message, vk, lParam, core.cursorPos, std::move(characters));
+    PushInput(target->handle, message, vk, lParam, core.PointerPos(), std::move(characters));
 }
 
 void RouteWheel(const RawInput& event)
 {
     WindowCore& core = Core();
-    Window* target = core.Peek(core.focus);
+    Window* target = core.Peek(core.FocusHandle());
     if (!target)
-        target = core.Peek(core.active);
+        target = core.Peek(core.ActiveHandle());
     if (!target || target->IsDisabledFlag())
         return;
     PushInput(target->handle, WM_MOUSEWHEEL,
@@ -251,23 +238,6 @@ Window* TopLevelOfHost(HostId host)
             return top;
     }
     return nullptr;
-}
-
-void DeactivateApp()
-{
-    WindowCore& core = Core();
-    if (core.active)
-        core.Activate(nullptr, WA_INACTIVE);
-    if (core.focus)
-        SetFocus(nullptr);
-    if (!core.appActive)
-        return;
-    core.appActive = false;
-    std::vector<HWND> tops;
-    for (const Window* top : core.TopLevels())
-        tops.push_back(top->handle);
-    for (const HWND top : tops)
-        core.Send(top, WM_ACTIVATEAPP, FALSE, LPARAM(GetCurrentThreadId()));
 }
 
 } // namespace
@@ -286,24 +256,24 @@ bool WindowCore::ConvertRawInput()
             event = std::move(raw.front());
             raw.pop_front();
         }
-        cursorPos = event.point;
-        if (pointerObserver) {
+        m_cursorPos = event.point;
+        if (m_pointerObserver) {
             const Window* under = HitTest(event.point);
-            pointerObserver(WM_MOUSEMOVE, event.point, under ? under->handle : nullptr);
+            m_pointerObserver(WM_MOUSEMOVE, event.point, under ? under->handle : nullptr);
         }
         RouteMouse(WM_MOUSEMOVE, event.point, -1, false);
         break;
     case RawInputKind::Button: {
         if (event.button < 0 || event.button > 2)
             break;
-        cursorPos = event.point;
-        SetKey(kButtonKey[event.button], event.down);
+        m_cursorPos = event.point;
+        SetKeyDown(kButtonKey[event.button], event.down);
         const UINT message = kButtonDown[event.button] + (event.down ? 0 : 1);
-        if (pointerObserver) {
-            const Window* target = Peek(capture);
+        if (m_pointerObserver) {
+            const Window* target = Peek(m_capture);
             if (!target)
                 target = HitTest(event.point);
-            pointerObserver(message, event.point, target ? target->handle : nullptr);
+            m_pointerObserver(message, event.point, target ? target->handle : nullptr);
         }
         RouteMouse(message, event.point, event.button, event.down);
         break;
@@ -318,7 +288,7 @@ bool WindowCore::ConvertRawInput()
         if (event.active) {
             Window* top = TopLevelOfHost(event.host);
             if (!top)
-                top = Peek(active);
+                top = Peek(m_active);
             if (top)
                 Activate(top->handle, WA_ACTIVE);
         } else {
@@ -334,15 +304,15 @@ bool WindowCore::ConvertRawInput()
         break;
     case RawInputKind::CloseRequest:
         if (Window* top = TopLevelOfHost(event.host))
-            PushInput(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0, cursorPos);
+            PushInput(top->handle, WM_SYSCOMMAND, SC_CLOSE, 0, m_cursorPos);
         break;
     case RawInputKind::ClipboardChanged:
     case RawInputKind::DragOver:
     case RawInputKind::DragLeave:
     case RawInputKind::Drop:
     case RawInputKind::TrayEvent:
-        if (shellInput)
-            shellInput(event);
+        if (m_shellInput)
+            m_shellInput(event);
         break;
     case RawInputKind::Expose:
         if (Window* top = TopLevelOfHost(event.host)) {
@@ -356,30 +326,46 @@ bool WindowCore::ConvertRawInput()
 
 // ---- Activation and focus ---------------------------------------------------------------------
 
+void WindowCore::DeactivateApp()
+{
+    if (m_active)
+        Activate(nullptr, WA_INACTIVE);
+    if (m_focus)
+        MoveFocus(nullptr);
+    if (!m_appActive)
+        return;
+    m_appActive = false;
+    std::vector<HWND> tops;
+    for (const Window* top : m_topLevels)
+        tops.push_back(top->handle);
+    for (const HWND top : tops)
+        Send(top, WM_ACTIVATEAPP, FALSE, LPARAM(GetCurrentThreadId()));
+}
+
 void WindowCore::Activate(HWND topLevel, WPARAM how)
 {
-    if (topLevel == active)
+    if (topLevel == m_active)
         return;
     if (topLevel) {
         Window* window = Find(topLevel);
         if (!window || window->IsChild())
             return;
     }
-    const HWND previous = active;
+    const HWND previous = m_active;
     if (Window* old = Peek(previous)) {
         Send(previous, WM_ACTIVATE, MAKEWPARAM(unsigned(WA_INACTIVE), old->minimized ? 1 : 0),
             reinterpret_cast<LPARAM>(topLevel));
     }
     if (topLevel && !Peek(topLevel))
         return;
-    active = topLevel;
+    m_active = topLevel;
     if (!topLevel) {
-        if (Window* focused = Peek(focus); focused && TopLevelOf(focused)->handle == previous)
+        if (Window* focused = Peek(m_focus); focused && TopLevelOf(focused)->handle == previous)
             SetFocus(nullptr);
         return;
     }
-    if (!appActive) {
-        appActive = true;
+    if (!m_appActive) {
+        m_appActive = true;
         std::vector<HWND> tops;
         for (const Window* top : m_topLevels)
             tops.push_back(top->handle);
@@ -387,7 +373,7 @@ void WindowCore::Activate(HWND topLevel, WPARAM how)
             Send(top, WM_ACTIVATEAPP, TRUE, LPARAM(GetCurrentThreadId()));
     }
     Window* window = Peek(topLevel);
-    if (!window || active != topLevel)
+    if (!window || m_active != topLevel)
         return;
     // Activation raises the window within its band.
     std::erase(m_topLevels, window);
@@ -396,15 +382,15 @@ void WindowCore::Activate(HWND topLevel, WPARAM how)
     Send(topLevel, WM_ACTIVATE, MAKEWPARAM(unsigned(how), window->minimized ? 1 : 0),
         reinterpret_cast<LPARAM>(previous));
     // Keys must not keep going to a window of the top-level that lost the activation.
-    if (Window* focused = Peek(focus);
-        focused && active == topLevel && TopLevelOf(focused)->handle != topLevel)
+    if (Window* focused = Peek(m_focus);
+        focused && m_active == topLevel && TopLevelOf(focused)->handle != topLevel)
         SetFocus(nullptr);
 }
 
 void WindowCore::PassFocusAndActivation(Window* window)
 {
     const HWND handle = window->handle;
-    if (Window* focused = Peek(focus);
+    if (Window* focused = Peek(m_focus);
         focused && (focused == window || IsDescendant(window, focused))) {
         Window* target = window->IsChild() ? window->parent : nullptr;
         while (target && !(IsVisible(target) && !target->IsDisabledFlag()))
@@ -414,7 +400,7 @@ void WindowCore::PassFocusAndActivation(Window* window)
         SetFocus(target ? target->handle : nullptr);
     }
     window = Peek(handle);
-    if (!window || active != handle)
+    if (!window || m_active != handle)
         return;
     Window* next = nullptr;
     const auto canActivate = [&](const Window* candidate) {
@@ -437,58 +423,72 @@ void WindowCore::PassFocusAndActivation(Window* window)
 
 void WindowCore::RecomputeMouseLeave()
 {
-    if (leaveTracking.empty())
+    if (m_leaveTracking.empty())
         return;
-    const Window* under = HitTest(cursorPos);
-    const std::vector<HWND> tracking = leaveTracking;
+    const Window* under = HitTest(m_cursorPos);
+    const std::vector<HWND> tracking = m_leaveTracking;
     for (const HWND handle : tracking) {
         Window* window = Peek(handle);
         if (window && window == under)
             continue;
-        std::erase(leaveTracking, handle);
+        std::erase(m_leaveTracking, handle);
         if (window)
-            m_queue.Post(MSG {handle, WM_MOUSELEAVE, 0, 0, GetTickCount(), cursorPos, 0});
+            m_queue.Post(MSG {handle, WM_MOUSELEAVE, 0, 0, GetTickCount(), m_cursorPos, 0});
     }
 }
 
-HWND SetFocus(HWND handle)
+bool WindowCore::RecordPress(int button, HWND window, POINT screen, DWORD time, bool wantsDouble)
 {
-    WindowCore& core = Core();
-    const HWND previous = core.focus;
+    if (wantsDouble && IsDoubleClick(m_lastPress, button, window, screen, time)) {
+        m_lastPress.wasDouble = true;
+        return true;
+    }
+    m_lastPress = LastPress {button, time, screen, window, false};
+    return false;
+}
+
+HWND WindowCore::MoveFocus(HWND handle)
+{
+    const HWND previous = m_focus;
     if (handle) {
-        Window* window = core.Find(handle);
+        Window* window = Find(handle);
         if (!window)
             return nullptr;
         if (window->IsDisabledFlag())
             return nullptr;
-        Window* top = core.TopLevelOf(window);
-        if (top->handle != core.active) {
-            core.Activate(top->handle, WA_ACTIVE);
-            if (!core.Peek(handle) || core.active != top->handle)
+        Window* top = TopLevelOf(window);
+        if (top->handle != m_active) {
+            Activate(top->handle, WA_ACTIVE);
+            if (!Peek(handle) || m_active != top->handle)
                 return nullptr;
         }
     }
-    const HWND old = core.focus;
+    const HWND old = m_focus;
     if (old == handle)
         return previous;
-    if (core.Peek(old))
-        core.Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
-    if (handle && !core.Peek(handle))
+    if (Peek(old))
+        Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
+    if (handle && !Peek(handle))
         return previous;
-    core.focus = handle;
+    m_focus = handle;
     if (handle)
-        core.Send(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+        Send(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return previous;
+}
+
+HWND SetFocus(HWND handle)
+{
+    return Core().MoveFocus(handle);
 }
 
 HWND GetFocus()
 {
-    return Core().Peek(Core().focus) ? Core().focus : nullptr;
+    return Core().Peek(Core().FocusHandle()) ? Core().FocusHandle() : nullptr;
 }
 
 HWND GetActiveWindow()
 {
-    return Core().Peek(Core().active) ? Core().active : nullptr;
+    return Core().Peek(Core().ActiveHandle()) ? Core().ActiveHandle() : nullptr;
 }
 
 HWND SetActiveWindow(HWND handle)
@@ -497,7 +497,7 @@ HWND SetActiveWindow(HWND handle)
     Window* window = core.Find(handle);
     if (!window || window->IsChild())
         return nullptr;
-    const HWND previous = core.active;
+    const HWND previous = core.ActiveHandle();
     core.Activate(handle, WA_ACTIVE);
     return previous;
 }
@@ -519,43 +519,51 @@ BOOL SetForegroundWindow(HWND handle)
 
 HWND GetForegroundWindow()
 {
-    return Core().appActive ? GetActiveWindow() : nullptr;
+    return Core().IsAppActive() ? GetActiveWindow() : nullptr;
+}
+
+HWND WindowCore::TakeCapture(HWND handle)
+{
+    Window* window = Find(handle);
+    if (!window)
+        return nullptr;
+    const HWND previous = m_capture;
+    if (previous == handle)
+        return previous;
+    m_capture = handle;
+    if (m_backend)
+        m_backend->GrabPointer(TopLevelOf(window)->host);
+    if (Peek(previous))
+        Send(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
+    return Peek(previous) ? previous : nullptr;
+}
+
+void WindowCore::EndCapture()
+{
+    const HWND previous = m_capture;
+    if (!previous)
+        return;
+    m_capture = nullptr;
+    if (m_backend)
+        m_backend->UngrabPointer();
+    if (Peek(previous))
+        Send(previous, WM_CAPTURECHANGED, 0, 0);
 }
 
 HWND SetCapture(HWND handle)
 {
-    WindowCore& core = Core();
-    Window* window = core.Find(handle);
-    if (!window)
-        return nullptr;
-    const HWND previous = core.capture;
-    if (previous == handle)
-        return previous;
-    core.capture = handle;
-    if (core.Backend())
-        core.Backend()->GrabPointer(core.TopLevelOf(window)->host);
-    if (core.Peek(previous))
-        core.Send(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
-    return core.Peek(previous) ? previous : nullptr;
+    return Core().TakeCapture(handle);
 }
 
 BOOL ReleaseCapture()
 {
-    WindowCore& core = Core();
-    const HWND previous = core.capture;
-    if (!previous)
-        return TRUE;
-    core.capture = nullptr;
-    if (core.Backend())
-        core.Backend()->UngrabPointer();
-    if (core.Peek(previous))
-        core.Send(previous, WM_CAPTURECHANGED, 0, 0);
+    Core().EndCapture();
     return TRUE;
 }
 
 HWND GetCapture()
 {
-    return Core().Peek(Core().capture) ? Core().capture : nullptr;
+    return Core().Peek(Core().CaptureHandle()) ? Core().CaptureHandle() : nullptr;
 }
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
@@ -567,27 +575,67 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
     }
     if (!core.Find(track->hwndTrack))
         return FALSE;
-    std::erase(core.leaveTracking, track->hwndTrack);
-    if ((track->dwFlags & TME_CANCEL) != 0)
-        return TRUE;
-    if ((track->dwFlags & TME_LEAVE) != 0) {
-        core.leaveTracking.push_back(track->hwndTrack);
-        core.RecomputeMouseLeave();
-    }
+    core.TrackMouseLeave(track->hwndTrack,
+        (track->dwFlags & TME_CANCEL) == 0 && (track->dwFlags & TME_LEAVE) != 0);
     return TRUE;
+}
+
+void WindowCore::TrackMouseLeave(HWND window, bool track)
+{
+    std::erase(m_leaveTracking, window);
+    if (!track)
+        return;
+    m_leaveTracking.push_back(window);
+    RecomputeMouseLeave();
 }
 
 // ---- Key state --------------------------------------------------------------------------------
 
+void WindowCore::SetKeyDown(UINT vk, bool down)
+{
+    BYTE& state = m_keyState[vk & 0xFF];
+    if (down) {
+        if ((state & kDown) == 0)
+            state ^= kToggled;
+        state |= kDown;
+    } else {
+        state &= BYTE(~kDown);
+    }
+}
+
+void WindowCore::CopyKeyState(BYTE* state) const
+{
+    std::copy(m_keyState.begin(), m_keyState.end(), state);
+}
+
+void WindowCore::ReplaceKeyState(const BYTE* state)
+{
+    std::copy(state, state + m_keyState.size(), m_keyState.begin());
+}
+
+void WindowCore::ResyncKeyState(const std::array<bool, 256>& down, bool capsLock, bool numLock)
+{
+    // The mouse buttons (below VK_BACK) follow the pointer's own events.
+    for (UINT vk = VK_BACK; vk < m_keyState.size(); ++vk) {
+        if ((m_keyState[vk] & kDown) != 0 && !down[GenericVirtualKey(vk)])
+            m_keyState[vk] &= BYTE(~kDown);
+    }
+    const auto setToggle = [&](UINT vk, bool on) {
+        m_keyState[vk] = BYTE(on ? (m_keyState[vk] | kToggled) : (m_keyState[vk] & ~kToggled));
+    };
+    setToggle(VK_CAPITAL, capsLock);
+    setToggle(VK_NUMLOCK, numLock);
+}
+
 SHORT GetKeyState(int vk)
 {
-    const BYTE state = Core().keyState[std::size_t(vk) & 0xFF];
+    const BYTE state = Core().KeyState(UINT(vk));
     return SHORT(((state & kDown) != 0 ? 0xFF80 : 0) | (state & kToggled));
 }
 
 SHORT GetAsyncKeyState(int vk)
 {
-    const BYTE state = Core().keyState[std::size_t(vk) & 0xFF];
+    const BYTE state = Core().KeyState(UINT(vk));
     return SHORT((state & kDown) != 0 ? 0x8000 : 0);
 }
 
@@ -595,7 +643,7 @@ BOOL GetKeyboardState(BYTE* state)
 {
     if (!state)
         return FALSE;
-    std::copy(Core().keyState.begin(), Core().keyState.end(), state);
+    Core().CopyKeyState(state);
     return TRUE;
 }
 
@@ -603,7 +651,7 @@ BOOL SetKeyboardState(const BYTE* state)
 {
     if (!state)
         return FALSE;
-    std::copy(state, state + 256, Core().keyState.begin());
+    Core().ReplaceKeyState(state);
     return TRUE;
 }
 
@@ -619,7 +667,7 @@ void keybd_event(BYTE vk, BYTE scanCode, DWORD flags, ULONG_PTR)
     // Converted at once: the key table changes now, as the caller expects, and the message waits
     // in the queue for the focus window.
     event.characters
-        = UsCharactersOf(vk, IsDown(VK_SHIFT), (core.keyState[VK_CAPITAL] & kToggled) != 0);
+        = UsCharactersOf(vk, IsDown(VK_SHIFT), (core.KeyState(VK_CAPITAL) & kToggled) != 0);
     RouteKey(event);
 }
 
@@ -659,20 +707,29 @@ HKL GetKeyboardLayout(DWORD)
 
 // ---- Cursor -----------------------------------------------------------------------------------
 
+HCURSOR WindowCore::ChangeCursor(HCURSOR cursor)
+{
+    const HCURSOR previous = m_cursor;
+    m_cursor = cursor;
+    if (m_backend)
+        m_backend->SetCursor(m_waitCursorCount > 0 ? LoadCursorW(nullptr, IDC_WAIT) : cursor);
+    return previous;
+}
+
+void WindowCore::EndWaitCursor()
+{
+    if (m_waitCursorCount > 0)
+        --m_waitCursorCount;
+}
+
 HCURSOR SetCursor(HCURSOR cursor)
 {
-    WindowCore& core = Core();
-    const HCURSOR previous = core.cursor;
-    core.cursor = cursor;
-    if (core.Backend())
-        core.Backend()->SetCursor(
-            core.waitCursorCount > 0 ? LoadCursorW(nullptr, IDC_WAIT) : cursor);
-    return previous;
+    return Core().ChangeCursor(cursor);
 }
 
 HCURSOR GetCursor()
 {
-    return Core().cursor;
+    return Core().CurrentCursor();
 }
 
 BOOL GetCursorPos(POINT* point)
@@ -681,23 +738,27 @@ BOOL GetCursorPos(POINT* point)
         return FALSE;
     WindowCore& core = Core();
     // The backend's display is the window thread's; other threads get what the input told.
-    if (core.Backend() && std::this_thread::get_id() == core.uiThread) {
+    if (core.Backend() && core.IsUiThread()) {
         if (const std::optional<POINT> pointer = core.Backend()->PointerPosition()) {
             *point = *pointer;
             return TRUE;
         }
     }
-    *point = core.cursorPos;
+    *point = core.PointerPos();
     return TRUE;
+}
+
+void WindowCore::WarpPointer(POINT screen)
+{
+    m_cursorPos = screen;
+    if (m_backend)
+        m_backend->SetCursorPos(m_cursorPos);
+    RecomputeMouseLeave();
 }
 
 BOOL SetCursorPos(int x, int y)
 {
-    WindowCore& core = Core();
-    core.cursorPos = POINT {x, y};
-    if (core.Backend())
-        core.Backend()->SetCursorPos(core.cursorPos);
-    core.RecomputeMouseLeave();
+    Core().WarpPointer(POINT {x, y});
     return TRUE;
 }
 

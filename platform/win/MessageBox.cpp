@@ -323,9 +323,9 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     const std::u16string body = text ? text : u"";
     const std::u16string title = caption ? caption : u"Error";
     int answer = 0;
-    if (core.messageBoxHandler) {
-        answer = core.messageBoxHandler(owner, body, title, type);
-    } else if (!core.runMessageBoxes) {
+    if (const WindowCore::MessageBoxHandler& handler = core.MessageBoxStandIn()) {
+        answer = handler(owner, body, title, type);
+    } else if (!core.RunsMessageBoxes()) {
         // No test ever waits on a box nobody answers: it is recorded and takes the Enter choice.
         answer = DefaultAnswer(type);
         std::fprintf(stderr, "message box \"%s\": %s\n", WideToAnsi(title).c_str(),
@@ -333,7 +333,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     } else {
         answer = RunBox(owner, body, title, type);
     }
-    core.messageBoxes.push_back(MessageBoxRecord {owner, body, title, type, answer});
+    core.RecordMessageBox(MessageBoxRecord {owner, body, title, type, answer});
     return answer;
 }
 

@@ -26,7 +26,7 @@ bool InRange(UINT message, UINT first, UINT last)
 
 bool OnUiThread()
 {
-    return std::this_thread::get_id() == Core().uiThread;
+    return Core().IsUiThread();
 }
 
 // What a sender on another thread waits on.
@@ -71,19 +71,6 @@ bool SendAcrossThreads(
     return true;
 }
 
-void DispatchIncomingSends()
-{
-    WindowCore& core = Core();
-    while (std::optional<IncomingSend> send = core.Queue().TakeIncomingSend()) {
-        ++core.incomingSendDepth;
-        core.pendingReplies.push_back(&send->reply);
-        const LRESULT result = core.Send(send->window, send->message, send->wParam, send->lParam);
-        core.pendingReplies.pop_back();
-        --core.incomingSendDepth;
-        send->reply(result);
-    }
-}
-
 std::atomic<DWORD> g_nextThreadId {1};
 
 } // namespace
@@ -115,8 +102,8 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
     const auto finish = [&](const MSG& found) {
         *message = found;
         if (removing) {
-            messageTime = found.time;
-            messagePos = found.pt;
+            m_messageTime = found.time;
+            m_messagePos = found.pt;
         }
         return true;
     };
@@ -131,7 +118,7 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
 
         if (m_queue.QuitRequested() && !m_queue.HasPosted() && InRange(WM_QUIT, first, last)) {
             MSG quit {
-                nullptr, WM_QUIT, WPARAM(m_queue.QuitCode()), 0, GetTickCount(), cursorPos, 0};
+                nullptr, WM_QUIT, WPARAM(m_queue.QuitCode()), 0, GetTickCount(), m_cursorPos, 0};
             if (removing)
                 m_queue.ClearQuit();
             return finish(quit);
@@ -151,7 +138,7 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
 
     if (InRange(WM_PAINT, first, last)) {
         if (Window* paint = FirstWindowToPaint(window))
-            return finish(MSG {paint->handle, WM_PAINT, 0, 0, GetTickCount(), cursorPos, 0});
+            return finish(MSG {paint->handle, WM_PAINT, 0, 0, GetTickCount(), m_cursorPos, 0});
     }
 
     if (InRange(WM_TIMER, first, last)) {
@@ -160,18 +147,38 @@ bool WindowCore::TakeMessage(MSG* message, HWND window, UINT first, UINT last, U
             if (removing)
                 m_timers.Reschedule(timer->window, timer->id, now);
             return finish(MSG {timer->window, WM_TIMER, timer->id,
-                reinterpret_cast<LPARAM>(timer->procedure), DWORD(now), cursorPos, 0});
+                reinterpret_cast<LPARAM>(timer->procedure), DWORD(now), m_cursorPos, 0});
         }
     }
     return false;
+}
+
+void WindowCore::DispatchIncomingSends()
+{
+    while (std::optional<IncomingSend> send = m_queue.TakeIncomingSend()) {
+        ++m_incomingSendDepth;
+        m_pendingReplies.push_back(&send->reply);
+        const LRESULT result = Send(send->window, send->message, send->wParam, send->lParam);
+        m_pendingReplies.pop_back();
+        --m_incomingSendDepth;
+        send->reply(result);
+    }
+}
+
+bool WindowCore::ReplyToIncomingSend(LRESULT result)
+{
+    if (m_pendingReplies.empty())
+        return false;
+    (*m_pendingReplies.back())(result);
+    return true;
 }
 
 bool WindowCore::WaitForWork(std::optional<std::uint64_t> limit)
 {
     PresentAll();
     if (!m_backend) {
-        if (wouldBlockReport)
-            wouldBlockReport("the message loop has nothing to do and no backend to wait on");
+        if (m_wouldBlockReport)
+            m_wouldBlockReport("the message loop has nothing to do and no backend to wait on");
         return false;
     }
     std::optional<std::uint64_t> deadline = m_timers.NextDue();
@@ -179,8 +186,8 @@ bool WindowCore::WaitForWork(std::optional<std::uint64_t> limit)
         deadline = limit;
     if (m_backend->Wait(deadline))
         return true;
-    if (wouldBlockReport)
-        wouldBlockReport("the message loop would block: nothing is queued, no timer runs and the "
+    if (m_wouldBlockReport)
+        m_wouldBlockReport("the message loop would block: nothing is queued, no timer runs and the "
                          "idle handler queued nothing");
     return false;
 }
@@ -240,21 +247,17 @@ BOOL SendNotifyMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL InSendMessage()
 {
-    return Core().incomingSendDepth > 0 ? TRUE : FALSE;
+    return Core().InIncomingSend() ? TRUE : FALSE;
 }
 
 DWORD InSendMessageEx(LPVOID)
 {
-    return Core().incomingSendDepth > 0 ? ISMEX_SEND : ISMEX_NOSEND;
+    return Core().InIncomingSend() ? ISMEX_SEND : ISMEX_NOSEND;
 }
 
 BOOL ReplyMessage(LRESULT result)
 {
-    WindowCore& core = Core();
-    if (core.pendingReplies.empty())
-        return FALSE;
-    (*core.pendingReplies.back())(result);
-    return TRUE;
+    return Core().ReplyToIncomingSend(result) ? TRUE : FALSE;
 }
 
 LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -287,14 +290,14 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         for (const Window* top : core.TopLevels())
             core.Queue().Post(
-                MSG {top->handle, message, wParam, lParam, GetTickCount(), core.cursorPos, 0});
+                MSG {top->handle, message, wParam, lParam, GetTickCount(), core.PointerPos(), 0});
         return TRUE;
     }
     // From another thread the table cannot be read safely: a stale handle is dropped when the
     // message is dispatched instead, and the pointer position is left out.
     if (window && onUiThread && !core.Find(window))
         return FALSE;
-    const POINT point = onUiThread ? core.cursorPos : POINT {0, 0};
+    const POINT point = onUiThread ? core.PointerPos() : POINT {0, 0};
     core.Queue().Post(MSG {window, message, wParam, lParam, GetTickCount(), point, 0});
     if (!onUiThread && core.Backend())
         core.Backend()->Wake();
@@ -309,7 +312,7 @@ BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
         return FALSE;
     }
     WindowCore& core = Core();
-    const POINT point = OnUiThread() ? core.cursorPos : POINT {0, 0};
+    const POINT point = OnUiThread() ? core.PointerPos() : POINT {0, 0};
     core.Queue().Post(MSG {nullptr, message, wParam, lParam, GetTickCount(), point, 0});
     if (!OnUiThread() && core.Backend())
         core.Backend()->Wake();
@@ -379,12 +382,12 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD millisec
 
 LONG GetMessageTime()
 {
-    return LONG(Core().messageTime);
+    return LONG(Core().MessageTime());
 }
 
 DWORD GetMessagePos()
 {
-    const POINT point = Core().messagePos;
+    const POINT point = Core().MessagePos();
     return DWORD(MAKELONG(unsigned(point.x) & 0xFFFF, unsigned(point.y) & 0xFFFF));
 }
 

@@ -317,21 +317,21 @@ UINT_PTR Track(const Menu& menu, UINT flags, POINT point, HWND owner)
         DeleteObject(state.font);
         return 0;
     }
-    core.trackedMenus.push_back(TrackedMenuRecord {menu.items, flags, point, placed});
+    core.RecordTrackedMenu(TrackedMenuRecord {menu.items, flags, point, placed});
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
     ShowWindow(window, SW_SHOWNA);
     SetCapture(window);
     const HostId host = core.Peek(window)->host;
     if (core.Backend())
         core.Backend()->GrabKeyboard(host);
-    core.menuWindow = window;
+    core.SetTrackingMenu(window);
 
-    const bool appWasActive = core.appActive;
+    const bool appWasActive = core.IsAppActive();
     bool quit = false;
     int quitCode = 0;
     MSG message;
     while (!state.done && IsWindow(window)) {
-        if (core.capture != window || (appWasActive && !core.appActive))
+        if (core.CaptureHandle() != window || (appWasActive && !core.IsAppActive()))
             break; // WM_CANCELMODE, a lost capture or the application's deactivation
         if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (!core.WaitForWork())
@@ -346,10 +346,10 @@ UINT_PTR Track(const Menu& menu, UINT flags, POINT point, HWND owner)
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    core.menuWindow = nullptr;
+    core.SetTrackingMenu(nullptr);
     if (core.Backend())
         core.Backend()->UngrabKeyboard();
-    if (core.capture == window)
+    if (core.CaptureHandle() == window)
         ReleaseCapture();
     if (IsWindow(window)) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -405,14 +405,14 @@ BOOL TrackPopupMenuEx(HMENU handle, UINT flags, int x, int y, HWND owner, TPMPAR
     const Menu* menu = FindMenu(handle);
     if (!menu || !core.Find(owner))
         return FALSE;
-    if (core.Peek(core.menuWindow)) {
+    if (core.Peek(core.TrackingMenu())) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE; // another menu is tracking
     }
     UINT_PTR chosen = 0;
-    if (core.popupMenuHandler) {
-        chosen = core.popupMenuHandler(menu->items, flags, POINT {x, y});
-        core.trackedMenus.push_back(TrackedMenuRecord {menu->items, flags, POINT {x, y}, {}});
+    if (const WindowCore::PopupMenuHandler& handler = core.PopupMenuStandIn()) {
+        chosen = handler(menu->items, flags, POINT {x, y});
+        core.RecordTrackedMenu(TrackedMenuRecord {menu->items, flags, POINT {x, y}, {}});
     } else {
         chosen = Track(*menu, flags, POINT {x, y}, owner);
     }

@@ -66,7 +66,7 @@ WindowCore& WindowCore::Get()
 {
     static WindowCore* core = [] {
         auto* made = new WindowCore;
-        made->uiThread = std::this_thread::get_id(); // the first thread to use windows owns them
+        made->AdoptCurrentThread(); // the first thread to use windows owns them
         return made;
     }();
     return *core;
@@ -97,26 +97,26 @@ void WindowCore::Reset()
     for (const auto& [dc, window] : m_dcs)
         DeleteDC(dc);
     m_dcs.clear();
-    focus = active = capture = nullptr;
-    appActive = false;
-    cursorPos = POINT {0, 0};
-    cursor = nullptr;
-    waitCursorCount = 0;
-    keyState.fill(0);
-    caret.reset();
-    lastPress = LastPress {};
-    leaveTracking.clear();
-    creationHook = nullptr;
-    messageBoxHandler = nullptr;
-    popupMenuHandler = nullptr;
-    runMessageBoxes = true;
-    messageBoxes.clear();
-    trackedMenus.clear();
-    menuWindow = nullptr;
-    uiThread = std::this_thread::get_id();
-    messageTime = 0;
-    messagePos = POINT {0, 0};
-    wouldBlockReport = nullptr;
+    m_focus = m_active = m_capture = nullptr;
+    m_appActive = false;
+    m_cursorPos = POINT {0, 0};
+    m_cursor = nullptr;
+    m_waitCursorCount = 0;
+    m_keyState.fill(0);
+    m_caret.reset();
+    m_lastPress = LastPress {};
+    m_leaveTracking.clear();
+    m_creationHook = nullptr;
+    m_messageBoxHandler = nullptr;
+    m_popupMenuHandler = nullptr;
+    m_runMessageBoxes = true;
+    m_messageBoxes.clear();
+    m_trackedMenus.clear();
+    m_menuWindow = nullptr;
+    m_uiThread = std::this_thread::get_id();
+    m_messageTime = 0;
+    m_messagePos = POINT {0, 0};
+    m_wouldBlockReport = nullptr;
     ResetWindowClasses();
 }
 
@@ -166,8 +166,8 @@ void WindowCore::Release(Window* window)
     const auto value = reinterpret_cast<std::uintptr_t>(window->handle);
     const std::uint32_t slot = std::uint32_t((value & kSlotMask) - 1);
     Slot& entry = m_slots[slot];
-    if (caret && caret->window == window->handle)
-        caret.reset();
+    if (m_caret && m_caret->window == window->handle)
+        m_caret.reset();
     entry.window.reset();
     // A slot whose generations are used up is retired instead of ever repeating a handle.
     if (++entry.generation < kGenerationLimit)
@@ -187,21 +187,26 @@ std::vector<HWND> WindowCore::AllWindows() const
 // ---- Tree
 // ------------------------------------------------------------------------------------------
 
-std::vector<Window*>& WindowCore::SiblingsOf(Window* window)
+std::vector<Window*>& WindowCore::SiblingList(Window* window)
+{
+    return window->IsChild() ? window->parent->children : m_topLevels;
+}
+
+const std::vector<Window*>& WindowCore::SiblingsOf(const Window* window) const
 {
     return window->IsChild() ? window->parent->children : m_topLevels;
 }
 
 void WindowCore::Link(Window* window, std::size_t position)
 {
-    std::vector<Window*>& siblings = SiblingsOf(window);
+    std::vector<Window*>& siblings = SiblingList(window);
     position = std::min(position, siblings.size());
     siblings.insert(siblings.begin() + std::ptrdiff_t(position), window);
 }
 
 void WindowCore::Unlink(Window* window)
 {
-    std::erase(SiblingsOf(window), window);
+    std::erase(SiblingList(window), window);
 }
 
 namespace {
@@ -344,6 +349,12 @@ Window* WindowCore::HitTest(POINT screen, bool* disabledTopLevel)
 
 // ---- Messages
 // --------------------------------------------------------------------------------------
+
+void WindowCore::StartMessageLog()
+{
+    m_log.clear();
+    m_logging = true;
+}
 
 void WindowCore::Log(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool sent)
 {

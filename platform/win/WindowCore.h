@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // One message as delivered, for order tests.
@@ -90,8 +91,10 @@ public:
     std::vector<HWND> AllWindows() const;
 
     // ---- Tree ----
-    std::vector<Window*>& TopLevels() { return m_topLevels; }
-    std::vector<Window*>& SiblingsOf(Window* window);
+    // The top-levels in z-order, topmost first.
+    const std::vector<Window*>& TopLevels() const { return m_topLevels; }
+    // The child list of the window's parent, or the top-levels.
+    const std::vector<Window*>& SiblingsOf(const Window* window) const;
     // Links a window into its parent's child list (or the top-levels) at the given position.
     void Link(Window* window, std::size_t position);
     void Unlink(Window* window);
@@ -115,8 +118,9 @@ public:
     MessageQueue& Queue() { return m_queue; }
     TimerTable& Timers() { return m_timers; }
     void Log(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool sent);
-    void SetLogging(bool on) { m_logging = on; }
-    std::vector<LoggedMessage>& LogEntries() { return m_log; }
+    // Every message delivered from now on is logged (for order tests); Reset stops it.
+    void StartMessageLog();
+    const std::vector<LoggedMessage>& LogEntries() const { return m_log; }
 
     // ---- Painting ----
     // Adds `area` (client coordinates; none = all) to the update region of the window and of its
@@ -141,24 +145,60 @@ public:
     void Decompose(const Surface& source, const RECT& area);
 
     // ---- Focus, activation, capture, pointer ----
-    HWND focus = nullptr;
-    HWND active = nullptr;
-    HWND capture = nullptr;
-    bool appActive = false;
-    POINT cursorPos {0, 0};
-    HCURSOR cursor = nullptr;
-    int waitCursorCount = 0;
-    // Windows that asked for one WM_MOUSELEAVE.
-    std::vector<HWND> leaveTracking;
-    std::array<BYTE, 256> keyState {};
-    LastPress lastPress;
+    // The focus, active and capture windows (null when none).
+    HWND FocusHandle() const { return m_focus; }
+    HWND ActiveHandle() const { return m_active; }
+    HWND CaptureHandle() const { return m_capture; }
+    // Whether one of our top-levels has the desktop's input focus.
+    bool IsAppActive() const { return m_appActive; }
+    // SetFocus: activates the window's top-level first, then WM_KILLFOCUS and WM_SETFOCUS;
+    // answers the focus before (null when the window cannot take it).
+    HWND MoveFocus(HWND window);
+    // SetCapture and ReleaseCapture: the pointer grab of the backend and WM_CAPTURECHANGED.
+    HWND TakeCapture(HWND window);
+    void EndCapture();
+    // The application lost the desktop's input focus: nothing is active or focused any more and
+    // the top-levels get WM_ACTIVATEAPP.
+    void DeactivateApp();
+    // Where the pointer was last seen (moved by input or by WarpPointer).
+    POINT PointerPos() const { return m_cursorPos; }
+    // SetCursorPos: the pointer jumps there (the backend moves it too).
+    void WarpPointer(POINT screen);
+    // SetCursor: answers the cursor before; the backend shows the wait cursor instead while one
+    // is asked for.
+    HCURSOR ChangeCursor(HCURSOR cursor);
+    HCURSOR CurrentCursor() const { return m_cursor; }
+    // The wait cursor is shown from the first begin to the last end.
+    void BeginWaitCursor() { ++m_waitCursorCount; }
+    void EndWaitCursor();
+    // A window asks for one WM_MOUSELEAVE (or cancels its request).
+    void TrackMouseLeave(HWND window, bool track);
+    bool IsTrackingMouseLeave() const { return !m_leaveTracking.empty(); }
+    // A button press at the time: true when it completes a double click (the window's class
+    // wants them), else it is remembered as the first click of one.
+    bool RecordPress(int button, HWND window, POINT screen, DWORD time, bool wantsDouble);
+    // The key table of GetKeyState (0x80 down, 0x01 toggled).
+    BYTE KeyState(UINT vk) const { return m_keyState[vk & 0xFF]; }
+    // A key goes down (toggling it) or up.
+    void SetKeyDown(UINT vk, bool down);
+    void CopyKeyState(BYTE* state) const;
+    void ReplaceKeyState(const BYTE* state);
+    // The desktop's keys as they are now, after events we missed: a key that is no longer down is
+    // up, and Caps Lock and Num Lock take the given state (the mouse buttons keep theirs).
+    void ResyncKeyState(const std::array<bool, 256>& down, bool capsLock, bool numLock);
     // Activates a top-level (or deactivates with null), sending the messages in order.
     void Activate(HWND topLevel, WPARAM how);
     // After a window was hidden or is being destroyed: focus and activation move on.
     void PassFocusAndActivation(Window* window);
     // Sends WM_MOUSELEAVE to every tracking window the pointer is no longer over.
     void RecomputeMouseLeave();
-    std::optional<CaretRecord> caret;
+    // ---- Caret ----
+    // The system caret (none while no window has one); a window's new caret replaces any other.
+    const std::optional<CaretRecord>& Caret() const { return m_caret; }
+    void SetCaret(const CaretRecord& caret) { m_caret = caret; }
+    // Moves the caret's top-left corner to the point of its window; false when there is none.
+    bool MoveCaret(POINT point);
+    void RemoveCaret() { m_caret.reset(); }
 
     // ---- Placement ----
     // The whole SetWindowPos: WM_WINDOWPOSCHANGING, the change, WM_WINDOWPOSCHANGED.
@@ -179,39 +219,72 @@ public:
     // Waits through the backend for more work, at most until `limit` (a tick count); false when
     // that would block forever.
     bool WaitForWork(std::optional<std::uint64_t> limit = std::nullopt);
-    std::thread::id uiThread;
-    DWORD messageTime = 0;
-    POINT messagePos {0, 0};
-    int incomingSendDepth = 0;
-    std::vector<std::function<void(LRESULT)>*> pendingReplies;
+    // The calling thread owns the windows from now on (the first thread to use them does until
+    // then).
+    void AdoptCurrentThread() { m_uiThread = std::this_thread::get_id(); }
+    bool IsUiThread() const { return std::this_thread::get_id() == m_uiThread; }
+    // The time and pointer position of the message taken last.
+    DWORD MessageTime() const { return m_messageTime; }
+    POINT MessagePos() const { return m_messagePos; }
+    // Delivers the sends of other threads and processes queued for the loop, each answered with
+    // its window's result (or earlier, through ReplyToIncomingSend).
+    void DispatchIncomingSends();
+    // Whether a message of another thread or process is being handled now.
+    bool InIncomingSend() const { return m_incomingSendDepth > 0; }
+    // Answers the innermost incoming send at once; false when none is being handled.
+    bool ReplyToIncomingSend(LRESULT result);
 
     // Called once, for the next window created, before its first message (the MFC subset
-    // attaches its object there, so even WM_NCCREATE reaches it).
-    std::function<void(HWND)> creationHook;
+    // attaches its object there, so even WM_NCCREATE reaches it); null removes it.
+    void SetCreationHook(std::function<void(HWND)> hook) { m_creationHook = std::move(hook); }
+    // Takes the creation hook for the window being created (empty when none is set).
+    std::function<void(HWND)> TakeCreationHook() { return std::exchange(m_creationHook, nullptr); }
 
     // The shell services plug in here (registered once at start-up, kept by Reset): raw events
     // of the clipboard, drags and the tray, and for the mouse hook every pointer move and button
     // press or release (WM_MOUSEMOVE, WM_LBUTTONDOWN ...) with the window it goes to (null
     // outside our windows), before that window gets it.
-    std::function<void(const RawInput&)> shellInput;
-    std::function<void(UINT, POINT, HWND)> pointerObserver;
+    void SetShellInput(std::function<void(const RawInput&)> receiver)
+    {
+        m_shellInput = std::move(receiver);
+    }
+    void SetPointerObserver(std::function<void(UINT, POINT, HWND)> observer)
+    {
+        m_pointerObserver = std::move(observer);
+    }
     // The window-event hook's: every window that moved or changed size, once the change is done.
-    std::function<void(HWND)> locationObserver;
+    void SetLocationObserver(std::function<void(HWND)> observer)
+    {
+        m_locationObserver = std::move(observer);
+    }
 
     // ---- Message boxes and menus ----
+    using MessageBoxHandler
+        = std::function<int(HWND, const std::u16string&, const std::u16string&, UINT)>;
+    using PopupMenuHandler = std::function<UINT_PTR(const std::vector<MenuItem>&, UINT, POINT)>;
     // A test's stand-in: answers at once instead of running the box or the menu.
-    std::function<int(HWND, const std::u16string&, const std::u16string&, UINT)> messageBoxHandler;
-    std::function<UINT_PTR(const std::vector<MenuItem>&, UINT, POINT)> popupMenuHandler;
+    void SetMessageBoxHandler(MessageBoxHandler handler) { m_messageBoxHandler = std::move(handler); }
+    void SetPopupMenuHandler(PopupMenuHandler handler) { m_popupMenuHandler = std::move(handler); }
+    const MessageBoxHandler& MessageBoxStandIn() const { return m_messageBoxHandler; }
+    const PopupMenuHandler& PopupMenuStandIn() const { return m_popupMenuHandler; }
     // False: a box without a handler is recorded and answers what Enter would choose.
-    bool runMessageBoxes = true;
-    std::vector<MessageBoxRecord> messageBoxes;
-    std::vector<TrackedMenuRecord> trackedMenus;
-    // The window of the menu that tracks now: key input goes to it.
-    HWND menuWindow = nullptr;
+    void SetRunMessageBoxes(bool run) { m_runMessageBoxes = run; }
+    bool RunsMessageBoxes() const { return m_runMessageBoxes; }
+    // Every box and menu shown or answered, in order.
+    void RecordMessageBox(MessageBoxRecord box) { m_messageBoxes.push_back(std::move(box)); }
+    void RecordTrackedMenu(TrackedMenuRecord menu) { m_trackedMenus.push_back(std::move(menu)); }
+    const std::vector<MessageBoxRecord>& MessageBoxes() const { return m_messageBoxes; }
+    const std::vector<TrackedMenuRecord>& TrackedMenus() const { return m_trackedMenus; }
+    // The window of the menu that tracks now (key input goes to it); null ends the tracking.
+    void SetTrackingMenu(HWND window) { m_menuWindow = window; }
+    HWND TrackingMenu() const { return m_menuWindow; }
 
     // ---- Loops ----
     // Told when a loop would wait forever (the headless backend reports it to the test).
-    std::function<void(const char*)> wouldBlockReport;
+    void SetWouldBlockReport(std::function<void(const char*)> report)
+    {
+        m_wouldBlockReport = std::move(report);
+    }
 
 private:
     struct Slot {
@@ -219,6 +292,7 @@ private:
         std::uint32_t generation = 1;
     };
 
+    std::vector<Window*>& SiblingList(Window* window);
     void ApplyZOrder(Window* window, HWND insertAfter);
     void SendWindowPosChanged(HWND window, WINDOWPOS position);
 
@@ -232,6 +306,36 @@ private:
     bool m_logging = false;
     std::vector<LoggedMessage> m_log;
     std::vector<std::pair<HDC, HWND>> m_dcs;
+
+    HWND m_focus = nullptr;
+    HWND m_active = nullptr;
+    HWND m_capture = nullptr;
+    bool m_appActive = false;
+    POINT m_cursorPos {0, 0};
+    HCURSOR m_cursor = nullptr;
+    int m_waitCursorCount = 0;
+    // Windows that asked for one WM_MOUSELEAVE.
+    std::vector<HWND> m_leaveTracking;
+    std::array<BYTE, 256> m_keyState {};
+    LastPress m_lastPress;
+    std::optional<CaretRecord> m_caret;
+
+    std::thread::id m_uiThread;
+    DWORD m_messageTime = 0;
+    POINT m_messagePos {0, 0};
+    int m_incomingSendDepth = 0;
+    std::vector<std::function<void(LRESULT)>*> m_pendingReplies;
+    std::function<void(HWND)> m_creationHook;
+    std::function<void(const RawInput&)> m_shellInput;
+    std::function<void(UINT, POINT, HWND)> m_pointerObserver;
+    std::function<void(HWND)> m_locationObserver;
+    MessageBoxHandler m_messageBoxHandler;
+    PopupMenuHandler m_popupMenuHandler;
+    bool m_runMessageBoxes = true;
+    std::vector<MessageBoxRecord> m_messageBoxes;
+    std::vector<TrackedMenuRecord> m_trackedMenus;
+    HWND m_menuWindow = nullptr;
+    std::function<void(const char*)> m_wouldBlockReport;
 };
 
 // A handle standing for a window of another program, and the test for one.

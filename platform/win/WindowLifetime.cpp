@@ -140,8 +140,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         core.NormaliseTopLevelOrder();
     }
 
-    if (core.creationHook)
-        std::exchange(core.creationHook, nullptr)(handle);
+    if (const std::function<void(HWND)> hook = core.TakeCreationHook())
+        hook(handle);
 
     CREATESTRUCTW create {parameter, instance, menu, parent, std::max(0, height),
         std::max(0, width), y, x, LONG(style), windowName, className, exStyle};
@@ -229,13 +229,13 @@ void WindowCore::DestroyTree(HWND handle)
         return;
     if (window->IsVisibleFlag()) {
         const UINT quiet
-            = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | (active == handle ? 0 : SWP_NOACTIVATE);
+            = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | (m_active == handle ? 0 : SWP_NOACTIVATE);
         SetPosition(handle, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | quiet);
     }
     window = Peek(handle);
     if (!window)
         return;
-    if (Window* holder = Peek(capture);
+    if (Window* holder = Peek(m_capture);
         holder && (holder == window || IsDescendant(window, holder)))
         ReleaseCapture();
     window = Peek(handle);
@@ -296,12 +296,12 @@ void WindowCore::DestroyTree(HWND handle)
                 SetSurfaceDCArea(dc, POINT {0, 0}, nullptr);
             }
         }
-        if (focus == current)
-            focus = nullptr;
-        if (active == current)
-            active = nullptr;
-        if (capture == current)
-            capture = nullptr;
+        if (m_focus == current)
+            m_focus = nullptr;
+        if (m_active == current)
+            m_active = nullptr;
+        if (m_capture == current)
+            m_capture = nullptr;
         // Children that a handler created during destruction go with their parent.
         while (!live->children.empty()) {
             Window* orphan = live->children.back();

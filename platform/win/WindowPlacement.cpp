@@ -32,7 +32,7 @@ PixelRegion WholeShape(const Window& window)
 
 void WindowCore::ApplyZOrder(Window* window, HWND insertAfter)
 {
-    std::vector<Window*>& siblings = SiblingsOf(window);
+    std::vector<Window*>& siblings = SiblingList(window);
     std::erase(siblings, window);
     std::size_t position = 0;
     if (insertAfter == HWND_TOP) {
@@ -188,8 +188,8 @@ bool WindowCore::SetPosition(
             PassFocusAndActivation(live);
     }
     RecomputeMouseLeave();
-    if ((moved || resized) && locationObserver && Peek(handle))
-        locationObserver(handle);
+    if ((moved || resized) && m_locationObserver && Peek(handle))
+        m_locationObserver(handle);
     return true;
 }
 
@@ -296,7 +296,7 @@ void Minimise(HWND handle, UINT extraFlags)
     // The size stays; WM_SIZE still goes out (SWP_NOSIZE clear) with SIZE_MINIMIZED.
     core.SetPosition(handle, nullptr, 0, 0, window->Width(), window->Height(),
         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | extraFlags);
-    if (Window* live = core.Peek(handle); live && core.active == handle)
+    if (Window* live = core.Peek(handle); live && core.ActiveHandle() == handle)
         core.PassFocusAndActivation(live);
 }
 
@@ -438,10 +438,10 @@ BOOL EnableWindow(HWND handle, BOOL enable)
         window->style &= ~WS_DISABLED;
     } else {
         window->style |= WS_DISABLED;
-        if (Window* focused = core.Peek(core.focus);
+        if (Window* focused = core.Peek(core.FocusHandle());
             focused && (focused == window || core.IsDescendant(window, focused)))
             SetFocus(nullptr);
-        if (Window* holder = core.Peek(core.capture);
+        if (Window* holder = core.Peek(core.CaptureHandle());
             holder && (holder == window || core.IsDescendant(window, holder)))
             ReleaseCapture();
     }

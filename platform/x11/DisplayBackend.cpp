@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -52,7 +51,7 @@ bool InstallDisplayBackend(std::string* error)
     backend->AttachChannel(channel.get());
     WindowCore& core = WindowCore::Get();
     core.SetBackend(backend.get());
-    core.uiThread = std::this_thread::get_id();
+    core.AdoptCurrentThread();
     Current().backend = std::move(backend);
     Current().channel = std::move(channel);
     return true;

@@ -18,19 +18,7 @@ const Surface* X11SurfaceOfHost(HostId host)
 
 void X11ResyncKeyState(const std::array<bool, 256>& down, bool capsLock, bool numLock)
 {
-    constexpr BYTE kDown = 0x80;
-    constexpr BYTE kToggled = 0x01;
-    std::array<BYTE, 256>& state = WindowCore::Get().keyState;
-    // The mouse buttons (below VK_BACK) follow the pointer's own events.
-    for (UINT vk = VK_BACK; vk < state.size(); ++vk) {
-        if ((state[vk] & kDown) != 0 && !down[GenericVirtualKey(vk)])
-            state[vk] &= BYTE(~kDown);
-    }
-    const auto setToggle = [&](UINT vk, bool on) {
-        state[vk] = BYTE(on ? (state[vk] | kToggled) : (state[vk] & ~kToggled));
-    };
-    setToggle(VK_CAPITAL, capsLock);
-    setToggle(VK_NUMLOCK, numLock);
+    WindowCore::Get().ResyncKeyState(down, capsLock, numLock);
 }
 
 HWND X11ForeignHandle(std::uint32_t id)

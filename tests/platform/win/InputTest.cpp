@@ -270,7 +270,7 @@ TEST_F(Input, MouseLeaveIsPostedOnceWheneverThePointerIsNoLongerOver)
     TRACKMOUSEEVENT track {sizeof track, TME_LEAVE, tracked, 0};
     TrackMouseEvent(&track);
     DestroyWindow(tracked);
-    EXPECT_TRUE(WindowCore::Get().leaveTracking.empty());
+    EXPECT_FALSE(WindowCore::Get().IsTrackingMouseLeave());
     TRACKMOUSEEVENT hover {sizeof hover, TME_HOVER, frame, 0};
     EXPECT_FALSE(TrackMouseEvent(&hover));
 }
@@ -343,11 +343,11 @@ TEST_F(Input, SetCursorAsksTheParentFirstAndTheWaitCursorSurvives)
     headless::MoveMouse(POINT {21, 20});
     headless::RunUntilIdle();
     EXPECT_EQ(headless::Backend().cursor, beam) << "then the class cursor";
-    ++WindowCore::Get().waitCursorCount;
+    WindowCore::Get().BeginWaitCursor();
     headless::MoveMouse(POINT {22, 20});
     headless::RunUntilIdle();
     EXPECT_EQ(headless::Backend().cursor, LoadCursorW(nullptr, IDC_WAIT));
-    --WindowCore::Get().waitCursorCount;
+    WindowCore::Get().EndWaitCursor();
 }
 
 struct KeyCase {

@@ -4,8 +4,6 @@
 #include "platform/headless/Headless.h"
 #include "platform/win/WindowCore.h"
 
-#include <thread>
-
 namespace x11test {
 
 void InstallBackend(WindowBackend* backend)
@@ -13,8 +11,8 @@ void InstallBackend(WindowBackend* backend)
     WindowCore& core = WindowCore::Get();
     core.Reset();
     core.SetBackend(backend);
-    core.uiThread = std::this_thread::get_id();
-    core.runMessageBoxes = true;
+    core.AdoptCurrentThread();
+    core.SetRunMessageBoxes(true);
 }
 
 void RemoveBackend()
