@@ -267,5 +267,22 @@ TEST_F(ResultTabs, DirectionButtonsOfTheSetsEditorFollowTheTrees)
     EXPECT_EQ(TopTexts(m_dictionarySets.inUse), std::vector<std::u16string> {u"de-en-sample"});
 }
 
+// The combo boxes of the sample skin show the button that drops their list down: it has room in
+// the box, and a click on it opens the list.
+TEST_F(ResultTabs, ComboBoxesShowTheirDropDownButton)
+{
+    ASSERT_TRUE(m_builder->BuildFrame(u"DictSetFrm"));
+    for (const WCHAR* name : {u"DictCombo", u"LangCombo", u"SourceCombo", u"TargetCombo"}) {
+        SCOPED_TRACE(toolkittest::Narrow(name));
+        auto* combo = dynamic_cast<CKvComboBox*>(m_builder->FindComponent(name));
+        ASSERT_TRUE(combo && combo->GetButton());
+        CKvToggleButton* button = combo->GetButton();
+        EXPECT_GE(button->GetPreferredWidth(), 12);
+        Click(button);
+        EXPECT_TRUE(combo->IsDropDownVisible());
+        combo->CloseDropDown();
+    }
+}
+
 } // namespace
 } // namespace pdkdoctest
