@@ -10,6 +10,7 @@
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/lists/CKvComboBox.h"
+#include "toolkit/lists/CKvListWnd.h"
 #include "toolkit/lists/CKvTree.h"
 #include "toolkit/windows/CKvFrame.h"
 
@@ -279,8 +280,10 @@ TEST_F(ResultTabs, ComboBoxesShowTheirDropDownButton)
         CKvToggleButton* button = combo->GetButton();
         EXPECT_GE(button->GetPreferredWidth(), 12);
         Click(button);
-        EXPECT_TRUE(combo->IsDropDownVisible());
-        combo->CloseDropDown();
+        EXPECT_TRUE(combo->IsOpen());
+        ASSERT_TRUE(combo->GetDropDown());
+        EXPECT_TRUE(IsWindowVisible(combo->GetDropDown()->GetSafeHwnd()));
+        combo->OpenDropDown(false);
     }
 }
 
