@@ -10,6 +10,7 @@
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/lists/CKvComboBox.h"
+#include "toolkit/lists/CKvListWnd.h"
 #include "toolkit/lists/CKvTree.h"
 #include "toolkit/windows/CKvFrame.h"
 
@@ -265,6 +266,25 @@ TEST_F(ResultTabs, DirectionButtonsOfTheSetsEditorFollowTheTrees)
     EXPECT_EQ(ComboText(m_dictionarySets.target), u"en");
     EXPECT_EQ(Pressed({u"FromDict", u"ToDict"}), std::vector<std::u16string> {u"FromDict"});
     EXPECT_EQ(TopTexts(m_dictionarySets.inUse), std::vector<std::u16string> {u"de-en-sample"});
+}
+
+// The combo boxes of the sample skin show the button that drops their list down: it has room in
+// the box, and a click on it opens the list.
+TEST_F(ResultTabs, ComboBoxesShowTheirDropDownButton)
+{
+    ASSERT_TRUE(m_builder->BuildFrame(u"DictSetFrm"));
+    for (const WCHAR* name : {u"DictCombo", u"LangCombo", u"SourceCombo", u"TargetCombo"}) {
+        SCOPED_TRACE(toolkittest::Narrow(name));
+        auto* combo = dynamic_cast<CKvComboBox*>(m_builder->FindComponent(name));
+        ASSERT_TRUE(combo && combo->GetButton());
+        CKvToggleButton* button = combo->GetButton();
+        EXPECT_GE(button->GetPreferredWidth(), 12);
+        Click(button);
+        EXPECT_TRUE(combo->IsOpen());
+        ASSERT_TRUE(combo->GetDropDown());
+        EXPECT_TRUE(IsWindowVisible(combo->GetDropDown()->GetSafeHwnd()));
+        combo->OpenDropDown(false);
+    }
 }
 
 } // namespace
