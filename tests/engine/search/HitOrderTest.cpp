@@ -39,7 +39,8 @@ void ExpectSameHits(const FtxHits& actual, const FtxHits& expected, const std::s
 
 // Hits in runs of the shapes hit lists have: each list in order, lists one after the other,
 // with many equal keys (the position is not a sort key, so equal keys keep their order).
-FtxHits MakeHits(std::mt19937& random, std::size_t runs, std::size_t perRun, std::uint32_t entries)
+FtxHits MakeHits(std::mt19937& random, std::size_t runs, std::size_t perRun, std::uint32_t entries,
+    unsigned listOrder = kFtxSortParts)
 {
     FtxHits hits;
     std::int16_t stamp = 0;
@@ -54,8 +55,8 @@ FtxHits MakeHits(std::mt19937& random, std::size_t runs, std::size_t perRun, std
             hit.position = ++stamp;
             list.push_back(hit);
         }
-        std::stable_sort(list.begin(), list.end(), [](const FtxHit& a, const FtxHit& b) {
-            return FtxCompareHits(a, b, kFtxSortParts);
+        std::stable_sort(list.begin(), list.end(), [listOrder](const FtxHit& a, const FtxHit& b) {
+            return FtxCompareHits(a, b, listOrder);
         });
         hits.insert(hits.end(), list.begin(), list.end());
     }
@@ -68,13 +69,14 @@ TEST(HitOrder, MergingSortIsTheStableSort)
         std::size_t runs;
         std::size_t perRun;
         std::uint32_t entries;
+        unsigned listOrder = kFtxSortParts; // 0: each list in entry order only, as posting lists
     };
     const Case cases[] = {{0, 0, 1}, {1, 1, 1}, {1, 50, 5}, {2, 30, 4}, {3, 17, 100}, {7, 40, 3},
-        {64, 12, 50}, {200, 1, 9}, {1, 500, 1}};
+        {64, 12, 50}, {200, 1, 9}, {1, 500, 1}, {1, 300, 40, 0}, {5, 200, 3, 0}, {3, 100, 1, 0}};
     std::mt19937 random(43);
     for (const Case& c : cases) {
         for (const unsigned options : {0u, kFtxSortParts, kFtxSortParts | kFtxSortDirectionOne}) {
-            FtxHits hits = MakeHits(random, c.runs, c.perRun, c.entries);
+            FtxHits hits = MakeHits(random, c.runs, c.perRun, c.entries, c.listOrder);
             if (c.runs == 1 && c.perRun == 500)
                 std::reverse(hits.begin(), hits.end()); // one run the wrong way round
             FtxHits expected = hits;
