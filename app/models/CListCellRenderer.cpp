@@ -8,37 +8,12 @@
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvWndColor.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiOwner.h"
 #include "platform/mfc/Dc.h"
 #include "toolkit/core/CKvContainer.h"
 #include "toolkit/core/CKvWndSettings.h"
 
 #include <algorithm>
-
-namespace {
-
-// Selects a font into a DC for one scope; the DC keeps its own font without one.
-class FontScope {
-public:
-    FontScope(HDC dc, CKvFont* font)
-        : m_dc(dc)
-        , m_previous(
-              font && font->GetFontHandle() ? SelectObject(dc, font->GetFontHandle()) : nullptr)
-    {
-    }
-    ~FontScope()
-    {
-        if (m_previous)
-            SelectObject(m_dc, m_previous);
-    }
-    FontScope(const FontScope&) = delete;
-    FontScope& operator=(const FontScope&) = delete;
-
-private:
-    HDC m_dc;
-    HGDIOBJ m_previous;
-};
-
-} // namespace
 
 CListCellRenderer::CListCellRenderer(bool fontFromCache)
     : m_fontFromCache(fontFromCache)
@@ -74,18 +49,20 @@ void CListCellRenderer::PaintCell(CKvWndSettings* settings, CKvContainer* compon
         CKvGUIUtils::FillRect(dc, &cell, background);
     } else if (background) {
         const POINT correction = CKvGUIUtils::GetRoundRegionCorrection();
-        const HRGN band = CKvGUIUtils::CreateRoundRectRgn(
-            left, top, right + correction.x, bottom + correction.y, kCornerEllipse, kCornerEllipse);
-        CKvGUIUtils::FillRgn(dc, band, background);
-        DeleteObject(band);
+        const RegionOwner band(CKvGUIUtils::CreateRoundRectRgn(
+            left, top, right + correction.x, bottom + correction.y, kCornerEllipse, kCornerEllipse));
+        CKvGUIUtils::FillRgn(dc, band.Get(), background);
     }
     bool release = false;
     CKvFont* font = RowFont(component, &release);
     {
-        const FontScope selection(hdc, font);
-        const COLORREF previousColour
-            = foreground ? SetTextColor(hdc, foreground->GetColor()) : GetTextColor(hdc);
-        const int previousMode = SetBkMode(hdc, TRANSPARENT);
+        // The font, colour and mode go back at the end of the cell.
+        const SavedDc saved(hdc);
+        if (font && font->GetFontHandle())
+            SelectObject(hdc, font->GetFontHandle());
+        if (foreground)
+            SetTextColor(hdc, foreground->GetColor());
+        SetBkMode(hdc, TRANSPARENT);
         INT textLeft = left + kTextIndent;
         if (const IPicture* icon = RowIcon(data)) {
             pdkmodels::DrawListIcon(hdc, *icon, textLeft, top, bottom);
@@ -94,8 +71,6 @@ void CListCellRenderer::PaintCell(CKvWndSettings* settings, CKvContainer* compon
         RECT textRect {textLeft, top, right, bottom};
         CKvGUIUtils::DrawText(
             dc, text, -1, &textRect, CKvGUIUtils::kSingleLine | CKvGUIUtils::kVCenter);
-        SetBkMode(hdc, previousMode);
-        SetTextColor(hdc, previousColour);
     }
     if (release)
         font->Release();

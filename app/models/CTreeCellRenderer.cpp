@@ -9,6 +9,7 @@
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvImageIcon.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiOwner.h"
 #include "platform/mfc/Dc.h"
 #include "platform/text/Text.h"
 #include "platform/win/WinUser.h"
@@ -34,23 +35,6 @@ INT DepthOf(CKvTree* tree, KvTreeNode node)
 {
     return node ? std::max(tree->GetItemLevel(node), 0) : 0;
 }
-
-// Restores what a paint changes of a DC: font, pen, colours and background mode.
-class DcStateScope {
-public:
-    explicit DcStateScope(HDC dc)
-        : m_dc(dc)
-        , m_saved(SaveDC(dc))
-    {
-    }
-    ~DcStateScope() { RestoreDC(m_dc, m_saved); }
-    DcStateScope(const DcStateScope&) = delete;
-    DcStateScope& operator=(const DcStateScope&) = delete;
-
-private:
-    HDC m_dc;
-    int m_saved;
-};
 
 // One reference of a colour-cache colour, given back at the end of the scope.
 class ColourRef {
@@ -209,11 +193,13 @@ void CTreeCellRenderer::DrawExpander(
     const INT depth = DepthOf(tree, node);
     const INT middle = (row.top + row.bottom) / 2;
     const auto columnCentre = [&](INT level) { return row.left + level * indent + indent / 2; };
-    const HPEN pen = CreatePen(PS_DOT, 1, kLineColour);
-    const HGDIOBJ previousPen = SelectObject(hdc, pen);
-    const int previousMode = SetBkMode(hdc, TRANSPARENT);
     const KvTreeNode parent = model->GetParent(node);
     if (parent && parent != root) {
+        const PenOwner pen(CreatePen(PS_DOT, 1, kLineColour));
+        // The pen and the mode go back before the pen is deleted.
+        const SavedDc saved(hdc);
+        SelectObject(hdc, pen.Get());
+        SetBkMode(hdc, TRANSPARENT);
         const INT parentColumn = columnCentre(depth - 1);
         // From the parent's column across to where the text starts.
         DrawLine(hdc, parentColumn, middle, row.left + (depth + 1) * indent, middle);
@@ -229,9 +215,6 @@ void CTreeCellRenderer::DrawExpander(
                     hdc, columnCentre(level - 1), row.top, columnCentre(level - 1), row.bottom);
         }
     }
-    SetBkMode(hdc, previousMode);
-    SelectObject(hdc, previousPen);
-    DeleteObject(pen);
     if (leaf)
         return;
     CKvImageIcon* icon = expanded ? m_expandedExpander.get() : m_collapsedExpander.get();
@@ -270,7 +253,8 @@ void CTreeCellRenderer::PaintCell(CKvWndSettings* settings, CKvTree* tree, KvTre
     else
         CKvGUIUtils::GetTextExtent(text ? text : u"", -1, font, dc, &extent);
     const INT textLeft = row->left + GetTextOffset(tree, node, expanded, leaf);
-    const DcStateScope state(hdc);
+    // Restores what the paint changes of the DC: font, pen, colours and background mode.
+    const SavedDc state(hdc);
     CKvColor* foreground = settings->GetForeground(0);
     if (selected) {
         const HWND focus = GetFocus();
@@ -281,11 +265,10 @@ void CTreeCellRenderer::PaintCell(CKvWndSettings* settings, CKvTree* tree, KvTre
         if (focused && settings->GetForeground(2))
             foreground = settings->GetForeground(2);
         const POINT correction = CKvGUIUtils::GetRoundRegionCorrection();
-        const HRGN region = CKvGUIUtils::CreateRoundRectRgn(textLeft - kTextGap, row->top,
+        const RegionOwner region(CKvGUIUtils::CreateRoundRectRgn(textLeft - kTextGap, row->top,
             textLeft + extent.cx + kTextGap + correction.x, row->bottom + correction.y,
-            kCornerEllipse, kCornerEllipse);
-        CKvGUIUtils::FillRgn(dc, region, band);
-        DeleteObject(region);
+            kCornerEllipse, kCornerEllipse));
+        CKvGUIUtils::FillRgn(dc, region.Get(), band);
     }
     SetBkMode(hdc, TRANSPARENT);
     if (foreground)

@@ -7,7 +7,7 @@
 // restores. The screenshots of a failed test are kept in the build tree's
 // Testing/PandrikEndToEnd/ folder.
 
-#include "tests/app/PandrikEndToEndRun.h"
+#include "tests/app/EndToEndFixture.h"
 
 #include "app/document/Histories.h"
 #include "app/document/MainParts.h"
@@ -37,11 +37,11 @@
 
 namespace {
 
+using pandriktest::kMainTitle;
 using pandriktest::PandrikRun;
 using pandriktest::Screenshot;
 using pandriktest::WindowGeometry;
 
-constexpr char kTitle[] = " - Kelvor Pandrik 5";
 constexpr char kHeadword[] = "house";
 constexpr char16_t kWideHeadword[] = u"house";
 
@@ -68,21 +68,8 @@ struct Reference {
     RECT toolSplit {};
 };
 
-class PandrikEndToEnd : public shelltest::ShellTest {
+class PandrikEndToEnd : public pandriktest::EndToEndTest<shelltest::ShellTest> {
 protected:
-    void SetUp() override
-    {
-        std::string reason;
-        if (!m_run.CanRun(reason)) {
-            if (PandrikRun::Required())
-                FAIL() << reason;
-            GTEST_SKIP() << reason;
-        }
-    }
-    void TearDown() override
-    {
-        m_run.Finish(HasFailure(), testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
 
     // The application of the build tree's program folder, started on the headless backend, the
     // headword put into its search field.
@@ -182,6 +169,20 @@ protected:
         RegCloseKey(key);
     }
 
+    // The reference rendered, "AutoGet" and "EasyGet" set (the program takes words from other
+    // programs), and the program started by the README's command: its main window.
+    void StartTakingWordsFromOthers(Reference& reference, WindowGeometry& window)
+    {
+        const std::string command = PandrikRun::ReadmeRunCommand();
+        ASSERT_FALSE(command.empty());
+        reference = RenderReference();
+        ASSERT_TRUE(reference.picture);
+        ASSERT_NO_FATAL_FAILURE(StoreAutoGetAndEasyGet());
+        ASSERT_TRUE(m_run.Start(command));
+        window = m_run.WaitForWindow(kMainTitle);
+        ASSERT_TRUE(window.found) << m_run.ProgramOutput();
+    }
+
     // Whether the window shows the reference's entry, column for column.
     bool EntryShown(const WindowGeometry& window, const Reference& reference, const char* name)
     {
@@ -189,8 +190,6 @@ protected:
         int differing = 0;
         return shot.valid && DifferingColumns(shot, window, reference, reference.entry, &differing).empty();
     }
-
-    PandrikRun m_run;
 };
 
 TEST_F(PandrikEndToEnd, TypedHeadwordShowsItsEntryAndTheRegistryKeepsTheSession)
@@ -206,8 +205,8 @@ TEST_F(PandrikEndToEnd, TypedHeadwordShowsItsEntryAndTheRegistryKeepsTheSession)
 
     // First start: the window comes, the headword typed into the search field shows its entry.
     ASSERT_TRUE(m_run.Start(command));
-    const WindowGeometry window = m_run.WaitForWindow(kTitle);
-    ASSERT_TRUE(window.found) << "no window titled \"..." << kTitle << "\" came up; the program said:\n"
+    const WindowGeometry window = m_run.WaitForWindow(kMainTitle);
+    ASSERT_TRUE(window.found) << "no window titled \"..." << kMainTitle << "\" came up; the program said:\n"
                               << m_run.ProgramOutput();
     EXPECT_EQ(window.width, reference.picture->Width());
     EXPECT_EQ(window.height, reference.picture->Height());
@@ -255,7 +254,7 @@ TEST_F(PandrikEndToEnd, TypedHeadwordShowsItsEntryAndTheRegistryKeepsTheSession)
         RegCloseKey(key);
     }
     ASSERT_TRUE(m_run.Start(command));
-    const WindowGeometry again = m_run.WaitForWindow(kTitle);
+    const WindowGeometry again = m_run.WaitForWindow(kMainTitle);
     ASSERT_TRUE(again.found) << m_run.ProgramOutput();
     EXPECT_EQ(again.x, 40);
     EXPECT_EQ(again.y, 30);
@@ -299,7 +298,7 @@ TEST_F(PandrikEndToEnd, InstalledTreeStartsFromItsCommandAndCloses)
 
     // The installed command starts the program of its own tree, which shows the sample set.
     ASSERT_TRUE(m_run.StartInstalled(prefix + "/bin/pandrik"));
-    const WindowGeometry window = m_run.WaitForWindow(kTitle);
+    const WindowGeometry window = m_run.WaitForWindow(kMainTitle);
     ASSERT_TRUE(window.found) << m_run.ProgramOutput();
     const Screenshot shot = m_run.TakeScreenshot(window, "installed");
     ASSERT_TRUE(shot.valid);
@@ -335,15 +334,9 @@ bool SendWordFromAnotherProcess(IpcChannel& channel, const std::u16string& word)
 
 TEST_F(PandrikEndToEnd, WordsFromOtherProgramsShowTheirEntries)
 {
-    const std::string command = PandrikRun::ReadmeRunCommand();
-    ASSERT_FALSE(command.empty());
-    const Reference reference = RenderReference();
-    ASSERT_TRUE(reference.picture);
-    // "AutoGet" and "EasyGet" set: the program takes words from other programs.
-    ASSERT_NO_FATAL_FAILURE(StoreAutoGetAndEasyGet());
-    ASSERT_TRUE(m_run.Start(command));
-    const WindowGeometry window = m_run.WaitForWindow(kTitle);
-    ASSERT_TRUE(window.found) << m_run.ProgramOutput();
+    Reference reference;
+    WindowGeometry window;
+    ASSERT_NO_FATAL_FAILURE(StartTakingWordsFromOthers(reference, window));
     const auto entryShown = [&](const char* name) { return EntryShown(window, reference, name); };
 
     // (c) Another program copies the headword: "AutoGet" looks it up.
@@ -402,15 +395,9 @@ std::string BrowserScript(const PandrikRun& run, const std::string& windowPid, i
 
 TEST_F(PandrikEndToEnd, ABrowsersWordShowsItsEntryWhileThePointerRestsOverTheBrowser)
 {
-    const std::string command = PandrikRun::ReadmeRunCommand();
-    ASSERT_FALSE(command.empty());
-    const Reference reference = RenderReference();
-    ASSERT_TRUE(reference.picture);
-    // "AutoGet" and "EasyGet" set: the program takes words from other programs.
-    ASSERT_NO_FATAL_FAILURE(StoreAutoGetAndEasyGet());
-    ASSERT_TRUE(m_run.Start(command));
-    const WindowGeometry window = m_run.WaitForWindow(kTitle);
-    ASSERT_TRUE(window.found) << m_run.ProgramOutput();
+    Reference reference;
+    WindowGeometry window;
+    ASSERT_NO_FATAL_FAILURE(StartTakingWordsFromOthers(reference, window));
     const auto entryShown = [&](const char* name) { return EntryShown(window, reference, name); };
     std::string error;
     std::unique_ptr<IpcChannel> channel = IpcChannel::Start(m_run.HomeFile("runtime") + "/pandrik", &error);

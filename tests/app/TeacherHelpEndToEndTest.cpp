@@ -3,7 +3,7 @@
 // folder: the teacher tab lists them and runs an examination; the help opens at its contents and
 // steps through its history; the system information goes to the clipboard for other programs.
 
-#include "tests/app/PandrikEndToEndRun.h"
+#include "tests/app/EndToEndFixture.h"
 
 #include "engine/files/UserDictFormat.h"
 #include "engine/user/UserDictionary.h"
@@ -17,35 +17,23 @@
 namespace {
 
 using pandriktest::PandrikRun;
+using pandriktest::Region;
 using pandriktest::Screenshot;
+using pandriktest::Spot;
 using pandriktest::WindowGeometry;
 
-constexpr char kTitle[] = " - Kelvor Pandrik 5";
-
 // Where the sample skin's parts are, from the main frame's top left corner.
-struct Spot {
-    int x;
-    int y;
-};
 constexpr Spot kTeachButton {701, 19};
 constexpr Spot kHelpButton {748, 19};
 constexpr Spot kAboutButton {855, 19};
 
-class TeacherHelpEndToEnd : public testing::Test {
+class TeacherHelpEndToEnd : public pandriktest::EndToEndTest<> {
 protected:
     void SetUp() override
     {
-        std::string reason;
-        if (!m_run.CanRun(reason)) {
-            if (PandrikRun::Required())
-                FAIL() << reason;
-            GTEST_SKIP() << reason;
-        }
-        SeedEntryLists();
-    }
-    void TearDown() override
-    {
-        m_run.Finish(HasFailure(), testing::UnitTest::GetInstance()->current_test_info()->name());
+        EndToEndTest::SetUp();
+        if (Ready())
+            SeedEntryLists();
     }
 
     // The user's relations file of the sample set with two lists, as the program keeps them.
@@ -67,28 +55,12 @@ protected:
         }
         ASSERT_TRUE(UsrClose(relations));
     }
-
-    bool ClickAt(const WindowGeometry& window, Spot spot)
-    {
-        return m_run.Click(window, window.x + spot.x, window.y + spot.y);
-    }
-    // Whether the screen's region differs between two shots.
-    static bool RegionDiffers(const Screenshot& a, const Screenshot& b, int left, int top, int right, int bottom)
-    {
-        for (int y = top; y < bottom; y += 2)
-            for (int x = left; x < right; x += 2)
-                if (a.Pixel(x, y) != b.Pixel(x, y))
-                    return true;
-        return false;
-    }
-
-    PandrikRun m_run;
 };
 
 TEST_F(TeacherHelpEndToEnd, TheWindowsOfTheTeacherHelpAndSystemInformation)
 {
     ASSERT_TRUE(m_run.Start(PandrikRun::ReadmeRunCommand()));
-    const WindowGeometry main = m_run.WaitForWindow(kTitle);
+    const WindowGeometry main = m_run.WaitForWindow(pandriktest::kMainTitle);
     ASSERT_TRUE(main.found) << m_run.ProgramOutput();
     const Screenshot start = m_run.TakeScreenshot(main, "start");
 
@@ -114,7 +86,7 @@ TEST_F(TeacherHelpEndToEnd, TheWindowsOfTheTeacherHelpAndSystemInformation)
     // The teacher tab takes the side panel's place and lists the user's two lists.
     ASSERT_TRUE(ClickAt(main, kTeachButton));
     const Screenshot teacher = m_run.TakeScreenshot(main, "teacher");
-    EXPECT_TRUE(RegionDiffers(start, teacher, main.x + 10, main.y + 120, main.x + 190, main.y + 300));
+    EXPECT_TRUE(pandriktest::RegionDiffers(start, teacher, main, Region {10, 120, 190, 300}));
 
 }
 
