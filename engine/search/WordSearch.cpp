@@ -90,12 +90,16 @@ public:
     }
 
 private:
-    static thread_local QueryLookups* s_current;
+    // The engine is also linked into modules that programs load at run time: the initial-exec
+    // model keeps this one pointer in the thread's static block, where the loader reserves room
+    // for such modules, instead of a block made on first use (which the leak checker of our
+    // sanitizer builds misreads).
+    [[gnu::tls_model("initial-exec")]] static thread_local QueryLookups* s_current;
     QueryLookups* m_outer;
     std::vector<FoundWord> m_found;
 };
 
-thread_local QueryLookups* QueryLookups::s_current = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local QueryLookups* QueryLookups::s_current = nullptr;
 
 DictionarySet* SetOf(const DictContext& context)
 {

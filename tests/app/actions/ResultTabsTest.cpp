@@ -230,7 +230,10 @@ TEST_F(ResultTabs, DirectionButtonsOfTheSetsEditorFollowTheTrees)
     Run(u"InitDictOrd", {{u"way", u"0"}});
     EXPECT_EQ(Pressed({u"FromDict", u"ToDict"}), std::vector<std::u16string> {u"FromDict"});
     EXPECT_EQ(Runs()[kApplyDictOrd], 0);
-    EXPECT_EQ(TopTexts(m_dictionarySets.inUse), std::vector<std::u16string> {u"en-de-sample"});
+    // The sample's English-German direction: its dictionary, its grammar and the user's own.
+    const std::vector<std::u16string> englishGerman {u"en-de-sample", u"en-de-grammar", u"ende-usr"};
+    const std::vector<std::u16string> germanEnglish {u"de-en-sample", u"deen-usr"};
+    EXPECT_EQ(TopTexts(m_dictionarySets.inUse), englishGerman);
 
     // Enabled as the set allows: both directions list a dictionary and the languages differ.
     ASSERT_TRUE(IsWindowEnabled(to->GetSafeHwnd()));
@@ -239,7 +242,7 @@ TEST_F(ResultTabs, DirectionButtonsOfTheSetsEditorFollowTheTrees)
     EXPECT_EQ(Runs()[kInitDictOrd], 2);
     EXPECT_EQ(Pressed({u"FromDict", u"ToDict"}), std::vector<std::u16string> {u"ToDict"});
     EXPECT_EQ(m_dictionarySets.way, 1);
-    EXPECT_EQ(TopTexts(m_dictionarySets.inUse), std::vector<std::u16string> {u"de-en-sample"});
+    EXPECT_EQ(TopTexts(m_dictionarySets.inUse), germanEnglish);
 
     // The first direction's dictionary switched off is kept when the user turns to it and back.
     Click(from);
@@ -248,7 +251,8 @@ TEST_F(ResultTabs, DirectionButtonsOfTheSetsEditorFollowTheTrees)
     Run(u"ListItemRight");
     Click(to);
     Click(from);
-    EXPECT_TRUE(TopTexts(m_dictionarySets.inUse).empty());
+    EXPECT_EQ(TopTexts(m_dictionarySets.inUse),
+        std::vector<std::u16string>(englishGerman.begin() + 1, englishGerman.end()));
     EXPECT_EQ(TopTexts(m_dictionarySets.switchedOff), std::vector<std::u16string> {u"en-de-sample"});
     // A click on the pressed one runs nothing.
     const int applied = Runs()[kApplyDictOrd];
@@ -265,7 +269,7 @@ TEST_F(ResultTabs, DirectionButtonsOfTheSetsEditorFollowTheTrees)
     EXPECT_EQ(ComboText(m_dictionarySets.source), u"de");
     EXPECT_EQ(ComboText(m_dictionarySets.target), u"en");
     EXPECT_EQ(Pressed({u"FromDict", u"ToDict"}), std::vector<std::u16string> {u"FromDict"});
-    EXPECT_EQ(TopTexts(m_dictionarySets.inUse), std::vector<std::u16string> {u"de-en-sample"});
+    EXPECT_EQ(TopTexts(m_dictionarySets.inUse), germanEnglish);
 }
 
 // The combo boxes of the sample skin show the button that drops their list down: it has room in
