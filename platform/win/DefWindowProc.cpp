@@ -127,6 +127,10 @@ LRESULT SystemCommand(HWND window, WPARAM command)
 {
     switch (command & 0xFFF0) {
     case SC_MOVE:
+        // A move from the caption follows the held left button: with none held there is no
+        // gesture to follow (and nothing would ever end the loop).
+        if ((command & 0x0F) == HTCAPTION && !(GetKeyState(VK_LBUTTON) & 0x8000))
+            return 0;
         RunSizeMoveLoop(window, 0);
         return 0;
     case SC_SIZE:

@@ -574,5 +574,22 @@ TEST_F(Input, MoveAndSizeLoopsFollowTheGesture)
     EXPECT_TRUE(EqualRect(&rect, &start));
 }
 
+// A caption move asked for while no button is held (a script can ask at any time) ends at once,
+// even with a timer that always has work for the loop.
+TEST_F(Input, ACaptionMoveWithoutAHeldButtonEndsAtOnce)
+{
+    const HWND window = wintest::Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT {100, 100, 300, 250});
+    headless::MoveMouse(POINT {150, 110});
+    headless::RunUntilIdle();
+    ASSERT_NE(SetTimer(window, 1, 0, nullptr), 0u);
+    SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, MAKELPARAM(150, 110));
+    RECT rect;
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(rect.top, 100);
+    EXPECT_EQ(GetCapture(), nullptr);
+    KillTimer(window, 1);
+}
+
 } // namespace
 } // namespace wintest
