@@ -5,7 +5,7 @@
 // a restart. Every wait is bounded (the harness's window waits, screenshots and shell steps), and
 // every frame opened here is one the sample skin shows without a modal loop.
 
-#include "tests/app/PandrikEndToEndRun.h"
+#include "tests/app/EndToEndFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +17,17 @@
 namespace {
 
 using pandriktest::PandrikRun;
+using pandriktest::Region;
 using pandriktest::Screenshot;
+using pandriktest::Spot;
 using pandriktest::WindowGeometry;
 
-constexpr char kTitle[] = " - Kelvor Pandrik 5";
+constexpr const char* kTitle = pandriktest::kMainTitle;
 constexpr char kFirstSetTitle[] = "English - German|EN-DE - Kelvor Pandrik 5";
 constexpr char kSecondSetTitle[] = "German - English|DE-EN - Kelvor Pandrik 5";
 constexpr char kMiniTitle[] = "Kelvor Pandrik 5 - sample";
 
 // Where the sample skin's parts are, from the top left corner of their frame.
-struct Spot {
-    int x;
-    int y;
-};
 // The main frame's tool bar.
 constexpr Spot kSetsButton {481, 20};
 constexpr Spot kMiniButton {509, 20};
@@ -65,12 +63,6 @@ constexpr Spot kMiniEdit {76, 18};
 constexpr Spot kMiniBack {207, 19};
 
 // Parts of the main frame, as rectangles from its top left corner.
-struct Region {
-    int left;
-    int top;
-    int right;
-    int bottom;
-};
 // The entry's headword band, the results tree, the section tabs' band above the entry, the
 // tool bar's right half (the panels' buttons).
 constexpr Region kEntryHead {210, 64, 950, 115};
@@ -92,26 +84,8 @@ constexpr Region kInUseTree {230, 66, 405, 300};
 constexpr char kMainPlace[] = "40,30,1000,630";
 constexpr char kMiniPlace[] = "100,120,400,380";
 
-class SearchPanelsEndToEnd : public testing::Test {
+class SearchPanelsEndToEnd : public pandriktest::EndToEndTest<> {
 protected:
-    void SetUp() override
-    {
-        std::string reason;
-        if (!m_run.CanRun(reason)) {
-            if (PandrikRun::Required())
-                FAIL() << reason;
-            GTEST_SKIP() << reason;
-        }
-    }
-    void TearDown() override
-    {
-        m_run.Finish(HasFailure(), testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-
-    bool ClickAt(const WindowGeometry& window, Spot spot)
-    {
-        return m_run.Click(window, window.x + spot.x, window.y + spot.y);
-    }
     // A click whose pointer then rests where it changes no look, so a shot shows the clicked
     // control's state rather than its hover look.
     bool ClickAndRest(const WindowGeometry& window, Spot spot, const WindowGeometry& rest)
@@ -119,15 +93,6 @@ protected:
         return ClickAt(window, spot)
             && m_run.RunOnDisplay("xdotool mousemove --sync " + std::to_string(rest.x + kRestingPlace.x) + " "
                 + std::to_string(rest.y + kRestingPlace.y));
-    }
-    // Whether a region of the window differs between two shots.
-    static bool Differs(const Screenshot& a, const Screenshot& b, const WindowGeometry& window, Region region)
-    {
-        for (int y = window.y + region.top; y < window.y + region.bottom; y += 2)
-            for (int x = window.x + region.left; x < window.x + region.right; x += 2)
-                if (a.Pixel(x, y) != b.Pixel(x, y))
-                    return true;
-        return false;
     }
     // How many pixels of the window's region are of one colour: a part left unpainted (black),
     // or a band that shows nothing but its background.
@@ -204,8 +169,6 @@ protected:
             return {};
         return m_run.WaitForWindow(kTitle);
     }
-
-    PandrikRun m_run;
 };
 
 TEST_F(SearchPanelsEndToEnd, FindFramesAndOptionsFromTheToolBar)
@@ -222,7 +185,7 @@ TEST_F(SearchPanelsEndToEnd, FindFramesAndOptionsFromTheToolBar)
     ASSERT_TRUE(m_run.Type("house"));
     ASSERT_TRUE(m_run.Key("Return"));
     const Screenshot found = m_run.TakeScreenshot(main, "find");
-    EXPECT_TRUE(Differs(start, found, main, kEntryHead)) << m_run.ProgramOutput();
+    EXPECT_TRUE(pandriktest::RegionDiffers(start, found, main, kEntryHead)) << m_run.ProgramOutput();
     ASSERT_TRUE(m_run.Key("Escape"));
 
     // The advanced find: "t*" on the wildcard page lists the matching words in the results tree
@@ -234,9 +197,9 @@ TEST_F(SearchPanelsEndToEnd, FindFramesAndOptionsFromTheToolBar)
     ASSERT_TRUE(m_run.Type("t*"));
     ASSERT_TRUE(m_run.Key("Return"));
     const Screenshot wildcard = m_run.TakeScreenshot(main, "wildcard");
-    EXPECT_TRUE(Differs(found, wildcard, main, kEntryHead)) << m_run.ProgramOutput();
+    EXPECT_TRUE(pandriktest::RegionDiffers(found, wildcard, main, kEntryHead)) << m_run.ProgramOutput();
     // The tree's rows left of the frame: many more than the one row of the plain lookup.
-    EXPECT_TRUE(Differs(found, wildcard, main,
+    EXPECT_TRUE(pandriktest::RegionDiffers(found, wildcard, main,
         {kResultsTree.left, kResultsTree.top + 20, advanced.x - main.x - 4, kResultsTree.bottom}))
         << m_run.ProgramOutput();
     ASSERT_TRUE(m_run.Key("Escape"));
@@ -268,7 +231,7 @@ TEST_F(SearchPanelsEndToEnd, PanelsShowTheirPartsAndGiveBackTheirPlace)
     m_run.TakeScreenshot(main, "teacher");
     ASSERT_TRUE(ClickAt(main, kTeachClose));
     const Screenshot closed = m_run.TakeScreenshot(main, "teacher-closed");
-    EXPECT_FALSE(Differs(entry, closed, main, kToolbarButtons));
+    EXPECT_FALSE(pandriktest::RegionDiffers(entry, closed, main, kToolbarButtons));
 
     // The settings: every combo box and check box painted (none left a black bar).
     ASSERT_TRUE(ClickAt(main, kSettingsButton));
@@ -305,26 +268,26 @@ TEST_F(SearchPanelsEndToEnd, TabsTurnUpTheirPagesWhenClicked)
     // The side tabs: the dictionaries' list in the results tree, then the results again.
     ASSERT_TRUE(ClickAndRest(main, kDictionariesTab, main));
     const Screenshot dictionaries = m_run.TakeScreenshot(main, "dictionaries");
-    EXPECT_TRUE(Differs(results, dictionaries, main, kResultsTree));
-    EXPECT_TRUE(Differs(results, dictionaries, main, kDictionariesFace)) << "pressed";
-    EXPECT_TRUE(Differs(results, dictionaries, main, kWordsFace)) << "released";
+    EXPECT_TRUE(pandriktest::RegionDiffers(results, dictionaries, main, kResultsTree));
+    EXPECT_TRUE(pandriktest::RegionDiffers(results, dictionaries, main, kDictionariesFace)) << "pressed";
+    EXPECT_TRUE(pandriktest::RegionDiffers(results, dictionaries, main, kWordsFace)) << "released";
     ASSERT_TRUE(ClickAndRest(main, kWordsTab, main));
     const Screenshot words = m_run.TakeScreenshot(main, "words");
-    EXPECT_TRUE(Differs(dictionaries, words, main, kResultsTree));
-    EXPECT_FALSE(Differs(results, words, main, kWordsFace));
-    EXPECT_FALSE(Differs(results, words, main, kDictionariesFace));
+    EXPECT_TRUE(pandriktest::RegionDiffers(dictionaries, words, main, kResultsTree));
+    EXPECT_FALSE(pandriktest::RegionDiffers(results, words, main, kWordsFace));
+    EXPECT_FALSE(pandriktest::RegionDiffers(results, words, main, kDictionariesFace));
 
     // The find panel's tabs: "Found" pressed from the start; "Related" turns up its own page.
     ASSERT_TRUE(ClickAndRest(main, kRelatedTab, main));
     const Screenshot related = m_run.TakeScreenshot(main, "related");
-    EXPECT_TRUE(Differs(words, related, main, kFoundFace)) << "Found was pressed, now released";
-    EXPECT_TRUE(Differs(words, related, main, kRelatedFace));
-    EXPECT_TRUE(Differs(words, related, main, kResultsTree)) << "the related page";
+    EXPECT_TRUE(pandriktest::RegionDiffers(words, related, main, kFoundFace)) << "Found was pressed, now released";
+    EXPECT_TRUE(pandriktest::RegionDiffers(words, related, main, kRelatedFace));
+    EXPECT_TRUE(pandriktest::RegionDiffers(words, related, main, kResultsTree)) << "the related page";
     ASSERT_TRUE(ClickAndRest(main, kFoundTab, main));
     const Screenshot found = m_run.TakeScreenshot(main, "found");
-    EXPECT_FALSE(Differs(words, found, main, kFoundFace));
-    EXPECT_FALSE(Differs(words, found, main, kRelatedFace));
-    EXPECT_TRUE(Differs(related, found, main, kResultsTree));
+    EXPECT_FALSE(pandriktest::RegionDiffers(words, found, main, kFoundFace));
+    EXPECT_FALSE(pandriktest::RegionDiffers(words, found, main, kRelatedFace));
+    EXPECT_TRUE(pandriktest::RegionDiffers(related, found, main, kResultsTree));
 
     // The sets editor's direction buttons: each shows its direction's dictionaries.
     ASSERT_TRUE(ClickAt(main, kSetsEditorButton));
@@ -337,15 +300,15 @@ TEST_F(SearchPanelsEndToEnd, TabsTurnUpTheirPagesWhenClicked)
     ASSERT_TRUE(m_run.RunOnDisplay("xdotool mousemove --sync " + std::to_string(main.x + kRestingPlace.x) + " "
         + std::to_string(main.y + 20)));
     const Screenshot second = m_run.TakeScreenshot(editor, "second-direction");
-    EXPECT_TRUE(Differs(first, second, editor, kInUseTree)) << m_run.ProgramOutput();
-    EXPECT_TRUE(Differs(first, second, editor, kFirstDirectionFace));
-    EXPECT_TRUE(Differs(first, second, editor, kSecondDirectionFace));
+    EXPECT_TRUE(pandriktest::RegionDiffers(first, second, editor, kInUseTree)) << m_run.ProgramOutput();
+    EXPECT_TRUE(pandriktest::RegionDiffers(first, second, editor, kFirstDirectionFace));
+    EXPECT_TRUE(pandriktest::RegionDiffers(first, second, editor, kSecondDirectionFace));
     ASSERT_TRUE(ClickAt(editor, kFirstDirection));
     ASSERT_TRUE(m_run.RunOnDisplay("xdotool mousemove --sync " + std::to_string(main.x + kRestingPlace.x) + " "
         + std::to_string(main.y + 20)));
     const Screenshot back = m_run.TakeScreenshot(editor, "first-again");
-    EXPECT_FALSE(Differs(first, back, editor, kInUseTree));
-    EXPECT_FALSE(Differs(first, back, editor, kFirstDirectionFace));
+    EXPECT_FALSE(pandriktest::RegionDiffers(first, back, editor, kInUseTree));
+    EXPECT_FALSE(pandriktest::RegionDiffers(first, back, editor, kFirstDirectionFace));
     ASSERT_TRUE(m_run.CloseWindow(main));
     EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
 }
@@ -364,7 +327,7 @@ TEST_F(SearchPanelsEndToEnd, TheSetsListSwitchesSetsThroughItsRows)
     ASSERT_TRUE(ClickAt(main, kSetsButton));
     const Screenshot dropped = m_run.TakeScreenshot(main, "sets-list");
     const Region rows {kFirstSetRow.x - 20, kFirstSetRow.y - 8, kFirstSetRow.x + 150, kSecondSetRow.y + 8};
-    ASSERT_TRUE(Differs(start, dropped, main, rows)) << m_run.ProgramOutput();
+    ASSERT_TRUE(pandriktest::RegionDiffers(start, dropped, main, rows)) << m_run.ProgramOutput();
 
     // Its second row switches to the second set: the title names it.
     ASSERT_TRUE(ClickAt(main, kSecondSetRow));
@@ -418,7 +381,7 @@ TEST_F(SearchPanelsEndToEnd, TheMiniWindowComesAndGoesAndBothKeepTheirPlaces)
     ASSERT_TRUE(m_run.Type("table"));
     ASSERT_TRUE(m_run.Key("Return"));
     const Screenshot typed = m_run.TakeScreenshot(mini, "mini-word");
-    EXPECT_TRUE(Differs(empty, typed, mini, {4, 34, mini.width - 4, mini.height - 4}));
+    EXPECT_TRUE(pandriktest::RegionDiffers(empty, typed, mini, {4, 34, mini.width - 4, mini.height - 4}));
 
     // Its button brings the main frame back, where it was.
     ASSERT_TRUE(ClickAt(mini, kMiniBack));
