@@ -13,7 +13,6 @@ constexpr std::size_t kGroupTextChars = 1024; // the 2,048-byte multi-string buf
 constexpr std::size_t kTextBudgetFactor = 3;
 constexpr std::size_t kTitleBytes = 1024; // of the data block, read for the title alone
 constexpr char kVariantStart = 0x02;
-constexpr char kVariantEnd = 0x05;
 constexpr char kPartSeparator = '|';
 
 // Checks the data size against the file and sets `block` to the data block.

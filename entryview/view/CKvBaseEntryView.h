@@ -182,7 +182,6 @@ private:
     INT m_holdDelay = 0;
     bool m_timerRunning = false;
     std::vector<CKvEntryViewListener*> m_paintListeners;
-    std::array<INT, kMarkedMax> m_marked {};
     INT m_markedCount = 0;
     INT m_pendingLine = -1;
     std::optional<std::u16string> m_pendingWord;

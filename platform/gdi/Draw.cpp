@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::uint8_t kPatCopy = 0xF0;
-constexpr std::uint8_t kPatInvert = 0x5A;
 constexpr std::uint8_t kDstInvert = 0x55;
 
 bool FillShape(HDC dc, PixelRegion shape, HBRUSH brushHandle, std::uint8_t code)

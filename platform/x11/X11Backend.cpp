@@ -813,7 +813,7 @@ std::unique_ptr<X11Backend> X11Backend::Open(const char* displayName, std::strin
         });
     state->clients = std::make_unique<X11ClientWindows>(display, state->root,
         [raw](::Window window) { return window == raw->utility || raw->HostOf(window) != 0; });
-    state->drops = std::make_unique<X11Drops>(display, state->utility, *state->selections);
+    state->drops = std::make_unique<X11Drops>(display, *state->selections);
     state->dragSource = std::make_unique<X11DragSource>(
         display, state->utility, *state->selections, [raw](::Window window) {
             for (const auto& [id, host] : raw->hosts)

@@ -20,9 +20,8 @@ constexpr long kSendPositionsFlag = 2;
 
 } // namespace
 
-X11Drops::X11Drops(Display* display, ::Window utility, X11Selections& selections)
+X11Drops::X11Drops(Display* display, X11Selections& selections)
     : m_display(display)
-    , m_utility(utility)
     , m_selections(selections)
     , m_aware(XInternAtom(display, "XdndAware", False))
     , m_enter(XInternAtom(display, "XdndEnter", False))

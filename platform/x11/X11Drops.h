@@ -15,7 +15,7 @@ class X11Selections;
 
 class X11Drops {
 public:
-    X11Drops(Display* display, ::Window utility, X11Selections& selections);
+    X11Drops(Display* display, X11Selections& selections);
 
     void MakeAware(::Window host);
     // Handles the event when it is a drag message (true).
@@ -44,7 +44,6 @@ private:
     void Queue(RawInputKind kind, const std::optional<std::string>& text);
 
     Display* m_display;
-    ::Window m_utility;
     X11Selections& m_selections;
     Atom m_aware;
     Atom m_enter;

@@ -58,7 +58,7 @@ private:
     void DrawDragLine(POINT point);
     void EraseDragLine();
     INT Along(POINT point) const { return m_orientation == kHorizontal ? point.y : point.x; }
-    void Relayout();
+    void Relayout() override;
 
     INT m_orientation;
     INT m_dividerPos = 0;
