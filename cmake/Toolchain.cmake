@@ -37,4 +37,7 @@ if(PANDRIK_FUZZ)
         -fno-omit-frame-pointer)
     add_compile_options(-fsanitize=fuzzer-no-link ${fuzz_sanitizers} -O1 -g1)
     add_link_options(${fuzz_sanitizers})
+    # The window classes' Create and CreateEx take the arguments their kind needs and hide the
+    # base's on purpose (the GCC build does not warn of it; clang's -Wall does).
+    add_compile_options(-Wno-overloaded-virtual)
 endif()

@@ -34,7 +34,6 @@ struct CCreateContext {
 
 class CFrameWnd : public CWnd {
 public:
-    using CWnd::Create;
     // A frame of its own class when `className` is null; `parent` becomes the owner of a
     // top-level frame. With a view class in `context` the view is made during WM_CREATE and gets
     // its initial update once the frame exists.

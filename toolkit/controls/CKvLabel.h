@@ -15,7 +15,6 @@ class CKvString;
 
 class CKvLabel : public CKvWndSimple, public CKvTextDataModel, public CKvTextOutputModel {
 public:
-    using CKvWndSimple::Create;
     static constexpr const WCHAR* kTypeName = u"KvLabel";
     static constexpr const WCHAR* kWindowName = u"Label";
 

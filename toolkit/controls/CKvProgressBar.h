@@ -14,7 +14,6 @@ class CKvLabel;
 
 class CKvProgressBar : public CKvWndSimple, public CKvBoundedRangeModel {
 public:
-    using CKvWndSimple::Create;
     static constexpr const WCHAR* kTypeName = u"ProgressBar";
     // The orientation that fills from the top down.
     static constexpr INT kVertical = 2;

@@ -17,7 +17,6 @@ class CKvButtonSettings;
 
 class CKvPushButton : public CKvWndSimple, public CKvSelectableModel, public CKvTextDataModel {
 public:
-    using CKvWndSimple::Create;
     static constexpr const WCHAR* kTypeName = u"KvPushButton";
     static constexpr const WCHAR* kWindowName = u"PushButton";
     // The base component's state bit set when the images shape the window.

@@ -17,7 +17,6 @@ class CKvViewport;
 
 class CKvScrollPanel : public CKvPanel, public CKvKeyListener {
 public:
-    using CKvPanel::Create;
     static constexpr const WCHAR* kTypeName = u"CKvScrollPanel";
     // Horizontal policies.
     static constexpr INT kHorizontalAsNeeded = 0;

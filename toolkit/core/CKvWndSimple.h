@@ -16,8 +16,6 @@ class COleDataObject;
 
 class CKvWndSimple : public CWnd, public CKvContainer {
 public:
-    using CWnd::Create;
-    using CWnd::CreateEx;
     static constexpr const WCHAR* kClassName = u"KvWndSimpleClass";
     static constexpr INT kDefaultWidth = 100;
     static constexpr INT kDefaultHeight = 20;

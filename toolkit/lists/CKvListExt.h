@@ -33,7 +33,6 @@ class CKvListExt : public CKvScrollPanel,
                    public CKvListDataModelClient,
                    public CKvListFillI {
 public:
-    using CKvScrollPanel::Create;
     static constexpr const WCHAR* kTypeName = u"KvListExt";
     // Texts are painted and measured from at most this many characters.
     static constexpr INT kMaxPaintedLength = 255;

@@ -18,7 +18,6 @@ class CKvTree : public CKvScrollPanel,
                 public CKvCellEditorListener,
                 public CKvTreeItems {
 public:
-    using CKvScrollPanel::Create;
     // The "which" of the scroll panel's operations.
     static constexpr INT kVerticalBar = 1;
     static constexpr INT kHorizontalBar = 0;
