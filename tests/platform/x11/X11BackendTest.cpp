@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace x11test {
@@ -164,10 +165,16 @@ TEST_F(X11Window, RapidPresentsEndWithTheLastPicture)
         }
         const std::uint32_t expected
             = std::uint32_t(GetRValue(colour)) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
-        ASSERT_TRUE(PumpUntil([&] { return ServerPixel(host, 200, 150) == expected; }))
-            << std::hex << ServerPixel(host, 200, 150);
-        for (const POINT at : {POINT {0, 0}, POINT {399, 299}, POINT {10, 290}})
-            EXPECT_EQ(ServerPixel(host, at.x, at.y), expected) << at.x << "," << at.y;
+        // A picture larger than one request arrives in bands: the server may answer a read
+        // between them, so every probe waits for the whole picture.
+        const std::vector<POINT> probes {{200, 150}, {0, 0}, {399, 299}, {10, 290}};
+        PumpUntil([&] {
+            return std::all_of(probes.begin(), probes.end(),
+                [&](POINT at) { return ServerPixel(host, at.x, at.y) == expected; });
+        });
+        for (const POINT at : probes)
+            EXPECT_EQ(ServerPixel(host, at.x, at.y), expected)
+                << at.x << "," << at.y << ": " << std::hex << ServerPixel(host, at.x, at.y);
         DestroyWindow(frame);
     }
     m_backend->UseSharedMemory(true);
