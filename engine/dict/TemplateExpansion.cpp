@@ -6,7 +6,9 @@
 #include "engine/text/TextEscape.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -19,6 +21,42 @@ constexpr char kSpecialSignLetters[] = "abcfghijklmnp";
 constexpr int kMaxCodeDepth = 8;
 constexpr char16_t kHitOpen[] = {kMarkupCode, u'c', u'!'};
 constexpr char16_t kHitClose[] = {kMarkupCode, u'c', u'.'};
+
+// How FormatValue reads each byte of a value: a separator ends a word and is written as it
+// stands (so is a zero byte, which strchr finds in every separator list); a plain ASCII byte is
+// its own character; a backslash may start an escape; code 2 starts an embedded code; a byte of
+// the upper half goes through the code page's tables.
+constexpr std::uint8_t kValuePlain = 0;
+constexpr std::uint8_t kValueSeparator = 1;
+constexpr std::uint8_t kValueBackslash = 2;
+constexpr std::uint8_t kValueCode = 3;
+constexpr std::uint8_t kValueUpper = 4;
+
+constexpr std::array<std::uint8_t, 256> MakeValueCharKinds()
+{
+    std::array<std::uint8_t, 256> kinds {};
+    for (std::size_t c = 128; c < 256; ++c)
+        kinds[c] = kValueUpper;
+    for (const char c : kValueSeparators)
+        kinds[static_cast<unsigned char>(c)] = kValueSeparator; // with the terminating zero
+    kinds['('] = kValueSeparator;
+    kinds[')'] = kValueSeparator;
+    kinds['\\'] = kValueBackslash;
+    kinds[static_cast<unsigned char>(kCodeStart)] = kValueCode;
+    return kinds;
+}
+constexpr std::array<std::uint8_t, 256> kValueCharKinds = MakeValueCharKinds();
+
+// Bytes that EntrParseTemplateText writes as they stand: ASCII other than the zero, "%", "?",
+// "|" and the backslash.
+constexpr std::array<bool, 256> MakeTemplatePlain()
+{
+    std::array<bool, 256> plain {};
+    for (std::size_t c = 1; c < 128; ++c)
+        plain[c] = c != '%' && c != '?' && c != '|' && c != '\\';
+    return plain;
+}
+constexpr std::array<bool, 256> kTemplatePlain = MakeTemplatePlain();
 
 struct DefaultCodeTemplate {
     char letter;
@@ -282,7 +320,7 @@ private:
     void FlushWord(Writer& writer, std::u16string& word)
     {
         if (word.empty())
-            return;
+            return; // also every word written directly
         ++m_state.wordCounter;
         const EntrHitWord key {m_state.fieldPosition, m_state.wordCounter};
         const bool hit = std::binary_search(m_state.hits.begin(), m_state.hits.end(), key);
@@ -305,10 +343,31 @@ private:
             writer.Terminate();
             return;
         }
+        // Without hit words to mark and codes to expand inside a word, a word's characters go
+        // straight to the output: gathering them first would only copy them once more.
+        const bool direct = m_state.hits.empty() && m_state.listCodes.empty();
         std::u16string word;
+        const auto add = [&](char16_t ch) {
+            if (direct)
+                writer.Put(ch);
+            else
+                word += ch;
+        };
         for (std::size_t at = 0; at < value.size();) {
-            const char c = value[at];
-            if (c == kCodeStart) {
+            const auto c = static_cast<unsigned char>(value[at]);
+            const std::uint8_t kind = kValueCharKinds[c];
+            if (kind == kValuePlain) {
+                add(c); // an ASCII byte of engine text is its own character
+                ++at;
+                continue;
+            }
+            if (kind == kValueSeparator) {
+                FlushWord(writer, word);
+                writer.Put(c);
+                ++at;
+                continue;
+            }
+            if (kind == kValueCode) {
                 const bool inWord = at + 1 < value.size()
                     && m_state.listCodes.find(value[at + 1]) != std::string_view::npos;
                 if (inWord) {
@@ -321,23 +380,18 @@ private:
                 writer = Writer(m_state.out, m_state.end);
                 continue;
             }
-            if (IsSpecialSignEscape(value, at)) {
+            if (kind == kValueBackslash && IsSpecialSignEscape(value, at)) {
                 FlushWord(writer, word);
                 for (int i = 0; i < 3; ++i)
                     writer.Put(static_cast<unsigned char>(value[at + i]));
                 at += 3;
                 continue;
             }
-            if (std::strchr(kValueSeparators, c) || c == '(' || c == ')') {
-                FlushWord(writer, word);
-                writer.Put(static_cast<unsigned char>(c));
-                ++at;
-                continue;
-            }
+            // A backslash escape or a byte of the code page's upper half.
             const TextChar ch = TextReadChar(value.data() + at, value.size() - at);
             const char16_t decoded = TextCharValueOf(ch);
             if (decoded != 0)
-                word += decoded;
+                add(decoded);
             at += std::max<std::size_t>(ch.length, 1);
         }
         FlushWord(writer, word);
@@ -358,6 +412,11 @@ char16_t* EntrParseTemplateText(
     int reason = kTemplateAtEnd;
     while (cursor && *cursor) {
         const char c = *cursor;
+        if (kTemplatePlain[static_cast<unsigned char>(c)]) {
+            writer.Put(static_cast<unsigned char>(c));
+            ++cursor;
+            continue;
+        }
         if (c == '%') {
             const char next = cursor[1];
             if (next == '%' || next == '?' || next == '|') {
@@ -379,7 +438,8 @@ char16_t* EntrParseTemplateText(
             ++cursor;
             continue;
         }
-        cursor += writer.PutEngineChar(cursor, std::strlen(cursor));
+        // A template is terminated: TextReadChar stops at its zero without a length.
+        cursor += writer.PutEngineChar(cursor, std::numeric_limits<std::size_t>::max());
     }
     if (stop)
         *stop = reason;

@@ -18,6 +18,12 @@
 //           process is the quick start (time it from outside)
 //   dump    the typed road's results, one line a word: the word, the ids found, the full-text
 //           hit count and a checksum of the hit list, to compare two builds' results
+//   formatted  the bare index road's formatted entry, one line a word: the word and the entry
+//           mark-up (UTF-8, control characters and "\\" written as "\\xNN"), to compare two
+//           builds' formatting
+//   entries every entry of every dictionary slot of the set, through the quick view and the
+//           slot's own view, one line an entry: its id and its mark-up as in "formatted" (WORDS
+//           is read but not used)
 //
 // index and typed report, one "name value" pair a line: the mean time a lookup (the median of
 // RUNS passes, default 5), the median and 99th percentile of the words' own times (each word's
@@ -25,6 +31,7 @@
 // to open and the peak resident memory.
 
 #include "engine/dict/DictionarySet.h"
+#include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
 #include "engine/doc/DocDictionaries.h"
 #include "engine/doc/DocFormat.h"
@@ -101,6 +108,69 @@ std::size_t IndexLookupAndFormat(
     return EntrFormatView(context, request, ids.front(), markup.data(), markup.size());
 }
 
+// One line of mark-up: UTF-8, the control characters and the backslash as "\xNN" (a lone
+// surrogate is written as its three bytes, so two dumps compare byte for byte).
+void PrintMarkup(const char16_t* text, std::size_t length)
+{
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) {
+        const char16_t ch = text[i];
+        if (ch < 0x20 || ch == u'\\' || ch == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(ch));
+            line += escape;
+        } else if (ch < 0x80) {
+            line += static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            line += static_cast<char>(0xC0 | (ch >> 6));
+            line += static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            line += static_cast<char>(0xE0 | (ch >> 12));
+            line += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            line += static_cast<char>(0x80 | (ch & 0x3F));
+        }
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+void DumpFormatted(DictContext& context, const std::vector<std::u16string>& words,
+    std::vector<char16_t>& markup)
+{
+    const std::uint8_t direction = context.direction;
+    for (const std::u16string& word : words) {
+        const std::size_t length = IndexLookupAndFormat(context, word, markup);
+        std::printf("%s\t", WideToUtf8(word).c_str());
+        PrintMarkup(markup.data(), length);
+        context.direction = direction;
+    }
+}
+
+void DumpEntries(DictContext& context, std::vector<char16_t>& markup)
+{
+    DictionarySet* set = DictGetSet(context.setIndex);
+    if (!set)
+        return;
+    for (int direction = 0; direction < 2; ++direction) {
+        for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
+            const DictionarySlot* dictionary = set->Slot(direction, slot);
+            if (!dictionary || dictionary->kind != '*' || !dictionary->data)
+                continue;
+            for (std::uint32_t number = 0; number < dictionary->entryCount; ++number) {
+                const std::uint32_t id = EntryIdMake(direction, slot, number);
+                for (const int view : {kQuickView, kDictCurrentView}) {
+                    FormatRequest request;
+                    request.view = view;
+                    request.flags |= kFormatDoNotRemember;
+                    const std::size_t length
+                        = EntrFormatView(context, request, id, markup.data(), markup.size());
+                    std::printf("%x\t", id);
+                    PrintMarkup(markup.data(), length);
+                }
+            }
+        }
+    }
+}
+
 std::uint32_t HitChecksum(const DictContext& context)
 {
     std::uint32_t sum = 2166136261u;
@@ -131,7 +201,7 @@ void Dump(DictContext& context, const std::vector<std::u16string>& words)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: engine_lookup_bench index|typed|first|dump FOLDER WORDS [RUNS]\n");
+    std::fprintf(stderr, "usage: engine_lookup_bench index|typed|first|dump|formatted|entries FOLDER WORDS [RUNS]\n");
     return 2;
 }
 
@@ -162,6 +232,10 @@ int main(int argc, char** argv)
         status = EntrLookupAndFormat(context, words.front(), markup, false) > 0 ? 0 : 3;
     } else if (mode == "dump") {
         Dump(context, words);
+    } else if (mode == "formatted") {
+        DumpFormatted(context, words, markup);
+    } else if (mode == "entries") {
+        DumpEntries(context, markup);
     } else if (mode == "index" || mode == "typed") {
         const bool typed = mode == "typed";
         const std::uint8_t direction = context.direction;
