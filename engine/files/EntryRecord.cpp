@@ -120,25 +120,38 @@ private:
     // read cap or by damage ends where the bytes end.
     void Unscramble(unsigned flags)
     {
-        const char* key = (flags & kFieldFlagKeyB) ? m_keyB : m_keyA;
+        const bool second = (flags & kFieldFlagKeyB) != 0;
+        const char* key = second ? m_keyB : m_keyA;
         if (!key)
             return;
-        const std::size_t keyLength = std::strlen(key);
-        for (std::size_t i = 0; i < Remaining(); ++i) {
-            std::uint8_t& byte = m_bytes[m_at + i];
-            if (byte == 0)
+        std::size_t& keyLength = second ? m_keyLengthB : m_keyLengthA;
+        if (keyLength == 0)
+            keyLength = std::strlen(key);
+        const bool permute1 = (flags & kFieldFlagPermute1) != 0;
+        const bool permute2 = (flags & kFieldFlagPermute2) != 0;
+        std::uint8_t* bytes = m_bytes.data() + m_at;
+        const std::size_t count = Remaining();
+        std::size_t keyAt = m_keyStart % keyLength; // (key start + i) % key length
+        unsigned inGroup = 0; // i % kFieldEndGroup
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint8_t b = bytes[i];
+            if (b == 0)
                 return;
-            const auto k = static_cast<std::uint8_t>(key[(m_keyStart + i) % keyLength]);
-            std::uint8_t b = byte;
-            if (flags & kFieldFlagPermute1)
+            const auto k = static_cast<std::uint8_t>(key[keyAt]);
+            if (++keyAt == keyLength)
+                keyAt = 0;
+            if (permute1)
                 b = EntryPermute1(b);
-            if (flags & kFieldFlagPermute2)
+            if (permute2)
                 b = EntryPermute2(b);
             if (b != k)
                 b ^= k;
-            byte = b;
-            if (i % kFieldEndGroup == kFieldEndGroup - 1 && (b & kFieldEndCodeMask) == 0)
-                return;
+            bytes[i] = b;
+            if (++inGroup == kFieldEndGroup) {
+                inGroup = 0;
+                if ((b & kFieldEndCodeMask) == 0)
+                    return;
+            }
         }
     }
 
@@ -362,6 +375,8 @@ private:
     EntryRecord& m_record;
     const char* m_keyA;
     const char* m_keyB;
+    std::size_t m_keyLengthA = 0; // measured when first used
+    std::size_t m_keyLengthB = 0;
     unsigned m_keyStart;
     std::uint8_t m_fixedListLength;
     int m_keyClass = 0;

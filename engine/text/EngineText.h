@@ -98,6 +98,8 @@ void TextUpgradeEncodingMode();
 // (accent, letters) pairs that TextPutLetter writes as nothing: `letters` is a zero-terminated
 // list of letter codes, kept by pointer (the caller keeps it alive); null clears the list.
 void TextSetSuppressionList(int accent, const std::uint8_t* letters);
+// True when a suppression list for `accent` is set.
+bool TextLettersSuppressed(int accent);
 
 // --- Conversion -------------------------------------------------------------------------------
 

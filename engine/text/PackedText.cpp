@@ -74,6 +74,22 @@ private:
     std::size_t m_count = 0;
 };
 
+// Code n of a 6-bit stream: four codes in three bytes, high bits first.
+inline int Code6At(const std::uint8_t* in, std::size_t n)
+{
+    const std::uint8_t* group = in + 3 * (n / 4);
+    switch (n % 4) {
+    case 0:
+        return group[0] >> 2;
+    case 1:
+        return ((group[0] & 3) << 4) | (group[1] >> 4);
+    case 2:
+        return ((group[1] & 15) << 2) | (group[2] >> 6);
+    default:
+        return group[2] & 63;
+    }
+}
+
 // A code stream being read, never past the bytes it was given.
 class CodeReader {
 public:
@@ -89,7 +105,7 @@ public:
     {
         if (BytesFor(m_count + 1) > m_available)
             return -1;
-        const int code = m_byteForm ? m_in[m_count] : TextGetCode6(m_in, m_count);
+        const int code = m_byteForm ? m_in[m_count] : Code6At(m_in, m_count);
         ++m_count;
         return code;
     }
@@ -136,17 +152,7 @@ void TextPutCode6(std::uint8_t* out, std::size_t n, int code)
 
 int TextGetCode6(const std::uint8_t* in, std::size_t n)
 {
-    const std::uint8_t* group = in + 3 * (n / 4);
-    switch (n % 4) {
-    case 0:
-        return group[0] >> 2;
-    case 1:
-        return ((group[0] & 3) << 4) | (group[1] >> 4);
-    case 2:
-        return ((group[1] & 15) << 2) | (group[2] >> 6);
-    default:
-        return group[2] & 63;
-    }
+    return Code6At(in, n);
 }
 
 std::uint8_t* TextPack(const char* in, std::uint8_t* out, const std::uint8_t* end, unsigned flags)
@@ -222,17 +228,24 @@ const std::uint8_t* TextUnpack(
     bool writing = out && end > out;
     const char* limit = writing ? end - 1 : out;
     int current = InitialClass(flags);
+    // A plain letter is its own byte in every encoding mode, unless plain letters are suppressed.
+    const bool plainLetters = !TextLettersSuppressed(kClassPlain);
     for (;;) {
         const int code = reader.Next();
         if (code <= kCodeEnd)
             break;
         if (code <= 31) {
-            if (writing)
+            if (!writing)
+                continue;
+            if (current == kClassPlain && plainLetters) {
+                if (out < limit)
+                    *out++ = kTextLetters[code - 1];
+            } else {
                 out = TextPutLetter(out, current, code, 0, limit);
+            }
         } else if (code <= kSeparatorLast) {
-            const char separator = kTextSeparators[code - kSeparatorFirst];
-            if (writing)
-                out = TextPutBytes(out, limit, &separator, 1);
+            if (writing && out < limit)
+                *out++ = kTextSeparators[code - kSeparatorFirst];
         } else if (code <= kCodeEmptyLast) {
             writing = false; // an empty byte ends the written text; the codes are still read
         } else if (code < kCodeUnicode) {
