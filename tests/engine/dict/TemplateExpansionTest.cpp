@@ -164,6 +164,47 @@ TEST(TemplateExpansion, HitWordsAreMarked)
         << "one word";
 }
 
+// Without hit words a value's words go straight to the output; with hits they are gathered
+// first. A hit that names no word of the value takes the gathering road without marking
+// anything, so both roads must write the same text: escapes, code-page bytes, embedded codes,
+// separators, empty and long values, and outputs cut anywhere.
+TEST(TemplateExpansion, DirectAndGatheredWordsAgree)
+{
+    const DictDescription d = CodeView();
+    const std::string longValue = std::string(700, 'w') + " tail, end";
+    const char* values[] = {"", "one", "one two,three (four) [five]", "a\\\\b \\\\",
+        "\\:a\\'e \\u02C8x\\u4E00 \\pab", "\\sc \\sa\\sz", "\\", "\\u12", "caf\\'e-cr\\^eme",
+        "\xE9t\xE9 \xFC\xDF", "a\\x02cnote\\x05b",
+        "x \x02"
+        "cnote\x05 y \x02"
+        "Bbold\x05",
+        "\x02"
+        "tbpair\x05",
+        "\x02"
+        "E.e\x05\x02"
+        "Q.unknown\x05z",
+        "\x01"
+        "a\x03\x1F",
+        "!?\"'#%*+=~`{}/:;", longValue.c_str()};
+    const char* templates[] = {"%s", "|b+%s|b.", "[%s]%t", "?^L?low: %s?-%r?.", "%c%s"};
+    for (const char* templ : templates) {
+        for (const char* value : values) {
+            for (const std::size_t capacity : {std::size_t {1}, std::size_t {5}, std::size_t {13},
+                     std::size_t {2048}}) {
+                SCOPED_TRACE(std::string(templ) + " / " + std::string(value).substr(0, 24)
+                    + " / " + std::to_string(capacity));
+                Expansion direct;
+                direct.view = d.views[0].get();
+                direct.capacity = capacity;
+                Expansion gathered = direct;
+                gathered.hits = {{0xFFFFFFFFu, 1}};
+                EXPECT_EQ(Expand(direct, templ, value, "sec ond"),
+                    Expand(gathered, templ, value, "sec ond"));
+            }
+        }
+    }
+}
+
 TEST(TemplateExpansion, OptionalGroupsCountTemplatesWithValues)
 {
     std::u16string buffer(64, u'\0');
@@ -207,6 +248,8 @@ TEST(TemplateExpansion, ParseTemplateTextStops)
         {"?-y", kTemplateAtElse, "", 0},
         {"z?.", kTemplateAtEndOfCondition, "z", 1},
         {"100%% done", kTemplateAtEnd, "100% done", 10},
+        {"\\:a\\u00e9\\\\|", kTemplateAtEnd, "\xE4\xE9\\|", 12}, // escapes, not bytes
+        {"", kTemplateAtEnd, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.templ);

@@ -212,3 +212,39 @@ TEST(PackedText, CodedLength)
 }
 
 } // namespace
+
+// Plain letters are written by a shortcut; the general letter writer (taken whenever a
+// suppression list names the plain class, here one that suppresses nothing) must agree with it
+// in every mode, in both forms, and when the output is cut.
+TEST(PackedText, PlainLetterShortcutAgreesWithTheLetterWriter)
+{
+    TextInitCharTables(kWesternDescription);
+    static const std::uint8_t kNothing[] = {0};
+    const std::string longText = std::string(300, 'q') + " Zz-9.";
+    const char* texts[] = {"", "abc", "Abc Def-Ghi, jkl.", "x\\\\y\x02\x05z", "\\u4E00\\'e",
+        "\\pab", "5 + 3 = 8?", "\\ga\\gB", "\xE9t\xE9 \xDF", "{a}#$&", "\\sc\\:a",
+        longText.c_str()};
+    for (const char* text : texts) {
+        for (const int mode : {1, 2, 3, 4, 5}) {
+            for (const unsigned form : {0u, kPackByteForm}) {
+                SCOPED_TRACE(std::string(text).substr(0, 20) + ", mode " + std::to_string(mode)
+                    + (form ? ", byte form" : ", 6-bit form"));
+                TextSetEncodingMode(2);
+                const Bytes packed = Pack(text, form, 1024);
+                TextSetEncodingMode(mode);
+                for (const std::size_t capacity : {std::size_t {1}, std::size_t {4}, std::size_t {7},
+                         std::size_t {1024}}) {
+                    std::size_t fastRead = 0;
+                    std::size_t generalRead = 0;
+                    const std::string fast = Unpack(packed, form, capacity, &fastRead);
+                    TextSetSuppressionList(kClassPlain, kNothing);
+                    const std::string general = Unpack(packed, form, capacity, &generalRead);
+                    TextSetSuppressionList(0, nullptr);
+                    EXPECT_EQ(fast, general) << "capacity " << capacity;
+                    EXPECT_EQ(fastRead, generalRead);
+                }
+            }
+        }
+    }
+    TextSetEncodingMode(2);
+}
