@@ -80,6 +80,18 @@ public:
             *m_out++ = c;
     }
 
+    // ASCII bytes, each its own character: as many as fit.
+    void PutAscii(const char* bytes, std::size_t count)
+    {
+        if (!m_out || m_end - m_out <= 1)
+            return;
+        const std::size_t room = static_cast<std::size_t>(m_end - m_out) - 1;
+        const std::size_t n = count < room ? count : room;
+        for (std::size_t i = 0; i < n; ++i)
+            m_out[i] = static_cast<unsigned char>(bytes[i]);
+        m_out += n;
+    }
+
     void Put(std::u16string_view text)
     {
         for (char16_t c : text)
@@ -356,6 +368,16 @@ private:
         for (std::size_t at = 0; at < value.size();) {
             const auto c = static_cast<unsigned char>(value[at]);
             const std::uint8_t kind = kValueCharKinds[c];
+            if (direct && kind <= kValueSeparator) {
+                // A run of ASCII letters and separators is written as it stands.
+                std::size_t run = at + 1;
+                while (run < value.size()
+                    && kValueCharKinds[static_cast<unsigned char>(value[run])] <= kValueSeparator)
+                    ++run;
+                writer.PutAscii(value.data() + at, run - at);
+                at = run;
+                continue;
+            }
             if (kind == kValuePlain) {
                 add(c); // an ASCII byte of engine text is its own character
                 ++at;

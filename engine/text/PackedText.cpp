@@ -90,37 +90,35 @@ inline int Code6At(const std::uint8_t* in, std::size_t n)
     }
 }
 
-// A code stream being read, never past the bytes it was given.
+// A code stream being read, never past the bytes it was given; in byte form or 6-bit form.
+template <bool ByteForm>
 class CodeReader {
 public:
-    CodeReader(const std::uint8_t* in, const std::uint8_t* inEnd, bool byteForm)
+    CodeReader(const std::uint8_t* in, const std::uint8_t* inEnd)
         : m_in(in)
-        , m_available(in && inEnd > in ? static_cast<std::size_t>(inEnd - in) : 0)
-        , m_byteForm(byteForm)
     {
+        const std::size_t available = in && inEnd > in ? static_cast<std::size_t>(inEnd - in) : 0;
+        // The codes whose bytes are all present: 6n bits take (6n + 7) / 8 bytes.
+        m_limit = ByteForm ? available : available * 4 / 3;
     }
 
     // The next code, or -1 when the bytes run out.
     int Next()
     {
-        if (BytesFor(m_count + 1) > m_available)
+        if (m_count >= m_limit)
             return -1;
-        const int code = m_byteForm ? m_in[m_count] : Code6At(m_in, m_count);
-        ++m_count;
-        return code;
+        const std::size_t n = m_count++;
+        return ByteForm ? m_in[n] : Code6At(m_in, n);
     }
 
-    const std::uint8_t* Behind() const { return m_in + BytesFor(m_count); }
+    const std::uint8_t* Behind() const
+    {
+        return m_in + (ByteForm ? m_count : TextCode6Bytes(m_count));
+    }
 
 private:
-    std::size_t BytesFor(std::size_t codes) const
-    {
-        return m_byteForm ? codes : TextCode6Bytes(codes);
-    }
-
     const std::uint8_t* m_in;
-    std::size_t m_available;
-    bool m_byteForm;
+    std::size_t m_limit = 0;
     std::size_t m_count = 0;
 };
 
@@ -220,10 +218,13 @@ std::uint8_t* TextPack(const char* in, std::uint8_t* out, const std::uint8_t* en
     return writer.Finish();
 }
 
-const std::uint8_t* TextUnpack(
+namespace {
+
+template <bool ByteForm>
+const std::uint8_t* Unpack(
     char* out, const char* end, const std::uint8_t*& in, const std::uint8_t* inEnd, unsigned flags)
 {
-    CodeReader reader(in, inEnd, (flags & kPackByteForm) != 0);
+    CodeReader<ByteForm> reader(in, inEnd);
     // One place is kept for the terminator; an output that has no place at all is only read.
     bool writing = out && end > out;
     const char* limit = writing ? end - 1 : out;
@@ -275,6 +276,15 @@ const std::uint8_t* TextUnpack(
         *out = 0;
     in = reader.Behind();
     return in;
+}
+
+} // namespace
+
+const std::uint8_t* TextUnpack(
+    char* out, const char* end, const std::uint8_t*& in, const std::uint8_t* inEnd, unsigned flags)
+{
+    return (flags & kPackByteForm) ? Unpack<true>(out, end, in, inEnd, flags)
+                                   : Unpack<false>(out, end, in, inEnd, flags);
 }
 
 std::size_t TextIndexKey(
