@@ -336,28 +336,36 @@ void UpdateDictSetButtons()
              static_cast<CKvContainer*>(g_state->target)})
         pdkpanels::SetEnabled(component, true);
     const SetSpec* set = SelectedSet();
-    // The combo boxes show the selected set's languages (without their events).
+    // The combo boxes select the selected set's languages (without their events); a code that no
+    // installed dictionary offers has no item and is shown as the box's text.
     for (auto [combo, code] : {std::pair {g_state->source, set ? set->lang1 : nullptr},
              std::pair {g_state->target, set ? set->lang2 : nullptr}}) {
         if (!combo || !code)
             continue;
-        const std::u16string shown = Wide(std::string(code, strnlen(code, kSetSpecLanguageSize)));
-        std::array<WCHAR, kLanguageUnits + 1> current {};
-        combo->GetText(current.data(), INT(current.size()));
-        if (shown == current.data())
-            continue;
+        const std::string language(code, strnlen(code, kSetSpecLanguageSize));
+        const auto at = std::find(g_state->languages.begin(), g_state->languages.end(), language);
+        const INT item = at == g_state->languages.end() ? -1 : INT(at - g_state->languages.begin());
         QuietScope quiet(combo, true);
-        combo->SetText(shown.c_str(), false);
+        if (item >= 0 && item < combo->GetItemCount()) {
+            if (combo->GetSelectedIndex() != item)
+                combo->SelectItem(item);
+            continue;
+        }
+        combo->SelectItem(-1);
+        combo->SetText(Wide(language).c_str(), false);
     }
     auto any = [&](int direction) {
         return set && (set->directions[direction].files[0] || set->directions[direction].extra[0]);
     };
     pdkpanels::SetEnabled(g_state->fromButton, any(0));
-    // The second direction differs from the first when the set's two languages do. The combo
-    // boxes that choose them are filled without a selection, so comparing their indexes left the
-    // second direction closed for every set.
+    // The second direction is a direction of its own when the two boxes choose different
+    // languages; codes without an item are compared as they stand.
+    const INT sourceItem = g_state->source ? g_state->source->GetSelectedIndex() : -1;
+    const INT targetItem = g_state->target ? g_state->target->GetSelectedIndex() : -1;
     const bool differ = set
-        && std::strncmp(set->lang1, set->lang2, sizeof set->lang1) != 0;
+        && (sourceItem >= 0 && targetItem >= 0
+                ? sourceItem != targetItem
+                : std::strncmp(set->lang1, set->lang2, sizeof set->lang1) != 0);
     pdkpanels::SetEnabled(g_state->toButton, any(1) && differ);
 }
 

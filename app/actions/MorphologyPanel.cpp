@@ -328,14 +328,20 @@ void FillMorphologyTable(INT tab)
     state.labelsInUse = 0;
     ResetChooser();
     HideLabels(state, 0);
-    MorfFillTable(*state.table, tab, true);
+    // A tab of several groups (paradigms) shows one at a time, the one its chooser names: the
+    // engine lays the whole tab out without painting it (which fills the chooser), then paints
+    // the chosen group under the tab's title. A tab of one group is painted whole.
+    const bool chooser = tab >= 0 && tab < state.table->tabCount
+        && state.table->tabs[std::size_t(tab)].groups.size() > 1;
+    MorfFillTable(*state.table, tab, !chooser);
     state.firstGroupLabel = state.labelsInUse;
     CKvComboBox* combo = Chooser();
     if (combo && combo->IsVisible(false) && combo->GetItemCount() > 0) {
         if (combo->GetSelectedIndex() < 0) {
             QuietScope quiet(combo, true);
             combo->SelectItem(0);
-            MorfFillGroup(*state.table, 0);
+            if (chooser)
+                MorfFillGroup(*state.table, 0);
         }
         if (combo->GetItemCount() < 2)
             combo->SetVisible(false, false, false);

@@ -287,6 +287,8 @@ WCHAR* SelectTab(Params* params, void* context)
         for (const auto& [button, index] : buttons)
             SetSelectedQuietly(button, index == selected);
     }
+    if (document && panel == 0)
+        document->ShowSidePage(selected);
     if (document)
         document->ShowTabResults(panel, selected);
     return nullptr;

@@ -324,10 +324,13 @@ INT CPdkDoc::FindWordIn(const WCHAR* word, INT mode, CKvBaseEntryWnd* window)
         FillIndexList(GetOptions().context.results,
             script ? dynamic_cast<CKvContainer*>(script->FindComponent(u"IndexList")) : nullptr);
     }
-    // 8. The side tabs whose pages have something to show come back: the words (the list
-    // follows every search) and, with a set open, its dictionaries. Hidden for good, they would
+    // 8. The side tabs' own lists of the word; then the side tabs whose pages have something to
+    // show come back: the words (the list follows every search), with a set open its
+    // dictionaries, and the lists of the word that hold something. Hidden for good, they would
     // leave an empty band and no way back to those pages.
+    FillSidePages(word ? std::u16string(word) : std::u16string());
     ShowSearchTabs();
+    OfferRelatedPage();
     return found;
 }
 
@@ -338,6 +341,7 @@ void CPdkDoc::ShowSearchTabs()
     ShowResultTab(kEntriesGroupString, 0, 0);
     if (IsOpen())
         ShowResultTab(kDictionariesString, 0, 2);
+    OfferSidePageTabs();
     for (CKvContainer* tab : {static_cast<CKvContainer*>(m_parts->entries),
              static_cast<CKvContainer*>(m_parts->dictsTab)}) {
         if (CKvContainer* bar = tab ? tab->GetParentComponent() : nullptr) {
@@ -605,6 +609,13 @@ void CPdkDoc::FillResultsTree()
         m_resultsView[0].ids = results;
         if (m_extraList)
             m_resultsView[kExtraListPosition].kind = ResultsView::Extra;
+        // The side tabs' lists of the word stay their views while its results are redrawn.
+        for (std::size_t position = 1; position < m_sidePageIds.size(); ++position) {
+            if (m_sidePageIds[position].empty() || m_resultsView[position].kind != ResultsView::None)
+                continue;
+            m_resultsView[position].kind = ResultsView::Ids;
+            m_resultsView[position].ids = m_sidePageIds[position];
+        }
         m_groupCount = m_extraList ? 5 : 1;
     } else if (!results.empty()) {
         parent = InsertRootTreeItem(tree, kEntriesGroupString);
@@ -677,6 +688,28 @@ void CPdkDoc::HideResultTabs(INT group)
         m_parts->relsTabBtn->SetSizeB(190, 6);
         m_parts->relsTabBtn->Relayout();
         ShowSectionBand(false);
+    }
+}
+
+void CPdkDoc::OfferRelatedPage()
+{
+    // The find panel's "Related" page lists the shown entry's sections: without any (the
+    // default relations options leave some kinds out, and a section may list nothing) it would
+    // stand empty, so it is offered only with something to show, and a panel that showed it
+    // turns back to the found page.
+    CKvContainer* related = m_parts ? m_parts->relsTabBtn : nullptr;
+    CKvTree* tree = m_parts ? m_parts->relsTree : nullptr;
+    const bool shown = tree && tree->GetFirstChild(kTreeNodeRoot) != nullptr;
+    if (!related || related->IsVisible(false) == shown)
+        return;
+    auto* relatedTab = dynamic_cast<CKvToggleButton*>(related);
+    auto* foundTab = dynamic_cast<CKvToggleButton*>(m_parts->findTabBtn);
+    if (!shown && relatedTab && relatedTab->IsSelected() && foundTab)
+        foundTab->SetSelected(true, true); // its actions turn the panel to its page
+    related->SetVisible(shown, false, false);
+    if (CKvContainer* bar = related->GetParentComponent()) {
+        bar->Relayout();
+        bar->Repaint(true, false);
     }
 }
 

@@ -256,6 +256,22 @@ public:
     // Refills the grammar list while the grammar mode is on (after a set or language change).
     void RefreshGrammarList();
 
+    // ---- The side pages: what each side tab holds for the word looked up last ----
+    // The full-text, similar-words and index lists of the word (empty without a word or a set)
+    // become those tabs' results views and fill the tabs' own pages when the skin has them.
+    void FillSidePages(const std::u16string& word);
+    // Shows the side tabs whose lists hold something, captioned.
+    void OfferSidePageTabs();
+    // The ids the side tab's list holds (empty for a tab without a list of its own).
+    const std::vector<std::uint32_t>& GetSidePageIds(INT position) const;
+    // Turns the skin's side pages to the page of the tab's list (the word list for the results
+    // tab); nothing for a tab without a page.
+    void ShowSidePage(INT position);
+    // A row chosen in a side page's list shows its entry.
+    void ShowSidePageRow(CKvListExt* list, INT index);
+    // The find panel's "Related" tab shown only while the relations tree lists something.
+    void OfferRelatedPage();
+
     // The tab of a group and position (nullptr for a position without a tab or a missing tab).
     CKvToggleButton* ResultTab(INT group, INT position) const;
     // The side tab of the position drawn pressed and the others released, without their actions:
@@ -320,6 +336,8 @@ private:
     std::vector<std::uint32_t> m_shownResults;
     INT m_requestedSound = 0;
     std::vector<std::uint32_t> m_indexEntries;
+    std::array<std::vector<std::uint32_t>, kSideTabs> m_sidePageIds {};
+    void FillSidePageList(INT position);
 
     // ---- The vocabulary teacher (PdkTeacher.cpp) ----
     // A run steps through the words of the chosen lessons (the user's own entry lists), shown in

@@ -114,9 +114,11 @@ INT CPdkDoc::AdvancedSearch(
         ShowEntry(0, kShowNone, kShowIndex, nullptr);
         RepaintLists();
     }
+    FillSidePages({});
     FillResultsTree();
     SelectResultInTree(false);
     ShowSearchTabs();
+    OfferRelatedPage();
     // A full-text search that found something offers its hits on the full-text tab.
     if (mode == kModeFullText && found && m_parts) {
         ShowResultTab(kFullTextTabString, 0, 1);
@@ -194,6 +196,7 @@ void CPdkDoc::ShowSectionTabs()
     }
     if (selected >= 0 && m_parts->relsTree)
         ShowTabResults(1, selected);
+    OfferRelatedPage();
 }
 
 void CPdkDoc::ShowTabResults(INT group, INT position)
@@ -289,6 +292,7 @@ void CPdkDoc::ApplyRelationsOptions(std::uint32_t mask)
             - kSectionTabKinds.begin()));
     if (m_secondWindow)
         ShowRelations(m_secondWindow, 0);
+    OfferRelatedPage();
 }
 
 INT CPdkDoc::ShowMorphology(const WCHAR* word, bool otherDirection)

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -1154,5 +1155,16 @@ void MorfFillGroup(TableContext& context, int group)
     MorfTab& tab = context.tabs[static_cast<std::size_t>(context.currentTab)];
     if (group < 0 || static_cast<std::size_t>(group) >= tab.groups.size())
         return;
-    LayOutTab(context, tab, true, group);
+    // The group chosen stands alone under the tab's title, where the tab's first group stands:
+    // a caller that shows one group at a time paints the title and that group, nothing of the
+    // others and no gap where they would be. The tab's measured extent stays the whole tab's.
+    const int width = tab.width;
+    const int height = tab.height;
+    MorfTab single;
+    single.label = tab.label;
+    single.groups.push_back(std::move(tab.groups[static_cast<std::size_t>(group)]));
+    LayOutTab(context, single, true, -1);
+    tab.groups[static_cast<std::size_t>(group)] = std::move(single.groups.front());
+    tab.width = width;
+    tab.height = height;
 }

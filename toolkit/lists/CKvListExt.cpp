@@ -510,8 +510,8 @@ void CKvListExt::SetSelectedIndex(INT index, bool)
             INT minimum = 0;
             INT maximum = 0;
             GetRange(kVertical, &minimum, &maximum);
-            index = std::clamp(index, minimum, std::max(minimum, maximum));
-            m_selectedIndex = index;
+            // The scroll range bounds the top row only, never the selection: items added
+            // without measuring leave the range behind the items until the next measure.
             INT top = -1;
             if (index >= position + page && index <= maximum)
                 top = index - page + 1;

@@ -7,6 +7,7 @@
 #include "tests/app/actions/SearchPanelsFixture.h"
 #include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/controls/CKvLabel.h"
+#include "toolkit/lists/CKvComboBox.h"
 #include "toolkit/windows/CKvFrame.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,61 @@ TEST_F(MorphologyPanel, TheTableAndItsChooserLieInsideThePanel)
             }
         }
     }
+}
+
+// A tab of several paradigms shows one at a time: the one its chooser names, standing under the
+// tab's title; choosing another in "MorfCombo" ("MTCombo") shows that one alone.
+TEST_F(MorphologyPanel, TheChooserShowsTheGroupItNamesAlone)
+{
+    MorphologyPanelState& state = pdkactions::MorphologyPanel();
+    // The shown labels' texts.
+    auto shown = [&]() {
+        std::multiset<std::u16string> texts;
+        for (INT i = 0; i < state.labelsInUse; ++i)
+            if (state.labels[std::size_t(i)]->IsVisible(false))
+                texts.insert(ShownText(state.labels[std::size_t(i)]));
+        return texts;
+    };
+    bool tried = false;
+    for (const char16_t* word : {u"go", u"be", u"big", u"house", u"gehen", u"Haus", u"good"}) {
+        SCOPED_TRACE(std::string(word, word + std::char_traits<char16_t>::length(word)));
+        m_document->FindWord(word, 0, 0, 0);
+        Run(u"OnMorfShow");
+        auto* combo = Find<CKvComboBox>(u"MorfCombo");
+        if (!state.table || !combo)
+            continue;
+        for (INT tab = 0; tab < state.buttonsInUse; ++tab) {
+            FillMorphologyTable(tab);
+            const std::size_t groups = state.table->tabs[std::size_t(tab)].groups.size();
+            if (groups < 2)
+                continue;
+            tried = true;
+            ASSERT_TRUE(combo->IsVisible(false));
+            ASSERT_EQ(combo->GetItemCount(), INT(groups));
+            EXPECT_EQ(combo->GetSelectedIndex(), 0);
+            const std::multiset<std::u16string> first = shown();
+            EXPECT_FALSE(first.empty());
+            std::vector<std::multiset<std::u16string>> each {first};
+            for (INT group = 1; group < INT(groups); ++group) {
+                combo->SelectItem(group);
+                ASSERT_EQ(combo->GetSelectedIndex(), group);
+                Run(u"MTCombo");
+                each.push_back(shown());
+                EXPECT_FALSE(each.back().empty());
+            }
+            // No group's view holds every group's labels: each shows its own.
+            std::multiset<std::u16string> all;
+            for (const auto& texts : each)
+                all.insert(texts.begin(), texts.end());
+            for (const auto& texts : each)
+                EXPECT_LT(texts.size(), all.size());
+            // Back to the first: as it was.
+            combo->SelectItem(0);
+            Run(u"MTCombo");
+            EXPECT_EQ(shown(), first);
+        }
+    }
+    EXPECT_TRUE(tried) << "no sample word has a tab of several paradigms";
 }
 
 TEST_F(MorphologyPanel, AWordWithoutFormsLeavesThePanelEmpty)

@@ -10,12 +10,15 @@
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/lists/CKvComboBox.h"
+#include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvListWnd.h"
+#include "toolkit/models/CKvListDataModel.h"
 #include "toolkit/lists/CKvTree.h"
 #include "toolkit/windows/CKvFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -156,6 +159,114 @@ TEST_F(ResultTabs, SideTabsShowTheirListInTheResultsTree)
     // The dictionaries' list left the search's results as they were.
     Click(Tab(u"Entries"));
     EXPECT_EQ(TopTexts(m_parts.findTree), results);
+}
+
+// The side tabs beyond the words: a typed word fills the full-text, similar-words and index lists,
+// offers the tabs whose lists hold something, and a click turns the side pages to that tab's list
+// and lists it in the results tree; a row chosen there shows its entry. The next word refills
+// them, and a word with nothing for a list takes its tab away.
+TEST_F(ResultTabs, SideTabsBeyondTheWordsShowTheTypedWordsLists)
+{
+    auto* pages = dynamic_cast<CKvTabbedPanel*>(m_builder->FindComponent(u"SidePages"));
+    ASSERT_TRUE(pages);
+    auto list = [&](const WCHAR* name) {
+        return dynamic_cast<CKvListExt*>(m_builder->FindComponent(name));
+    };
+    auto rows = [&](const WCHAR* name) {
+        std::vector<std::u16string> texts;
+        CKvListExt* shown = list(name);
+        CKvListDataModel* model = shown ? shown->GetModel() : nullptr;
+        for (INT i = 0; model && i < model->GetCount(); ++i) {
+            std::u16string text(256, u'\0');
+            model->GetItemText(i, text.data(), INT(text.size()));
+            texts.push_back(text.c_str());
+        }
+        return texts;
+    };
+    // The page a list stands on.
+    auto pageOf = [&](const WCHAR* name) {
+        CKvContainer* child = list(name);
+        while (child && child->GetParentComponent() != pages)
+            child = child->GetParentComponent();
+        for (INT i = 0; child && i < pages->GetLayout()->GetComponentCount(); ++i)
+            if (pages->GetLayout()->GetComponent(i) == child)
+                return i;
+        return -1;
+    };
+    struct Case {
+        const WCHAR* tab;
+        INT position;
+        const WCHAR* list;
+        const char16_t* holds; // a row the list holds for "house"
+    };
+    const Case cases[] = {
+        {u"FtxTab", 1, u"FtxList", u"home"}, // "home" links to "house" in its text
+        {u"MisType", 3, u"MisTypeList", u"mouse"},
+        {u"MisIndex", 4, u"MisIndexList", u"ho"},
+    };
+    m_document->FindWord(u"house", 0, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toolkittest::Narrow(c.tab));
+        ASSERT_TRUE(list(c.list));
+        ASSERT_GE(pageOf(c.list), 0);
+        const std::vector<std::u16string> texts = rows(c.list);
+        EXPECT_TRUE(Holds(texts, c.holds));
+        EXPECT_EQ(texts.size(), m_document->GetSidePageIds(c.position).size());
+        ASSERT_TRUE(Tab(c.tab)->IsVisible(false)) << "offered";
+        Click(Tab(c.tab));
+        EXPECT_EQ(PressedSideTabs(), std::vector<std::u16string> {c.tab});
+        EXPECT_EQ(pages->GetSelectedIndex(), pageOf(c.list));
+        EXPECT_TRUE(Holds(TopTexts(m_parts.findTree), c.holds));
+        // A row chosen shows its entry.
+        const INT row = INT(std::find_if(texts.begin(), texts.end(),
+                                [&](const std::u16string& t) { return t.find(c.holds) != std::u16string::npos; })
+            - texts.begin());
+        ASSERT_LT(std::size_t(row), texts.size());
+        list(c.list)->SetSelectedIndex(row, true);
+        EXPECT_EQ(m_document->GetOptions().context.currentEntry,
+            m_document->GetSidePageIds(c.position)[std::size_t(row)]);
+    }
+    // The results tab brings the word list back.
+    Click(Tab(u"Entries"));
+    EXPECT_EQ(pages->GetSelectedIndex(), pageOf(u"WordList"));
+    // Another word refills the lists; the similar words never list the word's own entries.
+    m_document->FindWord(u"bank", 0, 0, 0);
+    EXPECT_FALSE(Holds(rows(u"MisIndexList"), u"hand"));
+    EXPECT_TRUE(Holds(rows(u"MisIndexList"), u"bank"));
+    for (const std::u16string& text : rows(u"MisTypeList"))
+        EXPECT_NE(text, u"bank");
+    // Nothing typed: no list, no tab beyond the words and the dictionaries.
+    m_document->FindWord(u"", 0, 0, 0);
+    for (const Case& c : cases) {
+        EXPECT_TRUE(rows(c.list).empty());
+        EXPECT_FALSE(Tab(c.tab)->IsVisible(false));
+    }
+}
+
+// The "Related" page is offered only while it has something to show. The default relations
+// options leave out the index relations, which are all the sample's words have: "house" then
+// has no section and the page is not offered; a relations tree that lists something offers it,
+// and a word whose page would be empty turns the find panel back to the found page.
+TEST_F(ResultTabs, TheRelatedPageIsOfferedOnlyWithSomethingToShow)
+{
+    ASSERT_NE(m_document->GetOptions().relationsMask, 0u);
+    m_document->FindWord(u"house", 0, 0, 0);
+    EXPECT_TRUE(TopTexts(m_parts.relsTree).empty());
+    EXPECT_FALSE(Tab(u"RelsTabBtn")->IsVisible(false)) << "an empty page is not offered";
+    EXPECT_TRUE(Tab(u"FindTabBtn")->IsVisible(false));
+
+    // Something listed: offered, and chosen.
+    m_parts.relsTree->InsertItem(kTreeNodeRoot, kTreeNodeLast, u"related", nullptr, 0);
+    m_document->OfferRelatedPage();
+    ASSERT_TRUE(Tab(u"RelsTabBtn")->IsVisible(false));
+    Click(Tab(u"RelsTabBtn"));
+    EXPECT_EQ(FindPage(), 1);
+
+    // The next word's page would be empty: the found page shows.
+    m_document->FindWord(u"bank", 0, 0, 0);
+    EXPECT_FALSE(Tab(u"RelsTabBtn")->IsVisible(false));
+    EXPECT_EQ(FindPage(), 0);
+    EXPECT_EQ(PressedFindTabs(), std::vector<std::u16string> {u"FindTabBtn"});
 }
 
 // The find panel's tabs share their ids with the side tabs: a click on either row reaches only

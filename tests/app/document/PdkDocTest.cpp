@@ -125,7 +125,9 @@ TEST_F(FindWord, TheSideTabsOfPagesWithResultsComeBackAfterTheSearch)
         m_document->FindWord(word.c_str(), 0, 0, 0);
         EXPECT_TRUE(m_parts.entries->IsVisible(false));
         EXPECT_TRUE(m_parts.dictsTab->IsVisible(false));
-        EXPECT_FALSE(m_parts.ftxTab->IsVisible(false));
+        // The full-text tab is offered exactly when the word's full-text list holds entries.
+        EXPECT_EQ(m_parts.ftxTab->IsVisible(false), word == u"house");
+        EXPECT_EQ(m_document->GetSidePageIds(1).empty(), word != u"house");
         std::array<WCHAR, 64> text {};
         m_parts.entries->GetText(text.data(), 64);
         EXPECT_NE(text[0], 0);

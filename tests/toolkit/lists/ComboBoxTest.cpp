@@ -342,6 +342,46 @@ TEST_F(ComboBox, SelectItemKeepsToTheItems)
     }
 }
 
+// The selection is the item chosen, whatever the drop-down's scrolling allows for its top row:
+// a list shorter than its visible rows (nothing to scroll), and the last items of a longer one,
+// before the drop-down was ever opened.
+TEST_F(ComboBox, SelectItemSelectsThatItemWhateverTheListScrolls)
+{
+    struct Case {
+        const char* what;
+        INT items;
+        bool editable;
+        bool measured; // the items added measured (else the scroll range is left as it was)
+        INT index;
+    };
+    const Case cases[] = {
+        {"second of two", 2, true, true, 1},
+        {"second of two, not editable", 2, false, true, 1},
+        {"last of three", 3, true, true, 2},
+        {"last of ten", 10, true, true, 9},
+        {"one past the first page", 10, true, true, 6},
+        {"second of two added unmeasured", 2, true, false, 1},
+        {"last of ten added unmeasured", 10, false, false, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKvComboBox* combo = MakeCombo(c.editable, {10, 10, 160, 30}, c.measured ? c.items : 0);
+        ASSERT_NE(combo, nullptr);
+        for (INT index = 0; !c.measured && index < c.items; ++index)
+            combo->AddItem(ItemText(index).c_str(), nullptr, false);
+        EXPECT_EQ(combo->SelectItem(c.index), c.index);
+        EXPECT_EQ(combo->GetSelectedIndex(), c.index);
+        EXPECT_EQ(combo->GetDropDown()->GetList()->GetSelectedIndex(), c.index);
+        EXPECT_EQ(TextOf(combo), ItemText(c.index));
+        // Opening shows the chosen row as the selected one.
+        combo->SelectItem(0);
+        combo->SelectItem(c.index);
+        headless::RunUntilIdle();
+        EXPECT_EQ(combo->GetSelectedIndex(), c.index);
+        DestroyWindow(combo->GetSafeHwnd());
+    }
+}
+
 TEST_F(ComboBox, KeysOpenOrStep)
 {
     struct Case {
