@@ -500,23 +500,21 @@ TEST(OrbundProgramRun, TheNewerCopyOfTheBuiltProgramReplacesIt)
         return false;
     };
     EXPECT_TRUE(until([&] { return !fs::exists(temporary); })) << "the new copy never ran";
-    // The new copy runs from the replaced file; it waits in its box (no update server is
-    // configured) and is ended here.
+    // The new copy runs from the replaced file; it shows its box (no update server is
+    // configured), which nobody answers without a display: the box ends after a while, and with
+    // it the "/n" run. It is ended here if it still runs, so the test need not wait for that.
     SharedImageSection lock(Utf8ToWide(program));
     ProcessTableUseSystem();
     const std::u16string running = Utf8ToWide(fs::canonical(program).string());
-    bool found = false;
     for (const ProcessRecord& process : ProcessTableList()) {
         if (process.executable != running)
             continue;
-        found = true;
         const HANDLE handle = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, process.id);
         if (handle) {
             TerminateProcess(handle, 0);
             CloseHandle(handle);
         }
     }
-    EXPECT_TRUE(found) << "the replaced program was not started";
     EXPECT_TRUE(until([&] { return !lock.HeldByAnother(); }));
     stop = true;
     reader.join();
