@@ -8,6 +8,7 @@
 #include "platform/base/WideFormat.h"
 #include "platform/fs/Beneath.h"
 #include "platform/fs/FileApi.h"
+#include "platform/fs/ListingScope.h"
 #include "platform/sysinfo/ErrorText.h"
 #include "platform/sysinfo/VersionInfo.h"
 
@@ -573,12 +574,16 @@ bool Recover(
 
 int InstallPackage(const InstallTask& task, const std::string& journalPath, InstallReport& report)
 {
+    // The files are made, linked and renamed under names that mostly do not exist yet: each
+    // folder is searched for other cases of them once, not once a file.
+    const FsListingScope listings;
     Installer installer(task, journalPath, report);
     return installer.Run();
 }
 
 bool RecoverInstall(const std::string& journalPath, std::vector<std::string>& unrestored)
 {
+    const FsListingScope listings;
     FolderListing listing;
     return Recover(journalPath, unrestored, listing);
 }

@@ -8,6 +8,7 @@
 #include "platform/text/Text.h"
 #include "platform/win/CommonControls.h"
 #include "platform/win/Monitors.h"
+#include "platform/win/WindowCore.h"
 
 #include <algorithm>
 #include <map>
@@ -357,6 +358,12 @@ INT_PTR RunModal(UINT templateId, HINSTANCE instance, const DialogTemplate* dial
     bool quit = false;
     int quitCode = 0;
     MSG message;
+    struct ModalLoop {
+        ModalLoop() { WindowCore::Get().EnterModalLoop(); }
+        ~ModalLoop() { WindowCore::Get().LeaveModalLoop(); }
+        ModalLoop(const ModalLoop&) = delete;
+        ModalLoop& operator=(const ModalLoop&) = delete;
+    } modalLoop;
     for (;;) {
         DialogState* state = StateOf(window);
         if (!state || state->ended)

@@ -101,6 +101,7 @@ BOOL CreateHardLinkW(LPCWSTR newFileName, LPCWSTR existingFileName, LPSECURITY_A
             fsinternal::SetLastErrorFromErrno(errno, *target);
         return FALSE;
     }
+    fsinternal::ListingNoteCreated(*target);
     return TRUE;
 }
 

@@ -255,6 +255,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
+    if (!existed)
+        fsinternal::ListingNoteCreated(*path);
     const HANDLE handle = HandleTableInsert(
         std::make_shared<FileObject>(std::move(descriptor), *path, canRead, canWrite));
     const bool reportsExisting

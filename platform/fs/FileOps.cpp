@@ -204,6 +204,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES /*securityAttribut
             SetLastErrorFromErrno(errno, *path);
         return FALSE;
     }
+    fsinternal::ListingNoteCreated(*path);
     return TRUE;
 }
 
@@ -221,6 +222,7 @@ BOOL RemoveDirectoryW(LPCWSTR pathName)
             SetLastErrorFromErrno(errno, *path);
         return FALSE;
     }
+    fsinternal::ListingNoteRemoved(*path);
     return TRUE;
 }
 
@@ -243,6 +245,7 @@ BOOL DeleteFileW(LPCWSTR fileName)
         SetLastErrorFromErrno(errno, *path);
         return FALSE;
     }
+    fsinternal::ListingNoteRemoved(*path);
     return TRUE;
 }
 
@@ -290,6 +293,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
         }
         if (!CopyThroughTemporary(*source, *target, replace))
             return FALSE;
+        fsinternal::ListingNoteCreated(*target);
         if (::unlink(source->c_str()) != 0) {
             SetLastErrorFromErrno(errno, *source);
             return FALSE;
@@ -303,6 +307,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
             SetLastErrorFromErrno(errno, *target);
         return FALSE;
     }
+    fsinternal::ListingNoteRemoved(*source);
+    fsinternal::ListingNoteCreated(*target);
     if (flags & MOVEFILE_WRITE_THROUGH) {
         const std::u16string folder = Utf8ToWide(NativeParentFolder(*target));
         if (!FlushFolder(folder.c_str()))
@@ -324,5 +330,8 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     const std::optional<std::string> target = ResolveArgument(newFileName);
     if (!target)
         return FALSE;
-    return CopyThroughTemporary(*source, *target, !failIfExists) ? TRUE : FALSE;
+    if (!CopyThroughTemporary(*source, *target, !failIfExists))
+        return FALSE;
+    fsinternal::ListingNoteCreated(*target);
+    return TRUE;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,5 +73,14 @@ bool MatchesPathPattern(std::u16string_view pattern, std::u16string_view path);
 // Copies text with a terminator into a caller's buffer of `size` characters. Returns the length
 // written without the terminator, or the size needed including it when it does not fit.
 DWORD CopyToBuffer(std::u16string_view text, LPWSTR buffer, DWORD size);
+
+// The folder listings of the thread's FsListingScope (platform/fs/ListingScope.h). The entry of
+// `folder` whose name equals `name` ignoring ASCII case ("" when none does), or nullopt when no
+// scope is active and the caller reads the folder itself.
+std::optional<std::string> ListedIgnoringCase(const std::string& folder, const std::string& name);
+// What the file calls changed, told to the active scope (nothing without one): a name made (a
+// file, link or folder) and a name removed (a folder's listings beneath it are dropped too).
+void ListingNoteCreated(const std::string& nativePath);
+void ListingNoteRemoved(const std::string& nativePath);
 
 } // namespace fsinternal

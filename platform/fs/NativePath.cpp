@@ -39,6 +39,8 @@ struct DirCloser {
 // several do, so the answer does not depend on the file system's order. Empty when none.
 std::string FindIgnoringCase(const std::string& folder, const std::string& name)
 {
+    if (std::optional<std::string> listed = fsinternal::ListedIgnoringCase(folder, name))
+        return std::move(*listed);
     std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
     if (!dir)
         return {};

@@ -7,6 +7,7 @@
 #include "platform/win/UsLayout.h"
 #include "platform/win/WindowCore.h"
 #include <chrono>
+#include <cstdio>
 
 HostId HeadlessBackend::CreateHost(const HostDescription& description)
 {
@@ -138,6 +139,12 @@ bool HeadlessBackend::Wait(std::optional<std::uint64_t> deadline)
     if (channel)
         channel->PublishWindows();
     if (realTime) {
+        // A driven dialog's handler acts before the loop waits, as on the virtual clock.
+        if (const std::function<void()> dialogIdle = DialogHooks().idle) {
+            dialogIdle();
+            if (core.HasWork())
+                return true;
+        }
         std::unique_lock lock(m_wakeMutex);
         const auto woken = [this, &core] {
             return m_woken || core.Queue().HasIncomingSend() || core.Queue().HasPosted();
@@ -146,6 +153,19 @@ bool HeadlessBackend::Wait(std::optional<std::uint64_t> deadline)
             const std::uint64_t now = GetTickCount64();
             const auto remaining = std::chrono::milliseconds(*deadline > now ? *deadline - now : 0);
             m_wakeSignal.wait_for(lock, remaining, woken);
+        } else if (core.ModalLoops() > 0) {
+            // Without a display nobody can answer a modal dialog but another thread or process
+            // (through the channel). The channel's thread keeps the process from ever being
+            // without a possible sender, so a dialog nobody drives would wait for good: when
+            // nothing arrived for the quiet bound, its loop would block, and it ends as cancelled.
+            if (!m_wakeSignal.wait_for(
+                    lock, std::chrono::milliseconds(modalQuietMilliseconds), woken)) {
+                std::fprintf(stderr,
+                    "a modal dialog without a display had nothing to answer it for %d ms; it "
+                    "ends as cancelled\n",
+                    modalQuietMilliseconds);
+                return false;
+            }
         } else {
             m_wakeSignal.wait(lock, woken);
         }
@@ -190,6 +210,7 @@ void HeadlessBackend::Clear()
     remoteWindows.Clear();
     channel = nullptr;
     realTime = false;
+    modalQuietMilliseconds = 5000;
 }
 
 DWORD HeadlessBackend::OutgoingDrag(

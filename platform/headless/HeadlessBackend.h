@@ -113,6 +113,9 @@ public:
     // Real time: the system's clock and a wait that blocks until the deadline or a post from
     // another thread (for tests with a second thread or process).
     bool realTime = false;
+    // Real time: how long a modal loop with nothing to do and no timer waits for another thread
+    // or process to give it something before it ends as one that would wait forever.
+    int modalQuietMilliseconds = 5000;
 
 private:
     HostId m_nextHost = 1;

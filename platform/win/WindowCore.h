@@ -285,6 +285,12 @@ public:
     {
         m_wouldBlockReport = std::move(report);
     }
+    // How many modal loops (dialogs) run now, innermost last: a loop that only a person can end
+    // tells the backend so while it runs, and a backend without a person to ask (headless) does
+    // not wait for one without bound.
+    void EnterModalLoop() { ++m_modalLoops; }
+    void LeaveModalLoop() { --m_modalLoops; }
+    int ModalLoops() const { return m_modalLoops; }
 
 private:
     struct Slot {
@@ -336,6 +342,7 @@ private:
     std::vector<TrackedMenuRecord> m_trackedMenus;
     HWND m_menuWindow = nullptr;
     std::function<void(const char*)> m_wouldBlockReport;
+    int m_modalLoops = 0;
 };
 
 // A handle standing for a window of another program, and the test for one.

@@ -3,7 +3,9 @@
 
 #include "updater/UpdateDialogs.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/StubProgram.h"
 #include "tests/updater/OrbundTestFiles.h"
 #include "updater/UpdateCheck.h"
@@ -12,9 +14,11 @@
 
 #include "platform/base/Utf.h"
 #include "platform/headless/Headless.h"
+#include "platform/headless/HeadlessBackend.h"
 #include "platform/ipc/SingleInstance.h"
 #include "platform/win/ResourceTables.h"
 #include "platform/win/WinUser.h"
+#include "platform/x11/DisplayBackend.h"
 #include "tools/langfiles/LangFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -279,4 +283,43 @@ TEST_F(OrbundDialogs, SelfReplacementHandsOverOrWaits)
     ASSERT_TRUE(testsupport::PlaceStub(folder, "Orbund-tmp.exe", behaviour));
     EXPECT_FALSE(SelfReplaceSecondStage(folder + "/Orbund.exe", "", 0xFFFFFFFF));
     EXPECT_FALSE(fs::exists(folder + "/Orbund-tmp.exe"));
+}
+
+namespace {
+
+// The update center as a test starts it in a second process: no display, so the headless backend
+// on real time with its channel to our other programs (a thread of its own), and a box nobody
+// answers (arguments: the runtime folder for the channel). 0 when the box ended as cancelled.
+int BoxNobodyAnswers(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 1)
+        return 5;
+    setenv("XDG_RUNTIME_DIR", arguments[0].c_str(), 1);
+    setenv("PANDRIK_BACKEND", "headless", 1);
+    std::string error;
+    if (!InstallDisplayBackend(&error))
+        return 2;
+    if (!headless::Backend().channel)
+        return 3; // the case in question needs the channel's thread
+    headless::Backend().modalQuietMilliseconds = 300;
+    const UiLanguage language;
+    const int answer = ShowMessageBox(nullptr, language, u"Information", u"Nobody reads this");
+    return answer == IDCANCEL ? 0 : 4;
+}
+
+constexpr const char* kBoxNobodyAnswers = "OrbundBoxNobodyAnswers";
+const bool g_boxNobodyAnswers = testsupport::RegisterChildMain(kBoxNobodyAnswers, &BoxNobodyAnswers);
+
+} // namespace
+
+// Without a display nobody but another process can answer a dialog; a program whose box nobody
+// drives ends the box instead of waiting for good, also with the channel's thread running.
+TEST_F(OrbundDialogs, ABoxOfAProgramWithoutADisplayEndsWhenNobodyAnswers)
+{
+    const testsupport::TempDir runtime;
+    testsupport::ChildProcess child(kBoxNobodyAnswers, {runtime.Path()});
+    ASSERT_TRUE(child.Started());
+    const std::optional<int> status = child.Wait(60'000);
+    ASSERT_TRUE(status.has_value()) << "the box waited for good";
+    EXPECT_EQ(*status, 0);
 }

@@ -4,6 +4,7 @@
 #include "updater/UpdateProgram.h"
 #include "updater/ProgramIcons.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/Sandbox.h"
 #include "tests/updater/OrbundTestFiles.h"
@@ -33,6 +34,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace orbund;
 using namespace orbundtest;
@@ -429,6 +432,69 @@ TEST(OrbundProgramRun, TheBuiltProgramRecoversAnInterruptedInstallationAtStart)
     EXPECT_FALSE(fs::exists(state + "/kelvor/install.journal"));
 }
 
+// Starts the built program without a display (arguments: its path and its words).
+int StartBuiltProgram(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return 5;
+    setenv("PANDRIK_BACKEND", "headless", 1);
+    std::vector<std::string> words = arguments;
+    std::vector<char*> pointers;
+    for (std::string& word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    execv(pointers[0], pointers.data());
+    return 127;
+}
+
+constexpr const char* kStartBuiltProgram = "OrbundStartBuiltProgram";
+const bool g_startBuiltProgram = testsupport::RegisterChildMain(kStartBuiltProgram, &StartBuiltProgram);
+
+// The user starts the update center while it already runs (a second login item, a menu entry):
+// the second process ends at once with 0 and the first one keeps running with its lock.
+TEST(OrbundProgramRun, ASecondProcessOfTheBuiltProgramEndsAndTheFirstRunsOn)
+{
+    testsupport::Sandbox::Options options;
+    options.sampleData = false;
+    testsupport::Sandbox sandbox(options);
+    ASSERT_TRUE(sandbox.Seed({
+        {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"DirDown", Utf8ToWide(sandbox.Root() + "/updates")},
+        {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Options", u"9"}, // no automatic check
+    }));
+    // The lock and the channel in a runtime folder of this test's own.
+    const std::string runtime = sandbox.Root() + "/runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const char* runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtimeBefore ? runtimeBefore : "";
+    const char* stateBefore = std::getenv("XDG_STATE_HOME");
+    const std::string savedState = stateBefore ? stateBefore : "";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("XDG_STATE_HOME", (sandbox.Root() + "/state").c_str(), 1);
+    {
+        const SharedImageSection lock(Utf8ToWide(PDK_ORBUND_PROGRAM));
+        testsupport::ChildProcess first(kStartBuiltProgram, {PDK_ORBUND_PROGRAM});
+        ASSERT_TRUE(first.Started());
+        EXPECT_TRUE(testsupport::WaitFor([&] { return lock.HeldByAnother(); }, 30'000))
+            << "the first copy never took its lock";
+        testsupport::ChildProcess second(kStartBuiltProgram, {PDK_ORBUND_PROGRAM});
+        ASSERT_TRUE(second.Started());
+        const std::optional<int> status = second.Wait(30'000);
+        ASSERT_TRUE(status.has_value()) << "the second copy did not end";
+        EXPECT_EQ(*status, 0);
+        EXPECT_FALSE(first.Wait(0).has_value()) << "the first copy ended";
+        EXPECT_TRUE(lock.HeldByAnother());
+        first.Kill();
+        EXPECT_TRUE(first.Wait(30'000).has_value());
+    }
+    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    if (!runtimeBefore)
+        unsetenv("XDG_RUNTIME_DIR");
+    setenv("XDG_STATE_HOME", savedState.c_str(), 1);
+    if (!stateBefore)
+        unsetenv("XDG_STATE_HOME");
+}
+
 // Two copies of the built program whose version notes differ: the second stage starts the newer
 // "Orbund-tmp.exe", which replaces "Orbund.exe" by a rename (a reader of the file meanwhile sees
 // the old or the new program whole, never a mix) and starts it; the new copy deletes the "-tmp".
@@ -500,23 +566,21 @@ TEST(OrbundProgramRun, TheNewerCopyOfTheBuiltProgramReplacesIt)
         return false;
     };
     EXPECT_TRUE(until([&] { return !fs::exists(temporary); })) << "the new copy never ran";
-    // The new copy runs from the replaced file; it waits in its box (no update server is
-    // configured) and is ended here.
+    // The new copy runs from the replaced file; it shows its box (no update server is
+    // configured), which nobody answers without a display: the box ends after a while, and with
+    // it the "/n" run. It is ended here if it still runs, so the test need not wait for that.
     SharedImageSection lock(Utf8ToWide(program));
     ProcessTableUseSystem();
     const std::u16string running = Utf8ToWide(fs::canonical(program).string());
-    bool found = false;
     for (const ProcessRecord& process : ProcessTableList()) {
         if (process.executable != running)
             continue;
-        found = true;
         const HANDLE handle = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, process.id);
         if (handle) {
             TerminateProcess(handle, 0);
             CloseHandle(handle);
         }
     }
-    EXPECT_TRUE(found) << "the replaced program was not started";
     EXPECT_TRUE(until([&] { return !lock.HeldByAnother(); }));
     stop = true;
     reader.join();

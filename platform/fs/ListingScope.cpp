@@ -1,0 +1,155 @@
+#include "platform/fs/ListingScope.h"
+
+#include "platform/fs/FsInternal.h"
+#include "platform/fs/NativePath.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+#include <dirent.h>
+
+namespace {
+
+thread_local FsListingScope::Listings* t_active = nullptr;
+
+// A name folded to one case, as the lookups compare names.
+std::string Folded(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = fsinternal::AsciiUpper(c);
+    return folded;
+}
+
+// A folder as the listings are keyed: "." for the current one, no '/' at the end but the root's.
+std::string FolderKey(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder.empty() ? std::string(".") : folder;
+}
+
+std::string NativeFileName(const std::string& nativePath)
+{
+    const std::size_t slash = nativePath.rfind('/');
+    return slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+} // namespace
+
+struct FsListingScope::Listings {
+    // Folder -> (its names folded to one case -> the names that fold so).
+    using Names = std::map<std::string, std::set<std::string>>;
+    std::map<std::string, Names> folders;
+    int reads = 0;
+    Listings* outer = nullptr; // the enclosing scope's, told of changes too
+
+    void NoteCreated(const std::string& path)
+    {
+        ForgetBeneath(path);
+        if (Names* names = Cached(FolderKey(NativeParentFolder(path)))) {
+            const std::string name = NativeFileName(path);
+            (*names)[Folded(name)].insert(name);
+        }
+    }
+
+    void NoteRemoved(const std::string& path)
+    {
+        ForgetBeneath(path);
+        if (Names* names = Cached(FolderKey(NativeParentFolder(path)))) {
+            const std::string name = NativeFileName(path);
+            const auto found = names->find(Folded(name));
+            if (found != names->end()) {
+                found->second.erase(name);
+                if (found->second.empty())
+                    names->erase(found);
+            }
+        }
+    }
+
+    Names* Cached(const std::string& folder)
+    {
+        const auto found = folders.find(folder);
+        return found == folders.end() ? nullptr : &found->second;
+    }
+
+    Names& Listed(const std::string& folder)
+    {
+        if (Names* names = Cached(folder))
+            return *names;
+        Names& names = folders[folder];
+        ++reads;
+        const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+        if (!dir)
+            return names;
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const std::string_view name(entry->d_name);
+            if (name != "." && name != "..")
+                names[Folded(name)].emplace(name);
+        }
+        return names;
+    }
+
+    // Listings of `path` and of every folder beneath it, which a removal or a new folder of that
+    // name makes stale.
+    void ForgetBeneath(const std::string& path)
+    {
+        for (auto it = folders.lower_bound(path);
+             it != folders.end() && it->first.compare(0, path.size(), path) == 0;) {
+            const bool beneath = it->first.size() == path.size() || it->first[path.size()] == '/';
+            it = beneath ? folders.erase(it) : std::next(it);
+        }
+    }
+};
+
+FsListingScope::FsListingScope()
+    : m_outer(t_active)
+    , m_listings(std::make_unique<Listings>())
+{
+    m_listings->outer = m_outer;
+    t_active = m_listings.get();
+}
+
+FsListingScope::~FsListingScope()
+{
+    t_active = m_outer;
+}
+
+int FsListingScope::FolderReads() const
+{
+    return m_listings->reads;
+}
+
+namespace fsinternal {
+
+std::optional<std::string> ListedIgnoringCase(const std::string& folder, const std::string& name)
+{
+    if (!t_active)
+        return std::nullopt;
+    const FsListingScope::Listings::Names& names = t_active->Listed(FolderKey(folder));
+    const auto found = names.find(Folded(name));
+    if (found == names.end() || found->second.empty())
+        return std::string();
+    return *found->second.begin(); // the smallest, as a search of the folder answers
+}
+
+void ListingNoteCreated(const std::string& nativePath)
+{
+    const std::string path = FolderKey(nativePath);
+    for (FsListingScope::Listings* listings = t_active; listings; listings = listings->outer)
+        listings->NoteCreated(path);
+}
+
+void ListingNoteRemoved(const std::string& nativePath)
+{
+    const std::string path = FolderKey(nativePath);
+    for (FsListingScope::Listings* listings = t_active; listings; listings = listings->outer)
+        listings->NoteRemoved(path);
+}
+
+} // namespace fsinternal

@@ -1,0 +1,28 @@
+#pragma once
+// Folder listings kept for the length of one operation. A name that does not exist as written is
+// looked up in its folder ignoring ASCII case, and that reads the whole folder: an operation that
+// creates or renames many files in one folder (an installation of thousands of files) would read
+// the folder once for every file. While an FsListingScope lives on a thread, the file calls of
+// that thread read each folder they search at most once and keep its names; their own creations,
+// renames and deletions (files, links and folders) keep those names current. A name another
+// thread or process makes meanwhile is found when asked for in its exact case, as always, but not
+// in another case until the scope ends. Scopes nest; the innermost one is used.
+
+#include <memory>
+
+class FsListingScope {
+public:
+    FsListingScope();
+    ~FsListingScope();
+    FsListingScope(const FsListingScope&) = delete;
+    FsListingScope& operator=(const FsListingScope&) = delete;
+
+    // How many folders this scope has read so far.
+    int FolderReads() const;
+
+    struct Listings;
+
+private:
+    Listings* m_outer;
+    std::unique_ptr<Listings> m_listings;
+};
