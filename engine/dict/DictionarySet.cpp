@@ -221,12 +221,11 @@ int LoadDataSlot(
     char path[kPathSize];
     if (!BuildPath(config.dataFolders, name, config.extensions[kExtData], path))
         return 0;
-    std::uint16_t headerFlags = 0;
-    if (!ReadHeaderFlags(path, headerFlags))
-        return 0;
+    // The container reads the header's flags as it opens: the file is opened once.
     slot.data = OpenContainer(path, kDictDataOpenFlags);
     if (!slot.data)
         return 0;
+    const std::uint16_t headerFlags = slot.data->headerFlags;
     MapDataHeaderFlags(headerFlags, capabilities);
     if (headerFlags & kDataHeaderMarker)
         set.marker[direction] = true;

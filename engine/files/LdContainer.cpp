@@ -188,7 +188,7 @@ void LdClose(LdContainer& c)
     c.defaultKind = c.terminalOffset = c.directBits = 0;
     c.fixedListLength = c.initialKeyClass = c.secondClass = c.nibbleMask = 0;
     c.errorCode = kLdErrorNotOpen;
-    c.headwordCap = c.secondCap = c.postingWidths = 0;
+    c.headwordCap = c.secondCap = c.postingWidths = c.headerFlags = 0;
     c.openFlags = c.pageSize = 0;
     c.unreadHeaderBytes = {};
     c.fileSize = 0;
@@ -237,7 +237,8 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
         return -1;
     };
 
-    const bool smallPages = (LoadLe16(header + kHeaderFlagsField) & kHeaderSmallPagesFlag) != 0;
+    c.headerFlags = LoadLe16(header + kHeaderFlagsField);
+    const bool smallPages = (c.headerFlags & kHeaderSmallPagesFlag) != 0;
     c.itemsWithoutKind = LoadLe32(header + kLdItemsWithoutKindField);
     std::copy_n(header + kLdUnreadWordField, 4, c.unreadHeaderBytes.begin());
     c.unreadHeaderBytes[4] = header[kLdUnreadByteField];

@@ -55,6 +55,7 @@ struct LdContainer {
     std::uint16_t headwordCap = 0; // 16 * header 134
     std::uint16_t secondCap = 0; // 16 * header 135
     std::uint16_t postingWidths = 0; // bit widths of a full-text index's hits
+    std::uint16_t headerFlags = 0; // the data-file header's flags, read once at open
     // Header bytes no reader uses: the u32 at 92 (bytes 92-95), then the byte at 129.
     std::array<std::uint8_t, 5> unreadHeaderBytes {};
     std::uint32_t openFlags = 0;

@@ -1,4 +1,2 @@
-# The graphics area: pixman's region algebra.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
-target_link_libraries(platform PUBLIC PkgConfig::PIXMAN)
+# The graphics area: pixman's region algebra (gdi/PixelRegion.h includes pixman.h).
+pdk_system_package(PIXMAN pixman-1 PUBLIC)
