@@ -368,11 +368,17 @@ int DictSearchEngineText(
     if (fullTextPossible && !hadOperators && words[0]) {
         // A plain query marks its words in the entries shown; a malformed one just marks nothing.
         const std::string single = std::string(words.data()) + '\0';
-        hits = tokenCount > 0 ? FtxEvaluate(*set, both, context, tokens)
-                              : FtxEvaluate(*set, both, context,
-                                  std::span<const char>(single.c_str(), single.size() + 1));
-        context.fullTextError = kFtxErrorNone;
-        FtxSortHits(context);
+        const std::span<const char> list = tokenCount > 0
+            ? std::span<const char>(tokens)
+            : std::span<const char>(single.c_str(), single.size() + 1);
+        // The marks of the entries found are worked out now, the rest when it is read.
+        hits = (mode & kSearchDeferFullText) ? FtxDeferEvaluation(*set, both, context, list, out)
+                                             : -1;
+        if (hits < 0) {
+            hits = FtxEvaluate(*set, both, context, list);
+            context.fullTextError = kFtxErrorNone;
+            FtxSortHits(context);
+        }
     }
     context.hadOperators = hadOperators;
     return static_cast<int>(out.size()) + (hits > 0 ? 1 : 0);
