@@ -51,6 +51,15 @@ struct FoundWord {
     std::array<std::uint32_t, kLdMaxItemsFound> items {};
 };
 
+// A word's variants (its citation forms through the morphology), which the word search and the
+// full-text evaluation ask for the same words too.
+struct FoundVariants {
+    const DictionarySet* set = nullptr;
+    int direction = 0;
+    std::string word;
+    WordVariants variants;
+};
+
 class QueryLookups {
 public:
     QueryLookups()
@@ -89,6 +98,35 @@ public:
         return found.count;
     }
 
+    // The variants of a word (a phrase's when it holds a blank), from the running query's kept
+    // ones when it has them.
+    static void Variants(WordVariants& variants, DictionarySet& set, int direction, const char* word)
+    {
+        const auto make = [&](WordVariants& out) {
+            if (std::strchr(word, ' '))
+                VariantsOfPhrase(out, set, direction, word);
+            else
+                VariantsOfWord(out, set, direction, word);
+        };
+        QueryLookups* current = s_current;
+        if (!current) {
+            make(variants);
+            return;
+        }
+        for (const FoundVariants& found : current->m_variants) {
+            if (found.set == &set && found.direction == direction && found.word == word) {
+                variants = found.variants;
+                return;
+            }
+        }
+        FoundVariants& found = current->m_variants.emplace_back();
+        found.set = &set;
+        found.direction = direction;
+        found.word = word;
+        make(found.variants);
+        variants = found.variants;
+    }
+
 private:
     // The engine is also linked into modules that programs load at run time: the initial-exec
     // model keeps this one pointer in the thread's static block, where the loader reserves room
@@ -97,6 +135,7 @@ private:
     [[gnu::tls_model("initial-exec")]] static thread_local QueryLookups* s_current;
     QueryLookups* m_outer;
     std::vector<FoundWord> m_found;
+    std::vector<FoundVariants> m_variants;
 };
 
 [[gnu::tls_model("initial-exec")]] thread_local QueryLookups* QueryLookups::s_current = nullptr;
@@ -262,12 +301,8 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
         || direction > 1 || startSlot < 0 || startSlot >= kDictSlotsPerDirection)
         return 0;
     WordVariants variants;
-    if (context.searchFlags & kSearchMorphology) {
-        if (std::strchr(word, ' '))
-            VariantsOfPhrase(variants, *set, direction, word);
-        else
-            VariantsOfWord(variants, *set, direction, word);
-    }
+    if (context.searchFlags & kSearchMorphology)
+        QueryLookups::Variants(variants, *set, direction, word);
     const std::size_t before = out.size();
     const auto searchAll = [&](bool stopAtFirst) {
         for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {

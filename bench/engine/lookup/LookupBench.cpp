@@ -27,7 +27,8 @@
 // index and typed report, one "name value" pair a line: the mean time a lookup (the median of
 // RUNS passes, default 5), the median and 99th percentile of the words' own times (each word's
 // median over the passes), the words slower than 2 ms, the slowest word, the time the set took
-// to open and the peak resident memory.
+// to open and the peak resident memory; with PDK_BENCH_SLOW_WORDS set in the environment, the
+// words slower than 2 ms are listed on the error output.
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryMarkup.h"
@@ -241,6 +242,8 @@ int main(int argc, char** argv)
                 = perWord.begin() + static_cast<std::ptrdiff_t>(i * static_cast<std::size_t>(runs));
             const double value = median(std::vector<double>(first, first + runs));
             wordMedians.push_back(value);
+            if (value > 2000.0 && std::getenv("PDK_BENCH_SLOW_WORDS"))
+                std::fprintf(stderr, "slow %.1f %s\n", value, WideToUtf8(words[i]).c_str());
             if (value > slowest) {
                 slowest = value;
                 slowestWord = i;

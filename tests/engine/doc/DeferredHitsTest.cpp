@@ -27,12 +27,13 @@
 #include <tuple>
 #include <vector>
 
-namespace {
-
-bool operator==(const FtxHit& a, const FtxHit& b)
+// Hits compare whole (found by argument lookup, so beside the record's own namespace).
+static bool operator==(const FtxHit& a, const FtxHit& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
+
+namespace {
 
 std::vector<FtxHit> ListOf(const FtxHit* hits)
 {
