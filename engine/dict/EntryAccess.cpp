@@ -386,6 +386,7 @@ int FtxCopyHits(LookupContext& context, const std::int32_t* positions, std::uint
 {
     if (!ids || !fields || capacity == 0)
         return 0;
+    LookupCompleteHits(context);
     DictionarySet* set = DictGetSet(context.setIndex);
     const std::size_t hitCount = HitCount(context);
     std::size_t written = 0;

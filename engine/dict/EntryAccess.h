@@ -63,6 +63,21 @@ struct HitGroup {
     std::uint16_t count = 0;
 };
 
+struct LookupContext;
+
+// A hit list worked out only when it is read: a lookup may leave its full-text part until an
+// entry's marks or the whole list are asked for (the word search plugs one in).
+class PendingHits {
+public:
+    // The hits of one entry, ended by an entry id of 0; valid until the next call.
+    virtual const FtxHit* EntryHits(const LookupContext& context, std::uint32_t entry) const = 0;
+    // Works the whole list out into the context's hits.
+    virtual void Complete(LookupContext& context) const = 0;
+
+protected:
+    ~PendingHits() = default;
+};
+
 // The caller's lookup context (kept by the document layer).
 struct LookupContext {
     int setIndex = -1;
@@ -74,7 +89,21 @@ struct LookupContext {
     std::size_t hitCapacity = 0; // records the list may hold at most
     HitGroup groups[kHitGroupMax];
     int groupCount = 0;
+    const PendingHits* pendingHits = nullptr; // set while `hits` waits to be worked out
 };
+
+// The hits to mark in one entry: its own while the list is pending, else the whole list.
+inline const FtxHit* LookupEntryHits(const LookupContext& context, std::uint32_t entry)
+{
+    return context.pendingHits ? context.pendingHits->EntryHits(context, entry) : context.hits;
+}
+
+// The whole hit list, worked out now when it was left pending.
+inline void LookupCompleteHits(LookupContext& context)
+{
+    if (context.pendingHits)
+        context.pendingHits->Complete(context);
+}
 
 struct EntryIdParts {
     int direction = 0;

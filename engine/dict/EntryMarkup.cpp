@@ -670,8 +670,9 @@ const DictView* RedirectedView(
 // text carries the field-position flag that the display sets while writing that text.
 void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t id)
 {
-    for (std::size_t i = 0; context.hits && i < context.hitCapacity && context.hits[i].entry; ++i) {
-        const FtxHit& hit = context.hits[i];
+    const FtxHit* hits = LookupEntryHits(context, id);
+    for (std::size_t i = 0; hits && i < context.hitCapacity && hits[i].entry; ++i) {
+        const FtxHit& hit = hits[i];
         if (hit.entry != id || hit.position <= 0 || hit.instance < 0)
             continue;
         const std::uint32_t position
@@ -862,6 +863,7 @@ std::size_t FtxFormatHitEntry(
     if (!buffer || size == 0)
         return 0;
     buffer[0] = 0;
+    LookupCompleteHits(context);
     const EntryIdParts parts = EntryIdDecode(id);
     const DictionarySlot* slot = EntryIdSlot(DictGetSet(context.setIndex), id);
     const std::uint32_t group = (id >> kEntrySpecialGroupShift) & kEntrySpecialGroupMask;

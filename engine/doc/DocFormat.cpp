@@ -115,7 +115,7 @@ std::size_t EntrLookupAndFormat(
     if (flip)
         context.direction ^= 1;
     std::vector<std::uint32_t> ids;
-    DictSearchWord(context, word, 0, ids);
+    DictSearchWord(context, word, kSearchDeferFullText, ids);
     std::size_t length = 0;
     if (!ids.empty()) {
         FormatRequest request;

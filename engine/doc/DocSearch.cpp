@@ -129,7 +129,8 @@ int PrepareSearch(DocOptions& options, int mode, std::u16string_view text, std::
     if (mode == kInputWordAtWidened)
         DictSearchWordAt(context, text, position, context.results);
     else
-        DictSearchEngineText(context, engineText, kSearchWithEachWord, context.results);
+        DictSearchEngineText(
+            context, engineText, kSearchWithEachWord | kSearchDeferFullText, context.results);
     if (options.searchKinds & kKindKeypad)
         SearchKindsOf(context, engineText, kKindKeypad, context.results, kSearchKindsIds);
     if ((mode == kInputWordAt || mode == kInputWordAtWidened) && context.results.empty()

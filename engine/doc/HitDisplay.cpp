@@ -51,6 +51,7 @@ std::size_t EntrFormatRelations(
     if (out.empty())
         return 0;
     out[0] = 0;
+    LookupCompleteHits(context);
     DictionarySet* set = DictGetSet(context.setIndex);
     const DictionarySlot* slot = EntryIdSlot(set, id);
     if (!slot || !context.hits)

@@ -35,6 +35,20 @@ inline constexpr int kContextLookedUp = 2;
 inline constexpr std::uint8_t kMergeUserItems = 0x1;
 inline constexpr std::uint8_t kMergeUserGroups = 0x2;
 
+// A plain lookup's full-text evaluation left until its hits are read (FtxDeferEvaluation): what
+// the evaluation needs, taken as the lookup ran, and the hits of the entries the lookup found.
+struct FtxDeferredQuery {
+    const FtxHit* list = nullptr; // the `hits` it stands for; another pointer: nothing pending
+    bool bothDirections = false;
+    std::uint8_t direction = 0;
+    std::uint32_t searchFlags = 0;
+    std::uint32_t partMask = 0;
+    std::uint32_t slotMask = 0;
+    std::vector<char> tokens; // ended by an empty token
+    std::vector<std::uint32_t> entries; // sorted: the entries whose hits `hits` holds already
+    std::vector<FtxHit> entryHits; // the hits of the entry asked for last
+};
+
 // The set index, the current direction, the marker flags and the full-text hits are those of the
 // entry access's lookup context, so the context is handed to entry access as it is.
 struct DictContext : LookupContext {
@@ -48,7 +62,8 @@ struct DictContext : LookupContext {
     bool hadOperators = false; // the last query held operators
     int fullTextError = 0; // why the last full-text query found nothing (kFtxError...)
     std::vector<FtxHit> ownedHits; // the full-text hit list, when the context holds its own
-    int hitCount = 0; // entries with full-text hits of the last search
+    int hitCount = 0; // entries with full-text hits of the last search (at least 1 while pending)
+    FtxDeferredQuery deferred;
     std::uint32_t currentEntry = 0;
     bool browsing = false; // a browse of the flagged dictionary runs
     std::uint32_t browseSearchFlags = 0; // the search flags when it started

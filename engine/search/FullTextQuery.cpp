@@ -124,6 +124,8 @@ struct Evaluation {
     std::size_t at = 0;
     // The hits of the words, by token, when they were read ahead (see ReadConjunction).
     std::vector<std::optional<std::vector<FtxHit>>> readAhead;
+    // Sorted entry ids: only the hits of these entries are read (null: all).
+    const std::vector<std::uint32_t>* entries = nullptr;
 
     char Op() const { return at < tokens.size() ? tokens[at].op : 0; }
 };
@@ -191,7 +193,7 @@ FtxHits FindWordHits(Evaluation& e, std::string_view word)
     DictionarySet* set = DictGetSet(e.context.setIndex);
     if (!set)
         return {};
-    return ReadWordHits(*set, e, WordListIds(e, word));
+    return ReadWordHits(*set, e, WordListIds(e, word), e.entries);
 }
 
 // A query whose words must all stand in an entry for it to be a hit: words joined by phrases
@@ -228,7 +230,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
     std::vector<std::uint32_t> entries;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t token = order[k].second;
-        FtxHits hits = ReadWordHits(*set, e, ids[token], k == 0 ? nullptr : &shared);
+        FtxHits hits = ReadWordHits(*set, e, ids[token], k == 0 ? e.entries : &shared);
         // The hits come sorted by entry (direction first, and the direction is the id's top
         // bit), so their entries are in order already.
         entries.clear();
@@ -343,6 +345,19 @@ FtxHits MergeByEntry(const FtxHits& left, const FtxHits& right, bool keepLeftAlo
         r = rEnd;
     }
     return out;
+}
+
+// One direction's evaluation of a checked token list, over the hits of `entries` only when given
+// (the operators join hits entry by entry, so that gives the whole evaluation's hits of those
+// entries).
+FtxHits EvaluateDirection(DictContext& context, int direction, const std::vector<Token>& list,
+    const std::vector<std::uint32_t>* entries)
+{
+    Evaluation e {context, direction, list, 0, {}, entries};
+    bool none = false;
+    if (ReadConjunction(e, none) && none)
+        return FtxHits {};
+    return FtxParseExpression(e);
 }
 
 } // namespace
@@ -518,6 +533,7 @@ FtxHits FtxCombine(const FtxHits& left, const FtxHits& right, char op, int dista
 int FtxEvaluate(
     DictionarySet& set, bool bothDirections, DictContext& context, std::span<const char> tokens)
 {
+    context.pendingHits = nullptr;
     context.ownedHits.clear();
     context.hits = nullptr;
     context.fullTextError = kFtxErrorNone;
@@ -532,17 +548,10 @@ int FtxEvaluate(
     }
     const std::size_t capacity = context.hitCapacity - 1;
     const int current = context.direction ? 1 : 0;
-    const auto evaluate = [&](int direction) {
-        Evaluation e {context, direction, list, 0, {}};
-        bool none = false;
-        if (ReadConjunction(e, none) && none)
-            return FtxHits {};
-        return FtxParseExpression(e);
-    };
-    FtxHits first = evaluate(current);
+    FtxHits first = EvaluateDirection(context, current, list, nullptr);
     FtxHits second;
     if (bothDirections && std::strcmp(set.lang1, set.lang2) != 0)
-        second = evaluate(1 - current);
+        second = EvaluateDirection(context, 1 - current, list, nullptr);
     if (first.empty() && !second.empty())
         context.direction = static_cast<std::uint8_t>(1 - current);
     first.resize(std::min(first.size(), capacity));
@@ -645,6 +654,7 @@ int FtxFindRelations(DictContext& context, std::uint32_t id)
         return 1;
     if (context.hitCapacity == 0)
         context.hitCapacity = kFtxDefaultHitCapacity;
+    context.pendingHits = nullptr;
     const std::uint32_t one[] = {id};
     context.ownedHits = FtxReadHits(*set, context, one);
     context.ownedHits.resize(std::min(context.ownedHits.size(), context.hitCapacity - 1));
@@ -653,4 +663,183 @@ int FtxFindRelations(DictContext& context, std::uint32_t id)
     context.hits = context.ownedHits.data();
     FtxSortHits(context);
     return any ? 2 : 1;
+}
+
+namespace {
+
+// While a deferred query is worked out, the context holds the search state it was made with;
+// the caller's state comes back afterwards.
+class DeferredState {
+public:
+    explicit DeferredState(DictContext& context)
+        : m_context(context)
+        , m_direction(context.direction)
+        , m_searchFlags(context.searchFlags)
+        , m_partMask(context.partMask)
+        , m_slotMask(context.slotMask)
+    {
+        const FtxDeferredQuery& query = context.deferred;
+        context.direction = query.direction;
+        context.searchFlags = query.searchFlags;
+        context.partMask = query.partMask;
+        context.slotMask = query.slotMask;
+    }
+    ~DeferredState()
+    {
+        m_context.direction = m_direction;
+        m_context.searchFlags = m_searchFlags;
+        m_context.partMask = m_partMask;
+        m_context.slotMask = m_slotMask;
+    }
+    DeferredState(const DeferredState&) = delete;
+    DeferredState& operator=(const DeferredState&) = delete;
+
+private:
+    DictContext& m_context;
+    std::uint8_t m_direction;
+    std::uint32_t m_searchFlags;
+    std::uint32_t m_partMask;
+    std::uint32_t m_slotMask;
+};
+
+// True while the context's hits are the deferred query's (whoever sets `hits` otherwise ends it).
+bool HitsPending(const DictContext& context)
+{
+    return context.pendingHits && context.hits && context.hits == context.deferred.list;
+}
+
+// The deferred query's hits of `entries` in its directions, in the order FtxSortHits gives them.
+FtxHits DeferredHitsOf(DictContext& context, const std::vector<std::uint32_t>& entries)
+{
+    std::vector<Token> list = TokensOf(context.deferred.tokens);
+    if (CheckTokens(list) != kFtxErrorNone)
+        return {};
+    const DeferredState state(context);
+    const int current = context.direction ? 1 : 0;
+    FtxHits hits = EvaluateDirection(context, current, list, &entries);
+    if (context.deferred.bothDirections) {
+        const FtxHits second = EvaluateDirection(context, 1 - current, list, &entries);
+        hits.insert(hits.end(), second.begin(), second.end());
+    }
+    SortHits(hits, kFtxSortParts | (current ? kFtxSortDirectionOne : 0));
+    return hits;
+}
+
+class DeferredHits final : public PendingHits {
+public:
+    const FtxHit* EntryHits(const LookupContext& lookup, std::uint32_t entry) const override
+    {
+        // Only a DictContext defers (FtxDeferEvaluation), and the document's contexts are never
+        // const objects: the entry's hits are a cache of the context.
+        DictContext& context = const_cast<DictContext&>(static_cast<const DictContext&>(lookup));
+        if (!HitsPending(context))
+            return context.hits;
+        FtxDeferredQuery& query = context.deferred;
+        query.entryHits.clear();
+        if (std::binary_search(query.entries.begin(), query.entries.end(), entry)) {
+            for (const FtxHit* hit = context.hits; hit->entry; ++hit) {
+                if (hit->entry == entry)
+                    query.entryHits.push_back(*hit);
+            }
+        } else if (DictGetSet(context.setIndex) && entry) {
+            query.entryHits = DeferredHitsOf(context, {entry});
+        }
+        query.entryHits.push_back(FtxHit {});
+        return query.entryHits.data();
+    }
+
+    void Complete(LookupContext& lookup) const override
+    {
+        FtxCompleteHits(static_cast<DictContext&>(lookup));
+    }
+};
+
+const DeferredHits kDeferredHits;
+
+} // namespace
+
+int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& context,
+    std::span<const char> tokens, std::span<const std::uint32_t> found)
+{
+    if (context.hitCapacity == 0)
+        context.hitCapacity = kFtxDefaultHitCapacity;
+    std::vector<Token> list = TokensOf(tokens);
+    if (CheckTokens(list) != kFtxErrorNone)
+        return -1;
+    std::vector<std::uint32_t> entries;
+    for (const std::uint32_t id : found) {
+        if (id != 0 && !EntryIdDecode(id).special)
+            entries.push_back(id);
+    }
+    if (entries.empty())
+        return -1;
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    const bool both = bothDirections && std::strcmp(set.lang1, set.lang2) != 0;
+    const int current = context.direction ? 1 : 0;
+    // The whole evaluation cuts its hits at the capacity, which only the whole list can tell; but
+    // every hit comes from a posting list read (a headword's own hit included), and no operator
+    // writes a hit twice, so lists that hold fewer hits than the capacity are never cut.
+    std::size_t bound = 0;
+    for (int k = 0; k < (both ? 2 : 1); ++k) {
+        Evaluation e {context, k == 0 ? current : 1 - current, list, 0, {}, nullptr};
+        for (const Token& token : list) {
+            if (token.op != '$')
+                continue;
+            const std::vector<std::uint32_t> ids = WordListIds(e, token.text);
+            bound += FtxPostingBytes(set, ids) / (2 * sizeof(std::uint32_t)) + ids.size();
+        }
+    }
+    if (bound >= context.hitCapacity)
+        return -1;
+    // Without a hit among the entries found, whether the direction has any (and so whether the
+    // other takes over) needs the whole evaluation.
+    FtxHits first = EvaluateDirection(context, current, list, &entries);
+    if (first.empty())
+        return -1;
+    FtxHits second;
+    if (both)
+        second = EvaluateDirection(context, 1 - current, list, &entries);
+    context.pendingHits = nullptr;
+    context.fullTextError = kFtxErrorNone;
+    context.ownedHits = std::move(first);
+    context.ownedHits.insert(context.ownedHits.end(), second.begin(), second.end());
+    const int count = static_cast<int>(context.ownedHits.size());
+    context.ownedHits.push_back(FtxHit {});
+    context.hits = context.ownedHits.data();
+    FtxSortHits(context);
+    FtxDeferredQuery& query = context.deferred;
+    query.list = context.hits;
+    query.bothDirections = both;
+    query.direction = context.direction;
+    query.searchFlags = context.searchFlags;
+    query.partMask = context.partMask;
+    query.slotMask = context.slotMask;
+    query.tokens.assign(tokens.begin(), tokens.end());
+    query.entries = std::move(entries);
+    query.entryHits.clear();
+    context.pendingHits = &kDeferredHits;
+    return count;
+}
+
+void FtxCompleteHits(DictContext& context)
+{
+    if (!HitsPending(context)) {
+        context.pendingHits = nullptr;
+        return;
+    }
+    const std::vector<char> tokens = std::move(context.deferred.tokens);
+    {
+        const DeferredState state(context);
+        if (DictionarySet* set = DictGetSet(context.setIndex)) {
+            FtxEvaluate(*set, context.deferred.bothDirections, context, tokens);
+        } else {
+            context.ownedHits.assign(1, FtxHit {});
+            context.hits = context.ownedHits.data();
+        }
+        context.pendingHits = nullptr;
+        context.fullTextError = kFtxErrorNone;
+        FtxSortHits(context);
+    }
+    context.deferred = FtxDeferredQuery {};
 }

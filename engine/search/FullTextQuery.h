@@ -67,6 +67,19 @@ FtxHits FtxCombine(const FtxHits& left, const FtxHits& right, char op, int dista
 int FtxEvaluate(
     DictionarySet& set, bool bothDirections, DictContext& context, std::span<const char> tokens);
 
+// A plain lookup's evaluation left until its hits are read: when the query's hits cannot exceed
+// the context's capacity and the entries `found` (the lookup's ids) hold hits in the context's
+// direction, the context keeps only those entries' hits and works the rest out when they are
+// asked for (LookupEntryHits for one entry's marks, LookupCompleteHits or FtxCompleteHits for the
+// list), exactly as FtxEvaluate and FtxSortHits would have made them. The direction, whether
+// there are hits and the marks of the entries found are known at once; `hitCount` counts the
+// entries found that hold hits until the list is completed. Returns the number of hits kept,
+// or -1 when the query must be evaluated now (nothing changed then).
+int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& context,
+    std::span<const char> tokens, std::span<const std::uint32_t> found);
+// The context's whole hit list and count, when it was left pending.
+void FtxCompleteHits(DictContext& context);
+
 // Sorts the context's hits (its direction first) and counts their distinct entries, which it
 // stores in the context and in `count` when given. Returns that count.
 int FtxSortHits(DictContext& context, int* count = nullptr);

@@ -51,6 +51,15 @@ struct FoundWord {
     std::array<std::uint32_t, kLdMaxItemsFound> items {};
 };
 
+// A word's variants (its citation forms through the morphology), which the word search and the
+// full-text evaluation ask for the same words too.
+struct FoundVariants {
+    const DictionarySet* set = nullptr;
+    int direction = 0;
+    std::string word;
+    WordVariants variants;
+};
+
 class QueryLookups {
 public:
     QueryLookups()
@@ -89,6 +98,35 @@ public:
         return found.count;
     }
 
+    // The variants of a word (a phrase's when it holds a blank), from the running query's kept
+    // ones when it has them.
+    static void Variants(WordVariants& variants, DictionarySet& set, int direction, const char* word)
+    {
+        const auto make = [&](WordVariants& out) {
+            if (std::strchr(word, ' '))
+                VariantsOfPhrase(out, set, direction, word);
+            else
+                VariantsOfWord(out, set, direction, word);
+        };
+        QueryLookups* current = s_current;
+        if (!current) {
+            make(variants);
+            return;
+        }
+        for (const FoundVariants& found : current->m_variants) {
+            if (found.set == &set && found.direction == direction && found.word == word) {
+                variants = found.variants;
+                return;
+            }
+        }
+        FoundVariants& found = current->m_variants.emplace_back();
+        found.set = &set;
+        found.direction = direction;
+        found.word = word;
+        make(found.variants);
+        variants = found.variants;
+    }
+
 private:
     // The engine is also linked into modules that programs load at run time: the initial-exec
     // model keeps this one pointer in the thread's static block, where the loader reserves room
@@ -97,6 +135,7 @@ private:
     [[gnu::tls_model("initial-exec")]] static thread_local QueryLookups* s_current;
     QueryLookups* m_outer;
     std::vector<FoundWord> m_found;
+    std::vector<FoundVariants> m_variants;
 };
 
 [[gnu::tls_model("initial-exec")]] thread_local QueryLookups* QueryLookups::s_current = nullptr;
@@ -262,12 +301,8 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
         || direction > 1 || startSlot < 0 || startSlot >= kDictSlotsPerDirection)
         return 0;
     WordVariants variants;
-    if (context.searchFlags & kSearchMorphology) {
-        if (std::strchr(word, ' '))
-            VariantsOfPhrase(variants, *set, direction, word);
-        else
-            VariantsOfWord(variants, *set, direction, word);
-    }
+    if (context.searchFlags & kSearchMorphology)
+        QueryLookups::Variants(variants, *set, direction, word);
     const std::size_t before = out.size();
     const auto searchAll = [&](bool stopAtFirst) {
         for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
@@ -368,11 +403,17 @@ int DictSearchEngineText(
     if (fullTextPossible && !hadOperators && words[0]) {
         // A plain query marks its words in the entries shown; a malformed one just marks nothing.
         const std::string single = std::string(words.data()) + '\0';
-        hits = tokenCount > 0 ? FtxEvaluate(*set, both, context, tokens)
-                              : FtxEvaluate(*set, both, context,
-                                  std::span<const char>(single.c_str(), single.size() + 1));
-        context.fullTextError = kFtxErrorNone;
-        FtxSortHits(context);
+        const std::span<const char> list = tokenCount > 0
+            ? std::span<const char>(tokens)
+            : std::span<const char>(single.c_str(), single.size() + 1);
+        // The marks of the entries found are worked out now, the rest when it is read.
+        hits = (mode & kSearchDeferFullText) ? FtxDeferEvaluation(*set, both, context, list, out)
+                                             : -1;
+        if (hits < 0) {
+            hits = FtxEvaluate(*set, both, context, list);
+            context.fullTextError = kFtxErrorNone;
+            FtxSortHits(context);
+        }
     }
     context.hadOperators = hadOperators;
     return static_cast<int>(out.size()) + (hits > 0 ? 1 : 0);

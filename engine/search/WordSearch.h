@@ -26,6 +26,9 @@ inline constexpr int kSlotsFirst = 1;
 inline constexpr int kSlotsStart = 2;
 inline constexpr int kSlotsStartThenAll = 3;
 inline constexpr int kSearchEachWord = 0x10; // DictSearchWord: also every word of a phrase
+// DictSearchWord: a plain query's full-text hits may be worked out when they are read (callers
+// that read them through LookupEntryHits, LookupCompleteHits or FtxCompleteHits).
+inline constexpr int kSearchDeferFullText = 0x20;
 
 // The index lookup options of the context's search flags, for the word and for its variants.
 std::uint32_t FindOptionsOfSearchFlags(std::uint32_t searchFlags);
@@ -48,7 +51,8 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
 // Looks a query up in the context's direction, and in the other when both are searched. The
 // result lists the direction that found ids first; when only the other direction found some,
 // the context switches to it. Returns the number of ids, plus 1 when a full-text evaluation
-// produced hits.
+// produced hits. With kSearchDeferFullText a plain query's hit list may be left pending
+// (FtxDeferEvaluation): the direction, the return value and the marks are the same.
 int DictSearchWord(
     DictContext& context, std::u16string_view query, int mode, std::vector<std::uint32_t>& out);
 // The same for a query already converted to engine text (cut here to the query's length).

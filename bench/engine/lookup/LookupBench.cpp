@@ -17,7 +17,12 @@
 //   first   opens the set, looks the first word up on the typed road and ends: the whole
 //           process is the quick start (time it from outside)
 //   dump    the typed road's results, one line a word: the word, the ids found, the full-text
-//           hit count and a checksum of the hit list, to compare two builds' results
+//           hit count, a checksum of the hit list, the direction and a checksum of the marks
+//           (the hits of each id found and of the first other entry with hits, asked for while
+//           the list is still pending), to compare two builds' results; the hit list is the
+//           whole one, as a user who opens it sees it
+//   dump-eager  the same with the full-text evaluation done during the lookup (nothing left
+//           pending): its output equals dump's
 //   formatted  the bare index road's formatted entry, one line a word: the word and the entry
 //           mark-up (UTF-8, control characters and "\\" written as "\\xNN"), to compare two
 //           builds' formatting
@@ -28,7 +33,8 @@
 // index and typed report, one "name value" pair a line: the mean time a lookup (the median of
 // RUNS passes, default 5), the median and 99th percentile of the words' own times (each word's
 // median over the passes), the words slower than 2 ms, the slowest word, the time the set took
-// to open and the peak resident memory.
+// to open and the peak resident memory; with PDK_BENCH_SLOW_WORDS set in the environment, the
+// words slower than 2 ms are listed on the error output.
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
@@ -38,6 +44,7 @@
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/search/DictContext.h"
+#include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
 #include "platform/base/Utf.h"
 
@@ -185,23 +192,62 @@ std::uint32_t HitChecksum(const DictContext& context)
     return sum;
 }
 
-void Dump(DictContext& context, const std::vector<std::u16string>& words)
+// Folds one entry's hits (ended by a zero entry) into a checksum.
+void MixEntryHits(std::uint32_t& sum, const FtxHit* hits, std::uint32_t entry)
 {
+    const auto mix = [&sum](std::uint32_t value) { sum = (sum ^ value) * 16777619u; };
+    mix(entry);
+    for (std::size_t i = 0; hits && hits[i].entry; ++i) {
+        const FtxHit& hit = hits[i];
+        if (hit.entry != entry)
+            continue;
+        mix(static_cast<std::uint32_t>(hit.instance) << 16 | hit.part);
+        mix(static_cast<std::uint32_t>(hit.position) << 16 | hit.subIndex << 8 | hit.flags);
+        mix(hit.partClass);
+    }
+}
+
+void Dump(DictContext& context, const std::vector<std::u16string>& words, bool deferred)
+{
+    const int mode = deferred ? kSearchDeferFullText : 0;
     std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> again;
     for (const std::u16string& word : words) {
         const std::uint8_t direction = context.direction;
-        DictSearchWord(context, word, 0, ids);
+        // The whole list first, for the entry outside the ids whose marks are checked below.
+        DictSearchWord(context, word, mode, ids);
+        FtxCompleteHits(context);
+        std::uint32_t outside = 0;
+        for (std::size_t i = 0; context.hits && context.hits[i].entry && !outside; ++i) {
+            if (std::find(ids.begin(), ids.end(), context.hits[i].entry) == ids.end())
+                outside = context.hits[i].entry;
+        }
+        context.direction = direction;
+        // The lookup again, as the typed road runs it: the marks while the list is pending.
+        const int found = DictSearchWord(context, word, mode, again);
+        std::uint32_t marks = 2166136261u;
+        for (const std::uint32_t id : again)
+            MixEntryHits(marks, LookupEntryHits(context, id), id);
+        if (outside)
+            MixEntryHits(marks, LookupEntryHits(context, outside), outside);
+        FtxCompleteHits(context);
         std::printf("%s\t", WideToUtf8(word).c_str());
-        for (const std::uint32_t id : ids)
+        for (const std::uint32_t id : again)
             std::printf("%x ", id);
-        std::printf("\t%d\t%08x\t%d\n", context.hitCount, HitChecksum(context), context.direction);
+        std::printf("\t%d\t%08x\t%d\t%08x\t%d\n", context.hitCount, HitChecksum(context),
+            context.direction, marks, found);
+        if (again != ids)
+            std::fprintf(stderr, "engine_lookup_bench: %s: the second lookup differs\n",
+                WideToUtf8(word).c_str());
         context.direction = direction;
     }
 }
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: engine_lookup_bench index|typed|first|dump|formatted|entries FOLDER WORDS [RUNS]\n");
+    std::fprintf(stderr,
+        "usage: engine_lookup_bench index|typed|first|dump|dump-eager|formatted|entries FOLDER "
+        "WORDS [RUNS]\n");
     return 2;
 }
 
@@ -230,8 +276,8 @@ int main(int argc, char** argv)
     int status = 0;
     if (mode == "first") {
         status = EntrLookupAndFormat(context, words.front(), markup, false) > 0 ? 0 : 3;
-    } else if (mode == "dump") {
-        Dump(context, words);
+    } else if (mode == "dump" || mode == "dump-eager") {
+        Dump(context, words, mode == "dump");
     } else if (mode == "formatted") {
         DumpFormatted(context, words, markup);
     } else if (mode == "entries") {
@@ -271,6 +317,8 @@ int main(int argc, char** argv)
                 = perWord.begin() + static_cast<std::ptrdiff_t>(i * static_cast<std::size_t>(runs));
             const double value = median(std::vector<double>(first, first + runs));
             wordMedians.push_back(value);
+            if (value > 2000.0 && std::getenv("PDK_BENCH_SLOW_WORDS"))
+                std::fprintf(stderr, "slow %.1f %s\n", value, WideToUtf8(words[i]).c_str());
             if (value > slowest) {
                 slowest = value;
                 slowestWord = i;

@@ -1,0 +1,274 @@
+// A typed lookup leaves its full-text evaluation until the hits are read: over the FreeDict
+// fixture and the sample set, the lookup left pending gives what the lookup that evaluates at
+// once gives (ids, return value, direction, the marks of every entry found and of an entry not
+// found, the entry shown, the whole list and its count, the hit entries of the results list),
+// for words with and without full-text hits, phrases, punctuation, the other direction, and a
+// capacity too small for the whole list.
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/dict/EntryAccess.h"
+#include "engine/dict/EntryMarkup.h"
+#include "engine/doc/DocDictionaries.h"
+#include "engine/doc/DocFormat.h"
+#include "engine/doc/DocOptions.h"
+#include "engine/doc/DocSearch.h"
+#include "engine/doc/SettingsTable.h"
+#include "engine/search/DictContext.h"
+#include "engine/search/FullTextQuery.h"
+#include "engine/search/WordSearch.h"
+#include "platform/base/Utf.h"
+#include "tests/engine/doc/DocFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+// Hits compare whole (found by argument lookup, so beside the record's own namespace).
+static bool operator==(const FtxHit& a, const FtxHit& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+namespace {
+
+std::vector<FtxHit> ListOf(const FtxHit* hits)
+{
+    std::vector<FtxHit> list;
+    for (std::size_t i = 0; hits && hits[i].entry; ++i)
+        list.push_back(hits[i]);
+    return list;
+}
+
+std::vector<FtxHit> EntryOf(const FtxHit* hits, std::uint32_t entry)
+{
+    std::vector<FtxHit> list;
+    for (const FtxHit& hit : ListOf(hits)) {
+        if (hit.entry == entry)
+            list.push_back(hit);
+    }
+    return list;
+}
+
+// What a lookup gives, as its readers see it.
+struct Outcome {
+    std::vector<std::uint32_t> ids;
+    int found = 0;
+    int direction = 0;
+    std::vector<std::vector<FtxHit>> marks; // of each id, then of the first hit entry not found
+    std::u16string shown; // the first entry through the quick view
+    std::vector<FtxHit> whole;
+    int hitCount = 0;
+    std::vector<std::uint32_t> listed; // the results list's hit entries
+    std::vector<std::uint32_t> fields;
+};
+
+class DeferredHits : public ::testing::Test {
+protected:
+    void Open(const std::string& folder)
+    {
+        DocConfigCreate(31, {}, Utf8ToWide(folder + "/Pandrik"));
+        OptLoadSettings(m_options);
+        ASSERT_TRUE(DocOpenDictionaries(m_options, nullptr, nullptr));
+        ASSERT_NE(context().searchFlags & kSearchFullText, 0u);
+    }
+    void TearDown() override
+    {
+        DocCloseDictionaries(m_options);
+        DocConfigFree();
+    }
+
+    DictContext& context() { return m_options.context; }
+
+    // The first hit entry that is not among `ids` (0: none), from an evaluation at once.
+    std::uint32_t Outside(const std::u16string& word, int direction)
+    {
+        context().direction = static_cast<std::uint8_t>(direction);
+        std::vector<std::uint32_t> ids;
+        DictSearchWord(context(), word, kSearchEachWord, ids);
+        for (const FtxHit& hit : ListOf(context().hits)) {
+            if (std::find(ids.begin(), ids.end(), hit.entry) == ids.end())
+                return hit.entry;
+        }
+        return 0;
+    }
+
+    Outcome Lookup(const std::u16string& word, int direction, int mode, std::uint32_t outside)
+    {
+        Outcome outcome;
+        context().direction = static_cast<std::uint8_t>(direction);
+        outcome.found = DictSearchWord(context(), word, mode, outcome.ids);
+        outcome.direction = context().direction;
+        for (const std::uint32_t id : outcome.ids)
+            outcome.marks.push_back(EntryOf(LookupEntryHits(context(), id), id));
+        if (outside)
+            outcome.marks.push_back(EntryOf(LookupEntryHits(context(), outside), outside));
+        if (!outcome.ids.empty()) {
+            std::vector<char16_t> markup(65536);
+            FormatRequest request;
+            request.view = kQuickView;
+            const std::size_t length = EntrFormatView(
+                context(), request, outcome.ids.front(), markup.data(), markup.size());
+            outcome.shown.assign(markup.data(), length);
+        }
+        // The results list's hit entries, as the application lists them; they need the whole
+        // list, which the copy works out.
+        outcome.listed.assign(1000, 0);
+        outcome.fields.assign(1000, 0);
+        const int copied = FtxCopyHits(
+            context(), nullptr, outcome.listed.data(), outcome.fields.data(), outcome.listed.size());
+        outcome.listed.resize(static_cast<std::size_t>(std::max(copied, 0)));
+        outcome.fields.resize(outcome.listed.size());
+        EXPECT_EQ(context().pendingHits, nullptr);
+        outcome.whole = ListOf(context().hits);
+        outcome.hitCount = context().hitCount;
+        return outcome;
+    }
+
+    struct Case {
+        std::u16string word;
+        int direction; // the direction the lookup starts in
+    };
+
+    void ExpectSame(const std::vector<Case>& cases, std::size_t capacity = 0)
+    {
+        for (const Case& c : cases) {
+            const std::string label = WideToUtf8(c.word) + " from " + std::to_string(c.direction);
+            if (capacity)
+                context().hitCapacity = capacity;
+            const std::uint32_t outside = Outside(c.word, c.direction);
+            const Outcome now = Lookup(c.word, c.direction, kSearchEachWord, outside);
+            const Outcome later
+                = Lookup(c.word, c.direction, kSearchEachWord | kSearchDeferFullText, outside);
+            EXPECT_EQ(later.ids, now.ids) << label;
+            EXPECT_EQ(later.found, now.found) << label;
+            EXPECT_EQ(later.direction, now.direction) << label;
+            EXPECT_EQ(later.marks, now.marks) << label;
+            EXPECT_EQ(later.shown, now.shown) << label;
+            EXPECT_EQ(later.whole, now.whole) << label;
+            EXPECT_EQ(later.hitCount, now.hitCount) << label;
+            EXPECT_EQ(later.listed, now.listed) << label;
+            EXPECT_EQ(later.fields, now.fields) << label;
+            m_withHits += now.whole.empty() ? 0 : 1;
+            m_withOutside += outside ? 1 : 0;
+        }
+    }
+
+    DocOptions m_options;
+    int m_withHits = 0;
+    int m_withOutside = 0;
+};
+
+TEST_F(DeferredHits, TheFreeDictLookupsGiveWhatTheyGaveAtOnce)
+{
+    Open(PDK_FREEDICT_FIXTURE_FOLDER);
+    ExpectSame({
+        {u"house", 0},
+        {u"House", 0},
+        {u"of the house", 0},
+        {u"house music", 0},
+        {u"build a house", 0}, // only in an example: nothing found, the list evaluated at once
+        {u"Duh!", 0},
+        {u"duh", 0},
+        {u"Eureka!", 0},
+        {u"do, be", 0},
+        {u"Just so!", 0},
+        {u"minting", 0},
+        {u"coining", 0},
+        {u"set", 0},
+        {u"position", 0},
+        {u"lakeside \u2026", 0},
+        {u"Keep at 50\u00b0C.", 0},
+        {u"Haus", 0}, // found in the other direction only: the direction switches
+        {u"Pr\u00e4gung", 0},
+        {u"Pr\u00e4gung", 1},
+        {u"Heureka!", 1},
+        {u"house", 1},
+        {u"xyzzy", 0},
+        {u"", 0},
+    });
+    EXPECT_GE(m_withHits, 12);
+    EXPECT_GE(m_withOutside, 3);
+}
+
+TEST_F(DeferredHits, TheSampleLookupsGiveWhatTheyGaveAtOnce)
+{
+    Open(docfixtures::SampleProgramFolder());
+    ExpectSame({
+        {u"house", 0},
+        {u"houses", 0}, // through the morphology
+        {u"home", 0},
+        {u"river", 0},
+        {u"Haus", 0},
+        {u"Haus", 1},
+        {u"in the house", 0},
+        {u"xyzzy", 1},
+    });
+    EXPECT_GE(m_withHits, 4);
+}
+
+TEST_F(DeferredHits, AListTheCapacityCutsIsEvaluatedAtOnce)
+{
+    Open(PDK_FREEDICT_FIXTURE_FOLDER);
+    ExpectSame({{u"house", 0}, {u"set", 0}, {u"of the house", 0}}, 4);
+    context().hitCapacity = 4;
+    std::vector<std::uint32_t> ids;
+    context().direction = 0;
+    DictSearchWord(context(), u"house", kSearchDeferFullText, ids);
+    EXPECT_EQ(context().pendingHits, nullptr);
+    EXPECT_EQ(ListOf(context().hits).size(), 3u);
+}
+
+TEST_F(DeferredHits, APendingListEndsWhenTheHitsAreReplaced)
+{
+    Open(PDK_FREEDICT_FIXTURE_FOLDER);
+    std::vector<std::uint32_t> ids;
+    context().direction = 0;
+    DictSearchWord(context(), u"house", kSearchDeferFullText, ids);
+    ASSERT_NE(context().pendingHits, nullptr);
+    // The lookup knows its hits are there and counts the entries found that hold them.
+    EXPECT_GT(context().hitCount, 0);
+    // The hits of the entry shown come through while the rest waits.
+    EXPECT_FALSE(EntryOf(LookupEntryHits(context(), ids.front()), ids.front()).empty());
+    // A caller's own list is never overwritten by the pending one.
+    const FtxHit own[] = {{ids.front(), 0, 1, 1, 0, 0, 0}, {}};
+    context().hits = own;
+    EXPECT_EQ(LookupEntryHits(context(), ids.front()), own);
+    LookupCompleteHits(context());
+    EXPECT_EQ(context().hits, own);
+    EXPECT_EQ(context().pendingHits, nullptr);
+    // Relations replace it as well.
+    context().hits = nullptr;
+    DictSearchWord(context(), u"house", kSearchDeferFullText, ids);
+    ASSERT_NE(context().pendingHits, nullptr);
+    FtxFindRelations(context(), ids.front());
+    EXPECT_EQ(context().pendingHits, nullptr);
+}
+
+TEST_F(DeferredHits, TheDocumentsLookupCompletesToTheListOfTheWordSearch)
+{
+    Open(PDK_FREEDICT_FIXTURE_FOLDER);
+    for (const std::u16string word : {u"house", u"Duh!", u"coining", u"housse", u"of the house"}) {
+        const std::string label = WideToUtf8(word);
+        int direction = -1;
+        context().direction = 0;
+        const int found = DocLookupWord(m_options, word, 0, kInputTyped, &direction);
+        const std::vector<std::uint32_t> results = context().results;
+        FtxCompleteHits(context());
+        const std::vector<FtxHit> whole = ListOf(context().hits);
+        const int count = context().hitCount;
+        // The same lookup evaluated at once, through the word search the document runs.
+        context().direction = 0;
+        std::vector<std::uint32_t> ids;
+        DictSearchWord(context(), word, kSearchEachWord, ids);
+        EXPECT_EQ(ListOf(context().hits), whole) << label;
+        EXPECT_EQ(context().hitCount, count) << label;
+        EXPECT_EQ(found, static_cast<int>(results.size())) << label;
+        EXPECT_EQ(direction, context().direction) << label;
+    }
+}
+
+} // namespace
