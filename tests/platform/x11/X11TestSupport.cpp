@@ -5,17 +5,21 @@
 #include <X11/Xutil.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <future>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace x11test {
 namespace {
 
-constexpr int kStartTimeout = 10'000; // milliseconds for Xvfb to come up
+// Milliseconds for Xvfb to come up: on a loaded machine its start (the keymap's compilation
+// included) takes well over ten seconds; the wait ends as soon as it answers.
+constexpr int kStartTimeout = 60'000;
 
 } // namespace
 
@@ -110,11 +114,12 @@ XvfbServer::XvfbServer()
     std::array<int, 2> channel {};
     if (pipe(channel.data()) != 0)
         return;
+    // Made before the fork: a copy of a process with threads must not allocate before exec.
+    const std::string writeEnd = std::to_string(channel[1]);
     m_pid = fork();
     if (m_pid == 0) {
         close(channel[0]);
-        const std::string descriptor = std::to_string(channel[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-screen", "0", "1024x768x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1024x768x24",
             "-nolisten", "tcp", "-nocursor", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -148,6 +153,21 @@ XvfbServer::~XvfbServer()
     kill(m_pid, SIGTERM);
     int status = 0;
     waitpid(m_pid, &status, 0);
+}
+
+bool WaitForSelectionOwner(const std::string& display, const std::string& selection, int milliseconds)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection)
+        return false;
+    const Atom atom = XInternAtom(connection, selection.c_str(), False);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    bool owned = false;
+    while (!(owned = XGetSelectionOwner(connection, atom) != None)
+        && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    XCloseDisplay(connection);
+    return owned;
 }
 
 int RunOnDisplay(const std::string& display, const std::string& command)

@@ -49,6 +49,11 @@ std::unique_ptr<Surface> CaptureHeadless(
 // Runs a command with DISPLAY set to the test's server; its exit status.
 int RunOnDisplay(const std::string& display, const std::string& command);
 
+// Waits (bounded, from any thread: it uses a connection of its own) until some client owns the
+// selection named `selection` on the server; false when none did in time. A drag of ours owns
+// "XdndSelection" from its first step, so another thread can wait for the drag to have started.
+bool WaitForSelectionOwner(const std::string& display, const std::string& selection, int milliseconds);
+
 // A minimal system-tray host on a server, with a connection of its own: a window at (x, y) of
 // 100 x 40 pixels owns "_NET_SYSTEM_TRAY_S0" (and, when given, names a 32-bit visual for icons
 // in "_NET_SYSTEM_TRAY_VISUAL"); the first dock request's icon window is reparented into it at
@@ -81,8 +86,9 @@ protected:
     void TearDown() override;
 
     // Dispatches messages until `done` or the time is up (bounded, so a lost event fails the test
-    // instead of hanging it).
-    bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
+    // instead of hanging it; generous, since it ends as soon as `done` holds and a loaded machine
+    // under the sanitizers may take seconds for what takes milliseconds alone).
+    bool PumpUntil(const std::function<bool()>& done, int milliseconds = 20000);
     // Dispatches whatever arrives during this time.
     void PumpFor(int milliseconds);
     // Runs the command while the loop keeps answering the server (xclip waits for us); its exit
