@@ -172,7 +172,9 @@ bool WaitForSelectionOwner(const std::string& display, const std::string& select
 
 int RunOnDisplay(const std::string& display, const std::string& command)
 {
-    const std::string line = "DISPLAY=" + display + " timeout 10 " + command;
+    // Bounded, so a command that waits for ever fails the test; generously, since a transfer of
+    // a megabyte between two sanitized clients on a loaded machine takes well over ten seconds.
+    const std::string line = "DISPLAY=" + display + " timeout 60 " + command;
     const int status = std::system(line.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -235,6 +237,11 @@ int X11Test::RunPumping(const std::string& command)
 void X11Test::PumpFor(int milliseconds)
 {
     PumpUntil([] { return false; }, milliseconds);
+    // A round trip on the backend's connection: the server has handled every request this
+    // process sent, so what the test reads next through its own connection shows them (the server
+    // may serve the two connections in either order otherwise).
+    if (m_backend)
+        m_backend->PointerPosition();
 }
 
 std::uint32_t X11Test::ScreenPixel(int x, int y) const
@@ -270,6 +277,21 @@ std::vector<std::uint32_t> X11Test::ScreenArea(const RECT& area) const
             pixels.push_back(std::uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
     XDestroyImage(image);
     return pixels;
+}
+
+bool X11Test::SelectionOwned(const char* selection) const
+{
+    auto* display = static_cast<Display*>(m_reader);
+    return display && XGetSelectionOwner(display, XInternAtom(display, selection, False)) != None;
+}
+
+bool X11Test::FocusedOnServer(HWND topLevel) const
+{
+    auto* display = static_cast<Display*>(m_reader);
+    ::Window focus = None;
+    int revert = 0;
+    return display && XGetInputFocus(display, &focus, &revert) && focus != None
+        && focus == XWindowOf(topLevel);
 }
 
 unsigned long X11Test::XWindowOf(HWND topLevel) const

@@ -89,12 +89,19 @@ protected:
     // instead of hanging it; generous, since it ends as soon as `done` holds and a loaded machine
     // under the sanitizers may take seconds for what takes milliseconds alone).
     bool PumpUntil(const std::function<bool()>& done, int milliseconds = 20000);
-    // Dispatches whatever arrives during this time.
+    // Dispatches whatever arrives during this time; then the server has handled every request of
+    // the backend's connection.
     void PumpFor(int milliseconds);
     // Runs the command while the loop keeps answering the server (xclip waits for us); its exit
     // status.
     int RunPumping(const std::string& command);
     unsigned long XWindowOf(HWND topLevel) const;
+    // Whether some client owns the selection named `selection` ("CLIPBOARD", "PRIMARY"), asked
+    // through the test's own connection.
+    bool SelectionOwned(const char* selection) const;
+    // Whether the server gives the input focus to the top-level's window (so the focus events it
+    // sends this process are on their way).
+    bool FocusedOnServer(HWND topLevel) const;
     // The screen's pixel at (x, y) as the server shows it (0xRRGGBB), read through the test's own
     // connection; 0xFFFFFFFF when it cannot be read.
     std::uint32_t ScreenPixel(int x, int y) const;
