@@ -3,6 +3,8 @@
 #include "platform/base/Clock.h"
 #include "tests/platform/x11/X11TestSupport.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -225,8 +227,21 @@ Screenshot PandrikRun::TakeScreenshot(const WindowGeometry& window, const std::s
     const std::string kept = m_home.File(name + ".png");
     std::filesystem::rename(last.path, kept);
     last.path = kept;
-    m_screenshots.push_back(kept);
+    if (std::find(m_screenshots.begin(), m_screenshots.end(), kept) == m_screenshots.end())
+        m_screenshots.push_back(kept);
     return last;
+}
+
+Screenshot PandrikRun::TakeScreenshotShowing(const WindowGeometry& window, const std::string& name,
+    const std::function<bool(const Screenshot&)>& shows)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        Screenshot shot = TakeScreenshot(window, name);
+        if (!shot.valid || shows(shot) || std::chrono::steady_clock::now() >= limit)
+            return shot;
+        Pause(200);
+    }
 }
 
 bool PandrikRun::CloseWindow(const WindowGeometry& window)

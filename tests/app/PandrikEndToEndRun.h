@@ -9,6 +9,7 @@
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ public:
     // The screen once the window's part of it has stopped changing (bounded); kept under the
     // name for a failed test.
     Screenshot TakeScreenshot(const WindowGeometry& window, const std::string& name);
+    // The settled screen once it `shows` what the test waits for (bounded, generously: a program
+    // under the sanitizers on a loaded machine may take seconds to react); the last settled
+    // screen when it never did.
+    Screenshot TakeScreenshotShowing(const WindowGeometry& window, const std::string& name,
+        const std::function<bool(const Screenshot&)>& shows);
     // A shell script on the test's display (other X programs: xclip, xlogo); whether it ended
     // with status 0 (bounded).
     bool RunOnDisplay(const std::string& script) { return Shell(script) == 0; }

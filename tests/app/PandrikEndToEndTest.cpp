@@ -183,12 +183,19 @@ protected:
         ASSERT_TRUE(window.found) << m_run.ProgramOutput();
     }
 
-    // Whether the window shows the reference's entry, column for column.
-    bool EntryShown(const WindowGeometry& window, const Reference& reference, const char* name)
+    // Whether the window's settled picture comes to show the reference's entry, column for column
+    // (`shown`), or something else (!shown): the program may take seconds to react to a word on a
+    // loaded machine, so the wait ends only in that state or when the bound is up.
+    bool EntryComesTo(const WindowGeometry& window, const Reference& reference, const char* name, bool shown)
     {
-        const Screenshot shot = m_run.TakeScreenshot(window, name);
+        const Screenshot shot = m_run.TakeScreenshotShowing(
+            window, name, [&](const Screenshot& picture) { return ShowsEntry(picture, window, reference) == shown; });
+        return shot.valid && ShowsEntry(shot, window, reference) == shown;
+    }
+    static bool ShowsEntry(const Screenshot& shot, const WindowGeometry& window, const Reference& reference)
+    {
         int differing = 0;
-        return shot.valid && DifferingColumns(shot, window, reference, reference.entry, &differing).empty();
+        return DifferingColumns(shot, window, reference, reference.entry, &differing).empty();
     }
 };
 
@@ -214,7 +221,12 @@ TEST_F(PandrikEndToEnd, TypedHeadwordShowsItsEntryAndTheRegistryKeepsTheSession)
         window.y + (reference.edit.top + reference.edit.bottom) / 2));
     ASSERT_TRUE(m_run.Type(kHeadword));
     ASSERT_TRUE(m_run.Key("Return"));
-    const Screenshot shot = m_run.TakeScreenshot(window, "typed");
+    // The word list and the entry window are the last to change after the typing.
+    const Screenshot shot = m_run.TakeScreenshotShowing(window, "typed", [&](const Screenshot& shown) {
+        int differing = 0;
+        return ShowsEntry(shown, window, reference)
+            && DifferingColumns(shown, window, reference, reference.wordList, &differing).empty();
+    });
     ASSERT_TRUE(shot.valid);
 
     // The search field shows the word (only the blinking caret may differ: one narrow band).
@@ -260,10 +272,8 @@ TEST_F(PandrikEndToEnd, TypedHeadwordShowsItsEntryAndTheRegistryKeepsTheSession)
     EXPECT_EQ(again.y, 30);
     EXPECT_EQ(again.width, 800);
     EXPECT_EQ(again.height, 560);
-    const Screenshot second = m_run.TakeScreenshot(again, "restored");
-    ASSERT_TRUE(second.valid);
     // The tool bar's divider stands at 260 now, not at the 200 of the first start.
-    const auto dividerAt = [&](int position) {
+    const auto dividerIn = [&](const Screenshot& second, int position) {
         const int x = again.x + reference.toolSplit.left + position;
         const int y = again.y + (reference.toolSplit.top + reference.toolSplit.bottom) / 2;
         for (int dx = -2; dx <= 2; ++dx)
@@ -271,8 +281,11 @@ TEST_F(PandrikEndToEnd, TypedHeadwordShowsItsEntryAndTheRegistryKeepsTheSession)
                 return true;
         return false;
     };
-    EXPECT_TRUE(dividerAt(260));
-    EXPECT_FALSE(dividerAt(200));
+    const Screenshot second = m_run.TakeScreenshotShowing(
+        again, "restored", [&](const Screenshot& shown) { return dividerIn(shown, 260); });
+    ASSERT_TRUE(second.valid);
+    EXPECT_TRUE(dividerIn(second, 260));
+    EXPECT_FALSE(dividerIn(second, 200));
     ASSERT_TRUE(m_run.CloseWindow(again));
     EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
     const std::string after = m_run.UserRegistry();
@@ -300,9 +313,11 @@ TEST_F(PandrikEndToEnd, InstalledTreeStartsFromItsCommandAndCloses)
     ASSERT_TRUE(m_run.StartInstalled(prefix + "/bin/pandrik"));
     const WindowGeometry window = m_run.WaitForWindow(kMainTitle);
     ASSERT_TRUE(window.found) << m_run.ProgramOutput();
-    const Screenshot shot = m_run.TakeScreenshot(window, "installed");
+    const RECT whole {0, 0, window.width, window.height};
+    const Screenshot shot = m_run.TakeScreenshotShowing(
+        window, "installed", [&](const Screenshot& shown) { return HasContent(shown, window, whole); });
     ASSERT_TRUE(shot.valid);
-    EXPECT_TRUE(HasContent(shot, window, RECT {0, 0, window.width, window.height}));
+    EXPECT_TRUE(HasContent(shot, window, whole));
     ASSERT_TRUE(m_run.CloseWindow(window));
     EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
 }
@@ -337,7 +352,8 @@ TEST_F(PandrikEndToEnd, WordsFromOtherProgramsShowTheirEntries)
     Reference reference;
     WindowGeometry window;
     ASSERT_NO_FATAL_FAILURE(StartTakingWordsFromOthers(reference, window));
-    const auto entryShown = [&](const char* name) { return EntryShown(window, reference, name); };
+    const auto entryShown = [&](const char* name) { return EntryComesTo(window, reference, name, true); };
+    const auto entryNotShown = [&](const char* name) { return EntryComesTo(window, reference, name, false); };
 
     // (c) Another program copies the headword: "AutoGet" looks it up.
     ASSERT_TRUE(m_run.RunOnDisplay("printf house | xclip -selection clipboard"));
@@ -349,7 +365,7 @@ TEST_F(PandrikEndToEnd, WordsFromOtherProgramsShowTheirEntries)
     ASSERT_TRUE(channel) << error;
     headless::AttachChannel(channel.get());
     ASSERT_TRUE(SendWordFromAnotherProcess(*channel, u"tree"));
-    EXPECT_FALSE(entryShown("other-word"));
+    EXPECT_TRUE(entryNotShown("other-word"));
     ASSERT_TRUE(SendWordFromAnotherProcess(*channel, u"house"));
     EXPECT_TRUE(entryShown("sent")) << m_run.ProgramOutput();
 
@@ -357,7 +373,7 @@ TEST_F(PandrikEndToEnd, WordsFromOtherProgramsShowTheirEntries)
     ASSERT_TRUE(SendWordFromAnotherProcess(*channel, u"tree"));
     ASSERT_TRUE(m_run.RunOnDisplay("xlogo -geometry 100x100+700+500 >/dev/null 2>&1 &\n"
                                    "xdotool search --sync --name xlogo windowfocus --sync"));
-    EXPECT_FALSE(entryShown("before-selection"));
+    EXPECT_TRUE(entryNotShown("before-selection"));
     ASSERT_TRUE(m_run.RunOnDisplay("printf house | xclip -selection primary"));
     EXPECT_TRUE(entryShown("selection")) << m_run.ProgramOutput();
 
@@ -398,7 +414,8 @@ TEST_F(PandrikEndToEnd, ABrowsersWordShowsItsEntryWhileThePointerRestsOverTheBro
     Reference reference;
     WindowGeometry window;
     ASSERT_NO_FATAL_FAILURE(StartTakingWordsFromOthers(reference, window));
-    const auto entryShown = [&](const char* name) { return EntryShown(window, reference, name); };
+    const auto entryShown = [&](const char* name) { return EntryComesTo(window, reference, name, true); };
+    const auto entryNotShown = [&](const char* name) { return EntryComesTo(window, reference, name, false); };
     std::string error;
     std::unique_ptr<IpcChannel> channel = IpcChannel::Start(m_run.HomeFile("runtime") + "/pandrik", &error);
     ASSERT_TRUE(channel) << error;
@@ -406,11 +423,11 @@ TEST_F(PandrikEndToEnd, ABrowsersWordShowsItsEntryWhileThePointerRestsOverTheBro
     ASSERT_TRUE(SendWordFromAnotherProcess(*channel, u"tree"));
     headless::AttachChannel(nullptr);
     channel.reset();
-    ASSERT_FALSE(entryShown("before-browser"));
+    ASSERT_TRUE(entryNotShown("before-browser"));
 
     // The pointer over another program's window (process 1 is not the browser): nothing comes.
     ASSERT_TRUE(m_run.RunOnDisplay(BrowserScript(m_run, "1", 960, 620, kHeadword)));
-    EXPECT_FALSE(entryShown("other-program"));
+    EXPECT_TRUE(entryNotShown("other-program"));
     // Over the browser's own window: the word is looked up.
     ASSERT_TRUE(m_run.RunOnDisplay(BrowserScript(m_run, "$$", 960, 700, kHeadword)));
     std::ifstream hostLog(m_run.HomeFile("host.log"));

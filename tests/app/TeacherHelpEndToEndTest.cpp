@@ -8,6 +8,7 @@
 #include "engine/files/UserDictFormat.h"
 #include "engine/user/UserDictionary.h"
 #include "engine/user/UserItem.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -80,13 +81,20 @@ TEST_F(TeacherHelpEndToEnd, TheWindowsOfTheTeacherHelpAndSystemInformation)
     ASSERT_TRUE(info.found) << m_run.ProgramOutput();
     m_run.TakeScreenshot(info, "sysinfo");
     ASSERT_TRUE(m_run.Click(info, info.x + info.width - 8 - 70 - 6 - 35, info.y + info.height - 25));
-    const std::string copied = m_run.ClipboardText();
+    // The click reaches the program on its own time: the clipboard is read once it holds the text.
+    std::string copied;
+    testsupport::WaitFor([&] {
+        copied = m_run.ClipboardText();
+        return copied.find("Version\t") != std::string::npos;
+    }, 20000);
     EXPECT_NE(copied.find("Version\tKelvor Pandrik 5, ver. "), std::string::npos) << copied;
     EXPECT_NE(copied.find("System\t"), std::string::npos) << copied;
     // The teacher tab takes the side panel's place and lists the user's two lists.
     ASSERT_TRUE(ClickAt(main, kTeachButton));
-    const Screenshot teacher = m_run.TakeScreenshot(main, "teacher");
-    EXPECT_TRUE(pandriktest::RegionDiffers(start, teacher, main, Region {10, 120, 190, 300}));
+    const Region panel {10, 120, 190, 300};
+    const Screenshot teacher = m_run.TakeScreenshotShowing(main, "teacher",
+        [&](const Screenshot& shown) { return pandriktest::RegionDiffers(start, shown, main, panel); });
+    EXPECT_TRUE(pandriktest::RegionDiffers(start, teacher, main, panel));
 
 }
 

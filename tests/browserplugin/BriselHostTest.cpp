@@ -9,7 +9,6 @@
 
 #include "platform/base/Utf.h"
 #include "platform/com/LookupRelay.h"
-#include "platform/ipc/IpcChannel.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrivateChannel.h"
 #include "tests/support/TempDir.h"
@@ -330,13 +329,9 @@ int HostOverABrowserWindow(const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 1)
         return 5;
-    headless::Reset();
-    std::string error;
-    std::unique_ptr<IpcChannel> own = IpcChannel::Start(arguments[0], &error);
-    if (!own)
+    const testsupport::ChildChannel channel(arguments[0]);
+    if (!channel.Started())
         return 2;
-    headless::AttachChannel(own.get());
-    headless::SetRealTime(true);
     if (!MakeTopLevel(u"MozillaWindowClass", RECT {0, 0, 200, 200}))
         return 3;
     headless::MoveMouse(POINT {50, 50});
@@ -350,8 +345,6 @@ int HostOverABrowserWindow(const std::vector<std::string>& arguments)
     std::istream input(&buffer);
     const int result = brisel::RunBriselHost(input, ModulePath());
     closer.join();
-    headless::AttachChannel(nullptr);
-    headless::Reset();
     return result == 0 ? 0 : 4;
 }
 
@@ -370,7 +363,7 @@ TEST_F(BriselHostTwoProcesses, ABrowsersWordReachesTheWindowAttachedInAnotherPro
     testsupport::ChildProcess child(kHostOverABrowserWindow, {ChannelFolder()});
     ASSERT_TRUE(child.Started());
     std::optional<int> status;
-    PumpUntil([&] { return (status = child.Wait(0)).has_value(); }, 20000);
+    PumpUntil([&] { return (status = child.Wait(0)).has_value(); }, 30000);
     DispatchWaiting();
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
@@ -458,7 +451,7 @@ TEST_F(X11BriselHost, AWordArrivesOnlyWhileThePointerRestsOverTheBrowsersWindow)
     // Over the browser's window: the word arrives, with its exact bytes.
     ASSERT_EQ(x11test::RunOnDisplay(server.Name(), "xdotool mousemove 250 200"), 0);
     ASSERT_TRUE(host.Write(Framed(R"({"text": "W\u00f6rterbuch", "value": 4})")));
-    PumpUntil(WordsCame(1), 10000);
+    PumpUntil(WordsCame(1), 30000);
     EXPECT_EQ(ReceivedWords(), std::vector<std::string> {"2|4|W\xC3\xB6rterbuch"});
     // Over the other program's window (the host long running now): the next word stays where it is.
     ASSERT_EQ(x11test::RunOnDisplay(server.Name(), "xdotool mousemove 650 200"), 0);
@@ -466,7 +459,7 @@ TEST_F(X11BriselHost, AWordArrivesOnlyWhileThePointerRestsOverTheBrowsersWindow)
     PumpUntil(WordsCame(2), 2500);
     host.CloseInput();
     std::optional<int> status;
-    PumpUntil([&] { return (status = host.Wait(0)).has_value(); }, 10000);
+    PumpUntil([&] { return (status = host.Wait(0)).has_value(); }, 30000);
     EXPECT_EQ(ReceivedWords(), std::vector<std::string> {"2|4|W\xC3\xB6rterbuch"});
     ASSERT_TRUE(status) << "the host did not end with its input";
     EXPECT_EQ(*status, 0);

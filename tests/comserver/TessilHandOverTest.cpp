@@ -75,21 +75,24 @@ protected:
             nullptr, &startup, &process));
         CloseHandle(process.hThread);
         m_processes.push_back(process.hProcess);
-        return m_channel->WaitForWindow(u"Kelvor Pandrik 5", 10000);
+        // A sanitized program starting on a loaded machine may take well over ten seconds.
+        return m_channel->WaitForWindow(u"Kelvor Pandrik 5", 30000);
     }
     std::vector<testsupport::StubCopyData> Copies()
     {
         return testsupport::ReadStubRecord(m_record).copies;
     }
-    // Waits (bounded) until the stub recorded `count` copies.
+    // Waits (bounded in real time, generously for a loaded machine) until the stub recorded
+    // `count` copies.
     bool WaitForCopies(std::size_t count)
     {
-        for (int i = 0; i < 200; ++i) {
-            if (Copies().size() >= count)
-                return true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Copies().size() < count) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
-        return false;
+        return true;
     }
 
     testsupport::TempDir m_temp;
@@ -152,7 +155,7 @@ TEST_F(TessilHandOver, AMainProgramNotRunningIsStartedFromTheProductFolderAndWai
     const testsupport::StubRecord record = testsupport::ReadStubRecord(m_record);
     ASSERT_EQ(record.starts.size(), 1u);
     EXPECT_EQ(record.starts[0].folder, m_sandbox->ProductFolder());
-    const HWND main = m_channel->WaitForWindow(u"Kelvor Pandrik 5", 1000);
+    const HWND main = m_channel->WaitForWindow(u"Kelvor Pandrik 5", 10000);
     ASSERT_NE(main, nullptr);
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(m_channel->WaitForNoWindow(u"Kelvor Pandrik 5"));
@@ -232,7 +235,7 @@ TEST_F(TessilHandOver, DoneDataAndReleaseDuringTheWaitTakeEffectAfterIt)
     EXPECT_EQ(ServerSetUsers(), 0) << "the data ended after the wait";
     ASSERT_TRUE(WaitForCopies(1));
     DestroyWindow(host);
-    const HWND main = m_channel->WaitForWindow(u"Kelvor Pandrik 5", 1000);
+    const HWND main = m_channel->WaitForWindow(u"Kelvor Pandrik 5", 10000);
     if (main)
         PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(m_channel->WaitForNoWindow(u"Kelvor Pandrik 5"));

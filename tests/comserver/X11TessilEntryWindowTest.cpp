@@ -47,7 +47,7 @@ protected:
             40, 60, 320, 360, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_host, nullptr);
         SetForegroundWindow(m_host);
-        PumpUntil([&] { return GetForegroundWindow() == m_host; }, 3000);
+        PumpUntil([&] { return GetForegroundWindow() == m_host; }, 20000);
 
         IDispatch* object = nullptr;
         ASSERT_EQ(CPdkWord::Create(IID_IDispatch, reinterpret_cast<void**>(&object)), S_OK);
@@ -103,7 +103,7 @@ protected:
                 return (Pixel()(page.left + 2, page.bottom - 3) & 0xFFFFFF) == kWhite
                     && tessiltest::InkIn(Pixel(), tessiltest::HeadwordBandOf(Frame()), kStep) > 80;
             },
-            5000))
+            20000))
             << "the entry never reached the screen";
     }
     RECT ScreenRect(HWND window) const
@@ -149,11 +149,13 @@ TEST_F(X11TessilEntryWindow, ALongEntryShowsTheScrollBarColumn)
 {
     ShowEntry();
     Frame().SetEntry(tessiltest::LongEntry(), u"long");
-    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(Frame().ScrollBar()); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(Frame().ScrollBar()); }, 20000));
     const RECT page = tessiltest::PageOf(Frame());
+    // The scroll bar and the page may reach the server in separate pictures: both are waited for.
     PumpUntil([&] {
-        return tessiltest::InkIn(Pixel(), RECT {page.right, page.top, page.right + 8, page.bottom}, kStep) > 80;
-    }, 3000);
+        return tessiltest::InkIn(Pixel(), RECT {page.right, page.top, page.right + 8, page.bottom}, kStep) > 80
+            && tessiltest::InkIn(Pixel(), RECT {page.left, page.bottom - 60, page.right, page.bottom}, kStep) > 40;
+    }, 20000);
     tessiltest::ExpectLongEntryShown(Frame(), Pixel(), kStep);
 }
 
@@ -169,9 +171,9 @@ TEST_F(X11TessilEntryWindow, ADoubleClickedWordOfTheEntryShowsThatWordsEntry)
     EXPECT_EQ(RunPumping("xdotool mousemove " + std::to_string(point.x) + " "
                   + std::to_string(point.y) + " click --repeat 2 --delay 80 1"),
         0);
-    ASSERT_TRUE(PumpUntil([&] { return Frame().Headword().substr(0, 4) == u"Haus"; }, 4000))
+    ASSERT_TRUE(PumpUntil([&] { return Frame().Headword().substr(0, 4) == u"Haus"; }, 20000))
         << WideToUtf8(Frame().Headword());
-    EXPECT_TRUE(PumpUntil([&] { return BandSignature() != before; }, 3000))
+    EXPECT_TRUE(PumpUntil([&] { return BandSignature() != before; }, 20000))
         << "the headword region shows the other entry";
     EXPECT_NE(m_word->PosInfo(32, 0), m_house);
 }

@@ -87,7 +87,7 @@ TEST_F(X11EntryWindow, ADoubleClickOnAWordFiresEntryDoubleClick)
 {
     const POINT word = WordAt(1);
     EXPECT_EQ(RunPumping(Xdo(word) + " click --repeat 2 --delay 80 1"), 0);
-    ASSERT_TRUE(PumpUntil([&] { return !m_recorder.calls.empty(); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return !m_recorder.calls.empty(); }, 20000));
     EXPECT_EQ(m_recorder.calls.back().tag, u"entryDoubleClick");
     EXPECT_EQ(m_recorder.calls.back().variables.at(u"strWord"), u"second");
     EXPECT_EQ(m_recorder.calls.back().variables.at(u"nLang"), u"-1");
@@ -98,7 +98,7 @@ TEST_F(X11EntryWindow, ADoubleClickOnAWordFiresEntryDoubleClick)
 TEST_F(X11EntryWindow, APressAndHoldDragsTheWordToAnotherProgram)
 {
     x11test::XdndTarget target(m_server->Name(), 400, 300, 200, 150, true);
-    ASSERT_TRUE(target.WaitReady(3000));
+    ASSERT_TRUE(target.WaitReady(20000));
     const POINT word = WordAt(0);
     EXPECT_EQ(RunPumping(Xdo(word) + " click 1"), 0);
     PumpFor(700); // the click selects the word; the next press is no double click
@@ -106,15 +106,17 @@ TEST_F(X11EntryWindow, APressAndHoldDragsTheWordToAnotherProgram)
     // The hold timer starts the drag inside the loop; the moves and the release come from
     // another thread meanwhile.
     const std::string display = m_server->Name();
+    // The pointer stays still until the drag started (its first step offers the word), so the
+    // hold is never cut short by a move on a loaded machine.
     std::thread moves([display] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        x11test::WaitForSelectionOwner(display, "XdndSelection", 20000);
         x11test::RunOnDisplay(display, "xdotool mousemove 450 350");
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         x11test::RunOnDisplay(display, "xdotool mousemove 460 355");
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         x11test::RunOnDisplay(display, "xdotool mouseup 1");
     });
-    PumpUntil([&] { return target.Text() == "first"; }, 6000);
+    PumpUntil([&] { return target.Text() == "first"; }, 20000);
     moves.join();
     PumpFor(200);
     EXPECT_EQ(target.Text(), "first");

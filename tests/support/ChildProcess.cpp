@@ -1,5 +1,8 @@
 #include "tests/support/ChildProcess.h"
 
+#include "platform/headless/Headless.h"
+#include "platform/ipc/IpcChannel.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -105,6 +108,25 @@ std::optional<int> ChildProcess::Wait(int timeoutMs)
             return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+ChildChannel::ChildChannel(const std::string& folder)
+{
+    headless::Reset();
+    m_channel = IpcChannel::Start(folder, &m_error);
+    if (!m_channel)
+        return;
+    headless::AttachChannel(m_channel.get());
+    headless::SetRealTime(true);
+}
+
+ChildChannel::~ChildChannel()
+{
+    if (!m_channel)
+        return;
+    headless::AttachChannel(nullptr);
+    m_channel.reset();
+    headless::Reset();
 }
 
 bool WaitFor(const std::function<bool()>& predicate, int timeoutMs)

@@ -10,9 +10,12 @@
 // Tests of the upper layers use it without touching the process calls themselves.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class IpcChannel;
 
 namespace testsupport {
 
@@ -45,6 +48,25 @@ public:
 private:
     int m_pid = -1;
     std::optional<int> m_status;
+};
+
+// A child main's side of the test process's PrivateChannel: the headless backend reset, reaching
+// other processes through a channel of its own started in `folder` (the test process's
+// PrivateChannel::Folder(), handed over in the arguments), on real time so timers and waits follow
+// the clock. When it goes, the channel is detached and the backend reset again.
+class ChildChannel {
+public:
+    explicit ChildChannel(const std::string& folder);
+    ~ChildChannel();
+    ChildChannel(const ChildChannel&) = delete;
+    ChildChannel& operator=(const ChildChannel&) = delete;
+
+    bool Started() const { return m_channel != nullptr; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    std::string m_error;
+    std::unique_ptr<IpcChannel> m_channel;
 };
 
 // Polls until predicate holds, at most timeoutMs of real time; answers the last result.

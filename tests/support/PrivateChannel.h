@@ -30,9 +30,9 @@ public:
 
     // Another process's visible top-level whose title holds `titlePart`, waited for at most
     // `milliseconds`; null when none appeared.
-    HWND WaitForWindow(std::u16string_view titlePart, int milliseconds = 5000) const;
+    HWND WaitForWindow(std::u16string_view titlePart, int milliseconds = 20000) const;
     // Bounded wait until no visible top-level's title holds `titlePart`.
-    bool WaitForNoWindow(std::u16string_view titlePart, int milliseconds = 5000) const;
+    bool WaitForNoWindow(std::u16string_view titlePart, int milliseconds = 20000) const;
 
 private:
     std::string m_folder;

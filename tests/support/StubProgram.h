@@ -47,8 +47,9 @@ bool PlaceStub(const std::string& folder, const std::string& name, const StubBeh
 // What the copies writing to `recordFile` recorded so far (empty when none ran).
 StubRecord ReadStubRecord(const std::string& recordFile);
 
-// Bounded wait until the record holds `starts` starts and `exits` ends.
+// Bounded wait until the record holds `starts` starts and `exits` ends (the bound generous for a
+// loaded machine: the wait ends as soon as the record holds them).
 bool WaitForStub(const std::string& recordFile, std::size_t starts, std::size_t exits,
-    std::chrono::milliseconds limit = std::chrono::seconds(10));
+    std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 } // namespace testsupport

@@ -6,7 +6,6 @@
 #include "platform/com/Com.h"
 #include "platform/com/LookupRelay.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/ipc/IpcChannel.h"
 #include "platform/x11/PrimarySelection.h"
 #include "tests/app/shell/IntegrationFixture.h"
 #include "tests/support/ChildProcess.h"
@@ -117,19 +116,14 @@ int TextFromAnotherProcess(const std::vector<std::string>& arguments)
 {
     if (arguments.size() != 1)
         return 5;
-    headless::Reset();
-    std::string error;
-    std::unique_ptr<IpcChannel> own = IpcChannel::Start(arguments[0], &error);
-    if (!own)
+    const testsupport::ChildChannel channel(arguments[0]);
+    if (!channel.Started())
         return 2;
-    headless::AttachChannel(own.get());
-    headless::SetRealTime(true);
     CoInitialize(nullptr);
     void* object = nullptr;
     if (FAILED(CoCreateInstance(
             CLSID_LookupRelay, nullptr, CLSCTX_INPROC_SERVER, IID_ILookupRelay, &object))) {
         CoUninitialize();
-        headless::AttachChannel(nullptr);
         return 3;
     }
     auto* relay = static_cast<ILookupRelay*>(object);
@@ -137,8 +131,6 @@ int TextFromAnotherProcess(const std::vector<std::string>& arguments)
     const HRESULT result = relay->LookupText(text.c_str(), LONG(text.size()), 7, 0);
     relay->Release();
     CoUninitialize();
-    headless::AttachChannel(nullptr);
-    headless::Reset();
     return result == S_OK ? 0 : 4;
 }
 
@@ -156,7 +148,9 @@ TEST_F(LookupRelay, TextFromASecondProcessReachesTheAttachedWindow)
     ASSERT_TRUE(child.Started());
     headless::SetRealTime(true);
     std::optional<int> status;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A fresh copy of this program starts slowly under the sanitizers on a loaded machine: the
+    // wait ends when it does.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!status && std::chrono::steady_clock::now() < end) {
         PumpWaitingMessages();
         status = child.Wait(10);

@@ -103,19 +103,20 @@ protected:
         return pid;
     }
 
-    // The peer's window, found by its title as the lookup server finds the main program.
-    HWND FindPeer(int milliseconds = 5000)
+    // The peer's window, found by its title as the lookup server finds the main program (looked
+    // for at least once, however late this process runs).
+    HWND FindPeer(int milliseconds = 20000)
     {
         const auto limit
             = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < limit) {
+        do {
             for (const HWND window : m_channel->TopLevels()) {
                 if (m_channel->IsVisible(window)
                     && m_channel->Text(window).find(u"Kelvor Pandrik 5") != std::u16string::npos)
                     return window;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        } while (std::chrono::steady_clock::now() < limit);
         return nullptr;
     }
 

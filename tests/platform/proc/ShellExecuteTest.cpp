@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,18 +18,21 @@
 
 namespace {
 
-// A shell script that writes its working folder and arguments (one a line) to `record`.
+// A shell script that writes its working folder and arguments (one a line) to `record`. The
+// record appears whole (written aside, then renamed), so a reader never sees it half written.
 void WriteRecorder(const std::string& path, const std::string& record, int exitCode = 0)
 {
-    std::ofstream(path) << "#!/bin/sh\npwd > '" << record << "'\nfor a in \"$@\"; do echo \"$a\" >> '"
-                        << record << "'; done\nexit " << exitCode << "\n";
+    std::ofstream(path) << "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" << record
+                        << ".new' && mv '" << record << ".new' '" << record << "'\nexit " << exitCode
+                        << "\n";
     ::chmod(path.c_str(), 0755);
 }
 
-// The record once the started program wrote it (bounded wait).
+// The record once the started program wrote it (bounded wait, generous for a loaded machine).
 std::string ReadRecord(const std::string& path)
 {
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
         std::ifstream file(path);
         std::stringstream text;
         text << file.rdbuf();

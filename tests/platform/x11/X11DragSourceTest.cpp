@@ -7,7 +7,9 @@
 #include "tests/platform/x11/X11TestSupport.h"
 #include "tests/platform/x11/XdndTarget.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -58,7 +60,10 @@ protected:
 TEST_F(X11DragSource, DeliversTheTextAsUtf8AndEndsOnFinished)
 {
     XdndTarget target(m_server->Name(), 300, 300, 200, 150, true);
-    ASSERT_TRUE(target.WaitReady(3000));
+    ASSERT_TRUE(target.WaitReady(20000));
+    // The target's thread may be slow to fetch the text on a loaded machine: the drag waits for
+    // its finish as long as that takes.
+    m_backend->SetDragFinishTimeout(20000);
     MakeSource();
     PressOnSource();
     COleDataSource source;
@@ -82,7 +87,7 @@ TEST_F(X11DragSource, DeliversTheTextAsUtf8AndEndsOnFinished)
 TEST_F(X11DragSource, EscCancelsWithNothingDelivered)
 {
     XdndTarget target(m_server->Name(), 300, 300, 200, 150, true);
-    ASSERT_TRUE(target.WaitReady(3000));
+    ASSERT_TRUE(target.WaitReady(20000));
     MakeSource();
     PressOnSource();
     COleDataSource source;
@@ -91,6 +96,11 @@ TEST_F(X11DragSource, EscCancelsWithNothingDelivered)
         "xdotool mousemove 360 360", "xdotool mouseup 1"});
     const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY);
     moves.join();
+    // The target's thread reads the leave on its own time.
+    PumpUntil([&] {
+        const std::vector<std::string> steps = target.Steps();
+        return !steps.empty() && steps.back() == "leave";
+    });
     PumpFor(200);
     EXPECT_EQ(effect, DROPEFFECT_NONE);
     const std::vector<std::string> steps = target.Steps();
@@ -103,20 +113,34 @@ TEST_F(X11DragSource, EscCancelsWithNothingDelivered)
 TEST_F(X11DragSource, ATargetThatNeverFinishesEndsTheDragInTime)
 {
     XdndTarget target(m_server->Name(), 300, 300, 200, 150, false);
-    ASSERT_TRUE(target.WaitReady(3000));
+    ASSERT_TRUE(target.WaitReady(20000));
     m_backend->SetDragFinishTimeout(600);
     MakeSource();
     PressOnSource();
     COleDataSource source;
     source.CacheGlobalData(CF_UNICODETEXT, GlobalFromBytes(Wide(u"word")));
-    std::thread moves = Later({"xdotool mousemove 350 350", "xdotool mouseup 1"});
-    const auto started = std::chrono::steady_clock::now();
+    // The time counts from the release on: the commands before it may take long to start on a
+    // loaded machine.
+    std::atomic<std::int64_t> released {0};
+    const std::string display = m_server->Name();
+    std::thread moves([&released, display] {
+        for (const char* command : {"xdotool mousemove 350 350", "xdotool mouseup 1"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            RunOnDisplay(display, command);
+        }
+        released = std::chrono::steady_clock::now().time_since_epoch().count();
+    });
     const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY);
-    const auto took = std::chrono::steady_clock::now() - started;
+    const auto ended = std::chrono::steady_clock::now();
     moves.join();
+    const auto took = ended - std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(released.load()));
     EXPECT_EQ(effect, DROPEFFECT_NONE);
     EXPECT_LT(took, std::chrono::seconds(3));
-    EXPECT_EQ(target.Text(), "word"); // it fetched the text but never said it took it
+    // It fetched the text (answered while the drag waited, or by the loop afterwards) but never
+    // said it took it.
+    PumpUntil([&] { return !target.Text().empty(); });
+    EXPECT_EQ(target.Text(), "word");
 }
 
 } // namespace

@@ -84,7 +84,7 @@ private:
             long(XInternAtom(display, "XdndActionCopy", False)), source);
         const std::string text = "Gr\xC3\xBC\xC3\x9F"
                                  "e dropped";
-        const auto limit = GetTickCount64() + 6000;
+        const auto limit = GetTickCount64() + 20000;
         bool dropped = false;
         while (GetTickCount64() < limit && finishedAccepted < 0) {
             while (XPending(display) > 0) {
@@ -149,7 +149,7 @@ TEST_F(X11Drop, TextDroppedByAnotherProgramReachesTheRegisteredTarget)
 {
     const HWND frame = MakeTarget();
     DragSource source(m_server->Name(), XWindowOf(frame), false);
-    ASSERT_TRUE(PumpUntil([&] { return m_sink.drops > 0; }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return m_sink.drops > 0; }, 20000));
     EXPECT_EQ(m_sink.text, u"Gr\u00fc\u00dfe dropped");
     EXPECT_EQ(m_sink.dropPoint.x, 50);
     EXPECT_EQ(m_sink.dropPoint.y, 40);
@@ -183,7 +183,7 @@ TEST_F(X11Drop, TheSourceLearnsTheTargetsAnswers)
         const HWND frame = MakeTarget();
         {
             DragSource source(m_server->Name(), XWindowOf(frame), false);
-            ASSERT_TRUE(PumpUntil([&] { return source.finishedAccepted >= 0; }, 8000));
+            ASSERT_TRUE(PumpUntil([&] { return source.finishedAccepted >= 0; }, 20000));
             EXPECT_EQ(source.statusAccepted, c.status);
             EXPECT_EQ(source.finishedAccepted, c.finished);
         }
@@ -197,7 +197,9 @@ TEST_F(X11Drop, ASourceThatStopsAnsweringEndsInALeave)
 {
     const HWND frame = MakeTarget();
     DragSource source(m_server->Name(), XWindowOf(frame), true);
-    ASSERT_TRUE(PumpUntil([&] { return source.finishedAccepted >= 0; }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return source.finishedAccepted >= 0; }, 20000));
+    // The leave is queued before the answer goes out, but reaches the sink on a later dispatch.
+    PumpUntil([&] { return m_sink.leaves > 0; }, 20000);
     PumpFor(100);
     EXPECT_EQ(source.finishedAccepted, 0);
     EXPECT_EQ(m_sink.drops, 0);

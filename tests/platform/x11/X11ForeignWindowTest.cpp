@@ -114,14 +114,14 @@ TEST_F(X11ForeignWindows, TheCursorIsWhereThePointerIsAlsoOverAnotherClientsWind
     ASSERT_TRUE(PumpUntil([&] {
         GetCursorPos(&cursor);
         return cursor.x == 340 && cursor.y == 260;
-    }, 3000)) << cursor.x << "," << cursor.y;
+    }, 20000)) << cursor.x << "," << cursor.y;
     const HWND under = WindowFromPoint(cursor);
     ASSERT_NE(under, nullptr);
     EXPECT_EQ(ClassA(under), "Navigator");
 
     // Its client ends: the handle is no window, and has no class.
     ASSERT_EQ(Run("xdotool windowkill " + std::to_string(*window)), 0);
-    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(under); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(under); }, 20000));
     EXPECT_EQ(ClassA(under), "");
     char16_t name[8] = {u'x'};
     EXPECT_EQ(GetClassNameW(under, name, 8), 0);

@@ -153,23 +153,32 @@ TEST_F(X11Pixels, TheServerShowsWhatTheHeadlessBackendCaptures)
         return pixel;
     };
     ASSERT_TRUE(PumpUntil([&] { return centre() == expected->Pixel(width / 2, height / 2); }));
-    PumpFor(100);
 
-    XImage* image
-        = XGetImage(Reader(), host, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    ASSERT_TRUE(image);
+    // The windows of the scene may reach the server in several pictures: the comparison waits
+    // until the last one arrived.
     int compared = 0;
-    int different = 0;
-    for (const RECT& rect : shapeRects) {
-        for (int y = rect.top; y < rect.bottom; ++y) {
-            for (int x = rect.left; x < rect.right; ++x) {
-                ++compared;
-                if ((XGetPixel(image, x, y) & 0xFFFFFF) != expected->Pixel(x, y))
-                    ++different;
+    int different = -1;
+    const auto compare = [&] {
+        XImage* image = XGetImage(
+            Reader(), host, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        compared = 0;
+        different = 0;
+        for (const RECT& rect : shapeRects) {
+            for (int y = rect.top; y < rect.bottom; ++y) {
+                for (int x = rect.left; x < rect.right; ++x) {
+                    ++compared;
+                    if ((XGetPixel(image, x, y) & 0xFFFFFF) != expected->Pixel(x, y))
+                        ++different;
+                }
             }
         }
-    }
-    XDestroyImage(image);
+        XDestroyImage(image);
+        return different == 0;
+    };
+    PumpUntil(compare, 20000);
+    ASSERT_GE(different, 0) << "the window's picture cannot be read";
     EXPECT_GT(compared, width * height / 2);
     EXPECT_EQ(different, 0) << "of " << compared << " pixels inside the shape";
 

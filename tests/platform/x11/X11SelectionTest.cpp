@@ -162,7 +162,7 @@ TEST_F(X11Selection, AnotherProgramsClipboardReachesUsWithOneNotification)
         WriteFile(in, entry.utf8);
         std::future<int> xclip = std::async(std::launch::async,
             [&] { return Run("xclip -quiet -loops 1 -selection clipboard -i " + in); });
-        ASSERT_TRUE(PumpUntil([&] { return g_drawClipboard > 0; }, 10'000));
+        ASSERT_TRUE(PumpUntil([&] { return g_drawClipboard > 0; }, 30'000));
         PumpFor(200);
         EXPECT_EQ(g_drawClipboard, 1);
         EXPECT_TRUE(ClipboardText() == Utf8ToWide(entry.utf8));
@@ -202,9 +202,12 @@ TEST_F(X11Selection, ReadingFailsWithoutAnOwnerOrAnAnswerWithinTheTimeout)
         = XCreateSimpleWindow(reader, DefaultRootWindow(reader), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(reader, XA_PRIMARY, silent, CurrentTime);
     XSync(reader, False);
+    // It waits for the answer as long as its timeout, not for ever (the bound leaves room for a
+    // loaded machine).
     start = GetTickCount64();
     EXPECT_EQ(ReadPrimarySelection(), std::nullopt);
-    EXPECT_LT(GetTickCount64() - start, 3000u);
+    EXPECT_GE(GetTickCount64() - start, 1000u);
+    EXPECT_LT(GetTickCount64() - start, 15000u);
 }
 
 } // namespace

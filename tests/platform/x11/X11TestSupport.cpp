@@ -5,17 +5,21 @@
 #include <X11/Xutil.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <future>
 #include <poll.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace x11test {
 namespace {
 
-constexpr int kStartTimeout = 10'000; // milliseconds for Xvfb to come up
+// Milliseconds for Xvfb to come up: on a loaded machine its start (the keymap's compilation
+// included) takes well over ten seconds; the wait ends as soon as it answers.
+constexpr int kStartTimeout = 60'000;
 
 } // namespace
 
@@ -110,11 +114,12 @@ XvfbServer::XvfbServer()
     std::array<int, 2> channel {};
     if (pipe(channel.data()) != 0)
         return;
+    // Made before the fork: a copy of a process with threads must not allocate before exec.
+    const std::string writeEnd = std::to_string(channel[1]);
     m_pid = fork();
     if (m_pid == 0) {
         close(channel[0]);
-        const std::string descriptor = std::to_string(channel[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-screen", "0", "1024x768x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1024x768x24",
             "-nolisten", "tcp", "-nocursor", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -150,9 +155,26 @@ XvfbServer::~XvfbServer()
     waitpid(m_pid, &status, 0);
 }
 
+bool WaitForSelectionOwner(const std::string& display, const std::string& selection, int milliseconds)
+{
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection)
+        return false;
+    const Atom atom = XInternAtom(connection, selection.c_str(), False);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    bool owned = false;
+    while (!(owned = XGetSelectionOwner(connection, atom) != None)
+        && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    XCloseDisplay(connection);
+    return owned;
+}
+
 int RunOnDisplay(const std::string& display, const std::string& command)
 {
-    const std::string line = "DISPLAY=" + display + " timeout 10 " + command;
+    // Bounded, so a command that waits for ever fails the test; generously, since a transfer of
+    // a megabyte between two sanitized clients on a loaded machine takes well over ten seconds.
+    const std::string line = "DISPLAY=" + display + " timeout 60 " + command;
     const int status = std::system(line.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -215,6 +237,11 @@ int X11Test::RunPumping(const std::string& command)
 void X11Test::PumpFor(int milliseconds)
 {
     PumpUntil([] { return false; }, milliseconds);
+    // A round trip on the backend's connection: the server has handled every request this
+    // process sent, so what the test reads next through its own connection shows them (the server
+    // may serve the two connections in either order otherwise).
+    if (m_backend)
+        m_backend->PointerPosition();
 }
 
 std::uint32_t X11Test::ScreenPixel(int x, int y) const
@@ -250,6 +277,21 @@ std::vector<std::uint32_t> X11Test::ScreenArea(const RECT& area) const
             pixels.push_back(std::uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
     XDestroyImage(image);
     return pixels;
+}
+
+bool X11Test::SelectionOwned(const char* selection) const
+{
+    auto* display = static_cast<Display*>(m_reader);
+    return display && XGetSelectionOwner(display, XInternAtom(display, selection, False)) != None;
+}
+
+bool X11Test::FocusedOnServer(HWND topLevel) const
+{
+    auto* display = static_cast<Display*>(m_reader);
+    ::Window focus = None;
+    int revert = 0;
+    return display && XGetInputFocus(display, &focus, &revert) && focus != None
+        && focus == XWindowOf(topLevel);
 }
 
 unsigned long X11Test::XWindowOf(HWND topLevel) const

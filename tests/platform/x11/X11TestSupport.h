@@ -49,6 +49,11 @@ std::unique_ptr<Surface> CaptureHeadless(
 // Runs a command with DISPLAY set to the test's server; its exit status.
 int RunOnDisplay(const std::string& display, const std::string& command);
 
+// Waits (bounded, from any thread: it uses a connection of its own) until some client owns the
+// selection named `selection` on the server; false when none did in time. A drag of ours owns
+// "XdndSelection" from its first step, so another thread can wait for the drag to have started.
+bool WaitForSelectionOwner(const std::string& display, const std::string& selection, int milliseconds);
+
 // A minimal system-tray host on a server, with a connection of its own: a window at (x, y) of
 // 100 x 40 pixels owns "_NET_SYSTEM_TRAY_S0" (and, when given, names a 32-bit visual for icons
 // in "_NET_SYSTEM_TRAY_VISUAL"); the first dock request's icon window is reparented into it at
@@ -81,14 +86,22 @@ protected:
     void TearDown() override;
 
     // Dispatches messages until `done` or the time is up (bounded, so a lost event fails the test
-    // instead of hanging it).
-    bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
-    // Dispatches whatever arrives during this time.
+    // instead of hanging it; generous, since it ends as soon as `done` holds and a loaded machine
+    // under the sanitizers may take seconds for what takes milliseconds alone).
+    bool PumpUntil(const std::function<bool()>& done, int milliseconds = 20000);
+    // Dispatches whatever arrives during this time; then the server has handled every request of
+    // the backend's connection.
     void PumpFor(int milliseconds);
     // Runs the command while the loop keeps answering the server (xclip waits for us); its exit
     // status.
     int RunPumping(const std::string& command);
     unsigned long XWindowOf(HWND topLevel) const;
+    // Whether some client owns the selection named `selection` ("CLIPBOARD", "PRIMARY"), asked
+    // through the test's own connection.
+    bool SelectionOwned(const char* selection) const;
+    // Whether the server gives the input focus to the top-level's window (so the focus events it
+    // sends this process are on their way).
+    bool FocusedOnServer(HWND topLevel) const;
     // The screen's pixel at (x, y) as the server shows it (0xRRGGBB), read through the test's own
     // connection; 0xFFFFFFFF when it cannot be read.
     std::uint32_t ScreenPixel(int x, int y) const;

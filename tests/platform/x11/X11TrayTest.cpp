@@ -83,8 +83,7 @@ protected:
         m_tray = std::make_unique<TrayHost>(m_server->Name(), 300, 300, visual ? &id : nullptr);
         if (!m_tray->Ready() || !AddIcon())
             return 0;
-        PumpUntil([&] { return m_tray->Poll() != 0; });
-        PumpFor(100);
+        PumpUntil([&] { return m_tray->Poll() != 0; }, 20000);
         return ::Window(m_tray->Icon());
     }
 
@@ -106,7 +105,8 @@ TEST_F(X11Tray, TheIconDocksInATrayHostAndAClickPostsTheCallback)
 
     EXPECT_EQ(m_tray->IconName(), "Kelvor Update Center");
 
-    // The icon's pixels, scaled to its window.
+    // The icon's pixels, scaled to its window, once it painted after being mapped in the tray.
+    PumpUntil([&] { return (m_tray->IconPixel(5, 5) & 0xFFFFFF) == 0x20A040u; }, 20000);
     XImage* pixels = XGetImage(host, icon, 5, 5, 1, 1, AllPlanes, ZPixmap);
     ASSERT_TRUE(pixels);
     EXPECT_EQ(XGetPixel(pixels, 0, 0) & 0xFFFFFF, 0x20A040u);
@@ -148,6 +148,7 @@ TEST_F(X11Tray, AnArgbVisualKeepsTheIconsAlpha)
     ASSERT_TRUE(XGetWindowAttributes(Reader(), icon, &attributes));
     EXPECT_EQ(attributes.depth, 32);
     EXPECT_EQ(XVisualIDFromVisual(attributes.visual), argb.visualid);
+    PumpUntil([&] { return m_tray->IconPixel(5, 5) == 0x80104020u; }, 20000);
     XImage* pixels = XGetImage(Reader(), icon, 5, 5, 1, 1, AllPlanes, ZPixmap);
     ASSERT_TRUE(pixels);
     EXPECT_EQ(XGetPixel(pixels, 0, 0) & 0xFFFFFFFF, 0x80104020u);

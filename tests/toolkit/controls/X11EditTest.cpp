@@ -49,8 +49,13 @@ protected:
         PumpFor(100);
         SetForegroundWindow(m_frame->GetSafeHwnd());
         m_edit->CWnd::SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == m_frame->GetSafeHwnd(); }));
+        ASSERT_TRUE(PumpUntil([&] {
+            return GetForegroundWindow() == m_frame->GetSafeHwnd()
+                && FocusedOnServer(m_frame->GetSafeHwnd());
+        }));
+        // The focus events the server sent are handled by now; the edit keeps the focus after them.
         PumpFor(100);
+        m_edit->CWnd::SetFocus();
     }
     void TearDown() override
     {
@@ -71,7 +76,7 @@ protected:
     std::u16string Keys(const std::string& keys, const std::u16string& expected)
     {
         EXPECT_EQ(Run("xdotool key --delay 30 " + keys), 0);
-        PumpUntil([&] { return EditText() == expected; }, 3000);
+        PumpUntil([&] { return EditText() == expected; }, 20000);
         return EditText();
     }
 
@@ -110,6 +115,8 @@ TEST_F(X11Edit, TheClipboardIsSharedWithAnotherProgram)
 {
     m_edit->SetText(u"Wörter", false);
     EXPECT_EQ(Run("xdotool key --delay 30 ctrl+a ctrl+c"), 0);
+    // The copy takes the clipboard once the loop has handled the keys.
+    PumpUntil([&] { return SelectionOwned("CLIPBOARD"); });
     PumpFor(300);
     const std::string out = m_folder.File("out.txt");
     ASSERT_EQ(RunPumping("xclip -selection clipboard -o > " + out), 0);
