@@ -51,10 +51,17 @@ public:
         else
             m_truncated = true;
     }
+    // Stops at the end of the buffer: a width or precision of two billion costs no more than the
+    // buffer holds.
     void Repeat(char16_t unit, int times)
     {
+        const std::size_t room = m_length + 1 < m_count ? m_count - 1 - m_length : 0;
+        if (times > 0 && std::size_t(times) > room) {
+            times = int(room);
+            m_truncated = true;
+        }
         for (int i = 0; i < times; ++i)
-            Put(unit);
+            m_buffer[m_length++] = unit;
     }
     int Finish()
     {

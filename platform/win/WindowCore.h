@@ -359,6 +359,10 @@ PixelRegion RegionOf(HRGN region);
 HRGN MakeRegion(const PixelRegion& region);
 // WM_GETMINMAXINFO's answer, starting from the defaults of the window's monitor.
 MINMAXINFO QueryMinMaxInfo(HWND window);
+// The largest a top-level window may be: the desktop's maximum tracking size (four times the
+// virtual screen, within kWindowCoordinateLimit). Placement and creation hold every top-level
+// window to it, so its surface never grows past what the screen could show.
+SIZE MaxTopLevelSize();
 // Tells the backend the top-level's size limits, so a window manager keeps to them.
 void PublishSizeLimits(HWND window, const MINMAXINFO& info);
 // The side-less key of a left or right modifier (VK_LSHIFT and VK_RSHIFT are VK_SHIFT); any

@@ -36,7 +36,8 @@ MINMAXINFO DefaultMinMaxInfo()
     info.ptMaxPosition = POINT {work.left, work.top};
     info.ptMinTrackSize = POINT {0, 0};
     info.ptMaxTrackSize = POINT {
-        GetSystemMetrics(SM_CXVIRTUALSCREEN) * 4, GetSystemMetrics(SM_CYVIRTUALSCREEN) * 4};
+        std::clamp(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1, kWindowCoordinateLimit / 4) * 4,
+        std::clamp(GetSystemMetrics(SM_CYVIRTUALSCREEN), 1, kWindowCoordinateLimit / 4) * 4};
     return info;
 }
 
@@ -52,9 +53,22 @@ Surface& OrphanSurface()
 
 MINMAXINFO QueryMinMaxInfo(HWND window)
 {
-    MINMAXINFO info = DefaultMinMaxInfo();
+    const MINMAXINFO defaults = DefaultMinMaxInfo();
+    MINMAXINFO info = defaults;
     WindowCore::Get().Send(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    // A window narrows its limits, never widens them past the desktop's, and its minimum never
+    // passes its maximum.
+    info.ptMaxTrackSize.x = std::clamp<LONG>(info.ptMaxTrackSize.x, 0, defaults.ptMaxTrackSize.x);
+    info.ptMaxTrackSize.y = std::clamp<LONG>(info.ptMaxTrackSize.y, 0, defaults.ptMaxTrackSize.y);
+    info.ptMinTrackSize.x = std::clamp<LONG>(info.ptMinTrackSize.x, 0, info.ptMaxTrackSize.x);
+    info.ptMinTrackSize.y = std::clamp<LONG>(info.ptMinTrackSize.y, 0, info.ptMaxTrackSize.y);
     return info;
+}
+
+SIZE MaxTopLevelSize()
+{
+    const POINT largest = DefaultMinMaxInfo().ptMaxTrackSize;
+    return SIZE {largest.x, largest.y};
 }
 
 void PublishSizeLimits(HWND window, const MINMAXINFO& info)
@@ -112,6 +126,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     made->extraBytes.assign(std::size_t(windowClass->windowExtraBytes), 0);
     made->id = isChild ? LONG_PTR(reinterpret_cast<ULONG_PTR>(menu)) : 0;
     made->rect = BoundedWindowRect(x, y, width, height);
+    if (!isChild) {
+        const SIZE largest = MaxTopLevelSize();
+        made->rect.right
+            = made->rect.left + std::min(made->rect.right - made->rect.left, largest.cx);
+        made->rect.bottom
+            = made->rect.top + std::min(made->rect.bottom - made->rect.top, largest.cy);
+    }
     made->normalRect = made->rect;
     if (windowName)
         made->text = windowName;

@@ -110,10 +110,17 @@ bool WindowCore::SetPosition(
     const bool wasVisible = IsVisible(window);
     const int placedX = (applied & SWP_NOMOVE) == 0 ? position.x : int(oldRect.left);
     const int placedY = (applied & SWP_NOMOVE) == 0 ? position.y : int(oldRect.top);
-    const RECT newRect = (applied & SWP_NOSIZE) == 0
+    RECT newRect = (applied & SWP_NOSIZE) == 0
         ? BoundedWindowRect(placedX, placedY, position.cx, position.cy)
         : BoundedWindowRect(placedX, placedY, int(oldRect.right - oldRect.left),
               int(oldRect.bottom - oldRect.top));
+    if (!window->IsChild()) {
+        // A top-level window is never larger than the desktop's maximum tracking size, whatever a
+        // program or script asks: its surface holds every pixel of it.
+        const SIZE largest = MaxTopLevelSize();
+        newRect.right = newRect.left + std::min(newRect.right - newRect.left, largest.cx);
+        newRect.bottom = newRect.top + std::min(newRect.bottom - newRect.top, largest.cy);
+    }
     position.x = newRect.left;
     position.y = newRect.top;
     position.cx = newRect.right - newRect.left;

@@ -90,6 +90,32 @@ TEST(WideFormat, TruncatesAtTheBufferSizeAndAlwaysTerminates)
     EXPECT_EQ(untouched, u'#');
 }
 
+TEST(WideFormat, PaddingPastTheBufferStopsAtItsEnd)
+{
+    // A script's format may ask for a width or precision of two billion: the padding is cut where
+    // the buffer ends (the whole call costs what the buffer holds).
+    const FormatArg args[] = {FormatArg::Integer(42), FormatArg::Text(u"abc")};
+    struct Case {
+        const char16_t* format;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {u"%2147483647d", u"       "},
+        {u"%-88888888888888888888d|", u"42     "},
+        {u"%.2147483647d", u"0000000"},
+        {u"%02147483647d", u"0000000"},
+        {u"%d%2147483647s", u"42     "},
+        {u"%d%-2147483647s", u"42abc  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.format));
+        std::u16string buffer(10, u'#');
+        EXPECT_EQ(FormatWideArgs(buffer.data(), 8, c.format, args), -1);
+        EXPECT_EQ(WideToUtf8(buffer.c_str()), WideToUtf8(c.expected));
+        EXPECT_EQ(buffer[8], u'#') << "nothing written past the buffer";
+    }
+}
+
 TEST(WideFormat, TypedArgumentsNeverReadPastTheList)
 {
     const FormatArg args[]
