@@ -69,6 +69,16 @@ bool ReadNumber(const char*& at, const char* end, long& value)
 
 } // namespace
 
+void ClosePopupLists()
+{
+    CloseDictionaryList();
+    // The appendix list only when it was built: closing it must not build it.
+    if (auto* appendices = ByName<CKvFrame>(u"AppeListFrame"))
+        appendices->SetVisible(false, false, true);
+    for (const WCHAR* name : {u"Dicts", u"EasyDicts", u"Appe", u"EasyAppe"})
+        pdkpanels::SetSelectedQuietly(ByName<CKvContainer>(name), false);
+}
+
 void SetMiniWindowRecord(PdkMiniWindowState* state)
 {
     g_state = state;
@@ -257,6 +267,8 @@ WCHAR* Switch2Easy(Params* params, void* context)
     CKvFrame* main = MainFrame();
     if (easy && !mini)
         return nullptr; // a skin without a mini window stays in the main frame
+    // The lists dropped down under the buttons of the frame that goes away go with it.
+    ClosePopupLists();
     g_state->mini = easy;
     if (const PdkPanelHost* host = PanelHost(); host && host->miniWindowChanged)
         host->miniWindowChanged(mini, easy);

@@ -51,6 +51,9 @@ PdkMiniWindowState* MiniWindowRecord();
 // Whether the mini window is the active one.
 bool IsMiniWindowActive();
 
+// Hides the dictionary sets' list and the appendix list and releases the buttons they drop down
+// under, in both frames ("Dicts", "EasyDicts", "Appe", "EasyAppe"); builds nothing.
+void ClosePopupLists();
 // "Switch2Easy": "easy" (bool, false).
 WCHAR* Switch2Easy(CKvMapStringToPtr* params, void* context);
 // "ViewMini": no parameters.
