@@ -78,6 +78,8 @@ void PlacePopup(CKvFrame* frame, CKvContainer* anchor, INT width, INT height)
     POINT corner {0, 0};
     if (pdkpanels::ScreenRect(anchor, &anchorRect))
         corner = POINT {anchorRect.left - kPopupOffset, anchorRect.bottom - kPopupOffset};
+    // Whole on the screen, also under a button at the screen's edge (the mini window's corner).
+    corner = KeptOnMonitor(corner, SIZE {width, height});
     if (HWND window = frame->GetSafeHwnd())
         SetWindowPos(window, HWND_TOPMOST, corner.x, corner.y, std::max<INT>(1, width),
             std::max<INT>(1, height), SWP_SHOWWINDOW);

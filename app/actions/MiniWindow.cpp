@@ -69,6 +69,19 @@ bool ReadNumber(const char*& at, const char* end, long& value)
 
 } // namespace
 
+POINT KeptOnMonitor(POINT corner, SIZE size)
+{
+    MONITORINFO info {};
+    info.cbSize = sizeof info;
+    const RECT at {corner.x, corner.y, corner.x + std::max<LONG>(1, size.cx),
+        corner.y + std::max<LONG>(1, size.cy)};
+    if (!GetMonitorInfoW(MonitorFromRect(&at, MONITOR_DEFAULTTONEAREST), &info))
+        return corner;
+    const RECT& work = info.rcWork;
+    return POINT {std::clamp<LONG>(corner.x, work.left, std::max<LONG>(work.left, work.right - size.cx)),
+        std::clamp<LONG>(corner.y, work.top, std::max<LONG>(work.top, work.bottom - size.cy))};
+}
+
 void ClosePopupLists()
 {
     CloseDictionaryList();
@@ -365,15 +378,7 @@ WCHAR* ViewMini(Params*, void*)
             std::size_t(quick->GetTextBufferLength())));
     POINT pointer {};
     GetCursorPos(&pointer);
-    MONITORINFO info {};
-    info.cbSize = sizeof info;
-    const RECT at {pointer.x, pointer.y, pointer.x + 1, pointer.y + 1};
-    if (GetMonitorInfoW(MonitorFromRect(&at, MONITOR_DEFAULTTONEAREST), &info)) {
-        pointer.x = std::clamp<LONG>(pointer.x, info.rcWork.left,
-            std::max<LONG>(info.rcWork.left, info.rcWork.right - size.cx));
-        pointer.y = std::clamp<LONG>(pointer.y, info.rcWork.top,
-            std::max<LONG>(info.rcWork.top, info.rcWork.bottom - size.cy));
-    }
+    pointer = KeptOnMonitor(pointer, size);
     SetWindowPos(window, HWND_TOPMOST, pointer.x, pointer.y, size.cx, size.cy, 0);
     frame->Relayout();
     quick->ScrollToLine(0);

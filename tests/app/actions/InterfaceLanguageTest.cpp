@@ -31,6 +31,13 @@ template <class T> std::u16string ShownText(const WCHAR* name)
     return text.c_str();
 }
 
+std::u16string TipOf(const WCHAR* name)
+{
+    auto* component = pdkpanels::ByName<CKvContainer>(name);
+    const CKvString* tip = component ? component->GetToolTipText() : nullptr;
+    return tip && tip->GetText() ? tip->GetText() : u"<none>";
+}
+
 // Interface language as the program switches it: the pack of the code opened and made the
 // strings' table, then every component that follows the language told.
 class InterfaceLanguage {
@@ -66,7 +73,7 @@ private:
 TEST_F(KeyboardAndLanguage, TheSearchPanelsCaptionsFollowTheInterfaceLanguage)
 {
     // The frames built before the switch, as a user who opened them first has them.
-    for (const WCHAR* frame : {u"PdkEasy"})
+    for (const WCHAR* frame : {u"PdkEasy", u"UsrDict"})
         ASSERT_TRUE(pdkpanels::FrameOf(frame)) << toolkittest::Narrow(frame);
     struct Case {
         const char* what;
@@ -76,6 +83,10 @@ TEST_F(KeyboardAndLanguage, TheSearchPanelsCaptionsFollowTheInterfaceLanguage)
     };
     const Case cases[] = {
         {"More", [] { return ShownText<CKvToggleButton>(u"Appe"); }, u"More", u"Mehr"},
+        {"More's tip", [] { return TipOf(u"Appe"); }, u"Appendices of the dictionaries",
+            u"Anh\u00e4nge der W\u00f6rterb\u00fccher"},
+        {"Hide the fields", [] { return ShownText<CKvCheckBox>(u"UsrAdvHide"); },
+            u"Hide the fields", u"Felder ausblenden"},
         {"the mini window's More", [] { return ShownText<CKvToggleButton>(u"EasyAppe"); }, u"More",
             u"Mehr"},
     };

@@ -280,8 +280,11 @@ TEST_F(MiniWindow, ItsMoreButtonDropsTheAppendixListAndASwitchClosesTheLists)
     RECT placed {};
     ASSERT_TRUE(pdkpanels::ScreenRect(more, &anchor));
     ASSERT_TRUE(GetWindowRect(list->GetSafeHwnd(), &placed));
-    EXPECT_EQ(placed.left, anchor.left - 3);
     EXPECT_EQ(placed.top, anchor.bottom - 3);
+    // The mini window sits in the screen's top right corner: the list is moved left as far as
+    // it must to be seen whole, no farther.
+    EXPECT_EQ(placed.right, std::min<LONG>(anchor.left - 3 + (placed.right - placed.left),
+                                GetSystemMetrics(SM_CXSCREEN)));
     // Its item chosen: the grammar, the list closed, the button up.
     SendMessageW(gram->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     SendMessageW(gram->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
