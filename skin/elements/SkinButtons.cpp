@@ -271,10 +271,12 @@ void StartPushButton(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString
     if (CKvSkinAppSI* script = CKvSkinAppSI::Get())
         button->AddButtonListener(script);
     INT number = 0;
-    SetCaption(*button,
-        CaptionOf(builder, attributes, u"text", AlignmentFlags(attributes, u"align", u"valign", 1),
-            &number),
-        number);
+    // The caption first: its reference number is known only once it is read (the order in which
+    // a call's arguments are evaluated is not fixed, and the number was passed before it was set,
+    // so no push button followed the interface language).
+    std::unique_ptr<CKvString> caption = CaptionOf(
+        builder, attributes, u"text", AlignmentFlags(attributes, u"align", u"valign", 1), &number);
+    SetCaption(*button, std::move(caption), number);
 }
 
 void StartToggleButton(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* attributes)

@@ -69,6 +69,9 @@ constexpr Region kEntryHead {210, 64, 950, 115};
 constexpr Region kResultsTree {210, 425, 950, 590};
 constexpr Region kSectionTabs {210, 40, 600, 62};
 constexpr Region kToolbarButtons {540, 8, 900, 32};
+// The faces of the find button and of the appendix list's button ("More").
+constexpr Region kFindFace {556, 12, 588, 28};
+constexpr Region kMoreFace {884, 12, 916, 28};
 // The tabs' faces (pressed or released), from the main frame.
 constexpr Region kWordsFace {10, 43, 96, 59};
 constexpr Region kDictionariesFace {10, 66, 96, 82};
@@ -152,6 +155,15 @@ protected:
             return {};
         const std::size_t start = at + key.size();
         return text.substr(start, text.find('"', start) - start);
+    }
+    // The registry file of a user who chose the German interface.
+    void SeedGermanInterface()
+    {
+        std::filesystem::create_directories(m_run.RegistryFolder());
+        std::ofstream file(m_run.RegistryFolder() + "/HKCU.reg", std::ios::binary | std::ios::trunc);
+        file << "Windows Registry Editor Version 5.00\n\n"
+                "[HKEY_CURRENT_USER\\SOFTWARE\\Kelvor\\Pandrik\\5.0]\n"
+                "\"ActLang\"=\"de\"\n";
     }
     // The registry file of a user who left both windows somewhere of their own choice.
     void SeedWindowPlaces()
@@ -409,6 +421,35 @@ TEST_F(SearchPanelsEndToEnd, TheMiniWindowComesAndGoesAndBothKeepTheirPlaces)
     ASSERT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
     EXPECT_EQ(RegistryValue("WinStnd"), kMainPlace) << m_run.UserRegistry();
     EXPECT_EQ(RegistryValue("WinMini"), kMiniPlace) << m_run.UserRegistry();
+}
+
+// A user of the German interface: the panels' buttons and frames come up in German from the
+// start (the language pack's strings, not the skin's English), the tool bar's new captions drawn
+// in their buttons.
+TEST_F(SearchPanelsEndToEnd, TheGermanInterfaceNamesThePanelsInGerman)
+{
+    SeedGermanInterface();
+    const WindowGeometry main = StartProgram();
+    ASSERT_TRUE(main.found) << m_run.ProgramOutput();
+    ASSERT_TRUE(m_run.RunOnDisplay("xdotool mousemove --sync " + std::to_string(main.x + kRestingPlace.x) + " "
+        + std::to_string(main.y + kRestingPlace.y)));
+    const Screenshot german = m_run.TakeScreenshot(main, "german");
+    // The buttons' faces hold their captions (dark strokes), none left blank by the change.
+    for (const Region face : {kFindFace, kMoreFace})
+        EXPECT_TRUE(HoldsText(german, main, face)) << face.left;
+
+    // The search options and the advanced find by their German titles.
+    ASSERT_TRUE(ClickAt(main, kOptionsButton));
+    const WindowGeometry options = m_run.WaitForWindow("Suchoptionen");
+    ASSERT_TRUE(options.found) << m_run.ProgramOutput();
+    ASSERT_TRUE(ClickAt(options, kOptionsOk));
+    ASSERT_TRUE(m_run.WaitForWindow(kTitle).found);
+    ASSERT_TRUE(ClickAt(main, kFindAdvButton));
+    ASSERT_TRUE(m_run.WaitForWindow("Erweiterte Suche").found) << m_run.ProgramOutput();
+    ASSERT_TRUE(m_run.Key("Escape"));
+    ASSERT_TRUE(m_run.CloseWindow(main));
+    EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
+    EXPECT_EQ(RegistryValue("ActLang"), "de") << m_run.UserRegistry();
 }
 
 } // namespace

@@ -87,6 +87,7 @@ TEST_F(KeyboardAndLanguage, TheSearchPanelsCaptionsFollowTheInterfaceLanguage)
             u"Anh\u00e4nge der W\u00f6rterb\u00fccher"},
         {"Hide the fields", [] { return ShownText<CKvCheckBox>(u"UsrAdvHide"); },
             u"Hide the fields", u"Felder ausblenden"},
+        {"Find", [] { return ShownText<CKvPushButton>(u"FindBtn"); }, u"Find", u"Suche"},
         {"the mini window's More", [] { return ShownText<CKvToggleButton>(u"EasyAppe"); }, u"More",
             u"Mehr"},
     };
