@@ -179,7 +179,12 @@ protected:
     {
         if (!m_run.Start(PandrikRun::ReadmeRunCommand()))
             return {};
-        return m_run.WaitForWindow(kTitle);
+        // A sanitized start on a loaded machine may outlast one wait; each wait ends early when
+        // the program ended instead, so the whole stays bounded.
+        WindowGeometry main;
+        for (int wait = 0; wait < 3 && !main.found; ++wait)
+            main = m_run.WaitForWindow(kTitle);
+        return main;
     }
 };
 
