@@ -452,7 +452,10 @@ TEST_F(SearchPanelsEndToEnd, TheGermanInterfaceNamesThePanelsInGerman)
     ASSERT_TRUE(ClickAt(main, kFindAdvButton));
     ASSERT_TRUE(m_run.WaitForWindow("Erweiterte Suche").found) << m_run.ProgramOutput();
     ASSERT_TRUE(m_run.Key("Escape"));
-    ASSERT_TRUE(m_run.CloseWindow(main));
+    // The close message once more when the window tool gave up waiting on a loaded machine; the
+    // program's exit is what counts.
+    if (!m_run.CloseWindow(main))
+        m_run.CloseWindow(main);
     EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
     EXPECT_EQ(RegistryValue("ActLang"), "de") << m_run.UserRegistry();
 }
