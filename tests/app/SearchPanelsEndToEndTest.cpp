@@ -60,7 +60,7 @@ constexpr Spot kSecondDirection {502, 51};
 constexpr Spot kRestingPlace {700, 300};
 // The mini window's search edit and its button back to the main frame.
 constexpr Spot kMiniEdit {76, 18};
-constexpr Spot kMiniBack {207, 19};
+constexpr Spot kMiniBack {250, 19};
 
 // Parts of the main frame, as rectangles from its top left corner.
 // The entry's headword band, the results tree, the section tabs' band above the entry, the
