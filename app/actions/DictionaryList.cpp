@@ -78,6 +78,8 @@ void PlacePopup(CKvFrame* frame, CKvContainer* anchor, INT width, INT height)
     POINT corner {0, 0};
     if (pdkpanels::ScreenRect(anchor, &anchorRect))
         corner = POINT {anchorRect.left - kPopupOffset, anchorRect.bottom - kPopupOffset};
+    // Whole on the screen, also under a button at the screen's edge (the mini window's corner).
+    corner = KeptOnMonitor(corner, SIZE {width, height});
     if (HWND window = frame->GetSafeHwnd())
         SetWindowPos(window, HWND_TOPMOST, corner.x, corner.y, std::max<INT>(1, width),
             std::max<INT>(1, height), SWP_SHOWWINDOW);
@@ -147,8 +149,8 @@ PdkDictionaryListState* DictionaryListRecord()
 
 std::u16string SetRowText(const std::u16string& name, INT index)
 {
-    // A name may carry its short form after a "|"; the row shows the long one.
-    std::u16string text = name.substr(0, name.find(u'|'));
+    // The whole name, as the title shows it (a short form after a "|" included).
+    std::u16string text = name;
     if (index >= 0 && index < kSetHints) {
         text += u"\tAlt+";
         text += char16_t(u'1' + index);
@@ -298,13 +300,13 @@ WCHAR* ShowDictList(Params* params, void* context)
         if (current >= 0 && current < count)
             list->SetSelectedIndex(current, false);
     }
-    // The size: the template's width (or the widest row's) by a row per set and one more.
+    // The size: the template's width, widened to the widest row (a name is never cut), by a
+    // row per set and one more.
     auto* item = ByName<CKvContainer>(u"DictItem");
     const INT rowHeight = item && item->GetPreferredHeight() > 0 ? item->GetPreferredHeight()
                                                                  : list->GetRowHeight();
-    const INT rowWidth = item && item->GetPreferredWidth() > 0
-        ? item->GetPreferredWidth()
-        : list->ComputeMaxItemWidth() + kListSlack;
+    const INT rowWidth = std::max<INT>(item ? item->GetPreferredWidth() : 0,
+        list->ComputeMaxItemWidth() + kListSlack);
     const pdkpanels::Insets insets = pdkpanels::FrameInsets(frame);
     const INT width = rowWidth + std::max<INT>(1, insets.left) + std::max<INT>(1, insets.right);
     const INT height = (rowHeight + 2) * (count + 1) + std::max<INT>(1, insets.top)

@@ -102,8 +102,8 @@ WCHAR* SelDef(CKvMapStringToPtr* params, void* context);
 // "MyChangeLang": switches the translation direction and brings the buttons in line.
 WCHAR* MyChangeLang(CKvMapStringToPtr* params, void* context);
 
-// The row text of set `index` named `name`: the name (up to a "|" that begins its short form),
-// and for the first kSetHints sets a tab,
+// The row text of set `index` named `name`: the whole name, and for the first kSetHints sets a
+// tab,
 // "Alt+", the number index + 1 and a blank.
 std::u16string SetRowText(const std::u16string& name, INT index);
 // Closes the sets' list (as "ShowDictList" with "show" false and no anchor).

@@ -69,6 +69,29 @@ bool ReadNumber(const char*& at, const char* end, long& value)
 
 } // namespace
 
+POINT KeptOnMonitor(POINT corner, SIZE size)
+{
+    MONITORINFO info {};
+    info.cbSize = sizeof info;
+    const RECT at {corner.x, corner.y, corner.x + std::max<LONG>(1, size.cx),
+        corner.y + std::max<LONG>(1, size.cy)};
+    if (!GetMonitorInfoW(MonitorFromRect(&at, MONITOR_DEFAULTTONEAREST), &info))
+        return corner;
+    const RECT& work = info.rcWork;
+    return POINT {std::clamp<LONG>(corner.x, work.left, std::max<LONG>(work.left, work.right - size.cx)),
+        std::clamp<LONG>(corner.y, work.top, std::max<LONG>(work.top, work.bottom - size.cy))};
+}
+
+void ClosePopupLists()
+{
+    CloseDictionaryList();
+    // The appendix list only when it was built: closing it must not build it.
+    if (auto* appendices = ByName<CKvFrame>(u"AppeListFrame"))
+        appendices->SetVisible(false, false, true);
+    for (const WCHAR* name : {u"Dicts", u"EasyDicts", u"Appe", u"EasyAppe"})
+        pdkpanels::SetSelectedQuietly(ByName<CKvContainer>(name), false);
+}
+
 void SetMiniWindowRecord(PdkMiniWindowState* state)
 {
     g_state = state;
@@ -257,6 +280,8 @@ WCHAR* Switch2Easy(Params* params, void* context)
     CKvFrame* main = MainFrame();
     if (easy && !mini)
         return nullptr; // a skin without a mini window stays in the main frame
+    // The lists dropped down under the buttons of the frame that goes away go with it.
+    ClosePopupLists();
     g_state->mini = easy;
     if (const PdkPanelHost* host = PanelHost(); host && host->miniWindowChanged)
         host->miniWindowChanged(mini, easy);
@@ -353,15 +378,7 @@ WCHAR* ViewMini(Params*, void*)
             std::size_t(quick->GetTextBufferLength())));
     POINT pointer {};
     GetCursorPos(&pointer);
-    MONITORINFO info {};
-    info.cbSize = sizeof info;
-    const RECT at {pointer.x, pointer.y, pointer.x + 1, pointer.y + 1};
-    if (GetMonitorInfoW(MonitorFromRect(&at, MONITOR_DEFAULTTONEAREST), &info)) {
-        pointer.x = std::clamp<LONG>(pointer.x, info.rcWork.left,
-            std::max<LONG>(info.rcWork.left, info.rcWork.right - size.cx));
-        pointer.y = std::clamp<LONG>(pointer.y, info.rcWork.top,
-            std::max<LONG>(info.rcWork.top, info.rcWork.bottom - size.cy));
-    }
+    pointer = KeptOnMonitor(pointer, size);
     SetWindowPos(window, HWND_TOPMOST, pointer.x, pointer.y, size.cx, size.cy, 0);
     frame->Relayout();
     quick->ScrollToLine(0);

@@ -51,6 +51,13 @@ PdkMiniWindowState* MiniWindowRecord();
 // Whether the mini window is the active one.
 bool IsMiniWindowActive();
 
+// The top-left corner a frame of that size takes near `corner` so that it lies whole on the work
+// area of the monitor nearest to it (moved left and up as far as needed, never past the area's
+// left or top edge).
+POINT KeptOnMonitor(POINT corner, SIZE size);
+// Hides the dictionary sets' list and the appendix list and releases the buttons they drop down
+// under, in both frames ("Dicts", "EasyDicts", "Appe", "EasyAppe"); builds nothing.
+void ClosePopupLists();
 // "Switch2Easy": "easy" (bool, false).
 WCHAR* Switch2Easy(CKvMapStringToPtr* params, void* context);
 // "ViewMini": no parameters.

@@ -208,6 +208,12 @@ void StartCheckBox(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* 
     INT number = 0;
     if (std::unique_ptr<CKvString> caption = CaptionOf(builder, attributes, u"text", 0, &number)) {
         box->SetText(caption->GetText(), false);
+        // The text part keeps the caption's reference, so a change of language relabels it.
+        CKvToggleButton* part = box->GetTextButton();
+        if (CKvToggleButtonSettings* settings = part ? part->GetToggleSettings() : nullptr)
+            for (CKvButtonSettings* look : {settings->GetOffSettings(), settings->GetOnSettings()})
+                if (look)
+                    look->SetText(caption.get(), false);
         FollowLanguage(*box, number);
     }
     if (const WCHAR* cursor = CKvSkinBuilder::Attribute(attributes, u"cursor"))
@@ -265,10 +271,12 @@ void StartPushButton(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString
     if (CKvSkinAppSI* script = CKvSkinAppSI::Get())
         button->AddButtonListener(script);
     INT number = 0;
-    SetCaption(*button,
-        CaptionOf(builder, attributes, u"text", AlignmentFlags(attributes, u"align", u"valign", 1),
-            &number),
-        number);
+    // The caption first: its reference number is known only once it is read (the order in which
+    // a call's arguments are evaluated is not fixed, and the number was passed before it was set,
+    // so no push button followed the interface language).
+    std::unique_ptr<CKvString> caption = CaptionOf(
+        builder, attributes, u"text", AlignmentFlags(attributes, u"align", u"valign", 1), &number);
+    SetCaption(*button, std::move(caption), number);
 }
 
 void StartToggleButton(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* attributes)
@@ -291,6 +299,12 @@ void StartToggleButton(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToStri
             return;
         part->SetUncheckAble(GetBoolAttribute(attributes, u"uncheckAble", true));
         ApplySizeAttributes(attributes, *part);
+        // A check box's part sized after the box was made: both parts go to their places now,
+        // not only at the box's next change of size, which a layout that keeps its size never
+        // sends (the box was left under its text).
+        if (enclosing != u"comboBox")
+            if (auto* box = dynamic_cast<CKvCheckBox*>(builder.GetCurrentContainer()))
+                box->DoLayout();
         OpenPart(builder, attributes, *part);
         return;
     }

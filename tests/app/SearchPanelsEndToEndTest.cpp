@@ -60,7 +60,7 @@ constexpr Spot kSecondDirection {502, 51};
 constexpr Spot kRestingPlace {700, 300};
 // The mini window's search edit and its button back to the main frame.
 constexpr Spot kMiniEdit {76, 18};
-constexpr Spot kMiniBack {207, 19};
+constexpr Spot kMiniBack {250, 19};
 
 // Parts of the main frame, as rectangles from its top left corner.
 // The entry's headword band, the results tree, the section tabs' band above the entry, the
@@ -69,6 +69,9 @@ constexpr Region kEntryHead {210, 64, 950, 115};
 constexpr Region kResultsTree {210, 425, 950, 590};
 constexpr Region kSectionTabs {210, 40, 600, 62};
 constexpr Region kToolbarButtons {540, 8, 900, 32};
+// The faces of the find button and of the appendix list's button ("More").
+constexpr Region kFindFace {556, 12, 588, 28};
+constexpr Region kMoreFace {884, 12, 916, 28};
 // The tabs' faces (pressed or released), from the main frame.
 constexpr Region kWordsFace {10, 43, 96, 59};
 constexpr Region kDictionariesFace {10, 66, 96, 82};
@@ -153,6 +156,15 @@ protected:
         const std::size_t start = at + key.size();
         return text.substr(start, text.find('"', start) - start);
     }
+    // The registry file of a user who chose the German interface.
+    void SeedGermanInterface()
+    {
+        std::filesystem::create_directories(m_run.RegistryFolder());
+        std::ofstream file(m_run.RegistryFolder() + "/HKCU.reg", std::ios::binary | std::ios::trunc);
+        file << "Windows Registry Editor Version 5.00\n\n"
+                "[HKEY_CURRENT_USER\\SOFTWARE\\Kelvor\\Pandrik\\5.0]\n"
+                "\"ActLang\"=\"de\"\n";
+    }
     // The registry file of a user who left both windows somewhere of their own choice.
     void SeedWindowPlaces()
     {
@@ -167,7 +179,12 @@ protected:
     {
         if (!m_run.Start(PandrikRun::ReadmeRunCommand()))
             return {};
-        return m_run.WaitForWindow(kTitle);
+        // A sanitized start on a loaded machine may outlast one wait; each wait ends early when
+        // the program ended instead, so the whole stays bounded.
+        WindowGeometry main;
+        for (int wait = 0; wait < 3 && !main.found; ++wait)
+            main = m_run.WaitForWindow(kTitle);
+        return main;
     }
 };
 
@@ -409,6 +426,38 @@ TEST_F(SearchPanelsEndToEnd, TheMiniWindowComesAndGoesAndBothKeepTheirPlaces)
     ASSERT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
     EXPECT_EQ(RegistryValue("WinStnd"), kMainPlace) << m_run.UserRegistry();
     EXPECT_EQ(RegistryValue("WinMini"), kMiniPlace) << m_run.UserRegistry();
+}
+
+// A user of the German interface: the panels' buttons and frames come up in German from the
+// start (the language pack's strings, not the skin's English), the tool bar's new captions drawn
+// in their buttons.
+TEST_F(SearchPanelsEndToEnd, TheGermanInterfaceNamesThePanelsInGerman)
+{
+    SeedGermanInterface();
+    const WindowGeometry main = StartProgram();
+    ASSERT_TRUE(main.found) << m_run.ProgramOutput();
+    ASSERT_TRUE(m_run.RunOnDisplay("xdotool mousemove --sync " + std::to_string(main.x + kRestingPlace.x) + " "
+        + std::to_string(main.y + kRestingPlace.y)));
+    const Screenshot german = m_run.TakeScreenshot(main, "german");
+    // The buttons' faces hold their captions (dark strokes), none left blank by the change.
+    for (const Region face : {kFindFace, kMoreFace})
+        EXPECT_TRUE(HoldsText(german, main, face)) << face.left;
+
+    // The search options and the advanced find by their German titles.
+    ASSERT_TRUE(ClickAt(main, kOptionsButton));
+    const WindowGeometry options = m_run.WaitForWindow("Suchoptionen");
+    ASSERT_TRUE(options.found) << m_run.ProgramOutput();
+    ASSERT_TRUE(ClickAt(options, kOptionsOk));
+    ASSERT_TRUE(m_run.WaitForWindow(kTitle).found);
+    ASSERT_TRUE(ClickAt(main, kFindAdvButton));
+    ASSERT_TRUE(m_run.WaitForWindow("Erweiterte Suche").found) << m_run.ProgramOutput();
+    ASSERT_TRUE(m_run.Key("Escape"));
+    // The close message once more when the window tool gave up waiting on a loaded machine; the
+    // program's exit is what counts.
+    if (!m_run.CloseWindow(main))
+        m_run.CloseWindow(main);
+    EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
+    EXPECT_EQ(RegistryValue("ActLang"), "de") << m_run.UserRegistry();
 }
 
 } // namespace

@@ -432,6 +432,9 @@ void CKvCheckBox::Relocalize(bool repaint)
         m_textPart->Relocalize(false);
     FitWidthToText(nullptr);
     CKvWndSimple::Relocalize(repaint);
+    // The text part is a window of its own: the box's repaint does not draw it.
+    if (repaint && m_textPart && m_textPart->GetSafeHwnd())
+        m_textPart->Repaint(false, true);
 }
 
 // ---- Selectable ----

@@ -205,6 +205,8 @@ void CKvToggleButton::Relocalize(bool relayout)
         parent->Invalidate(TRUE);
         parent->UpdateWindow();
     }
+    // The parent's repaint leaves its child windows alone: the new caption is drawn here.
+    Repaint(false, true);
 }
 
 void CKvToggleButton::PaintComponent(CDC* dc)

@@ -3,7 +3,11 @@
 
 #include "engine/doc/SettingsTable.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "app/actions/PanelSupport.h"
 #include "tests/app/actions/PanelsFixture.h"
+#include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/lists/CKvListExt.h"
+#include "toolkit/windows/CKvFrame.h"
 
 namespace pdkdoctest {
 namespace {
@@ -252,6 +256,71 @@ TEST_F(MiniWindow, TheClipboardChainIsJoinedOnceAndTheHookUsesTheMainWindow)
     Run(u"SetOptAuto", {{u"EasyGet", u"1"}});
     EXPECT_EQ(Run(u"GetOptAuto", {{u"EasyGet", u"1"}}), "0");
     EXPECT_TRUE(m_viewOptions.hookFailureTold);
+}
+
+// The mini window's "More" drops the appendix list under itself as the main frame's does; a
+// switch of window closes the lists dropped down in the window that goes away and releases their
+// buttons.
+TEST_F(MiniWindow, ItsMoreButtonDropsTheAppendixListAndASwitchClosesTheLists)
+{
+    ASSERT_TRUE(m_document->GetDisplayFlags() & pdkactions::kGrammarBit);
+    Run(u"Switch2Easy", {{u"easy", u"true"}});
+    ASSERT_TRUE(m_miniWindow.mini);
+    auto* more = pdkpanels::ByName<CKvToggleButton>(u"EasyAppe");
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->GetFrame(), static_cast<CKvContainer*>(m_miniWindow.miniFrame));
+    EXPECT_TRUE(more->IsVisible(false));
+    // As a click on the button does.
+    more->SetSelected(true, true);
+    auto* list = pdkpanels::ByName<CKvFrame>(u"AppeListFrame");
+    auto* gram = pdkpanels::ByName<CKvToggleButton>(u"Gram");
+    ASSERT_TRUE(list && gram);
+    EXPECT_TRUE(list->IsVisible(false));
+    RECT anchor {};
+    RECT placed {};
+    ASSERT_TRUE(pdkpanels::ScreenRect(more, &anchor));
+    ASSERT_TRUE(GetWindowRect(list->GetSafeHwnd(), &placed));
+    EXPECT_EQ(placed.top, anchor.bottom - 3);
+    // The mini window sits in the screen's top right corner: the list is moved left as far as
+    // it must to be seen whole, no farther.
+    EXPECT_EQ(placed.right, std::min<LONG>(anchor.left - 3 + (placed.right - placed.left),
+                                GetSystemMetrics(SM_CXSCREEN)));
+    // Its item chosen: the grammar, the list closed, the button up.
+    SendMessageW(gram->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(gram->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_TRUE(m_document->IsGrammarMode());
+    EXPECT_FALSE(list->IsVisible(false));
+    EXPECT_FALSE(more->IsSelected());
+
+    // Both lists open in the mini window, then back to the main frame: neither stays on screen
+    // without its window, and no button of either frame stays down.
+    more->SetSelected(true, true);
+    auto* sets = pdkpanels::ByName<CKvToggleButton>(u"EasyDicts");
+    ASSERT_TRUE(sets);
+    sets->SetSelected(true, true);
+    ASSERT_TRUE(m_dictionaryList.setsFrame);
+    EXPECT_TRUE(m_dictionaryList.setsFrame->IsVisible(false));
+    EXPECT_TRUE(list->IsVisible(false));
+    Run(u"Switch2Easy", {{u"easy", u"false"}});
+    EXPECT_FALSE(list->IsVisible(false));
+    EXPECT_FALSE(m_dictionaryList.setsFrame->IsVisible(false));
+    for (const char16_t* name : {u"Appe", u"EasyAppe", u"Dicts", u"EasyDicts"}) {
+        SCOPED_TRACE(toolkittest::Narrow(name));
+        auto* button = pdkpanels::ByName<CKvToggleButton>(name);
+        ASSERT_TRUE(button);
+        EXPECT_FALSE(button->IsSelected());
+    }
+    // The main frame's button drops the list under itself again.
+    auto* appe = pdkpanels::ByName<CKvToggleButton>(u"Appe");
+    appe->SetSelected(true, true);
+    EXPECT_TRUE(list->IsVisible(false));
+    ASSERT_TRUE(pdkpanels::ScreenRect(appe, &anchor));
+    ASSERT_TRUE(GetWindowRect(list->GetSafeHwnd(), &placed));
+    EXPECT_EQ(placed.left, anchor.left - 3);
+    // Closing the lists builds nothing that was not built.
+    pdkactions::ClosePopupLists();
+    EXPECT_FALSE(list->IsVisible(false));
+    EXPECT_FALSE(appe->IsSelected());
 }
 
 } // namespace
