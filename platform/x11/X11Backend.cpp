@@ -145,6 +145,10 @@ struct Host {
     std::optional<SIZE> maximum;
     std::unique_ptr<X11InputContext> inputContext;
     bool mapped = false;
+    // The request number of our last move or resize: a configure event the server sent before
+    // processing it tells of an older place and is left alone, or two moves in flight would
+    // answer each other for ever.
+    unsigned long placedAt = 0;
 };
 
 std::string Latin1Of(std::u16string_view text)
@@ -511,7 +515,7 @@ struct X11Backend::State {
     {
         const HostId id = HostOf(event.window);
         Host* host = Find(id);
-        if (!host)
+        if (!host || event.serial < host->placedAt)
             return;
         int x = event.x;
         int y = event.y;
@@ -953,6 +957,7 @@ void X11Backend::MoveHost(HostId id, const RECT& rect)
     if (!host)
         return;
     host->description.rect = rect;
+    host->placedAt = NextRequest(state.display);
     XMoveResizeWindow(state.display, host->window, rect.left, rect.top,
         unsigned(std::max(1L, long(rect.right - rect.left))),
         unsigned(std::max(1L, long(rect.bottom - rect.top))));

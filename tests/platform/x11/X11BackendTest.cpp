@@ -180,6 +180,43 @@ TEST_F(X11Window, RapidPresentsEndWithTheLastPicture)
     m_backend->UseSharedMemory(true);
 }
 
+// Two moves sent before the server answers either: the answer to the first must not move the
+// window back, or each answer would ask for the other place again, for ever.
+TEST_F(X11Window, MovesInFlightSettleOnTheLastPlace)
+{
+    const HWND frame = Make(WS_POPUP | WS_VISIBLE, RECT {20, 30, 180, 150}, RGB(0, 0, 0));
+    const unsigned long host = XWindowOf(frame);
+    ASSERT_NE(host, 0u);
+    PumpFor(100);
+    SetWindowPos(frame, nullptr, 200, 100, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(frame, nullptr, 60, 70, 250, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto onServer = [&] {
+        XWindowAttributes attributes {};
+        XSync(Reader(), False);
+        if (!XGetWindowAttributes(Reader(), host, &attributes))
+            return RECT {};
+        return RECT {attributes.x, attributes.y, attributes.x + attributes.width,
+            attributes.y + attributes.height};
+    };
+    const auto settled = [&] {
+        const RECT server = onServer();
+        return server.left == 60 && server.top == 70 && server.right == 310
+            && server.bottom == 220;
+    };
+    ASSERT_TRUE(PumpUntil(settled)) << onServer().left << "," << onServer().top;
+    PumpFor(300);
+    Log().clear();
+    PumpFor(300);
+    EXPECT_FALSE(Has(WM_WINDOWPOSCHANGED)) << "the window still moves";
+    EXPECT_TRUE(settled());
+    RECT rect {};
+    GetWindowRect(frame, &rect);
+    EXPECT_EQ(rect.left, 60);
+    EXPECT_EQ(rect.top, 70);
+    EXPECT_EQ(rect.right, 310);
+    EXPECT_EQ(rect.bottom, 220);
+}
+
 TEST_F(X11Window, AClickArrivesAtTheChildUnderItInClientCoordinates)
 {
     const HWND frame = Make(WS_POPUP | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
