@@ -542,6 +542,8 @@ int DictOpenSet(const char* specification, std::uint32_t* flagsOut)
         return -1;
     state.sets[setIndex] = std::make_unique<DictionarySet>();
     DictionarySet& set = *state.sets[setIndex];
+    static std::uint64_t openings = 0;
+    set.opening = ++openings;
     set.config = &state.config;
     std::memcpy(set.lang1, spec.lang1, sizeof set.lang1);
     std::memcpy(set.lang2, spec.lang2, sizeof set.lang2);

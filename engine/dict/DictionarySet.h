@@ -170,6 +170,9 @@ struct DictionarySet {
     bool marker[2] = {}; // a loaded container's header has flag 0x80
     int slotsLoaded = 0; // highest slot number loaded plus one
     std::uint32_t flags[2][3] = {};
+    // Which opening this is: a set opened later under the same index has another number, so
+    // work left for later on the old one can tell it is gone.
+    std::uint64_t opening = 0;
 
     DictionarySlot* Slot(int direction, int slot);
 };

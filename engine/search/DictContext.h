@@ -44,6 +44,7 @@ struct FtxDeferredQuery {
     std::uint32_t searchFlags = 0;
     std::uint32_t partMask = 0;
     std::uint32_t slotMask = 0;
+    std::uint64_t setOpening = 0; // the set's opening the query ran on (DictionarySet::opening)
     std::vector<char> tokens; // ended by an empty token
     std::vector<std::uint32_t> entries; // sorted: the entries whose hits `hits` holds already
     std::vector<FtxHit> entryHits; // the hits of the entry asked for last

@@ -708,6 +708,14 @@ bool HitsPending(const DictContext& context)
     return context.pendingHits && context.hits && context.hits == context.deferred.list;
 }
 
+// True while the set the deferred query ran on is still open (not closed, nor another opened
+// under its index since): only then can the rest of its hits be worked out.
+bool SameOpening(const DictContext& context)
+{
+    const DictionarySet* set = DictGetSet(context.setIndex);
+    return set && set->opening == context.deferred.setOpening;
+}
+
 // The deferred query's hits of `entries` in its directions, in the order FtxSortHits gives them.
 FtxHits DeferredHitsOf(DictContext& context, const std::vector<std::uint32_t>& entries)
 {
@@ -741,7 +749,7 @@ public:
                 if (hit->entry == entry)
                     query.entryHits.push_back(*hit);
             }
-        } else if (DictGetSet(context.setIndex) && entry) {
+        } else if (SameOpening(context) && entry) {
             query.entryHits = DeferredHitsOf(context, {entry});
         }
         query.entryHits.push_back(FtxHit {});
@@ -815,6 +823,7 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     query.searchFlags = context.searchFlags;
     query.partMask = context.partMask;
     query.slotMask = context.slotMask;
+    query.setOpening = set.opening;
     query.tokens.assign(tokens.begin(), tokens.end());
     query.entries = std::move(entries);
     query.entryHits.clear();
@@ -831,7 +840,8 @@ void FtxCompleteHits(DictContext& context)
     const std::vector<char> tokens = std::move(context.deferred.tokens);
     {
         const DeferredState state(context);
-        if (DictionarySet* set = DictGetSet(context.setIndex)) {
+        DictionarySet* set = DictGetSet(context.setIndex);
+        if (set && set->opening == context.deferred.setOpening) {
             FtxEvaluate(*set, context.deferred.bothDirections, context, tokens);
         } else {
             context.ownedHits.assign(1, FtxHit {});

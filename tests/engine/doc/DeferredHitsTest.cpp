@@ -248,6 +248,27 @@ TEST_F(DeferredHits, APendingListEndsWhenTheHitsAreReplaced)
     EXPECT_EQ(context().pendingHits, nullptr);
 }
 
+// The set a pending list was found in closes and another opens under its index: what is left of
+// the list is never worked out on the other set.
+TEST_F(DeferredHits, APendingListOfAClosedSetStaysEmpty)
+{
+    Open(PDK_FREEDICT_FIXTURE_FOLDER);
+    const std::uint32_t outside = Outside(u"house", 0);
+    ASSERT_NE(outside, 0u);
+    std::vector<std::uint32_t> ids;
+    context().direction = 0;
+    DictSearchWord(context(), u"house", kSearchDeferFullText, ids);
+    ASSERT_NE(context().pendingHits, nullptr);
+    const int setIndex = context().setIndex;
+    DictionarySet* set = DictGetSet(setIndex);
+    ASSERT_NE(set, nullptr);
+    set->opening += 1000; // as a set opened again under the same index is numbered
+    EXPECT_TRUE(EntryOf(LookupEntryHits(context(), outside), outside).empty());
+    FtxCompleteHits(context());
+    EXPECT_EQ(context().pendingHits, nullptr);
+    EXPECT_TRUE(ListOf(context().hits).empty());
+}
+
 TEST_F(DeferredHits, TheDocumentsLookupCompletesToTheListOfTheWordSearch)
 {
     Open(PDK_FREEDICT_FIXTURE_FOLDER);
