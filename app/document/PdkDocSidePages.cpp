@@ -51,13 +51,19 @@ CKvListExt* SideList(const char16_t* name)
 }
 
 // The full-text search of the word, with the context's own hits (which mark the words of the
-// entry shown) put back afterwards.
+// entry shown) put back afterwards, still waiting to be worked out whole if they were: the list is
+// moved aside, not copied, so the pending query still knows it as its own.
 std::vector<std::uint32_t> FullTextIds(DictContext& context, const std::u16string& word)
 {
     std::vector<std::uint32_t> ids;
-    const std::vector<FtxHit> owned = context.ownedHits;
     const FtxHit* hits = context.hits;
     const bool ownHits = hits && !context.ownedHits.empty() && hits == context.ownedHits.data();
+    std::vector<FtxHit> owned = std::move(context.ownedHits);
+    context.ownedHits.clear();
+    const PendingHits* pending = context.pendingHits;
+    FtxDeferredQuery deferred = std::move(context.deferred);
+    context.deferred = FtxDeferredQuery {};
+    context.pendingHits = nullptr;
     const int hitCount = context.hitCount;
     const int error = context.fullTextError;
     const bool operators = context.hadOperators;
@@ -69,8 +75,10 @@ std::vector<std::uint32_t> FullTextIds(DictContext& context, const std::u16strin
             if (ids.empty() || ids.back() != hit->entry)
                 ids.push_back(hit->entry);
     }
-    context.ownedHits = owned;
+    context.ownedHits = std::move(owned);
     context.hits = ownHits ? context.ownedHits.data() : hits;
+    context.pendingHits = pending;
+    context.deferred = std::move(deferred);
     context.hitCount = hitCount;
     context.fullTextError = error;
     context.hadOperators = operators;
