@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,10 +25,16 @@ namespace {
 
 using testsupport::TempDir;
 
+// The file's bytes; empty when it cannot be read whole (a /proc file of a process reaped while it
+// is read fails with "No such process", which the stream reports by throwing).
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    try {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 // Starts a command line; the handles, or nullopt.
