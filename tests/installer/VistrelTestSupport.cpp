@@ -11,9 +11,6 @@
 namespace vistrel_test {
 namespace {
 
-constexpr const char* kVariables[] = {
-    "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "PATH"};
-
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {
     for (std::size_t at = text.find(from); !from.empty() && at != std::string::npos; at = text.find(from, at + to.size()))
@@ -55,17 +52,13 @@ void Walk(HKEY key, const std::string& path, std::map<std::string, std::string>&
 void VistrelTest::SetUp()
 {
     namespace fs = std::filesystem;
-    for (const char* name : kVariables) {
-        const char* value = std::getenv(name);
-        m_savedEnvironment.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
     for (const std::string& folder : {Desktop(), Applications(), Home() + "/.config", State(), Bin(), Other()})
         fs::create_directories(folder);
-    ::setenv("HOME", Home().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (Home() + "/.config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (Home() + "/.local/share").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", State().c_str(), 1);
-    ::setenv("PATH", Bin().c_str(), 1);
+    m_environment.emplace_back("HOME", Home());
+    m_environment.emplace_back("XDG_CONFIG_HOME", Home() + "/.config");
+    m_environment.emplace_back("XDG_DATA_HOME", Home() + "/.local/share");
+    m_environment.emplace_back("XDG_STATE_HOME", State());
+    m_environment.emplace_back("PATH", Bin());
     ProcessSetProgramAlias(u"regsvr32.exe", PDK_REGSVR_PROGRAM);
     WriteDescription(kDefaultDescription);
     m_options.programPath = Utf8ToWide(Product() + "/syst/Vistrel.exe");
@@ -73,12 +66,7 @@ void VistrelTest::SetUp()
 
 void VistrelTest::TearDown()
 {
-    for (const auto& [name, value] : m_savedEnvironment) {
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
+    m_environment.clear();
 }
 
 void VistrelTest::WriteDescription(const std::string& text, const std::string& folder)

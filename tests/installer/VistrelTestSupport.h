@@ -7,12 +7,14 @@
 #include "installer/vistrel/Installer.h"
 
 #include "tests/support/Sandbox.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/reg/Registry.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -64,7 +66,7 @@ protected:
     vistrel::Options m_options;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
+    std::deque<testsupport::ScopedVariable> m_environment; // home, XDG folders, search path
 };
 
 } // namespace vistrel_test

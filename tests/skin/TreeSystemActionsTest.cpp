@@ -7,6 +7,7 @@
 #include "platform/proc/ProcessTable.h"
 #include "platform/reg/Registry.h"
 #include "tests/skin/ActionLibraryFixture.h"
+#include "tests/support/ScopedVariable.h"
 #include "toolkit/lists/CKvTree.h"
 
 #include <gtest/gtest.h>
@@ -409,13 +410,12 @@ TEST_F(SystemActions, FoldersAreChosenOverAParentComponent)
         out << "#!/bin/sh\nif [ -e \"" << m_temp.File("cancel") << "\" ]; then exit 1; fi\necho /chosen/folder\n";
     }
     chmod(chooser.c_str(), 0755);
-    ::setenv("PDK_FOLDER_CHOOSER", chooser.c_str(), 1);
+    const testsupport::ScopedVariable chooserVariable("PDK_FOLDER_CHOOSER", chooser);
     const actiontest::Params params {{u"parent", u"P"}, {u"title", u"Pick"}, {u"folder", u"/start/here"}};
     EXPECT_EQ(Run(u"SystemSelectFolder", params), "/chosen/folder");
     std::ofstream(m_temp.File("cancel")) << "";
     EXPECT_EQ(Run(u"SystemSelectFolder", params), "/start/here");
     EXPECT_EQ(Run(u"SystemSelectFolder", {{u"folder", u"/start/here"}}), "<null>");
-    ::unsetenv("PDK_FOLDER_CHOOSER");
 }
 
 TEST_F(SystemActions, LinksPointAtTheirTargets)

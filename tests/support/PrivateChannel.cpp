@@ -4,14 +4,11 @@
 #include "platform/ipc/IpcChannel.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace testsupport {
 
 namespace {
-
-constexpr const char* kRuntimeVariable = "XDG_RUNTIME_DIR";
 
 HWND Find(IpcChannel& channel, std::u16string_view titlePart)
 {
@@ -27,12 +24,8 @@ HWND Find(IpcChannel& channel, std::u16string_view titlePart)
 
 PrivateChannel::PrivateChannel(const std::string& folder)
     : m_folder(folder)
+    , m_runtime("XDG_RUNTIME_DIR", folder)
 {
-    if (const char* runtime = std::getenv(kRuntimeVariable)) {
-        m_hadRuntime = true;
-        m_savedRuntime = runtime;
-    }
-    ::setenv(kRuntimeVariable, m_folder.c_str(), 1);
     m_channel = IpcChannel::Start(Folder(), &m_error);
     if (m_channel)
         headless::AttachChannel(m_channel.get());
@@ -43,10 +36,6 @@ PrivateChannel::~PrivateChannel()
     if (m_channel)
         headless::AttachChannel(nullptr);
     m_channel.reset();
-    if (m_hadRuntime)
-        ::setenv(kRuntimeVariable, m_savedRuntime.c_str(), 1);
-    else
-        ::unsetenv(kRuntimeVariable);
 }
 
 std::string PrivateChannel::Folder() const

@@ -7,6 +7,7 @@
 // backend is installed (headless::Reset).
 
 #include "platform/win/WinUserTypes.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <memory>
 #include <string>
@@ -36,10 +37,9 @@ public:
 
 private:
     std::string m_folder;
+    ScopedVariable m_runtime; // XDG_RUNTIME_DIR = the folder while the channel lives
     std::string m_error;
     std::unique_ptr<IpcChannel> m_channel;
-    std::string m_savedRuntime;
-    bool m_hadRuntime = false;
 };
 
 } // namespace testsupport

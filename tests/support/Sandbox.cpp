@@ -4,7 +4,6 @@
 #include "platform/base/WinError.h"
 #include "platform/fs/Drives.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace testsupport {
@@ -18,23 +17,6 @@ const char* RootName(HKEY root)
     if (root == HKEY_CLASSES_ROOT)
         return "HKCR";
     return "HKCU";
-}
-
-// The environment variable as it was, to put back.
-bool Save(const char* name, std::string& saved)
-{
-    const char* value = std::getenv(name);
-    if (value)
-        saved = value;
-    return value != nullptr;
-}
-
-void Restore(const char* name, bool had, const std::string& saved)
-{
-    if (had)
-        ::setenv(name, saved.c_str(), 1);
-    else
-        ::unsetenv(name);
 }
 
 } // namespace
@@ -54,8 +36,6 @@ Sandbox::Sandbox(const Options& options)
             fs::create_symlink(entry.path(), ProductFolder() + "/data/" + entry.path().filename().string(), error);
     }
 #endif
-    m_hadRegistryVariable = Save(kRegistryFolderVariable, m_savedRegistryVariable);
-    m_hadReadOnlyVariable = Save(kRegistryReadOnlyVariable, m_savedReadOnlyVariable);
     RegistrySetFolder(RegistryFolder());
     DriveTableAdd(DriveEntry {u'C', ProductFolder(), DriveKind::Fixed, u"Sandbox", u""});
     m_readOnly = options.readOnlyRoots;
@@ -66,8 +46,6 @@ Sandbox::Sandbox(const Options& options)
 
 Sandbox::~Sandbox()
 {
-    Restore(kRegistryFolderVariable, m_hadRegistryVariable, m_savedRegistryVariable);
-    Restore(kRegistryReadOnlyVariable, m_hadReadOnlyVariable, m_savedReadOnlyVariable);
     for (const HKEY root : m_readOnly)
         RegistrySetReadOnly(root, false);
     DriveTableReset();
@@ -111,14 +89,11 @@ void Sandbox::SetReadOnly(HKEY root, bool readOnly)
 
 void Sandbox::PublishEnvironment()
 {
-    ::setenv(kRegistryFolderVariable, RegistryFolder().c_str(), 1);
+    m_registryVariable.Set(RegistryFolder());
     std::string roots;
     for (const HKEY root : m_readOnly)
         roots += std::string(roots.empty() ? "" : ",") + RootName(root);
-    if (roots.empty())
-        ::unsetenv(kRegistryReadOnlyVariable);
-    else
-        ::setenv(kRegistryReadOnlyVariable, roots.c_str(), 1);
+    m_readOnlyVariable.Set(roots.empty() ? std::nullopt : std::optional<std::string>(roots));
 }
 
 } // namespace testsupport

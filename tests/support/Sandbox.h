@@ -7,6 +7,7 @@
 // only the default "Z:" drive, so paths handed to them are native or on "Z:". Everything is undone
 // when the sandbox goes (the shared main's resets restore the registry and the drive table).
 
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/reg/Registry.h"
@@ -56,10 +57,9 @@ private:
 
     TempDir m_root;
     std::vector<HKEY> m_readOnly;
-    std::string m_savedRegistryVariable;
-    bool m_hadRegistryVariable = false;
-    std::string m_savedReadOnlyVariable;
-    bool m_hadReadOnlyVariable = false;
+    // What children inherit: the registry folder and the read-only roots.
+    ScopedVariable m_registryVariable {kRegistryFolderVariable, RegistryFolder()};
+    ScopedVariable m_readOnlyVariable {kRegistryReadOnlyVariable, std::nullopt};
 };
 
 } // namespace testsupport

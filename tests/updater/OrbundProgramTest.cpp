@@ -7,6 +7,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/Sandbox.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/updater/OrbundTestFiles.h"
 #include "updater/UpdateCheck.h"
 #include "updater/UpdateDialogs.h"
@@ -465,12 +466,8 @@ TEST(OrbundProgramRun, ASecondProcessOfTheBuiltProgramEndsAndTheFirstRunsOn)
     const std::string runtime = sandbox.Root() + "/runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
-    const char* runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = runtimeBefore ? runtimeBefore : "";
-    const char* stateBefore = std::getenv("XDG_STATE_HOME");
-    const std::string savedState = stateBefore ? stateBefore : "";
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("XDG_STATE_HOME", (sandbox.Root() + "/state").c_str(), 1);
+    const testsupport::ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime);
+    const testsupport::ScopedVariable stateFolder("XDG_STATE_HOME", sandbox.Root() + "/state");
     {
         const SharedImageSection lock(Utf8ToWide(PDK_ORBUND_PROGRAM));
         testsupport::ChildProcess first(kStartBuiltProgram, {PDK_ORBUND_PROGRAM});
@@ -487,12 +484,6 @@ TEST(OrbundProgramRun, ASecondProcessOfTheBuiltProgramEndsAndTheFirstRunsOn)
         first.Kill();
         EXPECT_TRUE(first.Wait(30'000).has_value());
     }
-    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-    if (!runtimeBefore)
-        unsetenv("XDG_RUNTIME_DIR");
-    setenv("XDG_STATE_HOME", savedState.c_str(), 1);
-    if (!stateBefore)
-        unsetenv("XDG_STATE_HOME");
 }
 
 // Two copies of the built program whose version notes differ: the second stage starts the newer
@@ -529,12 +520,8 @@ TEST(OrbundProgramRun, TheNewerCopyOfTheBuiltProgramReplacesIt)
         {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Options", u"5"},
     }));
     const std::string state = sandbox.Root() + "/state";
-    const char* backendBefore = std::getenv("PANDRIK_BACKEND");
-    const std::string savedBackend = backendBefore ? backendBefore : "";
-    const char* stateBefore = std::getenv("XDG_STATE_HOME");
-    const std::string savedState = stateBefore ? stateBefore : "";
-    setenv("PANDRIK_BACKEND", "headless", 1);
-    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    const testsupport::ScopedVariable backend("PANDRIK_BACKEND", "headless");
+    const testsupport::ScopedVariable stateFolder("XDG_STATE_HOME", state);
 
     // An older "-tmp": deleted, nothing started, the program untouched.
     place(temporary, older);
@@ -584,12 +571,6 @@ TEST(OrbundProgramRun, TheNewerCopyOfTheBuiltProgramReplacesIt)
     EXPECT_TRUE(until([&] { return !lock.HeldByAnother(); }));
     stop = true;
     reader.join();
-    setenv("PANDRIK_BACKEND", savedBackend.c_str(), 1);
-    if (!backendBefore)
-        unsetenv("PANDRIK_BACKEND");
-    setenv("XDG_STATE_HOME", savedState.c_str(), 1);
-    if (!stateBefore)
-        unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(ReadFile(program), newer);
     EXPECT_EQ(FileVersion(program), updateformat::PackVersion(9, 8, 7, 6));
     EXPECT_EQ(unsigned(fs::status(program).permissions()) & 0777, 0755u);

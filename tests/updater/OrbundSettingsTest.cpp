@@ -3,6 +3,7 @@
 #include "updater/UpdateSettings.h"
 
 #include "tests/support/Sandbox.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/updater/OrbundTestFiles.h"
 #include "tools/langfiles/LangFileWriter.h"
 
@@ -101,9 +102,10 @@ TEST(OrbundSettings, TheDefaultDownloadFolder)
     // A program folder where no "updates" can be made (it lies under a file): the cache folder.
     WriteFile(sandbox.Root() + "/file", "x");
     const std::string cache = sandbox.Root() + "/cache";
-    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-    EXPECT_EQ(DefaultDownloadFolder(sandbox.Root() + "/file/program"), cache + "/kelvor/updates");
-    ::unsetenv("XDG_CACHE_HOME");
+    {
+        const testsupport::ScopedVariable cacheHome("XDG_CACHE_HOME", cache);
+        EXPECT_EQ(DefaultDownloadFolder(sandbox.Root() + "/file/program"), cache + "/kelvor/updates");
+    }
     EXPECT_TRUE(std::filesystem::is_directory(cache + "/kelvor/updates"));
 }
 

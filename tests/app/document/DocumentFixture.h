@@ -15,6 +15,7 @@
 #include "platform/base/WinError.h"
 #include "platform/headless/Headless.h"
 #include "platform/reg/Registry.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/ComponentFixture.h"
 #include "tools/sampledict/SampleMedia.h"
@@ -79,7 +80,6 @@ class DocumentTest : public toolkittest::ToolkitTest {
 protected:
     DocumentTest()
     {
-        setenv("PANDRIK_SOUND", "null", 1);
         RegistrySetFolder(m_registry.Path());
         DestroyConfigFile();
         std::filesystem::create_directories(DataFolder());
@@ -100,7 +100,6 @@ protected:
         DictEngineConfig().flags = 0;
         m_script.SetSkinLoader(nullptr);
         DestroyConfigFile();
-        unsetenv("PANDRIK_SOUND");
     }
 
     std::string DataFolder() const { return m_program.File("data/"); }
@@ -154,6 +153,7 @@ protected:
         return m_document->GetOptions().context.results.front();
     }
 
+    const testsupport::ScopedVariable m_sound {"PANDRIK_SOUND", "null"};
     testsupport::TempDir m_registry;
     testsupport::TempDir m_program;
     std::unique_ptr<CKvKelvorDocument> m_document;

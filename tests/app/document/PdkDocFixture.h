@@ -17,6 +17,7 @@
 #include "framework/graphics/CKvBmpCache.h"
 #include "platform/reg/Registry.h"
 #include "tests/skin/SkinFixture.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempDir.h"
 #include "tests/toolkit/ToolkitFixture.h"
 #include "toolkit/controls/CKvBaseEdit.h"
@@ -68,7 +69,6 @@ protected:
 
     PdkDocTest()
     {
-        setenv("PANDRIK_SOUND", "null", 1);
         RegistrySetFolder(m_registry.Path());
         RegisterAppModels();
         m_skinContainer
@@ -157,6 +157,7 @@ protected:
         return text;
     }
 
+    const testsupport::ScopedVariable m_sound {"PANDRIK_SOUND", "null"};
     testsupport::TempDir m_registry;
     std::unique_ptr<CKvDirMBXLoader> m_skinContainer;
     PdkMainParts m_parts;

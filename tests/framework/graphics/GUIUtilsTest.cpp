@@ -14,6 +14,7 @@
 #include "platform/text/Text.h"
 #include "tests/framework/graphics/FakeComponent.h"
 #include "tests/framework/graphics/GraphicsTestSupport.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -150,9 +151,10 @@ TEST(GUIUtils, PrivateFontsAreAddedOnceAndRemovedOnce)
     const std::filesystem::path dejavu("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     std::filesystem::copy_file(dejavu, temp.File("Kipa02sr.ttf"));
     std::filesystem::copy_file(dejavu, temp.File("Extra.ttf"));
-    setenv("PANDRIK_FONTS_DIR", temp.Path().c_str(), 1);
-    CKvGUIUtils::Get();
-    unsetenv("PANDRIK_FONTS_DIR");
+    {
+        const testsupport::ScopedVariable fonts("PANDRIK_FONTS_DIR", temp.Path());
+        CKvGUIUtils::Get();
+    }
     const std::u16string phonetic = temp.WideFile("Kipa02sr.ttf");
     const std::u16string extra = temp.WideFile("Extra.ttf");
     EXPECT_EQ(CKvGUIUtils::AddFontFile(phonetic.c_str()), 0); // added at start already

@@ -3,11 +3,13 @@
 #include "framework/base/KvAlloc.h"
 #include "platform/base/Utf.h"
 #include "tests/framework/system/SystemFixture.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,9 +108,8 @@ TEST_F(SystemServices, AliasesFollowTheXdgFoldersAndSurviveOverlongInput)
     const std::string config = m_dir.File("cfg");
     std::filesystem::create_directories(config);
     WriteFile(config + "/user-dirs.dirs", "XDG_DESKTOP_DIR=\"/srv/desk\"\n");
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = old ? old : "";
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::optional<testsupport::ScopedVariable> configHome;
+    configHome.emplace("XDG_CONFIG_HOME", config);
     struct Case {
         const char16_t* alias;
         std::string folder;
@@ -133,10 +134,7 @@ TEST_F(SystemServices, AliasesFollowTheXdgFoldersAndSurviveOverlongInput)
         GetFolderForAlias(test.alias, buffer, 260);
         EXPECT_EQ(WideToUtf8(buffer), test.folder);
     }
-    if (old)
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
+    configHome.reset();
 
     const std::u16string overlong(20'000, u'#');
     std::vector<WCHAR> path(overlong.begin(), overlong.end());

@@ -3,6 +3,7 @@
 #include "platform/base/Utf.h"
 #include "platform/proc/Process.h"
 #include "tests/framework/system/SystemFixture.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ TEST_F(SystemServices, FoldersAreChosenThroughTheDesktopsChooser)
     const std::string chooser = StandIn(m_dir, "chooser",
         "for a in \"$@\"; do echo \"$a\"; done > \"" + m_dir.File("asked.txt")
             + "\"\necho /chosen/folder\n");
-    ::setenv("PDK_FOLDER_CHOOSER", chooser.c_str(), 1);
+    testsupport::ScopedVariable chooserVariable("PDK_FOLDER_CHOOSER", chooser);
     std::filesystem::create_directory(m_dir.File("start"));
     WCHAR chosen[260];
     BrowseForFolder(nullptr, m_dir.WideFile("start/not/yet").c_str(), chosen, 260);
@@ -159,10 +160,9 @@ TEST_F(SystemServices, FoldersAreChosenThroughTheDesktopsChooser)
     WCHAR small[5];
     BrowseForFolder(u"Pick", nullptr, small, 5);
     EXPECT_EQ(std::u16string(small), u"") << "a folder that does not fit is not cut";
-    ::setenv("PDK_FOLDER_CHOOSER", m_dir.File("none").c_str(), 1);
+    chooserVariable.Set(m_dir.File("none"));
     BrowseForFolder(u"Pick", nullptr, chosen, 260);
     EXPECT_EQ(std::u16string(chosen), u"");
-    ::unsetenv("PDK_FOLDER_CHOOSER");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/gdi/SurfaceDc.h"
 
 #include "tests/platform/gdi/GdiTestSupport.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -91,15 +92,16 @@ TEST(Dc, TheEnvironmentOverridesTheDpiForScalingTests)
     };
     const Case cases[] = {{"120", 120}, {"192", 192}, {"96", 96}, {"abc", 96}, {"12", 96},
         {"95", 96}, {"72", 96}, {"96.5", 96}, {"120dpi", 96}, {"-192", 96}, {"", 96}};
+    testsupport::ScopedVariable dpi("PANDRIK_SCREEN_DPI", std::nullopt);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.value);
-        setenv("PANDRIK_SCREEN_DPI", test.value, 1);
+        dpi.Set(test.value);
         PlatformResetForTests();
         const HDC screen = CreateScreenDC();
         EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), test.dpi);
         DeleteDC(screen);
     }
-    unsetenv("PANDRIK_SCREEN_DPI");
+    dpi.Set(std::nullopt);
     PlatformResetForTests();
     EXPECT_EQ(GetScreenConfig().dpi, 96);
 }

@@ -3,6 +3,7 @@
 #include "platform/base/Platform.h"
 #include "platform/base/Utf.h"
 #include "tests/platform/reg/RegistryTestSupport.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -421,41 +422,26 @@ TEST_F(RegistryApi, UnparsableFileIsNeverOverwritten)
 
 TEST_F(RegistryApi, FolderComesFromTheEnvironment)
 {
-    struct Saved {
-        const char* name;
-        std::optional<std::string> value;
-    };
-    Saved saved[] = {{kRegistryFolderVariable, {}}, {"XDG_CONFIG_HOME", {}}};
-    for (Saved& variable : saved) {
-        if (const char* value = std::getenv(variable.name))
-            variable.value = value;
-    }
     testsupport::TempDir other;
     struct Case {
         const char* what;
-        const char* registryFolder; // null: unset
+        std::optional<std::string> registryFolder; // none: unset
         std::string expectedFile;
     };
     const Case cases[] = {
-        {"the registry variable", other.Path().c_str(), other.File("HKCU.reg")},
-        {"the user's config folder", nullptr, other.File("pandrik/HKCU.reg")},
+        {"the registry variable", other.Path(), other.File("HKCU.reg")},
+        {"the user's config folder", std::nullopt, other.File("pandrik/HKCU.reg")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.registryFolder)
-            setenv(kRegistryFolderVariable, c.registryFolder, 1);
-        else
-            unsetenv(kRegistryFolderVariable);
-        setenv("XDG_CONFIG_HOME", other.Path().c_str(), 1);
-        PlatformResetForTests();
-        ASSERT_EQ(SetText(HKEY_CURRENT_USER, u"Where", u"here"), ERROR_SUCCESS);
-        EXPECT_NE(regtest::ReadFile(c.expectedFile).find("\"Where\"=\"here\""), std::string::npos);
-    }
-    for (const Saved& variable : saved) {
-        if (variable.value)
-            setenv(variable.name, variable.value->c_str(), 1);
-        else
-            unsetenv(variable.name);
+    {
+        testsupport::ScopedVariable registryFolder(kRegistryFolderVariable, std::nullopt);
+        const testsupport::ScopedVariable configHome("XDG_CONFIG_HOME", other.Path());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            registryFolder.Set(c.registryFolder);
+            PlatformResetForTests();
+            ASSERT_EQ(SetText(HKEY_CURRENT_USER, u"Where", u"here"), ERROR_SUCCESS);
+            EXPECT_NE(regtest::ReadFile(c.expectedFile).find("\"Where\"=\"here\""), std::string::npos);
+        }
     }
     PlatformResetForTests();
 }

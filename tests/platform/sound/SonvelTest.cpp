@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/headless/Headless.h"
 #include "platform/win/WinUser.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempDir.h"
 #include "tools/sampledict/SampleMedia.h"
 
@@ -117,31 +118,7 @@ SndBuffer BufferOver(const std::vector<std::uint8_t>& bytes)
     return buffer;
 }
 
-// Sets an environment variable for the test's duration.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using testsupport::ScopedVariable;
 
 class SilentSound : public testing::Test {
 protected:
@@ -448,7 +425,7 @@ TEST_F(SilentSound, VolumeIsAGainFromSilentToUnchanged)
 
 TEST_F(SilentSound, AVirtualClockKeepsSoundOffWhateverTheMachineHas)
 {
-    ScopedVariable automatic("PANDRIK_SOUND", nullptr);
+    ScopedVariable automatic("PANDRIK_SOUND", std::nullopt);
     testing::internal::CaptureStderr();
     Sonvel sound;
     EXPECT_EQ(
@@ -505,7 +482,7 @@ protected:
         headless::SetRealTime(true);
     }
     void TearDown() override { headless::Reset(); }
-    ScopedVariable m_automatic {"PANDRIK_SOUND", nullptr};
+    ScopedVariable m_automatic {"PANDRIK_SOUND", std::nullopt};
 };
 
 // Plays to the end, stops and replaces playbacks on whatever device the object opened. The

@@ -8,6 +8,7 @@
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "tests/platform/x11/X11TestSupport.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/controls/CKvEdit.h"
 
@@ -33,9 +34,6 @@ protected:
     void SetUp() override
     {
         setenv("FONTCONFIG_FILE", PDK_PLATFORM_TEST_FONTS, 1);
-        // The input method of Xlib itself, with the compose table of a UTF-8 locale.
-        setenv("LC_CTYPE", "C.UTF-8", 1);
-        setenv("XMODIFIERS", "@im=none", 1);
         X11Test::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -80,6 +78,9 @@ protected:
         return EditText();
     }
 
+    // The input method of Xlib itself, with the compose table of a UTF-8 locale.
+    const testsupport::ScopedVariable m_locale {"LC_CTYPE", "C.UTF-8"};
+    const testsupport::ScopedVariable m_inputMethod {"XMODIFIERS", "@im=none"};
     CKvAppSI m_script;
     CKvWndSimple* m_frame = nullptr;
     CKvEdit* m_edit = nullptr;
