@@ -744,7 +744,10 @@ struct X11Backend::State {
             input.active = true;
             input.host = focusIn;
             X11QueueInput(input);
-        } else if (focusOut && appFocused) {
+        } else if (focusOut) {
+            // Even when the focus we lose came in this same batch (our own request to focus a
+            // host, answered just before another program took the focus): the window core
+            // activated the host when it asked, so it must learn that the focus is gone.
             FocusInputContext(focusedHost, false);
             appFocused = false;
             focusedHost = 0;

@@ -414,34 +414,58 @@ TEST_F(X11Window, FocusTakenByAnotherClientDeactivatesTheApplicationAndComesBack
 {
     const HWND frame = Make(
         WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT {100, 100, 300, 250}, RGB(255, 255, 255));
-    PumpFor(100);
-    SetForegroundWindow(frame);
-    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == frame && Has(WM_ACTIVATEAPP); }));
-    // Shift is down for us but up on the display, as after a release we never saw.
-    keybd_event(VK_SHIFT, 0x2A, 0, 0);
-    ASSERT_LT(GetKeyState(VK_SHIFT), 0);
-    Log().clear();
-
-    // Another program's window takes the focus.
     const ::Window other
         = XCreateSimpleWindow(Reader(), DefaultRootWindow(Reader()), 500, 500, 50, 50, 0, 0, 0);
     XMapWindow(Reader(), other);
     XSync(Reader(), False);
-    PumpFor(50);
-    XSetInputFocus(Reader(), other, RevertToParent, CurrentTime);
-    XSync(Reader(), False);
-    ASSERT_TRUE(PumpUntil([&] { return Has(WM_ACTIVATEAPP); }));
-    const std::vector<Received> lost = Messages(WM_ACTIVATEAPP, WM_ACTIVATEAPP);
-    EXPECT_EQ(lost.front().wParam, WPARAM(FALSE));
+    PumpFor(100);
+    const auto focusOnServer = [&] {
+        ::Window focused = None;
+        int revert = 0;
+        XGetInputFocus(Reader(), &focused, &revert);
+        return focused;
+    };
+    const auto activations = [&] {
+        std::vector<WPARAM> found;
+        for (const Received& entry : Messages(WM_ACTIVATEAPP, WM_ACTIVATEAPP))
+            found.push_back(entry.wParam);
+        return found;
+    };
+    const auto takeFocus = [&](::Window window) {
+        XSetInputFocus(Reader(), window, RevertToParent, CurrentTime);
+        XSync(Reader(), False);
+    };
+
+    // The application activates its frame, and another program takes the focus before the
+    // application has read the answer to its own request: both come in one batch of events.
+    SetForegroundWindow(frame);
+    ASSERT_EQ(GetActiveWindow(), frame);
+    ASSERT_EQ(activations(), std::vector<WPARAM> {TRUE});
+    // Shift is down for us but up on the display, as after a release we never saw.
+    keybd_event(VK_SHIFT, 0x2A, 0, 0);
+    ASSERT_LT(GetKeyState(VK_SHIFT), 0);
+    Log().clear();
+    PumpFor(0); // a round trip: the server has given the frame the focus
+    ASSERT_EQ(focusOnServer(), XWindowOf(frame));
+    takeFocus(other);
+    ASSERT_TRUE(PumpUntil([&] { return !activations().empty(); }));
+    EXPECT_EQ(activations(), std::vector<WPARAM> {FALSE});
     EXPECT_EQ(GetActiveWindow(), nullptr);
 
+    // The focus comes back, and the keys released meanwhile are up for us.
     Log().clear();
-    XSetInputFocus(Reader(), XWindowOf(frame), RevertToParent, CurrentTime);
-    XSync(Reader(), False);
-    ASSERT_TRUE(PumpUntil([&] { return Has(WM_ACTIVATEAPP); }));
-    EXPECT_EQ(Messages(WM_ACTIVATEAPP, WM_ACTIVATEAPP).front().wParam, WPARAM(TRUE));
+    takeFocus(XWindowOf(frame));
+    ASSERT_TRUE(PumpUntil([&] { return !activations().empty(); }));
+    EXPECT_EQ(activations(), std::vector<WPARAM> {TRUE});
     EXPECT_EQ(GetActiveWindow(), frame);
     EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "a key released elsewhere is not down for us";
+
+    // Taken again once the application has seen that it has the focus.
+    Log().clear();
+    takeFocus(other);
+    ASSERT_TRUE(PumpUntil([&] { return !activations().empty(); }));
+    EXPECT_EQ(activations(), std::vector<WPARAM> {FALSE});
+    EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
 TEST_F(X11Window, TheCursorUnderThePointerFollowsSetCursor)
