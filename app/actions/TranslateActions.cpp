@@ -1,5 +1,6 @@
 #include "app/actions/TranslateActions.h"
 
+#include "app/actions/MiniWindow.h"
 #include "app/document/Histories.h"
 #include "app/document/MainParts.h"
 #include "app/document/PdkDoc.h"
@@ -137,6 +138,11 @@ CKvBaseEdit* ActiveSearchEdit()
 
 CKvBaseEntryWnd* ActiveEntryWindow()
 {
+    // In the mini window its own entry window is the active one (the main frame's are hidden
+    // with their frame).
+    if (IsMiniWindowActive())
+        if (CPdkDoc* document = Doc(); document && document->GetDefaultEntryWindow())
+            return document->GetDefaultEntryWindow();
     if (PdkMainParts* parts = Parts()) {
         for (CKvBaseEntryWnd* window : {parts->dictEntry, parts->ftxEntryWnd}) {
             if (Shown(window))
