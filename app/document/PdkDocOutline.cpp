@@ -197,6 +197,10 @@ INT CPdkDoc::FillIndexList(const std::vector<std::uint32_t>& ids, CKvContainer* 
         CKvGUIUtils::MeasureFormattedText(nullptr, plain.c_str(), font, &size);
         kvactions::QuietScope quiet(row, true);
         row->SetText(plain.c_str(), false);
+        // A row shown before keeps its window: it shows the new text only when drawn again.
+        for (CKvContainer* part : {static_cast<CKvContainer*>(row), static_cast<CKvContainer*>(row->GetTextButton())})
+            if (HWND window = part ? part->GetClientWindow() : nullptr)
+                InvalidateRect(window, nullptr, TRUE);
         const INT check = row->GetCheckButton() ? row->GetCheckButton()->GetPreferredWidth() : 0;
         row->SetSizeB(std::max<INT>(check + size.cx + 8, 1), rowHeight);
         row->SetSelected(false, true);

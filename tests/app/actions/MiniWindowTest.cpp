@@ -210,7 +210,7 @@ TEST_F(MiniWindow, TheIndexListFollowsTheSearchesAndARowShowsItsEntry)
     ASSERT_EQ(shown.size(), banks.size());
     for (const std::u16string& text : shown) { // the entry's list line, "bank" or "Bank", plain
         EXPECT_NE(text.find(u"ank"), std::u16string::npos) << toolkittest::Narrow(text.c_str());
-        EXPECT_EQ(text.find(u'\x7F'), std::u16string::npos) << "no mark-up code shows";
+        EXPECT_EQ(text.find_first_of(u"\x02\x05\x7F="), std::u16string::npos) << "no mark-up shows";
     }
     // A row chosen: its entry in the mini window's entry window.
     std::vector<CKvCheckBox*> rows = IndexRows(list);
@@ -220,6 +220,21 @@ TEST_F(MiniWindow, TheIndexListFollowsTheSearchesAndARowShowsItsEntry)
     EXPECT_EQ(m_miniWindow.easyEntry->GetEntryIndex(), banks[1]);
     EXPECT_FALSE(rows[0]->IsSelected());
     rows[0]->SetSelected(true, true);
+    EXPECT_EQ(m_miniWindow.easyEntry->GetEntryIndex(), banks[0]);
+    // The arrow steps to the next row: the first goes out of sight, the second shows its entry;
+    // after a shorter list and a longer one again it steps from the first row again.
+    Run(u"ShowItem", {{u"next", u"true"}});
+    EXPECT_FALSE(rows[0]->IsVisible(false));
+    EXPECT_TRUE(rows[1]->IsVisible(false));
+    EXPECT_EQ(m_miniWindow.easyEntry->GetEntryIndex(), banks[1]);
+    Run(u"MyTranslate", {{u"word", u"house"}});
+    Run(u"MyTranslate", {{u"word", u"bank"}});
+    Run(u"ShowItem", {{u"next", u"true"}});
+    EXPECT_FALSE(rows[0]->IsVisible(false));
+    EXPECT_TRUE(rows[1]->IsVisible(false) && rows[2]->IsVisible(false));
+    EXPECT_EQ(m_miniWindow.easyEntry->GetEntryIndex(), banks[1]);
+    Run(u"ShowItem", {{u"next", u"false"}});
+    EXPECT_TRUE(rows[0]->IsVisible(false));
     EXPECT_EQ(m_miniWindow.easyEntry->GetEntryIndex(), banks[0]);
     // A search typed in the mini window refills the list: one row now, the others hidden.
     Run(u"MyTranslate", {{u"word", u"river"}});
