@@ -57,7 +57,14 @@ CKvComboBox* ComboWithModel(const WCHAR* name)
     return combo;
 }
 
-void Show(CKvFrame* frame, bool show)
+// The keyboard focus goes to the frame's edit, so the user types at once.
+void FocusEdit(CKvBaseEdit* edit)
+{
+    if (edit && IsWindow(edit->GetSafeHwnd()))
+        static_cast<CKvContainer*>(edit)->SetFocus();
+}
+
+void Show(CKvFrame* frame, bool show, CKvBaseEdit* edit)
 {
     if (!frame || !IsWindow(frame->GetSafeHwnd()))
         return;
@@ -67,10 +74,12 @@ void Show(CKvFrame* frame, bool show)
     }
     if (frame->IsVisible(false)) {
         SetForegroundWindow(frame->GetSafeHwnd());
+        FocusEdit(edit);
         return;
     }
     frame->CenterWindow();
     frame->SetVisible(true, true, true);
+    FocusEdit(edit);
     if (frame->IsDialog())
         frame->DoModal();
 }
@@ -132,7 +141,7 @@ bool BindAdvancedFindFrame()
 void ShowFindFrame(bool show)
 {
     if (BindFindFrame())
-        Show(FindFrameComponents().find, show);
+        Show(FindFrameComponents().find, show, FindFrameComponents().findEdit);
 }
 
 void ShowAdvancedFindFrame(bool show)
@@ -140,7 +149,9 @@ void ShowAdvancedFindFrame(bool show)
     if (!BindAdvancedFindFrame())
         return;
     FindFrameParts& parts = FindFrameComponents();
-    Show(parts.advanced, show);
+    // The first search edit the frame has: full text, wildcard, anagram.
+    CKvBaseEdit* first = parts.ftxEdit ? parts.ftxEdit : parts.wildEdit ? parts.wildEdit : parts.anagEdit;
+    Show(parts.advanced, show, first);
     // The full-text edit's leaving runs as if it lost the focus ("focusLost" on it).
     if (!show && parts.ftxCombo && parts.ftxCombo->GetEdit())
         parts.ftxCombo->GetEdit()->OnFocusLost(nullptr);

@@ -41,6 +41,58 @@ constexpr INT kKeyboardGap = 4;
 
 PdkKeyboardState* g_state = nullptr;
 
+// The skin name of the interface language's combo box. The main frame and the settings frame
+// each have one under that name, so it is looked up inside a frame, never in the registry alone
+// (which keeps the frame built last).
+constexpr WCHAR kLanguageComboName[] = u"LangCombo";
+
+// The component of that name and class among a frame's descendants, in window order.
+template <class T> T* NamedIn(CKvContainer* frame, std::u16string_view name)
+{
+    if (!frame || name.empty())
+        return nullptr;
+    for (CKvContainer* child = frame->GetFirstChild(); child; child = child->GetNextSibling(true)) {
+        const WCHAR* childName = child->GetName();
+        if (childName && name == childName)
+            if (T* typed = dynamic_cast<T*>(child))
+                return typed;
+    }
+    return nullptr;
+}
+
+CKvContainer* MainFrameOfParts()
+{
+    PdkMainParts* parts = PdkMainPartsBlock();
+    return parts ? parts->mainFrame : nullptr;
+}
+
+// Every interface language combo box: the main frame's and, once built, the settings frame's.
+std::vector<CKvComboBox*> LanguageCombos()
+{
+    std::vector<CKvComboBox*> combos;
+    for (CKvContainer* frame : {MainFrameOfParts(), ByName<CKvContainer>(u"SettingsDlg")})
+        if (CKvComboBox* combo = NamedIn<CKvComboBox>(frame, kLanguageComboName);
+            combo && std::find(combos.begin(), combos.end(), combo) == combos.end())
+            combos.push_back(combo);
+    if (combos.empty())
+        if (auto* combo = ByName<CKvComboBox>(kLanguageComboName))
+            combos.push_back(combo);
+    return combos;
+}
+
+// The combo box an action names: the one of that name in the frame of the component that fired
+// the action ("this_frame"), else the registered one.
+CKvComboBox* ActionCombo(Params* params, void* context, std::u16string_view action)
+{
+    const std::u16string name = Text(params, u"combo", context);
+    CKvAppSI* script = CKvAppSI::Get();
+    const WCHAR* frameName = script && !name.empty() ? script->GetVariable(u"this_frame") : nullptr;
+    if (frameName && *frameName)
+        if (CKvComboBox* combo = NamedIn<CKvComboBox>(ByName<CKvContainer>(frameName), name))
+            return combo;
+    return Component<CKvComboBox>(params, u"combo", context, action);
+}
+
 CPdkDoc* Doc()
 {
     return CPdkDoc::GetCurrentPdkDoc();
@@ -173,9 +225,14 @@ void ShowKeyboard(bool show)
         frame->SetVisible(show, false, true);
 }
 
-INT FillLanguageCombo()
+INT FillLanguageCombo(CKvContainer* frame)
 {
-    auto* combo = ByName<CKvComboBox>(u"LangCombo");
+    auto* combo = frame ? NamedIn<CKvComboBox>(frame, kLanguageComboName) : nullptr;
+    if (!frame) {
+        combo = NamedIn<CKvComboBox>(MainFrameOfParts(), kLanguageComboName);
+        if (!combo)
+            combo = ByName<CKvComboBox>(kLanguageComboName);
+    }
     auto* script = dynamic_cast<CKvSkinAppSI*>(CKvAppSI::Get());
     CKvUILocalization* localization = script ? script->GetLocalization() : nullptr;
     if (!combo || !localization)
@@ -201,6 +258,11 @@ INT FillLanguageCombo()
             script->SetLocalizationByIndex(index);
     }
     return INT(names.size());
+}
+
+CKvComboBox* LanguageComboIn(CKvContainer* frame)
+{
+    return NamedIn<CKvComboBox>(frame, kLanguageComboName);
 }
 
 // ---- Handlers ----
@@ -242,13 +304,19 @@ WCHAR* SetActKeyb(Params* params, void* context)
 
 WCHAR* ChangeLocalize(Params* params, void* context)
 {
-    auto* combo = Component<CKvComboBox>(params, u"combo", context, u"ChangeLocalize");
+    CKvComboBox* combo = ActionCombo(params, context, u"ChangeLocalize");
     auto* script = dynamic_cast<CKvSkinAppSI*>(CKvAppSI::Get());
     if (!combo || !script || !script->GetLocalization())
         return nullptr;
     const INT index = combo->GetSelectedIndex();
     if (index < 0)
         return nullptr;
+    // The other language combo boxes show the language chosen here.
+    for (CKvComboBox* other : LanguageCombos())
+        if (other != combo && other->GetSelectedIndex() != index && index < other->GetItemCount()) {
+            QuietScope quiet(other, true);
+            other->SelectItem(index);
+        }
     CPdkDoc* document = Doc();
     PdkMainParts* parts = PdkMainPartsBlock();
     CKvTree* tree = parts ? parts->findTree : nullptr;

@@ -15,6 +15,7 @@
 #include <string>
 
 class CKvComboBox;
+class CKvContainer;
 class CKvFrame;
 class CKvKeybPanel;
 class CKvTree;
@@ -54,10 +55,13 @@ CKvKeybPanel* KeyboardPanel();
 // Shows or hides the keyboard frame (the view option "Keyboard" follows); a frame shown from
 // hidden is placed beside the full-text entry window the first time only, and never activated.
 void ShowKeyboard(bool show);
-// Fills "LangCombo" with the installed languages (at most kLanguageRowsMax rows visible) and
-// selects and switches to "ActLang" (empty: the engine's default language). Returns the number of
-// languages listed.
-INT FillLanguageCombo();
+// Fills the frame's "LangCombo" (nullptr: the main frame's) with the installed languages (at most
+// kLanguageRowsMax rows visible) and selects and switches to "ActLang" (empty: the engine's
+// default language). Returns the number of languages listed. The name is looked up inside the
+// frame: the main frame and the settings frame each have a combo box of that name.
+INT FillLanguageCombo(CKvContainer* frame = nullptr);
+// The "LangCombo" among the frame's components; nullptr when it has none.
+CKvComboBox* LanguageComboIn(CKvContainer* frame);
 // Selects the first item of the tree (in display order) whose text, cut to
 // kRememberedItemUnits, is `text`, its parents expanded and the item scrolled into view; false
 // when none is.

@@ -328,6 +328,15 @@ WCHAR* Switch2Easy(Params* params, void* context)
         ApplyTopMost();
         SwitchMouseHook(true);
     }
+    // In the mini window its index list stands in for the results tree: every search refills it
+    // (the document's index mode), and it starts with the results of the last search.
+    if (parts)
+        parts->indexMode = easy && g_state->indexList ? 1 : 0;
+    if (easy && g_state->indexList) {
+        const std::vector<std::uint32_t>& results = document->GetOptions().context.results;
+        if (!results.empty())
+            document->FillIndexList(results, g_state->indexList);
+    }
     if (entry) {
         CKvBaseEntryWnd* previous = document->GetDefaultEntryWindow();
         const EntryId current = previous && previous->GetEntryIndex()
@@ -339,11 +348,11 @@ WCHAR* Switch2Easy(Params* params, void* context)
     return nullptr;
 }
 
-WCHAR* ViewMini(Params*, void*)
+namespace {
+
+// "QuickViewFrm" and "QuickEntry", looked up (the frame built) on first use.
+bool PrepareQuickView()
 {
-    CPdkDoc* document = Doc();
-    if (!g_state || !document)
-        return nullptr;
     if (!g_state->quickPrepared) {
         g_state->quickPrepared = true;
         g_state->quickFrame = pdkpanels::FrameOf(u"QuickViewFrm");
@@ -351,27 +360,34 @@ WCHAR* ViewMini(Params*, void*)
         if (g_state->quickEntry)
             g_state->quickEntry->SetTextCapacity(kMiniEntryCapacity);
     }
+    return g_state->quickFrame && g_state->quickEntry;
+}
+
+// The quick view shows the entry beside the mouse pointer, in the view of the active entry
+// window. The document's current entry, its direction and the active window stay as they were:
+// the quick view only looks.
+bool OpenQuickView(CPdkDoc* document, EntryId entry)
+{
+    if (!PrepareQuickView())
+        return false;
     CKvFrame* frame = g_state->quickFrame;
     CKvBaseEntryWnd* quick = g_state->quickEntry;
-    if (!frame || !quick)
-        return nullptr;
     frame->SetVisible(false, false, false);
     quick->SetText(u"", false);
-    CKvBaseEntryWnd* active = document->GetDefaultEntryWindow();
-    if (active)
+    if (CKvBaseEntryWnd* active = document->GetDefaultEntryWindow())
         quick->SetCurrentView(active->GetCurrentView());
-    // The entry the active window shows (the document's current one without a window).
-    const EntryId current = active && active->GetEntryIndex() ? active->GetEntryIndex()
-                                                              : document->GetOptions().context.currentEntry;
-    if (!current)
-        return nullptr;
-    document->ShowEntry(current, 0, CPdkDoc::kShowIndex, quick);
+    if (!entry)
+        return false;
+    DictContext& context = document->GetOptions().context;
+    const EntryId current = context.currentEntry;
+    document->ShowEntry(entry, 0, CPdkDoc::kShowIndex, quick);
+    context.currentEntry = current;
     if (quick->GetTextBufferLength() <= 0)
-        return nullptr;
+        return false;
     HWND window = frame->GetSafeHwnd();
     RECT rect {};
     if (!window || !GetWindowRect(window, &rect))
-        return nullptr;
+        return false;
     SIZE size {rect.right - rect.left, rect.bottom - rect.top};
     if (document->GetViewOptions() & kViewResMini)
         size = QuickViewSize(std::u16string_view(quick->GetTextBuffer(),
@@ -383,7 +399,40 @@ WCHAR* ViewMini(Params*, void*)
     frame->Relayout();
     quick->ScrollToLine(0);
     frame->SetVisible(true, true, true);
+    return true;
+}
+
+} // namespace
+
+WCHAR* ViewMini(Params*, void*)
+{
+    CPdkDoc* document = Doc();
+    if (!g_state || !document)
+        return nullptr;
+    // The entry the active window shows (the document's current one without a window).
+    CKvBaseEntryWnd* active = document->GetDefaultEntryWindow();
+    const EntryId current = active && active->GetEntryIndex() ? active->GetEntryIndex()
+                                                              : document->GetOptions().context.currentEntry;
+    OpenQuickView(document, current);
     return nullptr;
+}
+
+bool ViewMiniForWord(const std::u16string& word)
+{
+    CPdkDoc* document = Doc();
+    if (!g_state || !document || word.empty() || !document->IsOpen())
+        return false;
+    // The word's first result; the lookup may turn the set's direction, which the main
+    // window's lists still follow, so it is turned back once the entry is shown.
+    DictContext& context = document->GetOptions().context;
+    const auto direction = context.direction;
+    std::vector<WCHAR> text(std::size_t(kMiniEntryCapacity), 0);
+    EntryId entry = 0;
+    const bool found
+        = document->QuickView(word.c_str(), 0, 1, text.data(), INT(text.size()), &entry) != 0 && entry;
+    const bool shown = found && OpenQuickView(document, entry);
+    context.direction = direction;
+    return shown;
 }
 
 } // namespace pdkactions

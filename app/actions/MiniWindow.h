@@ -62,6 +62,10 @@ void ClosePopupLists();
 WCHAR* Switch2Easy(CKvMapStringToPtr* params, void* context);
 // "ViewMini": no parameters.
 WCHAR* ViewMini(CKvMapStringToPtr* params, void* context);
+// The quick view for a word (Alt and the left button over the main entry window): the entry of
+// the word's first result beside the pointer. False, and nothing opened, when the word finds
+// nothing or the skin has no quick view.
+bool ViewMiniForWord(const std::u16string& word);
 
 // A stored rectangle "left,top,right,bottom": used only when all four numbers parse and nothing
 // follows, left and top are not negative, right is greater than left and bottom greater than

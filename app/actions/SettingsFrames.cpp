@@ -321,7 +321,7 @@ WCHAR* ShowSettings(CKvMapStringToPtr* params, void* context)
         if (!state.settings)
             return nullptr;
         FillUserFolder();
-        FillLanguageCombo();
+        FillLanguageCombo(state.settings);
         // The entry font: the application's, else the one the settings name.
         PdkFontDescription font;
         const PdkPanelHost* host = PanelHost();

@@ -1,5 +1,6 @@
 #include "app/actions/TranslateActions.h"
 
+#include "app/actions/MiniWindow.h"
 #include "app/document/Histories.h"
 #include "app/document/MainParts.h"
 #include "app/document/PdkDoc.h"
@@ -97,6 +98,21 @@ std::vector<CKvContainer*> Rows(CKvContainer* container)
     return rows;
 }
 
+// The rows of the index panel in row order (their ids count from the template's): its two-state
+// children but the template. Showing a row puts it first among its sibling windows, so the
+// window order is not the rows' order.
+std::vector<CKvContainer*> IndexRows(CKvContainer* list)
+{
+    const CKvContainer* first = ByName<CKvContainer>(u"IndexItem");
+    std::vector<CKvContainer*> rows;
+    for (CKvContainer* row : Rows(list))
+        if (row != first && row->AsSelectableModel())
+            rows.push_back(row);
+    std::stable_sort(rows.begin(), rows.end(),
+        [](const CKvContainer* a, const CKvContainer* b) { return a->GetId() < b->GetId(); });
+    return rows;
+}
+
 // Adds a word to a combo box's history with the combo box's events off.
 void AddWordToHistory(CKvComboBox* combo, const std::u16string& word)
 {
@@ -137,6 +153,11 @@ CKvBaseEdit* ActiveSearchEdit()
 
 CKvBaseEntryWnd* ActiveEntryWindow()
 {
+    // In the mini window its own entry window is the active one (the main frame's are hidden
+    // with their frame).
+    if (IsMiniWindowActive())
+        if (CPdkDoc* document = Doc(); document && document->GetDefaultEntryWindow())
+            return document->GetDefaultEntryWindow();
     if (PdkMainParts* parts = Parts()) {
         for (CKvBaseEntryWnd* window : {parts->dictEntry, parts->ftxEntryWnd}) {
             if (Shown(window))
@@ -464,7 +485,7 @@ WCHAR* ShowItem(Params* params, void* context)
 {
     const bool next = Bool(false, params, u"next", context);
     // Rows count from 1: row n is the list's n-th child.
-    const std::vector<CKvContainer*> rows = Rows(ByName<CKvContainer>(u"IndexList"));
+    const std::vector<CKvContainer*> rows = IndexRows(ByName<CKvContainer>(u"IndexList"));
     INT visibleCount = 0;
     INT firstVisible = -1; // as a child index
     for (std::size_t i = 0; i < rows.size(); ++i) {

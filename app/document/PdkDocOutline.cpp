@@ -4,6 +4,7 @@
 #include "app/document/PdkDoc.h"
 
 #include "app/document/MainParts.h"
+#include "app/models/PlainText.h"
 #include "app/models/tree_data.h"
 #include "engine/dict/EntryMarkup.h"
 #include "framework/base/CKvAppSI.h"
@@ -190,10 +191,16 @@ INT CPdkDoc::FillIndexList(const std::vector<std::uint32_t>& ids, CKvContainer* 
         }
         line[0] = 0;
         EntrFormatListItem(GetOptions().context, ids[n], line.data(), line.size());
+        // A check box draws its text as it is: the row shows the line without its mark-up.
+        const std::u16string plain = PlainMarkupLine(line.data());
         SIZE size {0, 0};
-        CKvGUIUtils::MeasureFormattedText(nullptr, line.data(), font, &size);
+        CKvGUIUtils::MeasureFormattedText(nullptr, plain.c_str(), font, &size);
         kvactions::QuietScope quiet(row, true);
-        row->SetText(line.data(), false);
+        row->SetText(plain.c_str(), false);
+        // A row shown before keeps its window: it shows the new text only when drawn again.
+        for (CKvContainer* part : {static_cast<CKvContainer*>(row), static_cast<CKvContainer*>(row->GetTextButton())})
+            if (HWND window = part ? part->GetClientWindow() : nullptr)
+                InvalidateRect(window, nullptr, TRUE);
         const INT check = row->GetCheckButton() ? row->GetCheckButton()->GetPreferredWidth() : 0;
         row->SetSizeB(std::max<INT>(check + size.cx + 8, 1), rowHeight);
         row->SetSelected(false, true);

@@ -179,6 +179,9 @@ public:
     void Activated(CWnd* window, UINT state, CWnd* other, bool minimized) override;
     void VisibilityChanged(CWnd* window, bool visible, bool activate, bool repaint) override;
     bool CloseRequested(CWnd* window) override;
+    // The mouse listener: the left button up over the main entry window's view with Alt held
+    // opens the quick view for the word under the pointer; the capture then ends in every case.
+    void MouseButton(CWnd* window, UINT message, UINT keyFlags, POINT screenPoint) override;
     // The current font description for the next "ActFont" (-1 keeps a number); the fonts are
     // reloaded in it.
     void SetFontDefaults(

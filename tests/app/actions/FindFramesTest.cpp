@@ -60,6 +60,48 @@ TEST_F(FindFrames, TheFindFrameShowsItsFieldAndComboBox)
     EXPECT_TRUE(parts.find->IsVisible(false));
 }
 
+TEST_F(FindFrames, EachFrameOpensWithTheFocusInItsEdit)
+{
+    StartSample();
+    ASSERT_TRUE(m_parts.dictEdit);
+    m_parts.mainFrame->SetVisible(true, true, false);
+    const auto focusIn = [](CKvBaseEdit* edit) { return edit && GetFocus() == edit->GetSafeHwnd(); };
+    // Shown from hidden, shown again while visible, and shown again after the focus went back to
+    // the main frame's search field: the user types into the frame's edit each time.
+    for (const bool advanced : {false, true}) {
+        SCOPED_TRACE(advanced ? "advanced find" : "find");
+        const WCHAR* action = advanced ? u"ShowEntrFindAdv" : u"ShowEntrFind";
+        static_cast<CKvContainer*>(m_parts.dictEdit)->SetFocus();
+        Run(action);
+        const FindFrameParts& parts = FindFrameComponents();
+        CKvBaseEdit* edit = advanced ? parts.ftxEdit : parts.findEdit;
+        ASSERT_TRUE(edit);
+        EXPECT_TRUE(focusIn(edit));
+        static_cast<CKvContainer*>(m_parts.dictEdit)->SetFocus();
+        ASSERT_FALSE(focusIn(edit));
+        Run(action);
+        EXPECT_TRUE(focusIn(edit));
+        advanced ? ShowAdvancedFindFrame(false) : ShowFindFrame(false);
+        static_cast<CKvContainer*>(m_parts.dictEdit)->SetFocus();
+        Run(action);
+        EXPECT_TRUE(focusIn(edit));
+    }
+}
+
+TEST_F(FindFrames, AnAdvancedFrameWithoutTheFullTextEditFocusesTheNextOne)
+{
+    ASSERT_EQ(LoadSkin("<skin><components><frame name=\"EntrFindAdv\" prefSize=\"200,100\">"
+                       "<panel name=\"P\"><flowLayout/><edit name=\"Other\" width=\"40\" height=\"20\"/>"
+                       "<edit name=\"EFAWildComboEdit\" width=\"40\" height=\"20\"/></panel>"
+                       "</frame></components></skin>"),
+        0);
+    OpenDocument();
+    Run(u"ShowEntrFindAdv");
+    const FindFrameParts& parts = FindFrameComponents();
+    ASSERT_TRUE(parts.advanced && parts.wildEdit);
+    EXPECT_EQ(GetFocus(), parts.wildEdit->GetSafeHwnd());
+}
+
 TEST_F(FindFrames, ASkinWithoutTheGroupOrTheComboBoxesStillShowsTheFrame)
 {
     ASSERT_EQ(LoadSkin("<skin><components><frame name=\"EntrFindAdv\" prefSize=\"200,100\">"

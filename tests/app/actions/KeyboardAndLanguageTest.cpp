@@ -10,6 +10,9 @@
 #include "toolkit/lists/CKvComboBox.h"
 #include "toolkit/lists/CKvTree.h"
 #include "toolkit/models/CKvTreeDataModel.h"
+#include "tests/app/shell/IntegrationFixture.h"
+#include "toolkit/controls/CKvPushButton.h"
+#include "toolkit/windows/CKvFrame.h"
 
 namespace pdkdoctest {
 namespace {
@@ -124,6 +127,78 @@ TEST_F(KeyboardAndLanguage, TheGrammarModeSwitchesTheTabsAndAChapterIsFoundAgain
     EXPECT_TRUE(m_document->SetGrammarMode(false));
     EXPECT_FALSE(m_parts.gramTab->IsSelected());
     EXPECT_TRUE(m_parts.entries->IsSelected());
+}
+
+// The interface language's two combo boxes in the program as it ships: the main frame's and the
+// settings frame's have the same name, and each keeps working on its own once the settings were
+// opened.
+class KeyboardAndLanguageCombos : public integtest::IntegrationTest {
+protected:
+    std::string Act(const WCHAR* name, const PanelParams& params = {})
+    {
+        CKvAction action(nullptr, name, nullptr, nullptr);
+        for (const auto& [key, value] : params)
+            action.SetParam(key.c_str(), new CKvActionParam(value.c_str()));
+        BYTE context[8] = {};
+        WCHAR* result = CKvAppSI::Get()->RunAction(&action, context);
+        const std::string text = result ? toolkittest::Narrow(result) : "<null>";
+        KvFree(result);
+        return text;
+    }
+    static std::u16string FindCaption()
+    {
+        auto* button = pdkpanels::ByName<CKvPushButton>(u"FindBtn");
+        std::u16string text(64, u'\0');
+        if (button)
+            button->GetText(text.data(), INT(text.size()));
+        return text.c_str();
+    }
+};
+
+TEST_F(KeyboardAndLanguageCombos, TheMainFramesAndTheSettingsComboBoxesEachSwitchTheLanguage)
+{
+    StartOnSample();
+    CKvComboBox* side = pdkactions::LanguageComboIn(PdkBoundParts().mainFrame);
+    ASSERT_TRUE(side);
+    ASSERT_GE(side->GetItemCount(), 2) << "the sample's English and German packs";
+    const INT english = DocFindLanguageCode("en");
+    const INT german = DocFindLanguageCode("de");
+    ASSERT_GE(english, 0);
+    ASSERT_GE(german, 0);
+    EXPECT_EQ(side->GetSelectedIndex(), english);
+    EXPECT_EQ(FindCaption(), u"Find");
+
+    // The settings frame built: its own combo box, filled as the main frame's is.
+    Act(u"ShowSettings", {{u"owner", u"Main"}});
+    auto* settingsFrame = pdkpanels::ByName<CKvFrame>(u"SettingsDlg");
+    ASSERT_TRUE(settingsFrame);
+    CKvComboBox* settings = pdkactions::LanguageComboIn(settingsFrame);
+    ASSERT_TRUE(settings);
+    ASSERT_NE(settings, side);
+    EXPECT_EQ(settings->GetItemCount(), side->GetItemCount());
+    EXPECT_EQ(settings->GetSelectedIndex(), english);
+
+    // The main frame's combo box, chosen by the user: German, and the settings show it too.
+    side->SelectItem(german);
+    PumpWaitingMessages();
+    EXPECT_EQ(FindCaption(), u"Suche");
+    EXPECT_EQ(side->GetSelectedIndex(), german);
+    EXPECT_EQ(settings->GetSelectedIndex(), german);
+    EXPECT_EQ(side->GetItemCount(), settings->GetItemCount()) << "neither was refilled into the other";
+    // The settings' combo box back to English, and the main frame's follows.
+    settings->SelectItem(english);
+    PumpWaitingMessages();
+    EXPECT_EQ(FindCaption(), u"Find");
+    EXPECT_EQ(settings->GetSelectedIndex(), english);
+    EXPECT_EQ(side->GetSelectedIndex(), english);
+    // And the main frame's once more, with the settings frame still open.
+    side->SelectItem(german);
+    PumpWaitingMessages();
+    EXPECT_EQ(FindCaption(), u"Suche");
+    EXPECT_EQ(settings->GetSelectedIndex(), german);
+    side->SelectItem(english);
+    PumpWaitingMessages();
+    EXPECT_EQ(FindCaption(), u"Find");
 }
 
 } // namespace

@@ -5,9 +5,19 @@
 #include "platform/gdi/SystemMetrics.h"
 #include "app/actions/PanelSupport.h"
 #include "tests/app/actions/PanelsFixture.h"
+#include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/windows/CKvFrame.h"
+#include "entryview/record/CKvBaseEntry.h"
+#include "entryview/view/CKvEntryView.h"
+#include "entryview/window/CKvBaseEntryWnd.h"
+#include "platform/headless/Headless.h"
+#include "tests/app/shell/IntegrationFixture.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
 
 namespace pdkdoctest {
 namespace {
@@ -159,6 +169,86 @@ TEST_F(MiniWindow, SwitchingMovesTheHistoryAndTheEntryAndBack)
     EXPECT_TRUE(m_parts.mainFrame->IsVisible(false));
     EXPECT_EQ(g_host.hookRemovals, 1); // "EasyGet" is off
     EXPECT_EQ(m_parts.dictCombo->GetItemCount(), 2);
+}
+
+// The rows of the mini window's index list in row order (the template left out), and the texts
+// of the visible ones.
+std::vector<CKvCheckBox*> IndexRows(CKvContainer* list)
+{
+    auto* first = pdkpanels::ByName<CKvCheckBox>(u"IndexItem");
+    std::vector<CKvCheckBox*> rows;
+    for (CKvContainer* child = list ? list->GetFirstChild() : nullptr; child; child = child->GetNextSibling(false))
+        if (auto* row = dynamic_cast<CKvCheckBox*>(child); row && row != first)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end(), [](CKvCheckBox* a, CKvCheckBox* b) { return a->GetId() < b->GetId(); });
+    return rows;
+}
+std::vector<std::u16string> ShownRows(CKvContainer* list)
+{
+    std::vector<std::u16string> texts;
+    for (CKvCheckBox* row : IndexRows(list)) {
+        if (!row->IsVisible(false))
+            continue;
+        std::u16string text(256, u'\0');
+        row->GetText(text.data(), INT(text.size()));
+        texts.push_back(text.c_str());
+    }
+    return texts;
+}
+
+TEST_F(MiniWindow, TheIndexListFollowsTheSearchesAndARowShowsItsEntry)
+{
+    // The two entries of "bank" before the switch: the list starts with them.
+    Run(u"MyTranslate", {{u"word", u"bank"}});
+    const std::vector<std::uint32_t> banks = m_document->GetOptions().context.results;
+    ASSERT_GE(banks.size(), 2u);
+    Run(u"Switch2Easy", {{u"easy", u"true"}});
+    CKvContainer* list = m_miniWindow.indexList;
+    ASSERT_TRUE(list && m_miniWindow.easyEntry);
+    EXPECT_TRUE(list->IsVisible(true));
+    std::vector<std::u16string> shown = ShownRows(list);
+    ASSERT_EQ(shown.size(), banks.size());
+    for (const std::u16string& text : shown) { // the entry's list line, "bank" or "Bank", plain
+        EXPECT_NE(text.find(u"ank"), std::u16string::npos) << toolkittest::Narrow(text.c_str());
+        EXPECT_EQ(text.find_first_of(u"\x02\x05\x7F="), std::u16string::npos) << "no mark-up shows";
+    }
+    // A row chosen: its entry in the mini window's entry window.
+    std::vector<CKvCheckBox*> rows = IndexRows(list);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_TRUE(rows[0]->IsSelected()); // the first row is the shown entry's
+    rows[1]->SetSelected(true, true);
+    EXPECT_EQ(m_miniWindow.easyEntry->GetEntryIndex(), banks[1]);
+    EXPECT_FALSE(rows[0]->IsSelected());
+    rows[0]->SetSelected(true, true);
+    EXPECT_EQ(m_miniWindow.easyEntry->GetEntryIndex(), banks[0]);
+    // The arrow steps to the next row: the first goes out of sight, the second shows its entry;
+    // after a shorter list and a longer one again it steps from the first row again.
+    Run(u"ShowItem", {{u"next", u"true"}});
+    EXPECT_FALSE(rows[0]->IsVisible(false));
+    EXPECT_TRUE(rows[1]->IsVisible(false));
+    EXPECT_EQ(m_miniWindow.easyEntry->GetEntryIndex(), banks[1]);
+    Run(u"MyTranslate", {{u"word", u"house"}});
+    Run(u"MyTranslate", {{u"word", u"bank"}});
+    Run(u"ShowItem", {{u"next", u"true"}});
+    EXPECT_FALSE(rows[0]->IsVisible(false));
+    EXPECT_TRUE(rows[1]->IsVisible(false) && rows[2]->IsVisible(false));
+    EXPECT_EQ(m_miniWindow.easyEntry->GetEntryIndex(), banks[1]);
+    Run(u"ShowItem", {{u"next", u"false"}});
+    EXPECT_TRUE(rows[0]->IsVisible(false));
+    EXPECT_EQ(m_miniWindow.easyEntry->GetEntryIndex(), banks[0]);
+    // A search typed in the mini window refills the list: one row now, the others hidden.
+    Run(u"MyTranslate", {{u"word", u"river"}});
+    shown = ShownRows(list);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(u"river"), std::u16string::npos);
+    EXPECT_NE(m_miniWindow.easyEntry->GetEntryIndex(), 0u);
+    // Back in the main frame the results tree has the searches again, the list keeps still.
+    Run(u"Switch2Easy", {{u"easy", u"false"}});
+    EXPECT_EQ(m_parts.indexMode, 0);
+    Run(u"MyTranslate", {{u"word", u"house"}});
+    shown = ShownRows(list);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(u"river"), std::u16string::npos);
 }
 
 TEST_F(MiniWindow, SavingAndRestoringTheRectanglesIsAnExactRoundTrip)
@@ -321,6 +411,109 @@ TEST_F(MiniWindow, ItsMoreButtonDropsTheAppendixListAndASwitchClosesTheLists)
     pdkactions::ClosePopupLists();
     EXPECT_FALSE(list->IsVisible(false));
     EXPECT_FALSE(appe->IsSelected());
+}
+
+// Alt and the left button over the main entry window, in the program as it ships: the quick
+// view opens beside the pointer with the entry of the word clicked, while the main window keeps
+// its entry; without Alt nothing opens. The capture ends with the button both ways.
+class MiniWindowQuickViewClick : public integtest::IntegrationTest {
+protected:
+    static std::u16string TextOf(CKvBaseEntryWnd* window)
+    {
+        return window ? std::u16string(window->GetTextBuffer(), std::size_t(std::max(window->GetTextBufferLength(), 0)))
+                      : std::u16string();
+    }
+    // A client point of the view where its entry shows the word; nullopt when it shows none.
+    static std::optional<POINT> PointOfWord(CKvBaseEntryView* view, std::u16string_view wanted)
+    {
+        CKvBaseEntry* record = view->GetEntryObject(0);
+        RECT client {};
+        if (!record || !GetClientRect(view->GetSafeHwnd(), &client))
+            return std::nullopt;
+        std::array<WCHAR, CKvBaseEntryView::kWordUnits + 1> word {};
+        for (INT y = 2; y < client.bottom; y += 2)
+            for (INT x = 2; x < client.right; x += 3) {
+                word.fill(0);
+                if (record->HitTest(x + view->GetScrollX(), y + view->GetScrollY(), word.data())
+                    && wanted == word.data())
+                    return POINT {x, y};
+            }
+        return std::nullopt;
+    }
+    // The left button pressed and let go at the point of the view, the view holding the capture
+    // in between as a drag selection does; Alt held or not.
+    static void ClickWithCapture(CKvBaseEntryView* view, POINT client, bool alt)
+    {
+        POINT screen = client;
+        ClientToScreen(view->GetSafeHwnd(), &screen);
+        if (alt)
+            headless::Key(VK_MENU, true);
+        headless::MoveMouse(screen);
+        headless::Press(headless::Left, true, screen);
+        headless::RunUntilIdle();
+        SetCapture(view->GetSafeHwnd());
+        headless::Press(headless::Left, false, screen);
+        headless::RunUntilIdle();
+        if (alt)
+            headless::Key(VK_MENU, false);
+        headless::RunUntilIdle();
+    }
+};
+
+TEST_F(MiniWindowQuickViewClick, AltAndTheLeftButtonOpenTheQuickViewForTheWordUnderThePointer)
+{
+    StartOnSample();
+    CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
+    PdkMiniWindowState* state = pdkactions::MiniWindowRecord();
+    CKvBaseEntryWnd* main = PdkBoundParts().dictEntry;
+    ASSERT_TRUE(document && document->IsOpen() && state && main && main->GetBodyView());
+    // The sense of "bank" that speaks of a river.
+    document->FindWord(u"bank", 0, 0, 0);
+    const std::vector<std::uint32_t> banks = document->GetOptions().context.results;
+    for (const std::uint32_t id : banks) {
+        if (TextOf(main).find(u"river") != std::u16string::npos)
+            break;
+        document->ShowEntry(id, 0, CPdkDoc::kShowIndex, main);
+    }
+    ASSERT_NE(TextOf(main).find(u"river"), std::u16string::npos);
+    UpdateWindow(PdkBoundParts().mainFrame->GetSafeHwnd());
+    PumpWaitingMessages();
+    CKvBaseEntryView* view = main->GetBodyView();
+    const std::optional<POINT> river = PointOfWord(view, u"river");
+    ASSERT_TRUE(river) << "the entry shows the word";
+    const std::u16string mainText = TextOf(main);
+    const EntryId current = document->GetOptions().context.currentEntry;
+
+    // Without Alt: a click, and no quick view.
+    ClickWithCapture(view, *river, false);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(state->quickFrame && state->quickFrame->IsVisible(false));
+
+    // With Alt: the quick view shows the entry of "river", beside the pointer.
+    ClickWithCapture(view, *river, true);
+    EXPECT_EQ(GetCapture(), nullptr);
+    ASSERT_TRUE(state->quickFrame && state->quickEntry);
+    EXPECT_TRUE(state->quickFrame->IsVisible(false));
+    const std::u16string quick = TextOf(state->quickEntry);
+    EXPECT_NE(quick.find(u"river"), std::u16string::npos) << toolkittest::Narrow(quick.c_str());
+    EXPECT_NE(quick.find(u"Fluss"), std::u16string::npos) << toolkittest::Narrow(quick.c_str());
+    EXPECT_EQ(quick.find(u"Ufer"), std::u16string::npos) << "the word's entry, not the shown one";
+    POINT screen = *river;
+    ClientToScreen(view->GetSafeHwnd(), &screen);
+    RECT placed {};
+    ASSERT_TRUE(GetWindowRect(state->quickFrame->GetSafeHwnd(), &placed));
+    // At the pointer, moved left and up only as far as the screen needs.
+    EXPECT_LE(placed.left, screen.x);
+    EXPECT_LE(placed.top, screen.y);
+    EXPECT_GT(placed.right, screen.x);
+    // The main window keeps its entry, and the document its current one.
+    EXPECT_EQ(TextOf(main), mainText);
+    EXPECT_EQ(document->GetOptions().context.currentEntry, current);
+
+    // A word that finds nothing opens nothing.
+    state->quickFrame->SetVisible(false, false, false);
+    EXPECT_FALSE(pdkactions::ViewMiniForWord(u"zzqqxx"));
+    EXPECT_FALSE(state->quickFrame->IsVisible(false));
 }
 
 } // namespace
