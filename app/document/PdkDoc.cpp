@@ -5,6 +5,7 @@
 #include "app/document/MainParts.h"
 #include "app/models/CPdkWordListModel.h"
 #include "app/models/tree_data.h"
+#include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
 #include "engine/dict/HistoryRing.h"
@@ -247,8 +248,10 @@ bool CPdkDoc::OpenDocument()
     }
     const std::uint32_t display = GetDisplayFlags();
     SetComponentVisibility(display);
-    if (!(display & kDisplayExtraList))
-        m_extraList = false;
+    // The results include the entry list of the set's flagged dictionary while the set says so
+    // and has one; else there is none.
+    const DictionarySet* set = open ? DictGetSet(options.context.setIndex) : nullptr;
+    m_extraList = (display & kDisplayExtraList) && set && DictFindFlaggedSlot(*set, kDataHeaderFlagged);
     FillDictionaryTree();
     SetDefaultViewWidth(kDefaultViewWidth);
     // The user's folder is made when missing; a failure shows later, when saving into it.
@@ -611,7 +614,7 @@ void CPdkDoc::FillResultsTree()
             m_resultsView[kExtraListPosition].kind = ResultsView::Extra;
         // The side tabs' lists of the word stay their views while its results are redrawn.
         for (std::size_t position = 1; position < m_sidePageIds.size(); ++position) {
-            if (m_sidePageIds[position].empty() || m_resultsView[position].kind != ResultsView::None)
+            if (!SidePageHasRows(INT(position)) || m_resultsView[position].kind != ResultsView::None)
                 continue;
             m_resultsView[position].kind = ResultsView::Ids;
             m_resultsView[position].ids = m_sidePageIds[position];

@@ -60,6 +60,7 @@ public:
     // The side tabs of the results and of the set's dictionaries.
     static constexpr INT kResultsSideTab = 0;
     static constexpr INT kDictionariesSideTab = 2;
+    static constexpr INT kFullTextSideTab = 1;
     // Entries of the results-view record: an id list, none, or the extra list.
     static constexpr INT kExtraListPosition = 5;
     // Images of kind 1: the parts of the skin image "buttons".
@@ -262,8 +263,12 @@ public:
     void FillSidePages(const std::u16string& word);
     // Shows the side tabs whose lists hold something, captioned.
     void OfferSidePageTabs();
-    // The ids the side tab's list holds (empty for a tab without a list of its own).
-    const std::vector<std::uint32_t>& GetSidePageIds(INT position) const;
+    // The ids the side tab's list holds (empty for a tab without a list of its own); the
+    // full-text list is worked out first when it waits to be.
+    const std::vector<std::uint32_t>& GetSidePageIds(INT position);
+    // Whether the full-text list of the word waits to be worked out (its tab is offered; the
+    // list is made when the tab is shown).
+    bool IsFullTextPagePending() const { return m_fullTextPending; }
     // Turns the skin's side pages to the page of the tab's list (the word list for the results
     // tab); nothing for a tab without a page.
     void ShowSidePage(INT position);
@@ -338,6 +343,12 @@ private:
     std::vector<std::uint32_t> m_indexEntries;
     std::array<std::vector<std::uint32_t>, kSideTabs> m_sidePageIds {};
     void FillSidePageList(INT position);
+    // The full-text page's search of the word, run at lookup only as far as telling whether it
+    // has hits; the list of its entries is worked out when the page or its tab is shown.
+    DictContext m_fullTextPage;
+    bool m_fullTextPending = false;
+    void CompleteFullTextPage();
+    bool SidePageHasRows(INT position) const;
 
     // ---- The vocabulary teacher (PdkTeacher.cpp) ----
     // A run steps through the words of the chosen lessons (the user's own entry lists), shown in

@@ -84,8 +84,11 @@ INT CPdkDoc::AdvancedSearch(
         if (!part.empty() || !style.empty())
             options.findMask &= ~kFindHitFields;
         if (FtxSearch(context, mask, text, part, style) > 0) {
+            // The copy writes the hits' fields beside their ids: without room for them it
+            // copies nothing.
             std::vector<std::uint32_t> ids(kResultIds + 1, 0);
-            const int copied = FtxCopyHits(context, nullptr, ids.data(), nullptr, ids.size());
+            std::vector<std::uint32_t> fields(ids.size(), 0);
+            const int copied = FtxCopyHits(context, nullptr, ids.data(), fields.data(), ids.size());
             for (int i = 0; i < copied && ids[std::size_t(i)]; ++i)
                 context.results.push_back(ids[std::size_t(i)]);
         }
@@ -222,6 +225,8 @@ void CPdkDoc::ShowTabResults(INT group, INT position)
     }
     if (group != 0 || position < 0 || position >= kSideTabs || !m_parts->findTree)
         return;
+    if (position == kFullTextSideTab)
+        CompleteFullTextPage();
     const ResultsView& view = m_resultsView[std::size_t(position)];
     // A tab without a list of its own shows what it is named for: the results tab the search's
     // results as the search listed them (its current hits alone leave a plain lookup's tree

@@ -1,5 +1,6 @@
 // The side pages: what each side tab holds for the word looked up last, beside the word list. The
-// full-text tab lists the entries whose text holds the word, the similar-words tab the words the
+// full-text tab lists the entries whose text holds the word (worked out when the tab is shown: the
+// lookup only finds out whether there are any), the similar-words tab the words the
 // word may have been mistyped for, the index tab the headwords around it. Each list is the tab's
 // results view (the results tree shows it when the tab is chosen) and fills the tab's own page
 // when the skin gives it one; a tab whose list is empty is not offered.
@@ -50,39 +51,57 @@ CKvListExt* SideList(const char16_t* name)
     return script ? dynamic_cast<CKvListExt*>(script->FindComponent(name)) : nullptr;
 }
 
-// The full-text search of the word, with the context's own hits (which mark the words of the
-// entry shown) put back afterwards, still waiting to be worked out whole if they were: the list is
-// moved aside, not copied, so the pending query still knows it as its own.
-std::vector<std::uint32_t> FullTextIds(DictContext& context, const std::u16string& word)
+// The lookup context's search state (set, direction, options, the merged user items) without its
+// hits and lists: the full-text page searches with it apart from the lookup, whose own hits mark
+// the words of the entry shown and whose direction the page's search must not turn.
+void TakeSearchState(const DictContext& from, DictContext& to)
+{
+    to = DictContext {};
+    static_cast<LookupContext&>(to) = static_cast<const LookupContext&>(from);
+    to.hits = nullptr;
+    to.pendingHits = nullptr;
+    to.searchFlags = from.searchFlags;
+    to.contextFlags = from.contextFlags;
+    to.partMask = from.partMask;
+    to.slotMask = from.slotMask;
+    to.fullTextBits = from.fullTextBits;
+    to.searchKindsField = from.searchKindsField;
+    to.resultLimit = from.resultLimit;
+    to.currentEntry = from.currentEntry;
+    to.browsing = from.browsing;
+    to.browseSearchFlags = from.browseSearchFlags;
+    to.state = from.state;
+    to.mergeOptions = from.mergeOptions;
+    to.merged[0] = from.merged[0];
+    to.merged[1] = from.merged[1];
+}
+
+// Every entry with a hit, once, in the hits' order (the hits of one entry follow each other).
+std::vector<std::uint32_t> EntriesOfHits(const FtxHit* hits)
 {
     std::vector<std::uint32_t> ids;
-    const FtxHit* hits = context.hits;
-    const bool ownHits = hits && !context.ownedHits.empty() && hits == context.ownedHits.data();
-    std::vector<FtxHit> owned = std::move(context.ownedHits);
-    context.ownedHits.clear();
-    const PendingHits* pending = context.pendingHits;
-    FtxDeferredQuery deferred = std::move(context.deferred);
-    context.deferred = FtxDeferredQuery {};
-    context.pendingHits = nullptr;
-    const int hitCount = context.hitCount;
-    const int error = context.fullTextError;
-    const bool operators = context.hadOperators;
-    if (FtxSearch(context, OptGetFlags("OptFXfull", kAlphabetFind), word, {}, {}) > 0) {
-        // Every entry with a hit, once, in the hits' order (the hits of one entry follow each
-        // other).
-        for (const FtxHit* hit = context.hits; hit && hit->entry && ids.size() < CPdkDoc::kResultIds;
-             ++hit)
-            if (ids.empty() || ids.back() != hit->entry)
-                ids.push_back(hit->entry);
-    }
-    context.ownedHits = std::move(owned);
-    context.hits = ownHits ? context.ownedHits.data() : hits;
-    context.pendingHits = pending;
-    context.deferred = std::move(deferred);
-    context.hitCount = hitCount;
-    context.fullTextError = error;
-    context.hadOperators = operators;
+    for (const FtxHit* hit = hits; hit && hit->entry && ids.size() < CPdkDoc::kResultIds; ++hit)
+        if (ids.empty() || ids.back() != hit->entry)
+            ids.push_back(hit->entry);
     return ids;
+}
+
+// The tabbed panel that holds the named component's page, and that page's index (-1: none).
+std::pair<CKvTabbedPanel*, INT> PageOf(const char16_t* name)
+{
+    CKvAppSI* script = CKvAppSI::Get();
+    auto* component = name && script ? dynamic_cast<CKvContainer*>(script->FindComponent(name)) : nullptr;
+    // The page is the component's ancestor that a tabbed panel holds as one of its pages.
+    for (CKvContainer* child = component; child; child = child->GetParentComponent()) {
+        auto* tabs = dynamic_cast<CKvTabbedPanel*>(child->GetParentComponent());
+        CKvLayoutManager* layout = tabs ? tabs->GetLayout() : nullptr;
+        if (!layout)
+            continue;
+        for (INT index = 0; index < layout->GetComponentCount(); ++index)
+            if (layout->GetComponent(index) == child)
+                return {tabs, index};
+    }
+    return {nullptr, -1};
 }
 
 } // namespace
@@ -113,9 +132,16 @@ void CPdkDoc::FillSidePages(const std::u16string& word)
 {
     std::array<std::vector<std::uint32_t>, kSideTabs> lists {};
     const std::u16string text = word.substr(0, kSideWordMax);
+    m_fullTextPending = false;
+    m_fullTextPage = DictContext {};
     if (IsOpen() && !text.empty()) {
         DictContext& context = GetOptions().context;
-        lists[1] = FullTextIds(context, text);
+        // The full-text list only as far as whether it holds anything: the entries the lookup
+        // found tell that at once in most cases, the rest waits for the page to be shown.
+        TakeSearchState(context, m_fullTextPage);
+        m_fullTextPending = FtxSearch(m_fullTextPage, OptGetFlags("OptFXfull", kAlphabetFind),
+                                text, {}, {}, context.results)
+            > 0;
         std::vector<std::uint32_t> similar;
         DocSearchKinds(context, text, kKindSimilar, similar, kSearchKindsIds);
         // The word's own entries are the results tab's, not a similar word.
@@ -128,7 +154,7 @@ void CPdkDoc::FillSidePages(const std::u16string& word)
     for (const SidePage& page : kSidePages) {
         std::vector<std::uint32_t>& ids = lists[std::size_t(page.position)];
         ResultsView& view = m_resultsView[std::size_t(page.position)];
-        if (ids.empty())
+        if (ids.empty() && !(page.position == kFullTextSideTab && m_fullTextPending))
             view = ResultsView {};
         else {
             view.kind = ResultsView::Ids;
@@ -137,6 +163,37 @@ void CPdkDoc::FillSidePages(const std::u16string& word)
         m_sidePageIds[std::size_t(page.position)] = std::move(ids);
         FillSidePageList(page.position);
     }
+    // A full-text page on view shows the new word's list at once.
+    if (m_fullTextPending) {
+        const auto [tabs, index] = PageOf(kSidePages[0].list);
+        if (tabs && index >= 0 && tabs->GetSelectedIndex() == index)
+            CompleteFullTextPage();
+    }
+}
+
+void CPdkDoc::CompleteFullTextPage()
+{
+    if (!m_fullTextPending)
+        return;
+    m_fullTextPending = false;
+    FtxCompleteHits(m_fullTextPage);
+    std::vector<std::uint32_t> ids = EntriesOfHits(m_fullTextPage.hits);
+    m_fullTextPage = DictContext {};
+    ResultsView& view = m_resultsView[std::size_t(kFullTextSideTab)];
+    if (ids.empty())
+        view = ResultsView {};
+    else if (view.kind == ResultsView::Ids)
+        view.ids = ids;
+    m_sidePageIds[std::size_t(kFullTextSideTab)] = std::move(ids);
+    FillSidePageList(kFullTextSideTab);
+}
+
+bool CPdkDoc::SidePageHasRows(INT position) const
+{
+    if (position < 0 || position >= kSideTabs)
+        return false;
+    return !m_sidePageIds[std::size_t(position)].empty()
+        || (position == kFullTextSideTab && m_fullTextPending);
 }
 
 void CPdkDoc::FillSidePageList(INT position)
@@ -164,40 +221,31 @@ void CPdkDoc::FillSidePageList(INT position)
 void CPdkDoc::OfferSidePageTabs()
 {
     for (const SidePage& page : kSidePages)
-        if (!m_sidePageIds[std::size_t(page.position)].empty())
+        if (SidePageHasRows(page.position))
             ShowResultTab(page.captionString, 0, page.position);
 }
 
-const std::vector<std::uint32_t>& CPdkDoc::GetSidePageIds(INT position) const
+const std::vector<std::uint32_t>& CPdkDoc::GetSidePageIds(INT position)
 {
     static const std::vector<std::uint32_t> none;
+    if (position == kFullTextSideTab)
+        CompleteFullTextPage();
     return position >= 0 && position < kSideTabs ? m_sidePageIds[std::size_t(position)] : none;
 }
 
 void CPdkDoc::ShowSidePage(INT position)
 {
+    if (position == kFullTextSideTab)
+        CompleteFullTextPage();
     const char16_t* name = nullptr;
     if (position == kResultsSideTab)
         name = kWordListName;
     for (const SidePage& page : kSidePages)
         if (page.position == position)
             name = page.list;
-    CKvAppSI* script = CKvAppSI::Get();
-    auto* component = name && script ? dynamic_cast<CKvContainer*>(script->FindComponent(name)) : nullptr;
-    // The page is the component's ancestor that a tabbed panel holds as one of its pages.
-    for (CKvContainer* child = component; child; child = child->GetParentComponent()) {
-        auto* tabs = dynamic_cast<CKvTabbedPanel*>(child->GetParentComponent());
-        CKvLayoutManager* layout = tabs ? tabs->GetLayout() : nullptr;
-        if (!layout)
-            continue;
-        for (INT index = 0; index < layout->GetComponentCount(); ++index) {
-            if (layout->GetComponent(index) == child) {
-                if (tabs->GetSelectedIndex() != index)
-                    tabs->SetSelectedIndex(index, true);
-                return;
-            }
-        }
-    }
+    const auto [tabs, index] = PageOf(name);
+    if (tabs && index >= 0 && tabs->GetSelectedIndex() != index)
+        tabs->SetSelectedIndex(index, true);
 }
 
 void CPdkDoc::ShowSidePageRow(CKvListExt* list, INT index)

@@ -3,6 +3,7 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/doc/DocOptions.h"
+#include "engine/doc/ResultTabs.h"
 #include "engine/doc/ResultTree.h"
 #include "engine/doc/UserGroups.h"
 #include "engine/files/EntryRecord.h"
@@ -12,9 +13,11 @@
 #include "engine/search/WordSearch.h"
 #include "engine/user/UserDictionary.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,20 +134,46 @@ bool HasUserGroups(DictionarySet& set)
     return false;
 }
 
+// The flat tree of the entry for its section tabs: each record carries in its low byte the index
+// of its group's tab among the entry's tabs (the tabs are listed as `DocTabsForOptions` lists the
+// kind letters, in the order they first appear), which is the kind a tab lists; the groups of the
+// tabs that list only the deeper levels are moved down to the first level they list, so an entry
+// whose only relations are, say, its neighbours in the index still fills the index tab.
 void RebuildTree(DocOptions& options, std::uint32_t id)
 {
     options.related = ResultList {};
     options.tabLetters.clear();
     if (!id)
         return;
-    const ResultEmit sink = DocListSink(options.related, 0);
+    ResultList& list = options.related;
+    const ResultEmit sink = DocListSink(list, 0);
+    std::vector<int> tabKinds;
+    std::uint16_t tabIndex = 0;
+    char group = 0;
+    int lift = 0;
     DocBuildResultTree(options.context, options.relationPattern, id,
         [&](char event, std::u16string_view text, std::uint32_t item, int level, int flag,
             std::intptr_t parent) {
-            const bool kind = event >= 'a' && event <= 'z';
-            if (kind && options.tabLetters.find(event) == std::u16string::npos)
-                options.tabLetters += static_cast<char16_t>(event);
-            return sink(event, text, item, level, flag, parent);
+            if (event >= 'a' && event <= 'z') {
+                if (options.tabLetters.find(event) == std::u16string::npos)
+                    options.tabLetters += static_cast<char16_t>(event);
+                const int kind = DocTabKindOfLetter(static_cast<char16_t>(event));
+                auto at = std::find(tabKinds.begin(), tabKinds.end(), kind);
+                if (at == tabKinds.end() && kind)
+                    at = tabKinds.insert(tabKinds.end(), kind);
+                tabIndex = static_cast<std::uint16_t>(at - tabKinds.begin());
+                // A nested contents group keeps the lift of the tree it belongs to.
+                if (event != group) {
+                    group = event;
+                    lift = kind && !(kind & kTabEveryLevel) ? std::max(0, kTabSectionLevel - level)
+                                                            : 0;
+                }
+            }
+            const std::size_t before = list.flags.size();
+            const std::intptr_t handle = sink(event, text, item, level + lift, flag, parent);
+            if (list.flags.size() > before)
+                list.flags.back() = static_cast<std::uint16_t>(list.flags.back() | tabIndex);
+            return handle;
         });
 }
 

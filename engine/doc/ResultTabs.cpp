@@ -22,6 +22,13 @@ constexpr std::array<Tab, 5> kTabs {{
 
 } // namespace
 
+int DocTabKindOfLetter(char16_t letter)
+{
+    const auto tab = std::find_if(kTabs.begin(), kTabs.end(),
+        [letter](const Tab& t) { return t.letters.find(letter) != std::u16string_view::npos; });
+    return tab == kTabs.end() ? 0 : tab->kind;
+}
+
 int DocTabsForOptions(
     std::u16string_view letters, std::span<std::uint16_t> titles, std::span<int> kinds)
 {

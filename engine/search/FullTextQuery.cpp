@@ -608,7 +608,7 @@ char* FtxAppendRestriction(
 }
 
 int FtxSearch(DictContext& context, unsigned options, std::u16string_view query,
-    std::u16string_view morphology, std::u16string_view style)
+    std::u16string_view morphology, std::u16string_view style, std::span<const std::uint32_t> found)
 {
     Restore<std::uint32_t> flags(context.searchFlags);
     context.searchFlags = options | kFtxSearchFlagsAdded;
@@ -641,8 +641,16 @@ int FtxSearch(DictContext& context, unsigned options, std::u16string_view query,
         const std::size_t length = strnlen(words.data(), words.size());
         std::memcpy(tokens.data(), words.data(), std::min(length, tokens.size() - 2));
     }
-    const int hits = FtxEvaluate(*set, (options & kFtxOptionBothDirections) != 0, context, tokens);
-    FtxSortHits(context);
+    const bool both = (options & kFtxOptionBothDirections) != 0;
+    // Deferred only for a plain query without restrictions, as a lookup defers its own.
+    int hits = found.empty() || hadOperators || !morphology.empty() || !style.empty()
+        ? -1
+        : FtxDeferEvaluation(*set, both, context, tokens, found);
+    if (hits < 0) {
+        context.pendingHits = nullptr;
+        hits = FtxEvaluate(*set, both, context, tokens);
+        FtxSortHits(context);
+    }
     return hits > 0 ? 1 : 0;
 }
 

@@ -91,9 +91,12 @@ char* FtxAppendRestriction(
     char* out, char* end, std::u16string_view text, const char* partName, bool preceded);
 
 // The full-text search of a query with a morphology and a style restriction: 1 when it found
-// hits, else 0 (also for a malformed query, whose error the context keeps).
+// hits, else 0 (also for a malformed query, whose error the context keeps). With `found` (the
+// entries a lookup of the query found) the hit list may be left pending as FtxDeferEvaluation
+// leaves it: whether there are hits is known at once, the list is worked out by FtxCompleteHits.
 int FtxSearch(DictContext& context, unsigned options, std::u16string_view query,
-    std::u16string_view morphology, std::u16string_view style);
+    std::u16string_view morphology, std::u16string_view style,
+    std::span<const std::uint32_t> found = {});
 
 // The hits of an entry's own posting list (the entries that mention its headword) as the
 // context's hit list: 2 when there are any, 1 otherwise or when full text is off.

@@ -209,11 +209,12 @@ TEST_F(ResultTabs, SideTabsBeyondTheWordsShowTheTypedWordsLists)
         SCOPED_TRACE(toolkittest::Narrow(c.tab));
         ASSERT_TRUE(list(c.list));
         ASSERT_GE(pageOf(c.list), 0);
+        ASSERT_TRUE(Tab(c.tab)->IsVisible(false)) << "offered";
+        // The full-text list is made when its tab is shown.
+        Click(Tab(c.tab));
         const std::vector<std::u16string> texts = rows(c.list);
         EXPECT_TRUE(Holds(texts, c.holds));
         EXPECT_EQ(texts.size(), m_document->GetSidePageIds(c.position).size());
-        ASSERT_TRUE(Tab(c.tab)->IsVisible(false)) << "offered";
-        Click(Tab(c.tab));
         EXPECT_EQ(PressedSideTabs(), std::vector<std::u16string> {c.tab});
         EXPECT_EQ(pages->GetSelectedIndex(), pageOf(c.list));
         EXPECT_TRUE(Holds(TopTexts(m_parts.findTree), c.holds));
@@ -312,6 +313,9 @@ TEST_F(ResultTabs, SectionTabsShowTheirSectionOnTheRelatedPage)
         tab->SetSelected(false, true);
     }
     const std::vector<std::u16string> section = TopTexts(m_parts.relsTree);
+    // The sample has no relations file: the index (the headwords around the word) is the section.
+    EXPECT_EQ(sections.front(), u"IndexTab");
+    ASSERT_FALSE(section.empty()) << "the section lists the entry's relations";
     m_parts.relsTree->RemoveAllItems(true);
     Click(tab);
     EXPECT_EQ(Runs()[kSelectTab], 1);

@@ -7,6 +7,8 @@
 #include "engine/doc/ResultTree.h"
 #include "tests/app/document/PdkDocFixture.h"
 #include "app/document/Histories.h"
+#include "engine/doc/SettingsRegistry.h"
+#include "platform/base/WinError.h"
 #include "engine/doc/SettingsTable.h"
 #include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/controls/CKvCheckBoxGroup.h"
@@ -198,6 +200,67 @@ TEST_F(DocumentOutline, TheHelpContentsFillTheTreeFlat)
 namespace pdkdoctest {
 namespace {
 
+// ---- The advanced searches ----
+
+class DocumentAdvancedSearch : public PdkDocTest {
+protected:
+    void SetUp() override { StartSample(); }
+};
+
+// Full text, wildcard and anagram, each with and without the part and style filters (which only
+// the full-text search reads): the results are the search's, the first is shown, and the find
+// mask's bit for the hit fields is what it was before, whatever the search cleared meanwhile.
+TEST_F(DocumentAdvancedSearch, EachModeWithAndWithoutFiltersKeepsTheFindMask)
+{
+    DocOptions& options = m_document->GetOptions();
+    const std::vector<std::uint32_t>& results = options.context.results;
+    struct Case {
+        INT mode;
+        const char16_t* word;
+        const char16_t* part;
+        const char16_t* style;
+        const char16_t* holds; // a headword among the results (none: whatever is found)
+    };
+    const Case cases[] = {
+        // The entries whose text holds the word: "home" links to "house".
+        {0, u"house", u"", u"", u"home"},
+        {0, u"house", u"noun", u"", nullptr},
+        {0, u"house", nullptr, u"theatre", nullptr},
+        {1, u"h*", u"", u"", u"house"},
+        {1, u"h*", u"noun", u"theatre", u"house"},
+        {2, u"esuoh", u"", u"", u"house"},
+        {2, u"esuoh", u"noun", u"theatre", u"house"},
+    };
+    for (const bool bit : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.mode) + (c.part && *c.part ? " part" : "")
+                + (c.style && *c.style ? " style" : "") + (bit ? " bit" : ""));
+            const std::uint32_t mask = bit ? options.findMask | 0x1000 : options.findMask & ~0x1000u;
+            OptSetFindMasks(options, mask, options.fullMask);
+            const INT found = m_document->AdvancedSearch(c.word, c.mode, c.part, c.style);
+            EXPECT_EQ(options.findMask, mask);
+            EXPECT_EQ(found, INT(results.size()));
+            std::vector<std::u16string> headwords;
+            for (const std::uint32_t id : results)
+                headwords.push_back(Headword(id));
+            if (c.mode == 1) {
+                for (const std::u16string& headword : headwords)
+                    EXPECT_EQ(headword.substr(0, 1), u"h") << toolkittest::Narrow(headword.c_str());
+            }
+            if (!c.holds)
+                continue;
+            EXPECT_NE(std::find(headwords.begin(), headwords.end(), c.holds), headwords.end());
+            ASSERT_FALSE(results.empty());
+            EXPECT_EQ(m_parts.dictEntry->GetEntryIndex(), results.front());
+        }
+    }
+    // The same pattern with and without filters finds the same entries outside full text.
+    m_document->AdvancedSearch(u"h*", 1, u"", u"");
+    const std::vector<std::uint32_t> plain = results;
+    m_document->AdvancedSearch(u"h*", 1, u"noun", u"theatre");
+    EXPECT_EQ(results, plain);
+}
+
 // ---- The index panel, the sets' histories, the user lists ----
 
 class DocumentIndexPanel : public PdkDocTest {
@@ -313,6 +376,29 @@ TEST_F(DocumentSets, EachSetKeepsItsOwnHistoryRow)
     EXPECT_STREQ(DocConfigGet("Hist", 1), "tree;stone");
     EXPECT_EQ(History(m_parts.dictCombo), (std::vector<std::u16string> {u"apple", u"house"}));
     EXPECT_TRUE(m_document->IsOpen());
+    // Saved, each set's history is its own registry value: "Hist1" for set 0, "Hist2" for set 1;
+    // loaded again they come back unchanged.
+    m_document->SaveOptions();
+    const auto stored = [&](const char16_t* name) {
+        HKEY key = nullptr;
+        std::u16string value(512, u'\0');
+        DWORD size = DWORD(value.size() * sizeof(char16_t));
+        const std::u16string path = m_document->GetRegistryKey();
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return std::u16string(u"<none>");
+        const bool read = RegQueryValueExW(key, name, nullptr, nullptr,
+                              reinterpret_cast<BYTE*>(value.data()), &size)
+            == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return read ? std::u16string(value.c_str()) : std::u16string(u"<none>");
+    };
+    EXPECT_EQ(stored(u"Hist1"), u"apple;house");
+    EXPECT_EQ(stored(u"Hist2"), u"tree;stone");
+    DocConfigSet("Hist", 0, "");
+    DocConfigSet("Hist", 1, "");
+    DocConfigLoadRegistry(HKEY_CURRENT_USER, m_document->GetRegistryKey().c_str(), true);
+    EXPECT_STREQ(DocConfigGet("Hist", 0), "apple;house");
+    EXPECT_STREQ(DocConfigGet("Hist", 1), "tree;stone");
     // A set that does not exist changes nothing.
     for (const INT bad : {-1, 2, 64})
         EXPECT_FALSE(m_document->SelectDictionarySet(bad)) << bad;

@@ -114,16 +114,16 @@ protected:
         SetPdkMainPartsBlock(&m_parts);
     }
 
-    // The settings table of the program folder, then the document with its options loaded (the
-    // set opened) as the application starts it.
-    void OpenDocument()
+    // The settings table of the program folder (the build tree's unless another is given), then
+    // the document with its options loaded (the set opened) as the application starts it.
+    void OpenDocument(const std::string& programFolder = ProgramFolder())
     {
-        const std::string exe = ProgramFolder() + "/Pandrik";
+        const std::string exe = programFolder + "/Pandrik";
         DocConfigCreate(31, {}, Wide(exe));
         m_document = std::make_unique<CPdkDoc>();
         m_document->LoadSettings();
         // The sounds lie beside the dictionaries.
-        DocConfigSet("DirWbx", 0, (ProgramFolder() + "/data/").c_str());
+        DocConfigSet("DirWbx", 0, (programFolder + "/data/").c_str());
         m_document->LoadOptions(1, 0, 0, 0);
     }
 

@@ -206,6 +206,58 @@ TEST_F(DocResultsTest, CurrentEntryHistoryAndTree)
     EXPECT_FALSE(DocUpdateResults(m_options, kUpdateResultTree, 3));
 }
 
+// The flat tree of the current entry, for its section tabs: each record carries the index of its
+// group's tab among the entry's tabs, and the groups of the tabs that list only the deeper levels
+// (compounds, the index, the contents) start at the first level those tabs list, however high
+// the pattern puts them.
+TEST_F(DocResultsTest, EachRecordNamesItsTabAndDeeperTabsStartAtTheirLevel)
+{
+    struct Group {
+        std::uint32_t title; // the title record's id
+        std::uint16_t tab;
+        int level; // of the title; the items lie one deeper
+        std::size_t items;
+    };
+    struct Case {
+        std::uint32_t mask;
+        std::u16string tabLetters;
+        std::vector<Group> groups;
+    };
+    const Case cases[] = {
+        // The index alone: moved from level 0 to 2.
+        {0x40, u"n", {{0, 0, 2, 18}}},
+        // Senses, then the index one level deeper (1), moved to 2.
+        {0x01 | 0x40, u"an", {{0, 0, 0, 2}, {0, 1, 2, 18}}},
+        // Senses, derived words (1), the index (2): already deep enough.
+        {0x01 | 0x08 | 0x40, u"afn", {{0, 0, 0, 2}, {0, 1, 1, 6}, {0, 2, 2, 18}}},
+        // Derived words alone stay at level 0: their tab lists every level.
+        {0x08, u"f", {{0, 0, 0, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        m_options.relationsMask = 0;
+        m_options.context.currentEntry = 3;
+        ASSERT_TRUE(OptSetRels(m_options, c.mask));
+        EXPECT_EQ(m_options.tabLetters, c.tabLetters);
+        const ResultList& list = m_options.related;
+        std::size_t at = 0;
+        for (const Group& group : c.groups) {
+            ASSERT_LT(at, list.flags.size());
+            EXPECT_TRUE(list.flags[at] & kListGroupTitle) << at;
+            EXPECT_EQ(list.flags[at] & 0xFF, group.tab) << at;
+            EXPECT_EQ((list.flags[at] >> kListLevelShift) & kListLevelMax, group.level) << at;
+            ++at;
+            for (std::size_t i = 0; i < group.items; ++i, ++at) {
+                ASSERT_LT(at, list.flags.size());
+                EXPECT_FALSE(list.flags[at] & kListGroupTitle) << at;
+                EXPECT_EQ(list.flags[at] & 0xFF, group.tab) << at;
+                EXPECT_EQ((list.flags[at] >> kListLevelShift) & kListLevelMax, group.level + 1) << at;
+            }
+        }
+        EXPECT_EQ(at, list.flags.size());
+    }
+}
+
 TEST_F(DocResultsTest, PositionQueries)
 {
     DictContext& context = m_options.context;
