@@ -431,6 +431,41 @@ TEST_F(UserDictionaryOnSample, ADamagedUserDictionaryOpensReadOnlyAndIsNeverWrit
     EXPECT_EQ(Rows(state->dictionary.list), (std::vector<std::u16string> {u"spa", u"tea"}));
 }
 
+// The user relations (themes) file left damaged: the theme panel is locked and names it, the
+// lookups, which keep their history in that file, go on, and the file is never written.
+TEST_F(UserDictionaryOnSample, ADamagedThemesFileLocksTheThemePanelAndIsNeverWritten)
+{
+    const std::string path = m_temp.File("user/ende-rel.uth");
+    std::filesystem::create_directories(m_temp.File("user"));
+    const std::string damaged = std::string("Kelvor user relations") + std::string(20, '\0') + "garbage";
+    userfixtures::WriteBytes(path, damaged);
+    StartOnSample();
+    CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
+    ASSERT_TRUE(document && document->IsOpen());
+    document->FindWord(u"house", 0, 0, 0);
+    shelltest::Boxes().clear();
+    Act(u"ShowUsrThm");
+    PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+    ASSERT_TRUE(state && state->themes.frame && state->themes.list && state->themes.edit);
+    ASSERT_EQ(shelltest::Boxes().size(), 1u);
+    EXPECT_NE(shelltest::Boxes().front().find(std::u16string(path.begin(), path.end())),
+        std::u16string::npos);
+    EXPECT_TRUE(state->themes.readOnly);
+    EXPECT_FALSE(state->themes.edit->IsEditable());
+    auto* add = pdkpanels::ByName<CKvContainer>(u"ThmNew");
+    EXPECT_TRUE(add && add->IsDisabled());
+    Act(u"NewUsrThm", {{u"typ", u"35"}});
+    EXPECT_TRUE(Rows(state->themes.list).empty());
+    // The user dictionary beside it is sound and stays open to changes.
+    Act(u"ShowUsrDict");
+    EXPECT_FALSE(state->dictionary.readOnly);
+    EXPECT_EQ(shelltest::Boxes().size(), 1u);
+    document->FindWord(u"tree", 0, 0, 0);
+    Stop();
+    EXPECT_EQ(userfixtures::ReadBytes(path), damaged);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
 // A save that fails (a folder that takes no new file, a full disk, the file replaced by a folder):
 // the user is told, the list and the dictionary keep every word, the old file stays as it was,
 // and the next save once the cause is gone writes everything.
