@@ -8,6 +8,7 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/doc/DocSearch.h"
 #include "engine/doc/OptionLetters.h"
+#include "engine/doc/SettingsTable.h"
 #include "engine/search/PatternSearch.h"
 #include "platform/win/Cursors.h"
 #include "platform/win/WinUser.h"
@@ -16,6 +17,7 @@
 #include "toolkit/lists/CKvComboBox.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,35 @@ public:
 
 } // namespace
 
+bool KeepOptionLettersInStep(const char* name, const char* alphabet, std::uint32_t mask)
+{
+    if (!name || !alphabet)
+        return false;
+    // The bits that have a letter: only those can be stored.
+    std::uint32_t lettered = 0;
+    const std::size_t letters = std::min<std::size_t>(std::strlen(alphabet), 16);
+    for (std::size_t bit = 0; bit < letters; ++bit)
+        if (alphabet[bit] != ' ')
+            lettered |= 1u << bit;
+    mask &= lettered;
+    const char* stored = DocConfigGet(name, 0);
+    if (!stored)
+        return false;
+    bool clean = true;
+    std::uint32_t said = 0;
+    for (const char* c = stored; *c && clean; ++c) {
+        const char* at = *c == ' ' ? nullptr : std::strchr(alphabet, *c);
+        const std::size_t bit = at ? std::size_t(at - alphabet) : letters;
+        clean = bit < letters && !(said & (1u << bit));
+        if (clean)
+            said |= 1u << bit;
+    }
+    if (clean && said == mask)
+        return false;
+    OptSetFlags(name, alphabet, mask);
+    return true;
+}
+
 std::vector<RowPlacement> LayOutPanel(std::span<const PanelRow> rows, std::uint32_t first,
     std::uint32_t second, INT start, std::span<const INT> heights)
 {
@@ -309,6 +340,8 @@ WCHAR* InitRelsOpt(Params* params, void* context)
     ApplyPanelLayout(kRelationsRows, words.first | kRelationsAlways, words.second, kPanelStart);
     CPdkDoc* document = Doc();
     BindCheckBoxes(kRelationsBoxes, document ? document->GetOptions().relationsMask : 0);
+    if (document)
+        KeepOptionLettersInStep("OptRels", kAlphabetRels, document->GetOptions().relationsMask);
     return nullptr;
 }
 
@@ -326,6 +359,8 @@ WCHAR* InitFtxiOpt(Params* params, void* context)
     ApplyPanelLayout(kFullTextRows, words.first, words.second, kPanelStart);
     CPdkDoc* document = Doc();
     BindCheckBoxes(kFullTextBoxes, document ? document->GetOptions().fullMask : 0);
+    if (document)
+        KeepOptionLettersInStep("OptFull", kAlphabetFull, document->GetOptions().fullMask);
     return nullptr;
 }
 
@@ -347,6 +382,8 @@ WCHAR* InitFindOpt(Params* params, void* context)
     ApplyPanelLayout(kFindRows, words.first, words.second, 0);
     CPdkDoc* document = Doc();
     BindCheckBoxes(kFindBoxes, document ? document->GetOptions().findMask : 0);
+    if (document)
+        KeepOptionLettersInStep("OptFind", kAlphabetFind, document->GetOptions().findMask);
     CopyComboHistory(MainCombo(), ByName<CKvComboBox>(u"FindCombo"));
     return nullptr;
 }
@@ -381,9 +418,20 @@ WCHAR* InitFindAdvOpt(Params* params, void* context)
         if (ByName<CKvContainer>(Text(params, page.param, context)))
             ApplyPanelLayout(page.rows, words.first, words.second, 0);
     }
-    BindCheckBoxes(kAdvancedFullTextBoxes, OptGetFlags("OptFXfull", kAlphabetFind));
-    BindCheckBoxes(kAdvancedWildcardBoxes, OptGetFlags("OptFXwild", kPatternOptionLetters));
-    BindCheckBoxes(kAdvancedAnagramBoxes, OptGetFlags("OptFXanag", kPatternOptionLetters));
+    const struct {
+        const char* name;
+        const char* alphabet;
+        std::span<const CheckBoxBit> boxes;
+    } settings[] = {
+        {"OptFXfull", kAlphabetFind, kAdvancedFullTextBoxes},
+        {"OptFXwild", kPatternOptionLetters, kAdvancedWildcardBoxes},
+        {"OptFXanag", kPatternOptionLetters, kAdvancedAnagramBoxes},
+    };
+    for (const auto& setting : settings) {
+        const std::uint32_t mask = OptGetFlags(setting.name, setting.alphabet);
+        BindCheckBoxes(setting.boxes, mask);
+        KeepOptionLettersInStep(setting.name, setting.alphabet, mask);
+    }
     return nullptr;
 }
 

@@ -58,6 +58,13 @@ struct RowPlacement {
 std::vector<RowPlacement> LayOutPanel(std::span<const PanelRow> rows, std::uint32_t first,
     std::uint32_t second, INT start, std::span<const INT> heights);
 
+// Makes the letters stored in setting `name` say exactly `mask` in `alphabet` (the bits that
+// have a letter) when they do not: the panels tick their boxes from a mask, and the skin's boxes
+// add or remove one letter each, so letters outside the alphabet, a letter stored twice or a
+// mask other than the one shown would leave the boxes out of step with what they change. A value
+// that already says the mask (in any order) is not rewritten. True when it was rewritten.
+bool KeepOptionLettersInStep(const char* name, const char* alphabet, std::uint32_t mask);
+
 // The tables of the panels.
 std::span<const PanelRow> RelationsPanelRows();
 std::span<const PanelRow> FullTextPanelRows();

@@ -6,6 +6,7 @@
 #include "app/models/CPdkListDataModel.h"
 #include "engine/doc/DocResults.h"
 #include "engine/doc/UserGroups.h"
+#include "engine/doc/UserItems.h"
 #include "engine/files/UserDictFormat.h"
 #include "engine/text/EngineText.h"
 #include "entryview/view/CKvEntryView.h"
@@ -81,6 +82,57 @@ std::array<std::u16string, 7> EditTexts()
     return texts;
 }
 
+// The skin's buttons that add, delete and save the items of a kind.
+constexpr const char16_t* kDictionaryButtons[] = {u"UDNew", u"UDDelete", u"UDSave"};
+constexpr const char16_t* kThemeButtons[] = {u"ThmNew", u"ThmDelete", u"ThmSave"};
+
+// Locks a panel whose user file is read-only (its edits take no typing, its buttons are off), or
+// unlocks it.
+void LockPanel(INT kind, PdkUserPanel& panel, bool locked)
+{
+    const bool dictionary = kind == kUserDictionaryKind;
+    if (panel.edit)
+        panel.edit->SetEditable(!locked);
+    if (dictionary) {
+        for (CKvBaseEdit* field : g_state->fields)
+            if (field)
+                field->SetEditable(!locked);
+    }
+    for (const char16_t* name : dictionary ? kDictionaryButtons : kThemeButtons)
+        pdkpanels::SetEnabled(ByName<CKvContainer>(name), !locked);
+}
+
+// Finds out whether a user file of the kind is damaged (kept read-only by the engine), locks the
+// panel accordingly and names each damaged file to the user once in a run.
+void CheckReadOnly(INT kind, PdkUserPanel& panel)
+{
+    CPdkDoc* document = Doc();
+    std::vector<std::string> damaged;
+    if (document && document->IsOpen())
+        damaged = UsrReadOnlyFiles(document->GetOptions().context, KindLetter(kind));
+    panel.readOnly = !damaged.empty();
+    LockPanel(kind, panel, panel.readOnly);
+    for (const std::string& name : damaged) {
+        std::vector<std::string>& told = g_state->toldReadOnly;
+        if (std::find(told.begin(), told.end(), name) != told.end())
+            continue;
+        told.push_back(name);
+        std::u16string wide(name.size() + 1, u'\0');
+        TextToWide(name.c_str(), wide.data(), wide.data() + wide.size(), 0);
+        wide.resize(std::char_traits<char16_t>::length(wide.c_str()));
+        const std::u16string text = kUserReadOnlyText + wide + kUserReadOnlyTextEnd;
+        MessageBoxW(panel.frame ? panel.frame->GetSafeHwnd() : nullptr, text.c_str(), u"Pandrik",
+            MB_OK | MB_ICONWARNING);
+    }
+}
+
+// Tells the user that the edited item was not stored.
+void TellNotStored(PdkUserPanel& panel)
+{
+    MessageBoxW(panel.frame ? panel.frame->GetSafeHwnd() : nullptr, kUserItemNotStoredText,
+        u"Pandrik", MB_OK | MB_ICONWARNING);
+}
+
 // Opens the panel of a kind: found and prepared once, emptied, filled, shown.
 void OpenPanel(INT kind)
 {
@@ -115,7 +167,8 @@ void OpenPanel(INT kind)
     }
     if (dictionary) {
         // What the edits showed of an item is kept before the list is filled again.
-        StoreUserItem(false);
+        if (!StoreUserItem(false))
+            TellNotStored(*panel);
         g_state->shownItem = 0;
         for (CKvBaseEdit* field : g_state->fields)
             EmptyEdit(field, false);
@@ -128,6 +181,7 @@ void OpenPanel(INT kind)
             ShowUserItem(panel->list->GetSelectedIndex());
     }
     panel->frame->SetVisible(true, true, true);
+    CheckReadOnly(kind, *panel);
     if (panel->list)
         static_cast<CKvContainer*>(panel->list)->SetFocus();
     if (panel->frame->IsDialog())
@@ -225,7 +279,8 @@ void ShowUserItem(INT row)
 bool StoreUserItem(bool force)
 {
     CPdkDoc* document = Doc();
-    if (!g_state || !g_state->shownItem || !document)
+    // A read-only dictionary takes nothing; the user was told when the panel opened.
+    if (!g_state || !g_state->shownItem || !document || g_state->dictionary.readOnly)
         return true;
     const std::array<std::u16string, 7> now = EditTexts();
     if (!force && now == g_state->shownEdits)
@@ -263,6 +318,12 @@ bool StoreUserItem(bool force)
     return stored;
 }
 
+void TellItemNotStored()
+{
+    if (g_state)
+        TellNotStored(g_state->dictionary);
+}
+
 PdkUserPanel* UserPanelOf(INT kind)
 {
     if (!g_state)
@@ -291,11 +352,11 @@ WCHAR* NewUsrThm(Params* params, void* context)
     const INT kind = Int(kUserDictionaryKind, params, u"typ", context);
     PdkUserPanel* panel = UserPanelOf(kind);
     CPdkDoc* document = Doc();
-    if (!panel || !document)
+    if (!panel || !document || panel->readOnly)
         return nullptr;
     if (panel->list) {
-        if (kind == kUserDictionaryKind)
-            StoreUserItem(false);
+        if (kind == kUserDictionaryKind && !StoreUserItem(false))
+            TellNotStored(*panel);
         if (document->AddUserListItem(panel->list, KindLetter(kind), u"")) {
             const INT row = panel->list->GetSelectedIndex();
             if (kind == kUserDictionaryKind)
@@ -314,28 +375,30 @@ WCHAR* DoneUsrThm(Params* params, void* context)
     Int(2, params, u"cod", context);
     PdkUserPanel* panel = UserPanelOf(kind);
     CPdkDoc* document = Doc();
-    if (!panel || !document || !panel->list || !panel->edit)
+    if (!panel || !document || !panel->list || !panel->edit || panel->readOnly)
         return nullptr;
     // The cell being edited is ended as by Enter.
     if (CKvListCellEditor* editor = panel->list->GetEditor())
         editor->Commit();
     const EntryId id = SelectedItem(panel->list);
     const std::u16string text = TextOf(panel->edit, kUserMainEditLimit);
+    bool stored = true;
     if (kind == kUserDictionaryKind && id && id == g_state->shownItem) {
         // The user dictionary's item with its fields.
-        StoreUserItem(true);
+        stored = StoreUserItem(true);
     } else if (id) {
         std::array<WCHAR, 256> headword {};
         panel->list->GetItemText(panel->list->GetSelectedIndex(), headword.data(), INT(headword.size()));
         // An item with neither headword nor text would be deleted by the engine; one that has
         // either is stored.
         if (headword[0] || !text.empty())
-            document->SetUserItemText(id, headword.data(), "", u"", text);
+            stored = document->SetUserItemText(id, headword.data(), "", u"", text);
     }
+    if (!stored)
+        TellNotStored(*panel);
     if (!document->SaveUserTheme(KindLetter(kind)))
-        MessageBoxW(panel->frame ? panel->frame->GetSafeHwnd() : nullptr,
-            u"The user data could not be saved; the items stay in the list.", u"Pandrik",
-            MB_OK | MB_ICONWARNING);
+        MessageBoxW(panel->frame ? panel->frame->GetSafeHwnd() : nullptr, kUserSaveFailedText,
+            u"Pandrik", MB_OK | MB_ICONWARNING);
     if (kind == kUserThemeKind)
         if (auto* exercises = ByName<CKvContainer>(u"Exer"))
             pdkpanels::SetEnabled(exercises,
@@ -348,7 +411,7 @@ WCHAR* DelUsrThm(Params* params, void* context)
     const INT kind = Int(kUserDictionaryKind, params, u"typ", context);
     PdkUserPanel* panel = UserPanelOf(kind);
     CPdkDoc* document = Doc();
-    if (!panel || !document || !panel->list || !panel->list->GetModel())
+    if (!panel || !document || !panel->list || !panel->list->GetModel() || panel->readOnly)
         return nullptr;
     const INT row = panel->list->GetSelectedIndex();
     if (row < 0 || !document->DeleteUserListItem(panel->list, row))
@@ -400,6 +463,7 @@ void PdkUserItemListener::ListSelectionChanged(CKvListExt* list, INT index, INT)
     PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
     if (!state || list != state->dictionary.list)
         return;
-    pdkactions::StoreUserItem(false);
+    if (!pdkactions::StoreUserItem(false))
+        pdkactions::TellItemNotStored();
     pdkactions::ShowUserItem(index);
 }

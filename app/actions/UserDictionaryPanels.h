@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CKvBaseEdit;
 class CKvCheckBox;
@@ -27,6 +28,9 @@ struct PdkUserPanel {
     CKvListExt* list = nullptr;
     CKvBaseEdit* edit = nullptr;
     bool prepared = false; // the limits, listeners and model were given once
+    // A user file of the kind exists but is damaged: the engine keeps it read-only, so the panel
+    // offers no add, edit or delete (set at each opening).
+    bool readOnly = false;
 };
 
 // The texts of a user dictionary item as the panel shows them: the letters of its fields, the
@@ -58,6 +62,8 @@ struct PdkUserPanelsState {
     // The edits' texts right after the item was shown: the six fields, then "UDEdit".
     std::array<std::u16string, 7> shownEdits;
     PdkUserItemListener itemListener;
+    // The damaged files the user was told about in this run (each is named once).
+    std::vector<std::string> toldReadOnly;
 };
 
 namespace pdkactions {
@@ -93,6 +99,21 @@ WCHAR* AddUsrThm(CKvMapStringToPtr* params, void* context);
 // The panel of a kind (nullptr for any other kind or without a record).
 PdkUserPanel* UserPanelOf(INT kind);
 
+// The message shown when the user data of a kind could not be saved.
+inline constexpr const char16_t* kUserSaveFailedText
+    = u"The user data could not be saved; the items stay in the list.";
+// The message naming a damaged user file that is kept read-only (the file's name follows the
+// first part, the second part ends it).
+inline constexpr const char16_t* kUserReadOnlyText
+    = u"The user file \"";
+inline constexpr const char16_t* kUserReadOnlyTextEnd
+    = u"\" is damaged and is kept read-only: its items are shown, but none can be added, "
+      u"changed or deleted, and the file is not written.";
+// The message shown when the edited item could not be stored (its texts are too long).
+inline constexpr const char16_t* kUserItemNotStoredText
+    = u"The item could not be stored: a text or the whole item is too long. The edits still "
+      u"show what you typed.";
+
 // An item's texts with the six edited fields replaced by `edits` (an empty edit drops its field);
 // the fields no edit shows keep their texts. The letters come out in the fields' own order.
 PdkUserItemTexts MergeUserFields(
@@ -104,5 +125,7 @@ void ShowUserItem(INT row);
 // else only when the edits differ from what was shown. True when nothing had to be written or
 // the engine took it.
 bool StoreUserItem(bool force);
+// Tells the user that the user dictionary item the edits showed could not be stored.
+void TellItemNotStored();
 
 } // namespace pdkactions

@@ -197,6 +197,17 @@ bool UsrSaveOrReload(DictContext& context, char kind, bool save)
     return saved;
 }
 
+std::vector<std::string> UsrReadOnlyFiles(DictContext& context, char kind)
+{
+    std::vector<std::string> names;
+    EachUserSlot(context, kind, [&](int, UserDictionary& user) {
+        if (user.readOnly)
+            names.push_back(user.fileName);
+        return true;
+    });
+    return names;
+}
+
 int DocListUserGroups(DictContext& context, int slot, ResultList& list)
 {
     DictionarySet* set = DictGetSet(context.setIndex);

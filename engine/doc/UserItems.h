@@ -49,6 +49,11 @@ bool UsrMarkDeleted(std::uint32_t id, DictContext& context);
 // not be saved (its file is left as it was and its changes are kept).
 bool UsrSaveOrReload(DictContext& context, char kind, bool save);
 
+// The file names (engine text) of the user dictionaries of kind `kind` in the current direction
+// that are read-only: their file exists but did not open or validate, so their changes are
+// refused and they are never saved over.
+std::vector<std::string> UsrReadOnlyFiles(DictContext& context, char kind);
+
 // The user's relation groups of '#' slot `slot` in the current direction as flat items (name and
 // id, level 0), "$Default" and "$History" left out. Returns the number of items added to `list`.
 int DocListUserGroups(DictContext& context, int slot, ResultList& list);

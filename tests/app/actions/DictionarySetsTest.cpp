@@ -1,6 +1,7 @@
 // The dictionary sets editor on the sample skin and the sample sets: scripted sequences of the
 // panel's actions and the "Dict" rows they leave.
 
+#include "engine/doc/DocOptions.h"
 #include "engine/doc/SettingsTable.h"
 #include "tests/app/actions/PanelsFixture.h"
 #include "toolkit/lists/CKvTree.h"
@@ -181,6 +182,35 @@ TEST_F(DictionarySets, ListMovesStopAtTheEndsAndDeletingTheLastSelectsTheNewLast
     m_document->GetOptions().activeSet = 1;
     Run(u"ApplyDictSet");
     EXPECT_EQ(m_document->GetOptions().activeSet, 0);
+}
+
+
+// "ActDict" left absurd in the settings (negative, huge, not a number, empty, past the sets):
+// the sets editor and the drop-down list select a real set, the one the document uses, and
+// neither rewrites the value.
+TEST_F(DictionarySets, AbsurdActiveSetValuesSelectARealSetAndAreNotRewritten)
+{
+    struct Case {
+        const char* stored;
+        INT active;
+    };
+    const Case cases[] = {{"-3", 0}, {"999999", 0}, {"ZZZ!", 0}, {"", 0}, {"2", 0},
+        {"99999999999999999999", 0}, {"1", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        DocConfigSet("ActDict", 0, c.stored);
+        OptLoadSettings(m_document->GetOptions());
+        EXPECT_EQ(m_document->GetOptions().activeSet, c.active);
+        Run(u"InitDictSet");
+        ASSERT_TRUE(m_dictionarySets.list);
+        EXPECT_EQ(Items(), 2);
+        EXPECT_EQ(m_dictionarySets.list->GetSelectedIndex(), c.active);
+        Run(u"ShowDictList", {{u"show", u"true"}});
+        ASSERT_TRUE(m_dictionaryList.setsList);
+        EXPECT_EQ(m_dictionaryList.setsList->GetSelectedIndex(), c.active);
+        Run(u"ShowDictList", {{u"show", u"false"}});
+        EXPECT_STREQ(DocConfigGet("ActDict", 0), c.stored);
+    }
 }
 
 } // namespace

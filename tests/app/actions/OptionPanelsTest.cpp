@@ -4,6 +4,9 @@
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/OptionLetters.h"
 #include "engine/doc/SettingsTable.h"
+#include "engine/search/PatternSearch.h"
+#include "platform/base/WinError.h"
+#include "platform/reg/Registry.h"
 #include "tests/app/actions/SearchPanelsFixture.h"
 #include "toolkit/controls/CKvBaseEdit.h"
 #include "toolkit/controls/CKvCheckBox.h"
@@ -74,7 +77,7 @@ protected:
     void SetUp() override
     {
         RegisterSearchPanelActions();
-        StartSample();
+        StartSampleWithApplicationRows();
         ASSERT_TRUE(m_builder->BuildFrame(u"SearchOpts"));
         ASSERT_TRUE(m_builder->BuildFrame(u"EntrFindAdv"));
         ASSERT_TRUE(m_builder->BuildFrame(u"EntrFind"));
@@ -139,6 +142,92 @@ TEST_F(OptionPanels, InitialisingShowsTheDocumentsMasksAndApplyingReadsTheSettin
     auto* sixth = Find<CKvContainer>(u"OptRels6");
     ASSERT_TRUE(sixth);
     EXPECT_TRUE(sixth->IsVisible(false));
+}
+
+// Values the user or another program left absurd in the registry (garbage, numbers, negative,
+// lower case, a letter twice, thousands of letters, empty, a value of another type): each panel
+// ticks only what the letters of its alphabet say, and the stored value is made to say exactly
+// what the panel shows, so the skin's boxes (which add or remove one letter each) change what
+// they show; a value that already says it is not rewritten.
+TEST_F(OptionPanels, AbsurdStoredOptionsShowSoundTicksAndAreWrittenBackValid)
+{
+    struct Case {
+        const char16_t* name;
+        std::u16string stored;
+        const char16_t* init; // the panel's initialising action
+        std::span<const CheckBoxBit> boxes;
+        const char* ticks;
+        const char* after; // the setting once the panel opened
+    };
+    const Case cases[] = {
+        {u"OptRels", u"ZZZ!", u"InitRelsOpt", RelationsCheckBoxes(), "00000000", ""},
+        {u"OptRels", u"-3", u"InitRelsOpt", RelationsCheckBoxes(), "00000000", ""},
+        {u"OptRels", u"SS**", u"InitRelsOpt", RelationsCheckBoxes(), "10000001", "S*"},
+        {u"OptRels", u"stu", u"InitRelsOpt", RelationsCheckBoxes(), "00000000", ""},
+        {u"OptRels", u"*TS", u"InitRelsOpt", RelationsCheckBoxes(), "11000001", "*TS"},
+        {u"OptFull", u"99999999999", u"InitFtxiOpt", FullTextCheckBoxes(), "000000000", ""},
+        {u"OptFull", std::u16string(10000, u'E') + u"T", u"InitFtxiOpt", FullTextCheckBoxes(),
+            "100000000", "E"},
+        {u"OptFull", u"  C S ", u"InitFtxiOpt", FullTextCheckBoxes(), "000011000", "CS"},
+        {u"OptFind", u"", u"InitFindOpt", FindCheckBoxes(), "0000", ""},
+        {u"OptFind", u"FFFFBx", u"InitFindOpt", FindCheckBoxes(), "0011", "BF"},
+        {u"OptFXfull", u"12abc", u"InitFindAdvOpt", AdvancedFullTextCheckBoxes(), "00", ""},
+        {u"OptFXwild", std::u16string(10000, u'C'), u"InitFindAdvOpt",
+            AdvancedWildcardCheckBoxes(), "100", "C"},
+        {u"OptFXanag", u"\t?\x7F", u"InitFindAdvOpt", AdvancedAnagramCheckBoxes(), "0000",
+            ""},
+        {u"OptFXanag", u"VUB", u"InitFindAdvOpt", AdvancedAnagramCheckBoxes(), "1001", "VUB"},
+    };
+    const std::u16string key = m_document->GetRegistryKey();
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                  nullptr, &opened, nullptr),
+        ERROR_SUCCESS);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toolkittest::Narrow(c.name) + " \"" + toolkittest::Narrow(c.stored.substr(0, 20).c_str()) + "\"");
+        RegSetValueExW(opened, c.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(c.stored.c_str()),
+            DWORD((c.stored.size() + 1) * sizeof(char16_t)));
+        // The settings read again as the program reads them at start, and the document's masks.
+        m_document->LoadSettings();
+        OptLoadSettings(m_document->GetOptions());
+        const std::string name = toolkittest::Narrow(c.name);
+        Run(c.init, {{u"panel", u"x"}, {u"EFAFtxPanel", u"EFAFtxPanel"},
+                        {u"EFAWildPanel", u"EFAWildPanel"}, {u"EFAAnagPanel", u"EFAAnagPanel"}});
+        EXPECT_EQ(Ticks(c.boxes), c.ticks);
+        const char* after = DocConfigGet(name.c_str(), 0);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(std::string(after), c.after);
+        // Each box now changes what it shows: ticked, then cleared, its letter comes and goes.
+        const char* alphabet = name == "OptRels" ? kAlphabetRels
+            : name == "OptFull"                  ? kAlphabetFull
+            : name == "OptFXwild" || name == "OptFXanag" ? kPatternOptionLetters
+                                                 : kAlphabetFind;
+        for (const CheckBoxBit& row : c.boxes) {
+            auto* box = Find<CKvCheckBox>(row.name);
+            ASSERT_TRUE(box);
+            const bool was = box->IsSelected();
+            box->SetSelected(!was, true);
+            EXPECT_EQ((OptGetFlags(name.c_str(), alphabet) & row.mask) != 0, !was)
+                << toolkittest::Narrow(row.name);
+            box->SetSelected(was, true);
+            EXPECT_EQ((OptGetFlags(name.c_str(), alphabet) & row.mask) != 0, was)
+                << toolkittest::Narrow(row.name);
+        }
+    }
+    // A value of another type is not read: the setting keeps what it held.
+    DocConfigSet("OptFind", 0, "P");
+    const DWORD number = 0xFFFFFFFF;
+    RegSetValueExW(opened, u"OptFind", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+        sizeof number);
+    RegCloseKey(opened);
+    m_document->LoadSettings();
+    OptLoadSettings(m_document->GetOptions());
+    Run(u"InitFindOpt", {{u"panel", u"x"}});
+    EXPECT_EQ(Ticks(FindCheckBoxes()), "1000");
+    EXPECT_STREQ(DocConfigGet("OptFind", 0), "P");
+    // What the applying actions take is what the boxes show.
+    Run(u"ApplyFindOpt");
+    EXPECT_EQ(m_document->GetOptions().findMask, 0x04u);
 }
 
 // The stored letters reach the boxes when the panel opens: "STUMCO*" ticks S to O and the tabs

@@ -1,7 +1,11 @@
 // The user dictionary and user theme panels on the sample skin and the sample set.
 
 #include "app/actions/PanelSupport.h"
+#include "engine/files/UserDictFormat.h"
+#include "engine/user/UserDictionary.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
+#include "platform/fs/FaultInjection.h"
+#include "tests/engine/user/UserDictFixtures.h"
 #include "tests/app/actions/PanelsFixture.h"
 #include "tests/app/shell/IntegrationFixture.h"
 #include "toolkit/cells/CKvListCellEditor.h"
@@ -9,6 +13,9 @@
 #include "toolkit/controls/CKvBaseEdit.h"
 #include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/models/CKvListDataModel.h"
+
+#include <filesystem>
+#include <functional>
 
 namespace pdkdoctest {
 namespace {
@@ -151,6 +158,46 @@ protected:
             std::filesystem::remove(m_temp.File("prog/") + folder);
         StartOnSample();
     }
+    // The program closed (its settings and user data written), its folders as before a start.
+    void Stop()
+    {
+        End();
+        for (const char* folder : {"data", "lang", "morf"})
+            std::filesystem::remove(m_temp.File("prog/") + folder);
+    }
+    std::string UserFile() { return m_temp.File("user/ende-usr.udx"); }
+    // The names in the user folder that end in "~" (a temporary file left behind).
+    std::vector<std::string> Leftovers()
+    {
+        std::vector<std::string> left;
+        for (const std::string& name : userfixtures::FilesIn(m_temp.File("user")))
+            if (!name.empty() && name.back() == '~')
+                left.push_back(name);
+        return left;
+    }
+    // The list's rows as texts.
+    static std::vector<std::u16string> Rows(CKvListExt* list)
+    {
+        std::vector<std::u16string> rows;
+        for (INT row = 0; list && row < list->GetModel()->GetCount(); ++row) {
+            WCHAR text[128] = {};
+            list->GetItemText(row, text, 127);
+            rows.emplace_back(text);
+        }
+        return rows;
+    }
+    // A new item named `word` with `text` as its translation, saved with the panel's button.
+    void AddWord(const std::u16string& word, const std::u16string& text)
+    {
+        PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+        ASSERT_TRUE(state && state->dictionary.list && state->dictionary.edit);
+        Act(u"NewUsrThm", {{u"typ", u"43"}});
+        CKvListCellEditor* cell = state->dictionary.list->GetEditor();
+        ASSERT_TRUE(cell && cell->GetEdit());
+        cell->GetEdit()->SetText(word.c_str(), false);
+        state->dictionary.edit->SetText(text.c_str(), true);
+        Act(u"DoneUsrThm", {{u"typ", u"43"}});
+    }
     // The entry the main entry window shows, as text.
     static std::u16string ShownEntry()
     {
@@ -220,6 +267,303 @@ TEST_F(UserDictionaryOnSample, AWordOfTheUsersOwnIsFoundAndKeptOverARestart)
     EXPECT_EQ(TextOf(state->fields[0]), u"noun");
     EXPECT_EQ(TextOf(state->fields[2]), u"zOrbIks");
     EXPECT_NE(TextOf(state->dictionary.edit).find(u"Zauberding"), std::u16string::npos);
+}
+
+
+// Deleting through the panel from a user dictionary of four items down to none: a middle item,
+// the last, the first and the only one; the row before the deleted one (or the first) is
+// selected and shown, the only one leaves the list and the edit empty, and the saved file holds
+// what the list shows.
+TEST_F(UserDictionaryOnSample, DeletingSelectsTheRowBeforeAndTheSavedFileFollows)
+{
+    const std::string path = UserFile();
+    std::filesystem::create_directories(m_temp.File("user"));
+    {
+        UserDictionary dictionary;
+        ASSERT_TRUE(UsrOpen(dictionary, path.c_str(), kUserTypeDictionary));
+        userfixtures::Add(dictionary, "apple", u"=Apfel");
+        userfixtures::Add(dictionary, "berry", u"=Beere");
+        userfixtures::Add(dictionary, "cherry", u"=Kirsche");
+        userfixtures::Add(dictionary, "date", u"=Dattel");
+        ASSERT_TRUE(UsrClose(dictionary));
+    }
+    StartOnSample();
+    Act(u"ShowUsrDict");
+    PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+    ASSERT_TRUE(state && state->dictionary.list && state->dictionary.edit);
+    CKvListExt* list = state->dictionary.list;
+    ASSERT_EQ(Rows(list), (std::vector<std::u16string> {u"apple", u"berry", u"cherry", u"date"}));
+    struct Step {
+        const char* what;
+        INT row; // selected, then deleted
+        std::vector<std::u16string> rows;
+        INT selected;
+        const char16_t* shown; // in the edit
+    };
+    const Step steps[] = {
+        {"a middle item", 1, {u"apple", u"cherry", u"date"}, 0, u"Apfel"},
+        {"the last item", 2, {u"apple", u"cherry"}, 1, u"Kirsche"},
+        {"the first item", 0, {u"cherry"}, 0, u"Kirsche"},
+        {"the only item", 0, {}, -1, u""},
+        {"nothing left", 0, {}, -1, u""},
+    };
+    shelltest::Boxes().clear();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (list->GetModel()->GetCount() > step.row)
+            list->SetSelectedIndex(step.row, true);
+        Act(u"DelUsrThm", {{u"typ", u"43"}});
+        EXPECT_EQ(Rows(list), step.rows);
+        EXPECT_EQ(list->GetSelectedIndex(), step.selected);
+        const std::u16string shown = TextOf(state->dictionary.edit);
+        if (*step.shown)
+            EXPECT_NE(shown.find(step.shown), std::u16string::npos) << toolkittest::Narrow(shown.c_str());
+        else
+            EXPECT_EQ(shown, u"");
+        if (step.rows.size() == 2u) {
+            // Saved half way: the file holds the two left.
+            Act(u"DoneUsrThm", {{u"typ", u"43"}});
+            UserDictionary saved;
+            ASSERT_TRUE(UsrOpen(saved, path.c_str(), kUserTypeDictionary));
+            EXPECT_EQ(userfixtures::Contents(saved),
+                (std::map<std::string, std::u16string> {{"apple", u"=Apfel\r\n"}, {"cherry", u"=Kirsche\r\n"}}));
+        }
+    }
+    EXPECT_TRUE(shelltest::Boxes().empty());
+    Restart();
+    Act(u"ShowUsrDict");
+    state = pdkactions::UserPanelsRecord();
+    ASSERT_TRUE(state && state->dictionary.list);
+    EXPECT_TRUE(Rows(state->dictionary.list).empty());
+}
+
+// A user dictionary left damaged (cut short, a header of garbage, a sound header whose counts or
+// index disagree with the file): the program starts, the panel shows what could be read, names
+// the file and says it is kept read-only, offers no add, edit or delete, and once the program has
+// ended the file's bytes are what they were.
+TEST_F(UserDictionaryOnSample, ADamagedUserDictionaryOpensReadOnlyAndIsNeverWritten)
+{
+    const std::string path = UserFile();
+    std::filesystem::create_directories(m_temp.File("user"));
+    {
+        UserDictionary dictionary;
+        ASSERT_TRUE(UsrOpen(dictionary, path.c_str(), kUserTypeDictionary));
+        userfixtures::Add(dictionary, "spa", u"=Kurort");
+        userfixtures::Add(dictionary, "tea", u"=Tee");
+        ASSERT_TRUE(UsrClose(dictionary));
+    }
+    const std::string good = userfixtures::ReadBytes(path);
+    ASSERT_GT(good.size(), kUserHeaderSize);
+    const auto withNumber = [&good](std::size_t at, std::uint32_t value) {
+        std::string bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    const Damage damages[] = {
+        {"cut short in its index", good.substr(0, good.size() - 3)},
+        {"cut short in its header", good.substr(0, 40)},
+        {"a header of garbage", std::string(kUserHeaderSize, '\xA5') + good.substr(kUserHeaderSize)},
+        {"a count larger than the index holds", withNumber(kUserCountField, 9)},
+        {"a count of four billion", withNumber(kUserCountField, 0xFFFFFFFF)},
+        {"an index past the end of the file", withNumber(kUserIndexOffsetField, 0x100000)},
+    };
+    const std::u16string widePath(path.begin(), path.end());
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        userfixtures::WriteBytes(path, damage.bytes);
+        StartOnSample();
+        CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
+        ASSERT_TRUE(document && document->IsOpen());
+        shelltest::Boxes().clear();
+        Act(u"ShowUsrDict");
+        PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+        ASSERT_TRUE(state && state->dictionary.frame && state->dictionary.list);
+        EXPECT_TRUE(state->dictionary.frame->IsVisible(false));
+        ASSERT_EQ(shelltest::Boxes().size(), 1u);
+        const std::u16string& told = shelltest::Boxes().front();
+        EXPECT_NE(told.find(widePath), std::u16string::npos) << toolkittest::Narrow(told.c_str());
+        EXPECT_NE(told.find(u"read-only"), std::u16string::npos);
+        EXPECT_TRUE(state->dictionary.readOnly);
+
+        // Nothing can be added, typed, deleted or saved.
+        CKvListExt* list = state->dictionary.list;
+        const std::vector<std::u16string> rows = Rows(list);
+        EXPECT_LE(rows.size(), 2u);
+        EXPECT_FALSE(state->dictionary.edit->IsEditable());
+        for (CKvBaseEdit* field : state->fields)
+            EXPECT_FALSE(field && field->IsEditable());
+        for (const char16_t* button : {u"UDNew", u"UDDelete", u"UDSave"}) {
+            auto* component = pdkpanels::ByName<CKvContainer>(button);
+            EXPECT_TRUE(component && component->IsDisabled()) << toolkittest::Narrow(button);
+        }
+        Act(u"NewUsrThm", {{u"typ", u"43"}});
+        EXPECT_EQ(Rows(list), rows);
+        Act(u"DelUsrThm", {{u"typ", u"43"}});
+        EXPECT_EQ(Rows(list), rows);
+        state->dictionary.edit->SetText(u"=changed", true);
+        Act(u"DoneUsrThm", {{u"typ", u"43"}});
+        // Opened again: told once, still locked. A lookup still works.
+        Act(u"ShowUsrDict");
+        EXPECT_EQ(shelltest::Boxes().size(), 1u);
+        EXPECT_FALSE(state->dictionary.edit->IsEditable());
+        document->FindWord(u"house", 0, 0, 0);
+        EXPECT_NE(ShownEntry().find(u"house"), std::u16string::npos);
+
+        Stop();
+        EXPECT_EQ(userfixtures::ReadBytes(path), damage.bytes) << "the user's file is untouched";
+        EXPECT_TRUE(Leftovers().empty());
+    }
+    // A sound file again: the panel takes changes as usual.
+    userfixtures::WriteBytes(path, good);
+    StartOnSample();
+    shelltest::Boxes().clear();
+    Act(u"ShowUsrDict");
+    PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+    ASSERT_TRUE(state && state->dictionary.list);
+    EXPECT_TRUE(shelltest::Boxes().empty());
+    EXPECT_FALSE(state->dictionary.readOnly);
+    EXPECT_TRUE(state->dictionary.edit->IsEditable());
+    EXPECT_EQ(Rows(state->dictionary.list), (std::vector<std::u16string> {u"spa", u"tea"}));
+}
+
+// The user relations (themes) file left damaged: the theme panel is locked and names it, the
+// lookups, which keep their history in that file, go on, and the file is never written.
+TEST_F(UserDictionaryOnSample, ADamagedThemesFileLocksTheThemePanelAndIsNeverWritten)
+{
+    const std::string path = m_temp.File("user/ende-rel.uth");
+    std::filesystem::create_directories(m_temp.File("user"));
+    const std::string damaged = std::string("Kelvor user relations") + std::string(20, '\0') + "garbage";
+    userfixtures::WriteBytes(path, damaged);
+    StartOnSample();
+    CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
+    ASSERT_TRUE(document && document->IsOpen());
+    document->FindWord(u"house", 0, 0, 0);
+    shelltest::Boxes().clear();
+    Act(u"ShowUsrThm");
+    PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+    ASSERT_TRUE(state && state->themes.frame && state->themes.list && state->themes.edit);
+    ASSERT_EQ(shelltest::Boxes().size(), 1u);
+    EXPECT_NE(shelltest::Boxes().front().find(std::u16string(path.begin(), path.end())),
+        std::u16string::npos);
+    EXPECT_TRUE(state->themes.readOnly);
+    EXPECT_FALSE(state->themes.edit->IsEditable());
+    auto* add = pdkpanels::ByName<CKvContainer>(u"ThmNew");
+    EXPECT_TRUE(add && add->IsDisabled());
+    Act(u"NewUsrThm", {{u"typ", u"35"}});
+    EXPECT_TRUE(Rows(state->themes.list).empty());
+    // The user dictionary beside it is sound and stays open to changes.
+    Act(u"ShowUsrDict");
+    EXPECT_FALSE(state->dictionary.readOnly);
+    EXPECT_EQ(shelltest::Boxes().size(), 1u);
+    document->FindWord(u"tree", 0, 0, 0);
+    Stop();
+    EXPECT_EQ(userfixtures::ReadBytes(path), damaged);
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// A save that fails (a folder that takes no new file, a full disk, the file replaced by a folder):
+// the user is told, the list and the dictionary keep every word, the old file stays as it was,
+// and the next save once the cause is gone writes everything.
+TEST_F(UserDictionaryOnSample, AFailedSaveTellsTheUserAndKeepsTheWordsAndTheOldFile)
+{
+    StartOnSample();
+    CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
+    ASSERT_TRUE(document && document->IsOpen());
+    Act(u"ShowUsrDict");
+    PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+    ASSERT_TRUE(state && state->dictionary.list);
+    shelltest::Boxes().clear();
+    AddWord(u"alpha", u"=Eins");
+    ASSERT_TRUE(shelltest::Boxes().empty());
+    const std::string path = UserFile();
+    std::string saved = userfixtures::ReadBytes(path);
+    ASSERT_FALSE(saved.empty());
+
+    struct Case {
+        const char* what;
+        std::function<void()> cause;
+        std::function<void()> mend;
+    };
+    // The tests run with rights that ignore a folder's permissions, so the folder's refusal and
+    // the full disk are the file system's own errors, injected.
+    const Case cases[] = {
+        {"a read-only folder",
+            [] {
+                FsFaultAdd({FsOperation::Open, u"*ende-usr.ud~", ERROR_ACCESS_DENIED, kFaultAlways,
+                    std::nullopt});
+            },
+            [] { FsFaultClear(); }},
+        {"a full disk",
+            [] {
+                FsFaultAdd({FsOperation::Write, u"*ende-usr.ud~", ERROR_DISK_FULL, kFaultAlways,
+                    DWORD {7}});
+            },
+            [] { FsFaultClear(); }},
+        {"the file replaced by a folder",
+            [&path] {
+                std::filesystem::remove(path);
+                std::filesystem::create_directories(path + "/inside");
+            },
+            [&path, &saved] {
+                std::filesystem::remove_all(path);
+                userfixtures::WriteBytes(path, saved);
+            }},
+    };
+    std::vector<std::u16string> words {u"alpha"};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string word = u"word" + std::u16string(1, char16_t(u'a' + n++));
+        saved = userfixtures::ReadBytes(path); // as the last save left it
+        c.cause();
+        const bool folder = std::filesystem::is_directory(path);
+        AddWord(word, u"=Wort");
+        words.push_back(word);
+        EXPECT_EQ(shelltest::Boxes(), std::vector<std::u16string> {pdkactions::kUserSaveFailedText});
+        shelltest::Boxes().clear();
+        EXPECT_EQ(Rows(state->dictionary.list), words) << "the list keeps every word";
+        document->FindWord(word.c_str(), 0, 0, 0);
+        EXPECT_NE(ShownEntry().find(u"Wort"), std::u16string::npos) << "the dictionary has it";
+        if (folder)
+            EXPECT_TRUE(std::filesystem::exists(path + "/inside"));
+        else
+            EXPECT_EQ(userfixtures::ReadBytes(path), saved) << "the old file, byte for byte";
+        EXPECT_TRUE(Leftovers().empty());
+        c.mend();
+        Act(u"ShowUsrDict");
+    }
+    // The cause gone, the next save writes every word, and a restart finds them.
+    Act(u"DoneUsrThm", {{u"typ", u"43"}});
+    EXPECT_TRUE(shelltest::Boxes().empty());
+    Restart();
+    Act(u"ShowUsrDict");
+    state = pdkactions::UserPanelsRecord();
+    ASSERT_TRUE(state && state->dictionary.list);
+    EXPECT_EQ(Rows(state->dictionary.list), words);
+}
+
+// A text longer than an item holds is refused by the dictionary: the user is told, and the item
+// keeps what it held.
+TEST_F(UserDictionaryOnSample, AnItemTooLongToStoreIsToldAndKeepsItsText)
+{
+    StartOnSample();
+    Act(u"ShowUsrDict");
+    PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+    ASSERT_TRUE(state && state->dictionary.list && state->dictionary.edit);
+    shelltest::Boxes().clear();
+    AddWord(u"alpha", u"=Eins");
+    ASSERT_TRUE(shelltest::Boxes().empty());
+    state->dictionary.edit->SetText((u"=" + std::u16string(600, u'x')).c_str(), true);
+    Act(u"DoneUsrThm", {{u"typ", u"43"}});
+    EXPECT_EQ(shelltest::Boxes(), std::vector<std::u16string> {pdkactions::kUserItemNotStoredText});
+    std::u16string lines;
+    ASSERT_TRUE(CPdkDoc::GetCurrentPdkDoc()->GetUserItemTexts(state->shownItem, nullptr, nullptr, &lines));
+    EXPECT_NE(lines.find(u"Eins"), std::u16string::npos);
 }
 
 } // namespace

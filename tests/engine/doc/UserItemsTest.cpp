@@ -288,4 +288,20 @@ TEST_F(UserItemsTest, AUserDictionaryThatCannotBeSavedIsReported)
     EXPECT_EQ(Group(kHistoryGroup), u"bank\r\n");
 }
 
+// A damaged user file is named as read-only, and only its own kind's.
+TEST_F(UserItemsTest, ReadOnlyUserDictionariesAreNamed)
+{
+    EXPECT_TRUE(UsrReadOnlyFiles(m_options.context, kSlotUserRelations).empty());
+    const std::string file = m_dir.File("ende-rel.uth");
+    ASSERT_TRUE(DocCloseDictionaries(m_options));
+    userfixtures::WriteBytes(file, "not a user dictionary at all");
+    Open();
+    EXPECT_EQ(UsrReadOnlyFiles(m_options.context, kSlotUserRelations),
+        std::vector<std::string> {file});
+    EXPECT_TRUE(UsrReadOnlyFiles(m_options.context, kSlotUser).empty());
+    EXPECT_TRUE(DocCloseDictionaries(m_options)) << "nothing to save";
+    EXPECT_EQ(userfixtures::ReadBytes(file), "not a user dictionary at all");
+    Open();
+}
+
 } // namespace
