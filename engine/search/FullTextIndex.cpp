@@ -142,6 +142,51 @@ std::size_t RunEnd(const std::uint8_t* piece, std::size_t from, std::size_t pair
     return from;
 }
 
+// Where a posting list's own run ends (its first pair past the first whose word A is 0 or marks
+// the other direction), for the lists read lately: finding it is most of a filtered read of a
+// long list, and the lists of common words are read by query after query. Keyed by the set's
+// opening, so a list of a set closed since is never taken for another's.
+struct RunEndKey {
+    std::uint64_t opening = 0;
+    const void* container = nullptr;
+    std::uint32_t number = 0;
+    bool operator==(const RunEndKey&) const = default;
+};
+
+class RunEnds {
+public:
+    // The pair index of the list's first run end, or npos when not known.
+    std::size_t Find(const RunEndKey& key) const
+    {
+        const Slot& slot = m_slots[Index(key)];
+        return slot.key == key ? slot.end : kUnknown;
+    }
+    void Keep(const RunEndKey& key, std::size_t end)
+    {
+        m_slots[Index(key)] = Slot {key, end};
+    }
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+
+private:
+    static constexpr std::size_t kSlots = 1024;
+    struct Slot {
+        RunEndKey key;
+        std::size_t end = kUnknown;
+    };
+    static std::size_t Index(const RunEndKey& key)
+    {
+        return (key.number * 2654435761u ^ reinterpret_cast<std::uintptr_t>(key.container) >> 4)
+            % kSlots;
+    }
+    std::array<Slot, kSlots> m_slots {};
+};
+
+RunEnds& KnownRunEnds()
+{
+    static RunEnds ends;
+    return ends;
+}
+
 // The entry ids of one dictionary: base | 1 .. base | count - 1.
 struct Range {
     std::uint32_t base = 0;
@@ -302,7 +347,9 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         // each wanted entry's pairs are found by doubling steps and halving, not pair by pair.
         // The other pairs (the list's start, a run's first pair, its end) go through the
         // decoder one at a time.
-        const auto decodeWanted = [&](std::size_t pairs) {
+        const RunEndKey runKey {set.opening, slot->fullText.get(), parts.number};
+        std::size_t known = entries ? KnownRunEnds().Find(runKey) : RunEnds::kUnknown;
+        const auto decodeWanted = [&](std::size_t pairs, std::size_t from) {
             std::size_t i = 0;
             while (i < pairs) {
                 if (!counts || static_cast<std::int32_t>(pairA(i)) <= 0) {
@@ -314,7 +361,18 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                     ++i;
                     continue;
                 }
-                const std::size_t end = RunEnd(piece.data(), i + 1, pairs);
+                // Before the first run end every pair is of the own run: a known end spares
+                // testing them.
+                const std::size_t at = from / 8; // the piece's first pair in the list
+                std::size_t end = RunEnds::kUnknown;
+                if (!other && known != RunEnds::kUnknown && known >= at + i + 1)
+                    end = std::min(known - at, pairs);
+                else
+                    end = RunEnd(piece.data(), i + 1, pairs);
+                if (!other && known == RunEnds::kUnknown && end < pairs) {
+                    known = at + end;
+                    KnownRunEnds().Keep(runKey, known);
+                }
                 const Range& range = other ? theirs : own;
                 while (i < end) {
                     const std::uint32_t number = pairA(i) & kFtxEntryMask;
@@ -364,7 +422,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             // A list of an odd number of words ends with a pair whose second word is 0.
             const bool last = from + read >= length;
             const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
-            const bool ended = entries ? decodeWanted(pairs)
+            const bool ended = entries ? decodeWanted(pairs, from)
                                        : DecodePairs(
                                            [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); },
                                            2 * pairs, slot->fullText->postingWidths, target, wanted,

@@ -12,10 +12,12 @@
 #include "engine/text/EngineText.h"
 #include "engine/text/TextSelection.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -43,12 +45,41 @@ inline constexpr int kVariantWithoutFullText = 3;
 // same words up in the same containers (a one-word query: every slot, every variant, twice);
 // while a query runs, a container's answer for a word is kept and given again. Containers are
 // read-only while open, so a kept answer stays true for the query's life.
-struct FoundWord {
+// The key of a kept container answer.
+struct FoundKey {
     const LdContainer* container = nullptr;
     std::uint32_t options = 0;
     std::string word;
+    bool operator==(const FoundKey&) const = default;
+};
+
+struct FoundKeyHash {
+    std::size_t operator()(const FoundKey& key) const
+    {
+        return std::hash<std::string> {}(key.word)
+            ^ (std::hash<const void*> {}(key.container) * 31 + key.options);
+    }
+};
+
+struct FoundItems {
     int count = 0;
     std::array<std::uint32_t, kLdMaxItemsFound> items {};
+};
+
+// A whole slots search that started from an empty id list: the full-text evaluation asks for
+// each word's posting-list ids several times a query (the bound of the deferred list, then each
+// direction's evaluation). Its answer depends on the set, the word, the search and the context's
+// flags and slot mask, nothing else while the query runs.
+struct FoundIds {
+    const DictionarySet* set = nullptr;
+    int mode = 0;
+    int direction = 0;
+    int startSlot = 0;
+    std::uint32_t searchFlags = 0;
+    std::uint32_t slotMask = 0;
+    std::size_t limit = 0;
+    std::string word;
+    std::vector<std::uint32_t> ids;
 };
 
 // A word's variants (its citation forms through the morphology), which the word search and the
@@ -83,19 +114,38 @@ public:
         QueryLookups* current = s_current;
         if (!current)
             return LdFindEntry(word, container, options, items, nullptr);
-        for (const FoundWord& found : current->m_found) {
-            if (found.container == &container && found.options == options && found.word == word) {
-                items = found.items;
-                return found.count;
-            }
-        }
-        FoundWord& found = current->m_found.emplace_back();
-        found.container = &container;
-        found.options = options;
-        found.word = word;
-        found.count = LdFindEntry(word, container, options, found.items, nullptr);
-        items = found.items;
+        const auto [at, added] = current->m_found.try_emplace(FoundKey {&container, options, word});
+        FoundItems& found = at->second;
+        if (added)
+            found.count = LdFindEntry(word, container, options, found.items, nullptr);
+        std::copy_n(found.items.begin(), found.count, items.begin());
         return found.count;
+    }
+
+    // The kept answer of a slots search from an empty list, null when there is none (or no
+    // query runs); `Keep` keeps one.
+    static const FoundIds* Ids(const FoundIds& key)
+    {
+        QueryLookups* current = s_current;
+        if (!current)
+            return nullptr;
+        for (const FoundIds& found : current->m_ids) {
+            if (found.set == key.set && found.mode == key.mode && found.direction == key.direction
+                && found.startSlot == key.startSlot && found.searchFlags == key.searchFlags
+                && found.slotMask == key.slotMask && found.limit == key.limit
+                && found.word == key.word)
+                return &found;
+        }
+        return nullptr;
+    }
+    static void Keep(FoundIds&& found)
+    {
+        if (s_current)
+            s_current->m_ids.push_back(std::move(found));
+    }
+    static bool Running()
+    {
+        return s_current != nullptr;
     }
 
     // The variants of a word (a phrase's when it holds a blank), from the running query's kept
@@ -134,7 +184,8 @@ private:
     // sanitizer builds misreads).
     [[gnu::tls_model("initial-exec")]] static thread_local QueryLookups* s_current;
     QueryLookups* m_outer;
-    std::vector<FoundWord> m_found;
+    std::unordered_map<FoundKey, FoundItems, FoundKeyHash> m_found;
+    std::vector<FoundIds> m_ids;
     std::vector<FoundVariants> m_variants;
 };
 
@@ -293,13 +344,11 @@ int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int dire
     return found;
 }
 
-int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, const char* word,
-    std::vector<std::uint32_t>& out, std::size_t limit)
+namespace {
+
+int FindInSlots(DictContext& context, DictionarySet* set, int mode, int direction, int startSlot,
+    const char* word, std::vector<std::uint32_t>& out, std::size_t limit)
 {
-    DictionarySet* set = SetOf(context);
-    if (!set || !word || !*word || std::strlen(word) > kSearchWordMax || direction < 0
-        || direction > 1 || startSlot < 0 || startSlot >= kDictSlotsPerDirection)
-        return 0;
     WordVariants variants;
     if (context.searchFlags & kSearchMorphology)
         QueryLookups::Variants(variants, *set, direction, word);
@@ -335,6 +384,29 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
         break;
     }
     return static_cast<int>(out.size() - before);
+}
+
+} // namespace
+
+int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, const char* word,
+    std::vector<std::uint32_t>& out, std::size_t limit)
+{
+    DictionarySet* set = SetOf(context);
+    if (!set || !word || !*word || std::strlen(word) > kSearchWordMax || direction < 0
+        || direction > 1 || startSlot < 0 || startSlot >= kDictSlotsPerDirection)
+        return 0;
+    if (!out.empty() || !QueryLookups::Running())
+        return FindInSlots(context, set, mode, direction, startSlot, word, out, limit);
+    FoundIds key {set, mode, direction, startSlot, context.searchFlags, context.slotMask, limit,
+        word, {}};
+    if (const FoundIds* found = QueryLookups::Ids(key)) {
+        out = found->ids;
+        return static_cast<int>(out.size());
+    }
+    const int count = FindInSlots(context, set, mode, direction, startSlot, word, out, limit);
+    key.ids = out;
+    QueryLookups::Keep(std::move(key));
+    return count;
 }
 
 int DictSearchWord(

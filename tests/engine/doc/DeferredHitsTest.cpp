@@ -188,6 +188,9 @@ TEST_F(DeferredHits, TheFreeDictLookupsGiveWhatTheyGaveAtOnce)
         {u"Heureka!", 1},
         {u"house", 1},
         {u"xyzzy", 0},
+        {u"house house", 0}, // a word twice: the kept lookups of the first answer the second
+        {u"set the set", 0},
+        {u"Haus im Haus", 1},
         {u"", 0},
     });
     EXPECT_GE(m_withHits, 12);
@@ -205,6 +208,7 @@ TEST_F(DeferredHits, TheSampleLookupsGiveWhatTheyGaveAtOnce)
         {u"Haus", 0},
         {u"Haus", 1},
         {u"in the house", 0},
+        {u"houses and house", 0}, // a form and its citation form in one query
         {u"xyzzy", 1},
     });
     EXPECT_GE(m_withHits, 4);
