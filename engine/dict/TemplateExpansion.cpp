@@ -435,8 +435,12 @@ char16_t* EntrParseTemplateText(
     while (cursor && *cursor) {
         const char c = *cursor;
         if (kTemplatePlain[static_cast<unsigned char>(c)]) {
-            writer.Put(static_cast<unsigned char>(c));
-            ++cursor;
+            // A run of literal text is written as it stands.
+            const char* run = cursor + 1;
+            while (kTemplatePlain[static_cast<unsigned char>(*run)])
+                ++run;
+            writer.PutAscii(cursor, static_cast<std::size_t>(run - cursor));
+            cursor = run;
             continue;
         }
         if (c == '%') {

@@ -3,6 +3,7 @@
 #include "engine/text/EngineText.h"
 #include "engine/text/TextEscape.h"
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -116,6 +117,11 @@ public:
         return m_in + (ByteForm ? m_count : TextCode6Bytes(m_count));
     }
 
+    // 6-bit form: the next four codes are one whole group of three bytes, all present.
+    bool AtWholeGroup() const { return (m_count & 3) == 0 && m_count + 4 <= m_limit; }
+    const std::uint8_t* Group() const { return m_in + 3 * (m_count / 4); }
+    void SkipGroup() { m_count += 4; }
+
 private:
     const std::uint8_t* m_in;
     std::size_t m_limit = 0;
@@ -220,6 +226,38 @@ std::uint8_t* TextPack(const char* in, std::uint8_t* out, const std::uint8_t* en
 
 namespace {
 
+// The byte a code of the plain class stands for when it is written as it stands (a small or
+// capital letter or a digit, or a separator), 0 for every other code.
+constexpr std::array<char, 64> kPlainCodeBytes = [] {
+    std::array<char, 64> bytes {};
+    for (int code = 1; code <= 31; ++code)
+        bytes[static_cast<std::size_t>(code)] = kTextLetters[code - 1];
+    for (int code = kSeparatorFirst; code <= kSeparatorLast; ++code)
+        bytes[static_cast<std::size_t>(code)] = kTextSeparators[code - kSeparatorFirst];
+    return bytes;
+}();
+
+// Writes whole groups of four plain codes (letters and separators) of a 6-bit stream while they
+// come and fit; the general reader takes over at the first group holding anything else.
+inline void UnpackPlainGroups(CodeReader<false>& reader, char*& out, const char* limit)
+{
+    while (reader.AtWholeGroup() && limit - out >= 4) {
+        const std::uint8_t* group = reader.Group();
+        const char a = kPlainCodeBytes[group[0] >> 2];
+        const char b = kPlainCodeBytes[((group[0] & 3) << 4) | (group[1] >> 4)];
+        const char c = kPlainCodeBytes[((group[1] & 15) << 2) | (group[2] >> 6)];
+        const char d = kPlainCodeBytes[group[2] & 63];
+        if (!a || !b || !c || !d)
+            return;
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        out[3] = d;
+        out += 4;
+        reader.SkipGroup();
+    }
+}
+
 template <bool ByteForm>
 const std::uint8_t* Unpack(
     char* out, const char* end, const std::uint8_t*& in, const std::uint8_t* inEnd, unsigned flags)
@@ -232,6 +270,10 @@ const std::uint8_t* Unpack(
     // A plain letter is its own byte in every encoding mode, unless plain letters are suppressed.
     const bool plainLetters = !TextLettersSuppressed(kClassPlain);
     for (;;) {
+        if constexpr (!ByteForm) {
+            if (writing && current == kClassPlain && plainLetters)
+                UnpackPlainGroups(reader, out, limit);
+        }
         const int code = reader.Next();
         if (code <= kCodeEnd)
             break;
@@ -299,7 +341,15 @@ std::size_t TextIndexKey(
     int running = initialClass == 0 ? kClassPlain : initialClass;
     bool capital = false;
     for (const char* p = in ? in : ""; *p;) {
-        const TextChar ch = TextReadChar(p, kUnlimited);
+        // Only a backslash can start more than one byte's character.
+        TextChar ch;
+        if (*p != '\\') {
+            ch.kind = TextCharKind::Byte;
+            ch.length = 1;
+            ch.byte = static_cast<unsigned char>(*p);
+        } else {
+            ch = TextReadChar(p, kUnlimited);
+        }
         p += ch.length;
         CharCodes codes;
         int cls = 0;
