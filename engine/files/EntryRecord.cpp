@@ -74,6 +74,8 @@ public:
         }
         if (onlyFirstPart)
             return true;
+        // Each group takes at least its flags byte: a damaged count reserves no more than the bytes.
+        m_record.groups.reserve(std::min(static_cast<std::size_t>(groupCount), Remaining()));
         for (int g = 0; g < groupCount; ++g) {
             std::uint8_t flags = 0;
             if (!ReadU8(flags))

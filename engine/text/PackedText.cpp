@@ -109,7 +109,14 @@ public:
         if (m_count >= m_limit)
             return -1;
         const std::size_t n = m_count++;
-        return ByteForm ? m_in[n] : Code6At(m_in, n);
+        if constexpr (ByteForm) {
+            return m_in[n];
+        } else {
+            // A group's four codes are taken apart when its first one is read.
+            if ((n & 3) == 0)
+                Split(m_in + 3 * (n / 4), m_limit - n);
+            return m_group[n & 3];
+        }
     }
 
     const std::uint8_t* Behind() const
@@ -117,15 +124,24 @@ public:
         return m_in + (ByteForm ? m_count : TextCode6Bytes(m_count));
     }
 
-    // 6-bit form: the next four codes are one whole group of three bytes, all present.
-    bool AtWholeGroup() const { return (m_count & 3) == 0 && m_count + 4 <= m_limit; }
-    const std::uint8_t* Group() const { return m_in + 3 * (m_count / 4); }
-    void SkipGroup() { m_count += 4; }
-
 private:
+    // The codes of the group at `group`, of which `codes` (or more) are inside the input: the
+    // bytes behind the input are never read (the codes they would finish are never asked for).
+    void Split(const std::uint8_t* group, std::size_t codes)
+    {
+        const unsigned b0 = group[0];
+        const unsigned b1 = codes > 1 ? group[1] : 0;
+        const unsigned b2 = codes > 2 ? group[2] : 0;
+        m_group[0] = static_cast<std::uint8_t>(b0 >> 2);
+        m_group[1] = static_cast<std::uint8_t>(((b0 & 3) << 4) | (b1 >> 4));
+        m_group[2] = static_cast<std::uint8_t>(((b1 & 15) << 2) | (b2 >> 6));
+        m_group[3] = static_cast<std::uint8_t>(b2 & 63);
+    }
+
     const std::uint8_t* m_in;
     std::size_t m_limit = 0;
     std::size_t m_count = 0;
+    std::uint8_t m_group[4] = {};
 };
 
 } // namespace
@@ -227,36 +243,16 @@ std::uint8_t* TextPack(const char* in, std::uint8_t* out, const std::uint8_t* en
 namespace {
 
 // The byte a code of the plain class stands for when it is written as it stands (a small or
-// capital letter or a digit, or a separator), 0 for every other code.
-constexpr std::array<char, 64> kPlainCodeBytes = [] {
-    std::array<char, 64> bytes {};
+// capital letter or a digit, or a separator), 0 for every other code; indexed by the code + 1,
+// so that the reader's -1 (no more bytes) and any byte of the byte form have their place.
+constexpr std::array<char, 257> kPlainCodeBytes = [] {
+    std::array<char, 257> bytes {};
     for (int code = 1; code <= 31; ++code)
-        bytes[static_cast<std::size_t>(code)] = kTextLetters[code - 1];
+        bytes[static_cast<std::size_t>(code + 1)] = kTextLetters[code - 1];
     for (int code = kSeparatorFirst; code <= kSeparatorLast; ++code)
-        bytes[static_cast<std::size_t>(code)] = kTextSeparators[code - kSeparatorFirst];
+        bytes[static_cast<std::size_t>(code + 1)] = kTextSeparators[code - kSeparatorFirst];
     return bytes;
 }();
-
-// Writes whole groups of four plain codes (letters and separators) of a 6-bit stream while they
-// come and fit; the general reader takes over at the first group holding anything else.
-inline void UnpackPlainGroups(CodeReader<false>& reader, char*& out, const char* limit)
-{
-    while (reader.AtWholeGroup() && limit - out >= 4) {
-        const std::uint8_t* group = reader.Group();
-        const char a = kPlainCodeBytes[group[0] >> 2];
-        const char b = kPlainCodeBytes[((group[0] & 3) << 4) | (group[1] >> 4)];
-        const char c = kPlainCodeBytes[((group[1] & 15) << 2) | (group[2] >> 6)];
-        const char d = kPlainCodeBytes[group[2] & 63];
-        if (!a || !b || !c || !d)
-            return;
-        out[0] = a;
-        out[1] = b;
-        out[2] = c;
-        out[3] = d;
-        out += 4;
-        reader.SkipGroup();
-    }
-}
 
 template <bool ByteForm>
 const std::uint8_t* Unpack(
@@ -270,11 +266,15 @@ const std::uint8_t* Unpack(
     // A plain letter is its own byte in every encoding mode, unless plain letters are suppressed.
     const bool plainLetters = !TextLettersSuppressed(kClassPlain);
     for (;;) {
-        if constexpr (!ByteForm) {
-            if (writing && current == kClassPlain && plainLetters)
-                UnpackPlainGroups(reader, out, limit);
+        int code = reader.Next();
+        if (writing && current == kClassPlain && plainLetters) {
+            // Plain letters and separators as long as they come and fit.
+            for (char c; (c = kPlainCodeBytes[static_cast<std::size_t>(code + 1)]) != 0
+                 && out < limit;) {
+                *out++ = c;
+                code = reader.Next();
+            }
         }
-        const int code = reader.Next();
         if (code <= kCodeEnd)
             break;
         if (code <= 31) {
