@@ -938,6 +938,10 @@ std::string EngineTextFromWide(std::u16string_view text, std::size_t maxBytes)
     char* at = out.data();
     const char* end = out.data() + maxBytes;
     for (const char16_t ch : text) {
+        if (ch < 128 && ch != u'\\' && at < end) {
+            *at++ = static_cast<char>(ch); // as TextEncodeChar writes it
+            continue;
+        }
         char* next = TextEncodeChar(at, ch, end);
         if (next == at)
             break; // the next character does not fit whole

@@ -91,6 +91,18 @@ inline int Code6At(const std::uint8_t* in, std::size_t n)
     }
 }
 
+// The byte a code of the plain class stands for when it is written as it stands (a small or
+// capital letter or a digit, or a separator), 0 for every other code; indexed by the code + 1,
+// so that the reader's -1 (no more bytes) and any byte of the byte form have their place.
+constexpr std::array<char, 257> kPlainCodeBytes = [] {
+    std::array<char, 257> bytes {};
+    for (int code = 1; code <= 31; ++code)
+        bytes[static_cast<std::size_t>(code + 1)] = kTextLetters[code - 1];
+    for (int code = kSeparatorFirst; code <= kSeparatorLast; ++code)
+        bytes[static_cast<std::size_t>(code + 1)] = kTextSeparators[code - kSeparatorFirst];
+    return bytes;
+}();
+
 // A code stream being read, never past the bytes it was given; in byte form or 6-bit form.
 template <bool ByteForm>
 class CodeReader {
@@ -115,7 +127,7 @@ public:
             // A group's four codes are taken apart when its first one is read.
             if ((n & 3) == 0)
                 Split(m_in + 3 * (n / 4), m_limit - n);
-            return m_group[n & 3];
+            return static_cast<int>((m_group >> (18 - 6 * (n & 3))) & 63);
         }
     }
 
@@ -124,24 +136,42 @@ public:
         return m_in + (ByteForm ? m_count : TextCode6Bytes(m_count));
     }
 
+    // 6-bit form: when the next four codes are one whole group of plain codes (letters and
+    // separators, see kPlainCodeBytes) and fit before `limit`, writes them and reads past them.
+    bool TakePlainGroup(char*& out, const char* limit)
+    {
+        if ((m_count & 3) != 0 || m_count + 4 > m_limit || limit - out < 4)
+            return false;
+        const std::uint8_t* group = m_in + 3 * (m_count / 4);
+        const char a = kPlainCodeBytes[(group[0] >> 2) + 1];
+        const char b = kPlainCodeBytes[(((group[0] & 3) << 4) | (group[1] >> 4)) + 1];
+        const char c = kPlainCodeBytes[(((group[1] & 15) << 2) | (group[2] >> 6)) + 1];
+        const char d = kPlainCodeBytes[(group[2] & 63) + 1];
+        if (!a || !b || !c || !d)
+            return false;
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        out[3] = d;
+        out += 4;
+        m_count += 4;
+        return true;
+    }
+
 private:
-    // The codes of the group at `group`, of which `codes` (or more) are inside the input: the
+    // Loads the group at `group`, of which `codes` (or more) codes are inside the input: the
     // bytes behind the input are never read (the codes they would finish are never asked for).
     void Split(const std::uint8_t* group, std::size_t codes)
     {
-        const unsigned b0 = group[0];
         const unsigned b1 = codes > 1 ? group[1] : 0;
         const unsigned b2 = codes > 2 ? group[2] : 0;
-        m_group[0] = static_cast<std::uint8_t>(b0 >> 2);
-        m_group[1] = static_cast<std::uint8_t>(((b0 & 3) << 4) | (b1 >> 4));
-        m_group[2] = static_cast<std::uint8_t>(((b1 & 15) << 2) | (b2 >> 6));
-        m_group[3] = static_cast<std::uint8_t>(b2 & 63);
+        m_group = static_cast<unsigned>(group[0]) << 16 | b1 << 8 | b2;
     }
 
     const std::uint8_t* m_in;
     std::size_t m_limit = 0;
     std::size_t m_count = 0;
-    std::uint8_t m_group[4] = {};
+    unsigned m_group = 0; // the 24 bits of the group being read
 };
 
 } // namespace
@@ -242,18 +272,6 @@ std::uint8_t* TextPack(const char* in, std::uint8_t* out, const std::uint8_t* en
 
 namespace {
 
-// The byte a code of the plain class stands for when it is written as it stands (a small or
-// capital letter or a digit, or a separator), 0 for every other code; indexed by the code + 1,
-// so that the reader's -1 (no more bytes) and any byte of the byte form have their place.
-constexpr std::array<char, 257> kPlainCodeBytes = [] {
-    std::array<char, 257> bytes {};
-    for (int code = 1; code <= 31; ++code)
-        bytes[static_cast<std::size_t>(code + 1)] = kTextLetters[code - 1];
-    for (int code = kSeparatorFirst; code <= kSeparatorLast; ++code)
-        bytes[static_cast<std::size_t>(code + 1)] = kTextSeparators[code - kSeparatorFirst];
-    return bytes;
-}();
-
 template <bool ByteForm>
 const std::uint8_t* Unpack(
     char* out, const char* end, const std::uint8_t*& in, const std::uint8_t* inEnd, unsigned flags)
@@ -272,6 +290,10 @@ const std::uint8_t* Unpack(
             for (char c; (c = kPlainCodeBytes[static_cast<std::size_t>(code + 1)]) != 0
                  && out < limit;) {
                 *out++ = c;
+                if constexpr (!ByteForm) {
+                    while (reader.TakePlainGroup(out, limit)) {
+                    }
+                }
                 code = reader.Next();
             }
         }
