@@ -20,7 +20,7 @@ int InitialClass(unsigned flags)
 // The codes of one character, collected before they are written so that a character is stored
 // whole or not at all.
 struct CharCodes {
-    int codes[kMaxCodesPerChar] = {};
+    int codes[kMaxCodesPerChar]; // the first `count` are set
     std::size_t count = 0;
     void Add(int code) { codes[count++] = code; }
 };
