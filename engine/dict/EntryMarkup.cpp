@@ -116,12 +116,13 @@ void UncountInnermost(EntrOutput& state)
 // The sense number: two characters with a blank for a leading zero; every digit from 100 on.
 std::string SenseNumberText(int number)
 {
+    if (number >= 0 && number < 100) {
+        const char text[] = {static_cast<char>(number >= 10 ? '0' + number / 10 : ' '),
+            static_cast<char>('0' + number % 10), 0};
+        return text;
+    }
     char text[kNumberSize];
-    if (number < 100)
-        std::snprintf(
-            text, sizeof text, "%c%c", number >= 10 ? '0' + number / 10 : ' ', '0' + number % 10);
-    else
-        std::snprintf(text, sizeof text, "%d", number);
+    std::snprintf(text, sizeof text, "%d", number);
     return text;
 }
 

@@ -58,6 +58,46 @@ constexpr std::array<bool, 256> MakeTemplatePlain()
 }
 constexpr std::array<bool, 256> kTemplatePlain = MakeTemplatePlain();
 
+// The character each byte of a template's literal text stands for ("|" the mark-up code), 0 for
+// the bytes that need a look: the zero, "%", "?", the backslash and the upper half.
+constexpr std::array<char16_t, 256> MakeTemplateChars()
+{
+    std::array<char16_t, 256> chars {};
+    for (std::size_t c = 0; c < 256; ++c)
+        chars[c] = kTemplatePlain[c] ? static_cast<char16_t>(c) : 0;
+    chars['|'] = kMarkupCode;
+    return chars;
+}
+constexpr std::array<char16_t, 256> kTemplateChars = MakeTemplateChars();
+
+// Sixteen bytes of a value at a time: its text is mostly ASCII letters and separators.
+using ByteBlock = unsigned char __attribute__((vector_size(16)));
+using WideBlock = std::uint16_t __attribute__((vector_size(32)));
+
+// Writes the bytes of [in, in + count) sixteen at a time as their own characters while a block
+// holds only bytes that FormatValue writes as they stand (no backslash, code 2 or upper half)
+// and fits in front of the terminator's place; returns the bytes written.
+std::size_t PutAsciiBlocks(const char* in, std::size_t count, char16_t*& out, const char16_t* end)
+{
+    std::size_t done = 0;
+    if (!out)
+        return 0;
+    while (count - done >= 16 && end - out > 16) {
+        ByteBlock bytes;
+        std::memcpy(&bytes, in + done, sizeof bytes);
+        const auto special = (bytes >= 0x80) | (bytes == '\\') | (bytes == kCodeStart);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &special, sizeof halves);
+        if ((halves[0] | halves[1]) != 0)
+            break;
+        const WideBlock wide = __builtin_convertvector(bytes, WideBlock);
+        std::memcpy(out, &wide, sizeof wide);
+        out += 16;
+        done += 16;
+    }
+    return done;
+}
+
 struct DefaultCodeTemplate {
     char letter;
     const char* text;
@@ -90,6 +130,25 @@ public:
         for (std::size_t i = 0; i < n; ++i)
             m_out[i] = static_cast<unsigned char>(bytes[i]);
         m_out += n;
+    }
+
+    // The run of template characters at `p` (see kTemplateChars), as many as fit; returns the
+    // byte behind the run.
+    const char* PutTemplateRun(const char* p)
+    {
+        const char16_t* limit = m_out && m_end - m_out > 1 ? m_end - 1 : m_out;
+        for (char16_t c; (c = kTemplateChars[static_cast<unsigned char>(*p)]) != 0; ++p) {
+            if (m_out != limit)
+                *m_out++ = c;
+        }
+        return p;
+    }
+
+    // ASCII bytes that FormatValue writes as they stand, sixteen at a time while they come;
+    // returns how many were written.
+    std::size_t PutAsciiBlocks(const char* bytes, std::size_t count)
+    {
+        return ::PutAsciiBlocks(bytes, count, m_out, m_end);
     }
 
     void Put(std::u16string_view text)
@@ -370,6 +429,12 @@ private:
             const std::uint8_t kind = kValueCharKinds[c];
             if (direct && kind <= kValueSeparator) {
                 // A run of ASCII letters and separators is written as it stands.
+                const std::size_t blocks
+                    = writer.PutAsciiBlocks(value.data() + at, value.size() - at);
+                if (blocks != 0) {
+                    at += blocks;
+                    continue;
+                }
                 std::size_t run = at + 1;
                 while (run < value.size()
                     && kValueCharKinds[static_cast<unsigned char>(value[run])] <= kValueSeparator)
@@ -434,9 +499,9 @@ char16_t* EntrParseTemplateText(
     int reason = kTemplateAtEnd;
     while (cursor && *cursor) {
         const char c = *cursor;
-        if (kTemplatePlain[static_cast<unsigned char>(c)]) {
-            writer.Put(static_cast<unsigned char>(c));
-            ++cursor;
+        if (kTemplateChars[static_cast<unsigned char>(c)]) {
+            // A run of literal text and mark-up codes.
+            cursor = writer.PutTemplateRun(cursor);
             continue;
         }
         if (c == '%') {
@@ -454,11 +519,6 @@ char16_t* EntrParseTemplateText(
                 : cursor[1] == '.'    ? kTemplateAtEndOfCondition
                                       : kTemplateAtCondition;
             break;
-        }
-        if (c == '|') {
-            writer.Put(kMarkupCode);
-            ++cursor;
-            continue;
         }
         // A template is terminated: TextReadChar stops at its zero without a length.
         cursor += writer.PutEngineChar(cursor, std::numeric_limits<std::size_t>::max());

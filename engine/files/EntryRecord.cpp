@@ -74,6 +74,8 @@ public:
         }
         if (onlyFirstPart)
             return true;
+        // Each group takes at least its flags byte: a damaged count reserves no more than the bytes.
+        m_record.groups.reserve(std::min(static_cast<std::size_t>(groupCount), Remaining()));
         for (int g = 0; g < groupCount; ++g) {
             std::uint8_t flags = 0;
             if (!ReadU8(flags))
@@ -131,27 +133,48 @@ private:
         const bool permute2 = (flags & kFieldFlagPermute2) != 0;
         std::uint8_t* bytes = m_bytes.data() + m_at;
         const std::size_t count = Remaining();
-        std::size_t keyAt = m_keyStart % keyLength; // (key start + i) % key length
-        unsigned inGroup = 0; // i % kFieldEndGroup
-        for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t keyAt = m_keyStart % keyLength;
+        if (permute1)
+            permute2 ? UnscrambleBytes<true, true>(bytes, count, key, keyLength, keyAt)
+                     : UnscrambleBytes<true, false>(bytes, count, key, keyLength, keyAt);
+        else
+            permute2 ? UnscrambleBytes<false, true>(bytes, count, key, keyLength, keyAt)
+                     : UnscrambleBytes<false, false>(bytes, count, key, keyLength, keyAt);
+    }
+
+    // Byte i is unscrambled with key[(key start + i) % key length] (`keyAt` runs with it); the
+    // field ends at a zero byte or behind a group of three bytes whose last code is the end code.
+    template <bool Permute1, bool Permute2>
+    static void UnscrambleBytes(std::uint8_t* bytes, std::size_t count, const char* key,
+        std::size_t keyLength, std::size_t keyAt)
+    {
+        static_assert(kFieldEndGroup == 3);
+        const auto one = [&](std::size_t i) {
             std::uint8_t b = bytes[i];
             if (b == 0)
-                return;
+                return false;
             const auto k = static_cast<std::uint8_t>(key[keyAt]);
             if (++keyAt == keyLength)
                 keyAt = 0;
-            if (permute1)
+            if constexpr (Permute1)
                 b = EntryPermute1(b);
-            if (permute2)
+            if constexpr (Permute2)
                 b = EntryPermute2(b);
             if (b != k)
                 b ^= k;
             bytes[i] = b;
-            if (++inGroup == kFieldEndGroup) {
-                inGroup = 0;
-                if ((b & kFieldEndCodeMask) == 0)
-                    return;
-            }
+            return true;
+        };
+        std::size_t i = 0;
+        for (; i + kFieldEndGroup <= count; i += kFieldEndGroup) {
+            if (!one(i) || !one(i + 1) || !one(i + 2))
+                return;
+            if ((bytes[i + 2] & kFieldEndCodeMask) == 0)
+                return;
+        }
+        for (; i < count; ++i) {
+            if (!one(i))
+                return;
         }
     }
 

@@ -934,16 +934,27 @@ void TextToBaseLetters(std::size_t size, const char* text, char16_t* out)
 
 std::string EngineTextFromWide(std::u16string_view text, std::size_t maxBytes)
 {
-    std::string out(maxBytes + 1, '\0');
-    char* at = out.data();
-    const char* end = out.data() + maxBytes;
+    // A query's few hundred bytes are written on the stack and copied once at their length.
+    char local[512];
+    std::string out;
+    if (maxBytes >= sizeof local)
+        out.assign(maxBytes + 1, '\0');
+    char* const start = maxBytes < sizeof local ? local : out.data();
+    char* at = start;
+    const char* end = start + maxBytes;
     for (const char16_t ch : text) {
+        if (ch < 128 && ch != u'\\' && at < end) {
+            *at++ = static_cast<char>(ch); // as TextEncodeChar writes it
+            continue;
+        }
         char* next = TextEncodeChar(at, ch, end);
         if (next == at)
             break; // the next character does not fit whole
         at = next;
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    if (start == local)
+        return std::string(local, at);
+    out.resize(static_cast<std::size_t>(at - start));
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/text/EngineText.h"
 #include "engine/text/TextEscape.h"
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -19,7 +20,7 @@ int InitialClass(unsigned flags)
 // The codes of one character, collected before they are written so that a character is stored
 // whole or not at all.
 struct CharCodes {
-    int codes[kMaxCodesPerChar] = {};
+    int codes[kMaxCodesPerChar]; // the first `count` are set
     std::size_t count = 0;
     void Add(int code) { codes[count++] = code; }
 };
@@ -90,6 +91,18 @@ inline int Code6At(const std::uint8_t* in, std::size_t n)
     }
 }
 
+// The byte a code of the plain class stands for when it is written as it stands (a small or
+// capital letter or a digit, or a separator), 0 for every other code; indexed by the code + 1,
+// so that the reader's -1 (no more bytes) and any byte of the byte form have their place.
+constexpr std::array<char, 257> kPlainCodeBytes = [] {
+    std::array<char, 257> bytes {};
+    for (int code = 1; code <= 31; ++code)
+        bytes[static_cast<std::size_t>(code + 1)] = kTextLetters[code - 1];
+    for (int code = kSeparatorFirst; code <= kSeparatorLast; ++code)
+        bytes[static_cast<std::size_t>(code + 1)] = kTextSeparators[code - kSeparatorFirst];
+    return bytes;
+}();
+
 // A code stream being read, never past the bytes it was given; in byte form or 6-bit form.
 template <bool ByteForm>
 class CodeReader {
@@ -108,7 +121,14 @@ public:
         if (m_count >= m_limit)
             return -1;
         const std::size_t n = m_count++;
-        return ByteForm ? m_in[n] : Code6At(m_in, n);
+        if constexpr (ByteForm) {
+            return m_in[n];
+        } else {
+            // A group's four codes are taken apart when its first one is read.
+            if ((n & 3) == 0)
+                Split(m_in + 3 * (n / 4), m_limit - n);
+            return static_cast<int>((m_group >> (18 - 6 * (n & 3))) & 63);
+        }
     }
 
     const std::uint8_t* Behind() const
@@ -116,10 +136,42 @@ public:
         return m_in + (ByteForm ? m_count : TextCode6Bytes(m_count));
     }
 
+    // 6-bit form: when the next four codes are one whole group of plain codes (letters and
+    // separators, see kPlainCodeBytes) and fit before `limit`, writes them and reads past them.
+    bool TakePlainGroup(char*& out, const char* limit)
+    {
+        if ((m_count & 3) != 0 || m_count + 4 > m_limit || limit - out < 4)
+            return false;
+        const std::uint8_t* group = m_in + 3 * (m_count / 4);
+        const char a = kPlainCodeBytes[(group[0] >> 2) + 1];
+        const char b = kPlainCodeBytes[(((group[0] & 3) << 4) | (group[1] >> 4)) + 1];
+        const char c = kPlainCodeBytes[(((group[1] & 15) << 2) | (group[2] >> 6)) + 1];
+        const char d = kPlainCodeBytes[(group[2] & 63) + 1];
+        if (!a || !b || !c || !d)
+            return false;
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        out[3] = d;
+        out += 4;
+        m_count += 4;
+        return true;
+    }
+
 private:
+    // Loads the group at `group`, of which `codes` (or more) codes are inside the input: the
+    // bytes behind the input are never read (the codes they would finish are never asked for).
+    void Split(const std::uint8_t* group, std::size_t codes)
+    {
+        const unsigned b1 = codes > 1 ? group[1] : 0;
+        const unsigned b2 = codes > 2 ? group[2] : 0;
+        m_group = static_cast<unsigned>(group[0]) << 16 | b1 << 8 | b2;
+    }
+
     const std::uint8_t* m_in;
     std::size_t m_limit = 0;
     std::size_t m_count = 0;
+    unsigned m_group = 0; // the 24 bits of the group being read
 };
 
 } // namespace
@@ -232,7 +284,19 @@ const std::uint8_t* Unpack(
     // A plain letter is its own byte in every encoding mode, unless plain letters are suppressed.
     const bool plainLetters = !TextLettersSuppressed(kClassPlain);
     for (;;) {
-        const int code = reader.Next();
+        int code = reader.Next();
+        if (writing && current == kClassPlain && plainLetters) {
+            // Plain letters and separators as long as they come and fit.
+            for (char c; (c = kPlainCodeBytes[static_cast<std::size_t>(code + 1)]) != 0
+                 && out < limit;) {
+                *out++ = c;
+                if constexpr (!ByteForm) {
+                    while (reader.TakePlainGroup(out, limit)) {
+                    }
+                }
+                code = reader.Next();
+            }
+        }
         if (code <= kCodeEnd)
             break;
         if (code <= 31) {
@@ -299,7 +363,15 @@ std::size_t TextIndexKey(
     int running = initialClass == 0 ? kClassPlain : initialClass;
     bool capital = false;
     for (const char* p = in ? in : ""; *p;) {
-        const TextChar ch = TextReadChar(p, kUnlimited);
+        // Only a backslash can start more than one byte's character.
+        TextChar ch;
+        if (*p != '\\') {
+            ch.kind = TextCharKind::Byte;
+            ch.length = 1;
+            ch.byte = static_cast<unsigned char>(*p);
+        } else {
+            ch = TextReadChar(p, kUnlimited);
+        }
         p += ch.length;
         CharCodes codes;
         int cls = 0;

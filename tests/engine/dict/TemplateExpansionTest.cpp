@@ -185,12 +185,20 @@ TEST(TemplateExpansion, DirectAndGatheredWordsAgree)
         "Q.unknown\x05z",
         "\x01"
         "a\x03\x1F",
-        "!?\"'#%*+=~`{}/:;", longValue.c_str()};
-    const char* templates[] = {"%s", "|b+%s|b.", "[%s]%t", "?^L?low: %s?-%r?.", "%c%s"};
+        "!?\"'#%*+=~`{}/:;", longValue.c_str(),
+        // ASCII is written sixteen bytes at a time: escapes, codes and upper-half bytes on both
+        // sides of a block's edge.
+        "abcdefghijklmno\\'e pqrstuvwxyz0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ tail",
+        "abcdefghijklmnop\x02"
+        "cnote\x05 0123456789abcdefghijklmnopq\xE9rstuvwxyz",
+        "0123456789abcdef0123456789abcdef\x02"
+        "Bbold words here\x05 0123456789abcdef0"};
+    const char* templates[] = {"%s", "|b+%s|b.", "[%s]%t", "?^L?low: %s?-%r?.", "%c%s",
+        "|l1 literal text|l. of a template %% and %? %|%s|x"};
     for (const char* templ : templates) {
         for (const char* value : values) {
             for (const std::size_t capacity : {std::size_t {1}, std::size_t {5}, std::size_t {13},
-                     std::size_t {2048}}) {
+                     std::size_t {17}, std::size_t {18}, std::size_t {33}, std::size_t {2048}}) {
                 SCOPED_TRACE(std::string(templ) + " / " + std::string(value).substr(0, 24)
                     + " / " + std::to_string(capacity));
                 Expansion direct;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -232,16 +233,25 @@ TEST(PackedText, PlainLetterShortcutAgreesWithTheLetterWriter)
                 TextSetEncodingMode(2);
                 const Bytes packed = Pack(text, form, 1024);
                 TextSetEncodingMode(mode);
-                for (const std::size_t capacity : {std::size_t {1}, std::size_t {4}, std::size_t {7},
+                // Every output cut around the four-code groups the 6-bit form writes at once,
+                // and the input cut at every byte (a group whose bytes are not all there).
+                for (const std::size_t capacity : {std::size_t {1}, std::size_t {4}, std::size_t {5},
+                         std::size_t {6}, std::size_t {7}, std::size_t {8}, std::size_t {9},
                          std::size_t {1024}}) {
-                    std::size_t fastRead = 0;
-                    std::size_t generalRead = 0;
-                    const std::string fast = Unpack(packed, form, capacity, &fastRead);
-                    TextSetSuppressionList(kClassPlain, kNothing);
-                    const std::string general = Unpack(packed, form, capacity, &generalRead);
-                    TextSetSuppressionList(0, nullptr);
-                    EXPECT_EQ(fast, general) << "capacity " << capacity;
-                    EXPECT_EQ(fastRead, generalRead);
+                    const std::size_t step
+                        = capacity == 1024 ? 1 : std::max<std::size_t>(packed.size(), 1);
+                    for (std::size_t cut = 0; cut <= packed.size(); cut += step) {
+                        const Bytes input(packed.begin(),
+                            packed.begin() + static_cast<std::ptrdiff_t>(cut));
+                        std::size_t fastRead = 0;
+                        std::size_t generalRead = 0;
+                        const std::string fast = Unpack(input, form, capacity, &fastRead);
+                        TextSetSuppressionList(kClassPlain, kNothing);
+                        const std::string general = Unpack(input, form, capacity, &generalRead);
+                        TextSetSuppressionList(0, nullptr);
+                        EXPECT_EQ(fast, general) << "capacity " << capacity << ", cut " << cut;
+                        EXPECT_EQ(fastRead, generalRead);
+                    }
                 }
             }
         }
