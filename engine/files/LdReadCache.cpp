@@ -10,12 +10,15 @@ LdReadCache::LdReadCache(HANDLE file, std::uint64_t fileSize)
     , m_fileSize(fileSize)
 {
     m_numbers.fill(kNoBlock);
+    m_slots.fill(kNoSlot);
 }
 
 const LdReadCache::Block* LdReadCache::Load(std::uint64_t number)
 {
     const std::size_t index = static_cast<std::size_t>(number % kBlockCount);
-    Block& block = m_blocks[index];
+    if (m_slots[index] == kNoSlot)
+        m_slots[index] = static_cast<std::uint8_t>(m_slotsUsed++);
+    Block& block = m_blocks[m_slots[index]];
     if (m_numbers[index] == number)
         return &block;
     const std::uint64_t start = number * kBlockSize;

@@ -17,21 +17,34 @@ public:
     // or the read fails.
     bool Read(std::uint64_t offset, void* out, std::size_t count);
 
-private:
+    // The blocks' storage used so far, in bytes: it grows with the places used, up to the
+    // whole cache.
+    std::size_t BytesUsed() const { return m_slotsUsed * kBlockSize; }
+
     // Many small blocks rather than a few large ones: the cells of one key's path lie far
     // apart, and what is worth keeping are the upper levels of the index that every lookup
-    // walks through (64 KiB at most a container, as before).
+    // walks through. 16 KiB at most a container: on the whole FreeDict set (twelve containers)
+    // four times as many blocks saved only one positioned read in thirteen and cost 576 KiB.
     static constexpr std::size_t kBlockSize = 512;
-    static constexpr std::size_t kBlockCount = 128;
+    static constexpr std::size_t kBlockCount = 32;
+
+private:
     static constexpr std::uint64_t kNoBlock = ~std::uint64_t {0};
+    static constexpr std::uint8_t kNoSlot = 0xFF;
+    static_assert(kBlockCount < kNoSlot);
     using Block = std::array<std::uint8_t, kBlockSize>;
 
     const Block* Load(std::uint64_t number);
 
     HANDLE m_file;
     std::uint64_t m_fileSize;
-    // The block numbers apart from the bytes, and the bytes left uninitialised: a block's memory
-    // is touched only when a read first needs it, so an open container costs no cache memory.
+    // A block number has one place (its number modulo the count); a place gets its storage
+    // slot when first used, slots taken from the front. The bytes are left uninitialised, so
+    // memory is touched only as far as places have been used: the few blocks of a first lookup
+    // share a page or two instead of lying a page apart, and an open container costs no cache
+    // memory.
     std::array<std::uint64_t, kBlockCount> m_numbers;
+    std::array<std::uint8_t, kBlockCount> m_slots;
+    std::size_t m_slotsUsed = 0;
     std::array<Block, kBlockCount> m_blocks;
 };

@@ -234,8 +234,10 @@ int LoadMorphologyFile(const char* name, MorphologyFile& m)
         CloseMorphologyFile(m);
         return -1;
     }
-    m.pages.assign(kCellPageSlots * kCellPageBytes, 0);
     m.pageMap.assign(m.cellCount / kCellsPerPage + 1, kPageNotLoaded);
+    // Free slots are taken in order and a page never holds two, so a file of fewer pages than
+    // slots uses only as many slots as it has pages: a small file costs no more memory.
+    m.pages.assign(std::min(kCellPageSlots, m.pageMap.size()) * kCellPageBytes, 0);
     m.stamps.fill(0);
     m.slotPages.fill(kPageNotLoaded);
     m.stampCounter = 0;

@@ -46,7 +46,35 @@ bool MatchConverted(const std::vector<PatternChar>& pattern, std::u16string_view
 {
     const std::size_t patternSize = pattern.size();
     const std::size_t nameSize = name.size();
+    // Each plain character before the first wildcard and after the last takes exactly one
+    // character of the name in its place: most names of a folder fail there, without the table.
+    const auto same = [](char16_t p, char16_t c) { return AsciiUpper(p) == AsciiUpper(c); };
+    std::size_t head = 0;
+    while (head < patternSize && !pattern[head].isWildcard)
+        ++head;
+    if (head == patternSize) {
+        return nameSize == patternSize
+            && std::equal(name.begin(), name.end(), pattern.begin(),
+                [&](char16_t c, const PatternChar& p) { return same(p.c, c); });
+    }
+    std::size_t tail = 0;
+    while (!pattern[patternSize - 1 - tail].isWildcard)
+        ++tail;
+    if (head + tail > nameSize)
+        return false;
+    for (std::size_t i = 0; i < head; ++i)
+        if (!same(pattern[i].c, name[i]))
+            return false;
+    for (std::size_t i = 1; i <= tail; ++i)
+        if (!same(pattern[patternSize - i].c, name[nameSize - i]))
+            return false;
     const std::size_t lastDot = name.rfind(u'.');
+    // One star between the two ("*.txt"): it takes what is left, which for a star before a dot
+    // must not hold the name's last dot.
+    if (head + 1 + tail == patternSize && pattern[head].c == u'*')
+        return true;
+    if (head + 1 + tail == patternSize && pattern[head].c == kDosStar)
+        return lastDot == std::u16string_view::npos || lastDot < head || lastDot >= nameSize - tail;
     // matches[i][j]: pattern from i matches name from j. Filled from the ends backwards.
     const std::size_t width = nameSize + 1;
     std::vector<char> matches((patternSize + 1) * width, 0);

@@ -55,6 +55,31 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
     return best;
 }
 
+// A path that converts as a whole, character for character with "\\" written as "/": no drive or
+// share, no empty, "." or ".." component, no separator at its end and no surrogate. Its native
+// form is then what the component by component conversion gives.
+bool IsPlainPath(std::u16string_view path)
+{
+    if (path.size() >= 2
+        && (path[1] == u':' || (IsPathSeparator(path[0]) && IsPathSeparator(path[1]))))
+        return false;
+    if (IsPathSeparator(path.back()))
+        return false;
+    std::size_t componentStart = IsPathSeparator(path[0]) ? 1 : 0;
+    for (std::size_t i = componentStart; i <= path.size(); ++i) {
+        if (i < path.size() && !IsPathSeparator(path[i])) {
+            if (path[i] >= 0xD800 && path[i] <= 0xDFFF)
+                return false;
+            continue;
+        }
+        const std::u16string_view component = path.substr(componentStart, i - componentStart);
+        if (component.empty() || component == u"." || component == u"..")
+            return false;
+        componentStart = i + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace fsinternal {
@@ -149,6 +174,13 @@ Expected<std::string, PathError> ToNativePath(std::u16string_view path)
         return Unexpected(PathError {ERROR_PATH_NOT_FOUND, "the path is empty"});
     if (path.find(u'\0') != std::u16string_view::npos)
         return Unexpected(PathError {ERROR_INVALID_NAME, "the path holds a null character"});
+    // Most paths name a file that exists as given: one conversion, one check.
+    if (IsPlainPath(path)) {
+        std::string whole = WideToUtf8(path);
+        std::replace(whole.begin(), whole.end(), '\\', '/');
+        if (Exists(whole))
+            return whole;
+    }
     const ParsedPath parsed = fsinternal::ParsePath(path);
     std::string root;
     std::string message;

@@ -53,7 +53,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -77,17 +80,46 @@ long PeakMemoryKilobytes()
     return 0;
 }
 
-std::vector<std::u16string> ReadWords(const char* path)
+// The words in one buffer, each one's start beside it: a string a word, in a vector grown by
+// doubling, would weigh more than the engine's own memory that the peak figure is about.
+class WordList {
+public:
+    void Add(std::u16string_view word)
+    {
+        m_starts.push_back(m_text.size());
+        m_text += word;
+    }
+    void Finish()
+    {
+        m_text.shrink_to_fit();
+        m_starts.shrink_to_fit();
+    }
+    std::size_t size() const { return m_starts.size(); }
+    bool empty() const { return m_starts.empty(); }
+    std::u16string_view operator[](std::size_t i) const
+    {
+        const std::size_t end = i + 1 < m_starts.size() ? m_starts[i + 1] : m_text.size();
+        return std::u16string_view(m_text).substr(m_starts[i], end - m_starts[i]);
+    }
+    std::u16string_view front() const { return (*this)[0]; }
+
+private:
+    std::u16string m_text;
+    std::vector<std::size_t> m_starts;
+};
+
+WordList ReadWords(const char* path)
 {
-    std::vector<std::u16string> words;
+    WordList words;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!line.empty())
-            words.push_back(Utf8ToWide(line));
+            words.Add(Utf8ToWide(line));
     }
+    words.Finish();
     return words;
 }
 
@@ -101,7 +133,7 @@ bool Open(DocOptions& options, const std::string& folder)
 
 // The bare index road of one word: the first slot of the current direction that holds it.
 std::size_t IndexLookupAndFormat(
-    DictContext& context, const std::u16string& word, std::vector<char16_t>& markup)
+    DictContext& context, std::u16string_view word, std::span<char16_t> markup)
 {
     std::vector<std::uint32_t> ids;
     const int direction = context.direction ? 1 : 0;
@@ -140,11 +172,12 @@ void PrintMarkup(const char16_t* text, std::size_t length)
     std::printf("%s\n", line.c_str());
 }
 
-void DumpFormatted(DictContext& context, const std::vector<std::u16string>& words,
-    std::vector<char16_t>& markup)
+void DumpFormatted(DictContext& context, const WordList& words,
+    std::span<char16_t> markup)
 {
     const std::uint8_t direction = context.direction;
-    for (const std::u16string& word : words) {
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const std::u16string_view word = words[w];
         const std::size_t length = IndexLookupAndFormat(context, word, markup);
         std::printf("%s\t", WideToUtf8(word).c_str());
         PrintMarkup(markup.data(), length);
@@ -152,7 +185,7 @@ void DumpFormatted(DictContext& context, const std::vector<std::u16string>& word
     }
 }
 
-void DumpEntries(DictContext& context, std::vector<char16_t>& markup)
+void DumpEntries(DictContext& context, std::span<char16_t> markup)
 {
     DictionarySet* set = DictGetSet(context.setIndex);
     if (!set)
@@ -207,12 +240,13 @@ void MixEntryHits(std::uint32_t& sum, const FtxHit* hits, std::uint32_t entry)
     }
 }
 
-void Dump(DictContext& context, const std::vector<std::u16string>& words, bool deferred)
+void Dump(DictContext& context, const WordList& words, bool deferred)
 {
     const int mode = deferred ? kSearchDeferFullText : 0;
     std::vector<std::uint32_t> ids;
     std::vector<std::uint32_t> again;
-    for (const std::u16string& word : words) {
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        const std::u16string_view word = words[w];
         const std::uint8_t direction = context.direction;
         // The whole list first, for the entry outside the ids whose marks are checked below.
         DictSearchWord(context, word, mode, ids);
@@ -258,7 +292,7 @@ int main(int argc, char** argv)
     if (argc < 4)
         return Usage();
     const std::string mode = argv[1];
-    const std::vector<std::u16string> words = ReadWords(argv[3]);
+    const WordList words = ReadWords(argv[3]);
     const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
     if (words.empty()) {
         std::fprintf(stderr, "engine_lookup_bench: no words in %s\n", argv[3]);
@@ -272,7 +306,11 @@ int main(int argc, char** argv)
     }
     const double openMicroseconds = MicrosecondsSince(openStart);
     DictContext& context = options.context;
-    std::vector<char16_t> markup(65536);
+    // Left uninitialised, as a program's formatting buffer: only what an entry writes is touched.
+    constexpr std::size_t kMarkupLength = 65536;
+    const std::unique_ptr<char16_t[]> markupBuffer
+        = std::make_unique_for_overwrite<char16_t[]>(kMarkupLength);
+    const std::span<char16_t> markup(markupBuffer.get(), kMarkupLength);
     int status = 0;
     if (mode == "first") {
         status = EntrLookupAndFormat(context, words.front(), markup, false) > 0 ? 0 : 3;

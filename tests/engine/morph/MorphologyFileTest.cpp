@@ -35,6 +35,7 @@ TEST(MorphologyFile, LoadsTheToyFileAndMapsCategories)
     EXPECT_EQ(MapCategoryValue(m.file, 'k', 'z', 1), 0);
     EXPECT_EQ(MapCategoryValue(m.file, 'q', 7, 0), 7);
     EXPECT_EQ(m.file.pageMap.size(), 1u); // fewer than 2048 cells: one page
+    EXPECT_EQ(m.file.pages.size(), kCellPageBytes); // and one page of cache, not ten
     const std::uint8_t ab[] = {1, 2, 0};
     EXPECT_TRUE(HasLemmaClass(m.file, ab, 2, 1));
     EXPECT_FALSE(HasLemmaClass(m.file, ab, 2, 0));
@@ -73,6 +74,37 @@ TEST(MorphologyFile, PageCacheEvictsTheOldestPageAndSurvivesTheStampWrap)
     const std::uint32_t cellOffset = LoadLe32(bytes.data() + kMorphCellOffsetField);
     for (std::uint32_t i = 0; i < 64; ++i) // the cells read through the cache are the file's
         EXPECT_EQ(ReadMorphCell(m.file, i), LoadLe32(bytes.data() + cellOffset + 4 * i));
+}
+
+TEST(MorphologyFile, PageCacheHoldsAsManySlotsAsTheFileHasPagesUpToTen)
+{
+    struct Case {
+        std::uint32_t cells;
+        std::size_t slots;
+    };
+    const Case kCases[] = {{2 * kCellsPerPage - 1, 2}, {2 * kCellsPerPage, 3},
+        {10 * kCellsPerPage - 1, 10}, {10 * kCellsPerPage, 10}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.cells);
+        MorphBuildOptions options;
+        options.padCellsTo = c.cells;
+        LoadedMorphology m(Build(kToySource, options));
+        ASSERT_EQ(m.file.cellCount, c.cells);
+        ASSERT_EQ(m.file.pages.size(), c.slots * kCellPageBytes);
+        const std::vector<std::uint8_t> bytes = Build(kToySource, options);
+        const std::uint32_t cellOffset = LoadLe32(bytes.data() + kMorphCellOffsetField);
+        // Every page read twice over, last cell of each page included: each is read once and
+        // its cells are the file's.
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::uint32_t i = 0; i < m.file.cellCount; i += kCellsPerPage / 4) {
+                const auto last = static_cast<std::uint32_t>(std::min<std::size_t>(
+                    m.file.cellCount - 1, i + kCellsPerPage / 4 - 1));
+                EXPECT_EQ(ReadMorphCell(m.file, i), LoadLe32(bytes.data() + cellOffset + 4 * i));
+                EXPECT_EQ(ReadMorphCell(m.file, last),
+                    LoadLe32(bytes.data() + cellOffset + 4 * last));
+            }
+        EXPECT_EQ(m.file.pageReads, (c.cells + kCellsPerPage - 1) / kCellsPerPage);
+    }
 }
 
 struct Damage {

@@ -18,6 +18,9 @@ TEST(Utf, ConvertsBothWays)
         {"three bytes", "\xE2\x82\xAC", u"\u20AC"},
         {"surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
         {"empty", "", u""},
+        {"last ASCII character and the first after it", "\x7F\xC2\x80", u"\u007F\u0080"},
+        {"a null inside", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {"ASCII then two bytes at the end", "path/x\xC3\xA9", u"path/x\u00E9"},
     };
     for (const UtfCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -39,6 +42,8 @@ TEST(Utf, ReplacesBrokenSequences)
         EXPECT_EQ(Utf8ToWide(c.utf8), c.wide);
     }
     EXPECT_EQ(WideToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
+    EXPECT_EQ(WideToUtf8(u"ab\xDC00"), "ab\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8ToWide("ab\xFF"), u"ab\uFFFD");
 }
 
 } // namespace

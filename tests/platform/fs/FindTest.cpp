@@ -2,6 +2,7 @@
 
 #include "platform/base/Utf.h"
 #include "platform/fs/Drives.h"
+#include "platform/fs/FsInternal.h"
 #include "tests/platform/fs/FsTestFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -33,6 +34,49 @@ std::vector<std::string> List(const std::u16string& pattern, DWORD* error = null
 }
 
 using Names = std::vector<std::string>;
+
+TEST(FsFind, WildcardsMatchPlainCharactersAtBothEndsAndInBetween)
+{
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* name;
+        bool matches;
+    };
+    const Case kCases[] = {
+        {u"*.lld", u"en-de-freedict1.lld", true},
+        {u"*.lld", u"en-de-freedict1.ftx", false},
+        {u"*.LLD", u"a.lld", true},
+        {u"*.lld", u".lld", true},
+        {u"*.lld", u"lld", false},
+        {u"*.lld", u"a.b.lld", true},
+        {u"x*.txt", u"x.txt.txt", true},
+        {u"*x", u"a.x", true},
+        {u"*.t*", u"a.t.u", true},
+        {u"*.t?", u"a.t.u", false},
+        {u"a*", u"A", true},
+        {u"a*", u"ba", false},
+        {u"ab*", u"a", false},
+        {u"ab", u"AB", true},
+        {u"ab", u"abc", false},
+        {u"abc", u"ab", false},
+        {u"a?c", u"abc", true},
+        {u"a?c", u"ac", false},
+        {u"x*y*z", u"xyz", true},
+        {u"x*y*z", u"xAyBz", true},
+        {u"x*y*z", u"xaz", false},
+        {u"*.*", u"readme", true},
+        {u"*.", u"readme", true},
+        {u"*.", u"a.txt", false},
+        {u"data?.txt", u"data.txt", true},
+        {u"data?.txt", u"data1.txt", true},
+        {u"data?.txt", u"data12.txt", false},
+        {u"*", u"anything", true},
+        {u"*d", u"d", true},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(fsinternal::MatchesWildcard(c.pattern, c.name), c.matches)
+            << WideToUtf8(c.pattern) << " " << WideToUtf8(c.name);
+}
 
 TEST(FsFind, MatchesWindowsWildcardsInSortedOrder)
 {

@@ -110,6 +110,39 @@ TEST(FsNativePath, FindsComponentsIgnoringCase)
     }
 }
 
+TEST(FsNativePath, ExistingNativePathsComeBackWholeAndOthersNormalised)
+{
+    TempDir data;
+    fstest::WriteNativeFile(data.File("a/b.txt"), "x");
+    fstest::WriteNativeFile(data.File("a/W\xC3\xB6rter.txt"), "x");
+    const std::string p = data.Path();
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string native;
+    };
+    const Case cases[] = {
+        {"existing file as given", p + "/a/b.txt", p + "/a/b.txt"},
+        {"existing folder as given", p + "/a", p + "/a"},
+        {"backslashes", p + "\\a\\b.txt", p + "/a/b.txt"},
+        {"backslash dot-dot", p + "\\a\\..\\a\\b.txt", p + "/a/b.txt"},
+        {"not ASCII", p + "/a/W\xC3\xB6rter.txt", p + "/a/W\xC3\xB6rter.txt"},
+        {"dot component", p + "/a/./b.txt", p + "/a/b.txt"},
+        {"doubled separator", p + "/a//b.txt", p + "/a/b.txt"},
+        {"dot-dot after a folder that does not exist", p + "/gone/../a/b.txt", p + "/a/b.txt"},
+        {"trailing separator", p + "/a/", p + "/a"},
+        {"trailing dot", p + "/a/.", p + "/a"},
+        {"another case", p + "/A/B.TXT", p + "/a/b.txt"},
+        {"missing file", p + "/a/new.txt", p + "/a/new.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto native = ToNativePath(Utf8ToWide(c.path));
+        ASSERT_TRUE(native) << native.error().message;
+        EXPECT_EQ(*native, c.native);
+    }
+}
+
 TEST(FsNativePath, PrefersTheExactNameAndThenTheSmallestWhenSeveralDifferOnlyInCase)
 {
     TempDir data;

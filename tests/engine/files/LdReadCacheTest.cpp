@@ -1,0 +1,109 @@
+#include "engine/files/LdReadCache.h"
+
+#include "engine/files/DataFile.h"
+#include "platform/fs/FileApi.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kBlock = LdReadCache::kBlockSize;
+constexpr std::size_t kCount = LdReadCache::kBlockCount;
+
+// A file of `size` bytes where every byte tells its own offset apart from its neighbours'.
+class CacheFile {
+public:
+    explicit CacheFile(std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i)
+            bytes.push_back(static_cast<std::uint8_t>((i * 131 + i / 251) & 0xFF));
+        const std::string name = dir.File("cells.bin");
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
+        handle = LdCreateFile(name.c_str(), GENERIC_READ, OPEN_EXISTING);
+    }
+    ~CacheFile()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+
+    std::vector<std::uint8_t> Expected(std::size_t offset, std::size_t count) const
+    {
+        return {bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+            bytes.begin() + static_cast<std::ptrdiff_t>(offset + count)};
+    }
+
+    testsupport::TempDir dir;
+    std::vector<std::uint8_t> bytes;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+std::vector<std::uint8_t> Read(LdReadCache& cache, std::uint64_t offset, std::size_t count)
+{
+    std::vector<std::uint8_t> out(count, 0xEE);
+    if (!cache.Read(offset, out.data(), count))
+        out.clear();
+    return out;
+}
+
+TEST(LdReadCache, StorageGrowsWithThePlacesUsedUpToTheWholeCache)
+{
+    CacheFile file(3 * kCount * kBlock + 100); // three blocks a place and a short last block
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
+    LdReadCache cache(file.handle, file.bytes.size());
+    EXPECT_EQ(cache.BytesUsed(), 0u); // an open container costs no cache memory
+
+    EXPECT_EQ(Read(cache, 5, 4), file.Expected(5, 4));
+    EXPECT_EQ(cache.BytesUsed(), kBlock);
+    // The block of the same place further on replaces the first one in its slot.
+    EXPECT_EQ(Read(cache, kCount * kBlock + 7, 9), file.Expected(kCount * kBlock + 7, 9));
+    EXPECT_EQ(cache.BytesUsed(), kBlock);
+    EXPECT_EQ(Read(cache, 5, 4), file.Expected(5, 4));
+    // A read across a block boundary takes the next place.
+    EXPECT_EQ(Read(cache, kBlock - 2, 6), file.Expected(kBlock - 2, 6));
+    EXPECT_EQ(cache.BytesUsed(), 2 * kBlock);
+
+    // Every block of the file, in an order that gives the places their slots out of order, read
+    // twice over: each read is the file's, and the storage stops at the whole cache.
+    std::vector<std::size_t> blocks;
+    for (std::size_t b = 0; b * kBlock < file.bytes.size(); ++b)
+        blocks.push_back(b);
+    std::shuffle(blocks.begin(), blocks.end(), std::mt19937(43));
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t b : blocks) {
+            const std::size_t offset = b * kBlock + (b % 5);
+            const std::size_t count = std::min<std::size_t>(kBlock + 3, file.bytes.size() - offset);
+            ASSERT_EQ(Read(cache, offset, count), file.Expected(offset, count)) << b;
+            ASSERT_LE(cache.BytesUsed(), kCount * kBlock);
+        }
+    EXPECT_EQ(cache.BytesUsed(), kCount * kBlock);
+    EXPECT_EQ(Read(cache, file.bytes.size() - 1, 1), file.Expected(file.bytes.size() - 1, 1));
+}
+
+TEST(LdReadCache, ReadsOutsideTheFileFailAndLeaveTheCacheWhole)
+{
+    CacheFile file(2 * kBlock + 10);
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
+    LdReadCache cache(file.handle, file.bytes.size());
+    const std::uint64_t size = file.bytes.size();
+    const struct {
+        std::uint64_t offset;
+        std::size_t count;
+    } kOutside[] = {{size, 1}, {size - 1, 2}, {size + kBlock, 1}, {~std::uint64_t {0}, 1},
+        {0, size + 1}};
+    for (const auto& c : kOutside)
+        EXPECT_TRUE(Read(cache, c.offset, c.count).empty()) << c.offset << " " << c.count;
+    EXPECT_EQ(Read(cache, size - 10, 10), file.Expected(size - 10, 10));
+    EXPECT_EQ(Read(cache, 0, size), file.Expected(0, size));
+}
+
+} // namespace
