@@ -205,7 +205,9 @@ Screenshot PandrikRun::TakeScreenshot(const WindowGeometry& window, const std::s
     for (int attempt = 0; attempt < 12; ++attempt) {
         Screenshot shot;
         shot.path = m_home.File(name + "-" + std::to_string(attempt) + ".png");
-        if (Shell(std::string(PDK_XWINDOW_TOOL) + " shot " + Quoted(shot.path)) != 0)
+        // Bounded generously: the sanitized tool encodes the whole screen, which on a loaded
+        // machine takes well over the few seconds of the other steps.
+        if (Shell(std::string(PDK_XWINDOW_TOOL) + " shot " + Quoted(shot.path), 60) != 0)
             return {};
         const std::string bytes = ReadText(shot.path);
         auto decoded = DecodePng(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

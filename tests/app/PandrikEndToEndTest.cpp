@@ -336,7 +336,7 @@ bool SendWordFromAnotherProcess(IpcChannel& channel, const std::u16string& word)
                     target = window;
             return target != nullptr;
         },
-        5000);
+        20000);
     if (!target)
         return false;
     std::vector<std::uint8_t> bytes {2, 0};

@@ -88,7 +88,8 @@ std::string ActionLibrarySkin()
         {"StringLocalize", "string=#1;;length=-1"},
         {"SystemRegistryRead", "key=CURRENT_USER;where=Software\\\\P;name=v;length=2147483647"},
         {"SystemExpandString", "string=#desktop;\\\\x"}, {"SystemFileExist", "fileName=./*.none"},
-        {"SystemGetPathFromMask", "path=./*.none;subFolders=1"},
+        // One folder only: a damaged path ("/*.none" is one bit away) must not walk the disk.
+        {"SystemGetPathFromMask", "path=./*.none"},
         {"SystemProcessRunning", "process=x"}, {"CompSetSelected", "component=L;selected=1"},
         {"WndSetTimer", "wnd=F;timerID=3;timeout=10"}, {"WndKillTimer", "wnd=F;timerID=3"},
         {"WndResize", "frame=F;width=-5"}, {"WndHide", "frame=F;endParam=2"},

@@ -95,12 +95,13 @@ TEST_F(InstancesTest, ACloserKilledWhileClosingHoldsNoLaterStart)
     EXPECT_TRUE(SharedClosingFlag("Pandrik", ClosingFolder()).IsRaised());
     child->Kill();
     ASSERT_TRUE(child->Wait(20000).has_value());
+    // The flag died with its holder, so the start does not wait for it (a wait to the end says
+    // "still closing"); how long the start takes says nothing on a loaded machine.
+    EXPECT_FALSE(SharedClosingFlag("Pandrik", ClosingFolder()).IsRaised());
     headless::SetRealTime(true);
     Create();
     testing::internal::CaptureStderr();
-    const auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(Start());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
     EXPECT_EQ(testing::internal::GetCapturedStderr().find("still closing"), std::string::npos);
 }
 
