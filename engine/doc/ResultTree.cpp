@@ -251,9 +251,12 @@ int DocBuildResultTree(
             count = EmitUserGroups(context, *set, level, flag, emit);
         } else if (kind == 'z' && slot->relations) {
             const Node root(RelReadNode(*slot->relations, 0));
-            if (root)
+            // The kind first, so a tree whose first node is a leaf is still known as contents.
+            if (root && root->lists[0] && root->lists[0][0]) {
+                emit('z', {}, 0, level, 0, 0);
                 count = DocEmitRelationTree(context, *slot->relations, parts.direction, parts.slot,
                     root->lists[0].get(), id, level, emit);
+            }
         }
         emitted += count;
         emittedAtLevel += count;

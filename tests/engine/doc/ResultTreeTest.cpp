@@ -141,6 +141,7 @@ TEST_F(ResultTreeTest, ContentsTreeWithACycleEnds)
 {
     EXPECT_EQ(DocBuildResultTree(m_context, "z*", 2, m_emit), 3);
     const std::vector<Event> expected = {
+        {'z', "", 0, 0}, // the contents' kind, then the first node's group
         {'z', "", 0, 0},
         {'.', "w01", 1, 0},
         {' ', "w02", 2, 1},
