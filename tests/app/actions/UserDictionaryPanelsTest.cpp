@@ -140,14 +140,7 @@ class UserDictionaryOnSample : public integtest::IntegrationTest {
 protected:
     std::string Act(const WCHAR* name, const PanelParams& params = {})
     {
-        CKvAction action(nullptr, name, nullptr, nullptr);
-        for (const auto& [key, value] : params)
-            action.SetParam(key.c_str(), new CKvActionParam(value.c_str()));
-        BYTE context[8] = {};
-        WCHAR* result = CKvAppSI::Get()->RunAction(&action, context);
-        const std::string text = result ? toolkittest::Narrow(result) : "<null>";
-        KvFree(result);
-        return text;
+        return integtest::RunProgramAction(name, params);
     }
     // The program closed (its settings and user data written) and started again on the same
     // folders.

@@ -9,12 +9,17 @@
 #include "app/shell/MouseHookBinding.h"
 #include "engine/dict/DictionarySet.h"
 #include "engine/doc/SettingsTable.h"
+#include "framework/base/CKvAction.h"
+#include "framework/base/CKvActionParam.h"
+#include "framework/base/KvAlloc.h"
 #include "framework/system/Messages.h"
 #include "tests/app/shell/ShellFixture.h"
+#include "tests/toolkit/ToolkitFixture.h"
 #include "toolkit/controls/CKvBaseEdit.h"
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace integtest {
@@ -230,5 +235,20 @@ protected:
         return text;
     }
 };
+
+// Runs the application's action by name with literal parameters, as a skin's script runs it, and
+// returns its result as narrow text ("<null>" for none).
+inline std::string RunProgramAction(
+    const WCHAR* name, const std::vector<std::pair<std::u16string, std::u16string>>& params = {})
+{
+    CKvAction action(nullptr, name, nullptr, nullptr);
+    for (const auto& [key, value] : params)
+        action.SetParam(key.c_str(), new CKvActionParam(value.c_str()));
+    BYTE context[8] = {};
+    WCHAR* result = CKvAppSI::Get()->RunAction(&action, context);
+    const std::string text = result ? toolkittest::Narrow(result) : "<null>";
+    KvFree(result);
+    return text;
+}
 
 } // namespace integtest
