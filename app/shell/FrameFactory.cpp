@@ -188,6 +188,11 @@ CKvFrame* CKvFrameFactory::CreateFrame(const WCHAR* type, const CKvMapStringToSt
         return nullptr;
     }
     m_made.push_back(frame->GetSafeHwnd());
+    // A handle of a frame destroyed before may come back: the mark is the new frame's.
+    if (GetBoolAttribute(attributes, u"fixed", false))
+        m_fixed.insert(frame->GetSafeHwnd());
+    else
+        m_fixed.erase(frame->GetSafeHwnd());
     if (taskBar)
         frame->ShowTrayIcon(true);
     if (type && std::u16string_view(type) == u"dialog") {
@@ -216,6 +221,11 @@ CKvFrame* CKvFrameFactory::FindMainFrame(const WCHAR* name) const
     if (found == m_framesByName.end() || !IsWindow(found->second))
         return nullptr;
     return dynamic_cast<CKvFrame*>(CWnd::FromHandlePermanent(found->second));
+}
+
+bool CKvFrameFactory::IsFixed(const CKvFrame* frame) const
+{
+    return frame && m_fixed.contains(frame->GetSafeHwnd());
 }
 
 void RegisterFrameFactoryCreator()

@@ -35,12 +35,15 @@ public:
         const WCHAR* text, DWORD style, bool systemBorder, INT dpi, INT* width, INT* height);
     // The frame kept under that name, nullptr when none.
     CKvFrame* FindMainFrame(const WCHAR* name) const;
+    // Whether the frame's element marks it fixed ("fixed": it is not moved by dragging).
+    bool IsFixed(const CKvFrame* frame) const;
 
 private:
     // Main frames by name, kept by window handle: a frame destroyed elsewhere is never reached.
     std::map<std::u16string, HWND> m_framesByName;
     std::vector<HWND> m_made; // every frame made, destroyed with the factory when still there
     std::set<std::u16string> m_underConstruction; // names of the frames being made (cycles)
+    std::set<HWND> m_fixed; // the frames marked fixed, by window handle
 };
 
 // Makes the script interface create its factory through CKvFrameFactory, and the toolkit's modal

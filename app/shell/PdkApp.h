@@ -22,6 +22,7 @@
 #include "app/actions/ViewOptions.h"
 #include "app/actions/FindFrames.h"
 #include "app/actions/MorphologyPanel.h"
+#include "app/shell/FrameDrag.h"
 #include "platform/mfc/WinApp.h"
 #include "skin/loader/CKvSkinListener.h"
 #include "skin/script/CKvSkinAppSI.h"
@@ -182,6 +183,11 @@ public:
     // The mouse listener: the left button up over the main entry window's view with Alt held
     // opens the quick view for the word under the pointer; the capture then ends in every case.
     void MouseButton(CWnd* window, UINT message, UINT keyFlags, POINT screenPoint) override;
+    // Frames moved by dragging their background (app/shell/FrameDrag.h): the left button down
+    // also hides the hint list and may start a move, the pointer's moves carry it on or show
+    // the moving cursor, the button up ends it.
+    void MouseMoved(CWnd* window, UINT keyFlags, POINT screenPoint) override;
+    const PdkFrameDrag& GetFrameDrag() const { return m_frameDrag; }
     // The current font description for the next "ActFont" (-1 keeps a number); the fonts are
     // reloaded in it.
     void SetFontDefaults(
@@ -285,4 +291,6 @@ protected:
     // Search panels: the find and advanced-find frames once bound, the morphology panel.
     pdkactions::FindFrameParts m_findFrames;
     pdkactions::MorphologyPanelState m_morphologyPanel;
+    // The frame being moved by dragging, if any.
+    PdkFrameDrag m_frameDrag;
 };
