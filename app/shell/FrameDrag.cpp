@@ -14,7 +14,9 @@
 #include "toolkit/controls/CKvProgressBar.h"
 #include "toolkit/controls/CKvSplitPanel.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
+#include "toolkit/core/CKvMouseListener.h"
 #include "toolkit/core/CKvWndSimple.h"
+#include "toolkit/core/KvToolkitState.h"
 #include "toolkit/windows/CKvFrame.h"
 #include "toolkit/windows/CKvPanel.h"
 
@@ -27,8 +29,9 @@ bool PdkFrameDrag::IsBackground(CKvContainer* component)
     if (component->IsFrame())
         return true;
     // A component another one listens to (a split divider, a combo box's parts, the tooltip's
-    // label) is that one's to handle.
-    if (component->GetMouseListener())
+    // label) is that one's to handle; the skin makes the application every component's listener.
+    if (CKvMouseListener* listener = component->GetMouseListener();
+        listener && listener != GetAppMouseListener())
         return false;
     if (auto* panel = dynamic_cast<CKvPanel*>(component)) {
         if (auto* split = dynamic_cast<CKvSplitPanel*>(component->GetParentComponent());
