@@ -335,11 +335,23 @@ BOOL PinnedFile::ReadAt(ULONGLONG offset, LPVOID buffer, DWORD bytesToRead, LPDW
 {
     if (bytesRead)
         *bytesRead = 0;
-    if (!m_object || m_object->Closed()) {
+    const FileObject* object = m_object.get();
+    if (!object || object->Closed()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return ReadFromObject(m_object.get(), offset, false, buffer, bytesToRead, bytesRead);
+    // The usual read, whole at once with no fault set, is one pread; anything else (an error to
+    // report, a fault to check, a read cut short or interrupted) is read again the full way.
+    const bool plain = buffer && object->CanRead() && !fsinternal::AnyFaultSet()
+        && offset <= static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max() - bytesToRead);
+    if (plain
+        && ::pread(object->Descriptor(), buffer, bytesToRead, static_cast<off_t>(offset))
+            == static_cast<ssize_t>(bytesToRead)) {
+        if (bytesRead)
+            *bytesRead = bytesToRead;
+        return TRUE;
+    }
+    return ReadFromObject(object, offset, false, buffer, bytesToRead, bytesRead);
 }
 
 BOOL ReadFile(
