@@ -543,7 +543,7 @@ bool EntrReadAhead(LdContainer& container, std::uint64_t offset, std::size_t len
     const auto wanted = static_cast<DWORD>(
         std::min<std::uint64_t>(window.bytes.size(), container.fileSize - offset));
     DWORD bytesRead = 0;
-    if (!ReadFileAt(container.file, offset, window.bytes.data(), wanted, &bytesRead)
+    if (!container.reader.ReadAt(offset, window.bytes.data(), wanted, &bytesRead)
         || bytesRead < length)
         return false;
     window.start = offset;

@@ -32,17 +32,16 @@ std::uint32_t BaseOf(std::uint32_t cell)
     return (cell >> kCellBaseShift) & kCellBaseMask;
 }
 
-bool ReadAt(HANDLE file, std::uint64_t offset, void* out, std::size_t count)
+bool ReadAt(const PinnedFile& file, std::uint64_t offset, void* out, std::size_t count)
 {
     DWORD bytesRead = 0;
-    return ReadFileAt(file, offset, out, static_cast<DWORD>(count), &bytesRead)
-        && bytesRead == count;
+    return file.ReadAt(offset, out, static_cast<DWORD>(count), &bytesRead) && bytesRead == count;
 }
 
 // Loads `count` little-endian values of `width` bytes; false when the read fails or memory runs
 // out (the caller names the table in its error code).
 template <typename T>
-bool LoadTable(HANDLE file, std::uint64_t offset, std::uint32_t count, std::vector<T>& out)
+bool LoadTable(const PinnedFile& file, std::uint64_t offset, std::uint32_t count, std::vector<T>& out)
 {
     try {
         // Read straight into the table; on a big-endian machine each value is turned round.
@@ -180,6 +179,7 @@ LdContainer::~LdContainer()
 
 void LdClose(LdContainer& c)
 {
+    c.reader.Reset();
     if (c.file != INVALID_HANDLE_VALUE)
         CloseHandle(c.file);
     c.file = INVALID_HANDLE_VALUE;
@@ -231,6 +231,7 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
     c.file = LdOpenFile(header, name, kTypeDictionary);
     if (c.file == INVALID_HANDLE_VALUE)
         return -1;
+    c.reader = PinnedFile(c.file);
     auto fail = [&c](int error) {
         LdClose(c);
         c.errorCode = error;
@@ -282,7 +283,7 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
         } catch (const std::bad_alloc&) {
             return fail(kLdErrorCheckA);
         }
-        if (!ReadAt(c.file, kDataFileHeaderSize, c.extraBlock.data(), extraSize))
+        if (!ReadAt(c.reader, kDataFileHeaderSize, c.extraBlock.data(), extraSize))
             return fail(kLdErrorCheckA);
     }
     const std::uint16_t sub1 = LoadLe16(header + kLdSubBlock1Field);
@@ -335,12 +336,12 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
     // offset tables (checked against the file above) can hold.
     c.entryCount = std::min(c.entryCount, LdItemCount(c));
 
-    if (c.attributeCount > 0 && !LoadTable(c.file, attributesAt, c.attributeCount, c.attributes))
+    if (c.attributeCount > 0 && !LoadTable(c.reader, attributesAt, c.attributeCount, c.attributes))
         return fail(kLdErrorCheckB);
-    if ((openFlags & kLdOpenDirectTable) && !LoadTable(c.file, directAt, directCount, c.direct))
+    if ((openFlags & kLdOpenDirectTable) && !LoadTable(c.reader, directAt, directCount, c.direct))
         return fail(kLdErrorDirect);
     if ((openFlags & kLdOpenCellsInMemory)
-        && !LoadTable(c.file, c.cellsOffset, c.cellCount, c.cells))
+        && !LoadTable(c.reader, c.cellsOffset, c.cellCount, c.cells))
         return fail(kLdErrorCells);
     // The slot table of a paged container (two bytes an item) stays on disk even when the
     // offsets are asked in memory: it is the bulk of the tables, an item read needs one value
@@ -348,15 +349,15 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
     const bool slotsInMemory
         = (openFlags & kLdOpenOffsetsInMemory) && (c.openFlags & kLdOpenPaged) == 0;
     if (openFlags & kLdOpenOffsetsInMemory) {
-        if (!LoadTable(c.file, tablesOffset, c.u32Count, c.offsets32))
+        if (!LoadTable(c.reader, tablesOffset, c.u32Count, c.offsets32))
             return fail(kLdErrorU32Table);
-        if (slotsInMemory && !LoadTable(c.file, c.u16TableOffset, c.u16Count, c.offsets16))
+        if (slotsInMemory && !LoadTable(c.reader, c.u16TableOffset, c.u16Count, c.offsets16))
             return fail(kLdErrorU16Table);
     }
     const bool allInMemory = (openFlags & kLdOpenCellsInMemory) && slotsInMemory;
     if (!allInMemory) {
         try {
-            c.cache = std::make_unique<LdReadCache>(c.file, c.fileSize);
+            c.cache = std::make_unique<LdReadCache>(c.reader, c.fileSize);
         } catch (const std::bad_alloc&) {
             return fail(kLdErrorCells);
         }
@@ -597,7 +598,7 @@ std::size_t LdReadItemPart(std::uint32_t n, LdContainer& c, std::size_t from, st
         return 0;
     std::uint8_t itemKind = n < c.itemsWithoutKind ? c.defaultKind : 0;
     if (itemKind == 0) {
-        if (!ReadAt(c.file, position, &itemKind, 1))
+        if (!ReadAt(c.reader, position, &itemKind, 1))
             return 0;
         ++position;
         --itemLength;
@@ -608,7 +609,7 @@ std::size_t LdReadItemPart(std::uint32_t n, LdContainer& c, std::size_t from, st
     if (from >= itemLength)
         return 0;
     const std::size_t part = std::min<std::size_t>(count, itemLength - from);
-    if (!ReadAt(c.file, position + from, out, part))
+    if (!ReadAt(c.reader, position + from, out, part))
         return 0;
     if (itemKind == kItemKindScrambled) {
         for (std::size_t i = 0; i < part; ++i)
@@ -632,7 +633,7 @@ bool ReadItemBytes(
         return false;
     std::uint8_t itemKind = n < c.itemsWithoutKind ? c.defaultKind : 0;
     if (itemKind == 0) {
-        if (!ReadAt(c.file, position, &itemKind, 1))
+        if (!ReadAt(c.reader, position, &itemKind, 1))
             return false;
         ++position;
         --itemLength;
@@ -642,7 +643,7 @@ bool ReadItemBytes(
 
     try {
         std::vector<std::uint8_t> stored(itemLength);
-        if (itemLength > 0 && !ReadAt(c.file, position, stored.data(), itemLength))
+        if (itemLength > 0 && !ReadAt(c.reader, position, stored.data(), itemLength))
             return false;
         if (itemKind == kItemKindScrambled) {
             for (std::uint8_t& byte : stored)

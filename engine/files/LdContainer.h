@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/base/WinTypes.h"
+#include "platform/fs/PinnedFile.h"
 
 class LdReadCache;
 
@@ -37,6 +38,9 @@ struct LdContainer {
     LdContainer& operator=(const LdContainer&) = delete;
 
     HANDLE file;
+    // The file's object, pinned while the container is open: the reads of a lookup (index
+    // blocks, offsets, entries) go through it, not through the handle table.
+    PinnedFile reader;
     std::uint32_t itemsWithoutKind = 0;
     std::uint32_t entryCount = 0;
     std::uint32_t classFlags = 0;

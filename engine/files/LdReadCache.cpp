@@ -1,16 +1,20 @@
 #include "engine/files/LdReadCache.h"
 
-#include "platform/fs/FileApi.h"
-
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-LdReadCache::LdReadCache(HANDLE file, std::uint64_t fileSize)
-    : m_file(file)
+LdReadCache::LdReadCache(PinnedFile file, std::uint64_t fileSize)
+    : m_file(std::move(file))
     , m_fileSize(fileSize)
 {
     m_numbers.fill(kNoBlock);
     m_slots.fill(kNoSlot);
+}
+
+LdReadCache::LdReadCache(HANDLE file, std::uint64_t fileSize)
+    : LdReadCache(PinnedFile(file), fileSize)
+{
 }
 
 const LdReadCache::Block* LdReadCache::Load(std::uint64_t number)
@@ -25,7 +29,7 @@ const LdReadCache::Block* LdReadCache::Load(std::uint64_t number)
     const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(kBlockSize, m_fileSize - start));
     DWORD bytesRead = 0;
     m_numbers[index] = kNoBlock;
-    if (!ReadFileAt(m_file, start, block.data(), wanted, &bytesRead) || bytesRead != wanted)
+    if (!m_file.ReadAt(start, block.data(), wanted, &bytesRead) || bytesRead != wanted)
         return nullptr;
     m_numbers[index] = number;
     return &block;

@@ -8,9 +8,12 @@
 #include <cstdint>
 
 #include "platform/base/WinTypes.h"
+#include "platform/fs/PinnedFile.h"
 
 class LdReadCache {
 public:
+    // Reads through the pin: a block missed costs one positioned read, not a handle lookup.
+    LdReadCache(PinnedFile file, std::uint64_t fileSize);
     LdReadCache(HANDLE file, std::uint64_t fileSize);
 
     // Copies `count` bytes at `offset` into `out`; false when they are not all inside the file
@@ -36,7 +39,7 @@ private:
 
     const Block* Load(std::uint64_t number);
 
-    HANDLE m_file;
+    PinnedFile m_file;
     std::uint64_t m_fileSize;
     // A block number has one place (its number modulo the count); a place gets its storage
     // slot when first used, slots taken from the front. The bytes are left uninitialised, so

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <vector>
 
+// Read without the lock on every file call, so a run without faults pays one load.
+std::atomic<bool> fsinternal::g_anyFault {false};
+
 namespace {
 
 struct ListedFault {
@@ -28,9 +31,6 @@ FaultList& Faults()
     return list;
 }
 
-// Read without the lock on every file call, so a run without faults pays one load.
-std::atomic<bool> g_anyFault {false};
-
 const bool kResetRegistered = (PlatformRegisterReset(&FsFaultClear), true);
 
 void AddFault(FsFault fault, std::optional<int> exitCode)
@@ -38,7 +38,7 @@ void AddFault(FsFault fault, std::optional<int> exitCode)
     FaultList& list = Faults();
     std::lock_guard lock(list.mutex);
     list.faults.push_back({std::move(fault), exitCode});
-    g_anyFault.store(true, std::memory_order_relaxed);
+    fsinternal::g_anyFault.store(true, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -59,7 +59,7 @@ void FsFaultClear()
     std::lock_guard lock(list.mutex);
     list.faults.clear();
     list.firedCount = 0;
-    g_anyFault.store(false, std::memory_order_relaxed);
+    fsinternal::g_anyFault.store(false, std::memory_order_relaxed);
 }
 
 int FsFaultFiredCount()
@@ -77,7 +77,7 @@ void FsFaultExitIfAsked(const FsFaultHit& hit)
 
 std::optional<FsFaultHit> FsFaultCheck(FsOperation operation, std::string_view nativePath)
 {
-    if (!g_anyFault.load(std::memory_order_relaxed))
+    if (!fsinternal::AnyFaultSet())
         return std::nullopt;
     const std::u16string path = Utf8ToWide(nativePath);
     FaultList& list = Faults();

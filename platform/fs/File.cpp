@@ -6,8 +6,10 @@
 #include "platform/fs/FaultInjection.h"
 #include "platform/fs/FsInternal.h"
 #include "platform/fs/NativePath.h"
+#include "platform/fs/PinnedFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -19,7 +21,7 @@
 
 using fsinternal::SetLastErrorFromErrno;
 
-namespace {
+namespace fsinternal {
 
 class FileObject final : public KernelObject {
 public:
@@ -34,13 +36,20 @@ public:
     FileObject& operator=(const FileObject&) = delete;
 
     // A close can report a write error that an earlier call did not (a full disk on a network
-    // file system); the descriptor is released either way and never closed a second time.
+    // file system); the descriptor is released either way and never closed a second time. A
+    // file without write access has no error to report: its descriptor is released with the
+    // object, after the last caller still reading it (a pin, platform/fs/PinnedFile.h), so a
+    // read racing the close never reaches a file that took the descriptor's number.
     bool Close() override
     {
+        m_closed.store(true, std::memory_order_release);
         if (FsFaultFires(FsOperation::Close, m_nativePath)) {
-            m_descriptor.Reset();
+            if (m_canWrite)
+                m_descriptor.Reset();
             return false;
         }
+        if (!m_canWrite)
+            return true;
         if (m_descriptor.Close() != 0 && errno != EINTR) {
             SetLastError(fsinternal::ErrorFromErrno(errno));
             return false;
@@ -52,13 +61,22 @@ public:
     const std::string& NativePath() const { return m_nativePath; }
     bool CanRead() const { return m_canRead; }
     bool CanWrite() const { return m_canWrite; }
+    // True once the handle was closed: reads through a pin fail from then on.
+    bool Closed() const { return m_closed.load(std::memory_order_acquire); }
 
 private:
     UniqueFd m_descriptor;
     std::string m_nativePath;
     bool m_canRead;
     bool m_canWrite;
+    std::atomic<bool> m_closed {false};
 };
+
+} // namespace fsinternal
+
+namespace {
+
+using fsinternal::FileObject;
 
 void SetLastErrorFromErrno(int error)
 {
@@ -267,15 +285,11 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
 
 namespace {
 
-// The read of ReadFile (at the file position: no offset) and ReadFileAt (at `offset`).
-BOOL ReadFromFile(HANDLE file, std::optional<ULONGLONG> offset, bool overlapped, LPVOID buffer,
-    DWORD bytesToRead, LPDWORD bytesRead)
+// The read of ReadFile (at the file position: no offset), ReadFileAt and PinnedFile::ReadAt (at
+// `offset`) from an open file's object; `*bytesRead` is 0 already.
+BOOL ReadFromObject(const FileObject* object, std::optional<ULONGLONG> offset, bool overlapped,
+    LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)
 {
-    if (bytesRead)
-        *bytesRead = 0;
-    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
-    if (!object)
-        return FALSE;
     const bool offsetTooLarge = offset
         && *offset > static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max() - bytesToRead);
     if (overlapped || (!buffer && bytesToRead > 0) || offsetTooLarge) {
@@ -286,7 +300,7 @@ BOOL ReadFromFile(HANDLE file, std::optional<ULONGLONG> offset, bool overlapped,
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (FsFaultFires(FsOperation::Read, object->NativePath()))
+    if (fsinternal::AnyFaultSet() && FsFaultFires(FsOperation::Read, object->NativePath()))
         return FALSE;
     std::int64_t start = 0;
     if (offset)
@@ -299,7 +313,46 @@ BOOL ReadFromFile(HANDLE file, std::optional<ULONGLONG> offset, bool overlapped,
     return ok ? TRUE : FALSE;
 }
 
+BOOL ReadFromFile(HANDLE file, std::optional<ULONGLONG> offset, bool overlapped, LPVOID buffer,
+    DWORD bytesToRead, LPDWORD bytesRead)
+{
+    if (bytesRead)
+        *bytesRead = 0;
+    const std::shared_ptr<FileObject> object = HandleTableLookupAs<FileObject>(file);
+    if (!object)
+        return FALSE;
+    return ReadFromObject(object.get(), offset, overlapped, buffer, bytesToRead, bytesRead);
+}
+
 } // namespace
+
+PinnedFile::PinnedFile(HANDLE file)
+    : m_object(HandleTableLookupAs<FileObject>(file))
+{
+}
+
+BOOL PinnedFile::ReadAt(ULONGLONG offset, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead) const
+{
+    if (bytesRead)
+        *bytesRead = 0;
+    const FileObject* object = m_object.get();
+    if (!object || object->Closed()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // The usual read, whole at once with no fault set, is one pread; anything else (an error to
+    // report, a fault to check, a read cut short or interrupted) is read again the full way.
+    const bool plain = buffer && object->CanRead() && !fsinternal::AnyFaultSet()
+        && offset <= static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max() - bytesToRead);
+    if (plain
+        && ::pread(object->Descriptor(), buffer, bytesToRead, static_cast<off_t>(offset))
+            == static_cast<ssize_t>(bytesToRead)) {
+        if (bytesRead)
+            *bytesRead = bytesToRead;
+        return TRUE;
+    }
+    return ReadFromObject(object, offset, false, buffer, bytesToRead, bytesRead);
+}
 
 BOOL ReadFile(
     HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)

@@ -3,12 +3,21 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace fsinternal {
+
+// True while a fault is set (platform/fs/FaultInjection.h). The busiest file calls test it before
+// calling into the fault list, so a run without faults pays one load and one branch.
+extern std::atomic<bool> g_anyFault;
+inline bool AnyFaultSet()
+{
+    return g_anyFault.load(std::memory_order_relaxed);
+}
 
 template <typename Char> constexpr Char AsciiUpper(Char c)
 {

@@ -1,6 +1,7 @@
 #include "engine/files/LdReadCache.h"
 
 #include "engine/files/DataFile.h"
+#include "platform/fs/FaultInjection.h"
 #include "platform/fs/FileApi.h"
 #include "tests/support/TempDir.h"
 
@@ -104,6 +105,32 @@ TEST(LdReadCache, ReadsOutsideTheFileFailAndLeaveTheCacheWhole)
         EXPECT_TRUE(Read(cache, c.offset, c.count).empty()) << c.offset << " " << c.count;
     EXPECT_EQ(Read(cache, size - 10, 10), file.Expected(size - 10, 10));
     EXPECT_EQ(Read(cache, 0, size), file.Expected(0, size));
+}
+
+// The cache reads its blocks through a pin of the file, not its handle: a failed read keeps no
+// block, and a closed file answers nothing that is not cached already.
+TEST(LdReadCache, AFailedOrClosedFileFailsItsMissesAndKeepsNoBadBlock)
+{
+    CacheFile file(4 * kBlock);
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
+    LdReadCache cache(file.handle, file.bytes.size());
+    EXPECT_EQ(Read(cache, 10, 4), file.Expected(10, 4));
+    FsFault fault;
+    fault.operation = FsOperation::Read;
+    fault.pathPattern = u"*/cells.bin";
+    fault.error = ERROR_READ_FAULT;
+    fault.times = 1;
+    FsFaultAdd(fault);
+    EXPECT_TRUE(Read(cache, kBlock + 10, 4).empty()) << "the injected fault fails the miss";
+    EXPECT_EQ(FsFaultFiredCount(), 1);
+    EXPECT_EQ(Read(cache, kBlock + 10, 4), file.Expected(kBlock + 10, 4)) << "read again";
+    FsFaultClear();
+
+    ASSERT_TRUE(CloseHandle(file.handle));
+    file.handle = INVALID_HANDLE_VALUE;
+    EXPECT_EQ(Read(cache, 12, 4), file.Expected(12, 4)) << "a block kept";
+    EXPECT_TRUE(Read(cache, 3 * kBlock, 4).empty()) << "a miss after the close";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 } // namespace
