@@ -140,6 +140,9 @@ void CKvEntryView::PaintEntry(CDC* dc)
     if (text && text[0] && GetViewKind() != 0) {
         if (CKvFont* font = GetRecordFont())
             CKvGUIUtils::SelectFont(dc, font);
+        // The line step is a line of the view's font, whatever fonts the record selects.
+        SIZE line {};
+        ::GetTextExtentPoint32W(dc->GetSafeHdc(), u"X", 1, &line);
         record->BeginPaint(dc, &client);
         // The lines wrap at the view's width: a new text, or a width other than the one the
         // entry was measured at, measures it again.
@@ -162,8 +165,6 @@ void CKvEntryView::PaintEntry(CDC* dc)
             panel->GetScrollRange(1, &minimum, &maximum);
             if (minimum != 0 || maximum != extent - 1)
                 panel->SetScrollRange(1, 0, extent - 1, height);
-            SIZE line {};
-            ::GetTextExtentPoint32W(dc->GetSafeHdc(), u"X", 1, &line);
             if (auto* scrollPanel = ScrollPanelAround())
                 scrollPanel->SetLineStep(1, std::max<INT>(1, line.cy));
         }
