@@ -23,6 +23,8 @@ void CKvBaseEntry::SetFont(CKvFont*) { }
 
 void CKvBaseEntry::BeginPaint(CDC*, const RECT*) { }
 
+void CKvBaseEntry::EndPaint() { }
+
 bool CKvBaseEntry::GetHeight(INT*) const
 {
     return false;

@@ -62,6 +62,8 @@ public:
     virtual void SetFont(CKvFont* font);
     // The DC and the view's client rectangle of the paint (or of a hit test's immediate redraw).
     virtual void BeginPaint(CDC* dc, const RECT* rect);
+    // Ends a paint that draws nothing after all (Paint ends its own): the paint's DC is let go.
+    virtual void EndPaint();
     virtual INT GetWidth() const { return 0; }
     // The measured height (-1: not measured) through height; false in the base.
     virtual bool GetHeight(INT* height) const;

@@ -246,10 +246,15 @@ INT CKvPDKIEntry::Paint(INT scrollX, INT scrollY, INT bottom, bool* done)
     if (done)
         *done = bottom <= m_measured;
     m_nextFlags = 0;
+    EndPaint();
+    return height;
+}
+
+void CKvPDKIEntry::EndPaint()
+{
     // The paint's DC ends with the paint.
     m_dc = nullptr;
     m_state.frame.dc = nullptr;
-    return height;
 }
 
 INT CKvPDKIEntry::RunHitTest(POINT point, std::uint32_t flags, WCHAR* word)

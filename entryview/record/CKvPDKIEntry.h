@@ -28,6 +28,7 @@ public:
 
     void SetFont(CKvFont* font) override;
     void BeginPaint(CDC* dc, const RECT* rect) override;
+    void EndPaint() override;
     INT GetWidth() const override { return m_state.width; }
     bool GetHeight(INT* height) const override;
     void SetMarkup(const WCHAR* text) override;

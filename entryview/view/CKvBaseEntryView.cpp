@@ -449,8 +449,17 @@ void CKvBaseEntryView::ScrollViewTo(INT x, INT y, bool repaint)
 void CKvBaseEntryView::ViewResized(INT width, INT height)
 {
     const HWND window = GetSafeHwnd();
-    if (::IsWindow(window))
-        ::MoveWindow(window, 0, 0, std::max(1, width), std::max(1, height), TRUE);
+    if (!::IsWindow(window))
+        return;
+    RECT before {};
+    ::GetClientRect(window, &before);
+    ::MoveWindow(window, 0, 0, std::max(1, width), std::max(1, height), TRUE);
+    // At another width every line may wrap elsewhere: all of the view is drawn again, not only
+    // what the move uncovered.
+    RECT after {};
+    ::GetClientRect(window, &after);
+    if (after.right - after.left != before.right - before.left)
+        ::InvalidateRect(window, nullptr, TRUE);
 }
 
 CKvFont* CKvBaseEntryView::GetRecordFont() const

@@ -165,6 +165,7 @@ protected:
     CKvBaseEntry* Record() const { return m_records[0]; }
     void SetPaintedHeight(INT height) { m_paintedHeight = height; }
     INT m_measuredHeight = 0;
+    INT m_measuredWidth = -1; // the width m_measuredHeight was measured at
 
 private:
     void DeleteRecords();

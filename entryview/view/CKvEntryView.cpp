@@ -113,6 +113,21 @@ RECT CKvEntryView::GetRecordRect(INT) const
     return GetRecordClientRect();
 }
 
+CKvScrollPanel* CKvEntryView::ScrollPanelAround() const
+{
+    // The view lies in the panel's viewport.
+    return dynamic_cast<CKvScrollPanel*>(
+        CKvContainer::FromWindow(::GetParent(::GetParent(GetSafeHwnd()))));
+}
+
+void CKvEntryView::RepaintAll()
+{
+    const CKvScrollPanel* panel = ScrollPanelAround();
+    const HWND window = panel ? panel->GetSafeHwnd() : GetSafeHwnd();
+    if (::IsWindow(window))
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void CKvEntryView::PaintEntry(CDC* dc)
 {
     CKvBaseEntry* record = Record();
@@ -125,21 +140,23 @@ void CKvEntryView::PaintEntry(CDC* dc)
     if (text && text[0] && GetViewKind() != 0) {
         if (CKvFont* font = GetRecordFont())
             CKvGUIUtils::SelectFont(dc, font);
+        // The line step is a line of the view's font, whatever fonts the record selects.
+        SIZE line {};
+        ::GetTextExtentPoint32W(dc->GetSafeHdc(), u"X", 1, &line);
         record->BeginPaint(dc, &client);
-        if (record->GetMode() != 0) {
+        // The lines wrap at the view's width: a new text, or a width other than the one the
+        // entry was measured at, measures it again.
+        const INT width = client.right - client.left;
+        if (record->GetMode() != 0 || width != m_measuredWidth) {
             const INT mode = record->GetMode();
             m_measuredHeight = record->Measure();
             if (mode == 1)
                 m_measuredHeight = record->Measure();
+            m_measuredWidth = width;
             record->SetMode(0);
             if (auto* dictionary = dynamic_cast<CKvPDKIEntry*>(record))
                 SetMarkedCount(dictionary->GetLayoutState().buffers->highlightCount);
         }
-        // A target line far enough down is scrolled to; a nearer one leaves the entry at the top.
-        const INT target = record->GetValue();
-        SetPendingScroll(target >= ScrollThreshold() ? target : 0);
-        record->SetValue(0);
-
         const INT height = client.bottom - client.top;
         const INT extent = std::max(m_measuredHeight, 1);
         if (CKvScrollPanelI* panel = GetScrollTarget()) {
@@ -148,12 +165,23 @@ void CKvEntryView::PaintEntry(CDC* dc)
             panel->GetScrollRange(1, &minimum, &maximum);
             if (minimum != 0 || maximum != extent - 1)
                 panel->SetScrollRange(1, 0, extent - 1, height);
-            SIZE line {};
-            ::GetTextExtentPoint32W(dc->GetSafeHdc(), u"X", 1, &line);
-            if (auto* scrollPanel = dynamic_cast<CKvScrollPanel*>(
-                    CKvContainer::FromWindow(::GetParent(::GetParent(GetSafeHwnd())))))
+            if (auto* scrollPanel = ScrollPanelAround())
                 scrollPanel->SetLineStep(1, std::max<INT>(1, line.cy));
         }
+        // The range may have shown or hidden the scroll bar "as needed", and so changed the
+        // view's width: nothing is drawn at the old one. The next paint measures and draws the
+        // entry at the new width, over the whole view and its bar.
+        const RECT now = GetRecordClientRect();
+        if (now.right - now.left != width || now.bottom - now.top != height) {
+            record->EndPaint();
+            RepaintAll();
+            return;
+        }
+        // A target line far enough down is scrolled to; a nearer one leaves the entry at the top.
+        const INT target = record->GetValue();
+        SetPendingScroll(target >= ScrollThreshold() ? target : 0);
+        record->SetValue(0);
+
         const INT pending = TakePendingScroll();
         if (pending > 0 || newEntry) {
             const INT y = pending > 0 ? pending : 0;

@@ -2,7 +2,9 @@
 // The entry view the entry windows create: paints the dictionary record through the layout with
 // the target scroll, the scroll range and the line step, and extends a mouse selection that is
 // being dragged, scrolling a line when the pointer nears the top or bottom edge. The first one
-// made registers the entry views' UI defaults.
+// made registers the entry views' UI defaults. The entry is measured again whenever the view's
+// width differs from the one it was measured at; when setting the scroll range shows or hides the
+// bar, the paint stops and the next one lays the entry out at the final width.
 
 #include "entryview/view/CKvBaseEntryView.h"
 
@@ -25,4 +27,10 @@ public:
     // Registers the UI defaults of the entry views into the system defaults, unless the current
     // defaults have them.
     static void RegisterUIDefaults();
+
+private:
+    // The scroll panel whose viewport shows the view; null outside one.
+    CKvScrollPanel* ScrollPanelAround() const;
+    // The whole view and its scroll bars painted again, background included.
+    void RepaintAll();
 };

@@ -12,6 +12,9 @@
 #include "entryview/record/CKvBaseEntry.h"
 #include "entryview/view/CKvEntryView.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
+#include "entryview/window/CKvEntryWnd.h"
+#include "toolkit/controls/CKvScrollPanel.h"
+#include "toolkit/controls/CKvScrollBar.h"
 #include "platform/headless/Headless.h"
 #include "tests/app/shell/IntegrationFixture.h"
 
@@ -516,5 +519,79 @@ TEST_F(MiniWindowQuickViewClick, AltAndTheLeftButtonOpenTheQuickViewForTheWordUn
     EXPECT_FALSE(state->quickFrame->IsVisible(false));
 }
 
+
+// The quick view of an entry longer than its frame: laid out at the width its body keeps once
+// the scroll bar shows, with a scroll range over the whole entry, and painted without a trace of
+// a layout at another width (the same picture as the entry shown afresh at that width).
+TEST_F(MiniWindowQuickViewClick, ALongEntryScrollsAndIsPaintedAtTheFinalWidth)
+{
+    StartOnSample();
+    PdkMiniWindowState* state = pdkactions::MiniWindowRecord();
+    ASSERT_TRUE(state);
+    ASSERT_TRUE(pdkactions::ViewMiniForWord(u"house"));
+    headless::RunUntilIdle();
+    auto* quick = dynamic_cast<CKvEntryWnd*>(state->quickEntry);
+    ASSERT_TRUE(quick && quick->GetBodyView() && quick->GetBodyScrollPanel());
+    CKvEntryView* view = quick->GetBodyView();
+    CKvScrollPanel* panel = quick->GetBodyScrollPanel();
+    CKvScrollBar* bar = panel->GetScrollBar(1);
+    ASSERT_TRUE(bar);
+    RECT client {};
+    ASSERT_TRUE(GetClientRect(view->GetSafeHwnd(), &client));
+    INT minimum = -1;
+    INT maximum = -1;
+    panel->GetRange(1, &minimum, &maximum);
+    EXPECT_TRUE(bar->IsVisible());
+    EXPECT_GT(maximum - minimum + 1, client.bottom) << "the entry is longer than the frame";
+    EXPECT_EQ(panel->GetPage(1), client.bottom);
+    // The body with its bar: a line laid out wider ran on under the bar.
+    const std::unique_ptr<Surface> shown = headless::Capture(panel->GetSafeHwnd());
+    ASSERT_TRUE(shown);
+
+    // The same text shown afresh in the frame as it now stands, all of it painted again.
+    const std::u16string text = TextOf(quick);
+    quick->SetText(text.c_str(), false);
+    RedrawWindow(state->quickFrame->GetSafeHwnd(), nullptr, nullptr,
+        RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    headless::RunUntilIdle();
+    RECT again {};
+    ASSERT_TRUE(GetClientRect(view->GetSafeHwnd(), &again));
+    EXPECT_EQ(again.right, client.right);
+    INT freshMinimum = -1;
+    INT freshMaximum = -1;
+    panel->GetRange(1, &freshMinimum, &freshMaximum);
+    EXPECT_EQ(freshMinimum, minimum);
+    EXPECT_EQ(freshMaximum, maximum) << "the range covers the entry as laid out at this width";
+    const std::unique_ptr<Surface> fresh = headless::Capture(panel->GetSafeHwnd());
+    ASSERT_TRUE(fresh);
+    ASSERT_EQ(fresh->Width(), shown->Width());
+    ASSERT_EQ(fresh->Height(), shown->Height());
+    int differing = 0;
+    for (int y = 0; y < fresh->Height(); ++y)
+        for (int x = 0; x < fresh->Width(); ++x)
+            differing += fresh->Pixel(x, y) != shown->Pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "pixels drawn at another width";
+    // The sample skin's bar has no parts of its own: its strip shows one colour, no line that ran
+    // on under it.
+    RECT strip {};
+    ASSERT_TRUE(GetWindowRect(bar->GetSafeHwnd(), &strip));
+    RECT body {};
+    ASSERT_TRUE(GetWindowRect(panel->GetSafeHwnd(), &body));
+    const int stripLeft = std::max(0, int(strip.left - body.left));
+    const int stripRight = std::min(shown->Width(), int(strip.right - body.left));
+    ASSERT_LT(stripLeft, stripRight);
+    int inked = 0;
+    for (int y = 0; y < shown->Height(); ++y)
+        for (int x = stripLeft; x < stripRight; ++x)
+            inked += shown->Pixel(x, y) != shown->Pixel(stripLeft, 0) ? 1 : 0;
+    EXPECT_EQ(inked, 0) << "a line laid out wider shows under the bar";
+
+    // The bottom of the entry is reached by scrolling.
+    panel->ScrollTo(1, maximum, true);
+    headless::RunUntilIdle();
+    EXPECT_EQ(view->GetScrollY(), maximum - panel->GetPage(1) + 1);
+}
+
 } // namespace
 } // namespace pdkdoctest
+
