@@ -64,6 +64,11 @@ void DocConfigCreate(int dictRows, int histRows, std::uint16_t groups,
     std::span<const ConfigRow> extraRows, std::u16string_view exePath)
 {
     auto table = std::make_unique<SettingsTable>();
+    // Every row at once: grown by doubling, the table's earlier copies would touch three times
+    // the memory of the rows at every start.
+    table->rows.reserve(static_cast<std::size_t>(std::clamp(dictRows, 0, kConfigListRows)
+                            + std::clamp(histRows, 0, kConfigListRows))
+        + kEngineRows.size() + extraRows.size());
     const auto addList = [&](const char* name, int count) {
         for (int index = 0; index < std::clamp(count, 0, kConfigListRows); ++index)
             table->rows.push_back(ConfigRow {0, ConfigKeyName(name, index), {}});
