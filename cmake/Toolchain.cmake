@@ -22,6 +22,21 @@ if(MOLD_PROGRAM OR LLD_PROGRAM)
     add_link_options(LINKER:-z,keep-text-section-prefix)
 endif()
 
+# The C++ runtime is linked into each program and shared library of an optimised build: a
+# program's start then maps, relocates and binds two system libraries fewer (libstdc++'s own
+# start is most of the dynamic loader's work), and of the runtime only what it calls. A shared
+# library keeps its copy's symbols to itself, so each image binds to its own runtime and none
+# replaces another's. The unwinder stays the one shared libgcc_s, so an exception crosses the
+# images as before. The sanitizer and fuzz builds keep the shared runtime their own runtimes
+# expect.
+option(PANDRIK_STATIC_CXX_RUNTIME "Link libstdc++ statically into programs and shared libraries"
+    ON)
+if(PANDRIK_STATIC_CXX_RUNTIME AND NOT PANDRIK_SANITIZE AND NOT PANDRIK_FUZZ
+        AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-static-libstdc++
+        "$<$<IN_LIST:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY;MODULE_LIBRARY>:-Wl,--exclude-libs,libstdc++.a>")
+endif()
+
 add_compile_options(-Wall -Wextra)
 if(PANDRIK_WERROR)
     add_compile_options(-Werror)
