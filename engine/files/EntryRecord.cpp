@@ -27,6 +27,62 @@ const char* UsableKey(const char* key)
     return key && key[0] != 0 ? key : nullptr;
 }
 
+// What the records freed on this thread leave for the next ones: one record with its tables
+// and buffers, and the blocks of its groups. Decoding an entry then allocates nothing once a few
+// entries were read. Bounded: a record whose tables grew past the limits below is freed whole,
+// and at most kSpareBlocks blocks of each kind are kept.
+constexpr std::size_t kSpareBlocks = 64;
+constexpr std::size_t kSpareStringBytes = 16384;
+constexpr std::size_t kSpareTableEntries = 256;
+
+struct RecordSpares {
+    RecordSpares() = default;
+    RecordSpares(const RecordSpares&) = delete;
+    RecordSpares& operator=(const RecordSpares&) = delete;
+    ~RecordSpares();
+
+    std::unique_ptr<EntryRecord> record;
+    std::vector<std::unique_ptr<EntryPart>> parts;
+    std::vector<std::unique_ptr<EntrySenseBlock>> senses;
+    std::vector<std::unique_ptr<EntryRelationBlock>> relations;
+};
+
+// Set when this thread's spares are gone (the thread is ending): records are then freed whole.
+thread_local bool t_sparesGone = false;
+
+RecordSpares::~RecordSpares()
+{
+    t_sparesGone = true;
+}
+
+RecordSpares* Spares()
+{
+    if (t_sparesGone)
+        return nullptr;
+    thread_local RecordSpares spares;
+    return &spares;
+}
+
+// A block in its initial state: a kept one when there is one.
+template <typename T>
+std::unique_ptr<T> TakeBlock(std::vector<std::unique_ptr<T>>* pool)
+{
+    if (!pool || pool->empty())
+        return std::make_unique<T>();
+    std::unique_ptr<T> block = std::move(pool->back());
+    pool->pop_back();
+    *block = T {};
+    return block;
+}
+
+template <typename T>
+void KeepBlock(std::vector<std::unique_ptr<T>>& pool, std::unique_ptr<T>& block)
+{
+    if (block && pool.size() < kSpareBlocks)
+        pool.push_back(std::move(block));
+    block.reset();
+}
+
 class EntryDecoder {
 public:
     EntryDecoder(const LdContainer& container, std::span<std::uint8_t> bytes,
@@ -223,7 +279,7 @@ private:
     bool IdList(const std::uint32_t*& slot)
     {
         if (!m_record.idWords)
-            m_record.idWords.reset(new std::uint32_t[kEntryIdWords]());
+            m_record.idWords.reset(new std::uint32_t[kEntryIdWords]);
         std::uint32_t* store = m_record.idWords.get();
         const std::size_t first = m_record.idWordsUsed;
         std::size_t used = first;
@@ -371,21 +427,21 @@ private:
     bool Group(EntryGroup& group, std::uint8_t flags)
     {
         if (flags & kGroupSubPartMask) {
-            group.subPart = std::make_unique<EntryPart>();
+            group.subPart = TakeBlock(m_spares ? &m_spares->parts : nullptr);
             if (!Part(*group.subPart, flags & kGroupSubPartMask))
                 return false;
         }
         for (int b = 0; b < 2; ++b) {
             if ((flags & (b == 0 ? kGroupSenseFirst : kGroupSenseSecond)) == 0)
                 continue;
-            group.senses[b] = std::make_unique<EntrySenseBlock>();
+            group.senses[b] = TakeBlock(m_spares ? &m_spares->senses : nullptr);
             if (!SenseBlock(*group.senses[b], b == 1))
                 return false;
         }
         for (int b = 0; b < 2; ++b) {
             if ((flags & (b == 0 ? kGroupRelationFirst : kGroupRelationSecond)) == 0)
                 continue;
-            group.relations[b] = std::make_unique<EntryRelationBlock>();
+            group.relations[b] = TakeBlock(m_spares ? &m_spares->relations : nullptr);
             if (!RelationBlock(*group.relations[b], b == 1))
                 return false;
         }
@@ -396,6 +452,7 @@ private:
     std::size_t m_at = 0;
     int m_mode;
     EntryRecord& m_record;
+    RecordSpares* m_spares = Spares();
     const char* m_keyA;
     const char* m_keyB;
     std::size_t m_keyLengthA = 0; // measured when first used
@@ -425,13 +482,25 @@ EntryRecord* EntrDecode(const LdContainer& container, std::span<std::uint8_t> by
     if (bytes.size() < 2)
         return nullptr;
     try {
-        auto record = std::make_unique<EntryRecord>();
         const int encoding = TextGetEncodingMode();
         const std::size_t perByte = encoding == kEncodingNumericReference ? kStringsPerByteMode4
             : encoding == kEncodingRaw                                    ? kStringsPerByteMode5
                                                                           : kStringsPerByte;
-        record->stringCapacity = bytes.size() * perByte + 1;
-        record->strings.reset(new char[record->stringCapacity]());
+        const std::size_t capacity = bytes.size() * perByte + 1;
+        std::unique_ptr<EntryRecord, EntryRecordDeleter> record;
+        if (RecordSpares* spares = Spares(); spares && spares->record)
+            record.reset(spares->record.release());
+        else
+            record.reset(new EntryRecord);
+        // Every string is written with its terminator before a field points at it: the buffer
+        // needs no clearing.
+        if (record->stringBytes < capacity) {
+            record->strings.reset();
+            record->stringBytes = 0;
+            record->strings.reset(new char[capacity]);
+            record->stringBytes = capacity;
+        }
+        record->stringCapacity = capacity;
         EntryDecoder decoder(container, bytes, offsetFromDataBase, mode, *record);
         if (!decoder.Decode())
             return nullptr;
@@ -489,7 +558,31 @@ std::size_t EntrHeadword(
 
 void EntrFreeRecord(EntryRecord* record)
 {
-    delete record;
+    RecordSpares* spares = record ? Spares() : nullptr;
+    if (!spares || spares->record || record->stringBytes > kSpareStringBytes
+        || record->groups.capacity() > kSpareTableEntries
+        || record->subListStrings.capacity() > kSpareTableEntries
+        || record->translations.capacity() > kSpareTableEntries) {
+        delete record;
+        return;
+    }
+    for (EntryGroup& group : record->groups) {
+        KeepBlock(spares->parts, group.subPart);
+        for (int b = 0; b < 2; ++b) {
+            KeepBlock(spares->senses, group.senses[b]);
+            KeepBlock(spares->relations, group.relations[b]);
+        }
+    }
+    record->partCount = 0;
+    record->extra = 0;
+    record->groupCount = 0;
+    record->parts.clear();
+    record->groups.clear();
+    record->subListStrings.clear();
+    record->translations.clear();
+    record->idWordsUsed = 0;
+    record->stringCapacity = 0;
+    spares->record.reset(record);
 }
 
 const char* EntrGetPartField(const EntryRecord* record, int g, bool second, int i)

@@ -75,7 +75,8 @@ struct EntryRecord {
     std::vector<EntryPart> parts;
     std::vector<EntryGroup> groups;
     std::unique_ptr<char[]> strings;
-    std::size_t stringCapacity = 0;
+    std::size_t stringCapacity = 0; // the part of the buffer the decoder may fill
+    std::size_t stringBytes = 0; // the buffer's size (a reused record's may be larger)
     std::vector<const char*> subListStrings; // at most kEntrySubListStrings
     std::vector<EntryTranslation> translations; // at most kEntryTranslations
     std::unique_ptr<std::uint32_t[]> idWords; // kEntryIdWords, from the first id list on
