@@ -28,7 +28,8 @@ public:
         const std::uint64_t number = offset / kBlockSize;
         const std::size_t within = static_cast<std::size_t>(offset % kBlockSize);
         const std::size_t index = static_cast<std::size_t>(number % kBlockCount);
-        if (m_numbers[index] == number && within + 4 <= kBlockSize && offset + 4 <= m_fileSize) {
+        if (m_numbers[index] == number && within + 4 <= kBlockSize && m_fileSize >= 4
+            && offset <= m_fileSize - 4) {
             value = LoadLe32(m_blocks[m_slots[index]].data() + within);
             return true;
         }
