@@ -33,6 +33,13 @@ public:
             value = LoadLe32(m_blocks[m_slots[index]].data() + within);
             return true;
         }
+        if (within + 4 <= kBlockSize && m_fileSize >= 4 && offset <= m_fileSize - 4) {
+            const Block* block = Load(number);
+            if (!block)
+                return false;
+            value = LoadLe32(block->data() + within);
+            return true;
+        }
         std::uint8_t bytes[4];
         if (!Read(offset, bytes, 4))
             return false;

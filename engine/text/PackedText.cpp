@@ -142,7 +142,7 @@ public:
             // A group's four codes are taken apart when its first one is read.
             if ((n & 3) == 0)
                 Split(m_in + 3 * (n / 4), m_limit - n);
-            return static_cast<int>((m_group >> (18 - 6 * (n & 3))) & 63);
+            return m_codes[n & 3];
         }
     }
 
@@ -186,13 +186,17 @@ private:
     {
         const unsigned b1 = codes > 1 ? group[1] : 0;
         const unsigned b2 = codes > 2 ? group[2] : 0;
-        m_group = static_cast<unsigned>(group[0]) << 16 | b1 << 8 | b2;
+        const unsigned bits = static_cast<unsigned>(group[0]) << 16 | b1 << 8 | b2;
+        m_codes[0] = static_cast<std::uint8_t>(bits >> 18);
+        m_codes[1] = static_cast<std::uint8_t>((bits >> 12) & 63);
+        m_codes[2] = static_cast<std::uint8_t>((bits >> 6) & 63);
+        m_codes[3] = static_cast<std::uint8_t>(bits & 63);
     }
 
     const std::uint8_t* m_in;
     std::size_t m_limit = 0;
     std::size_t m_count = 0;
-    unsigned m_group = 0; // the 24 bits of the group being read
+    std::uint8_t m_codes[4] = {}; // the codes of the group being read
 };
 
 } // namespace
