@@ -7,6 +7,8 @@
 #include "platform/fs/FileApi.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <span>
@@ -25,6 +27,172 @@ constexpr std::uint8_t kHeadwordSuppressed[] = {1, 2, 8, 9, 10, 11, 0};
 const char* UsableKey(const char* key)
 {
     return key && key[0] != 0 ? key : nullptr;
+}
+
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+// 0x80 in each byte of `x` that is zero, 0 in every other byte.
+std::uint64_t ZeroBytes(std::uint64_t x)
+{
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Six bytes as the low bytes of a word, the first lowest.
+std::uint64_t LoadWord(const std::uint8_t* p)
+{
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, p, EntryFieldKey::kWord);
+    } else {
+        for (std::size_t i = 0; i < EntryFieldKey::kWord; ++i)
+            word |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    }
+    return word;
+}
+
+// The low `count` bytes of `word` to `p`, the lowest first.
+void StoreWord(std::uint8_t* p, std::uint64_t word, std::size_t count)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count == EntryFieldKey::kWord)
+            std::memcpy(p, &word, EntryFieldKey::kWord);
+        else
+            std::memcpy(p, &word, kFieldEndGroup);
+    } else {
+        for (std::size_t i = 0; i < count; ++i)
+            p[i] = static_cast<std::uint8_t>(word >> (8 * i));
+    }
+}
+
+// The permutations of the field flags on each byte of a word.
+template <bool Permute1, bool Permute2>
+std::uint64_t PermuteWord(std::uint64_t w)
+{
+    if constexpr (Permute1) {
+        const std::uint64_t left = (w << 2) & 0xFCFCFCFCFCFCFCFCull;
+        const std::uint64_t right = (w >> 2) & 0x3F3F3F3F3F3F3F3Full;
+        w = left ^ ((right ^ left) & 0x3333333333333333ull);
+    }
+    if constexpr (Permute2) {
+        w = (w & 0x2222222222222222ull) | ((w & 0x0D0D0D0D0D0D0D0Dull) << 4)
+            | ((w >> 4) & 0x0D0D0D0D0D0D0D0Dull);
+    }
+    return w;
+}
+
+// Byte i is unscrambled with key[(key start + i) % key length] (`keyAt` runs with it); the
+// field ends at a zero byte or behind a group of three bytes whose last code is the end code.
+// Two groups at a time while neither holds a zero byte, then byte by byte.
+template <bool Permute1, bool Permute2>
+void UnscrambleBytes(
+    std::uint8_t* bytes, std::size_t count, const EntryFieldKey& run, std::size_t keyAt)
+{
+    static_assert(kFieldEndGroup == 3 && EntryFieldKey::kWord == 2 * kFieldEndGroup);
+    const std::size_t keyLength = run.length;
+    std::size_t i = 0;
+    if (run.repeated) {
+        constexpr std::uint64_t kStoredZero = 0x0000808080808080ull;
+        for (; i + EntryFieldKey::kWord <= count; i += EntryFieldKey::kWord) {
+            const std::uint64_t stored = LoadWord(bytes + i);
+            if (ZeroBytes(stored) & kStoredZero)
+                break; // the field ends inside: byte by byte below
+            const std::uint64_t k = LoadWord(run.bytes + keyAt);
+            std::uint64_t x = PermuteWord<Permute1, Permute2>(stored) ^ k;
+            // A byte equal to its key byte stays as it is (it would become zero).
+            x |= k & ((ZeroBytes(x) >> 7) * 0xFF);
+            const bool endsFirst = ((x >> 16) & kFieldEndCodeMask) == 0;
+            const std::size_t taken = endsFirst ? kFieldEndGroup : EntryFieldKey::kWord;
+            StoreWord(bytes + i, x, taken);
+            if (endsFirst || ((x >> 40) & kFieldEndCodeMask) == 0)
+                return;
+            keyAt += EntryFieldKey::kWord;
+            while (keyAt >= keyLength)
+                keyAt -= keyLength;
+        }
+    }
+    const auto one = [&](std::size_t at) {
+        std::uint8_t b = bytes[at];
+        if (b == 0)
+            return false;
+        const auto k = static_cast<std::uint8_t>(run.key[keyAt]);
+        if (++keyAt == keyLength)
+            keyAt = 0;
+        if constexpr (Permute1)
+            b = EntryPermute1(b);
+        if constexpr (Permute2)
+            b = EntryPermute2(b);
+        if (b != k)
+            b ^= k;
+        bytes[at] = b;
+        return true;
+    };
+    for (; i + kFieldEndGroup <= count; i += kFieldEndGroup) {
+        if (!one(i) || !one(i + 1) || !one(i + 2))
+            return;
+        if ((bytes[i + 2] & kFieldEndCodeMask) == 0)
+            return;
+    }
+    for (; i < count; ++i) {
+        if (!one(i))
+            return;
+    }
+}
+
+
+// What the records freed on this thread leave for the next ones: one record with its tables
+// and buffers, and the blocks of its groups. Decoding an entry then allocates nothing once a few
+// entries were read. Bounded: a record whose tables grew past the limits below is freed whole,
+// and at most kSpareBlocks blocks of each kind are kept.
+constexpr std::size_t kSpareBlocks = 64;
+constexpr std::size_t kSpareStringBytes = 16384;
+constexpr std::size_t kSpareTableEntries = 256;
+
+struct RecordSpares {
+    RecordSpares() = default;
+    RecordSpares(const RecordSpares&) = delete;
+    RecordSpares& operator=(const RecordSpares&) = delete;
+    ~RecordSpares();
+
+    std::unique_ptr<EntryRecord> record;
+    std::vector<std::unique_ptr<EntryPart>> parts;
+    std::vector<std::unique_ptr<EntrySenseBlock>> senses;
+    std::vector<std::unique_ptr<EntryRelationBlock>> relations;
+};
+
+// Set when this thread's spares are gone (the thread is ending): records are then freed whole.
+thread_local bool t_sparesGone = false;
+
+RecordSpares::~RecordSpares()
+{
+    t_sparesGone = true;
+}
+
+RecordSpares* Spares()
+{
+    if (t_sparesGone)
+        return nullptr;
+    thread_local RecordSpares spares;
+    return &spares;
+}
+
+// A block in its initial state: a kept one when there is one.
+template <typename T>
+std::unique_ptr<T> TakeBlock(std::vector<std::unique_ptr<T>>* pool)
+{
+    if (!pool || pool->empty())
+        return std::make_unique<T>();
+    std::unique_ptr<T> block = std::move(pool->back());
+    pool->pop_back();
+    *block = T {};
+    return block;
+}
+
+template <typename T>
+void KeepBlock(std::vector<std::unique_ptr<T>>& pool, std::unique_ptr<T>& block)
+{
+    if (block && pool.size() < kSpareBlocks)
+        pool.push_back(std::move(block));
+    block.reset();
 }
 
 class EntryDecoder {
@@ -126,56 +294,11 @@ private:
         const char* key = second ? m_keyB : m_keyA;
         if (!key)
             return;
-        std::size_t& keyLength = second ? m_keyLengthB : m_keyLengthA;
-        if (keyLength == 0)
-            keyLength = std::strlen(key);
-        const bool permute1 = (flags & kFieldFlagPermute1) != 0;
-        const bool permute2 = (flags & kFieldFlagPermute2) != 0;
-        std::uint8_t* bytes = m_bytes.data() + m_at;
-        const std::size_t count = Remaining();
-        const std::size_t keyAt = m_keyStart % keyLength;
-        if (permute1)
-            permute2 ? UnscrambleBytes<true, true>(bytes, count, key, keyLength, keyAt)
-                     : UnscrambleBytes<true, false>(bytes, count, key, keyLength, keyAt);
-        else
-            permute2 ? UnscrambleBytes<false, true>(bytes, count, key, keyLength, keyAt)
-                     : UnscrambleBytes<false, false>(bytes, count, key, keyLength, keyAt);
-    }
-
-    // Byte i is unscrambled with key[(key start + i) % key length] (`keyAt` runs with it); the
-    // field ends at a zero byte or behind a group of three bytes whose last code is the end code.
-    template <bool Permute1, bool Permute2>
-    static void UnscrambleBytes(std::uint8_t* bytes, std::size_t count, const char* key,
-        std::size_t keyLength, std::size_t keyAt)
-    {
-        static_assert(kFieldEndGroup == 3);
-        const auto one = [&](std::size_t i) {
-            std::uint8_t b = bytes[i];
-            if (b == 0)
-                return false;
-            const auto k = static_cast<std::uint8_t>(key[keyAt]);
-            if (++keyAt == keyLength)
-                keyAt = 0;
-            if constexpr (Permute1)
-                b = EntryPermute1(b);
-            if constexpr (Permute2)
-                b = EntryPermute2(b);
-            if (b != k)
-                b ^= k;
-            bytes[i] = b;
-            return true;
-        };
-        std::size_t i = 0;
-        for (; i + kFieldEndGroup <= count; i += kFieldEndGroup) {
-            if (!one(i) || !one(i + 1) || !one(i + 2))
-                return;
-            if ((bytes[i + 2] & kFieldEndCodeMask) == 0)
-                return;
-        }
-        for (; i < count; ++i) {
-            if (!one(i))
-                return;
-        }
+        EntryFieldKey& prepared = second ? m_keyRunB : m_keyRunA;
+        if (prepared.length == 0)
+            prepared.Prepare(key);
+        EntryUnscrambleField(m_bytes.data() + m_at, Remaining(), prepared,
+            m_keyStart % prepared.length, flags);
     }
 
     // Decodes one stored field into the string buffer. False when no field is left in the record;
@@ -223,7 +346,7 @@ private:
     bool IdList(const std::uint32_t*& slot)
     {
         if (!m_record.idWords)
-            m_record.idWords.reset(new std::uint32_t[kEntryIdWords]());
+            m_record.idWords.reset(new std::uint32_t[kEntryIdWords]);
         std::uint32_t* store = m_record.idWords.get();
         const std::size_t first = m_record.idWordsUsed;
         std::size_t used = first;
@@ -371,21 +494,21 @@ private:
     bool Group(EntryGroup& group, std::uint8_t flags)
     {
         if (flags & kGroupSubPartMask) {
-            group.subPart = std::make_unique<EntryPart>();
+            group.subPart = TakeBlock(m_spares ? &m_spares->parts : nullptr);
             if (!Part(*group.subPart, flags & kGroupSubPartMask))
                 return false;
         }
         for (int b = 0; b < 2; ++b) {
             if ((flags & (b == 0 ? kGroupSenseFirst : kGroupSenseSecond)) == 0)
                 continue;
-            group.senses[b] = std::make_unique<EntrySenseBlock>();
+            group.senses[b] = TakeBlock(m_spares ? &m_spares->senses : nullptr);
             if (!SenseBlock(*group.senses[b], b == 1))
                 return false;
         }
         for (int b = 0; b < 2; ++b) {
             if ((flags & (b == 0 ? kGroupRelationFirst : kGroupRelationSecond)) == 0)
                 continue;
-            group.relations[b] = std::make_unique<EntryRelationBlock>();
+            group.relations[b] = TakeBlock(m_spares ? &m_spares->relations : nullptr);
             if (!RelationBlock(*group.relations[b], b == 1))
                 return false;
         }
@@ -396,10 +519,11 @@ private:
     std::size_t m_at = 0;
     int m_mode;
     EntryRecord& m_record;
+    RecordSpares* m_spares = Spares();
     const char* m_keyA;
     const char* m_keyB;
-    std::size_t m_keyLengthA = 0; // measured when first used
-    std::size_t m_keyLengthB = 0;
+    EntryFieldKey m_keyRunA; // prepared when first used
+    EntryFieldKey m_keyRunB;
     unsigned m_keyStart;
     std::uint8_t m_fixedListLength;
     int m_keyClass = 0;
@@ -419,19 +543,58 @@ const EntrySenseBlock* SenseOf(const EntryRecord* record, int g, bool second)
 
 } // namespace
 
+void EntryFieldKey::Prepare(const char* text)
+{
+    key = text;
+    length = text ? std::strlen(text) : 0;
+    repeated = length > 0 && length <= kMaxKey;
+    if (!repeated)
+        return;
+    std::memcpy(bytes, text, length);
+    for (std::size_t i = length; i < length + kWord; ++i)
+        bytes[i] = bytes[i - length];
+}
+
+void EntryUnscrambleField(std::uint8_t* bytes, std::size_t count, const EntryFieldKey& key,
+    std::size_t keyAt, unsigned flags)
+{
+    if (!bytes || key.length == 0 || keyAt >= key.length)
+        return;
+    const bool permute1 = (flags & kFieldFlagPermute1) != 0;
+    const bool permute2 = (flags & kFieldFlagPermute2) != 0;
+    if (permute1)
+        permute2 ? UnscrambleBytes<true, true>(bytes, count, key, keyAt)
+                 : UnscrambleBytes<true, false>(bytes, count, key, keyAt);
+    else
+        permute2 ? UnscrambleBytes<false, true>(bytes, count, key, keyAt)
+                 : UnscrambleBytes<false, false>(bytes, count, key, keyAt);
+}
+
 EntryRecord* EntrDecode(const LdContainer& container, std::span<std::uint8_t> bytes,
     std::uint32_t offsetFromDataBase, int mode)
 {
     if (bytes.size() < 2)
         return nullptr;
     try {
-        auto record = std::make_unique<EntryRecord>();
         const int encoding = TextGetEncodingMode();
         const std::size_t perByte = encoding == kEncodingNumericReference ? kStringsPerByteMode4
             : encoding == kEncodingRaw                                    ? kStringsPerByteMode5
                                                                           : kStringsPerByte;
-        record->stringCapacity = bytes.size() * perByte + 1;
-        record->strings.reset(new char[record->stringCapacity]());
+        const std::size_t capacity = bytes.size() * perByte + 1;
+        std::unique_ptr<EntryRecord, EntryRecordDeleter> record;
+        if (RecordSpares* spares = Spares(); spares && spares->record)
+            record.reset(spares->record.release());
+        else
+            record.reset(new EntryRecord);
+        // Every string is written with its terminator before a field points at it: the buffer
+        // needs no clearing.
+        if (record->stringBytes < capacity) {
+            record->strings.reset();
+            record->stringBytes = 0;
+            record->strings.reset(new char[capacity]);
+            record->stringBytes = capacity;
+        }
+        record->stringCapacity = capacity;
         EntryDecoder decoder(container, bytes, offsetFromDataBase, mode, *record);
         if (!decoder.Decode())
             return nullptr;
@@ -489,7 +652,31 @@ std::size_t EntrHeadword(
 
 void EntrFreeRecord(EntryRecord* record)
 {
-    delete record;
+    RecordSpares* spares = record ? Spares() : nullptr;
+    if (!spares || spares->record || record->stringBytes > kSpareStringBytes
+        || record->groups.capacity() > kSpareTableEntries
+        || record->subListStrings.capacity() > kSpareTableEntries
+        || record->translations.capacity() > kSpareTableEntries) {
+        delete record;
+        return;
+    }
+    for (EntryGroup& group : record->groups) {
+        KeepBlock(spares->parts, group.subPart);
+        for (int b = 0; b < 2; ++b) {
+            KeepBlock(spares->senses, group.senses[b]);
+            KeepBlock(spares->relations, group.relations[b]);
+        }
+    }
+    record->partCount = 0;
+    record->extra = 0;
+    record->groupCount = 0;
+    record->parts.clear();
+    record->groups.clear();
+    record->subListStrings.clear();
+    record->translations.clear();
+    record->idWordsUsed = 0;
+    record->stringCapacity = 0;
+    spares->record.reset(record);
 }
 
 const char* EntrGetPartField(const EntryRecord* record, int g, bool second, int i)

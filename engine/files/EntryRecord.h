@@ -75,12 +75,34 @@ struct EntryRecord {
     std::vector<EntryPart> parts;
     std::vector<EntryGroup> groups;
     std::unique_ptr<char[]> strings;
-    std::size_t stringCapacity = 0;
+    std::size_t stringCapacity = 0; // the part of the buffer the decoder may fill
+    std::size_t stringBytes = 0; // the buffer's size (a reused record's may be larger)
     std::vector<const char*> subListStrings; // at most kEntrySubListStrings
     std::vector<EntryTranslation> translations; // at most kEntryTranslations
     std::unique_ptr<std::uint32_t[]> idWords; // kEntryIdWords, from the first id list on
     std::size_t idWordsUsed = 0;
 };
+
+// A key string prepared for unscrambling fields: its length, and for a key of at most kMaxKey
+// bytes its bytes followed by its first kWord bytes again (repeated as often as it takes), so
+// that the key of any kWord bytes in a row is read at once from any start.
+struct EntryFieldKey {
+    static constexpr std::size_t kMaxKey = 64;
+    static constexpr std::size_t kWord = 6; // two groups of three bytes
+    const char* key = nullptr;
+    std::size_t length = 0; // 0 until prepared (an empty key scrambles nothing)
+    bool repeated = false;
+    std::uint8_t bytes[kMaxKey + kWord]; // set by Prepare when `repeated`
+
+    void Prepare(const char* text);
+};
+
+// Unscrambles the stored field at `bytes` in place, reading at most `count` bytes: byte i with
+// key byte (keyAt + i) % length after the permutations of `flags` (kFieldFlagPermute1/2); a
+// byte equal to its key byte stays. The field ends before a zero byte or behind a group of three
+// bytes whose last code is the end code; the bytes behind it are left as they are.
+void EntryUnscrambleField(std::uint8_t* bytes, std::size_t count, const EntryFieldKey& key,
+    std::size_t keyAt, unsigned flags);
 
 // Reads entry n of the container in `mode` (kEntrRead...). Null when the entry is empty, not an
 // entry of the container, or memory runs out. Free the result with EntrFreeRecord.

@@ -83,11 +83,7 @@ bool ReadTableU32(LdContainer& c, std::uint32_t index, std::uint32_t& value)
         value = c.offsets32[index];
         return true;
     }
-    std::uint8_t bytes[4];
-    if (!c.cache || !c.cache->Read(c.tablesOffset + 4ull * index, bytes, 4))
-        return false;
-    value = LoadLe32(bytes);
-    return true;
+    return c.cache && c.cache->ReadLe32(c.tablesOffset + 4ull * index, value);
 }
 
 bool ReadTableU16(LdContainer& c, std::uint32_t index, std::uint32_t& value)
@@ -372,10 +368,10 @@ std::uint32_t LdReadIndexCell(LdContainer& c, std::uint32_t n)
         return 0;
     if (!c.cells.empty())
         return c.cells[n];
-    std::uint8_t bytes[4];
-    if (!c.cache || !c.cache->Read(c.cellsOffset + 4ull * n, bytes, 4))
+    std::uint32_t value = 0;
+    if (!c.cache || !c.cache->ReadLe32(c.cellsOffset + 4ull * n, value))
         return 0;
-    return LoadLe32(bytes);
+    return value;
 }
 
 int LdFindEntry(const char* key, LdContainer& c, std::uint32_t searchFlags,

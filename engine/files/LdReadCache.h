@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/files/DataFileFormat.h"
 #include "platform/base/WinTypes.h"
 #include "platform/fs/PinnedFile.h"
 
@@ -19,6 +20,32 @@ public:
     // Copies `count` bytes at `offset` into `out`; false when they are not all inside the file
     // or the read fails.
     bool Read(std::uint64_t offset, void* out, std::size_t count);
+
+    // The little-endian u32 at `offset`, as Read gives it; a value inside a block already held
+    // costs a few instructions (the index walk reads one cell at a time).
+    bool ReadLe32(std::uint64_t offset, std::uint32_t& value)
+    {
+        const std::uint64_t number = offset / kBlockSize;
+        const std::size_t within = static_cast<std::size_t>(offset % kBlockSize);
+        const std::size_t index = static_cast<std::size_t>(number % kBlockCount);
+        if (m_numbers[index] == number && within + 4 <= kBlockSize && m_fileSize >= 4
+            && offset <= m_fileSize - 4) {
+            value = LoadLe32(m_blocks[m_slots[index]].data() + within);
+            return true;
+        }
+        if (within + 4 <= kBlockSize && m_fileSize >= 4 && offset <= m_fileSize - 4) {
+            const Block* block = Load(number);
+            if (!block)
+                return false;
+            value = LoadLe32(block->data() + within);
+            return true;
+        }
+        std::uint8_t bytes[4];
+        if (!Read(offset, bytes, 4))
+            return false;
+        value = LoadLe32(bytes);
+        return true;
+    }
 
     // The blocks' storage used so far, in bytes: it grows with the places used, up to the
     // whole cache.

@@ -103,6 +103,21 @@ constexpr std::array<char, 257> kPlainCodeBytes = [] {
     return bytes;
 }();
 
+// Two plain codes at once: indexed by 12 bits of a group (the first code high), the two bytes
+// they stand for, the first in the low byte; 0 when either code is not plain.
+constexpr std::array<std::uint16_t, 4096> kPlainCodePairs = [] {
+    std::array<std::uint16_t, 4096> pairs {};
+    for (std::size_t first = 0; first < 64; ++first) {
+        for (std::size_t second = 0; second < 64; ++second) {
+            const auto a = static_cast<unsigned char>(kPlainCodeBytes[first + 1]);
+            const auto b = static_cast<unsigned char>(kPlainCodeBytes[second + 1]);
+            if (a != 0 && b != 0)
+                pairs[first << 6 | second] = static_cast<std::uint16_t>(a | b << 8);
+        }
+    }
+    return pairs;
+}();
+
 // A code stream being read, never past the bytes it was given; in byte form or 6-bit form.
 template <bool ByteForm>
 class CodeReader {
@@ -127,7 +142,7 @@ public:
             // A group's four codes are taken apart when its first one is read.
             if ((n & 3) == 0)
                 Split(m_in + 3 * (n / 4), m_limit - n);
-            return static_cast<int>((m_group >> (18 - 6 * (n & 3))) & 63);
+            return m_codes[n & 3];
         }
     }
 
@@ -136,26 +151,32 @@ public:
         return m_in + (ByteForm ? m_count : TextCode6Bytes(m_count));
     }
 
-    // 6-bit form: when the next four codes are one whole group of plain codes (letters and
-    // separators, see kPlainCodeBytes) and fit before `limit`, writes them and reads past them.
-    bool TakePlainGroup(char*& out, const char* limit)
+    // 6-bit form: as long as the next four codes are one whole group of plain codes (letters
+    // and separators, see kPlainCodeBytes) that fits before `limit`, writes them and reads past
+    // them; two codes a table look-up.
+    void TakePlainGroups(char*& out, const char* limit)
     {
-        if ((m_count & 3) != 0 || m_count + 4 > m_limit || limit - out < 4)
-            return false;
-        const std::uint8_t* group = m_in + 3 * (m_count / 4);
-        const char a = kPlainCodeBytes[(group[0] >> 2) + 1];
-        const char b = kPlainCodeBytes[(((group[0] & 3) << 4) | (group[1] >> 4)) + 1];
-        const char c = kPlainCodeBytes[(((group[1] & 15) << 2) | (group[2] >> 6)) + 1];
-        const char d = kPlainCodeBytes[(group[2] & 63) + 1];
-        if (!a || !b || !c || !d)
-            return false;
-        out[0] = a;
-        out[1] = b;
-        out[2] = c;
-        out[3] = d;
-        out += 4;
-        m_count += 4;
-        return true;
+        if ((m_count & 3) != 0)
+            return;
+        std::size_t count = m_count;
+        char* at = out;
+        while (count + 4 <= m_limit && limit - at >= 4) {
+            const std::uint8_t* group = m_in + 3 * (count / 4);
+            const unsigned bits = static_cast<unsigned>(group[0]) << 16
+                | static_cast<unsigned>(group[1]) << 8 | group[2];
+            const unsigned first = kPlainCodePairs[bits >> 12];
+            const unsigned second = kPlainCodePairs[bits & 0xFFF];
+            if (first == 0 || second == 0)
+                break;
+            at[0] = static_cast<char>(first & 0xFF);
+            at[1] = static_cast<char>(first >> 8);
+            at[2] = static_cast<char>(second & 0xFF);
+            at[3] = static_cast<char>(second >> 8);
+            at += 4;
+            count += 4;
+        }
+        out = at;
+        m_count = count;
     }
 
 private:
@@ -165,13 +186,17 @@ private:
     {
         const unsigned b1 = codes > 1 ? group[1] : 0;
         const unsigned b2 = codes > 2 ? group[2] : 0;
-        m_group = static_cast<unsigned>(group[0]) << 16 | b1 << 8 | b2;
+        const unsigned bits = static_cast<unsigned>(group[0]) << 16 | b1 << 8 | b2;
+        m_codes[0] = static_cast<std::uint8_t>(bits >> 18);
+        m_codes[1] = static_cast<std::uint8_t>((bits >> 12) & 63);
+        m_codes[2] = static_cast<std::uint8_t>((bits >> 6) & 63);
+        m_codes[3] = static_cast<std::uint8_t>(bits & 63);
     }
 
     const std::uint8_t* m_in;
     std::size_t m_limit = 0;
     std::size_t m_count = 0;
-    unsigned m_group = 0; // the 24 bits of the group being read
+    std::uint8_t m_codes[4] = {}; // the codes of the group being read
 };
 
 } // namespace
@@ -290,10 +315,8 @@ const std::uint8_t* Unpack(
             for (char c; (c = kPlainCodeBytes[static_cast<std::size_t>(code + 1)]) != 0
                  && out < limit;) {
                 *out++ = c;
-                if constexpr (!ByteForm) {
-                    while (reader.TakePlainGroup(out, limit)) {
-                    }
-                }
+                if constexpr (!ByteForm)
+                    reader.TakePlainGroups(out, limit);
                 code = reader.Next();
             }
         }

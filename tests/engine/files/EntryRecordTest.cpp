@@ -4,10 +4,12 @@
 #include "engine/text/EngineText.h"
 #include "engine/text/PackedText.h"
 #include "tests/engine/files/EntryFixtures.h"
+#include "tools/entrywriter/FieldScrambler.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -134,6 +136,79 @@ TEST(EntryScrambler, EmptyOrMissingKeyStringsLeaveFieldsPlain)
         Bytes bytes = Scrambled(EveryFlagEntry("spa"), 48, c.keyA, c.keyB);
         RecordPtr record(EntrDecode(keyed.container, bytes, 48, kEntrReadAll));
         ExpectEveryFlagEntry(record.get(), "spa");
+    }
+}
+
+// Byte by byte, as a field is unscrambled by definition.
+void UnscrambleByteByByte(
+    std::uint8_t* bytes, std::size_t count, const char* key, std::size_t keyAt, unsigned flags)
+{
+    const std::size_t keyLength = std::strlen(key);
+    const auto one = [&](std::size_t i) {
+        std::uint8_t b = bytes[i];
+        if (b == 0)
+            return false;
+        const auto k = static_cast<std::uint8_t>(key[keyAt]);
+        keyAt = (keyAt + 1) % keyLength;
+        if (flags & kFieldFlagPermute1)
+            b = EntryPermute1(b);
+        if (flags & kFieldFlagPermute2)
+            b = EntryPermute2(b);
+        bytes[i] = b == k ? b : static_cast<std::uint8_t>(b ^ k);
+        return true;
+    };
+    std::size_t i = 0;
+    for (; i + 3 <= count; i += 3) {
+        if (!one(i) || !one(i + 1) || !one(i + 2) || (bytes[i + 2] & kFieldEndCodeMask) == 0)
+            return;
+    }
+    for (; i < count && one(i); ++i) {
+    }
+}
+
+TEST(EntryScrambler, WordAtATimeUnscrambleAgreesWithByteByByte)
+{
+    // Keys shorter than a word, of a word's length, long ones and ones too long to be repeated;
+    // fields scrambled from plain text (their end group anywhere, a zero byte anywhere) and
+    // bytes as damage leaves them, each cut at every length.
+    const std::string longKeys[] = {std::string(64, 'k'), std::string(65, 'm') + "x",
+        std::string(100, 'q') + "!"};
+    const char* const keys[] = {"k", "ab", "xyz12", "sixsix", "seven77", kKeyA, kKeyB,
+        longKeys[0].c_str(), longKeys[1].c_str(), longKeys[2].c_str()};
+    std::mt19937 random(43);
+    for (const char* key : keys) {
+        EntryFieldKey prepared;
+        prepared.Prepare(key);
+        ASSERT_EQ(prepared.length, std::strlen(key));
+        for (int round = 0; round < 60; ++round) {
+            const std::size_t length = 1 + random() % 40;
+            Bytes field(length);
+            for (std::uint8_t& byte : field)
+                byte = static_cast<std::uint8_t>(1 + random() % 255);
+            const bool damaged = round % 3 == 0;
+            if (!damaged) {
+                // Plain codes with no end group but the chosen one (or none), then scrambled.
+                for (std::size_t i = 2; i < length; i += 3)
+                    field[i] |= 1;
+                if (round % 4 != 1 && length >= 3)
+                    field[(random() % (length / 3)) * 3 + 2] &= 0xC0;
+                if (round % 5 == 2)
+                    field[random() % length] = 0;
+            }
+            const unsigned flags = static_cast<unsigned>(round) & 3;
+            const std::size_t keyAt = random() % prepared.length;
+            if (!damaged)
+                ScrambleField(field, key, static_cast<unsigned>(keyAt), flags);
+            for (std::size_t count = 0; count <= length; ++count) {
+                SCOPED_TRACE(testing::Message() << "key length " << prepared.length << ", round "
+                                                << round << ", count " << count);
+                Bytes fast = field;
+                Bytes slow = field;
+                EntryUnscrambleField(fast.data(), count, prepared, keyAt, flags);
+                UnscrambleByteByByte(slow.data(), count, key, keyAt, flags);
+                ASSERT_EQ(fast, slow);
+            }
+        }
     }
 }
 
@@ -531,6 +606,109 @@ TEST(EntryRecord, TableBoundsDropDataButKeepDecodingInStep)
     EXPECT_EQ(Text(record->translations[kept.start].secondClass[4]), "v4");
     EXPECT_EQ(Text(record->translations[kept.start + 1u].firstClass[0]), "after");
     EXPECT_EQ(Text(EntrGetPartField(record.get(), 3, true, 1)), "still here");
+}
+
+// Everything a record holds, as text: two records describe alike when they hold the same.
+std::string Describe(const EntryRecord* record)
+{
+    if (!record)
+        return "(no record)";
+    std::ostringstream out;
+    const auto part = [&out](const EntryPart& p) {
+        for (const char* text : p.texts)
+            out << Text(text) << '|';
+        for (const std::uint32_t* ids : p.ids) {
+            out << '[';
+            for (std::size_t i = 0; ids && ids[i]; ++i)
+                out << ids[i] << ',';
+            out << ']';
+        }
+        out << p.value << '\n';
+    };
+    out << int {record->partCount} << ' ' << int {record->extra} << ' ' << record->groupCount
+        << ' ' << record->parts.size() << ' ' << record->groups.size() << '\n';
+    for (const EntryPart& p : record->parts)
+        part(p);
+    for (std::size_t g = 0; g < record->groups.size(); ++g) {
+        const EntryGroup& group = record->groups[g];
+        out << "group " << g << '\n';
+        if (group.subPart)
+            part(*group.subPart);
+        for (int b = 0; b < 2; ++b) {
+            if (const EntrySenseBlock* sense = group.senses[b].get()) {
+                out << "sense " << b << ' ' << Text(sense->fields[0]) << '|'
+                    << Text(sense->fields[1]) << '\n';
+                for (int k = 0; k < kSubListCount; ++k) {
+                    const char* texts[300] = {};
+                    const int n = EntrGetSubList(record, static_cast<int>(g), b == 1, k, texts, 300);
+                    out << " list " << k << ':';
+                    for (int i = 0; i < n; ++i)
+                        out << Text(texts[i]) << ',';
+                    out << '\n';
+                }
+            }
+            if (const EntryRelationBlock* relation = group.relations[b].get()) {
+                out << "relations " << b << ':';
+                for (const char* text : relation->texts)
+                    out << Text(text) << ',';
+                out << '\n';
+            }
+        }
+    }
+    for (const EntryTranslation& t : record->translations) {
+        out << "translation " << int {t.count} << ' ' << Text(t.fields[0]) << ' '
+            << Text(t.fields[1]);
+        for (int i = 0; i < t.count; ++i)
+            out << ' ' << Text(t.firstClass[i]) << '=' << Text(t.secondClass[i]);
+        out << '\n';
+    }
+    return out.str();
+}
+
+TEST(EntryRecord, ARecordReadAfterAnotherCarriesNothingOver)
+{
+    // Records are freed and read again one after the other (each read reuses what the last one
+    // left): every one must hold what a record read while another is still held holds, whatever
+    // came before it (more groups, longer lists, ids, a damaged or oversized record).
+    const KeyedContainer keyed(kKeyA, kKeyB);
+    EntrySource big = SimpleEntry("big");
+    for (int g = 0; g < 300; ++g)
+        big.groups.emplace_back().senses[0].emplace().fields[0] = "sense " + std::to_string(g);
+    EntrySource withIds = SimpleEntry("ids");
+    withIds.parts[0].ids[0] = std::vector<std::uint32_t> {4, 5, 6};
+    const Bytes full = Scrambled(FullEntry(), 32, kKeyA, kKeyB);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int mode;
+    } reads[] = {
+        {"full", full, kEntrReadAll},
+        {"simple", Scrambled(SimpleEntry("simple"), 32, kKeyA, kKeyB), kEntrReadAll},
+        {"full again", full, kEntrReadAll},
+        {"every flag", Scrambled(EveryFlagEntry("abcdefg"), 32, kKeyA, kKeyB), kEntrReadAll},
+        {"full, first part", full, kEntrReadFirstPart},
+        {"cut", Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(full.size() / 2)),
+            kEntrReadAll},
+        {"ids", Scrambled(withIds, 32, kKeyA, kKeyB), kEntrReadAll},
+        {"big", Scrambled(big, 32, kKeyA, kKeyB), kEntrReadAll},
+        {"empty", Bytes {0x01}, kEntrReadAll},
+        {"headword", full, kEntrReadHeadword},
+        {"simple again", Scrambled(SimpleEntry("simple"), 32, kKeyA, kKeyB), kEntrReadAll},
+        {"full last", full, kEntrReadAll},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& read : reads) {
+            SCOPED_TRACE(read.what);
+            Bytes first = read.bytes;
+            Bytes second = read.bytes;
+            RecordPtr reused(EntrDecode(keyed.container, first, 32, read.mode));
+            RecordPtr fresh(EntrDecode(keyed.container, second, 32, read.mode));
+            EXPECT_EQ(Describe(reused.get()), Describe(fresh.get()));
+        }
+    }
+    Bytes bytes = full;
+    RecordPtr record(EntrDecode(keyed.container, bytes, 32, kEntrReadAll));
+    ExpectFullEntry(record.get(), kEntrReadAll);
 }
 
 TEST(EntryRecord, DamagedRecordsNeverReadPastTheirBytes)

@@ -90,6 +90,45 @@ TEST(LdReadCache, StorageGrowsWithThePlacesUsedUpToTheWholeCache)
     EXPECT_EQ(Read(cache, file.bytes.size() - 1, 1), file.Expected(file.bytes.size() - 1, 1));
 }
 
+TEST(LdReadCache, AValueReadFromAHeldBlockIsTheValueAnyReadGives)
+{
+    // The u32 read of the index walk: from a held block, across two blocks, at the file's end
+    // and past it, after the block's place was taken by another block, and with the file failed.
+    CacheFile file(3 * kCount * kBlock + 6);
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
+    LdReadCache cache(file.handle, file.bytes.size());
+    const std::uint64_t size = file.bytes.size();
+    const auto expected = [&](std::uint64_t offset) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | file.bytes[offset + static_cast<std::uint64_t>(i)];
+        return value;
+    };
+    std::vector<std::uint64_t> offsets;
+    for (const std::uint64_t block : {0ull, 1ull, 5ull, kCount + 0ull, kCount + 5ull, 2 * kCount + 0ull})
+        for (std::uint64_t within : {0ull, 1ull, 100ull, kBlock - 5ull, kBlock - 4ull, kBlock - 3ull, kBlock - 1ull})
+            offsets.push_back(block * kBlock + within);
+    for (const std::uint64_t back : {4ull, 5ull, 3ull, 1ull, 0ull})
+        offsets.push_back(size - back);
+    offsets.push_back(size + kBlock);
+    offsets.push_back(~std::uint64_t {0} - 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::uint64_t offset : offsets) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << ", offset " << offset);
+            std::uint32_t value = 0xEEEEEEEE;
+            const bool inside = offset <= size - 4;
+            ASSERT_EQ(cache.ReadLe32(offset, value), inside);
+            if (inside) {
+                EXPECT_EQ(value, expected(offset));
+                // Twice: the second one comes from the held block.
+                value = 0;
+                ASSERT_TRUE(cache.ReadLe32(offset, value));
+                EXPECT_EQ(value, expected(offset));
+            }
+        }
+    }
+}
+
 TEST(LdReadCache, ReadsOutsideTheFileFailAndLeaveTheCacheWhole)
 {
     CacheFile file(2 * kBlock + 10);

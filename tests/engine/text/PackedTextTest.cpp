@@ -224,7 +224,17 @@ TEST(PackedText, PlainLetterShortcutAgreesWithTheLetterWriter)
     const std::string longText = std::string(300, 'q') + " Zz-9.";
     const char* texts[] = {"", "abc", "Abc Def-Ghi, jkl.", "x\\\\y\x02\x05z", "\\u4E00\\'e",
         "\\pab", "5 + 3 = 8?", "\\ga\\gB", "\xE9t\xE9 \xDF", "{a}#$&", "\\sc\\:a",
-        longText.c_str()};
+        longText.c_str(),
+        // A character of another class before a run of plain letters, at each place of a group.
+        "\xE9"
+        "bcdefghijklmnopq",
+        "a\xE9"
+        "cdefghijklmnopq",
+        "ab\xE9"
+        "defghijklmnopq",
+        "abc\xE9"
+        "efghijklmnop\xE9qrstuvwxyz ab",
+        "abcdefgh\\u4E00ijklmnopqrstu, vwxyz."};
     for (const char* text : texts) {
         for (const int mode : {1, 2, 3, 4, 5}) {
             for (const unsigned form : {0u, kPackByteForm}) {
