@@ -70,6 +70,36 @@ constexpr std::array<char16_t, 256> MakeTemplateChars()
 }
 constexpr std::array<char16_t, 256> kTemplateChars = MakeTemplateChars();
 
+// The value of each hexadecimal digit, -1 for other bytes.
+constexpr std::array<std::int8_t, 256> MakeHexDigits()
+{
+    std::array<std::int8_t, 256> digits {};
+    for (std::size_t c = 0; c < 256; ++c)
+        digits[c] = c >= '0' && c <= '9' ? static_cast<std::int8_t>(c - '0')
+            : c >= 'a' && c <= 'f'       ? static_cast<std::int8_t>(c - 'a' + 10)
+            : c >= 'A' && c <= 'F'       ? static_cast<std::int8_t>(c - 'A' + 10)
+                                         : std::int8_t {-1};
+    return digits;
+}
+constexpr std::array<std::int8_t, 256> kHexDigits = MakeHexDigits();
+
+// A "\u" escape with its four digits at value[at] (the backslash), read as the engine's text
+// reader reads it outside the raw mode; false for anything else (read it the general way).
+bool ReadUnicodeEscape(std::string_view value, std::size_t at, char16_t& out)
+{
+    if (value.size() - at < 6 || value[at + 1] != 'u')
+        return false;
+    unsigned decoded = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = kHexDigits[static_cast<unsigned char>(value[i])];
+        if (digit < 0)
+            return false;
+        decoded = decoded * 16 + static_cast<unsigned>(digit);
+    }
+    out = static_cast<char16_t>(decoded);
+    return true;
+}
+
 // Sixteen bytes of a value at a time: its text is mostly ASCII letters and separators.
 using ByteBlock = unsigned char __attribute__((vector_size(16)));
 using WideBlock = std::uint16_t __attribute__((vector_size(32)));
@@ -120,18 +150,6 @@ public:
             *m_out++ = c;
     }
 
-    // ASCII bytes, each its own character: as many as fit.
-    void PutAscii(const char* bytes, std::size_t count)
-    {
-        if (!m_out || m_end - m_out <= 1)
-            return;
-        const std::size_t room = static_cast<std::size_t>(m_end - m_out) - 1;
-        const std::size_t n = count < room ? count : room;
-        for (std::size_t i = 0; i < n; ++i)
-            m_out[i] = static_cast<unsigned char>(bytes[i]);
-        m_out += n;
-    }
-
     // The run of template characters at `p` (see kTemplateChars), as many as fit; returns the
     // byte behind the run.
     const char* PutTemplateRun(const char* p)
@@ -160,6 +178,25 @@ public:
         const std::size_t n = count < room ? count : room;
         std::memcpy(m_out, chars, n * sizeof(char16_t));
         m_out += n;
+    }
+
+    // The run of bytes at `bytes` that FormatValue writes as they stand (ASCII letters and
+    // separators), as many as fit; returns the bytes of the run, written or not.
+    std::size_t PutAsciiRun(const char* bytes, std::size_t count)
+    {
+        const std::size_t room
+            = m_out && m_end - m_out > 1 ? static_cast<std::size_t>(m_end - m_out) - 1 : 0;
+        std::size_t i = 0;
+        for (; i < count && i < room; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            if (kValueCharKinds[c] > kValueSeparator)
+                break;
+            m_out[i] = c;
+        }
+        m_out += i;
+        while (i < count && kValueCharKinds[static_cast<unsigned char>(bytes[i])] <= kValueSeparator)
+            ++i;
+        return i;
     }
 
     void Put(std::u16string_view text)
@@ -487,6 +524,7 @@ private:
         // Without hit words to mark and codes to expand inside a word, a word's characters go
         // straight to the output: gathering them first would only copy them once more.
         const bool direct = m_state.hits.empty() && m_state.listCodes.empty();
+        const bool escapes = TextGetEncodingMode() != kEncodingRaw;
         std::u16string word;
         const auto add = [&](char16_t ch) {
             if (direct)
@@ -505,12 +543,7 @@ private:
                     at += blocks;
                     continue;
                 }
-                std::size_t run = at + 1;
-                while (run < value.size()
-                    && kValueCharKinds[static_cast<unsigned char>(value[run])] <= kValueSeparator)
-                    ++run;
-                writer.PutAscii(value.data() + at, run - at);
-                at = run;
+                at += writer.PutAsciiRun(value.data() + at, value.size() - at);
                 continue;
             }
             if (kind == kValuePlain) {
@@ -543,6 +576,15 @@ private:
                     writer.Put(static_cast<unsigned char>(value[at + i]));
                 at += 3;
                 continue;
+            }
+            if (kind == kValueBackslash && escapes) {
+                char16_t decoded = 0;
+                if (ReadUnicodeEscape(value, at, decoded)) {
+                    if (decoded != 0)
+                        add(decoded);
+                    at += 6;
+                    continue;
+                }
             }
             // A backslash escape or a byte of the code page's upper half.
             const TextChar ch = TextReadChar(value.data() + at, value.size() - at);

@@ -9,6 +9,7 @@
 #include "engine/dict/TemplateExpansion.h"
 #include "engine/dict/ViewTemplates.h"
 #include "engine/files/EntryRecord.h"
+#include "engine/text/EngineText.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,30 @@ TEST_F(CompiledLayoutTest, FollowsChangesToTheView)
     const DictView copy = *m_view;
     EXPECT_EQ(DictFindTemplate(&copy, kSectionItem, kFieldEntr), std::string_view("<%s>"));
     EXPECT_NE(DictGetViewTemplates(&copy), DictGetViewTemplates(m_view));
+}
+
+} // namespace
+
+namespace {
+
+// "\u" escapes in a value are read without the engine's general text reader; in every text mode
+// they must read as it reads them: whole ones, cut ones, bad digits, a zero, and none in raw mode.
+TEST(CompiledTemplate, UnicodeEscapesReadAsTheTextReaderReadsThem)
+{
+    const char* values[] = {"\\u00e9", "a\\u02C8b\\u4E00", "\\u0000z", "\\u12G4", "\\u12",
+        "\\u", "x\\U00e9", "\\u00E9\\u00e", "\\\\u00e9", "\\ux00e9"};
+    const int saved = TextGetEncodingMode();
+    for (const int mode : {kEncodingEscapes, kEncodingRaw}) {
+        TextSetEncodingMode(mode);
+        for (const char* value : values) {
+            SCOPED_TRACE(testing::Message() << value << " in mode " << mode);
+            char16_t wide[64] = {};
+            TextToWide(value, wide, wide + 64, 0);
+            const Written written = Expand(nullptr, "%s", nullptr, value, nullptr, 64);
+            EXPECT_EQ(written.text, std::u16string(wide));
+        }
+    }
+    TextSetEncodingMode(saved);
 }
 
 } // namespace
