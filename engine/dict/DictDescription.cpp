@@ -1,6 +1,7 @@
 #include "engine/dict/DictDescription.h"
 
 #include "engine/dict/FieldCodes.h"
+#include "engine/dict/ViewTemplates.h"
 #include "engine/text/EngineText.h"
 
 #include <algorithm>
@@ -120,6 +121,7 @@ bool DictAddTemplate(DictView& view, int section, std::string_view key, std::str
         return false;
     }
     const auto code = static_cast<std::uint16_t>((section << 8) | keyCode);
+    view.cache.Reset();
     if (key[0] != '/') {
         for (DictTemplate& existing : view.templates) {
             if (existing.code == code) {
@@ -237,33 +239,14 @@ const DictView* DictFindView(const DictDescription& description, const char* nam
 
 const char* DictFindTemplate(const DictView* view, int section, int code)
 {
-    if (!view)
-        return nullptr;
-    const auto wanted = static_cast<std::uint16_t>((section << 8) | (code & 0xFF));
-    for (const DictTemplate& entry : view->templates)
-        if (entry.code == wanted)
-            return entry.text.c_str();
-    return nullptr;
+    const CompiledTemplate* found = DictCompiledTemplate(view, section, code);
+    return found ? found->source : nullptr;
 }
 
 const char* DictFindFieldTemplate(const DictView* view, int code, int next)
 {
-    if (code == kFieldMorphTable)
-        return DictFindTemplate(view, kSectionMtra, next);
-    if (const char* found = DictFindTemplate(view, kSectionItem, code))
-        return found;
-    switch (code) {
-    case '#':
-        return DictFindTemplate(view, kSectionItem, '"');
-    case 'C':
-    case 'I':
-        return DictFindTemplate(view, kSectionItem, 'X');
-    case 'c':
-    case 'i':
-        return DictFindTemplate(view, kSectionItem, 'x');
-    default:
-        return nullptr;
-    }
+    const CompiledTemplate* found = DictCompiledFieldTemplate(view, code, next);
+    return found ? found->source : nullptr;
 }
 
 std::size_t DictGetLanguageName(std::span<const std::string> names, std::string_view language,

@@ -84,6 +84,27 @@ struct DictTemplate {
     std::string text;
 };
 
+struct DictViewTemplates; // engine/dict/ViewTemplates.h
+
+// What formatting makes of a view once (its templates indexed by code and compiled, see
+// engine/dict/ViewTemplates.h), made on first use. A copy of a view starts without it; the
+// description's own setters drop it, a view whose template table moved has it made again, and a
+// layout changed since is compiled again.
+class DictViewCache {
+public:
+    DictViewCache();
+    DictViewCache(const DictViewCache&);
+    DictViewCache& operator=(const DictViewCache&);
+    ~DictViewCache();
+
+    DictViewTemplates* Get() const { return m_made.get(); }
+    void Set(std::unique_ptr<DictViewTemplates> made) const;
+    void Reset() const;
+
+private:
+    mutable std::unique_ptr<DictViewTemplates> m_made;
+};
+
 // Layouts, "aggr" and "vlnk" hold field codes: "%" and a one-byte code in place of each name.
 struct DictView {
     std::string name;
@@ -94,6 +115,7 @@ struct DictView {
     std::vector<std::uint8_t> colours; // four bytes a colour, at most 25 colours
     std::vector<DictTemplate> templates;
     std::vector<std::string> tabs;
+    DictViewCache cache;
 };
 
 struct DictDescription {

@@ -5,6 +5,7 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/FieldCodes.h"
 #include "engine/dict/LimitExpr.h"
+#include "engine/dict/ViewTemplates.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/text/EngineText.h"
 #include "engine/user/UserDictionary.h"
@@ -101,6 +102,17 @@ bool Expand(EntrOutput& state, int fieldId, const char* templ, const char* value
     if (!templ || !value)
         return false;
     EntrExpandTemplate(fieldId, state, templ, value, second);
+    if (state.groupDepth > kEntrMaxOptionalGroups)
+        ++state.written[kEntrMaxOptionalGroups - 1];
+    return true;
+}
+
+bool Expand(EntrOutput& state, int fieldId, const CompiledTemplate* templ, const char* value,
+    const char* second = nullptr)
+{
+    if (!templ || !templ->source || !value)
+        return false;
+    EntrExpandCompiled(fieldId, state, templ, value, second);
     if (state.groupDepth > kEntrMaxOptionalGroups)
         ++state.written[kEntrMaxOptionalGroups - 1];
     return true;
@@ -226,6 +238,48 @@ public:
             | (position & kFieldPositionPartMask);
     }
 
+    // Run over a compiled layout: the same walk without parsing its text again.
+    void Run(const CompiledLayout& layout)
+    {
+        if (layout.interpreted) {
+            Run(layout.source);
+            return;
+        }
+        for (const LayoutStep& step : layout.steps) {
+            switch (step.kind) {
+            case kLayoutStepText: {
+                const std::size_t room = m_state.end - m_state.out > 1
+                    ? static_cast<std::size_t>(m_state.end - m_state.out) - 1
+                    : 0;
+                const std::size_t n = std::min<std::size_t>(step.length, room);
+                std::memcpy(m_state.out, layout.chars.data() + step.at, n * sizeof(char16_t));
+                m_state.out += n;
+                break;
+            }
+            case kLayoutStepByte: {
+                char16_t ch = 0;
+                TextDecodeChar(layout.source + step.at, ch);
+                if (ch)
+                    Put(m_state, ch);
+                break;
+            }
+            case kLayoutStepOpenGroup:
+                OpenGroup();
+                break;
+            case kLayoutStepCloseGroup:
+                CloseGroup();
+                break;
+            case kLayoutStepMorphTable:
+                Expand(m_state, 0, step.templ, "");
+                break;
+            default:
+                Field(step.code, step.templ);
+                break;
+            }
+        }
+        Terminate(m_state);
+    }
+
     void Run(const char* layout)
     {
         for (const char* p = layout; p && *p;) {
@@ -244,7 +298,7 @@ public:
             else if (code == ']')
                 CloseGroup();
             else if (code == kFieldMorphTable)
-                Expand(m_state, 0, DictFindFieldTemplate(m_state.view, code, *p ? *p++ : 0), "");
+                Expand(m_state, 0, DictCompiledFieldTemplate(m_state.view, code, *p ? *p++ : 0), "");
             else
                 Field(code);
         }
@@ -291,11 +345,15 @@ private:
             m_state.written[depth - 2] += written; // what a nested group kept counts outside
     }
 
-    const char* Template(int code) const { return DictFindFieldTemplate(m_state.view, code); }
-
-    void Field(int code)
+    const CompiledTemplate* Template(int code) const
     {
-        const char* templ = Template(code);
+        return DictCompiledFieldTemplate(m_state.view, code);
+    }
+
+    void Field(int code) { Field(code, Template(code)); }
+
+    void Field(int code, const CompiledTemplate* templ)
+    {
         if (!templ)
             return;
         if (code == kFieldEntr || code == kFieldPhrs) {
@@ -321,7 +379,7 @@ private:
         }
     }
 
-    void Number(const char* templ)
+    void Number(const CompiledTemplate* templ)
     {
         const char* label = m_part.Text(1);
         if (!label || label[0] < '0' || label[0] > '9' || m_senseNumber <= 0)
@@ -330,7 +388,7 @@ private:
             UncountInnermost(m_state);
     }
 
-    void MorphTable(const char* templ)
+    void MorphTable(const CompiledTemplate* templ)
     {
         const bool allowed = m_state.view && (m_state.view->options & kDictOptionH);
         const char* headword = m_record.parts.empty() ? nullptr : m_record.parts[0].texts[0];
@@ -339,7 +397,7 @@ private:
             Expand(m_state, 0, templ, property);
     }
 
-    void Other(int code, const char* templ)
+    void Other(int code, const CompiledTemplate* templ)
     {
         const EntrySenseBlock* first = m_part.senses[0];
         const EntrySenseBlock* second = m_part.senses[1];
@@ -409,7 +467,7 @@ private:
                 << kFieldPositionItemShift);
     }
 
-    void List(const char* templ, bool second, int subList, int fieldId, const char* limit)
+    void List(const CompiledTemplate* templ, bool second, int subList, int fieldId, const char* limit)
     {
         const EntrySenseBlock* block = m_part.senses[second ? 1 : 0];
         if (!block)
@@ -435,7 +493,7 @@ private:
         m_state.fieldPosition = saved;
     }
 
-    void Pairs(const char* templ, int subList, int fieldId, const char* limit)
+    void Pairs(const CompiledTemplate* templ, int subList, int fieldId, const char* limit)
     {
         const EntrySenseBlock* block = m_part.senses[1];
         if (!block)
@@ -716,7 +774,10 @@ void FormatEntry(EntrOutput& state, const char* layout, const EntryRecord& recor
 {
     if (!layout)
         return;
-    EntryFormatter(state, record, part, senseNumber, kind).Run(layout);
+    if (const CompiledLayout* compiled = DictCompiledLayout(state.view, layout))
+        EntryFormatter(state, record, part, senseNumber, kind).Run(*compiled);
+    else
+        EntryFormatter(state, record, part, senseNumber, kind).Run(layout);
 }
 
 std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request, std::uint32_t id,

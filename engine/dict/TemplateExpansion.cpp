@@ -70,6 +70,36 @@ constexpr std::array<char16_t, 256> MakeTemplateChars()
 }
 constexpr std::array<char16_t, 256> kTemplateChars = MakeTemplateChars();
 
+// The value of each hexadecimal digit, -1 for other bytes.
+constexpr std::array<std::int8_t, 256> MakeHexDigits()
+{
+    std::array<std::int8_t, 256> digits {};
+    for (std::size_t c = 0; c < 256; ++c)
+        digits[c] = c >= '0' && c <= '9' ? static_cast<std::int8_t>(c - '0')
+            : c >= 'a' && c <= 'f'       ? static_cast<std::int8_t>(c - 'a' + 10)
+            : c >= 'A' && c <= 'F'       ? static_cast<std::int8_t>(c - 'A' + 10)
+                                         : std::int8_t {-1};
+    return digits;
+}
+constexpr std::array<std::int8_t, 256> kHexDigits = MakeHexDigits();
+
+// A "\u" escape with its four digits at value[at] (the backslash), read as the engine's text
+// reader reads it outside the raw mode; false for anything else (read it the general way).
+bool ReadUnicodeEscape(std::string_view value, std::size_t at, char16_t& out)
+{
+    if (value.size() - at < 6 || value[at + 1] != 'u')
+        return false;
+    unsigned decoded = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = kHexDigits[static_cast<unsigned char>(value[i])];
+        if (digit < 0)
+            return false;
+        decoded = decoded * 16 + static_cast<unsigned>(digit);
+    }
+    out = static_cast<char16_t>(decoded);
+    return true;
+}
+
 // Sixteen bytes of a value at a time: its text is mostly ASCII letters and separators.
 using ByteBlock = unsigned char __attribute__((vector_size(16)));
 using WideBlock = std::uint16_t __attribute__((vector_size(32)));
@@ -120,18 +150,6 @@ public:
             *m_out++ = c;
     }
 
-    // ASCII bytes, each its own character: as many as fit.
-    void PutAscii(const char* bytes, std::size_t count)
-    {
-        if (!m_out || m_end - m_out <= 1)
-            return;
-        const std::size_t room = static_cast<std::size_t>(m_end - m_out) - 1;
-        const std::size_t n = count < room ? count : room;
-        for (std::size_t i = 0; i < n; ++i)
-            m_out[i] = static_cast<unsigned char>(bytes[i]);
-        m_out += n;
-    }
-
     // The run of template characters at `p` (see kTemplateChars), as many as fit; returns the
     // byte behind the run.
     const char* PutTemplateRun(const char* p)
@@ -149,6 +167,36 @@ public:
     std::size_t PutAsciiBlocks(const char* bytes, std::size_t count)
     {
         return ::PutAsciiBlocks(bytes, count, m_out, m_end);
+    }
+
+    // Characters as they stand, as many as fit.
+    void PutRun(const char16_t* chars, std::size_t count)
+    {
+        if (!m_out || m_end - m_out <= 1)
+            return;
+        const std::size_t room = static_cast<std::size_t>(m_end - m_out) - 1;
+        const std::size_t n = count < room ? count : room;
+        std::memcpy(m_out, chars, n * sizeof(char16_t));
+        m_out += n;
+    }
+
+    // The run of bytes at `bytes` that FormatValue writes as they stand (ASCII letters and
+    // separators), as many as fit; returns the bytes of the run, written or not.
+    std::size_t PutAsciiRun(const char* bytes, std::size_t count)
+    {
+        const std::size_t room
+            = m_out && m_end - m_out > 1 ? static_cast<std::size_t>(m_end - m_out) - 1 : 0;
+        std::size_t i = 0;
+        for (; i < count && i < room; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            if (kValueCharKinds[c] > kValueSeparator)
+                break;
+            m_out[i] = c;
+        }
+        m_out += i;
+        while (i < count && kValueCharKinds[static_cast<unsigned char>(bytes[i])] <= kValueSeparator)
+            ++i;
+        return i;
     }
 
     void Put(std::u16string_view text)
@@ -244,42 +292,96 @@ public:
             if (!writing)
                 continue;
             m_state.out = writer.Position();
-            switch (code) {
-            case 's':
-                FormatValue(value);
-                break;
-            case 't':
-                if (second) {
-                    const std::uint32_t saved = m_state.fieldPosition;
-                    m_state.fieldPosition |= kFieldPositionSecond;
-                    FormatValue(second);
-                    m_state.fieldPosition = saved;
-                }
-                break;
-            case 'c':
-                if (!value.empty()) {
-                    Writer first(m_state.out, m_state.end);
-                    first.PutEngineChar(value.data(), value.size());
-                    m_state.out = first.Position();
-                }
-                break;
-            case 'r': {
-                Writer plain(m_state.out, m_state.end);
-                for (std::size_t at = 0; at < value.size();)
-                    at += plain.PutEngineChar(value.data() + at, value.size() - at);
-                m_state.out = plain.Position();
-                break;
-            }
-            default:
-                break;
-            }
+            Code(code, value, second);
             writer = Writer(m_state.out, m_state.end);
         }
         m_state.out = writer.Position();
         writer.Terminate();
     }
 
+    // Run over a compiled template: the same steps without parsing its text again.
+    void Run(const CompiledTemplate& templ, std::string_view value, const char* second)
+    {
+        if (templ.interpreted) {
+            Run(templ.source, value, second);
+            return;
+        }
+        Writer writer(m_state.out, m_state.end);
+        bool writing = true;
+        bool chainTrue = false;
+        for (const TemplateStep& step : templ.steps) {
+            switch (step.kind) {
+            case kTemplateStepText:
+                if (writing)
+                    writer.PutRun(templ.chars.data() + step.at, step.length);
+                break;
+            case kTemplateStepByte:
+                if (writing)
+                    writer.PutEngineChar(
+                        templ.source + step.at, std::numeric_limits<std::size_t>::max());
+                break;
+            case kTemplateStepElse:
+                writing = !chainTrue;
+                break;
+            case kTemplateStepEndOfCondition:
+                writing = true;
+                chainTrue = false;
+                break;
+            case kTemplateStepCondition: {
+                const bool result = Test(step.code,
+                    std::string_view(templ.conditions).substr(step.at, step.length), value);
+                writing = result;
+                chainTrue = chainTrue || result;
+                break;
+            }
+            default:
+                if (!writing)
+                    break;
+                m_state.out = writer.Position();
+                Code(step.code, value, second);
+                writer = Writer(m_state.out, m_state.end);
+                break;
+            }
+        }
+        m_state.out = writer.Position();
+        writer.Terminate();
+    }
+
 private:
+    // A value code of a template at the state's output.
+    void Code(char code, std::string_view value, const char* second)
+    {
+        switch (code) {
+        case 's':
+            FormatValue(value);
+            break;
+        case 't':
+            if (second) {
+                const std::uint32_t saved = m_state.fieldPosition;
+                m_state.fieldPosition |= kFieldPositionSecond;
+                FormatValue(second);
+                m_state.fieldPosition = saved;
+            }
+            break;
+        case 'c':
+            if (!value.empty()) {
+                Writer first(m_state.out, m_state.end);
+                first.PutEngineChar(value.data(), value.size());
+                m_state.out = first.Position();
+            }
+            break;
+        case 'r': {
+            Writer plain(m_state.out, m_state.end);
+            for (std::size_t at = 0; at < value.size();)
+                at += plain.PutEngineChar(value.data() + at, value.size() - at);
+            m_state.out = plain.Position();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
     // "?" operator text "?": the text runs to the next "?" not escaped by "%".
     bool Condition(const char*& cursor, std::string_view value)
     {
@@ -293,6 +395,11 @@ private:
         }
         if (*cursor == '?')
             ++cursor;
+        return Test(op, text, value);
+    }
+
+    static bool Test(char op, std::string_view text, std::string_view value)
+    {
         switch (op) {
         case '+':
             return value.substr(0, text.size()) == text;
@@ -417,6 +524,7 @@ private:
         // Without hit words to mark and codes to expand inside a word, a word's characters go
         // straight to the output: gathering them first would only copy them once more.
         const bool direct = m_state.hits.empty() && m_state.listCodes.empty();
+        const bool escapes = TextGetEncodingMode() != kEncodingRaw;
         std::u16string word;
         const auto add = [&](char16_t ch) {
             if (direct)
@@ -435,12 +543,7 @@ private:
                     at += blocks;
                     continue;
                 }
-                std::size_t run = at + 1;
-                while (run < value.size()
-                    && kValueCharKinds[static_cast<unsigned char>(value[run])] <= kValueSeparator)
-                    ++run;
-                writer.PutAscii(value.data() + at, run - at);
-                at = run;
+                at += writer.PutAsciiRun(value.data() + at, value.size() - at);
                 continue;
             }
             if (kind == kValuePlain) {
@@ -473,6 +576,15 @@ private:
                     writer.Put(static_cast<unsigned char>(value[at + i]));
                 at += 3;
                 continue;
+            }
+            if (kind == kValueBackslash && escapes) {
+                char16_t decoded = 0;
+                if (ReadUnicodeEscape(value, at, decoded)) {
+                    if (decoded != 0)
+                        add(decoded);
+                    at += 6;
+                    continue;
+                }
             }
             // A backslash escape or a byte of the code page's upper half.
             const TextChar ch = TextReadChar(value.data() + at, value.size() - at);
@@ -529,6 +641,93 @@ char16_t* EntrParseTemplateText(
         return out;
     writer.Terminate();
     return writer.Position();
+}
+
+void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
+{
+    out = CompiledTemplate {};
+    out.source = templ;
+    if (!templ)
+        return;
+    const std::size_t size = std::strlen(templ);
+    if (std::memchr(templ, '\\', size) || size > std::numeric_limits<std::uint32_t>::max() / 2) {
+        out.interpreted = true;
+        return;
+    }
+    // The walk of EntrParseTemplateText and Expander::Run, without a value.
+    std::size_t runStart = 0;
+    const auto endRun = [&] {
+        if (out.chars.size() > runStart)
+            out.steps.push_back({kTemplateStepText, 0, static_cast<std::uint32_t>(runStart),
+                static_cast<std::uint32_t>(out.chars.size() - runStart)});
+        runStart = out.chars.size();
+    };
+    const char* cursor = templ;
+    while (*cursor) {
+        const auto c = static_cast<unsigned char>(*cursor);
+        if (const char16_t ch = kTemplateChars[c]) {
+            out.chars += ch;
+            ++cursor;
+            continue;
+        }
+        if (c == '%') {
+            const char next = cursor[1];
+            if (next == '%' || next == '?' || next == '|') {
+                out.chars += static_cast<char16_t>(next);
+                cursor += 2;
+                continue;
+            }
+            endRun();
+            cursor += next ? 2 : 1;
+            if (next == 's' || next == 't' || next == 'c' || next == 'r')
+                out.steps.push_back({kTemplateStepCode, next, 0, 0});
+            continue;
+        }
+        if (c == '?') {
+            endRun();
+            if (cursor[1] == '-' || cursor[1] == '.') {
+                out.steps.push_back(
+                    {cursor[1] == '-' ? kTemplateStepElse : kTemplateStepEndOfCondition, 0, 0, 0});
+                cursor += 2;
+                continue;
+            }
+            const char op = cursor[1];
+            cursor += op ? 2 : 1;
+            const std::size_t at = out.conditions.size();
+            while (*cursor && *cursor != '?') {
+                if (*cursor == '%' && (cursor[1] == '%' || cursor[1] == '?'))
+                    ++cursor;
+                out.conditions += *cursor++;
+            }
+            if (*cursor == '?')
+                ++cursor;
+            out.steps.push_back({kTemplateStepCondition, op, static_cast<std::uint32_t>(at),
+                static_cast<std::uint32_t>(out.conditions.size() - at)});
+            continue;
+        }
+        // A byte of the upper half: its character depends on the code page, read when written.
+        endRun();
+        out.steps.push_back(
+            {kTemplateStepByte, 0, static_cast<std::uint32_t>(cursor - templ), 1});
+        ++cursor;
+    }
+    endRun();
+}
+
+char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTemplate* templ,
+    const char* value, const char* second)
+{
+    if (!templ || !templ->source || !value)
+        return state.out;
+    const std::uint32_t saved = state.fieldPosition;
+    state.fieldPosition = (saved & ~(kFieldPositionFieldMask << kFieldPositionFieldShift))
+        | ((static_cast<std::uint32_t>(fieldId) & kFieldPositionFieldMask)
+            << kFieldPositionFieldShift);
+    if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
+        ++state.written[state.groupDepth - 1];
+    Expander(state, 0).Run(*templ, value, second);
+    state.fieldPosition = saved;
+    return state.out;
 }
 
 char16_t* EntrExpandTemplate(

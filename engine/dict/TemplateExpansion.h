@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,12 +66,44 @@ inline constexpr int kTemplateAtCode = 4; // "%" and a code letter
 char16_t* EntrParseTemplateText(
     int* stop, char16_t* out, const char16_t* end, const char*& cursor, bool write);
 
+// A template taken apart once: its literal runs as UTF-16, its conditions and its value codes, so
+// that expanding it walks steps instead of parsing its text. A template that holds a backslash
+// is kept as its text (how an escape reads depends on the engine's text mode) and expanded from
+// it; so is one that is longer than a step can address.
+struct TemplateStep {
+    std::uint8_t kind = 0; // kTemplateStep...
+    char code = 0; // the value code ("s", "t", "c", "r") or the condition's operator
+    std::uint32_t at = 0; // first character (text), byte of the source (byte) or condition byte
+    std::uint32_t length = 0; // characters (text) or condition bytes
+};
+inline constexpr std::uint8_t kTemplateStepText = 0;
+inline constexpr std::uint8_t kTemplateStepByte = 1; // a byte of the code page's upper half
+inline constexpr std::uint8_t kTemplateStepCondition = 2;
+inline constexpr std::uint8_t kTemplateStepElse = 3;
+inline constexpr std::uint8_t kTemplateStepEndOfCondition = 4;
+inline constexpr std::uint8_t kTemplateStepCode = 5;
+
+struct CompiledTemplate {
+    const char* source = nullptr; // the template text; null: no template
+    bool interpreted = false; // expanded from `source`
+    std::vector<TemplateStep> steps;
+    std::u16string chars; // the literal runs
+    std::string conditions; // the condition texts
+};
+
+// Takes `templ` (engine text, may be null) apart into `out`.
+void EntrCompileTemplate(const char* templ, CompiledTemplate& out);
+
 // Expands `templ` with `value` (and `second` for "%t"), both engine text, into the output and
 // returns the new position; a null template or value writes nothing. The field id stands in the
 // field-position word while it runs. With both present, the innermost optional group counts one
 // template written.
 char16_t* EntrExpandTemplate(
     int fieldId, EntrOutput& state, const char* templ, const char* value, const char* second);
+// The same through a compiled template (null or one without source writes nothing); the output
+// is the same as the template text's.
+char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTemplate* templ,
+    const char* value, const char* second);
 
 // Removes the display codes from a headword (code 2 with its code letters and a following '.',
 // '*', code 5), at most `size` - 1 bytes, terminated. Returns the length.

@@ -1,0 +1,191 @@
+#include "engine/dict/ViewTemplates.h"
+
+#include "engine/dict/FieldCodes.h"
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+void CompileLayout(const DictView& view, const std::optional<std::string>& layout,
+    CompiledLayout& out)
+{
+    if (!layout)
+        return;
+    out.text = *layout;
+    out.source = layout->c_str();
+    if (layout->find('\\') != std::string::npos || layout->size() > (1u << 30)) {
+        out.interpreted = true;
+        return;
+    }
+    std::size_t runStart = 0;
+    const auto endRun = [&] {
+        if (out.chars.size() > runStart)
+            out.steps.push_back({kLayoutStepText, 0, static_cast<std::uint32_t>(runStart),
+                static_cast<std::uint32_t>(out.chars.size() - runStart), nullptr});
+        runStart = out.chars.size();
+    };
+    // The walk of the entry formatter over a layout.
+    const char* p = out.source;
+    while (*p) {
+        if (*p != '%') {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c < 0x80) {
+                out.chars += c == '|' ? kMarkupCode : static_cast<char16_t>(c);
+            } else {
+                endRun();
+                out.steps.push_back({kLayoutStepByte, 0,
+                    static_cast<std::uint32_t>(p - out.source), 1, nullptr});
+            }
+            ++p;
+            continue;
+        }
+        const auto code = static_cast<unsigned char>(p[1]);
+        if (code == 0)
+            break;
+        p += 2;
+        if (code == '%') {
+            out.chars += u'%';
+            continue;
+        }
+        endRun();
+        if (code == '[') {
+            out.steps.push_back({kLayoutStepOpenGroup, 0, 0, 0, nullptr});
+        } else if (code == ']') {
+            out.steps.push_back({kLayoutStepCloseGroup, 0, 0, 0, nullptr});
+        } else if (code == kFieldMorphTable) {
+            const CompiledTemplate* templ = DictCompiledFieldTemplate(&view, code, *p ? *p++ : 0);
+            out.steps.push_back({kLayoutStepMorphTable, code, 0, 0, templ});
+        } else if (const CompiledTemplate* templ = DictCompiledFieldTemplate(&view, code)) {
+            out.steps.push_back({kLayoutStepField, code, 0, 0, templ});
+        }
+    }
+    endRun();
+}
+
+std::unique_ptr<DictViewTemplates> Make(const DictView& view)
+{
+    auto made = std::make_unique<DictViewTemplates>();
+    made->madeFrom = view.templates.data();
+    made->madeFromCount = view.templates.size();
+    made->compiled.resize(view.templates.size());
+    for (std::size_t i = 0; i < view.templates.size(); ++i) {
+        const DictTemplate& entry = view.templates[i];
+        EntrCompileTemplate(entry.text.c_str(), made->compiled[i]);
+        const int section = entry.code >> 8;
+        // The first template of a code wins, as a search of the list finds it.
+        if (section >= kViewIndexedSections || i >= std::numeric_limits<std::uint16_t>::max())
+            continue;
+        std::uint16_t& slot = made->index[static_cast<std::size_t>(entry.code)];
+        if (slot == 0)
+            slot = static_cast<std::uint16_t>(i + 1);
+    }
+    return made;
+}
+
+void MakeLayouts(const DictView& view, DictViewTemplates& made)
+{
+    for (int i = 0; i < kLayoutCount; ++i)
+        CompileLayout(view, view.layouts[i], made.layouts[i]);
+    CompileLayout(view, view.aggr, made.layouts[kLayoutCount]);
+}
+
+const CompiledTemplate* Linear(const DictView& view, const DictViewTemplates& made, int wanted)
+{
+    for (std::size_t i = 0; i < view.templates.size(); ++i)
+        if (view.templates[i].code == wanted)
+            return &made.compiled[i];
+    return nullptr;
+}
+
+} // namespace
+
+void DictViewCache::Set(std::unique_ptr<DictViewTemplates> made) const
+{
+    m_made = std::move(made);
+}
+
+void DictViewCache::Reset() const
+{
+    m_made.reset();
+}
+
+DictViewCache::DictViewCache() = default;
+
+DictViewCache::DictViewCache(const DictViewCache&) { }
+
+DictViewCache& DictViewCache::operator=(const DictViewCache&)
+{
+    Reset();
+    return *this;
+}
+
+DictViewCache::~DictViewCache() = default;
+
+const DictViewTemplates* DictGetViewTemplates(const DictView* view)
+{
+    if (!view)
+        return nullptr;
+    DictViewTemplates* made = view->cache.Get();
+    if (made && made->madeFrom == view->templates.data()
+        && made->madeFromCount == view->templates.size())
+        return made;
+    std::unique_ptr<DictViewTemplates> fresh = Make(*view);
+    DictViewTemplates& now = *fresh;
+    view->cache.Set(std::move(fresh));
+    // The layouts find their templates through the index made above.
+    MakeLayouts(*view, now);
+    return &now;
+}
+
+const CompiledLayout* DictCompiledLayout(const DictView* view, const char* layout)
+{
+    if (!layout || !DictGetViewTemplates(view))
+        return nullptr;
+    DictViewTemplates& made = *view->cache.Get();
+    for (int i = 0; i <= kLayoutCount; ++i) {
+        const std::optional<std::string>& text = i < kLayoutCount ? view->layouts[i] : view->aggr;
+        if (!text || text->c_str() != layout)
+            continue;
+        CompiledLayout& compiled = made.layouts[i];
+        if (compiled.source != layout || compiled.text != *text) {
+            // Changed since it was compiled.
+            compiled = CompiledLayout {};
+            CompileLayout(*view, text, compiled);
+        }
+        return &compiled;
+    }
+    return nullptr;
+}
+
+const CompiledTemplate* DictCompiledTemplate(const DictView* view, int section, int code)
+{
+    const DictViewTemplates* made = DictGetViewTemplates(view);
+    if (!made)
+        return nullptr;
+    const int wanted = static_cast<std::uint16_t>((section << 8) | (code & 0xFF));
+    if ((wanted >> 8) >= kViewIndexedSections)
+        return Linear(*view, *made, wanted);
+    const std::uint16_t slot = made->index[static_cast<std::size_t>(wanted)];
+    return slot ? &made->compiled[slot - 1u] : nullptr;
+}
+
+const CompiledTemplate* DictCompiledFieldTemplate(const DictView* view, int code, int next)
+{
+    if (code == kFieldMorphTable)
+        return DictCompiledTemplate(view, kSectionMtra, next);
+    if (const CompiledTemplate* found = DictCompiledTemplate(view, kSectionItem, code))
+        return found;
+    switch (code) {
+    case '#':
+        return DictCompiledTemplate(view, kSectionItem, '"');
+    case 'C':
+    case 'I':
+        return DictCompiledTemplate(view, kSectionItem, 'X');
+    case 'c':
+    case 'i':
+        return DictCompiledTemplate(view, kSectionItem, 'x');
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// A view's templates as formatting uses them: indexed by section and key code (a table instead of
+// a search of the view's list) and compiled (engine/dict/TemplateExpansion.h), made once per view
+// on its first use and kept in the view's cache.
+
+#include "engine/dict/DictDescription.h"
+#include "engine/dict/TemplateExpansion.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int kViewIndexedSections = 6; // "#item" .. "#tabs"
+
+// A part layout taken apart once: literal runs as UTF-16, optional groups, and each field with its
+// template found (a field without one is left out, as it writes nothing). A layout that holds a
+// backslash is kept as its text.
+struct LayoutStep {
+    std::uint8_t kind = 0; // kLayoutStep...
+    std::uint8_t code = 0; // the field code
+    std::uint32_t at = 0; // first character (text) or byte of the source (byte)
+    std::uint32_t length = 0;
+    const CompiledTemplate* templ = nullptr;
+};
+inline constexpr std::uint8_t kLayoutStepText = 0;
+inline constexpr std::uint8_t kLayoutStepByte = 1;
+inline constexpr std::uint8_t kLayoutStepOpenGroup = 2;
+inline constexpr std::uint8_t kLayoutStepCloseGroup = 3;
+inline constexpr std::uint8_t kLayoutStepField = 4;
+inline constexpr std::uint8_t kLayoutStepMorphTable = 5;
+
+struct CompiledLayout {
+    std::string text; // what it was made from
+    const char* source = nullptr; // null: no layout
+    bool interpreted = false;
+    std::vector<LayoutStep> steps;
+    std::u16string chars;
+};
+
+struct DictViewTemplates {
+    // What it was made from: a view whose template table moved has it made again.
+    const DictTemplate* madeFrom = nullptr;
+    std::size_t madeFromCount = 0;
+    // Per section and key code: the first template's place in the view's list plus one (0: none).
+    std::array<std::uint16_t, kViewIndexedSections * 256> index {};
+    std::vector<CompiledTemplate> compiled; // one per template of the view, in its order
+    CompiledLayout layouts[kLayoutCount + 1]; // the part layouts, then "aggr"
+};
+
+// The compiled form of `layout` when it is one of the view's layouts as it stands now; null
+// otherwise (expand its text then).
+const CompiledLayout* DictCompiledLayout(const DictView* view, const char* layout);
+
+// The view's templates, made when the view has none yet or its template table changed; null for
+// a null view.
+const DictViewTemplates* DictGetViewTemplates(const DictView* view);
+
+// The compiled template of `section` and key code (as DictFindTemplate); null when none.
+const CompiledTemplate* DictCompiledTemplate(const DictView* view, int section, int code);
+// The compiled "#item" template of a field code with its fall-backs (as DictFindFieldTemplate).
+const CompiledTemplate* DictCompiledFieldTemplate(const DictView* view, int code, int next = 0);

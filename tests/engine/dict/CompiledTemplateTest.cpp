@@ -1,0 +1,231 @@
+// A view's templates and layouts are taken apart once and expanded from their steps: every case
+// here writes through both roads (the text parsed as it is expanded, and the compiled form) and
+// both must write the same characters, stop at the same place and count the same optional groups.
+
+#include "engine/dict/DescriptionText.h"
+#include "engine/dict/DictDescription.h"
+#include "engine/dict/EntryMarkup.h"
+#include "engine/dict/FieldCodes.h"
+#include "engine/dict/TemplateExpansion.h"
+#include "engine/dict/ViewTemplates.h"
+#include "engine/files/EntryRecord.h"
+#include "engine/text/EngineText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFieldId = 3;
+
+struct Written {
+    std::u16string text;
+    std::size_t length = 0;
+    std::uint32_t counted = 0;
+    bool operator==(const Written&) const = default;
+};
+
+// Expands through the template text (compiled null) or the compiled form, into `capacity`
+// characters, inside one optional group.
+Written Expand(const DictView* view, const char* templ, const CompiledTemplate* compiled,
+    const char* value, const char* second, std::size_t capacity)
+{
+    std::u16string buffer(capacity, u'#');
+    EntrOutput state;
+    state.out = buffer.data();
+    state.end = buffer.data() + buffer.size();
+    state.view = view;
+    state.groupDepth = 1;
+    char16_t* end = compiled ? EntrExpandCompiled(kFieldId, state, compiled, value, second)
+                             : EntrExpandTemplate(kFieldId, state, templ, value, second);
+    EXPECT_EQ(end, state.out);
+    EXPECT_LT(end, buffer.data() + buffer.size());
+    Written out;
+    out.length = static_cast<std::size_t>(end - buffer.data());
+    out.text.assign(buffer.data(), out.length);
+    out.counted = state.written[0];
+    return out;
+}
+
+DictDescription CodeView()
+{
+    DictDescription d;
+    ParseDictDescriptionText("View: codes\n#emph\nc: (%s)\nB: |b+%s?=x?X?-%t?.\n#list\n"
+                             "tb: <%s>\n#mtra\nx: [%s]\n\n",
+        d);
+    return d;
+}
+
+TEST(CompiledTemplate, WritesWhatTheTemplateTextWrites)
+{
+    const DictDescription d = CodeView();
+    const DictView* view = d.views[0].get();
+    const char* templates[] = {
+        "", "%s", "|b+%s|b.", "plain text only", "%s/%t", "%c|%r", "%% %? %| %s %",
+        // Conditions, chains and their ends; nested-looking and unclosed ones.
+        "?=abc?yes?-no?.!", "?+a?A?+ab?AB?-none?.!%s", "?^L?low?-?^U?up?-other?.?.|%s",
+        "?^N?%s digits?.?=?empty?.", "?+x%?y?q?.", "?=a?one?=b?two?-?.tail", "?-else first?.%s",
+        "?.?.?-?-%s", "?=a", "?", "?=unclosed condition %s", "?+%%?percent?.",
+        // Codes that write nothing, a code at the very end, damaged escapes.
+        "%x%s%", "%[%s%]", "%\x01%s", "%%%",
+        // Upper-half bytes (code-page characters) in literal text and beside codes.
+        "\xE9t\xE9 %s \xFC", "?=\xE9?\xE9\xE9?-%s\xDF?.",
+        // Backslashes: kept as text.
+        "\\'e%s\\", "%s\\u00e9?=a?\\p", "\\%s",
+        // Embedded-code markers in the template itself.
+        "\x02"
+        "c%s\x05",
+        "|l1 literal text|l. of a template %% and %? %|%s|x"};
+    const char* values[] = {"", "a", "abc", "Abc", "7a", "x?yz", "%", "\xE9", "one two,three",
+        "caf\\'e \\u02C8x", "x \x02"
+                            "cnote\x05 y \x02"
+                            "Bx\x05",
+        "\x02tb.in\x05 \x02Mxm\x05"};
+    const char* seconds[] = {nullptr, "", "second \x02"
+                                          "cs\x05"};
+    for (const char* templ : templates) {
+        CompiledTemplate compiled;
+        EntrCompileTemplate(templ, compiled);
+        for (const char* value : values) {
+            for (const char* second : seconds) {
+                for (const std::size_t capacity : {std::size_t {1}, std::size_t {2},
+                         std::size_t {4}, std::size_t {9}, std::size_t {300}}) {
+                    SCOPED_TRACE(testing::Message() << '"' << templ << "\" with \"" << value
+                                                    << "\" in " << capacity);
+                    const Written text = Expand(view, templ, nullptr, value, second, capacity);
+                    EXPECT_EQ(Expand(view, templ, &compiled, value, second, capacity), text);
+                }
+            }
+        }
+    }
+    // No template, no value, no source: nothing written and nothing counted.
+    CompiledTemplate none;
+    EntrCompileTemplate(nullptr, none);
+    EXPECT_EQ(Expand(view, nullptr, &none, "v", nullptr, 16), Written {});
+    CompiledTemplate plain;
+    EntrCompileTemplate("%s", plain);
+    EXPECT_EQ(Expand(view, nullptr, &plain, nullptr, nullptr, 16), Written {});
+}
+
+// An entry's heading part written through a layout: once as one of the view's own layouts
+// (compiled with its fields' templates), once from a copy of its text.
+struct LayoutCase {
+    const char* what;
+    const char* layout;
+};
+
+class CompiledLayoutTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ParseDictDescriptionText("View: v\nhead: |d0%entr\n#item\nentr: |cX%s|c.\n"
+                                 "pron: ?=?none?-[%s]?.\nmorf: |i+%s|i.\nnumb: %s.\n"
+                                 "phrs: %s\nsamp2: %s=%t\n#mtra\na: <%s>\n\n",
+            m_description);
+        m_view = m_description.views[0].get();
+        m_record.partCount = 1;
+        m_record.parts.resize(1);
+        EntryPart& part = m_record.parts[0];
+        part.texts[EntrFieldTextIndex(kFieldEntr)] = "head word";
+        part.texts[EntrFieldTextIndex(DictFieldCode("pron"))] = "pr\\'on";
+        part.texts[EntrFieldTextIndex(DictFieldCode("form"))] = "form without template";
+        // "morf" left out: a field without a value.
+    }
+
+    std::u16string Format(const char* layout, std::size_t capacity)
+    {
+        std::u16string buffer(capacity, u'#');
+        EntrOutput state;
+        state.view = m_view;
+        state.out = buffer.data();
+        state.end = buffer.data() + buffer.size();
+        FormatEntry(state, layout, m_record, 0, 0, kPartKindHeading);
+        return std::u16string(buffer.data(), state.out);
+    }
+
+    DictDescription m_description;
+    DictView* m_view = nullptr;
+    EntryRecord m_record;
+};
+
+TEST_F(CompiledLayoutTest, WritesWhatTheLayoutTextWrites)
+{
+    const LayoutCase cases[] = {
+        {"fields and literal text", "|d0%entr %pron%morf|n1"},
+        {"a field without a template", "%form|%vari"},
+        {"optional groups kept and dropped", "%[(%entr)%]%[(%morf)%]%[%[%pron%]%]"},
+        {"groups closed that were never opened", "%]%]%entr%[%pron"},
+        {"percent signs and a damaged end", "%%%entr%%%"},
+        {"a morphology-table field", "%Ma%entr%M"},
+        {"upper-half bytes", "\xE9%entr\xFC|"},
+        {"a backslash keeps the text road", "\\'e%entr\\"},
+        {"deep groups",
+            "%[%[%[%[%[%[%[%[%[%[%[%[%[%[%[%[%[%[%entr%]%]%]%]%]%]%]%]%]%]%]%]%]%]%]%]%]%]"},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_view->layouts[kLayoutHead] = DictConvertLayout(c.layout);
+        const std::string copy = *m_view->layouts[kLayoutHead];
+        const char* own = m_view->layouts[kLayoutHead]->c_str();
+        ASSERT_NE(DictCompiledLayout(m_view, own), nullptr);
+        EXPECT_EQ(DictCompiledLayout(m_view, copy.c_str()), nullptr);
+        for (const std::size_t capacity : {std::size_t {1}, std::size_t {3}, std::size_t {12},
+                 std::size_t {256}}) {
+            SCOPED_TRACE(capacity);
+            EXPECT_EQ(Format(own, capacity), Format(copy.c_str(), capacity));
+        }
+    }
+}
+
+// The compiled form follows the view: a template replaced, a template added and a layout
+// changed after the view was first used all show in the next entry.
+TEST_F(CompiledLayoutTest, FollowsChangesToTheView)
+{
+    m_view->layouts[kLayoutHead] = DictConvertLayout("%entr%morf");
+    EXPECT_EQ(Format(m_view->layouts[kLayoutHead]->c_str(), 64),
+        std::u16string(u"\x7F" u"cXhead word\x7F" u"c."));
+    ASSERT_TRUE(DictAddTemplate(*m_view, kSectionItem, "entr", "<%s>"));
+    EXPECT_EQ(Format(m_view->layouts[kLayoutHead]->c_str(), 64), u"<head word>");
+    m_record.parts[0].texts[EntrFieldTextIndex(DictFieldCode("morf"))] = "m";
+    EXPECT_EQ(DictFindTemplate(m_view, kSectionItem, DictFieldCode("vari")), nullptr);
+    ASSERT_TRUE(DictAddTemplate(*m_view, kSectionItem, "vari", "v"));
+    EXPECT_STREQ(DictFindTemplate(m_view, kSectionItem, DictFieldCode("vari")), "v");
+    // Same length, same place: the text changed in place.
+    std::string& layout = *m_view->layouts[kLayoutHead];
+    layout = DictConvertLayout("%morf%entr");
+    EXPECT_EQ(Format(layout.c_str(), 64),
+        std::u16string(u"\x7F" u"i+m\x7F" u"i.<head word>"));
+    // A copy of a view starts without the compiled form and makes its own.
+    const DictView copy = *m_view;
+    EXPECT_EQ(DictFindTemplate(&copy, kSectionItem, kFieldEntr), std::string_view("<%s>"));
+    EXPECT_NE(DictGetViewTemplates(&copy), DictGetViewTemplates(m_view));
+}
+
+} // namespace
+
+namespace {
+
+// "\u" escapes in a value are read without the engine's general text reader; in every text mode
+// they must read as it reads them: whole ones, cut ones, bad digits, a zero, and none in raw mode.
+TEST(CompiledTemplate, UnicodeEscapesReadAsTheTextReaderReadsThem)
+{
+    const char* values[] = {"\\u00e9", "a\\u02C8b\\u4E00", "\\u0000z", "\\u12G4", "\\u12",
+        "\\u", "x\\U00e9", "\\u00E9\\u00e", "\\\\u00e9", "\\ux00e9"};
+    const int saved = TextGetEncodingMode();
+    for (const int mode : {kEncodingEscapes, kEncodingRaw}) {
+        TextSetEncodingMode(mode);
+        for (const char* value : values) {
+            SCOPED_TRACE(testing::Message() << value << " in mode " << mode);
+            char16_t wide[64] = {};
+            TextToWide(value, wide, wide + 64, 0);
+            const Written written = Expand(nullptr, "%s", nullptr, value, nullptr, 64);
+            EXPECT_EQ(written.text, std::u16string(wide));
+        }
+    }
+    TextSetEncodingMode(saved);
+}
+
+} // namespace
