@@ -23,6 +23,15 @@ inline constexpr std::size_t kSpecTextSize = kDictSetListSize;
 // The numbered names tried in one folder for a copy of unsaved changes.
 inline constexpr int kKeptCopyNumbers = 99;
 
+bool HasLiveItems(const UserDictionary& dictionary)
+{
+    for (std::uint32_t number = 1; number <= dictionary.ItemCount(); ++number) {
+        if (!(dictionary.Item(number)->flags & kUserItemDeleted))
+            return true;
+    }
+    return false;
+}
+
 std::u16string NumberText(int number)
 {
     const std::string digits = std::to_string(number);
@@ -155,6 +164,10 @@ std::vector<DocUnsavedUserFile> DocSaveUserDictionaries(
         char16_t wide[kDataFileNameChars + 1] {};
         if (DataFileWideName(slot.user->fileName.c_str(), wide))
             file.file = wide;
+        // A new dictionary that was never written and holds nothing loses nothing.
+        if (!HasLiveItems(*slot.user)
+            && GetFileAttributesW(file.file.c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;
         const std::size_t slash = file.file.find_last_of(u"\\/");
         const std::u16string name
             = slash == std::u16string::npos ? file.file : file.file.substr(slash + 1);

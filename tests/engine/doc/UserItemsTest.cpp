@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <array>
 #include <string>
 #include <utility>
@@ -336,6 +337,15 @@ TEST_F(UserItemsTest, UnsavedChangesAreKeptInACopyOfTheirOwn)
     ASSERT_TRUE(DocCloseDictionaries(m_options));
     Open();
     EXPECT_EQ(Group(kHistoryGroup), u"house\r\nbank\r\ntree\r\n");
+
+    // A new dictionary that could never be written and holds nothing has nothing to keep.
+    ASSERT_TRUE(DocCloseDictionaries(m_options));
+    std::filesystem::remove(file);
+    FsFaultAdd({FsOperation::Write, u"*ende-rel.ut~", ERROR_DISK_FULL, kFaultAlways, std::nullopt});
+    Open();
+    ASSERT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(DocSaveUserDictionaries(m_options, std::vector {keepFolder}).empty());
+    FsFaultClear();
 }
 
 // A damaged user file is named as read-only, and only its own kind's.
