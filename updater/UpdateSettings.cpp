@@ -190,9 +190,12 @@ long long Settings::GetNumber(std::string_view name) const
 {
     const std::optional<std::string> value = Get(name);
     long long number = 0;
-    if (value)
-        std::from_chars(value->data(), value->data() + value->size(), number);
-    return number;
+    if (!value)
+        return 0;
+    const char* end = value->data() + value->size();
+    const auto [last, error] = std::from_chars(value->data(), end, number);
+    // Only a whole number counts: one followed by anything else is as bad as none.
+    return error == std::errc {} && last == end ? number : 0;
 }
 
 void Settings::Set(std::string_view name, std::string_view value)

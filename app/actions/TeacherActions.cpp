@@ -24,6 +24,8 @@
 #include "toolkit/windows/CKvFrame.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
 
 namespace pdkactions {
@@ -306,8 +308,15 @@ void ShowTeacherPanel(bool show)
     state.examEdit = nullptr;
     SetShown(ByName<CKvContainer>(u"TeachFrame"), false);
     SetShown(ByName<CKvContainer>(u"ExamFrame"), false);
+    // The divider goes back to "WinSplit" only when it holds a whole positive number.
     const char* split = DocConfigGet("WinSplit", 0);
-    const int width = split ? std::atoi(split) : 0;
+    int width = 0;
+    if (split) {
+        const char* end = split + std::strlen(split);
+        const auto [last, error] = std::from_chars(split, end, width);
+        if (error != std::errc {} || last != end)
+            width = 0;
+    }
     if (width > 0 && parts && parts->toolSplit)
         parts->toolSplit->SetDividerLocation(width);
     ReleasePanel(*document, tree);

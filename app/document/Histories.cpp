@@ -90,9 +90,21 @@ bool MakeFolder(const std::string& engineFolder)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The user's documents folder followed by "Pandrik/", as engine text; empty when the registry
-// has no such folder or the path does not fit a folder setting.
+// PersonalProgramFolder as engine text; empty when the registry has no such folder or the path
+// does not fit a folder setting.
 std::string PersonalUserFolder()
+{
+    const std::u16string folder = PersonalProgramFolder();
+    if (folder.empty())
+        return {};
+    const std::string engineFolder = AsEngineText(folder);
+    // A cut path would name another folder.
+    return engineFolder.size() <= kFolderBytesMax ? engineFolder : std::string();
+}
+
+} // namespace
+
+std::u16string PersonalProgramFolder()
 {
     std::array<WCHAR, kPersonalBytes / sizeof(WCHAR)> personal {};
     if (!RegReadValue(
@@ -102,13 +114,8 @@ std::string PersonalUserFolder()
     std::u16string folder(personal.data());
     if (folder.back() != u'/' && folder.back() != u'\\')
         folder += u'/';
-    folder += u"Pandrik/";
-    const std::string engineFolder = AsEngineText(folder);
-    // A cut path would name another folder.
-    return engineFolder.size() <= kFolderBytesMax ? engineFolder : std::string();
+    return folder + u"Pandrik/";
 }
-
-} // namespace
 
 void LoadHistoryCombo(const char* settingName, INT index, CKvComboBox* combo)
 {

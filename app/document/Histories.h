@@ -52,6 +52,10 @@ KvTreeNode InsertRootTreeItem(CKvTree* tree, INT stringNumber);
 // nullptr without a tree.
 KvTreeNode InsertChildTreeItem(CKvTree* tree, KvTreeNode parent, INT stringNumber, INT value);
 
+// The user's documents folder (the registry's "Personal" shell folder) followed by "Pandrik/";
+// empty when there is no such folder.
+std::u16string PersonalProgramFolder();
+
 // Only when the setting "DirUsr" is empty: the user's documents folder (the registry's
 // "Personal" shell folder) followed by "Pandrik/", made when it is missing; when there is no such
 // folder or it cannot be made, "<DirBin>user/", made when missing. The result is stored as

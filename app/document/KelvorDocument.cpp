@@ -1,5 +1,7 @@
 #include "app/document/KelvorDocument.h"
 
+#include "app/document/Histories.h"
+
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/doc/DocDictionaries.h"
@@ -24,8 +26,10 @@
 #include "framework/base/KvAlloc.h"
 #include "framework/graphics/CKvBufferedImage.h"
 #include "framework/system/Clipboard.h"
+#include "platform/fs/FileApi.h"
 #include "platform/reg/Registry.h"
 #include "platform/sound/Sonvel.h"
+#include "platform/win/WinUser.h"
 #include "skin/actions/KvDocActions.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/models/CKvNumListDataItem.h"
@@ -81,6 +85,55 @@ bool ParseDecimal(std::string_view text, std::uint32_t& value)
         return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
+}
+
+// Where a copy of a user dictionary goes when its own file cannot be written: the user's
+// documents folder, then the temporary folder.
+std::vector<std::u16string> KeepFolders()
+{
+    std::vector<std::u16string> folders;
+    if (std::u16string personal = PersonalProgramFolder(); !personal.empty())
+        folders.push_back(std::move(personal));
+    std::array<WCHAR, 1024> temporary {};
+    const DWORD length = GetTempPathW(DWORD(temporary.size()), temporary.data());
+    if (length > 0 && length < temporary.size())
+        folders.emplace_back(temporary.data(), length);
+    return folders;
+}
+
+// The message on user dictionaries whose changes could not be saved: each file, and where its
+// changes are, or that they are nowhere.
+std::u16string UnsavedUserFilesText(const std::vector<DocUnsavedUserFile>& unsaved)
+{
+    std::u16string text = u"Changes to your own dictionaries could not be saved.";
+    bool kept = false;
+    for (const DocUnsavedUserFile& file : unsaved) {
+        text += u"\n\n" + file.file + u"\n";
+        if (file.copy.empty()) {
+            text += u"The changes could not be kept anywhere else.";
+        } else {
+            text += u"The dictionary with the changes is kept in:\n" + file.copy;
+            kept = true;
+        }
+    }
+    if (kept)
+        text += u"\n\nPut the kept file in place of the dictionary's own file once its folder "
+                u"can be written to again.";
+    return text;
+}
+
+// Saves the open set's user dictionaries before the set goes: changes that cannot be written
+// to their own files are kept in a copy, and the user is told which and where.
+void SaveUserDataBeforeClosing(DocOptions& options)
+{
+    const std::vector<DocUnsavedUserFile> unsaved
+        = DocSaveUserDictionaries(options, KeepFolders());
+    if (unsaved.empty())
+        return;
+    CKvAppSI* script = CKvAppSI::Get();
+    CKvFrame* frame = script ? dynamic_cast<CKvFrame*>(script->GetMainObject()) : nullptr;
+    MessageBoxW(frame ? frame->GetSafeHwnd() : nullptr, UnsavedUserFilesText(unsaved).c_str(),
+        kUnsavedCaption, MB_OK | MB_ICONWARNING);
 }
 
 // The entry window that shows the record, when the record belongs to one.
@@ -212,8 +265,8 @@ void CKvKelvorDocument::SaveOptions()
         return;
     if (IsOpen())
         OptSaveSettings(GetOptions());
-    OptSetFlags("OptView", kViewAlphabet, m_viewOptions);
-    OptSetFlags("OptAuto", kAutoAlphabet, m_autoOptions);
+    OptSetFlagsWhenChanged("OptView", kViewAlphabet, m_viewOptions);
+    OptSetFlagsWhenChanged("OptAuto", kAutoAlphabet, m_autoOptions);
     const std::u16string key = GetRegistryKey();
     DocConfigSaveRegistry(HKEY_CURRENT_USER, key.c_str(), true);
 }
@@ -229,10 +282,11 @@ void CKvKelvorDocument::CloseDocument()
     }
     if (DocConfigExists()) {
         OptSaveSettings(GetOptions());
-        OptSetFlags("OptView", kViewAlphabet, m_viewOptions);
-        OptSetFlags("OptAuto", kAutoAlphabet, m_autoOptions);
+        OptSetFlagsWhenChanged("OptView", kViewAlphabet, m_viewOptions);
+        OptSetFlagsWhenChanged("OptAuto", kAutoAlphabet, m_autoOptions);
     }
     SaveSettings();
+    SaveUserDataBeforeClosing(GetOptions());
     StopEntrySound();
     if (Sonvel* player = GetPlayer(); player && m_soundBuffer)
         player->Close();
@@ -294,9 +348,12 @@ bool CKvKelvorDocument::OpenDocument()
     }
     DocOptions& options = GetOptions();
     // An open that failed left the engine's set list open with what it found then; it is
-    // closed so that this open looks at the folders again.
+    // closed so that this open looks at the folders again. An open set is replaced: its user
+    // data is saved first.
     if (!IsOpen())
         DocCloseDictionaries(options);
+    else
+        SaveUserDataBeforeClosing(GetOptions());
     const bool opened = DocConfigExists() && DocOpenDictionaries(options, nullptr, nullptr);
     SetOpen(opened);
     m_displayFlags = 0;

@@ -21,6 +21,9 @@ class CKvBufferedImage;
 class CKvListExt;
 struct SndBuffer;
 
+// The caption of the message that tells of user dictionaries that could not be saved at close.
+inline constexpr char16_t kUnsavedCaption[] = u"Pandrik";
+
 // A "pdkInit" entry of the skin configuration: "<setting name>,<index>,<value>".
 struct PdkInitEntry {
     std::string name; // engine text, at most kPdkInitNameMax bytes

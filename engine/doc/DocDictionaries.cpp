@@ -6,8 +6,11 @@
 #include "engine/doc/FolderSettings.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/doc/UserItems.h"
+#include "engine/files/DataFile.h"
 #include "engine/search/UserSlots.h"
 #include "engine/text/EngineText.h"
+#include "engine/user/UserDictionary.h"
+#include "platform/fs/FileApi.h"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +20,23 @@
 namespace {
 
 inline constexpr std::size_t kSpecTextSize = kDictSetListSize;
+// The numbered names tried in one folder for a copy of unsaved changes.
+inline constexpr int kKeptCopyNumbers = 99;
+
+bool HasLiveItems(const UserDictionary& dictionary)
+{
+    for (std::uint32_t number = 1; number <= dictionary.ItemCount(); ++number) {
+        if (!(dictionary.Item(number)->flags & kUserItemDeleted))
+            return true;
+    }
+    return false;
+}
+
+std::u16string NumberText(int number)
+{
+    const std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
 
 // `first` (a ";"-list) followed by the names of `extra` it does not hold, as a folder list.
 void FolderList(char (&out)[kDictFolderSize], const char* first, const char* extra)
@@ -128,6 +148,48 @@ bool DocCloseDictionaries(DocOptions& options)
         while (DictIsOpen())
             DictClose();
     return saved;
+}
+
+std::vector<DocUnsavedUserFile> DocSaveUserDictionaries(
+    DocOptions& options, std::span<const std::u16string> keepFolders)
+{
+    std::vector<DocUnsavedUserFile> unsaved;
+    DictionarySet* set = DictGetSet(options.context.setIndex);
+    if (!set)
+        return unsaved;
+    for (DictionarySlot& slot : set->slots) {
+        if (!slot.user || SaveUserDictionary(*slot.user, true))
+            continue;
+        DocUnsavedUserFile file;
+        char16_t wide[kDataFileNameChars + 1] {};
+        if (DataFileWideName(slot.user->fileName.c_str(), wide))
+            file.file = wide;
+        // A new dictionary that was never written and holds nothing loses nothing.
+        if (!HasLiveItems(*slot.user)
+            && GetFileAttributesW(file.file.c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        const std::size_t slash = file.file.find_last_of(u"\\/");
+        const std::u16string name
+            = slash == std::u16string::npos ? file.file : file.file.substr(slash + 1);
+        const std::size_t dot = name.rfind(u'.');
+        const std::u16string stem = dot == std::u16string::npos ? name : name.substr(0, dot);
+        const std::u16string extension = dot == std::u16string::npos ? u"" : name.substr(dot);
+        for (const std::u16string& folder : keepFolders) {
+            for (int number = 1; number <= kKeptCopyNumbers && file.copy.empty(); ++number) {
+                const std::u16string copy = folder + (stem.empty() ? u"user" : stem) + u" (unsaved"
+                    + (number > 1 ? u" " + NumberText(number) : u"") + u")" + extension;
+                if (GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES)
+                    continue; // taken: never written over
+                if (!UsrWriteCopy(*slot.user, copy))
+                    break; // the folder does not take it: the next folder
+                file.copy = copy;
+            }
+            if (!file.copy.empty())
+                break;
+        }
+        unsaved.push_back(std::move(file));
+    }
+    return unsaved;
 }
 
 std::vector<std::unique_ptr<SetSpec>> DictLoadSets(int count)

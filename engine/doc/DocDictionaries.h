@@ -21,6 +21,19 @@ bool DocOpenDictionaries(DocOptions& options, const char* extraData, const char*
 // user dictionary could not be saved (its file is left as it was).
 bool DocCloseDictionaries(DocOptions& options);
 
+// A user dictionary of the open set whose changes could not be saved to its own file.
+struct DocUnsavedUserFile {
+    std::u16string file; // the dictionary's own file, left as it was
+    std::u16string copy; // the new file that holds the changes; empty when none could be written
+};
+
+// Saves the changed user dictionaries of the open set. Each one that cannot be saved is written
+// whole into a new file in the first of `keepFolders` (folders ending in a separator) that takes
+// it, named after its own file with " (unsaved)" and a number when that name is taken. Returns the
+// dictionaries that could not be saved; the set stays open and their changes stay in memory.
+std::vector<DocUnsavedUserFile> DocSaveUserDictionaries(
+    DocOptions& options, std::span<const std::u16string> keepFolders);
+
 // A "Dict" row that does not parse: its number and its text as stored.
 struct DictUnreadableRow {
     int row = 0;

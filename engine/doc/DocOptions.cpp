@@ -25,6 +25,8 @@ int CountSets()
     return kConfigListRows; // every row holds a set: the list is full
 }
 
+// "ActDict" as a whole decimal number below the set count; 0 for anything else (missing, empty,
+// negative, too large, or followed by other characters).
 int ActiveSet(int setCount)
 {
     const char* value = DocConfigGet("ActDict", 0);
@@ -32,7 +34,8 @@ int ActiveSet(int setCount)
     if (!value)
         return 0;
     const char* end = value + std::strlen(value);
-    if (std::from_chars(value, end, active).ec != std::errc() || active < 0 || active >= setCount)
+    const auto [last, error] = std::from_chars(value, end, active);
+    if (error != std::errc() || last != end || active < 0 || active >= setCount)
         return 0;
     return active;
 }
@@ -88,14 +91,15 @@ void OptLoadSettings(DocOptions& options)
 
 void OptSaveSettings(const DocOptions& options)
 {
-    OptSetFlags("OptFind", kAlphabetFind, options.findMask);
-    OptSetFlags("OptFull", kAlphabetFull, options.fullMask);
-    OptSetFlags("OptRels", kAlphabetRels, options.relationsMask);
-    // The teacher's options are written only when they changed: letters a user wrote that the
-    // teacher does not know are not his change.
-    if (OptGetFlags("OptTeac", kAlphabetTeac) != options.teacherMask)
-        OptSetFlags("OptTeac", kAlphabetTeac, options.teacherMask);
-    DocConfigSetInt("ActDict", options.activeSet);
+    // Only what differs from what the settings read as is written: an unchanged option keeps its
+    // text (letters outside the alphabet included) and its row stays unmarked, so it is not
+    // written back to the user's settings at close.
+    OptSetFlagsWhenChanged("OptFind", kAlphabetFind, options.findMask);
+    OptSetFlagsWhenChanged("OptFull", kAlphabetFull, options.fullMask);
+    OptSetFlagsWhenChanged("OptRels", kAlphabetRels, options.relationsMask);
+    OptSetFlagsWhenChanged("OptTeac", kAlphabetTeac, options.teacherMask);
+    if (ActiveSet(options.setCount) != options.activeSet)
+        DocConfigSetInt("ActDict", options.activeSet);
 }
 
 bool OptSetFindMasks(DocOptions& options, std::uint32_t findMask, std::uint32_t fullMask)

@@ -43,3 +43,18 @@ void OptSetFlags(const char* name, const char* alphabet, std::uint32_t mask)
     }
     DocConfigSet(name, 0, letters.c_str());
 }
+
+bool OptSetFlagsWhenChanged(const char* name, const char* alphabet, std::uint32_t mask)
+{
+    if (!alphabet)
+        return false;
+    std::uint32_t lettered = 0;
+    for (int bit = 0; bit < kMaskBits; ++bit) {
+        if (IsLetterOf(alphabet, bit))
+            lettered |= 1u << bit;
+    }
+    if (OptGetFlags(name, alphabet) == (mask & lettered))
+        return false;
+    OptSetFlags(name, alphabet, mask);
+    return true;
+}

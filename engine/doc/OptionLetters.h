@@ -18,3 +18,8 @@ std::uint32_t OptGetFlags(const char* name, const char* alphabet);
 // bits beyond the alphabet and blank positions write nothing, so the text always reads back as
 // the same mask.
 void OptSetFlags(const char* name, const char* alphabet, std::uint32_t mask);
+
+// OptSetFlags only when the setting does not already read as the mask (bits without a letter
+// left out): an unchanged option keeps its stored text, letters outside the alphabet included,
+// and its row is not marked changed. True when it wrote.
+bool OptSetFlagsWhenChanged(const char* name, const char* alphabet, std::uint32_t mask);

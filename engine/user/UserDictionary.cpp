@@ -160,6 +160,47 @@ private:
     bool m_renamed = false;
 };
 
+// Writes the live items in `order` as a whole file into `temporary`: header, data, index. The
+// items' offsets in the new file go to `newOffsets` (by item number).
+bool WriteDictionaryFile(const UserDictionary& dictionary, const std::vector<std::uint32_t>& order,
+    TemporaryFile& temporary, std::vector<std::uint32_t>& newOffsets)
+{
+    std::uint8_t header[kUserHeaderSize] = {};
+    if (!temporary.Write(header))
+        return false;
+    newOffsets.assign(dictionary.ItemCount(), 0);
+    std::vector<std::uint8_t> index;
+    std::uint64_t dataLength = 0;
+    std::vector<std::uint8_t> data;
+    for (const std::uint32_t number : order) {
+        const UserItem& item = *dictionary.Item(number);
+        if (!UsrReadItemData(dictionary, number, data) || !temporary.Write(data))
+            return false;
+        newOffsets[number - 1] = static_cast<std::uint32_t>(dataLength);
+        std::uint8_t record[kUserRecordFixedSize];
+        StoreLe32(record, static_cast<std::uint32_t>(dataLength));
+        StoreLe16(record + 4, static_cast<std::uint16_t>(data.size()));
+        index.insert(index.end(), record, record + sizeof record);
+        index.insert(index.end(), item.packed.begin(), item.packed.end());
+        index.push_back(0);
+        dataLength += data.size();
+        if (dataLength + kUserHeaderSize + index.size() > 0xFFFFFFFFu)
+            return false; // the offsets would not fit their 32 bits
+    }
+    if (!temporary.Write(index))
+        return false;
+    const char* title
+        = dictionary.type == kUserTypeDictionary ? kUserTitleDictionary : kUserTitleRelations;
+    std::memcpy(header + kUserTitleField, title, std::strlen(title));
+    StoreLe16(header + kUserTypeField, dictionary.type);
+    StoreLe16(header + kUserVersionField, kUserVersion);
+    StoreLe32(header + kUserCountField, static_cast<std::uint32_t>(order.size()));
+    StoreLe32(
+        header + kUserIndexOffsetField, static_cast<std::uint32_t>(kUserHeaderSize + dataLength));
+    StoreLe32(header + kUserIndexLengthField, static_cast<std::uint32_t>(index.size()));
+    return temporary.WriteAt(0, header);
+}
+
 } // namespace
 
 UserDictionary::UserDictionary()
@@ -321,42 +362,10 @@ bool SaveUserDictionary(UserDictionary& dictionary, bool reopen)
     const std::vector<std::uint32_t> order = SortedLiveOrder(dictionary);
 
     TemporaryFile temporary(temporaryName);
-    if (!temporary.Create(dictionary.file))
-        return false;
-    std::uint8_t header[kUserHeaderSize] = {};
-    if (!temporary.Write(header))
-        return false;
-    std::vector<std::uint32_t> newOffsets(dictionary.ItemCount(), 0);
-    std::vector<std::uint8_t> index;
-    std::uint64_t dataLength = 0;
-    std::vector<std::uint8_t> data;
-    for (const std::uint32_t number : order) {
-        const UserItem& item = *dictionary.Item(number);
-        if (!UsrReadItemData(dictionary, number, data) || !temporary.Write(data))
-            return false;
-        newOffsets[number - 1] = static_cast<std::uint32_t>(dataLength);
-        std::uint8_t record[kUserRecordFixedSize];
-        StoreLe32(record, static_cast<std::uint32_t>(dataLength));
-        StoreLe16(record + 4, static_cast<std::uint16_t>(data.size()));
-        index.insert(index.end(), record, record + sizeof record);
-        index.insert(index.end(), item.packed.begin(), item.packed.end());
-        index.push_back(0);
-        dataLength += data.size();
-        if (dataLength + kUserHeaderSize + index.size() > 0xFFFFFFFFu)
-            return false; // the offsets would not fit their 32 bits
-    }
-    if (!temporary.Write(index))
-        return false;
-    const char* title
-        = dictionary.type == kUserTypeDictionary ? kUserTitleDictionary : kUserTitleRelations;
-    std::memcpy(header + kUserTitleField, title, std::strlen(title));
-    StoreLe16(header + kUserTypeField, dictionary.type);
-    StoreLe16(header + kUserVersionField, kUserVersion);
-    StoreLe32(header + kUserCountField, static_cast<std::uint32_t>(order.size()));
-    StoreLe32(
-        header + kUserIndexOffsetField, static_cast<std::uint32_t>(kUserHeaderSize + dataLength));
-    StoreLe32(header + kUserIndexLengthField, static_cast<std::uint32_t>(index.size()));
-    if (!temporary.WriteAt(0, header) || !temporary.FlushAndClose() || !temporary.RenameTo(*target))
+    std::vector<std::uint32_t> newOffsets;
+    if (!temporary.Create(dictionary.file)
+        || !WriteDictionaryFile(dictionary, order, temporary, newOffsets)
+        || !temporary.FlushAndClose() || !temporary.RenameTo(*target))
         return false;
     // The new file stands under the name. Until the folder is on the disk the rename may still be
     // lost, so the changes stay counted and the next save writes them again; the old handle keeps
@@ -388,6 +397,20 @@ bool SaveUserDictionary(UserDictionary& dictionary, bool reopen)
         item.data.shrink_to_fit();
     }
     return true;
+}
+
+bool UsrWriteCopy(const UserDictionary& dictionary, const std::u16string& path)
+{
+    if (path.empty() || GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    std::u16string temporaryName = path;
+    temporaryName.back() = u'~';
+    TemporaryFile temporary(temporaryName);
+    std::vector<std::uint32_t> offsets;
+    return temporary.Create(nullptr)
+        && WriteDictionaryFile(dictionary, SortedLiveOrder(dictionary), temporary, offsets)
+        && temporary.FlushAndClose() && temporary.RenameTo(path)
+        && FlushFolder(FolderOf(path).c_str());
 }
 
 std::uint32_t UsrAppendItem(

@@ -81,6 +81,11 @@ bool UsrClose(UserDictionary& dictionary);
 // file's data) and the items' data stay, and the save still counts as done.
 bool SaveUserDictionary(UserDictionary& dictionary, bool reopen);
 
+// Writes what a save would write (every live item, changes included) into a new file `path`,
+// which must not exist yet; the dictionary, its file and its count of changes stay as they are.
+// Used to keep the changes somewhere when the dictionary's own file cannot be written.
+bool UsrWriteCopy(const UserDictionary& dictionary, const std::u16string& path);
+
 // Frees the items and the order arrays.
 void UsrFreeItems(UserDictionary& dictionary);
 

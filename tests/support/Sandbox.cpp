@@ -1,5 +1,7 @@
 #include "tests/support/Sandbox.h"
 
+#include "tests/support/SampleTree.h"
+
 #include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/Drives.h"
@@ -30,11 +32,9 @@ Sandbox::Sandbox(const Options& options)
     for (const char* folder : {"syst", "lang", "data", "updates"})
         fs::create_directories(ProductFolder() + "/" + folder);
 #ifdef PDK_SAMPLE_DATA_FOLDER
-    if (options.sampleData && fs::is_directory(PDK_SAMPLE_DATA_FOLDER)) {
-        std::error_code error;
-        for (const fs::directory_entry& entry : fs::directory_iterator(PDK_SAMPLE_DATA_FOLDER, error))
-            fs::create_symlink(entry.path(), ProductFolder() + "/data/" + entry.path().filename().string(), error);
-    }
+    // The sample set alone: other sets the build tree's data/ may hold stay out.
+    if (options.sampleData)
+        LinkSampleData(PDK_SAMPLE_DATA_FOLDER, ProductFolder() + "/data");
 #endif
     RegistrySetFolder(RegistryFolder());
     DriveTableAdd(DriveEntry {u'C', ProductFolder(), DriveKind::Fixed, u"Sandbox", u""});

@@ -92,6 +92,23 @@ TEST(OrbundSettings, ValuesDefaultsAndTheirWayBack)
     EXPECT_EQ(again.GetNumber("NextChk"), 1700000000);
 }
 
+TEST(OrbundSettings, NumbersWithTrailingCharactersAreNotNumbers)
+{
+    testsupport::Sandbox sandbox(NoData());
+    const std::string program = sandbox.Root() + "/program";
+    std::filesystem::create_directories(program);
+    ASSERT_TRUE(sandbox.Seed({
+        {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Options", u"7x"},
+        {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"NextChk", u"1700000000 days"},
+        {REG_SZ, HKEY_CURRENT_USER, kSettingsKey, u"Whole", u"-42"},
+    }));
+    Settings settings;
+    settings.Read(program);
+    EXPECT_EQ(settings.OptionBits(), 15); // as bad as a missing value: the default
+    EXPECT_EQ(settings.GetNumber("NextChk"), 0);
+    EXPECT_EQ(settings.GetNumber("Whole"), -42);
+}
+
 TEST(OrbundSettings, TheDefaultDownloadFolder)
 {
     testsupport::Sandbox sandbox(NoData());

@@ -67,7 +67,7 @@ INT ActiveLayoutSetting(INT count)
     const char* end = stored + std::strlen(stored);
     const auto [last, error] = std::from_chars(stored, end, value);
     // A damaged or out-of-range value selects the first layout, never an index outside the set.
-    if (error != std::errc {} || last == stored || value < 0 || value >= count)
+    if (error != std::errc {} || last != end || value < 0 || value >= count)
         return 0;
     return value;
 }

@@ -1,6 +1,7 @@
 // The user dictionary and user theme panels on the sample skin and the sample set.
 
 #include "app/actions/PanelSupport.h"
+#include "app/document/Histories.h"
 #include "engine/files/UserDictFormat.h"
 #include "engine/user/UserDictionary.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
@@ -8,6 +9,7 @@
 #include "tests/engine/user/UserDictFixtures.h"
 #include "tests/app/actions/PanelsFixture.h"
 #include "tests/app/shell/IntegrationFixture.h"
+#include "tests/support/ScopedVariable.h"
 #include "toolkit/cells/CKvListCellEditor.h"
 #include "toolkit/controls/CKvEdit.h"
 #include "toolkit/controls/CKvBaseEdit.h"
@@ -457,6 +459,62 @@ TEST_F(UserDictionaryOnSample, ADamagedThemesFileLocksTheThemePanelAndIsNeverWri
     Stop();
     EXPECT_EQ(userfixtures::ReadBytes(path), damaged);
     EXPECT_TRUE(Leftovers().empty());
+}
+
+// Changes that cannot be saved when the program closes, or when another set replaces the open
+// one, are not lost without a word: the message names the dictionary's file and the copy that
+// holds them, and the own file stays as it was.
+TEST_F(UserDictionaryOnSample, ChangesThatCannotBeSavedWhenTheSetGoesAreKeptInACopyAndTold)
+{
+    for (const bool switchSets : {false, true}) {
+        SCOPED_TRACE(switchSets ? "another set chosen" : "the program closed");
+        const std::u16string first = switchSets ? u"gamma" : u"alpha";
+        const std::u16string second = switchSets ? u"delta" : u"beta";
+        StartOnSample();
+        Act(u"ShowUsrDict");
+        AddWord(first, u"=Eins");
+        const std::string saved = userfixtures::ReadBytes(UserFile());
+        ASSERT_FALSE(saved.empty());
+        FsFaultAdd(
+            {FsOperation::Write, u"*ende-usr.ud~", ERROR_DISK_FULL, kFaultAlways, std::nullopt});
+        AddWord(second, u"=Zwei");
+        shelltest::Boxes().clear();
+        // The copy goes to "Pandrik/" of the user's documents folder (here the test's own home;
+        // the temporary folder too, should it be used).
+        const std::string home = m_temp.File(switchSets ? "home2" : "home1");
+        const std::string keptIn = home + "/Pandrik/";
+        std::filesystem::create_directories(keptIn);
+        const testsupport::ScopedVariable homeVariable("HOME", home);
+        const testsupport::ScopedVariable configVariable("XDG_CONFIG_HOME", home + "/.config");
+        const testsupport::ScopedVariable tmpdir("TMPDIR", home);
+        ASSERT_EQ(PersonalProgramFolder(), std::u16string(keptIn.begin(), keptIn.end()));
+        const std::string copy = keptIn + "ende-usr (unsaved).udx";
+        if (switchSets) {
+            CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
+            ASSERT_TRUE(document);
+            DocConfigSet("Dict", 1, "German - English|DE-EN:de:en:*de-en-sample::*en-de-sample:");
+            document->GetOptions().setCount = 2;
+            EXPECT_TRUE(document->SelectDictionarySet(1));
+        } else {
+            Stop();
+        }
+
+        ASSERT_EQ(shelltest::Boxes().size(), 1u);
+        const std::u16string& box = shelltest::Boxes().front();
+        for (const std::string& named : {UserFile(), copy})
+            EXPECT_NE(box.find(std::u16string(named.begin(), named.end())), std::u16string::npos)
+                << named;
+        FsFaultClear();
+        EXPECT_EQ(userfixtures::ReadBytes(UserFile()), saved);
+        UserDictionary kept;
+        ASSERT_TRUE(UsrOpen(kept, copy.c_str(), kUserTypeDictionary));
+        for (const std::u16string& word : {first, second})
+            EXPECT_NE(UsrFindItem(kept, std::string(word.begin(), word.end()).c_str()), 0u);
+        EXPECT_TRUE(Leftovers().empty());
+        if (switchSets)
+            Stop();
+        shelltest::Boxes().clear();
+    }
 }
 
 // A save that fails (a folder that takes no new file, a full disk, the file replaced by a folder):

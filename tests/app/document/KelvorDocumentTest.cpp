@@ -148,12 +148,10 @@ TEST_F(DocumentTest, SearchOptionsAreReadAsLetters)
         EXPECT_EQ(options.context.searchFlags, c.findMask | 0x130);
         EXPECT_EQ(options.context.fullTextBits, FullTextBitsOfMask(c.fullMask));
         document.CloseDocument();
-        // Stored back as the same letters.
+        // Nothing changed: the stored letters stay as the user wrote them, not rewritten.
         EXPECT_EQ(OptGetFlags("OptFind", kAlphabetFind), 0u); // the table is gone
-        EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"OptFind").value_or(u"?"),
-            c.findMask == 0xA       ? u"MF"
-                : c.findMask == 0xF ? u"BMPF"
-                                    : u"");
+        EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"OptFind").value_or(u"?"), c.find);
+        EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"OptFull").value_or(u"?"), c.full);
     }
     // Without an open set the search state is left alone.
     CKvKelvorDocument closed;
@@ -209,8 +207,16 @@ TEST_F(DocumentTest, ChangedRowsAreWrittenAtCloseWithAndWithoutAnOpenSet)
     EXPECT_FALSE(document.IsOpen());
     EXPECT_FALSE(DocConfigExists());
     EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"WinStnd"), u"1,2,3,4");
-    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"OptView"), u"MTNSRHFA");
-    EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"ActDict"), u"0");
+    // Options nobody changed are not written: their defaults stay defaults.
+    for (const char16_t* unchanged : {u"OptView", u"OptAuto", u"OptFind", u"OptFull", u"ActDict"})
+        EXPECT_FALSE(RegistryText(HKEY_CURRENT_USER, kDefaultKey, unchanged))
+            << toolkittest::Narrow(unchanged);
+    // A changed one is.
+    CKvKelvorDocument& again = Start();
+    ASSERT_TRUE(again.IsOpen());
+    again.SetViewOptions(again.GetViewOptions() ^ 0x1);
+    again.CloseDocument();
+    EXPECT_TRUE(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"OptView"));
     EXPECT_TRUE(RegistryText(HKEY_CURRENT_USER, kDefaultKey, u"Dict1").has_value());
 }
 

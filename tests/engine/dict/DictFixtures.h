@@ -6,6 +6,7 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/files/LdContainer.h"
 #include "platform/base/Utf.h"
+#include "tests/support/SampleTree.h"
 #include "tests/support/TempDir.h"
 #include "tools/descwriter/DescriptionWriter.h"
 #include "tools/entrywriter/EntryRecordWriter.h"
@@ -21,9 +22,10 @@
 
 namespace dictfixtures {
 
+// The sample dictionaries alone (the build tree's data/ may hold other sets too).
 inline std::string SampleFolder()
 {
-    return std::string(PDK_SAMPLE_DATA_FOLDER) + "/";
+    return testsupport::SampleTree::Of(PDK_SAMPLE_DATA_FOLDER).DataFolder();
 }
 
 // Points the engine's data folder list at one folder (with its trailing separator).

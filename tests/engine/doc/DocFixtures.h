@@ -1,18 +1,20 @@
 #pragma once
-// The document on the sample data: the settings table of the program folder that holds the
-// built sample dictionaries (data/) and language pack (lang/).
+// The document on the sample data: the settings table of a program folder that holds the built
+// sample dictionaries (data/), morphologies (morf/) and language packs (lang/).
 
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/SettingsTable.h"
+#include "tests/support/SampleTree.h"
 
 #include <string>
 
 namespace docfixtures {
 
+// A program folder of the tests' own whose data/ holds the sample set alone, whatever else the
+// build tree's data/ holds.
 inline std::string SampleProgramFolder()
 {
-    const std::string data = PDK_SAMPLE_DATA_FOLDER;
-    return data.substr(0, data.rfind('/'));
+    return testsupport::SampleTree::Of(PDK_SAMPLE_DATA_FOLDER).Path();
 }
 
 // A settings table whose empty "DirBin" is the sample's program folder, options loaded.

@@ -160,7 +160,7 @@ TEST_F(DocFormatTest, MediaItemsAndTheCurrentEntrysWord)
 {
     // The sample keeps its sound container beside the dictionaries, not in "audio": the data
     // folder is given as a further sound folder.
-    const std::string sounds = std::string(PDK_SAMPLE_DATA_FOLDER) + "/" + '\0';
+    const std::string sounds = docfixtures::SampleProgramFolder() + "/data/" + '\0';
     ASSERT_TRUE(DocOpenDictionaries(m_options, nullptr, sounds.c_str()));
     DictContext& context = m_options.context;
     ASSERT_GT(DocLookupWord(m_options, u"house", 0, kInputTyped, nullptr), 0);

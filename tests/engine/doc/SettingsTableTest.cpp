@@ -254,7 +254,11 @@ TEST(DocOptions, LoadAndSave)
         const char* stored;
         int active;
     };
-    for (const Active& a : {Active {"2", 2}, Active {"3", 0}, Active {"-1", 0}, Active {"x", 0}}) {
+    // Only a whole decimal number names a set; a number followed by anything else is as bad as
+    // no number at all.
+    for (const Active& a : {Active {"2", 2}, Active {"3", 0}, Active {"-1", 0}, Active {"x", 0},
+             Active {"1abc", 0}, Active {"2 ", 0}, Active {" 1", 0}, Active {"1.5", 0},
+             Active {"", 0}, Active {"99999999999", 0}}) {
         SCOPED_TRACE(a.stored);
         DocConfigSet("ActDict", 0, a.stored);
         OptLoadSettings(options);
@@ -281,6 +285,71 @@ TEST(DocOptions, LoadAndSave)
     EXPECT_EQ(Get("OptRels"), "CN");
     EXPECT_EQ(Get("OptTeac"), "RC");
     EXPECT_EQ(Get("ActDict"), "7");
+}
+
+TEST(DocOptions, SaveWritesOnlyWhatChanged)
+{
+    // Rows given as they would come from the registry: read, not marked changed.
+    const auto stored = [](const char* name, const char* value) {
+        ConfigRowSetValue(*DocConfigFindRow(name, 0), value);
+    };
+    const auto changed = [](const char* name) {
+        return (DocConfigFindRow(name, 0)->flags & kConfigRowChanged) != 0;
+    };
+    const char* const kOptionRows[] = {"OptFind", "OptFull", "OptRels", "OptTeac", "ActDict"};
+
+    CreateAppTable();
+    for (int index = 0; index < 3; ++index)
+        ConfigRowSetValue(*DocConfigFindRow("Dict", index), "Set:en:de");
+    // Letters out of order, lower case and letters of no meaning read as a mask all the same;
+    // "ActDict" beyond the sets reads as the first set.
+    stored("OptFind", "FbB");
+    stored("OptFull", "+UNYSCDXTE");
+    stored("OptTeac", "AZ");
+    stored("ActDict", "5");
+    DocOptions options;
+    OptLoadSettings(options);
+    ASSERT_EQ(options.activeSet, 0);
+    OptSaveSettings(options);
+    for (const char* name : kOptionRows) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(changed(name));
+    }
+    EXPECT_EQ(Get("OptFind"), "FbB");
+    EXPECT_EQ(Get("OptFull"), "+UNYSCDXTE");
+    EXPECT_EQ(Get("OptRels"), "STUMCO*");
+    EXPECT_EQ(Get("OptTeac"), "AZ");
+    EXPECT_EQ(Get("ActDict"), "5");
+
+    // Bits that have no letter cannot be stored: a mask that differs only in them is unchanged.
+    options.fullMask |= 0xE00;
+    OptSaveSettings(options);
+    EXPECT_FALSE(changed("OptFull"));
+
+    // What did change is written, and only that.
+    options.findMask = 0x1;
+    options.activeSet = 2;
+    OptSaveSettings(options);
+    EXPECT_TRUE(changed("OptFind"));
+    EXPECT_TRUE(changed("ActDict"));
+    EXPECT_FALSE(changed("OptFull"));
+    EXPECT_FALSE(changed("OptRels"));
+    EXPECT_FALSE(changed("OptTeac"));
+    EXPECT_EQ(Get("OptFind"), "B");
+    EXPECT_EQ(Get("ActDict"), "2");
+
+    // A bad stored value reads as the first set: with the first set active nothing changed.
+    stored("ActDict", "1abc");
+    DocConfigFindRow("ActDict", 0)->flags = 0;
+    options.activeSet = 0;
+    OptSaveSettings(options);
+    EXPECT_FALSE(changed("ActDict"));
+    EXPECT_EQ(Get("ActDict"), "1abc");
+
+    EXPECT_FALSE(OptSetFlagsWhenChanged("OptTeac", kAlphabetTeac, 4));
+    EXPECT_TRUE(OptSetFlagsWhenChanged("OptTeac", kAlphabetTeac, 5));
+    EXPECT_EQ(Get("OptTeac"), "RA");
+    DocConfigFree();
 }
 
 TEST(DocOptions, FindMasksAndPatterns)

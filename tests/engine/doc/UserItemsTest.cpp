@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <array>
 #include <string>
 #include <utility>
@@ -286,6 +287,65 @@ TEST_F(UserItemsTest, AUserDictionaryThatCannotBeSavedIsReported)
     EXPECT_TRUE(DocCloseDictionaries(m_options));
     Open();
     EXPECT_EQ(Group(kHistoryGroup), u"bank\r\n");
+}
+
+// Changes that cannot be saved to the dictionary's own file are written whole into a new file in
+// the first folder that takes one, never over a file that is there; the set keeps them too.
+TEST_F(UserItemsTest, UnsavedChangesAreKeptInACopyOfTheirOwn)
+{
+    const std::string file = m_dir.File("ende-rel.uth");
+    const std::string before = userfixtures::ReadBytes(file);
+    testsupport::TempDir keep;
+    const std::string taken = keep.File("ende-rel (unsaved).uth");
+    userfixtures::WriteBytes(taken, "somebody's file");
+    const std::u16string missing = m_dir.WidePath() + u"/no such folder/";
+    const std::u16string keepFolder = keep.WidePath() + u"/";
+    EXPECT_GT(DocLookupWord(m_options, u"house", 0, kInputTyped, nullptr), 0);
+
+    // Nothing to tell while the file takes the changes.
+    EXPECT_TRUE(DocSaveUserDictionaries(m_options, std::vector {keepFolder}).empty());
+    EXPECT_GT(DocLookupWord(m_options, u"bank", 0, kInputTyped, nullptr), 0);
+    const std::string saved = userfixtures::ReadBytes(file);
+    ASSERT_NE(saved, before);
+
+    FsFaultAdd({FsOperation::Write, u"*ende-rel.ut~", ERROR_DISK_FULL, kFaultAlways, std::nullopt});
+    EXPECT_GT(DocLookupWord(m_options, u"tree", 0, kInputTyped, nullptr), 0);
+    const std::vector<DocUnsavedUserFile> unsaved
+        = DocSaveUserDictionaries(m_options, std::vector {missing, keepFolder});
+    ASSERT_EQ(unsaved.size(), 1u);
+    EXPECT_EQ(unsaved[0].file, m_dir.WideFile("ende-rel.uth"));
+    EXPECT_EQ(unsaved[0].copy, keep.WideFile("ende-rel (unsaved 2).uth"));
+    EXPECT_EQ(userfixtures::ReadBytes(file), saved) << "the own file as it was";
+    EXPECT_EQ(userfixtures::ReadBytes(taken), "somebody's file");
+    EXPECT_EQ(Group(kHistoryGroup), u"house\r\nbank\r\ntree\r\n") << "the set keeps the changes";
+    // The copy is the dictionary with the changes.
+    UserDictionary copy;
+    ASSERT_TRUE(UsrOpen(copy, keep.File("ende-rel (unsaved 2).uth").c_str(), kUserTypeRelations));
+    const std::uint32_t history = UsrFindItem(copy, kHistoryGroup);
+    ASSERT_NE(history, 0u);
+    EXPECT_EQ(userfixtures::Lines(copy, history), u"house\r\nbank\r\ntree\r\n");
+
+    // No folder takes a copy: the dictionary is named without one.
+    const std::vector<DocUnsavedUserFile> nowhere
+        = DocSaveUserDictionaries(m_options, std::vector {missing});
+    ASSERT_EQ(nowhere.size(), 1u);
+    EXPECT_TRUE(nowhere[0].copy.empty());
+
+    // Once the disk takes writes again, the own file gets everything.
+    FsFaultClear();
+    EXPECT_TRUE(DocSaveUserDictionaries(m_options, std::vector {keepFolder}).empty());
+    ASSERT_TRUE(DocCloseDictionaries(m_options));
+    Open();
+    EXPECT_EQ(Group(kHistoryGroup), u"house\r\nbank\r\ntree\r\n");
+
+    // A new dictionary that could never be written and holds nothing has nothing to keep.
+    ASSERT_TRUE(DocCloseDictionaries(m_options));
+    std::filesystem::remove(file);
+    FsFaultAdd({FsOperation::Write, u"*ende-rel.ut~", ERROR_DISK_FULL, kFaultAlways, std::nullopt});
+    Open();
+    ASSERT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(DocSaveUserDictionaries(m_options, std::vector {keepFolder}).empty());
+    FsFaultClear();
 }
 
 // A damaged user file is named as read-only, and only its own kind's.

@@ -270,7 +270,9 @@ TEST_F(KeybPanel, TheStoredActiveLayoutIsUsedOnlyWithinTheSet)
         const char* stored;
         int active;
     };
-    const Case cases[] = {{"-1", 0}, {"0", 0}, {"1", 1}, {"2", 0}, {"300", 0}, {"x", 0}};
+    // A number followed by anything else is refused like any other bad value.
+    const Case cases[] = {{"-1", 0}, {"0", 0}, {"1", 1}, {"2", 0}, {"300", 0}, {"x", 0},
+        {"1abc", 0}, {"1 ", 0}, {"", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         const ConfigRow rows[] = {{0, "ActKeyb", c.stored}, {}};
