@@ -17,6 +17,7 @@
 #include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/controls/CKvScrollBar.h"
 #include "toolkit/controls/CKvScrollPanel.h"
+#include "toolkit/controls/CKvSlideBar.h"
 #include "toolkit/controls/CKvSplitPanel.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
@@ -391,6 +392,18 @@ TEST_F(SampleSkin, WordListScrollBarDrawsItsThumbAndMovesItWithTheList)
     image = headless::Capture(window);
     ASSERT_TRUE(image);
     EXPECT_EQ(pixelAt(*image, thumb, onThumb.x, onThumb.y), ImagePixel("images/sb_thumb_norm.png", 7, 5));
+}
+
+// The teacher's speed bar has a thumb of the size its skin gives, not a one-pixel dot.
+TEST_F(SampleSkin, SpeedSlideBarHasAThumbToDrag)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    auto* bar = dynamic_cast<CKvSlideBar*>(Find(u"SpeedSlide"));
+    ASSERT_TRUE(bar && bar->GetThumb());
+    RECT thumb {};
+    GetClientRect(bar->GetThumb()->GetSafeHwnd(), &thumb);
+    EXPECT_EQ(thumb.right, 12);
+    EXPECT_EQ(thumb.bottom, 22);
 }
 
 // The sample skin damaged a few ways (cut, bytes flipped, element names swapped): nothing crashes,
