@@ -14,6 +14,7 @@
 #include "tools/skinimages/SkinImages.h"
 #include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvEdit.h"
+#include "toolkit/controls/CKvMultiEdit.h"
 #include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/controls/CKvScrollBar.h"
 #include "toolkit/controls/CKvScrollPanel.h"
@@ -404,6 +405,32 @@ TEST_F(SampleSkin, SpeedSlideBarHasAThumbToDrag)
     GetClientRect(bar->GetThumb()->GetSafeHwnd(), &thumb);
     EXPECT_EQ(thumb.right, 12);
     EXPECT_EQ(thumb.bottom, 22);
+}
+
+// The user dictionary's multi-line edit has its own scroll bar, with the skin's five parts, at
+// its right edge.
+TEST_F(SampleSkin, MultiLineEditHasItsScrollBarAtItsRightEdge)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    CKvFrame* frame = m_builder->BuildFrame(u"UsrDict");
+    ASSERT_TRUE(frame);
+    SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 460, 420, SWP_NOZORDER);
+    ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+    headless::RunUntilIdle();
+    auto* edit = dynamic_cast<CKvMultiEdit*>(Find(u"UDEdit"));
+    ASSERT_TRUE(edit);
+    CKvScrollBar* bar = edit->GetScrollBar();
+    ASSERT_TRUE(bar);
+    for (INT part = CKvScrollBar::kFirstArrow; part <= CKvScrollBar::kTrackAfter; ++part)
+        EXPECT_TRUE(bar->GetPart(part)) << "part " << part;
+    RECT field {};
+    RECT strip {};
+    GetWindowRect(edit->GetSafeHwnd(), &field);
+    GetWindowRect(bar->GetSafeHwnd(), &strip);
+    EXPECT_GT(field.right - field.left, 100);
+    EXPECT_GE(strip.left, field.right - 20);
+    EXPECT_LE(strip.right, field.right);
+    EXPECT_GT(strip.bottom - strip.top, (field.bottom - field.top) / 2);
 }
 
 // The sample skin damaged a few ways (cut, bytes flipped, element names swapped): nothing crashes,
