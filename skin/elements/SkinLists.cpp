@@ -27,6 +27,7 @@
 #include "toolkit/models/KvDataModelFactory.h"
 #include "toolkit/windows/CKvFrame.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,19 @@ void StartEdit(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* attr
     ApplySizeAttributes(attributes, *edit);
     const INT width = CKvSkinBuilder::ScaledInt(attributes, u"width", 0);
     const INT height = CKvSkinBuilder::ScaledInt(attributes, u"height", 0);
-    const WCHAR* typeName = multiline ? CKvMultiEdit::kTypeName : CKvEdit::kTypeName;
-    if (!CreateChildWindow(builder, *edit, width, height, typeName, u"Edit", kChildStyle)) {
+    bool created = false;
+    if (auto* multi = dynamic_cast<CKvMultiEdit*>(edit)) {
+        // Its own creation, which also makes the edit's scroll bar.
+        CWnd* parent = CurrentParentWindow(builder);
+        created = parent
+            && multi->Create(RECT {0, 0, std::max(width, 0), std::max(height, 0)}, parent, kChildStyle);
+        if (created)
+            if (CKvSkinAppSI* script = CKvSkinAppSI::Get())
+                multi->SetMouseListener(script);
+    } else {
+        created = CreateChildWindow(builder, *edit, width, height, CKvEdit::kTypeName, u"Edit", kChildStyle);
+    }
+    if (!created) {
         DiscardComponent(edit);
         return;
     }

@@ -14,7 +14,11 @@
 #include "tools/skinimages/SkinImages.h"
 #include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvEdit.h"
+#include "toolkit/controls/CKvMultiEdit.h"
 #include "toolkit/controls/CKvPushButton.h"
+#include "toolkit/controls/CKvScrollBar.h"
+#include "toolkit/controls/CKvScrollPanel.h"
+#include "toolkit/controls/CKvSlideBar.h"
 #include "toolkit/controls/CKvSplitPanel.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
@@ -262,6 +266,171 @@ TEST_F(SampleSkin, TabCaptionsFitTheirButtons)
         ++measured;
     }
     EXPECT_GE(measured, 2);
+}
+
+// Every scrolling component of the main frame, the word list's pop-ups among them, gets a vertical
+// bar with both arrows, both track parts and a thumb, 14 pixels broad.
+TEST_F(SampleSkin, EveryVerticalScrollBarHasItsFiveParts)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    CKvFrame* frame = m_builder->GetMainFrame();
+    ASSERT_TRUE(frame);
+    std::vector<CKvScrollPanel*> panels;
+    const std::function<void(CKvContainer*)> walk = [&](CKvContainer* container) {
+        if (auto* panel = dynamic_cast<CKvScrollPanel*>(container))
+            panels.push_back(panel);
+        if (auto* combo = dynamic_cast<CKvComboBox*>(container))
+            if (CKvListWnd* popup = combo->GetDropDown(); popup && popup->GetList())
+                panels.push_back(popup->GetList());
+        for (CKvContainer* child = container->GetFirstChild(); child; child = child->GetNextSibling(false))
+            walk(child);
+    };
+    walk(frame);
+    int bars = 0;
+    for (CKvScrollPanel* panel : panels) {
+        // A bar the panel never shows (the entry's head) needs no parts.
+        CKvScrollBar* bar = panel->GetScrollBar(1);
+        if (!bar || panel->GetVerticalPolicy() == CKvScrollPanel::kVerticalNever)
+            continue;
+        // Named by itself or by the nearest named component around it.
+        std::u16string name = u"(unnamed)";
+        for (HWND at = panel->GetSafeHwnd(); at; at = GetParent(at))
+            if (CKvContainer* named = CKvContainer::FromWindow(at); named && named->GetName()) {
+                name = named->GetName();
+                break;
+            }
+        SCOPED_TRACE(toolkittest::Narrow(name.c_str()));
+        for (INT part = CKvScrollBar::kFirstArrow; part <= CKvScrollBar::kTrackAfter; ++part)
+            EXPECT_TRUE(bar->GetPart(part)) << "part " << part;
+        EXPECT_EQ(bar->GetPreferredWidth(), 14);
+        ++bars;
+    }
+    // The word, full-text and index lists, the dictionary and results trees, the entries' bodies
+    // and the combo boxes' pop-ups at least.
+    EXPECT_GE(bars, 12);
+}
+
+// The word list's scroll bar paints its thumb over the track and moves it down as the list
+// scrolls, by the list itself, by a press on the track below the thumb and by the down arrow.
+TEST_F(SampleSkin, WordListScrollBarDrawsItsThumbAndMovesItWithTheList)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    CKvFrame* frame = m_builder->GetMainFrame();
+    ASSERT_TRUE(frame);
+    const HWND window = frame->GetSafeHwnd();
+    SetWindowPos(window, nullptr, 0, 0, 800, 560, SWP_NOZORDER);
+    ShowWindow(window, SW_SHOW);
+    auto* list = dynamic_cast<CKvListExt*>(Find(u"WordList"));
+    ASSERT_TRUE(list);
+    for (int item = 0; item < 200; ++item) {
+        const std::u16string text = u"word " + Utf8ToWideText(std::to_string(item).c_str());
+        list->AddItem(text.c_str(), nullptr, true);
+    }
+    list->UpdateScrollRanges();
+    headless::RunUntilIdle();
+    CKvScrollBar* bar = list->GetScrollBar(1);
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(IsWindowVisible(bar->GetSafeHwnd()));
+    CKvWndSimple* thumb = bar->GetPart(CKvScrollBar::kThumb);
+    CKvWndSimple* after = bar->GetPart(CKvScrollBar::kTrackAfter);
+    CKvWndSimple* down = bar->GetPart(CKvScrollBar::kSecondArrow);
+    ASSERT_TRUE(thumb && after && down);
+
+    const auto thumbTop = [&] {
+        RECT rect {};
+        GetWindowRect(thumb->GetSafeHwnd(), &rect);
+        return rect.top;
+    };
+    // Frame coordinates of a point of a bar part, and the colour painted there.
+    const auto pixelAt = [&](const Surface& image, CKvWndSimple* part, INT x, INT y) {
+        return PixelOf(image, window, part, x, y);
+    };
+    const auto centreOf = [](CKvWndSimple* part) {
+        RECT rect {};
+        GetWindowRect(part->GetSafeHwnd(), &rect);
+        return POINT {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    };
+    RECT bounds {};
+    GetClientRect(bar->GetSafeHwnd(), &bounds);
+    EXPECT_EQ(bounds.right, 14);
+
+    auto image = headless::Capture(window);
+    ASSERT_TRUE(image);
+    const INT first = thumbTop();
+    // The thumb's middle row and the track beside it, in the colours of their images.
+    RECT thumbRect {};
+    GetClientRect(thumb->GetSafeHwnd(), &thumbRect);
+    ASSERT_GT(thumbRect.bottom, 8);
+    EXPECT_EQ(pixelAt(*image, thumb, 7, thumbRect.bottom / 2), ImagePixel("images/sb_thumb_norm.png", 7, 5));
+    EXPECT_EQ(pixelAt(*image, thumb, 0, thumbRect.bottom / 2), SkinPalette::kButtonEdge);
+    EXPECT_EQ(pixelAt(*image, after, 7, 2), SkinPalette::kScrollTrack);
+    const POINT onThumb {7, thumbRect.bottom / 2};
+
+    // The list scrolled on its own: the bar follows it.
+    list->SetTopIndex(60);
+    headless::RunUntilIdle();
+    const INT scrolled = thumbTop();
+    EXPECT_GT(scrolled, first);
+    EXPECT_EQ(bar->GetValue(), list->GetTopIndex());
+    image = headless::Capture(window);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelAt(*image, thumb, onThumb.x, onThumb.y), ImagePixel("images/sb_thumb_norm.png", 7, 5));
+
+    // A press on the track below the thumb pages the list down.
+    const INT top = list->GetTopIndex();
+    headless::Click(centreOf(after));
+    headless::RunUntilIdle();
+    EXPECT_GT(list->GetTopIndex(), top);
+    const INT paged = thumbTop();
+    EXPECT_GT(paged, scrolled);
+
+    // The down arrow steps it by a line.
+    const INT before = list->GetTopIndex();
+    headless::Click(centreOf(down));
+    headless::RunUntilIdle();
+    EXPECT_GT(list->GetTopIndex(), before);
+    EXPECT_GE(thumbTop(), paged);
+    image = headless::Capture(window);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelAt(*image, thumb, onThumb.x, onThumb.y), ImagePixel("images/sb_thumb_norm.png", 7, 5));
+}
+
+// The teacher's speed bar has a thumb of the size its skin gives, not a one-pixel dot.
+TEST_F(SampleSkin, SpeedSlideBarHasAThumbToDrag)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    auto* bar = dynamic_cast<CKvSlideBar*>(Find(u"SpeedSlide"));
+    ASSERT_TRUE(bar && bar->GetThumb());
+    RECT thumb {};
+    GetClientRect(bar->GetThumb()->GetSafeHwnd(), &thumb);
+    EXPECT_EQ(thumb.right, 12);
+    EXPECT_EQ(thumb.bottom, 22);
+}
+
+// The user dictionary's multi-line edit has its own scroll bar, with the skin's five parts, at
+// its right edge.
+TEST_F(SampleSkin, MultiLineEditHasItsScrollBarAtItsRightEdge)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    CKvFrame* frame = m_builder->BuildFrame(u"UsrDict");
+    ASSERT_TRUE(frame);
+    SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 460, 420, SWP_NOZORDER);
+    ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+    headless::RunUntilIdle();
+    auto* edit = dynamic_cast<CKvMultiEdit*>(Find(u"UDEdit"));
+    ASSERT_TRUE(edit);
+    CKvScrollBar* bar = edit->GetScrollBar();
+    ASSERT_TRUE(bar);
+    for (INT part = CKvScrollBar::kFirstArrow; part <= CKvScrollBar::kTrackAfter; ++part)
+        EXPECT_TRUE(bar->GetPart(part)) << "part " << part;
+    RECT field {};
+    RECT strip {};
+    GetWindowRect(edit->GetSafeHwnd(), &field);
+    GetWindowRect(bar->GetSafeHwnd(), &strip);
+    EXPECT_GT(field.right - field.left, 100);
+    EXPECT_GE(strip.left, field.right - 20);
+    EXPECT_LE(strip.right, field.right);
+    EXPECT_GT(strip.bottom - strip.top, (field.bottom - field.top) / 2);
 }
 
 // The sample skin damaged a few ways (cut, bytes flipped, element names swapped): nothing crashes,

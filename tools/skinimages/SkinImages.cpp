@@ -174,6 +174,13 @@ void DrawSymbol(Canvas& canvas, const char* symbol, std::uint32_t ink)
         // A triangle pointing down: the list that drops down.
         for (int row = 0; row < 4; ++row)
             canvas.Fill(cx - 4 + row, cy - 2 + row, cx + 4 - row, cy - 1 + row, ink);
+    } else if (name == "sb_up" || name == "sb_down") {
+        // The scroll bars' arrows: a small triangle pointing up or down.
+        const int direction = name == "sb_up" ? 1 : -1;
+        for (int row = 0; row < 4; ++row) {
+            const int y = cy + direction * (row - 2) - (direction > 0 ? 1 : 0);
+            canvas.Fill(cx - 1 - row, y, cx + 1 + row, y + 1, ink);
+        }
     } else if (name == "close") {
         for (int i = -4; i <= 4; ++i) {
             canvas.Fill(cx + i, cy + i, cx + i + 2, cy + i + 1, ink);
@@ -205,6 +212,37 @@ DecodedImage Divider(bool vertical)
         const int y = vertical ? height / 2 + dot * 4 - 1 : 2;
         canvas.Fill(x, y, x + 2, y + 2, SkinPalette::kDividerGrip);
     }
+    return canvas.Take();
+}
+
+// The vertical scroll bars' thumb, cut by the skin into a top cap (rows 0-3), a middle the
+// thumb's length repeats (rows 4-7) and a bottom cap (rows 8-11): each row shades from light at
+// the left to the face colour, inside an outline with cut corners.
+DecodedImage ScrollThumb(const char* state)
+{
+    constexpr int kWidth = 14;
+    constexpr int kHeight = 12;
+    const std::uint32_t face = std::strcmp(state, "norm") ? FaceColour(state) : SkinPalette::kScrollThumb;
+    Canvas canvas(kWidth, kHeight, face);
+    for (int x = 1; x < kWidth - 1; ++x)
+        canvas.Fill(x, 0, x + 1, kHeight, Mix(Mix(face, 0xffffff, 2, 3), face, x, kWidth - 2));
+    canvas.Fill(0, 1, 1, kHeight - 1, SkinPalette::kButtonEdge);
+    canvas.Fill(kWidth - 1, 1, kWidth, kHeight - 1, SkinPalette::kButtonEdge);
+    canvas.Fill(1, 0, kWidth - 1, 1, SkinPalette::kButtonEdge);
+    canvas.Fill(1, kHeight - 1, kWidth - 1, kHeight, SkinPalette::kButtonEdge);
+    for (const int y : {0, kHeight - 1}) {
+        canvas.Set(0, y, SkinPalette::kScrollTrack);
+        canvas.Set(kWidth - 1, y, SkinPalette::kScrollTrack);
+    }
+    return canvas.Take();
+}
+
+// The vertical scroll bars' track, stretched over both track parts: the track colour with a
+// line at its left edge.
+DecodedImage ScrollTrack()
+{
+    Canvas canvas(14, 8, SkinPalette::kScrollTrack);
+    canvas.Fill(0, 0, 1, 8, SkinPalette::kPanelEdge);
     return canvas.Take();
 }
 
@@ -398,6 +436,12 @@ std::vector<SkinImage> DrawSampleSkinImages()
             images.push_back(
                 {"images/" + std::string(symbol) + "_" + state + ".png", ButtonFace(26, 26, state, symbol)});
     }
+    for (const char* state : kSkinScrollStates) {
+        images.push_back({std::string("images/sb_up_") + state + ".png", ButtonFace(14, 14, state, "sb_up")});
+        images.push_back({std::string("images/sb_down_") + state + ".png", ButtonFace(14, 14, state, "sb_down")});
+        images.push_back({std::string("images/sb_thumb_") + state + ".png", ScrollThumb(state)});
+    }
+    images.push_back({"images/sb_track.png", ScrollTrack()});
     images.push_back({"images/divider_v.png", Divider(true)});
     images.push_back({"images/divider_h.png", Divider(false)});
     images.push_back({"images/icon.png", DrawProgramIcon(32)});

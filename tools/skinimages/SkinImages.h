@@ -1,9 +1,10 @@
 #pragma once
 // The images of the sample skin, drawn by code at build time (no picture is committed): the
 // tool-bar background, the nine-part frame and panel borders, the button faces of every state
-// with their symbols, the split dividers, the program icon and the sheet "buttons" that the
-// application cuts its tree expanders and entry images from. The palette is shared with the
-// tests, which compare a built main frame with these colours.
+// with their symbols, the scroll bars' arrows, thumb and track, the split dividers, the program
+// icon and the sheet "buttons" that the application cuts its tree expanders and entry images
+// from. The palette is shared with the tests, which compare a built main frame with these
+// colours.
 
 #include "platform/image/Image.h"
 
@@ -29,6 +30,8 @@ inline constexpr std::uint32_t kSymbol = 0x1f3b66;
 inline constexpr std::uint32_t kSymbolDisabled = 0xa3abb6;
 inline constexpr std::uint32_t kDividerFill = 0xc9d6ea;
 inline constexpr std::uint32_t kDividerGrip = 0x6f87ab;
+inline constexpr std::uint32_t kScrollTrack = 0xe4ebf5;
+inline constexpr std::uint32_t kScrollThumb = 0xc3d3ea;
 // Colours the skin text gives (section "colors" and the components' own).
 inline constexpr std::uint32_t kEditBorder = 0x7f9db9;
 inline constexpr std::uint32_t kListBackground = 0xffffff;
@@ -55,6 +58,9 @@ std::vector<SkinImage> DrawDictionaryIcons();
 std::vector<SkinImage> DrawSampleSkinImages();
 // The button states the faces are drawn for, as file name suffixes.
 inline constexpr const char* kSkinButtonStates[] = {"norm", "over", "push", "dis", "on"};
+// The states the scroll bars' arrows and thumb are drawn for ("images/sb_up_<state>.png",
+// "sb_down_", "sb_thumb_"); their track is one image, "images/sb_track.png".
+inline constexpr const char* kSkinScrollStates[] = {"norm", "over", "push"};
 // The symbols of the icon buttons, as file name stems ("<stem>_<state>.png").
 inline constexpr const char* kSkinButtonSymbols[] = {"hist_prev", "hist_next", "alpha_prev",
     "alpha_next", "view1", "view2", "view3", "chnglng", "morf", "keyb", "hide", "close",

@@ -571,19 +571,27 @@ TEST_F(MiniWindowQuickViewClick, ALongEntryScrollsAndIsPaintedAtTheFinalWidth)
         for (int x = 0; x < fresh->Width(); ++x)
             differing += fresh->Pixel(x, y) != shown->Pixel(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0) << "pixels drawn at another width";
-    // The sample skin's bar has no parts of its own: its strip shows one colour, no line that ran
-    // on under it.
+    // The bar's strip shows the bar as it paints itself (its arrows, track and thumb), no line
+    // that ran on under it.
     RECT strip {};
     ASSERT_TRUE(GetWindowRect(bar->GetSafeHwnd(), &strip));
     RECT body {};
     ASSERT_TRUE(GetWindowRect(panel->GetSafeHwnd(), &body));
     const int stripLeft = std::max(0, int(strip.left - body.left));
     const int stripRight = std::min(shown->Width(), int(strip.right - body.left));
+    const int stripTop = std::max(0, int(strip.top - body.top));
+    const int stripBottom = std::min(shown->Height(), int(strip.bottom - body.top));
     ASSERT_LT(stripLeft, stripRight);
+    ASSERT_LT(stripTop, stripBottom);
+    const std::unique_ptr<Surface> barAlone = headless::Capture(bar->GetSafeHwnd());
+    ASSERT_TRUE(barAlone);
     int inked = 0;
-    for (int y = 0; y < shown->Height(); ++y)
+    for (int y = stripTop; y < stripBottom; ++y)
         for (int x = stripLeft; x < stripRight; ++x)
-            inked += shown->Pixel(x, y) != shown->Pixel(stripLeft, 0) ? 1 : 0;
+            inked += shown->Pixel(x, y)
+                    != barAlone->Pixel(x - int(strip.left - body.left), y - int(strip.top - body.top))
+                ? 1
+                : 0;
     EXPECT_EQ(inked, 0) << "a line laid out wider shows under the bar";
 
     // The bottom of the entry is reached by scrolling.
