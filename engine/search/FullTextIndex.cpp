@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -231,23 +232,37 @@ int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
     const DictionarySlot* own = &set.slots[direction * kDictSlotsPerDirection + slot];
     if (!own->kind)
         return -1;
-    const std::string name(own->name, strnlen(own->name, sizeof(own->name)));
+    // Read for every posting list: the names are compared where they stand, without a string
+    // built a call.
+    const std::string_view name(own->name, strnlen(own->name, sizeof(own->name)));
     const std::size_t underscore = name.rfind('_');
-    const std::size_t start = underscore == std::string::npos ? 0 : underscore + 1;
-    const std::string codes = name.substr(start);
-    std::string reversed;
-    if (codes.size() >= 5 && codes[2] == '-' && (codes.size() == 5 || codes[5] == '-'))
-        reversed = codes.substr(3, 2) + "-" + codes.substr(0, 2) + codes.substr(5);
-    else if (codes.size() >= 4 && codes.find('-') > 3)
-        reversed = codes.substr(2, 2) + codes.substr(0, 2) + codes.substr(4);
-    else
+    const std::size_t start = underscore == std::string_view::npos ? 0 : underscore + 1;
+    const std::string_view codes = name.substr(start);
+    std::array<char, sizeof(own->name) + 1> buffer {};
+    std::size_t length = 0;
+    const auto append = [&buffer, &length](std::string_view text) {
+        text.copy(buffer.data() + length, text.size());
+        length += text.size();
+    };
+    append(name.substr(0, start));
+    if (codes.size() >= 5 && codes[2] == '-' && (codes.size() == 5 || codes[5] == '-')) {
+        append(codes.substr(3, 2));
+        append("-");
+        append(codes.substr(0, 2));
+        append(codes.substr(5));
+    } else if (codes.size() >= 4 && codes.find('-') > 3) {
+        append(codes.substr(2, 2));
+        append(codes.substr(0, 2));
+        append(codes.substr(4));
+    } else {
         return -1;
-    reversed = name.substr(0, start) + reversed;
+    }
+    const std::string_view reversed(buffer.data(), length);
     for (int s = 0; s < kDictSlotsPerDirection; ++s) {
         const DictionarySlot* candidate = &set.slots[(1 - direction) * kDictSlotsPerDirection + s];
         if (candidate->kind
             && reversed
-                == std::string(candidate->name, strnlen(candidate->name, sizeof(candidate->name))))
+                == std::string_view(candidate->name, strnlen(candidate->name, sizeof(candidate->name))))
             return s;
     }
     return -1;
