@@ -164,7 +164,21 @@ public:
     }
     void Keep(const RunEndKey& key, std::size_t end)
     {
-        m_slots[Index(key)] = Slot {key, end};
+        m_slots[Index(key)] = Slot {key, end, kUnknown};
+    }
+    // The same for the run that follows the first run end (the other direction's pairs), kept
+    // only when nothing but the list's end ends it: the pair index of its zero word A, or the
+    // list's pair count. Kept only beside the first run end it follows.
+    std::size_t FindSecond(const RunEndKey& key, std::size_t first) const
+    {
+        const Slot& slot = m_slots[Index(key)];
+        return slot.key == key && slot.end == first ? slot.second : kUnknown;
+    }
+    void KeepSecond(const RunEndKey& key, std::size_t first, std::size_t second)
+    {
+        Slot& slot = m_slots[Index(key)];
+        if (slot.key == key && slot.end == first)
+            slot.second = second;
     }
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 
@@ -173,6 +187,7 @@ private:
     struct Slot {
         RunEndKey key;
         std::size_t end = kUnknown;
+        std::size_t second = kUnknown;
     };
     static std::size_t Index(const RunEndKey& key)
     {
@@ -364,15 +379,44 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         // decoder one at a time.
         const RunEndKey runKey {set.opening, slot->fullText.get(), parts.number};
         std::size_t known = entries ? KnownRunEnds().Find(runKey) : RunEnds::kUnknown;
+        // The end of the run after the first run end, when known to be the list's end, and how
+        // far the pairs from the first run end on are known to carry neither a zero word A nor
+        // the direction mark (a list that holds another mark keeps being searched for it).
+        std::size_t knownSecond = known != RunEnds::kUnknown
+            ? KnownRunEnds().FindSecond(runKey, known)
+            : RunEnds::kUnknown;
+        std::size_t firstEnd = RunEnds::kUnknown; // the first run end, once passed
+        std::size_t checked = RunEnds::kUnknown;
+        // Pair `index` of the list, whose word A is `a`, is known.
+        const auto passed = [&](std::size_t index, std::uint32_t a) {
+            if (checked != index)
+                return;
+            if (static_cast<std::int32_t>(a) > 0) {
+                checked = index + 1;
+                return;
+            }
+            checked = RunEnds::kUnknown;
+            if (a == 0 && knownSecond == RunEnds::kUnknown) {
+                knownSecond = index;
+                KnownRunEnds().KeepSecond(runKey, firstEnd, index);
+            }
+        };
         const auto decodeWanted = [&](std::size_t pairs, std::size_t from) {
             std::size_t i = 0;
             while (i < pairs) {
                 if (!counts || static_cast<std::int32_t>(pairA(i)) <= 0) {
                     const std::uint8_t* at = piece.data() + 8 * i;
+                    const bool wasOther = other;
+                    const std::size_t index = from / 8 + i;
+                    passed(index, pairA(i));
                     if (DecodePairs([at](std::size_t w) { return LoadWord(at + 4 * w); }, 2,
                             slot->fullText->postingWidths, target, wanted, take,
                             [&counts] { return !counts; }, other, done))
                         return true;
+                    if (other && !wasOther) {
+                        firstEnd = index;
+                        checked = index + 1;
+                    }
                     ++i;
                     continue;
                 }
@@ -380,10 +424,19 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                 // testing them.
                 const std::size_t at = from / 8; // the piece's first pair in the list
                 std::size_t end = RunEnds::kUnknown;
-                if (!other && known != RunEnds::kUnknown && known >= at + i + 1)
+                if (!other && known != RunEnds::kUnknown && known >= at + i + 1) {
                     end = std::min(known - at, pairs);
-                else
+                } else if (other && firstEnd == known && knownSecond != RunEnds::kUnknown
+                    && knownSecond >= at + i + 1) {
+                    end = std::min(knownSecond - at, pairs);
+                } else {
                     end = RunEnd(piece.data(), i + 1, pairs);
+                    if (other && checked == at + i) {
+                        checked = at + end;
+                        if (end < pairs)
+                            passed(at + end, pairA(end));
+                    }
+                }
                 if (!other && known == RunEnds::kUnknown && end < pairs) {
                     known = at + end;
                     KnownRunEnds().Keep(runKey, known);
@@ -443,6 +496,9 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                                            2 * pairs, slot->fullText->postingWidths, target, wanted,
                                            take, [&counts] { return !counts; }, other, done);
             from += 8 * pairs;
+            // The list's end ends the run after the first run end when nothing did before.
+            if (last && !ended && checked == from / 8 && knownSecond == RunEnds::kUnknown)
+                KnownRunEnds().KeepSecond(runKey, firstEnd, from / 8);
             if (ended || last)
                 break;
         }
