@@ -424,22 +424,36 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                 // testing them.
                 const std::size_t at = from / 8; // the piece's first pair in the list
                 std::size_t end = RunEnds::kUnknown;
+                // True while the pairs were tested only up to `end`, short of the piece's end.
+                bool open = false;
+                // Tests the pairs from `start` on, below `limit`: `end` becomes the first that
+                // ends the run, or `limit`.
+                const auto testRun = [&](std::size_t start, std::size_t limit) {
+                    end = RunEnd(piece.data(), start, limit);
+                    open = end == limit && limit < pairs;
+                    if (other && checked == at + start) {
+                        checked = at + end;
+                        if (end < limit)
+                            passed(at + end, pairA(end));
+                    }
+                    if (!other && known == RunEnds::kUnknown && end < limit) {
+                        known = at + end;
+                        KnownRunEnds().Keep(runKey, known);
+                    }
+                };
+                // Where no wanted entry lies in the counterpart's run, the own run is tested
+                // only as far as its wanted pairs lie, a stretch at a time; else it is passed
+                // through anyway.
+                std::size_t stretch = other || !lastTheirs ? 256 : pairs;
                 if (!other && known != RunEnds::kUnknown && known >= at + i + 1) {
                     end = std::min(known - at, pairs);
                 } else if (other && firstEnd == known && knownSecond != RunEnds::kUnknown
                     && knownSecond >= at + i + 1) {
                     end = std::min(knownSecond - at, pairs);
                 } else {
-                    end = RunEnd(piece.data(), i + 1, pairs);
-                    if (other && checked == at + i) {
-                        checked = at + end;
-                        if (end < pairs)
-                            passed(at + end, pairA(end));
-                    }
-                }
-                if (!other && known == RunEnds::kUnknown && end < pairs) {
-                    known = at + end;
-                    KnownRunEnds().Keep(runKey, known);
+                    if (other && checked == at + i)
+                        checked = at + i + 1;
+                    testRun(i + 1, std::min(pairs, i + 1 + stretch));
                 }
                 const Range& range = other ? theirs : own;
                 while (i < end) {
@@ -456,10 +470,16 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                     const std::uint32_t wantedNumber = *next & kEntryNumberMask;
                     std::size_t low = i;
                     std::size_t high = i;
-                    for (std::size_t step = 1;
-                         high < end && (pairA(high) & kFtxEntryMask) < wantedNumber; step *= 2) {
-                        low = high + 1;
-                        high += step;
+                    for (std::size_t step = 1;;) {
+                        while (high < end && (pairA(high) & kFtxEntryMask) < wantedNumber) {
+                            low = high + 1;
+                            high += step;
+                            step *= 2;
+                        }
+                        if (high < end || !open)
+                            break;
+                        stretch *= 2;
+                        testRun(end, std::min(pairs, std::max(high + 1, end + stretch)));
                     }
                     high = std::min(high, end);
                     while (low < high) {
