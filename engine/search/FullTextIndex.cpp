@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -163,7 +164,21 @@ public:
     }
     void Keep(const RunEndKey& key, std::size_t end)
     {
-        m_slots[Index(key)] = Slot {key, end};
+        m_slots[Index(key)] = Slot {key, end, kUnknown};
+    }
+    // The same for the run that follows the first run end (the other direction's pairs), kept
+    // only when nothing but the list's end ends it: the pair index of its zero word A, or the
+    // list's pair count. Kept only beside the first run end it follows.
+    std::size_t FindSecond(const RunEndKey& key, std::size_t first) const
+    {
+        const Slot& slot = m_slots[Index(key)];
+        return slot.key == key && slot.end == first ? slot.second : kUnknown;
+    }
+    void KeepSecond(const RunEndKey& key, std::size_t first, std::size_t second)
+    {
+        Slot& slot = m_slots[Index(key)];
+        if (slot.key == key && slot.end == first)
+            slot.second = second;
     }
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 
@@ -172,6 +187,7 @@ private:
     struct Slot {
         RunEndKey key;
         std::size_t end = kUnknown;
+        std::size_t second = kUnknown;
     };
     static std::size_t Index(const RunEndKey& key)
     {
@@ -231,23 +247,37 @@ int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
     const DictionarySlot* own = &set.slots[direction * kDictSlotsPerDirection + slot];
     if (!own->kind)
         return -1;
-    const std::string name(own->name, strnlen(own->name, sizeof(own->name)));
+    // Read for every posting list: the names are compared where they stand, without a string
+    // built a call.
+    const std::string_view name(own->name, strnlen(own->name, sizeof(own->name)));
     const std::size_t underscore = name.rfind('_');
-    const std::size_t start = underscore == std::string::npos ? 0 : underscore + 1;
-    const std::string codes = name.substr(start);
-    std::string reversed;
-    if (codes.size() >= 5 && codes[2] == '-' && (codes.size() == 5 || codes[5] == '-'))
-        reversed = codes.substr(3, 2) + "-" + codes.substr(0, 2) + codes.substr(5);
-    else if (codes.size() >= 4 && codes.find('-') > 3)
-        reversed = codes.substr(2, 2) + codes.substr(0, 2) + codes.substr(4);
-    else
+    const std::size_t start = underscore == std::string_view::npos ? 0 : underscore + 1;
+    const std::string_view codes = name.substr(start);
+    std::array<char, sizeof(own->name) + 1> buffer {};
+    std::size_t length = 0;
+    const auto append = [&buffer, &length](std::string_view text) {
+        text.copy(buffer.data() + length, text.size());
+        length += text.size();
+    };
+    append(name.substr(0, start));
+    if (codes.size() >= 5 && codes[2] == '-' && (codes.size() == 5 || codes[5] == '-')) {
+        append(codes.substr(3, 2));
+        append("-");
+        append(codes.substr(0, 2));
+        append(codes.substr(5));
+    } else if (codes.size() >= 4 && codes.find('-') > 3) {
+        append(codes.substr(2, 2));
+        append(codes.substr(0, 2));
+        append(codes.substr(4));
+    } else {
         return -1;
-    reversed = name.substr(0, start) + reversed;
+    }
+    const std::string_view reversed(buffer.data(), length);
     for (int s = 0; s < kDictSlotsPerDirection; ++s) {
         const DictionarySlot* candidate = &set.slots[(1 - direction) * kDictSlotsPerDirection + s];
         if (candidate->kind
             && reversed
-                == std::string(candidate->name, strnlen(candidate->name, sizeof(candidate->name))))
+                == std::string_view(candidate->name, strnlen(candidate->name, sizeof(candidate->name))))
             return s;
     }
     return -1;
@@ -349,15 +379,44 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         // decoder one at a time.
         const RunEndKey runKey {set.opening, slot->fullText.get(), parts.number};
         std::size_t known = entries ? KnownRunEnds().Find(runKey) : RunEnds::kUnknown;
+        // The end of the run after the first run end, when known to be the list's end, and how
+        // far the pairs from the first run end on are known to carry neither a zero word A nor
+        // the direction mark (a list that holds another mark keeps being searched for it).
+        std::size_t knownSecond = known != RunEnds::kUnknown
+            ? KnownRunEnds().FindSecond(runKey, known)
+            : RunEnds::kUnknown;
+        std::size_t firstEnd = RunEnds::kUnknown; // the first run end, once passed
+        std::size_t checked = RunEnds::kUnknown;
+        // Pair `index` of the list, whose word A is `a`, is known.
+        const auto passed = [&](std::size_t index, std::uint32_t a) {
+            if (checked != index)
+                return;
+            if (static_cast<std::int32_t>(a) > 0) {
+                checked = index + 1;
+                return;
+            }
+            checked = RunEnds::kUnknown;
+            if (a == 0 && knownSecond == RunEnds::kUnknown) {
+                knownSecond = index;
+                KnownRunEnds().KeepSecond(runKey, firstEnd, index);
+            }
+        };
         const auto decodeWanted = [&](std::size_t pairs, std::size_t from) {
             std::size_t i = 0;
             while (i < pairs) {
                 if (!counts || static_cast<std::int32_t>(pairA(i)) <= 0) {
                     const std::uint8_t* at = piece.data() + 8 * i;
+                    const bool wasOther = other;
+                    const std::size_t index = from / 8 + i;
+                    passed(index, pairA(i));
                     if (DecodePairs([at](std::size_t w) { return LoadWord(at + 4 * w); }, 2,
                             slot->fullText->postingWidths, target, wanted, take,
                             [&counts] { return !counts; }, other, done))
                         return true;
+                    if (other && !wasOther) {
+                        firstEnd = index;
+                        checked = index + 1;
+                    }
                     ++i;
                     continue;
                 }
@@ -365,13 +424,36 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                 // testing them.
                 const std::size_t at = from / 8; // the piece's first pair in the list
                 std::size_t end = RunEnds::kUnknown;
-                if (!other && known != RunEnds::kUnknown && known >= at + i + 1)
+                // True while the pairs were tested only up to `end`, short of the piece's end.
+                bool open = false;
+                // Tests the pairs from `start` on, below `limit`: `end` becomes the first that
+                // ends the run, or `limit`.
+                const auto testRun = [&](std::size_t start, std::size_t limit) {
+                    end = RunEnd(piece.data(), start, limit);
+                    open = end == limit && limit < pairs;
+                    if (other && checked == at + start) {
+                        checked = at + end;
+                        if (end < limit)
+                            passed(at + end, pairA(end));
+                    }
+                    if (!other && known == RunEnds::kUnknown && end < limit) {
+                        known = at + end;
+                        KnownRunEnds().Keep(runKey, known);
+                    }
+                };
+                // Where no wanted entry lies in the counterpart's run, the own run is tested
+                // only as far as its wanted pairs lie, a stretch at a time; else it is passed
+                // through anyway.
+                std::size_t stretch = other || !lastTheirs ? 256 : pairs;
+                if (!other && known != RunEnds::kUnknown && known >= at + i + 1) {
                     end = std::min(known - at, pairs);
-                else
-                    end = RunEnd(piece.data(), i + 1, pairs);
-                if (!other && known == RunEnds::kUnknown && end < pairs) {
-                    known = at + end;
-                    KnownRunEnds().Keep(runKey, known);
+                } else if (other && firstEnd == known && knownSecond != RunEnds::kUnknown
+                    && knownSecond >= at + i + 1) {
+                    end = std::min(knownSecond - at, pairs);
+                } else {
+                    if (other && checked == at + i)
+                        checked = at + i + 1;
+                    testRun(i + 1, std::min(pairs, i + 1 + stretch));
                 }
                 const Range& range = other ? theirs : own;
                 while (i < end) {
@@ -388,10 +470,16 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                     const std::uint32_t wantedNumber = *next & kEntryNumberMask;
                     std::size_t low = i;
                     std::size_t high = i;
-                    for (std::size_t step = 1;
-                         high < end && (pairA(high) & kFtxEntryMask) < wantedNumber; step *= 2) {
-                        low = high + 1;
-                        high += step;
+                    for (std::size_t step = 1;;) {
+                        while (high < end && (pairA(high) & kFtxEntryMask) < wantedNumber) {
+                            low = high + 1;
+                            high += step;
+                            step *= 2;
+                        }
+                        if (high < end || !open)
+                            break;
+                        stretch *= 2;
+                        testRun(end, std::min(pairs, std::max(high + 1, end + stretch)));
                     }
                     high = std::min(high, end);
                     while (low < high) {
@@ -428,6 +516,9 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                                            2 * pairs, slot->fullText->postingWidths, target, wanted,
                                            take, [&counts] { return !counts; }, other, done);
             from += 8 * pairs;
+            // The list's end ends the run after the first run end when nothing did before.
+            if (last && !ended && checked == from / 8 && knownSecond == RunEnds::kUnknown)
+                KnownRunEnds().KeepSecond(runKey, firstEnd, from / 8);
             if (ended || last)
                 break;
         }

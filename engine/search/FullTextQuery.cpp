@@ -400,41 +400,75 @@ bool FtxCompareHits(const FtxHit& a, const FtxHit& b, unsigned options)
 
 void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned options)
 {
-    const auto less
-        = [options](const FtxHit& a, const FtxHit& b) { return HitLess(a, b, options); };
-    // The runs that are in order already; hit lists are mostly made of a few.
+    // In two steps, which give what one stable sort by the whole key gives: the hits merged by
+    // entry alone (equal entries keep their order), then each entry's hits sorted by part,
+    // instance and sub-index. Hit lists are made of a few runs in entry order (a posting list
+    // names its entries in order), while the parts within an entry are seldom in order: by
+    // entry, the runs are few and long.
+    const unsigned entryOnly = options & ~kFtxSortParts;
+    const auto byEntry
+        = [entryOnly](const FtxHit& a, const FtxHit& b) { return HitLess(a, b, entryOnly); };
+    // The runs that are in entry order already.
     std::vector<std::size_t> bounds {0};
     const std::size_t count = static_cast<std::size_t>(end - begin);
+    FtxHit* const hits = count ? &*begin : nullptr;
     for (std::size_t i = 1; i < count; ++i) {
-        if (less(begin[static_cast<std::ptrdiff_t>(i)], begin[static_cast<std::ptrdiff_t>(i - 1)]))
+        if (byEntry(hits[i], hits[i - 1]))
             bounds.push_back(i);
     }
     bounds.push_back(count);
-    if (bounds.size() <= 2)
+    if (bounds.size() > 2) {
+        // Neighbouring runs merged pass by pass, back and forth between the list itself and one
+        // work list (the longest lists are those of common words: a second copy would be the
+        // peak of a lookup's memory); a merge keeps equal hits in their order.
+        FtxHits work(count);
+        FtxHit* from = hits;
+        FtxHit* to = work.data();
+        while (bounds.size() > 2) {
+            std::vector<std::size_t> merged {0};
+            for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
+                if (k + 2 < bounds.size()) {
+                    std::merge(from + bounds[k], from + bounds[k + 1], from + bounds[k + 1],
+                        from + bounds[k + 2], to + bounds[k], byEntry);
+                    merged.push_back(bounds[k + 2]);
+                } else {
+                    std::copy(from + bounds[k], from + bounds[k + 1], to + bounds[k]);
+                    merged.push_back(bounds[k + 1]);
+                }
+            }
+            std::swap(from, to);
+            bounds.swap(merged);
+        }
+        if (from != hits)
+            std::copy(from, from + count, hits);
+    }
+    if ((options & kFtxSortParts) == 0)
         return;
-    // Neighbouring runs merged pass by pass, back and forth between the list itself and one
-    // work list (the longest lists are those of common words: a second copy would be the peak
-    // of a lookup's memory); a merge keeps equal hits in their order.
-    FtxHits work(count);
-    FtxHit* from = &*begin;
-    FtxHit* to = work.data();
-    while (bounds.size() > 2) {
-        std::vector<std::size_t> merged {0};
-        for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
-            if (k + 2 < bounds.size()) {
-                std::merge(from + bounds[k], from + bounds[k + 1], from + bounds[k + 1],
-                    from + bounds[k + 2], to + bounds[k], less);
-                merged.push_back(bounds[k + 2]);
+    // Each entry's hits by part, instance and sub-index: an insertion sort, which keeps equal
+    // hits in their order, over the few hits of an entry, and a stable sort over many.
+    const auto less = [options](const FtxHit& a, const FtxHit& b) { return HitLess(a, b, options); };
+    for (std::size_t first = 0; first < count;) {
+        std::size_t last = first + 1;
+        bool ordered = true;
+        while (last < count && hits[last].entry == hits[first].entry) {
+            ordered = ordered && !less(hits[last], hits[last - 1]);
+            ++last;
+        }
+        if (!ordered) {
+            if (last - first <= 32) {
+                for (std::size_t i = first + 1; i < last; ++i) {
+                    const FtxHit hit = hits[i];
+                    std::size_t j = i;
+                    for (; j > first && less(hit, hits[j - 1]); --j)
+                        hits[j] = hits[j - 1];
+                    hits[j] = hit;
+                }
             } else {
-                std::copy(from + bounds[k], from + bounds[k + 1], to + bounds[k]);
-                merged.push_back(bounds[k + 1]);
+                std::stable_sort(hits + first, hits + last, less);
             }
         }
-        std::swap(from, to);
-        bounds.swap(merged);
+        first = last;
     }
-    if (from != &*begin)
-        std::copy(from, from + count, &*begin);
 }
 
 FtxHits FtxHitsBoth(const FtxHits& left, const FtxHits& right, bool samePartInstance)

@@ -222,7 +222,10 @@ void ExpectChosenHitsOfLongLists(int extra)
         {EntryIdMake(0, 0, 7), EntryIdMake(0, 0, 14), EntryIdMake(0, 0, 5998),
             EntryIdMake(1, 0, 4999)},
         {EntryIdMake(0, 0, 5998), EntryIdMake(1, 0, 1)}};
-    for (std::size_t c = 0; c < choices.size(); ++c) {
+    // The first read of a list finds where its runs end, and the reads after it start from what
+    // it found: the choices once from the last on, then from the first on again.
+    for (std::size_t k = 0; k < 2 * choices.size(); ++k) {
+        const std::size_t c = k < choices.size() ? choices.size() - 1 - k : k - choices.size();
         std::vector<std::uint32_t> chosen = choices[c];
         std::sort(chosen.begin(), chosen.end());
         FtxHits expected;
