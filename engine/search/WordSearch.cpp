@@ -60,8 +60,32 @@ struct ContainerAnswer {
 // and the answers of the containers asked so far (a few: the parts and their full-text
 // indexes of one direction, with one or two sets of options).
 struct TextLookups {
+    static constexpr std::size_t kHeld = 12; // answers held without a heap block
+
+    const ContainerAnswer* Answer(const LdContainer& container, std::uint32_t options) const
+    {
+        for (std::size_t i = 0; i < held; ++i) {
+            if (answers[i].container == &container && answers[i].options == options)
+                return &answers[i];
+        }
+        for (const ContainerAnswer& answer : more) {
+            if (answer.container == &container && answer.options == options)
+                return &answer;
+        }
+        return nullptr;
+    }
+    void Add(const ContainerAnswer& answer)
+    {
+        if (held < kHeld)
+            answers[held++] = answer;
+        else
+            more.push_back(answer);
+    }
+
     LdKey key;
-    std::vector<ContainerAnswer> answers;
+    std::array<ContainerAnswer, kHeld> answers {};
+    std::size_t held = 0;
+    std::vector<ContainerAnswer> more;
 };
 
 struct StringHash {
@@ -133,15 +157,13 @@ public:
         QueryLookups* current = s_current;
         if (!lookups || !current)
             return LdFindEntry(word, container, options, items, nullptr);
-        for (const ContainerAnswer& answer : lookups->answers) {
-            if (answer.container == &container && answer.options == options) {
-                std::copy_n(current->m_items.begin() + static_cast<std::ptrdiff_t>(answer.first),
-                    answer.count, items.begin());
-                return answer.count;
-            }
+        if (const ContainerAnswer* answer = lookups->Answer(container, options)) {
+            std::copy_n(current->m_items.begin() + static_cast<std::ptrdiff_t>(answer->first),
+                answer->count, items.begin());
+            return answer->count;
         }
         const int count = LdFindEntry(word, lookups->key, container, options, items, nullptr);
-        lookups->answers.push_back({&container, options, count, current->m_items.size()});
+        lookups->Add({&container, options, count, current->m_items.size()});
         current->m_items.insert(current->m_items.end(), items.begin(), items.begin() + count);
         return count;
     }
@@ -422,8 +444,8 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
     const std::size_t before = out.size();
     const auto searchAll = [&](bool stopAtFirst) {
         for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
-            const DictionarySlot* head = set->Slot(direction, slot);
-            if (!head || !head->kind)
+            // The direction was checked by the caller.
+            if (!set->slots[direction * kDictSlotsPerDirection + slot].kind)
                 continue; // an empty slot: nothing to search, no parts after it
             const int last = LastPartSlot(*set, direction, slot);
             bool takesPart = false;
