@@ -130,16 +130,14 @@ std::uint32_t TerminalItem(std::uint32_t cell, std::uint32_t group)
     return ((cell >> kCellItemShift) & kCellItemMask) + group;
 }
 
-struct Key {
-    std::uint8_t codes[kKeyBufferSize];
-    std::size_t length = 0;
-    int hadCapitals = 0;
-};
+using Key = LdKey;
+static_assert(sizeof(Key::codes) == kKeyBufferSize);
 
 void BuildKey(const char* text, const LdContainer& c, Key& key)
 {
     key.length
         = TextIndexKey(text, key.codes, sizeof(key.codes), c.initialKeyClass, &key.hadCapitals);
+    key.initialClass = c.initialKeyClass;
 }
 
 // The first terminal of the node at `base` that LdFindNearest accepts.
@@ -377,10 +375,17 @@ std::uint32_t LdReadIndexCell(LdContainer& c, std::uint32_t n)
 int LdFindEntry(const char* key, LdContainer& c, std::uint32_t searchFlags,
     std::span<std::uint32_t> items, int* plainFound)
 {
-    if (c.direct.empty() || !key || items.empty())
-        return 0;
     Key k;
-    BuildKey(key, c, k);
+    return LdFindEntry(key, k, c, searchFlags, items, plainFound);
+}
+
+int LdFindEntry(const char* text, LdKey& k, LdContainer& c, std::uint32_t searchFlags,
+    std::span<std::uint32_t> items, int* plainFound)
+{
+    if (c.direct.empty() || !text || items.empty())
+        return 0;
+    if (k.initialClass != c.initialKeyClass)
+        BuildKey(text, c, k);
     if (k.length == 0)
         return 0;
     const std::uint32_t group = GroupOf(c, k.codes[0], k.length > 1 ? k.codes[1] : 0);

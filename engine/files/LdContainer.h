@@ -127,6 +127,18 @@ std::uint32_t LdReadIndexCell(LdContainer& container, std::uint32_t n);
 int LdFindEntry(const char* key, LdContainer& container, std::uint32_t searchFlags,
     std::span<std::uint32_t> items, int* plainFound);
 
+// The index key of one text, kept by a caller that looks the text up in several containers.
+struct LdKey {
+    std::uint8_t codes[256];
+    std::size_t length = 0;
+    int hadCapitals = 0;
+    int initialClass = -1; // the initial key class it was built for; -1 not built yet
+};
+// LdFindEntry of `text` with its key kept in `key`: built on the first call and again only for a
+// container of another initial key class. Give each text a key of its own.
+int LdFindEntry(const char* text, LdKey& key, LdContainer& container, std::uint32_t searchFlags,
+    std::span<std::uint32_t> items, int* plainFound);
+
 // The item of the first headword at or below the deepest index node the key reaches; when no
 // headword begins with the key's first code, the first headword of the next first code, or the
 // last item when the key sorts past every first code. Returns 1 with `item`, or 0.

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,27 +45,55 @@ inline constexpr int kVariantWithoutFullText = 3;
 
 // The index lookups of one query. The word search and then the full-text evaluation look the
 // same words up in the same containers (a one-word query: every slot, every variant, twice);
-// while a query runs, a container's answer for a word is kept and given again. Containers are
+// while a query runs, a container's answer for a text is kept and given again. Containers are
 // read-only while open, so a kept answer stays true for the query's life.
-// The key of a kept container answer.
-struct FoundKey {
+
+// A container's answer for one text and one set of options: its items in the query's pool.
+struct ContainerAnswer {
     const LdContainer* container = nullptr;
     std::uint32_t options = 0;
-    std::string word;
-    bool operator==(const FoundKey&) const = default;
-};
-
-struct FoundKeyHash {
-    std::size_t operator()(const FoundKey& key) const
-    {
-        return std::hash<std::string> {}(key.word)
-            ^ (std::hash<const void*> {}(key.container) * 31 + key.options);
-    }
-};
-
-struct FoundItems {
     int count = 0;
-    std::array<std::uint32_t, kLdMaxItemsFound> items {};
+    std::size_t first = 0; // in QueryLookups::m_items
+};
+
+// One text's lookups: its index key, built once for every container of the same key class,
+// and the answers of the containers asked so far (a few: the parts and their full-text
+// indexes of one direction, with one or two sets of options).
+struct TextLookups {
+    static constexpr std::size_t kHeld = 12; // answers held without a heap block
+
+    const ContainerAnswer* Answer(const LdContainer& container, std::uint32_t options) const
+    {
+        for (std::size_t i = 0; i < held; ++i) {
+            if (answers[i].container == &container && answers[i].options == options)
+                return &answers[i];
+        }
+        for (const ContainerAnswer& answer : more) {
+            if (answer.container == &container && answer.options == options)
+                return &answer;
+        }
+        return nullptr;
+    }
+    void Add(const ContainerAnswer& answer)
+    {
+        if (held < kHeld)
+            answers[held++] = answer;
+        else
+            more.push_back(answer);
+    }
+
+    LdKey key;
+    std::array<ContainerAnswer, kHeld> answers {};
+    std::size_t held = 0;
+    std::vector<ContainerAnswer> more;
+};
+
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const
+    {
+        return std::hash<std::string_view> {}(text);
+    }
 };
 
 // A whole slots search that started from an empty id list: the full-text evaluation asks for
@@ -107,19 +137,35 @@ public:
     QueryLookups(const QueryLookups&) = delete;
     QueryLookups& operator=(const QueryLookups&) = delete;
 
-    // LdFindEntry, answered from the running query's kept lookups when it has one.
-    static int Find(const char* word, LdContainer& container, std::uint32_t options,
-        std::array<std::uint32_t, kLdMaxItemsFound>& items)
+    // The running query's lookups of a text; null when no query runs.
+    static TextLookups* Text(std::string_view text)
     {
         QueryLookups* current = s_current;
         if (!current)
+            return nullptr;
+        auto at = current->m_texts.find(text);
+        if (at == current->m_texts.end())
+            at = current->m_texts.emplace(std::string(text), TextLookups {}).first;
+        return &at->second;
+    }
+
+    // LdFindEntry of `word`, whose lookups are `lookups` (null: nothing kept, the key built
+    // for this call), answered from the kept answers when the container gave one.
+    static int Find(const char* word, TextLookups* lookups, LdContainer& container,
+        std::uint32_t options, std::array<std::uint32_t, kLdMaxItemsFound>& items)
+    {
+        QueryLookups* current = s_current;
+        if (!lookups || !current)
             return LdFindEntry(word, container, options, items, nullptr);
-        const auto [at, added] = current->m_found.try_emplace(FoundKey {&container, options, word});
-        FoundItems& found = at->second;
-        if (added)
-            found.count = LdFindEntry(word, container, options, found.items, nullptr);
-        std::copy_n(found.items.begin(), found.count, items.begin());
-        return found.count;
+        if (const ContainerAnswer* answer = lookups->Answer(container, options)) {
+            std::copy_n(current->m_items.begin() + static_cast<std::ptrdiff_t>(answer->first),
+                answer->count, items.begin());
+            return answer->count;
+        }
+        const int count = LdFindEntry(word, lookups->key, container, options, items, nullptr);
+        lookups->Add({&container, options, count, current->m_items.size()});
+        current->m_items.insert(current->m_items.end(), items.begin(), items.begin() + count);
+        return count;
     }
 
     // The kept answer of a slots search from an empty list, null when there is none (or no
@@ -148,9 +194,10 @@ public:
         return s_current != nullptr;
     }
 
-    // The variants of a word (a phrase's when it holds a blank), from the running query's kept
-    // ones when it has them.
-    static void Variants(WordVariants& variants, DictionarySet& set, int direction, const char* word)
+    // The variants of a word (a phrase's when it holds a blank): the running query's kept ones,
+    // made and kept when it has none; made in `own` when no query runs.
+    static const WordVariants& Variants(
+        WordVariants& own, DictionarySet& set, int direction, const char* word)
     {
         const auto make = [&](WordVariants& out) {
             if (std::strchr(word, ' '))
@@ -160,21 +207,19 @@ public:
         };
         QueryLookups* current = s_current;
         if (!current) {
-            make(variants);
-            return;
+            make(own);
+            return own;
         }
         for (const FoundVariants& found : current->m_variants) {
-            if (found.set == &set && found.direction == direction && found.word == word) {
-                variants = found.variants;
-                return;
-            }
+            if (found.set == &set && found.direction == direction && found.word == word)
+                return found.variants;
         }
         FoundVariants& found = current->m_variants.emplace_back();
         found.set = &set;
         found.direction = direction;
         found.word = word;
         make(found.variants);
-        variants = found.variants;
+        return found.variants;
     }
 
 private:
@@ -184,9 +229,11 @@ private:
     // sanitizer builds misreads).
     [[gnu::tls_model("initial-exec")]] static thread_local QueryLookups* s_current;
     QueryLookups* m_outer;
-    std::unordered_map<FoundKey, FoundItems, FoundKeyHash> m_found;
+    // Node-based: a text's lookups stay where they are while others are added.
+    std::unordered_map<std::string, TextLookups, StringHash, std::equal_to<>> m_texts;
+    std::vector<std::uint32_t> m_items;
     std::vector<FoundIds> m_ids;
-    std::vector<FoundVariants> m_variants;
+    std::deque<FoundVariants> m_variants; // references handed out stay valid
 };
 
 [[gnu::tls_model("initial-exec")]] thread_local QueryLookups* QueryLookups::s_current = nullptr;
@@ -205,32 +252,70 @@ bool SlotTakesPart(const DictContext& context, DictionarySlot* slot, int number)
     return slot->kind == kSlotData ? slot->data != nullptr : slot->kind == kSlotUser;
 }
 
+// A text a search looks up in the slots: the word or one of its variants, with its lookups in
+// the running query (null when none runs).
+struct SlotText {
+    const char* text = nullptr;
+    TextLookups* lookups = nullptr;
+    bool fullTextToo = true; // false: a variant never looked up in the full-text word index
+};
+
+// SlotFindWord of one text.
+int FindInSlot(char kind, DictionarySet& set, LdContainer* container, int direction, int slot,
+    std::uint32_t options, const SlotText& word, std::vector<std::uint32_t>& out,
+    std::size_t limit, std::uint32_t numberOffset)
+{
+    if (!word.text)
+        return 0;
+    if (kind == kSlotUser) {
+        const std::uint32_t item = UsrSlotFindItem(set, direction, slot, word.text);
+        if (item == 0)
+            return 0;
+        IdListAppend(out, EntryIdMake(direction, slot, item), limit);
+        return 1;
+    }
+    if (kind != kSlotData || !container)
+        return 0;
+    std::array<std::uint32_t, kLdMaxItemsFound> items;
+    const int found = QueryLookups::Find(word.text, word.lookups, *container, options, items);
+    for (int i = 0; i < found; ++i)
+        IdListAppend(out,
+            EntryIdMake(direction, slot, items[static_cast<std::size_t>(i)] + numberOffset), limit);
+    return found;
+}
+
+// What one slots search looks up: the word (first) and its variants, with the options of each.
+struct SlotSearch {
+    std::array<SlotText, kMaxVariants + 1> texts;
+    int count = 0;
+    std::uint32_t wordOptions = 0;
+    std::uint32_t variantOptions = 0;
+};
+
 // One slot's lookups after its own: the word, with the full-text word index when asked
 // (`variantsToo` false), or each variant (true).
 int SearchSlot(DictContext& context, DictionarySet& set, int direction, int number,
-    const char* word, const WordVariants& variants, bool variantsToo,
-    std::vector<std::uint32_t>& out, std::size_t limit)
+    const SlotSearch& search, bool variantsToo, std::vector<std::uint32_t>& out, std::size_t limit)
 {
     DictionarySlot* slot = set.Slot(direction, number);
     if (!SlotTakesPart(context, slot, number))
         return 0;
     const std::size_t before = out.size();
     const bool withFullText = slot->fullText && (context.searchFlags & kSearchFullTextIndex) != 0;
-    const auto lookUp = [&](const char* text, std::uint32_t options, bool fullTextToo) {
-        const int found = SlotFindWord(
+    const auto lookUp = [&](const SlotText& text, std::uint32_t options, bool fullTextToo) {
+        const int found = FindInSlot(
             slot->kind, set, slot->data.get(), direction, number, options, text, out, limit, 0);
         if (found == 0 && fullTextToo)
-            SlotFindWord(kSlotData, set, slot->fullText.get(), direction, number, options, text,
+            FindInSlot(kSlotData, set, slot->fullText.get(), direction, number, options, text,
                 out, limit, slot->entryCount);
     };
     if (!variantsToo) {
-        lookUp(word, FindOptionsOfSearchFlags(context.searchFlags), withFullText);
+        lookUp(search.texts[0], search.wordOptions, withFullText);
         return static_cast<int>(out.size() - before);
     }
-    const std::uint32_t variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
-    for (int i = 0; i < variants.count; ++i) {
-        lookUp(variants.texts[static_cast<std::size_t>(i)].c_str(), variantOptions,
-            withFullText && variants.kinds[static_cast<std::size_t>(i)] != kVariantWithoutFullText);
+    for (int i = 1; i < search.count; ++i) {
+        const SlotText& text = search.texts[static_cast<std::size_t>(i)];
+        lookUp(text, search.variantOptions, withFullText && text.fullTextToo);
     }
     return static_cast<int>(out.size() - before);
 }
@@ -268,13 +353,12 @@ int LastPartSlot(DictionarySet& set, int direction, int first)
 // which are searched as one dictionary: the word in every part, then its variants in every part,
 // so the entries of the word itself come first.
 int SearchSlots(DictContext& context, DictionarySet& set, int direction, int first, int last,
-    const char* word, const WordVariants& variants, std::vector<std::uint32_t>& out,
-    std::size_t limit)
+    const SlotSearch& search, std::vector<std::uint32_t>& out, std::size_t limit)
 {
     const std::size_t before = out.size();
     for (const bool variantsToo : {false, true}) {
         for (int slot = first; slot <= last; ++slot)
-            SearchSlot(context, set, direction, slot, word, variants, variantsToo, out, limit);
+            SearchSlot(context, set, direction, slot, search, variantsToo, out, limit);
     }
     return static_cast<int>(out.size() - before);
 }
@@ -327,21 +411,9 @@ int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int dire
 {
     if (!word)
         return 0;
-    if (kind == kSlotUser) {
-        const std::uint32_t item = UsrSlotFindItem(set, direction, slot, word);
-        if (item == 0)
-            return 0;
-        IdListAppend(out, EntryIdMake(direction, slot, item), limit);
-        return 1;
-    }
-    if (kind != kSlotData || !container)
-        return 0;
-    std::array<std::uint32_t, kLdMaxItemsFound> items {};
-    const int found = QueryLookups::Find(word, *container, options, items);
-    for (int i = 0; i < found; ++i)
-        IdListAppend(out,
-            EntryIdMake(direction, slot, items[static_cast<std::size_t>(i)] + numberOffset), limit);
-    return found;
+    const SlotText text {word, kind == kSlotData ? QueryLookups::Text(word) : nullptr};
+    return FindInSlot(
+        kind, set, container, direction, slot, options, text, out, limit, numberOffset);
 }
 
 namespace {
@@ -349,21 +421,45 @@ namespace {
 int FindInSlots(DictContext& context, DictionarySet* set, int mode, int direction, int startSlot,
     const char* word, std::vector<std::uint32_t>& out, std::size_t limit)
 {
-    WordVariants variants;
-    if (context.searchFlags & kSearchMorphology)
-        QueryLookups::Variants(variants, *set, direction, word);
+    // Outside a query the lookups are kept for this search alone: each text's index key is
+    // still built once for all the slots.
+    std::optional<QueryLookups> own;
+    if (!QueryLookups::Running())
+        own.emplace();
+    WordVariants ownVariants;
+    const WordVariants& variants = (context.searchFlags & kSearchMorphology)
+        ? QueryLookups::Variants(ownVariants, *set, direction, word)
+        : ownVariants;
+    SlotSearch search;
+    search.texts[0] = {word, QueryLookups::Text(word), true};
+    for (int i = 0; i < variants.count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const std::string& text = variants.texts[at];
+        search.texts[at + 1]
+            = {text.c_str(), QueryLookups::Text(text), variants.kinds[at] != kVariantWithoutFullText};
+    }
+    search.count = variants.count + 1;
+    search.wordOptions = FindOptionsOfSearchFlags(context.searchFlags);
+    search.variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
     const std::size_t before = out.size();
     const auto searchAll = [&](bool stopAtFirst) {
         for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
+            // The direction was checked by the caller.
+            if (!set->slots[direction * kDictSlotsPerDirection + slot].kind)
+                continue; // an empty slot: nothing to search, no parts after it
             const int last = LastPartSlot(*set, direction, slot);
-            if (SearchSlots(context, *set, direction, slot, last, word, variants, out, limit) > 0
+            bool takesPart = false;
+            for (int part = slot; part <= last && !takesPart; ++part)
+                takesPart = SlotTakesPart(context, set->Slot(direction, part), part);
+            if (takesPart
+                && SearchSlots(context, *set, direction, slot, last, search, out, limit) > 0
                 && stopAtFirst)
                 return;
             slot = last;
         }
     };
     const auto searchOne = [&](int slot) {
-        return SearchSlots(context, *set, direction, slot, slot, word, variants, out, limit);
+        return SearchSlots(context, *set, direction, slot, slot, search, out, limit);
     };
     switch (mode) {
     case kSlotsAll:

@@ -1,0 +1,240 @@
+// The word search over a dictionary written as several parts (the FreeDict-shaped fixture: three
+// parts a direction, each with its full-text word index, and a morphology for each language).
+// A query keeps its index keys and container answers while it runs and passes over the empty
+// slots: its ids must equal those of plain index lookups, part by part, made without any of it.
+
+#include "engine/dict/DictionarySet.h"
+#include "engine/doc/DocDictionaries.h"
+#include "engine/doc/DocOptions.h"
+#include "engine/doc/SettingsTable.h"
+#include "engine/files/LdContainer.h"
+#include "engine/files/LdFormat.h"
+#include "engine/search/DictContext.h"
+#include "engine/search/IdList.h"
+#include "engine/search/WordSearch.h"
+#include "engine/search/WordVariants.h"
+#include "engine/text/EngineText.h"
+#include "platform/base/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Ids = std::vector<std::uint32_t>;
+
+class SplitDictionarySearch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string exe = std::string(PDK_FREEDICT_FIXTURE_FOLDER) + "/Pandrik";
+        DocConfigCreate(31, {}, Utf8ToWide(exe));
+        OptLoadSettings(m_options);
+        ASSERT_TRUE(DocOpenDictionaries(m_options, nullptr, nullptr));
+        m_set = DictGetSet(context().setIndex);
+        ASSERT_NE(m_set, nullptr);
+        for (int direction = 0; direction < 2; ++direction) {
+            for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
+                const DictionarySlot* entry = m_set->Slot(direction, slot);
+                if (entry && entry->kind == kSlotData && entry->data)
+                    m_parts[direction].push_back(slot);
+            }
+            ASSERT_EQ(m_parts[direction].size(), 3u);
+        }
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(DocCloseDictionaries(m_options));
+        DocConfigFree();
+    }
+
+    DictContext& context() { return m_options.context; }
+
+    // One container's plain answer for a text, as ids (each raised by `offset`).
+    void Plain(LdContainer* container, int direction, int slot, std::uint32_t options,
+        const std::string& text, std::uint32_t offset, Ids& out, int& found)
+    {
+        std::array<std::uint32_t, kLdMaxItemsFound> items {};
+        found = container ? LdFindEntry(text.c_str(), *container, options, items, nullptr) : 0;
+        for (int i = 0; i < found; ++i)
+            IdListAppend(out, EntryIdMake(direction, slot, items[static_cast<std::size_t>(i)] + offset),
+                256);
+    }
+
+    // The ids of a word in every part of one direction through plain index lookups: the word
+    // in each part (then in the part's full-text word index when asked and the part has none),
+    // then each variant in each part.
+    Ids PlainLookups(int direction, const std::string& word)
+    {
+        WordVariants variants;
+        if (context().searchFlags & kSearchMorphology) {
+            if (word.find(' ') != std::string::npos)
+                VariantsOfPhrase(variants, *m_set, direction, word.c_str());
+            else
+                VariantsOfWord(variants, *m_set, direction, word.c_str());
+        }
+        const bool fullText = (context().searchFlags & kSearchFullTextIndex) != 0;
+        Ids ids;
+        const auto lookUp = [&](int slot, std::uint32_t options, const std::string& text,
+                                bool fullTextToo) {
+            DictionarySlot* entry = m_set->Slot(direction, slot);
+            int found = 0;
+            Plain(entry->data.get(), direction, slot, options, text, 0, ids, found);
+            if (found == 0 && fullTextToo && fullText)
+                Plain(entry->fullText.get(), direction, slot, options, text, entry->entryCount,
+                    ids, found);
+        };
+        for (const int slot : m_parts[direction])
+            lookUp(slot, FindOptionsOfSearchFlags(context().searchFlags), word, true);
+        for (const int slot : m_parts[direction]) {
+            for (int i = 0; i < variants.count; ++i)
+                lookUp(slot, VariantOptionsOfSearchFlags(context().searchFlags),
+                    variants.texts[static_cast<std::size_t>(i)],
+                    variants.kinds[static_cast<std::size_t>(i)] != 3);
+        }
+        return ids;
+    }
+
+    DocOptions m_options;
+    DictionarySet* m_set = nullptr;
+    std::array<std::vector<int>, 2> m_parts;
+};
+
+// Which part of its direction an id comes from (0-2), -1 when from none.
+int PartOf(const std::vector<int>& parts, std::uint32_t id)
+{
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (EntryIdDecode(id).slot == parts[i])
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+TEST_F(SplitDictionarySearch, KeptLookupsFindWhatPlainLookupsFind)
+{
+    struct Case {
+        const char* word;
+        int direction;
+        int part; // the part of the first id found; -1 when nothing is found
+        bool onlyThroughVariants; // the word itself is no headword
+    };
+    const Case cases[] = {
+        {"Duh!", 0, 0, false},
+        {"house", 0, 0, false},
+        {"position", 0, 1, false}, // the second part only
+        {"set", 0, 1, false},
+        {"of the house", 0, 0, false},
+        {"houses", 0, 0, true}, // through its citation form "house"
+        {"minting", 0, 0, false},
+        {"haus", 1, 1, false},
+        {"Pr\\:agung", 1, 1, false},
+        {"Stellung <fem>", 1, 2, false},
+        {"Stellung", 1, -1, false}, // in the text of the entry above
+        {"haus", 0, -1, false}, // the other direction's headword
+        {"coinage", 0, -1, false}, // a word of an entry's text, no headword
+        {"nothing like it", 0, -1, false},
+    };
+    for (const std::uint32_t extra : {0u, kSearchFullTextIndex}) {
+        context().searchFlags |= extra;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.word) + " in direction " + std::to_string(c.direction)
+                + (extra ? " with the full-text word index" : ""));
+            const Ids plain = PlainLookups(c.direction, c.word);
+            Ids ids;
+            SlotsFindWord(context(), kSlotsAll, c.direction, 0, c.word, ids);
+            EXPECT_EQ(ids, plain);
+            if (!extra) {
+                EXPECT_EQ(ids.empty(), c.part < 0);
+                if (c.part >= 0 && !ids.empty()) {
+                    EXPECT_EQ(PartOf(m_parts[c.direction], ids.front()), c.part);
+                }
+            }
+            // Without the morphology only the headwords themselves are found.
+            const std::uint32_t flags = context().searchFlags;
+            context().searchFlags &= ~kSearchMorphology;
+            Ids withoutVariants;
+            SlotsFindWord(context(), kSlotsAll, c.direction, 0, c.word, withoutVariants);
+            EXPECT_EQ(withoutVariants, PlainLookups(c.direction, c.word));
+            if (!extra) {
+                EXPECT_EQ(withoutVariants.empty(), c.part < 0 || c.onlyThroughVariants);
+            }
+            context().searchFlags = flags;
+        }
+        context().searchFlags &= ~extra;
+    }
+}
+
+TEST_F(SplitDictionarySearch, AQueryKeepsNothingForTheNext)
+{
+    // Each query alone, then all of them one after the other in both orders: the same ids,
+    // the same direction.
+    const std::vector<std::u16string> queries
+        = {u"houses", u"Haus", u"house", u"Pr\u00e4gung", u"of the house", u"coinage", u"set"};
+    struct Result {
+        Ids ids;
+        int direction;
+        int returned;
+    };
+    const auto run = [&](const std::u16string& query) {
+        context().direction = 0;
+        Result result;
+        result.returned = DictSearchWord(context(), query, kSearchDeferFullText, result.ids);
+        result.direction = context().direction;
+        return result;
+    };
+    std::vector<Result> alone;
+    for (const std::u16string& query : queries)
+        alone.push_back(run(query));
+    // The other direction's headwords move the search there.
+    EXPECT_EQ(alone[1].direction, 1);
+    EXPECT_EQ(alone[3].direction, 1);
+    EXPECT_FALSE(alone[0].ids.empty());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t n = 0; n < queries.size(); ++n) {
+            const std::size_t i = pass == 0 ? n : queries.size() - 1 - n;
+            SCOPED_TRACE(WideToUtf8(queries[i]));
+            const Result again = run(queries[i]);
+            EXPECT_EQ(again.ids, alone[i].ids);
+            EXPECT_EQ(again.direction, alone[i].direction);
+            EXPECT_EQ(again.returned, alone[i].returned);
+        }
+    }
+}
+
+TEST_F(SplitDictionarySearch, AKeptKeyServesEveryContainer)
+{
+    // A text's key kept across the containers of both directions answers as a key built for
+    // each container alone, also where a container's keys start in another class (the second
+    // part's word index is given one here).
+    for (int direction = 0; direction < 2; ++direction) {
+        LdContainer& second = *m_set->Slot(direction, m_parts[direction][1])->data;
+        second.initialKeyClass = second.initialKeyClass == 0 ? 1 : 0;
+    }
+    const char* texts[] = {"house", "Haus", "HOUSE", "pr\\:agung", "of the house", "set", "zzz", ""};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        LdKey kept;
+        for (int direction = 0; direction < 2; ++direction) {
+            for (const int slot : m_parts[direction]) {
+                DictionarySlot* entry = m_set->Slot(direction, slot);
+                for (LdContainer* container : {entry->data.get(), entry->fullText.get()}) {
+                    ASSERT_NE(container, nullptr);
+                    for (const std::uint32_t options : {0u, kAttributeCapitals}) {
+                        std::array<std::uint32_t, kLdMaxItemsFound> alone {};
+                        std::array<std::uint32_t, kLdMaxItemsFound> withKept {};
+                        const int count
+                            = LdFindEntry(text, *container, options, alone, nullptr);
+                        EXPECT_EQ(LdFindEntry(text, kept, *container, options, withKept, nullptr),
+                            count);
+                        EXPECT_EQ(alone, withKept);
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
