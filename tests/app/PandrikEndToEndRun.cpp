@@ -160,12 +160,13 @@ bool PandrikRun::Launch(const std::string& command, bool withTree)
 WindowGeometry PandrikRun::WaitForWindow(const std::string& title)
 {
     WindowGeometry geometry;
-    // Bounded: a sanitized program starts in a few seconds.
+    // Bounded: a sanitized program starts in a few seconds. The shell's bound leaves the tool
+    // time for its own start on a loaded machine, so a wait is never cut short and started again.
     for (int attempt = 0; attempt < 4 && !geometry.found; ++attempt) {
         if (!ReadRunFile("status").empty())
             break; // it ended instead
         const std::string out = m_runFolder + "/window";
-        if (Shell(std::string(PDK_XWINDOW_TOOL) + " find " + Quoted(title) + " 8000 >" + Quoted(out), 10) != 0)
+        if (Shell(std::string(PDK_XWINDOW_TOOL) + " find " + Quoted(title) + " 8000 >" + Quoted(out), 30) != 0)
             continue;
         std::istringstream fields(ReadText(out));
         geometry.found = bool(fields >> geometry.id >> geometry.x >> geometry.y >> geometry.width >> geometry.height);
@@ -200,38 +201,24 @@ bool PandrikRun::Key(const std::string& name)
 
 Screenshot PandrikRun::TakeScreenshot(const WindowGeometry& window, const std::string& name)
 {
-    Screenshot last;
-    // The picture has settled when two shots a moment apart show the window alike.
-    for (int attempt = 0; attempt < 12; ++attempt) {
-        Screenshot shot;
-        shot.path = m_home.File(name + "-" + std::to_string(attempt) + ".png");
-        // Bounded generously: the sanitized tool encodes the whole screen, which on a loaded
-        // machine takes well over the few seconds of the other steps.
-        if (Shell(std::string(PDK_XWINDOW_TOOL) + " shot " + Quoted(shot.path), 60) != 0)
-            return {};
-        const std::string bytes = ReadText(shot.path);
-        auto decoded = DecodePng(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        if (!decoded)
-            return {};
-        shot.image = std::move(decoded.value());
-        shot.valid = true;
-        bool same = last.valid;
-        for (int y = window.y; same && y < window.y + window.height; ++y)
-            for (int x = window.x; same && x < window.x + window.width; ++x)
-                same = shot.Pixel(x, y) == last.Pixel(x, y);
-        if (last.valid)
-            std::filesystem::remove(last.path);
-        last = std::move(shot);
-        if (same)
-            break;
-        Pause(300);
-    }
-    const std::string kept = m_home.File(name + ".png");
-    std::filesystem::rename(last.path, kept);
-    last.path = kept;
-    if (std::find(m_screenshots.begin(), m_screenshots.end(), kept) == m_screenshots.end())
-        m_screenshots.push_back(kept);
-    return last;
+    // The tool grabs the screen until the window's part of it has settled (two grabs a moment
+    // apart alike) and encodes only that last grab: one start of the sanitized tool per picture.
+    // Bounded generously: on a loaded machine the start alone takes seconds.
+    Screenshot shot;
+    shot.path = m_home.File(name + ".png");
+    const std::string region = std::to_string(window.x) + " " + std::to_string(window.y) + " "
+        + std::to_string(window.width) + " " + std::to_string(window.height);
+    if (Shell(std::string(PDK_XWINDOW_TOOL) + " shot " + Quoted(shot.path) + " " + region, 60) != 0)
+        return {};
+    const std::string bytes = ReadText(shot.path);
+    auto decoded = DecodePng(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!decoded)
+        return {};
+    shot.image = std::move(decoded.value());
+    shot.valid = true;
+    if (std::find(m_screenshots.begin(), m_screenshots.end(), shot.path) == m_screenshots.end())
+        m_screenshots.push_back(shot.path);
+    return shot;
 }
 
 Screenshot PandrikRun::TakeScreenshotShowing(const WindowGeometry& window, const std::string& name,
@@ -248,7 +235,8 @@ Screenshot PandrikRun::TakeScreenshotShowing(const WindowGeometry& window, const
 
 bool PandrikRun::CloseWindow(const WindowGeometry& window)
 {
-    return Shell(std::string(PDK_XWINDOW_TOOL) + " close " + std::to_string(window.id)) == 0;
+    // The sanitized tool's start alone may take seconds on a loaded machine.
+    return Shell(std::string(PDK_XWINDOW_TOOL) + " close " + std::to_string(window.id), 30) == 0;
 }
 
 int PandrikRun::WaitForExit()

@@ -4,7 +4,9 @@
 //                                       TEXT; prints "<window> <x> <y> <width> <height>"
 //                                       (root coordinates), exit status 1 when none came
 //   pdk_xwindow close WINDOW            sends it WM_DELETE_WINDOW, as a close button does
-//   pdk_xwindow shot FILE               writes the whole screen as a PNG file
+//   pdk_xwindow shot FILE [X Y W H]     writes the whole screen as a PNG file; with a region
+//                                       (root coordinates), once the region has settled: two
+//                                       grabs a moment apart show it alike (bounded)
 
 #include "platform/image/Image.h"
 
@@ -12,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,13 +119,48 @@ int Close(Display* display, ::Window window)
     return 0;
 }
 
-int Shot(Display* display, const std::string& file)
+struct ImageDestroyer {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using ImagePtr = std::unique_ptr<XImage, ImageDestroyer>;
+
+// Whether two grabs of the screen show the region alike (the region clipped to the screen).
+bool SameRegion(XImage* a, XImage* b, int left, int top, int width, int height)
+{
+    const int right = std::min(left + width, a->width);
+    const int bottom = std::min(top + height, a->height);
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if ((XGetPixel(a, x, y) & 0xffffffu) != (XGetPixel(b, x, y) & 0xffffffu))
+                return false;
+    return true;
+}
+
+// The whole screen; with a region, grabbed again until two grabs a moment apart show the region
+// alike (at most a dozen grabs, so a region that never settles still gives its last picture).
+// One process grabs and compares them all: a start of this program costs far more than a grab.
+int Shot(Display* display, const std::string& file, const int* region)
 {
     const ::Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
     XGetWindowAttributes(display, root, &attributes);
-    XImage* image = XGetImage(display, root, 0, 0, unsigned(attributes.width),
-        unsigned(attributes.height), AllPlanes, ZPixmap);
+    const auto grab = [&] {
+        return ImagePtr(XGetImage(display, root, 0, 0, unsigned(attributes.width),
+            unsigned(attributes.height), AllPlanes, ZPixmap));
+    };
+    ImagePtr image = grab();
+    for (int attempt = 1; region && image && attempt < 12; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ImagePtr next = grab();
+        if (!next)
+            return 1;
+        const bool settled = SameRegion(image.get(), next.get(), region[0], region[1], region[2], region[3]);
+        image = std::move(next);
+        if (settled)
+            break;
+    }
     if (!image)
         return 1;
     DecodedImage picture;
@@ -132,8 +170,8 @@ int Shot(Display* display, const std::string& file)
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x)
             picture.argb[std::size_t(y) * std::size_t(picture.width) + std::size_t(x)]
-                = 0xff000000u | (std::uint32_t(XGetPixel(image, x, y)) & 0xffffffu);
-    XDestroyImage(image);
+                = 0xff000000u | (std::uint32_t(XGetPixel(image.get(), x, y)) & 0xffffffu);
+    image.reset();
     const auto png = EncodePng(picture);
     if (!png)
         return 1;
@@ -158,7 +196,11 @@ int main(int argc, char** argv)
     if (command == "close" && argc == 3)
         return Close(display.get(), ::Window(std::strtoul(argv[2], nullptr, 0)));
     if (command == "shot" && argc == 3)
-        return Shot(display.get(), argv[2]);
-    std::fprintf(stderr, "usage: pdk_xwindow find TEXT MILLISECONDS | close WINDOW | shot FILE\n");
+        return Shot(display.get(), argv[2], nullptr);
+    if (command == "shot" && argc == 7) {
+        const int region[] = {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])};
+        return Shot(display.get(), argv[2], region);
+    }
+    std::fprintf(stderr, "usage: pdk_xwindow find TEXT MILLISECONDS | close WINDOW | shot FILE [X Y W H]\n");
     return 2;
 }
