@@ -714,27 +714,14 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
     endRun();
 }
 
-char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTemplate* templ,
-    const char* value, const char* second)
-{
-    if (!templ || !templ->source || !value)
-        return state.out;
-    const std::uint32_t saved = state.fieldPosition;
-    state.fieldPosition = (saved & ~(kFieldPositionFieldMask << kFieldPositionFieldShift))
-        | ((static_cast<std::uint32_t>(fieldId) & kFieldPositionFieldMask)
-            << kFieldPositionFieldShift);
-    if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
-        ++state.written[state.groupDepth - 1];
-    Expander(state, 0).Run(*templ, value, second);
-    state.fieldPosition = saved;
-    return state.out;
-}
+namespace {
 
-char16_t* EntrExpandTemplate(
-    int fieldId, EntrOutput& state, const char* templ, const char* value, const char* second)
+// Expands one field's template (its text or its compiled steps) with the field's number in the
+// field position while it runs; the field counts as written in the innermost optional group.
+template <typename Template>
+char16_t* ExpandField(
+    int fieldId, EntrOutput& state, const Template& templ, const char* value, const char* second)
 {
-    if (!templ || !value)
-        return state.out;
     const std::uint32_t saved = state.fieldPosition;
     state.fieldPosition = (saved & ~(kFieldPositionFieldMask << kFieldPositionFieldShift))
         | ((static_cast<std::uint32_t>(fieldId) & kFieldPositionFieldMask)
@@ -744,6 +731,24 @@ char16_t* EntrExpandTemplate(
     Expander(state, 0).Run(templ, value, second);
     state.fieldPosition = saved;
     return state.out;
+}
+
+} // namespace
+
+char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTemplate* templ,
+    const char* value, const char* second)
+{
+    if (!templ || !templ->source || !value)
+        return state.out;
+    return ExpandField(fieldId, state, *templ, value, second);
+}
+
+char16_t* EntrExpandTemplate(
+    int fieldId, EntrOutput& state, const char* templ, const char* value, const char* second)
+{
+    if (!templ || !value)
+        return state.out;
+    return ExpandField(fieldId, state, templ, value, second);
 }
 
 std::size_t EntrStripDisplayCodes(const char* in, char* out, std::size_t size)
