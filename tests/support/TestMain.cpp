@@ -53,6 +53,10 @@ int main(int argc, char** argv)
     // registry of this process lives in a folder that is removed at exit.
     testsupport::TempDir registryFolder;
     setenv("PDK_REGISTRY_DIR", registryFolder.Path().c_str(), 1);
+    // Nor the user's home: the documents folder (where the program keeps its personal files) and
+    // the other per-user folders default to a home that is removed at exit as well.
+    testsupport::TempDir homeFolder;
+    setenv("HOME", homeFolder.Path().c_str(), 1);
     testing::UnitTest::GetInstance()->listeners().Append(new testsupport::ResetListener);
     return RUN_ALL_TESTS();
 }
