@@ -5,11 +5,13 @@
 
 #include "engine/doc/OptionLetters.h"
 #include "platform/base/Random.h"
+#include "platform/gdi/Surface.h"
 #include "tests/app/actions/TeachHelpFixture.h"
 #include "toolkit/controls/CKvSlideBar.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/models/CKvSelectableModel.h"
 #include "toolkit/models/CKvTextDataModel.h"
+#include "tools/skinimages/SkinImages.h"
 
 #include <algorithm>
 #include <set>
@@ -211,6 +213,46 @@ TEST_F(TeacherActions, TheTabListsTheUsersListsAndTheStartButtonsFollowTheSelect
     EXPECT_EQ(Find<CKvTabbedPanel>(u"TreeTab")->GetSelectedIndex(), 0);
     EXPECT_FALSE(pdkactions::TeacherPanel().panelShown);
     EXPECT_EQ(tree->CountChildren(kTreeNodeRoot, false, false), 0);
+}
+
+// The tool bars hidden for the teacher leave their strip at the top of the main frame to the
+// frame's own background: right after the panel opens (the bars' old picture is gone) and after
+// the frame is resized (nothing is left unpainted).
+TEST_F(TeacherActions, TheStripOfTheHiddenToolBarsShowsTheFramesBackground)
+{
+    const HWND window = m_parts.mainFrame->GetSafeHwnd();
+    SetWindowPos(window, nullptr, 0, 0, 800, 560, SWP_NOZORDER);
+    ShowWindow(window, SW_SHOW);
+    auto* strip = Find<CKvContainer>(u"TopBar");
+    ASSERT_TRUE(strip);
+    // A pixel of the strip in the frame's capture, at (x, y) of the strip.
+    const auto stripPixel = [&](INT x, INT y) {
+        const auto image = headless::Capture(window);
+        POINT point {x, y};
+        MapWindowPoints(strip->GetClientWindow(), window, &point, 1);
+        return image ? image->Pixel(point.x, point.y) & 0xffffffu : 0xdeadbeefu;
+    };
+    RECT area {};
+    GetClientRect(strip->GetClientWindow(), &area);
+    ASSERT_GT(area.right, 700);
+    ASSERT_EQ(area.bottom, 34);
+    EXPECT_NE(stripPixel(area.right - 3, 17), SkinPalette::kFrameFill) << "the tool bar is shown";
+
+    Run(u"ShowTeach", {{u"show", u"true"}});
+    ASSERT_FALSE(m_parts.toolbar->IsVisible(false));
+    for (const POINT at : {POINT {2, 2}, POINT {area.right / 2, 17}, POINT {area.right - 3, 30}})
+        EXPECT_EQ(stripPixel(at.x, at.y), SkinPalette::kFrameFill) << at.x << "," << at.y;
+
+    SetWindowPos(window, nullptr, 0, 0, 900, 600, SWP_NOZORDER);
+    GetClientRect(strip->GetClientWindow(), &area);
+    ASSERT_GT(area.right, 800);
+    for (const POINT at : {POINT {2, 2}, POINT {area.right / 2, 17}, POINT {area.right - 3, 30}})
+        EXPECT_EQ(stripPixel(at.x, at.y), SkinPalette::kFrameFill) << "resized, " << at.x << "," << at.y;
+
+    // Closed again: the tool bar paints over the strip once more.
+    Run(u"ShowTeach", {{u"show", u"false"}});
+    ASSERT_TRUE(m_parts.toolbar->IsVisible(false));
+    EXPECT_NE(stripPixel(area.right - 3, 17), SkinPalette::kFrameFill);
 }
 
 TEST_F(TeacherActions, ARunGoesThroughItsStatesAndShowsTheResultsOnlyAfterAnswers)
