@@ -464,6 +464,71 @@ TEST_F(ListView, WheelMovesRowsAndThumbTogether)
     EXPECT_EQ(bar->GetValue(), list->GetTopIndex());
 }
 
+TEST_F(ListView, TheWheelOverTheListScrollsItWhileAnEditHasTheFocus)
+{
+    CKvListExt* list = MakeList(4, 40);
+    ASSERT_NE(list, nullptr);
+    CKvScrollBar* bar = list->GetScrollBar(1);
+    ASSERT_NE(bar, nullptr);
+    // A word field below the list, holding the focus as it does while the user types.
+    auto* edit = new CKvEdit(0, nullptr);
+    edit->SetName(KvDuplicateWide(u"edit"));
+    edit->AddAction(MakeAction(u"mouseWheel", u"Record", u"editWheel"));
+    ASSERT_TRUE(edit->Create(RECT {10, 120, 210, 140}, frame, WS_VISIBLE));
+    edit->SetText(u"a rather long word typed into the field", false);
+    edit->SetSelection(2, 6);
+    ::SetFocus(edit->GetSafeHwnd());
+    headless::RunUntilIdle();
+    ASSERT_EQ(::GetFocus(), edit->GetSafeHwnd());
+    RECT barRect {};
+    ::GetWindowRect(bar->GetSafeHwnd(), &barRect);
+    const POINT overBar {(barRect.left + barRect.right) / 2, (barRect.top + barRect.bottom) / 2};
+    const POINT overEdit {150, 230};
+    const POINT overFrame {150, 260}; // the frame's own area: nothing there scrolls
+
+    const auto turn = [](INT delta, POINT point) {
+        headless::Wheel(delta, point);
+        headless::RunUntilIdle();
+    };
+    const auto editUnchanged = [edit] {
+        INT anchor = -1;
+        INT end = -1;
+        edit->GetSelection(&anchor, &end);
+        WCHAR text[64] {};
+        edit->GetText(text, 64);
+        EXPECT_EQ(std::u16string(text), u"a rather long word typed into the field");
+        EXPECT_EQ(anchor, 2);
+        EXPECT_EQ(end, 6);
+        EXPECT_EQ(::GetFocus(), edit->GetSafeHwnd());
+    };
+
+    // Over the rows and over the list's own bar the list scrolls, rows and thumb together.
+    turn(-120, RowPoint(1));
+    const INT oneNotch = list->GetTopIndex();
+    EXPECT_GT(oneNotch, 0);
+    EXPECT_EQ(bar->GetValue(), oneNotch);
+    turn(-120, overBar);
+    EXPECT_GT(list->GetTopIndex(), oneNotch);
+    EXPECT_EQ(bar->GetValue(), list->GetTopIndex());
+    turn(120, RowPoint(2));
+    EXPECT_EQ(list->GetTopIndex(), oneNotch);
+    editUnchanged();
+
+    // Over the edit itself and over what cannot scroll nothing moves; the edit still hears the
+    // wheel each time.
+    m_recorder.calls.clear();
+    for (const POINT point : {overEdit, overFrame}) {
+        turn(-120, point);
+        EXPECT_EQ(list->GetTopIndex(), oneNotch);
+        EXPECT_EQ(bar->GetValue(), oneNotch);
+        editUnchanged();
+    }
+    std::vector<std::u16string> tags;
+    for (const Call& call : m_recorder.calls)
+        tags.push_back(call.tag);
+    EXPECT_EQ(tags, (std::vector<std::u16string> {u"editWheel", u"editWheel"}));
+}
+
 TEST_F(ListView, FontsAndResizingSetTheRows)
 {
     CKvListExt* list = MakeList(4);
