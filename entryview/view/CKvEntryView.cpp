@@ -9,6 +9,7 @@
 #include "framework/graphics/CKvUIManager.h"
 #include "platform/mfc/Dc.h"
 #include "toolkit/controls/CKvScrollPanel.h"
+#include "toolkit/controls/CKvViewport.h"
 
 #include <algorithm>
 #include <string>
@@ -158,13 +159,8 @@ void CKvEntryView::PaintEntry(CDC* dc)
                 SetMarkedCount(dictionary->GetLayoutState().buffers->highlightCount);
         }
         const INT height = client.bottom - client.top;
-        const INT extent = std::max(m_measuredHeight, 1);
-        if (CKvScrollPanelI* panel = GetScrollTarget()) {
-            INT minimum = 0;
-            INT maximum = 0;
-            panel->GetScrollRange(1, &minimum, &maximum);
-            if (minimum != 0 || maximum != extent - 1)
-                panel->SetScrollRange(1, 0, extent - 1, height);
+        if (GetScrollTarget()) {
+            UpdateScrollRange(height);
             if (auto* scrollPanel = ScrollPanelAround())
                 scrollPanel->SetLineStep(1, std::max<INT>(1, line.cy));
         }
@@ -193,8 +189,7 @@ void CKvEntryView::PaintEntry(CDC* dc)
         RequestScrollToLine(-1);
         RequestScrollToWord(nullptr);
         // The view's position may have been clamped by the bar.
-        if (GetScrollTarget())
-            ScrollViewTo(GetScrollX(), GetScrollTarget()->GetScrollPosition(1), false);
+        FollowScrollBar(false);
         bool done = false;
         SetPaintedHeight(record->Paint(GetScrollX(), GetScrollY(), GetScrollY() + height, &done));
     }
@@ -204,6 +199,52 @@ void CKvEntryView::PaintEntry(CDC* dc)
         {{u"nView", Decimal(GetViewKind())}, {u"nId", Decimal(GetId())}, {u"nHeight", u"0"},
             {u"nWidth", u"0"},
             {u"bNewEntry", newEntry ? u"1" : u"0"}});
+}
+
+void CKvEntryView::UpdateScrollRange(INT page)
+{
+    CKvScrollPanelI* target = GetScrollTarget();
+    if (!target)
+        return;
+    const INT extent = std::max(m_measuredHeight, 1);
+    INT minimum = 0;
+    INT maximum = 0;
+    target->GetScrollRange(1, &minimum, &maximum);
+    if (minimum == 0 && maximum == extent - 1 && page == m_rangePage)
+        return;
+    // Kept first: the range may show or hide the bar and so resize the view again.
+    m_rangePage = page;
+    target->SetScrollRange(1, 0, extent - 1, page);
+}
+
+void CKvEntryView::FollowScrollBar(bool repaint)
+{
+    CKvScrollPanelI* target = GetScrollTarget();
+    if (!target)
+        return;
+    const INT y = target->GetScrollPosition(1);
+    const bool moved = y != GetScrollY();
+    if (CKvScrollPanel* panel = ScrollPanelAround())
+        if (CKvViewport* viewport = panel->GetViewport(false))
+            viewport->SetViewPosition(viewport->GetViewX(), y, false);
+    ScrollViewTo(GetScrollX(), y, repaint && moved);
+}
+
+void CKvEntryView::ViewResized(INT width, INT height)
+{
+    const RECT before = GetRecordClientRect();
+    CKvBaseEntryView::ViewResized(width, height);
+    const RECT after = GetRecordClientRect();
+    // At another width the entry wraps elsewhere: the view was invalidated, and its paint lays
+    // the entry out again and sets the range from the new height. Nothing measured, nothing to do.
+    if (!Record() || m_measuredWidth < 0 || after.right - after.left != m_measuredWidth)
+        return;
+    if (after.bottom - after.top == before.bottom - before.top)
+        return;
+    // A new height alone: the lines stay where they are, only the page changes. A lower view
+    // may need the bar now, a higher one may show the end of the entry from further up.
+    UpdateScrollRange(after.bottom - after.top);
+    FollowScrollBar(true);
 }
 
 void CKvEntryView::ContinueDragSelection(POINT point)
