@@ -150,6 +150,11 @@ void CKvEntryView::PaintEntry(CDC* dc)
         const INT width = client.right - client.left;
         if (record->GetMode() != 0 || width != m_measuredWidth) {
             const INT mode = record->GetMode();
+            const bool rewrap = mode == 0 && m_measuredWidth >= 0; // the same text, wider or not
+            if (!rewrap)
+                m_topOffset = -1;
+            else if (m_topOffset < 0)
+                KeepTopLine();
             m_measuredHeight = record->Measure();
             if (mode == 1)
                 m_measuredHeight = record->Measure();
@@ -179,8 +184,9 @@ void CKvEntryView::PaintEntry(CDC* dc)
         record->SetValue(0);
 
         const INT pending = TakePendingScroll();
-        if (pending > 0 || newEntry) {
-            const INT y = pending > 0 ? pending : 0;
+        if (pending > 0 || newEntry || m_topOffset >= 0) {
+            const INT y = pending > 0 ? pending : newEntry ? 0 : TopLineY();
+            m_topOffset = -1;
             if (GetScrollTarget())
                 GetScrollTarget()->SetScrollPosition(1, y, false);
             else
@@ -228,6 +234,41 @@ void CKvEntryView::FollowScrollBar(bool repaint)
         if (CKvViewport* viewport = panel->GetViewport(false))
             viewport->SetViewPosition(viewport->GetViewX(), y, false);
     ScrollViewTo(GetScrollX(), y, repaint && moved);
+}
+
+void CKvEntryView::KeepTopLine()
+{
+    auto* dictionary = dynamic_cast<CKvPDKIEntry*>(Record());
+    if (!dictionary || GetScrollY() <= 0 || !dictionary->GetLayoutState().buffers)
+        return;
+    const EntryLayoutBuffers& buffers = *dictionary->GetLayoutState().buffers;
+    const LayoutRestartPoint* above = nullptr;
+    for (std::int32_t index = 0; index < buffers.restartCount; ++index)
+        if (buffers.restarts[index].y <= GetScrollY())
+            above = &buffers.restarts[index];
+    if (!above)
+        return;
+    m_topOffset = above->offset;
+    m_topInset = GetScrollY() - above->y;
+}
+
+INT CKvEntryView::TopLineY() const
+{
+    auto* dictionary = dynamic_cast<CKvPDKIEntry*>(Record());
+    if (!dictionary || !dictionary->GetLayoutState().buffers)
+        return GetScrollY();
+    const EntryLayoutBuffers& buffers = *dictionary->GetLayoutState().buffers;
+    for (std::int32_t index = 0; index < buffers.restartCount; ++index) {
+        const LayoutRestartPoint& point = buffers.restarts[index];
+        if (point.offset != m_topOffset)
+            continue;
+        // Not past the next break: the lines between may have become fewer.
+        INT inset = m_topInset;
+        if (index + 1 < buffers.restartCount)
+            inset = std::min<INT>(inset, std::max(0, buffers.restarts[index + 1].y - point.y - 1));
+        return point.y + inset;
+    }
+    return GetScrollY();
 }
 
 void CKvEntryView::ViewResized(INT width, INT height)

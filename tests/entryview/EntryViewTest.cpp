@@ -177,13 +177,18 @@ TEST_F(EntryViewTest, ScrollsToATargetFromTheThresholdOnAndSetsTheRange)
     }
 }
 
+// Paragraphs that wrap at a narrow width, short enough to fit a window of 400 by 300.
+std::u16string WrappingEntry(int paragraphs)
+{
+    std::u16string text = Markup(u"|d0");
+    for (int paragraph = 0; paragraph < paragraphs; ++paragraph)
+        text += Markup(u"|d2|l1word|l. one two three four five six seven eight nine ten|n1");
+    return text;
+}
+
 TEST_F(EntryViewTest, TheScrollRangeFollowsAResizeWithoutANewEntry)
 {
-    // Paragraphs that wrap at a narrow width, short enough to fit the window as made.
-    std::u16string text = Markup(u"|d0");
-    for (int paragraph = 0; paragraph < 4; ++paragraph)
-        text += Markup(u"|d2|l1word|l. one two three four five six seven eight nine ten|n1");
-    m_window->SetText(text.c_str(), false);
+    m_window->SetText(WrappingEntry(4).c_str(), false);
     headless::RunUntilIdle();
     CKvScrollPanel* panel = m_window->GetBodyScrollPanel();
     CKvScrollBar* bar = panel->GetScrollBar(1);
@@ -247,6 +252,44 @@ TEST_F(EntryViewTest, TheScrollRangeFollowsAResizeWithoutANewEntry)
             headless::RunUntilIdle();
         }
     }
+}
+
+TEST_F(EntryViewTest, TheLineAtTheTopStaysThereWhenTheEntryWrapsAgain)
+{
+    m_window->SetText(WrappingEntry(4).c_str(), false);
+    ASSERT_TRUE(MoveWindow(m_window->GetSafeHwnd(), 0, 0, 120, 60, TRUE));
+    headless::RunUntilIdle();
+    // The y of the line break before the paragraph at the text offset, as laid out now.
+    const auto breakAt = [&](std::int32_t offset) {
+        const EntryLayoutBuffers& buffers = *Record()->GetLayoutState().buffers;
+        for (std::int32_t index = 0; index < buffers.restartCount; ++index)
+            if (buffers.restarts[index].offset == offset)
+                return INT(buffers.restarts[index].y);
+        return INT(-1);
+    };
+    const EntryLayoutBuffers& narrow = *Record()->GetLayoutState().buffers;
+    ASSERT_GE(narrow.restartCount, 3);
+    // The third paragraph at the top of the narrow view.
+    const std::int32_t third = narrow.restarts[1].offset;
+    const INT narrowY = narrow.restarts[1].y;
+    m_body->ScrollToY(narrowY, true);
+    headless::RunUntilIdle();
+    ASSERT_EQ(m_body->GetScrollY(), narrowY);
+
+    // Wider, and low enough to scroll: the third paragraph is still the top line.
+    ASSERT_TRUE(MoveWindow(m_window->GetSafeHwnd(), 0, 0, 400, 30, TRUE));
+    headless::RunUntilIdle();
+    const INT wideY = breakAt(third);
+    ASSERT_GT(wideY, 0);
+    ASSERT_LT(wideY, narrowY) << "the paragraph moved up as the lines above grew fewer";
+    EXPECT_EQ(m_body->GetScrollY(), wideY);
+    EXPECT_EQ(m_window->GetBodyScrollPanel()->GetScrollPosition(1), wideY);
+
+    // And back: narrow again, the same paragraph on top.
+    ASSERT_TRUE(MoveWindow(m_window->GetSafeHwnd(), 0, 0, 120, 60, TRUE));
+    headless::RunUntilIdle();
+    EXPECT_EQ(m_body->GetScrollY(), breakAt(third));
+    EXPECT_EQ(m_window->GetBodyScrollPanel()->GetScrollPosition(1), breakAt(third));
 }
 
 TEST_F(EntryViewTest, TellsPaintListenersOnEveryPaintAndTheSkinUnlessQuiet)
