@@ -9,6 +9,7 @@
 #include "framework/graphics/CKvUIManager.h"
 #include "platform/mfc/Dc.h"
 #include "toolkit/controls/CKvScrollPanel.h"
+#include "toolkit/controls/CKvViewport.h"
 
 #include <algorithm>
 #include <string>
@@ -149,6 +150,11 @@ void CKvEntryView::PaintEntry(CDC* dc)
         const INT width = client.right - client.left;
         if (record->GetMode() != 0 || width != m_measuredWidth) {
             const INT mode = record->GetMode();
+            const bool rewrap = mode == 0 && m_measuredWidth >= 0; // the same text, wider or not
+            if (!rewrap)
+                m_topOffset = -1;
+            else if (m_topOffset < 0)
+                KeepTopLine();
             m_measuredHeight = record->Measure();
             if (mode == 1)
                 m_measuredHeight = record->Measure();
@@ -158,13 +164,8 @@ void CKvEntryView::PaintEntry(CDC* dc)
                 SetMarkedCount(dictionary->GetLayoutState().buffers->highlightCount);
         }
         const INT height = client.bottom - client.top;
-        const INT extent = std::max(m_measuredHeight, 1);
-        if (CKvScrollPanelI* panel = GetScrollTarget()) {
-            INT minimum = 0;
-            INT maximum = 0;
-            panel->GetScrollRange(1, &minimum, &maximum);
-            if (minimum != 0 || maximum != extent - 1)
-                panel->SetScrollRange(1, 0, extent - 1, height);
+        if (GetScrollTarget()) {
+            UpdateScrollRange(height);
             if (auto* scrollPanel = ScrollPanelAround())
                 scrollPanel->SetLineStep(1, std::max<INT>(1, line.cy));
         }
@@ -183,8 +184,9 @@ void CKvEntryView::PaintEntry(CDC* dc)
         record->SetValue(0);
 
         const INT pending = TakePendingScroll();
-        if (pending > 0 || newEntry) {
-            const INT y = pending > 0 ? pending : 0;
+        if (pending > 0 || newEntry || m_topOffset >= 0) {
+            const INT y = pending > 0 ? pending : newEntry ? 0 : TopLineY();
+            m_topOffset = -1;
             if (GetScrollTarget())
                 GetScrollTarget()->SetScrollPosition(1, y, false);
             else
@@ -193,8 +195,7 @@ void CKvEntryView::PaintEntry(CDC* dc)
         RequestScrollToLine(-1);
         RequestScrollToWord(nullptr);
         // The view's position may have been clamped by the bar.
-        if (GetScrollTarget())
-            ScrollViewTo(GetScrollX(), GetScrollTarget()->GetScrollPosition(1), false);
+        FollowScrollBar(false);
         bool done = false;
         SetPaintedHeight(record->Paint(GetScrollX(), GetScrollY(), GetScrollY() + height, &done));
     }
@@ -204,6 +205,87 @@ void CKvEntryView::PaintEntry(CDC* dc)
         {{u"nView", Decimal(GetViewKind())}, {u"nId", Decimal(GetId())}, {u"nHeight", u"0"},
             {u"nWidth", u"0"},
             {u"bNewEntry", newEntry ? u"1" : u"0"}});
+}
+
+void CKvEntryView::UpdateScrollRange(INT page)
+{
+    CKvScrollPanelI* target = GetScrollTarget();
+    if (!target)
+        return;
+    const INT extent = std::max(m_measuredHeight, 1);
+    INT minimum = 0;
+    INT maximum = 0;
+    target->GetScrollRange(1, &minimum, &maximum);
+    if (minimum == 0 && maximum == extent - 1 && page == m_rangePage)
+        return;
+    // Kept first: the range may show or hide the bar and so resize the view again.
+    m_rangePage = page;
+    target->SetScrollRange(1, 0, extent - 1, page);
+}
+
+void CKvEntryView::FollowScrollBar(bool repaint)
+{
+    CKvScrollPanelI* target = GetScrollTarget();
+    if (!target)
+        return;
+    const INT y = target->GetScrollPosition(1);
+    const bool moved = y != GetScrollY();
+    if (CKvScrollPanel* panel = ScrollPanelAround())
+        if (CKvViewport* viewport = panel->GetViewport(false))
+            viewport->SetViewPosition(viewport->GetViewX(), y, false);
+    ScrollViewTo(GetScrollX(), y, repaint && moved);
+}
+
+void CKvEntryView::KeepTopLine()
+{
+    auto* dictionary = dynamic_cast<CKvPDKIEntry*>(Record());
+    if (!dictionary || GetScrollY() <= 0 || !dictionary->GetLayoutState().buffers)
+        return;
+    const EntryLayoutBuffers& buffers = *dictionary->GetLayoutState().buffers;
+    const LayoutRestartPoint* above = nullptr;
+    for (std::int32_t index = 0; index < buffers.restartCount; ++index)
+        if (buffers.restarts[index].y <= GetScrollY())
+            above = &buffers.restarts[index];
+    if (!above)
+        return;
+    m_topOffset = above->offset;
+    m_topInset = GetScrollY() - above->y;
+}
+
+INT CKvEntryView::TopLineY() const
+{
+    auto* dictionary = dynamic_cast<CKvPDKIEntry*>(Record());
+    if (!dictionary || !dictionary->GetLayoutState().buffers)
+        return GetScrollY();
+    const EntryLayoutBuffers& buffers = *dictionary->GetLayoutState().buffers;
+    for (std::int32_t index = 0; index < buffers.restartCount; ++index) {
+        const LayoutRestartPoint& point = buffers.restarts[index];
+        if (point.offset != m_topOffset)
+            continue;
+        // Not past the next break: the lines between may have become fewer.
+        INT inset = m_topInset;
+        if (index + 1 < buffers.restartCount)
+            inset = std::min<INT>(inset, std::max(0, buffers.restarts[index + 1].y - point.y - 1));
+        return point.y + inset;
+    }
+    return GetScrollY();
+}
+
+void CKvEntryView::ViewResized(INT width, INT height)
+{
+    const RECT before = GetRecordClientRect();
+    CKvBaseEntryView::ViewResized(width, height);
+    const RECT after = GetRecordClientRect();
+    // At another width the entry wraps elsewhere: the view was invalidated, and its paint lays
+    // the entry out again and sets the range from the new height. Nothing measured, nothing to do.
+    if (!Record() || m_measuredWidth < 0 || after.right - after.left != m_measuredWidth)
+        return;
+    if (after.bottom - after.top == before.bottom - before.top)
+        return;
+    // A new height alone: the lines stay where they are, only the page changes. A lower view
+    // may need the bar now, a higher one may show the end of the entry from further up.
+    UpdateScrollRange(after.bottom - after.top);
+    FollowScrollBar(true);
 }
 
 void CKvEntryView::ContinueDragSelection(POINT point)

@@ -5,6 +5,7 @@
 #include "framework/graphics/CKvColor.h"
 #include "framework/graphics/CKvUIDefaults.h"
 #include "framework/graphics/CKvUIManager.h"
+#include "toolkit/controls/CKvScrollBar.h"
 #include "toolkit/controls/CKvScrollPanel.h"
 
 #include <algorithm>
@@ -174,6 +175,121 @@ TEST_F(EntryViewTest, ScrollsToATargetFromTheThresholdOnAndSetsTheRange)
         EXPECT_EQ(panel->GetScrollPosition(1), c.position);
         EXPECT_EQ(Record()->GetValue(), 0);
     }
+}
+
+// Paragraphs that wrap at a narrow width, short enough to fit a window of 400 by 300.
+std::u16string WrappingEntry(int paragraphs)
+{
+    std::u16string text = Markup(u"|d0");
+    for (int paragraph = 0; paragraph < paragraphs; ++paragraph)
+        text += Markup(u"|d2|l1word|l. one two three four five six seven eight nine ten|n1");
+    return text;
+}
+
+TEST_F(EntryViewTest, TheScrollRangeFollowsAResizeWithoutANewEntry)
+{
+    m_window->SetText(WrappingEntry(4).c_str(), false);
+    headless::RunUntilIdle();
+    CKvScrollPanel* panel = m_window->GetBodyScrollPanel();
+    CKvScrollBar* bar = panel->GetScrollBar(1);
+    ASSERT_NE(bar, nullptr);
+    INT wide = 0;
+    Record()->GetHeight(&wide);
+    ASSERT_GT(wide, 40);
+    ASSERT_LT(wide, 250) << "the entry fits the window as made";
+    EXPECT_FALSE(bar->IsVisible());
+
+    struct Case {
+        const char* what;
+        INT width;
+        INT height;
+        INT scrollTo; // -1: no scrolling before the resize
+        bool taller;  // laid out taller than at the full width
+        INT position; // the scroll position after the resize
+    };
+    const Case cases[] = {
+        {"lower: the bar shows at the top", 400, 40, -1, false, 0},
+        {"scrolled, lower still: the position stays", 400, 30, 10, false, 10},
+        {"higher than the entry: back to the top, no bar", 400, 300, -1, false, 0},
+        {"narrower: wrapped again, taller", 120, 300, -1, true, 0},
+        {"narrower and lower: the bar shows at the top", 120, 60, -1, true, 0},
+        {"narrow, scrolled, lower still: the position stays", 120, 50, 20, true, 20},
+        {"wide and high again, scrolled: the bar goes, the top shows", 400, 300, 20, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.scrollTo >= 0) {
+            m_body->ScrollToY(c.scrollTo, true);
+            headless::RunUntilIdle();
+            ASSERT_EQ(m_body->GetScrollY(), c.scrollTo);
+        }
+        ASSERT_TRUE(MoveWindow(m_window->GetSafeHwnd(), 0, 0, c.width, c.height, TRUE));
+        headless::RunUntilIdle();
+        EXPECT_EQ(Record()->GetMode(), 0) << "no new entry";
+        RECT client {};
+        ASSERT_TRUE(GetClientRect(m_body->GetSafeHwnd(), &client));
+        INT measured = 0;
+        Record()->GetHeight(&measured);
+        if (c.taller)
+            EXPECT_GT(measured, wide);
+        else
+            EXPECT_EQ(measured, wide);
+        INT minimum = -1;
+        INT maximum = -1;
+        panel->GetRange(1, &minimum, &maximum);
+        EXPECT_EQ(minimum, 0);
+        EXPECT_EQ(maximum, measured - 1);
+        EXPECT_EQ(panel->GetPage(1), client.bottom);
+        EXPECT_EQ(bar->IsVisible(), measured > client.bottom);
+        EXPECT_EQ(panel->GetScrollPosition(1), c.position);
+        EXPECT_EQ(m_body->GetScrollY(), c.position);
+        // The end of the entry can be reached.
+        if (bar->IsVisible()) {
+            m_body->ScrollToY(measured, true);
+            headless::RunUntilIdle();
+            EXPECT_EQ(m_body->GetScrollY(), measured - client.bottom);
+            m_body->ScrollToY(c.position, true);
+            headless::RunUntilIdle();
+        }
+    }
+}
+
+TEST_F(EntryViewTest, TheLineAtTheTopStaysThereWhenTheEntryWrapsAgain)
+{
+    m_window->SetText(WrappingEntry(4).c_str(), false);
+    ASSERT_TRUE(MoveWindow(m_window->GetSafeHwnd(), 0, 0, 120, 60, TRUE));
+    headless::RunUntilIdle();
+    // The y of the line break before the paragraph at the text offset, as laid out now.
+    const auto breakAt = [&](std::int32_t offset) {
+        const EntryLayoutBuffers& buffers = *Record()->GetLayoutState().buffers;
+        for (std::int32_t index = 0; index < buffers.restartCount; ++index)
+            if (buffers.restarts[index].offset == offset)
+                return INT(buffers.restarts[index].y);
+        return INT(-1);
+    };
+    const EntryLayoutBuffers& narrow = *Record()->GetLayoutState().buffers;
+    ASSERT_GE(narrow.restartCount, 3);
+    // The third paragraph at the top of the narrow view.
+    const std::int32_t third = narrow.restarts[1].offset;
+    const INT narrowY = narrow.restarts[1].y;
+    m_body->ScrollToY(narrowY, true);
+    headless::RunUntilIdle();
+    ASSERT_EQ(m_body->GetScrollY(), narrowY);
+
+    // Wider, and low enough to scroll: the third paragraph is still the top line.
+    ASSERT_TRUE(MoveWindow(m_window->GetSafeHwnd(), 0, 0, 400, 30, TRUE));
+    headless::RunUntilIdle();
+    const INT wideY = breakAt(third);
+    ASSERT_GT(wideY, 0);
+    ASSERT_LT(wideY, narrowY) << "the paragraph moved up as the lines above grew fewer";
+    EXPECT_EQ(m_body->GetScrollY(), wideY);
+    EXPECT_EQ(m_window->GetBodyScrollPanel()->GetScrollPosition(1), wideY);
+
+    // And back: narrow again, the same paragraph on top.
+    ASSERT_TRUE(MoveWindow(m_window->GetSafeHwnd(), 0, 0, 120, 60, TRUE));
+    headless::RunUntilIdle();
+    EXPECT_EQ(m_body->GetScrollY(), breakAt(third));
+    EXPECT_EQ(m_window->GetBodyScrollPanel()->GetScrollPosition(1), breakAt(third));
 }
 
 TEST_F(EntryViewTest, TellsPaintListenersOnEveryPaintAndTheSkinUnlessQuiet)
