@@ -268,6 +268,52 @@ TEST_F(SampleSkin, TabCaptionsFitTheirButtons)
     EXPECT_GE(measured, 2);
 }
 
+// The main tool bar's buttons at three window widths: all of them in one row 4 pixels from the
+// bar's top when the window is wide enough, and in a narrower window every button either wholly
+// on the bar, still in that row, or wholly below it; none shows a strip of itself under the bar.
+TEST_F(SampleSkin, ToolBarButtonsAreWhollyOnTheBarOrOffIt)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    CKvFrame* frame = m_builder->GetMainFrame();
+    ASSERT_TRUE(frame);
+    CKvContainer* bar = Find(u"ToolButtons");
+    ASSERT_TRUE(bar);
+    ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+    for (const int width : {960, 800, 560}) {
+        SCOPED_TRACE(width);
+        SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, width, 560, SWP_NOZORDER);
+        headless::RunUntilIdle();
+        RECT strip {};
+        GetWindowRect(bar->GetClientWindow(), &strip);
+        ASSERT_EQ(strip.bottom - strip.top, 34);
+        int onBar = 0;
+        int buttons = 0;
+        for (const WCHAR* name : {u"HistPrev", u"HistNext", u"AlphaPrev", u"AlphaNext", u"View1",
+                 u"View2", u"View3", u"Morf", u"KeybView", u"Dicts", u"MiniBtn", u"HideSplit",
+                 u"FindBtn", u"FindAdvBtn", u"OptBtn", u"Exer", u"HelpBtn", u"SettBtn", u"AboutBtn",
+                 u"Appe", u"CloseBtn"}) {
+            SCOPED_TRACE(toolkittest::Narrow(name));
+            CKvContainer* button = Find(name);
+            ASSERT_TRUE(button);
+            if (!button->IsVisible(false))
+                continue;
+            ++buttons;
+            RECT face {};
+            GetWindowRect(button->GetClientWindow(), &face);
+            if (face.top >= strip.bottom)
+                continue;
+            ++onBar;
+            EXPECT_EQ(face.top - strip.top, 4);
+            EXPECT_LE(face.bottom, strip.bottom);
+        }
+        ASSERT_GT(buttons, 10);
+        if (width == 960)
+            EXPECT_EQ(onBar, buttons);
+        else
+            EXPECT_GT(onBar, 8);
+    }
+}
+
 // Every scrolling component of the main frame, the word list's pop-ups among them, gets a vertical
 // bar with both arrows, both track parts and a thumb, 14 pixels broad.
 TEST_F(SampleSkin, EveryVerticalScrollBarHasItsFiveParts)

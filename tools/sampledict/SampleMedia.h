@@ -1,6 +1,6 @@
 #pragma once
-// The media the sample dictionaries ship: a small generated picture (BMP) and sound (WAV), and
-// the picture and sound containers that hold them as items named by their numbers.
+// The media the sample dictionaries ship: a small generated picture (BMP: a house) and sound
+// (WAV), and the picture and sound containers that hold them as items named by their numbers.
 
 #include "platform/base/Expected.h"
 

@@ -129,7 +129,7 @@ TEST_F(SampleSet, GoldenMarkup)
     m_context.flags = kContextMarkers;
     EXPECT_EQ(Format(Nearest(0, "house")),
         "|I{v=}|I{d=+0}|I{e=house}|I{w=1}"
-        "|d0|cX|s6|b+|l1house|l.|b.|s.|c.|x1|h1|cR[|fIhaUs|f.]|c.|h1|i+noun|i.|h1|cA(houses)|c."
+        "|d0|cX|s6|b+|l1house|l.|b.|s.|c.|x1|d1|h1|cR[|fIhaUs|f.]|c.|h1|i+noun|i.|h1|cA(houses)|c."
         "|h1|A{t=pron;num=1}|n1|Ix"
         "|d1|cE 1.|c.|h1|d3|l2Haus, Geb<00E4>ude|l.|n1"
         "|d3|l1|b+|i+a big house|i.|b.|l.|h1|l2ein gro<00DF>es Haus|l.|n1"
@@ -153,14 +153,14 @@ TEST_F(SampleSet, GoldenMarkup)
     FormatRequest heading;
     heading.flags = kFormatHeading;
     EXPECT_EQ(Format(Nearest(1, "Apfel"), heading),
-        "|d0|cX|s6|b+|l1Apfel|l.|b.|s.|c.|x1|h1|cR[|fI'apfl|f.]|c.|h1|i+Substantiv|i.|n1|Ix");
+        "|d0|cX|s6|b+|l1Apfel|l.|b.|s.|c.|x1|d1|h1|cR[|fI'apfl|f.]|c.|h1|i+Substantiv|i.|n1|Ix");
 
     // "note" names view 9 through its "vlnk" field.
     EXPECT_EQ(Format(Nearest(0, "note")), "|d0|b+note|b.|n1|Ix|d1|l2Notiz; Note; Banknote|l.|n1");
 
     // Group headings, numbered senses per group, a further heading part and a derived entry.
     EXPECT_EQ(Format(Nearest(0, "run")),
-        "|d0|cX|s6|b+|l1run|l.|b.|s.|c.|x1|h1|cR[|fIrVn|f.]|c.|h1|i+verb|i.|n1"
+        "|d0|cX|s6|b+|l1run|l.|b.|s.|c.|x1|d1|h1|cR[|fIrVn|f.]|c.|h1|i+verb|i.|n1"
         "|d0|hB, |cX|s6|b+|l1ran|l.|b.|s.|c.|x1|n1|d0|hB, |cX|s6|b+|l1run|l.|b.|s.|c.|x1|n1|Ix"
         "|d1|cA|d2|b+|l1Verb|l.|b.|h1|c.|n1"
         "|d1|cE 1.|c.|h1|d3|l2laufen, rennen|l.|n1|d3|l1|b+|i+to run fast|i.|b.|l.|h1|l2schnell "
