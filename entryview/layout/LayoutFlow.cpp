@@ -401,6 +401,12 @@ LineScan ScanLine(LayoutWalk& w, std::int32_t at, std::int32_t stopAt)
                 candidateNext = code.next;
             }
             InlineCode(w, code, i);
+            // An icon or an embedded picture that passes the right edge breaks the line at the
+            // last candidate before it, as a word would, rather than standing cut at the edge.
+            const bool object = (code.letter == u'A' || code.letter == u'D') && code.hasTag;
+            if (object && w.measuring && !w.singleLine && w.wrap && w.x > w.right && w.lineWords > 0
+                && candidate >= 0)
+                return LineScan {LineEnd::Wrap, candidate, candidateNext};
             i = std::max(code.next, i + 1);
             continue;
         }

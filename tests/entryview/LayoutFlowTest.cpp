@@ -210,6 +210,26 @@ TEST_F(LayoutTest, WrappingNeedsAnIndentation)
     EXPECT_EQ(Lay(u"|d2abc|n1" + words), 40);
 }
 
+// A pronunciation icon at the end of a wrapping line, after a word that ends near the right edge:
+// the icon goes to the next line at the "|h" before it rather than passing the edge.
+TEST_F(LayoutTest, AnIconThatPassesTheEdgeWrapsLikeAWord)
+{
+    int wrapped = 0;
+    for (int letters = 30; letters <= 36; ++letters) {
+        SCOPED_TRACE(letters);
+        Lay(u"|d1" + std::u16string(std::size_t(letters), u'x') + u"|h1|A{t=pron;num=1}|n1");
+        int objects = 0;
+        for (const std::string& call : m_backend.Only("object ")) {
+            ++objects;
+            const int x = std::stoi(call.substr(call.find(" x ") + 3));
+            EXPECT_LE(x + 12, 595) << call;
+            wrapped += x < 100 ? 1 : 0;
+        }
+        EXPECT_EQ(objects, 1);
+    }
+    EXPECT_GT(wrapped, 0);
+}
+
 TEST_F(LayoutTest, NewLinesIndentationAndShifts)
 {
     struct Case {

@@ -143,6 +143,10 @@ void DrawSymbol(Canvas& canvas, const char* symbol, std::uint32_t ink)
     } else if (name == "hide") {
         canvas.Fill(cx - 7, cy - 6, cx - 5, cy + 7, ink);
         canvas.Arrow(cx + 1, cy, 8, -1, ink);
+    } else if (name == "show") {
+        // The side panel's edge with an arrow pointing away from it: the panel comes back.
+        canvas.Fill(cx - 7, cy - 6, cx - 5, cy + 7, ink);
+        canvas.Arrow(cx + 1, cy, 8, 1, ink);
     } else if (name == "dicts" || name == "sets") {
         // Two stacked books; the sets' button adds a small list beside them.
         canvas.Frame(cx - 7, cy - 6, cx + 1, cy + 6, ink);

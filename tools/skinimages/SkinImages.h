@@ -63,6 +63,6 @@ inline constexpr const char* kSkinButtonStates[] = {"norm", "over", "push", "dis
 inline constexpr const char* kSkinScrollStates[] = {"norm", "over", "push"};
 // The symbols of the icon buttons, as file name stems ("<stem>_<state>.png").
 inline constexpr const char* kSkinButtonSymbols[] = {"hist_prev", "hist_next", "alpha_prev",
-    "alpha_next", "view1", "view2", "view3", "chnglng", "morf", "keyb", "hide", "close",
+    "alpha_next", "view1", "view2", "view3", "chnglng", "morf", "keyb", "hide", "show", "close",
     // The search panels' buttons.
     "dicts", "sets", "mini", "maxi", "usrdict", "usrthm"};

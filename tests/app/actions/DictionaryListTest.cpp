@@ -5,6 +5,7 @@
 #include "app/models/tree_data.h"
 #include "engine/doc/SettingsTable.h"
 #include "platform/base/Utf.h"
+#include "platform/headless/Headless.h"
 #include "platform/image/Image.h"
 #include "platform/image/Picture.h"
 #include "tests/app/actions/PanelsFixture.h"
@@ -349,6 +350,45 @@ TEST_F(DictionaryList, HidePanelSwitchesTheToolBarAtItsThreshold)
     Run(u"HidePanel", {{u"pos", u"-2"}});
     EXPECT_EQ(DocConfigGet("WinSplit", 0), before);
     EXPECT_TRUE(m_parts.toolbar2->IsVisible(false));
+}
+
+// The compact tool bar, shown once the side panels are hidden, has a button of its own that
+// brings them back (the full bar's toggle is hidden with that bar), and it holds the full bar's
+// find, help, settings and close buttons on its one row at the main frame's usual width.
+TEST_F(DictionaryList, TheCompactToolBarBringsTheSidePanelsBack)
+{
+    ASSERT_TRUE(m_parts.toolbar && m_parts.toolbar2 && m_parts.toolSplit);
+    const HWND main = m_parts.mainFrame->GetSafeHwnd();
+    SetWindowPos(main, nullptr, 0, 0, 960, 600, SWP_NOZORDER);
+    m_parts.mainFrame->SetVisible(true, false, false);
+    Run(u"HidePanel", {{u"pos", u"0"}});
+    headless::RunUntilIdle();
+    ASSERT_TRUE(m_parts.toolbar2->IsVisible(false));
+    RECT bar {};
+    GetWindowRect(m_parts.toolbar2->GetClientWindow(), &bar);
+    for (const char16_t* name : {u"ShowSplit2", u"FindBtn2", u"OptBtn2", u"HelpBtn2", u"SettBtn2",
+             u"AboutBtn2", u"CloseBtn2"}) {
+        SCOPED_TRACE(toolkittest::Narrow(name));
+        auto* button = pdkpanels::ByName<CKvContainer>(name);
+        ASSERT_TRUE(button);
+        RECT face {};
+        GetWindowRect(button->GetClientWindow(), &face);
+        EXPECT_EQ(face.top - bar.top, 4);
+        EXPECT_LE(face.right, bar.right);
+    }
+    auto* show = pdkpanels::ByName<CKvContainer>(u"ShowSplit2");
+    RECT face {};
+    GetWindowRect(show->GetClientWindow(), &face);
+    const POINT middle {(face.left + face.right) / 2, (face.top + face.bottom) / 2};
+    headless::MoveMouse(middle);
+    headless::Press(headless::Left, true, middle);
+    headless::RunUntilIdle();
+    headless::Press(headless::Left, false, middle);
+    headless::RunUntilIdle();
+    EXPECT_TRUE(m_parts.toolbar->IsVisible(false));
+    EXPECT_FALSE(m_parts.toolbar2->IsVisible(false));
+    EXPECT_EQ(m_parts.secondLayout, 0);
+    EXPECT_GT(m_parts.toolSplit->GetDividerLocation(), 135);
 }
 
 TEST_F(DictionaryList, RatiosAreResetByTheirIdsOnlyAndKeptThroughASizeChange)
