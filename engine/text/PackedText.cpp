@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kMaxCodesPerChar = 5; // code 63 and four digits
+constexpr std::ptrdiff_t kOutsideEscapeLength = 6; // "\u" and four hex digits
 
 int InitialClass(unsigned flags)
 {
@@ -308,6 +309,10 @@ const std::uint8_t* Unpack(
     int current = InitialClass(flags);
     // A plain letter is its own byte in every encoding mode, unless plain letters are suppressed.
     const bool plainLetters = !TextLettersSuppressed(kClassPlain);
+    // A character outside the repertoire is written as a "\u" escape in every mode but these.
+    const int mode = TextGetEncodingMode();
+    const bool escapeOutside = mode != kEncodingCodePageOrPlain
+        && mode != kEncodingNumericReference && mode != kEncodingRaw;
     for (;;) {
         int code = reader.Next();
         if (writing && current == kClassPlain && plainLetters) {
@@ -341,10 +346,15 @@ const std::uint8_t* Unpack(
             const int extra = code == kClassNumbered ? reader.Next() : 0;
             if (letter <= 0 || extra < 0)
                 break;
-            if (letter == kCodeSetClass)
+            if (letter == kCodeSetClass) {
                 current = code;
-            else if (writing)
+            } else if (writing && code == kClassPlain && plainLetters) {
+                // A capital or digit of the plain class: its own byte, as TextPutLetter writes it.
+                if (out < limit)
+                    *out++ = kTextLetters[letter - 1];
+            } else if (writing) {
                 out = TextPutLetter(out, code, letter, extra, limit);
+            }
         } else {
             char16_t value = 0;
             bool complete = true;
@@ -355,8 +365,18 @@ const std::uint8_t* Unpack(
             }
             if (!complete)
                 break;
-            if (writing)
+            if (writing && escapeOutside) {
+                // "\u" and four hex digits, as TextPutOutsideRepertoire writes it in these modes.
+                if (limit - out >= kOutsideEscapeLength) {
+                    out[0] = '\\';
+                    out[1] = 'u';
+                    for (int i = 0; i < 4; ++i)
+                        out[2 + i] = kTextHexDigits[(value >> (12 - 4 * i)) & 15];
+                    out += kOutsideEscapeLength;
+                }
+            } else if (writing) {
                 out = TextPutOutsideRepertoire(out, value, limit);
+            }
         }
     }
     if (out && end > out)
@@ -385,16 +405,32 @@ std::size_t TextIndexKey(
     std::size_t count = 0;
     int running = initialClass == 0 ? kClassPlain : initialClass;
     bool capital = false;
+    const std::uint8_t* table = TextCharTable();
     for (const char* p = in ? in : ""; *p;) {
-        // Only a backslash can start more than one byte's character.
-        TextChar ch;
+        // Only a backslash can start more than one byte's character: any other byte is its
+        // class and value, read here straight from the table.
         if (*p != '\\') {
-            ch.kind = TextCharKind::Byte;
-            ch.length = 1;
-            ch.byte = static_cast<unsigned char>(*p);
-        } else {
-            ch = TextReadChar(p, kUnlimited);
+            const auto byte = static_cast<unsigned char>(*p);
+            const int cls = table[kCharTableClassAt + byte];
+            int value = table[kCharTableValueAt + byte];
+            if (value == 0)
+                break; // a byte unknown to the table ends the key
+            bool folded = false;
+            if (cls != 0 && cls != kClassSymbol && cls != kClassSpecial && value >= kFirstCapital) {
+                value -= kCapitalOffset;
+                folded = true;
+            }
+            const bool classCode = cls != 0 && cls != running;
+            if (count + (classCode ? 2 : 1) > maxCodes)
+                break;
+            if (classCode)
+                out[count++] = static_cast<std::uint8_t>(cls);
+            out[count++] = static_cast<std::uint8_t>(value);
+            capital = capital || folded;
+            ++p;
+            continue;
         }
+        const TextChar ch = TextReadChar(p, kUnlimited);
         p += ch.length;
         CharCodes codes;
         int cls = 0;
