@@ -4,6 +4,8 @@
 #include "engine/text/TextEscape.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -119,6 +121,19 @@ constexpr std::array<std::uint16_t, 4096> kPlainCodePairs = [] {
     return pairs;
 }();
 
+// Eight bytes as a number, the first byte highest.
+std::uint64_t LoadBigEndian64(const std::uint8_t* p)
+{
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, p, sizeof word);
+        return __builtin_bswap64(word);
+    }
+    for (std::size_t i = 0; i < sizeof word; ++i)
+        word = word << 8 | p[i];
+    return word;
+}
+
 // A code stream being read, never past the bytes it was given; in byte form or 6-bit form.
 template <bool ByteForm>
 class CodeReader {
@@ -128,6 +143,7 @@ public:
     {
         const std::size_t available = in && inEnd > in ? static_cast<std::size_t>(inEnd - in) : 0;
         // The codes whose bytes are all present: 6n bits take (6n + 7) / 8 bytes.
+        m_available = available;
         m_limit = ByteForm ? available : available * 4 / 3;
     }
 
@@ -152,32 +168,57 @@ public:
         return m_in + (ByteForm ? m_count : TextCode6Bytes(m_count));
     }
 
-    // 6-bit form: as long as the next four codes are one whole group of plain codes (letters
-    // and separators, see kPlainCodeBytes) that fits before `limit`, writes them and reads past
-    // them; two codes a table look-up.
-    void TakePlainGroups(char*& out, const char* limit)
+    // 6-bit form: writes the plain codes (letters and separators, see kPlainCodeBytes) from the
+    // next one on, as long as they come and fit before `limit`, four or two at a time whatever
+    // their place in a group (two table look-ups of twelve bits): eight bytes are read at once,
+    // so only where eight bytes are left in the input (the codes behind are read one by one).
+    void TakePlainRuns(char*& out, const char* limit)
     {
-        if ((m_count & 3) != 0)
-            return;
         std::size_t count = m_count;
         char* at = out;
-        while (count + 4 <= m_limit && limit - at >= 4) {
-            const std::uint8_t* group = m_in + 3 * (count / 4);
-            const unsigned bits = static_cast<unsigned>(group[0]) << 16
-                | static_cast<unsigned>(group[1]) << 8 | group[2];
-            const unsigned first = kPlainCodePairs[bits >> 12];
-            const unsigned second = kPlainCodePairs[bits & 0xFFF];
-            if (first == 0 || second == 0)
+        for (;;) {
+            const std::size_t bit = 6 * count;
+            const std::size_t byte = bit / 8;
+            if (byte + 8 > m_available || count + 4 > m_limit || limit - at < 4)
                 break;
+            const std::uint64_t word = LoadBigEndian64(m_in + byte);
+            const auto codes = static_cast<unsigned>(word >> (40 - bit % 8)) & 0xFFFFFF;
+            const unsigned first = kPlainCodePairs[codes >> 12];
+            if (first == 0) {
+                // The next code alone may still be plain: the run ends behind it.
+                const char c = kPlainCodeBytes[(codes >> 18) + 1];
+                if (c != 0) {
+                    *at++ = c;
+                    ++count;
+                }
+                break;
+            }
             at[0] = static_cast<char>(first & 0xFF);
             at[1] = static_cast<char>(first >> 8);
+            const unsigned second = kPlainCodePairs[codes & 0xFFF];
+            if (second == 0) {
+                at += 2;
+                count += 2;
+                const char c = kPlainCodeBytes[((codes >> 6) & 63) + 1];
+                if (c != 0) {
+                    *at++ = c;
+                    ++count;
+                }
+                break;
+            }
             at[2] = static_cast<char>(second & 0xFF);
             at[3] = static_cast<char>(second >> 8);
             at += 4;
             count += 4;
         }
+        if (count == m_count)
+            return;
         out = at;
         m_count = count;
+        // Next() takes a group apart when it reads its first code: a run that ends inside a
+        // group leaves that group taken apart for it.
+        if ((count & 3) != 0)
+            Split(m_in + 3 * (count / 4), m_limit - (count & ~std::size_t {3}));
     }
 
 private:
@@ -195,6 +236,7 @@ private:
     }
 
     const std::uint8_t* m_in;
+    std::size_t m_available = 0; // bytes
     std::size_t m_limit = 0;
     std::size_t m_count = 0;
     std::uint8_t m_codes[4] = {}; // the codes of the group being read
@@ -321,7 +363,7 @@ const std::uint8_t* Unpack(
                  && out < limit;) {
                 *out++ = c;
                 if constexpr (!ByteForm)
-                    reader.TakePlainGroups(out, limit);
+                    reader.TakePlainRuns(out, limit);
                 code = reader.Next();
             }
         }
@@ -416,7 +458,7 @@ std::size_t TextIndexKey(
             if (value == 0)
                 break; // a byte unknown to the table ends the key
             bool folded = false;
-            if (cls != 0 && cls != kClassSymbol && cls != kClassSpecial && value >= kFirstCapital) {
+            if (value >= kFirstCapital && cls != 0 && cls != kClassSymbol && cls != kClassSpecial) {
                 value -= kCapitalOffset;
                 folded = true;
             }

@@ -260,7 +260,10 @@ TEST(PackedText, PlainLetterShortcutAgreesWithTheLetterWriter)
         "defghijklmnopq",
         "abc\xE9"
         "efghijklmnop\xE9qrstuvwxyz ab",
-        "abcdefgh\\u4E00ijklmnopqrstu, vwxyz."};
+        "abcdefgh\\u4E00ijklmnopqrstu, vwxyz.",
+        // Runs of plain codes that start and end at every place of a group, each long enough to
+        // be taken several codes at a time.
+        "Abcdefghij Kbcdefghijk Lmnopq Rstuvwxyzab, Cdefghijklmno Pq-rstuvwxyzabcdefghijkLm"};
     for (const char* text : texts) {
         for (const int mode : {1, 2, 3, 4, 5}) {
             for (const unsigned form : {0u, kPackByteForm}) {
