@@ -226,13 +226,23 @@ private:
     // bytes behind the input are never read (the codes they would finish are never asked for).
     void Split(const std::uint8_t* group, std::size_t codes)
     {
-        const unsigned b1 = codes > 1 ? group[1] : 0;
-        const unsigned b2 = codes > 2 ? group[2] : 0;
-        const unsigned bits = static_cast<unsigned>(group[0]) << 16 | b1 << 8 | b2;
-        m_codes[0] = static_cast<std::uint8_t>(bits >> 18);
-        m_codes[1] = static_cast<std::uint8_t>((bits >> 12) & 63);
-        m_codes[2] = static_cast<std::uint8_t>((bits >> 6) & 63);
-        m_codes[3] = static_cast<std::uint8_t>(bits & 63);
+        unsigned bits = static_cast<unsigned>(group[0]) << 16;
+        if (codes > 2) {
+            bits |= static_cast<unsigned>(group[1]) << 8 | group[2];
+        } else if (codes > 1) {
+            bits |= static_cast<unsigned>(group[1]) << 8;
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            // All four in one store, the first in the lowest byte.
+            const std::uint32_t four = (bits >> 18) | ((bits >> 12) & 63) << 8
+                | ((bits >> 6) & 63) << 16 | (bits & 63) << 24;
+            std::memcpy(m_codes, &four, sizeof four);
+        } else {
+            m_codes[0] = static_cast<std::uint8_t>(bits >> 18);
+            m_codes[1] = static_cast<std::uint8_t>((bits >> 12) & 63);
+            m_codes[2] = static_cast<std::uint8_t>((bits >> 6) & 63);
+            m_codes[3] = static_cast<std::uint8_t>(bits & 63);
+        }
     }
 
     const std::uint8_t* m_in;
