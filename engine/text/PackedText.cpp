@@ -4,12 +4,15 @@
 #include "engine/text/TextEscape.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace {
 
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kMaxCodesPerChar = 5; // code 63 and four digits
+constexpr std::ptrdiff_t kOutsideEscapeLength = 6; // "\u" and four hex digits
 
 int InitialClass(unsigned flags)
 {
@@ -118,6 +121,19 @@ constexpr std::array<std::uint16_t, 4096> kPlainCodePairs = [] {
     return pairs;
 }();
 
+// Eight bytes as a number, the first byte highest.
+std::uint64_t LoadBigEndian64(const std::uint8_t* p)
+{
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, p, sizeof word);
+        return __builtin_bswap64(word);
+    }
+    for (std::size_t i = 0; i < sizeof word; ++i)
+        word = word << 8 | p[i];
+    return word;
+}
+
 // A code stream being read, never past the bytes it was given; in byte form or 6-bit form.
 template <bool ByteForm>
 class CodeReader {
@@ -127,6 +143,7 @@ public:
     {
         const std::size_t available = in && inEnd > in ? static_cast<std::size_t>(inEnd - in) : 0;
         // The codes whose bytes are all present: 6n bits take (6n + 7) / 8 bytes.
+        m_available = available;
         m_limit = ByteForm ? available : available * 4 / 3;
     }
 
@@ -151,32 +168,57 @@ public:
         return m_in + (ByteForm ? m_count : TextCode6Bytes(m_count));
     }
 
-    // 6-bit form: as long as the next four codes are one whole group of plain codes (letters
-    // and separators, see kPlainCodeBytes) that fits before `limit`, writes them and reads past
-    // them; two codes a table look-up.
-    void TakePlainGroups(char*& out, const char* limit)
+    // 6-bit form: writes the plain codes (letters and separators, see kPlainCodeBytes) from the
+    // next one on, as long as they come and fit before `limit`, four or two at a time whatever
+    // their place in a group (two table look-ups of twelve bits): eight bytes are read at once,
+    // so only where eight bytes are left in the input (the codes behind are read one by one).
+    void TakePlainRuns(char*& out, const char* limit)
     {
-        if ((m_count & 3) != 0)
-            return;
         std::size_t count = m_count;
         char* at = out;
-        while (count + 4 <= m_limit && limit - at >= 4) {
-            const std::uint8_t* group = m_in + 3 * (count / 4);
-            const unsigned bits = static_cast<unsigned>(group[0]) << 16
-                | static_cast<unsigned>(group[1]) << 8 | group[2];
-            const unsigned first = kPlainCodePairs[bits >> 12];
-            const unsigned second = kPlainCodePairs[bits & 0xFFF];
-            if (first == 0 || second == 0)
+        for (;;) {
+            const std::size_t bit = 6 * count;
+            const std::size_t byte = bit / 8;
+            if (byte + 8 > m_available || count + 4 > m_limit || limit - at < 4)
                 break;
+            const std::uint64_t word = LoadBigEndian64(m_in + byte);
+            const auto codes = static_cast<unsigned>(word >> (40 - bit % 8)) & 0xFFFFFF;
+            const unsigned first = kPlainCodePairs[codes >> 12];
+            if (first == 0) {
+                // The next code alone may still be plain: the run ends behind it.
+                const char c = kPlainCodeBytes[(codes >> 18) + 1];
+                if (c != 0) {
+                    *at++ = c;
+                    ++count;
+                }
+                break;
+            }
             at[0] = static_cast<char>(first & 0xFF);
             at[1] = static_cast<char>(first >> 8);
+            const unsigned second = kPlainCodePairs[codes & 0xFFF];
+            if (second == 0) {
+                at += 2;
+                count += 2;
+                const char c = kPlainCodeBytes[((codes >> 6) & 63) + 1];
+                if (c != 0) {
+                    *at++ = c;
+                    ++count;
+                }
+                break;
+            }
             at[2] = static_cast<char>(second & 0xFF);
             at[3] = static_cast<char>(second >> 8);
             at += 4;
             count += 4;
         }
+        if (count == m_count)
+            return;
         out = at;
         m_count = count;
+        // Next() takes a group apart when it reads its first code: a run that ends inside a
+        // group leaves that group taken apart for it.
+        if ((count & 3) != 0)
+            Split(m_in + 3 * (count / 4), m_limit - (count & ~std::size_t {3}));
     }
 
 private:
@@ -184,16 +226,27 @@ private:
     // bytes behind the input are never read (the codes they would finish are never asked for).
     void Split(const std::uint8_t* group, std::size_t codes)
     {
-        const unsigned b1 = codes > 1 ? group[1] : 0;
-        const unsigned b2 = codes > 2 ? group[2] : 0;
-        const unsigned bits = static_cast<unsigned>(group[0]) << 16 | b1 << 8 | b2;
-        m_codes[0] = static_cast<std::uint8_t>(bits >> 18);
-        m_codes[1] = static_cast<std::uint8_t>((bits >> 12) & 63);
-        m_codes[2] = static_cast<std::uint8_t>((bits >> 6) & 63);
-        m_codes[3] = static_cast<std::uint8_t>(bits & 63);
+        unsigned bits = static_cast<unsigned>(group[0]) << 16;
+        if (codes > 2) {
+            bits |= static_cast<unsigned>(group[1]) << 8 | group[2];
+        } else if (codes > 1) {
+            bits |= static_cast<unsigned>(group[1]) << 8;
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            // All four in one store, the first in the lowest byte.
+            const std::uint32_t four = (bits >> 18) | ((bits >> 12) & 63) << 8
+                | ((bits >> 6) & 63) << 16 | (bits & 63) << 24;
+            std::memcpy(m_codes, &four, sizeof four);
+        } else {
+            m_codes[0] = static_cast<std::uint8_t>(bits >> 18);
+            m_codes[1] = static_cast<std::uint8_t>((bits >> 12) & 63);
+            m_codes[2] = static_cast<std::uint8_t>((bits >> 6) & 63);
+            m_codes[3] = static_cast<std::uint8_t>(bits & 63);
+        }
     }
 
     const std::uint8_t* m_in;
+    std::size_t m_available = 0; // bytes
     std::size_t m_limit = 0;
     std::size_t m_count = 0;
     std::uint8_t m_codes[4] = {}; // the codes of the group being read
@@ -308,6 +361,10 @@ const std::uint8_t* Unpack(
     int current = InitialClass(flags);
     // A plain letter is its own byte in every encoding mode, unless plain letters are suppressed.
     const bool plainLetters = !TextLettersSuppressed(kClassPlain);
+    // A character outside the repertoire is written as a "\u" escape in every mode but these.
+    const int mode = TextGetEncodingMode();
+    const bool escapeOutside = mode != kEncodingCodePageOrPlain
+        && mode != kEncodingNumericReference && mode != kEncodingRaw;
     for (;;) {
         int code = reader.Next();
         if (writing && current == kClassPlain && plainLetters) {
@@ -316,7 +373,7 @@ const std::uint8_t* Unpack(
                  && out < limit;) {
                 *out++ = c;
                 if constexpr (!ByteForm)
-                    reader.TakePlainGroups(out, limit);
+                    reader.TakePlainRuns(out, limit);
                 code = reader.Next();
             }
         }
@@ -341,10 +398,15 @@ const std::uint8_t* Unpack(
             const int extra = code == kClassNumbered ? reader.Next() : 0;
             if (letter <= 0 || extra < 0)
                 break;
-            if (letter == kCodeSetClass)
+            if (letter == kCodeSetClass) {
                 current = code;
-            else if (writing)
+            } else if (writing && code == kClassPlain && plainLetters) {
+                // A capital or digit of the plain class: its own byte, as TextPutLetter writes it.
+                if (out < limit)
+                    *out++ = kTextLetters[letter - 1];
+            } else if (writing) {
                 out = TextPutLetter(out, code, letter, extra, limit);
+            }
         } else {
             char16_t value = 0;
             bool complete = true;
@@ -355,8 +417,18 @@ const std::uint8_t* Unpack(
             }
             if (!complete)
                 break;
-            if (writing)
+            if (writing && escapeOutside) {
+                // "\u" and four hex digits, as TextPutOutsideRepertoire writes it in these modes.
+                if (limit - out >= kOutsideEscapeLength) {
+                    out[0] = '\\';
+                    out[1] = 'u';
+                    for (int i = 0; i < 4; ++i)
+                        out[2 + i] = kTextHexDigits[(value >> (12 - 4 * i)) & 15];
+                    out += kOutsideEscapeLength;
+                }
+            } else if (writing) {
                 out = TextPutOutsideRepertoire(out, value, limit);
+            }
         }
     }
     if (out && end > out)
@@ -385,16 +457,32 @@ std::size_t TextIndexKey(
     std::size_t count = 0;
     int running = initialClass == 0 ? kClassPlain : initialClass;
     bool capital = false;
+    const std::uint8_t* table = TextCharTable();
     for (const char* p = in ? in : ""; *p;) {
-        // Only a backslash can start more than one byte's character.
-        TextChar ch;
+        // Only a backslash can start more than one byte's character: any other byte is its
+        // class and value, read here straight from the table.
         if (*p != '\\') {
-            ch.kind = TextCharKind::Byte;
-            ch.length = 1;
-            ch.byte = static_cast<unsigned char>(*p);
-        } else {
-            ch = TextReadChar(p, kUnlimited);
+            const auto byte = static_cast<unsigned char>(*p);
+            const int cls = table[kCharTableClassAt + byte];
+            int value = table[kCharTableValueAt + byte];
+            if (value == 0)
+                break; // a byte unknown to the table ends the key
+            bool folded = false;
+            if (value >= kFirstCapital && cls != 0 && cls != kClassSymbol && cls != kClassSpecial) {
+                value -= kCapitalOffset;
+                folded = true;
+            }
+            const bool classCode = cls != 0 && cls != running;
+            if (count + (classCode ? 2 : 1) > maxCodes)
+                break;
+            if (classCode)
+                out[count++] = static_cast<std::uint8_t>(cls);
+            out[count++] = static_cast<std::uint8_t>(value);
+            capital = capital || folded;
+            ++p;
+            continue;
         }
+        const TextChar ch = TextReadChar(p, kUnlimited);
         p += ch.length;
         CharCodes codes;
         int cls = 0;

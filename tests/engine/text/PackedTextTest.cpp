@@ -1,6 +1,7 @@
 #include "engine/text/PackedText.h"
 
 #include "engine/text/EngineText.h"
+#include "engine/text/TextEscape.h"
 #include "tests/engine/text/TextFixtures.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,31 @@ TEST(PackedText, IndexKeys)
     }
     EXPECT_EQ(Key("abcdef", 4), (Bytes {1, 2})); // at most size - 2 codes
     EXPECT_EQ(Key("\\u00e9", 6), Bytes {}); // a character is keyed whole or not at all
+    EXPECT_EQ(Key("a\xE9", 4), Bytes {1}); // nor a byte whose class code does not fit beside it
+}
+
+// A character outside the repertoire unpacks as the character writer writes it, in every mode
+// and with the output cut around its escape.
+TEST(PackedText, OutsideRepertoireAgreesWithTheCharacterWriter)
+{
+    TextInitCharTables(kWesternDescription);
+    for (const char16_t ch : {u'\u4E00', u'\u2260', u'\u0259', u'\uFFFF'}) {
+        std::vector<std::uint8_t> packed(8, 0);
+        for (std::size_t i = 0; i < 5; ++i)
+            packed[i] = static_cast<std::uint8_t>(
+                i == 0 ? kCodeUnicode : ((ch >> (12 - 4 * (i - 1))) & 15) + 1);
+        for (const int mode : {1, 2, 3, 4, 5}) {
+            for (std::size_t capacity = 1; capacity <= 12; ++capacity) {
+                SCOPED_TRACE("mode " + std::to_string(mode) + ", capacity "
+                    + std::to_string(capacity) + ", U+" + std::to_string(ch));
+                TextSetEncodingMode(mode);
+                std::vector<char> expected(capacity, 0);
+                TextPutOutsideRepertoire(expected.data(), ch, expected.data() + capacity - 1);
+                EXPECT_EQ(Unpack(packed, kPackByteForm, capacity), std::string(expected.data()));
+            }
+        }
+    }
+    TextSetEncodingMode(2);
 }
 
 TEST(PackedText, RecodeRestoresTheMode)
@@ -234,7 +260,10 @@ TEST(PackedText, PlainLetterShortcutAgreesWithTheLetterWriter)
         "defghijklmnopq",
         "abc\xE9"
         "efghijklmnop\xE9qrstuvwxyz ab",
-        "abcdefgh\\u4E00ijklmnopqrstu, vwxyz."};
+        "abcdefgh\\u4E00ijklmnopqrstu, vwxyz.",
+        // Runs of plain codes that start and end at every place of a group, each long enough to
+        // be taken several codes at a time.
+        "Abcdefghij Kbcdefghijk Lmnopq Rstuvwxyzab, Cdefghijklmno Pq-rstuvwxyzabcdefghijkLm"};
     for (const char* text : texts) {
         for (const int mode : {1, 2, 3, 4, 5}) {
             for (const unsigned form : {0u, kPackByteForm}) {
