@@ -431,16 +431,22 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
         ? QueryLookups::Variants(ownVariants, *set, direction, word)
         : ownVariants;
     SlotSearch search;
+    search.wordOptions = FindOptionsOfSearchFlags(context.searchFlags);
+    search.variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
     search.texts[0] = {word, QueryLookups::Text(word), true};
+    search.count = 1;
+    // A variant that is the word itself, looked up with the word's options, finds in each slot
+    // what the word found there (its full-text lookup being no wider than the word's), and those
+    // ids are in the list already: most words are their own citation form.
+    const bool sameOptions = search.wordOptions == search.variantOptions;
     for (int i = 0; i < variants.count; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const std::string& text = variants.texts[at];
-        search.texts[at + 1]
+        if (sameOptions && text == word)
+            continue;
+        search.texts[static_cast<std::size_t>(search.count++)]
             = {text.c_str(), QueryLookups::Text(text), variants.kinds[at] != kVariantWithoutFullText};
     }
-    search.count = variants.count + 1;
-    search.wordOptions = FindOptionsOfSearchFlags(context.searchFlags);
-    search.variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
     const std::size_t before = out.size();
     const auto searchAll = [&](bool stopAtFirst) {
         for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
