@@ -18,8 +18,9 @@ constexpr std::size_t kMaxSpaces = 6;
 void CutQuery(char* text)
 {
     std::size_t spaces = 0;
+    const char* const end = text + std::strlen(text); // the text is only cut, never moved
     for (char* p = text; *p;) {
-        const TextChar ch = TextReadChar(p, std::strlen(p));
+        const TextChar ch = TextReadChar(p, static_cast<std::size_t>(end - p));
         if (ch.kind == TextCharKind::Accented && p[ch.length] != ' ') {
             p += ch.length;
             continue;
