@@ -135,6 +135,11 @@ struct SlotGroups {
 
 class QueryLookups {
 public:
+    // Room made at a query's first use of each table: a query of a few words fills them
+    // without growing them step by step.
+    static constexpr std::size_t kHeldItems = 128;
+    static constexpr std::size_t kHeldSearches = 16;
+
     QueryLookups()
         : m_outer(s_current)
     {
@@ -177,6 +182,8 @@ public:
             return std::span<const std::uint32_t>(current->m_items)
                 .subspan(answer->first, static_cast<std::size_t>(answer->count));
         const int count = LdFindEntry(word, lookups->key, container, options, items, nullptr);
+        if (current->m_items.empty())
+            current->m_items.reserve(kHeldItems);
         lookups->Add({&container, options, count, current->m_items.size()});
         current->m_items.insert(current->m_items.end(), items.begin(), items.begin() + count);
         return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
@@ -184,7 +191,8 @@ public:
 
     // The kept answer of a slots search from an empty list, null when there is none (or no
     // query runs); `Keep` keeps one.
-    static const FoundIds* Ids(const FoundIds& key)
+    // `key` gives all but the word.
+    static const FoundIds* Ids(const FoundIds& key, std::string_view word)
     {
         QueryLookups* current = s_current;
         if (!current)
@@ -193,15 +201,18 @@ public:
             if (found.set == key.set && found.mode == key.mode && found.direction == key.direction
                 && found.startSlot == key.startSlot && found.searchFlags == key.searchFlags
                 && found.slotMask == key.slotMask && found.limit == key.limit
-                && found.word == key.word)
+                && found.word == word)
                 return &found;
         }
         return nullptr;
     }
     static void Keep(FoundIds&& found)
     {
-        if (s_current)
-            s_current->m_ids.push_back(std::move(found));
+        if (!s_current)
+            return;
+        if (s_current->m_ids.empty())
+            s_current->m_ids.reserve(kHeldSearches);
+        s_current->m_ids.push_back(std::move(found));
     }
     static bool Running()
     {
@@ -248,6 +259,8 @@ public:
             if (found->set == &set && found->direction == direction && found->word == word)
                 return found->variants;
         }
+        if (current->m_variants.empty())
+            current->m_variants.reserve(kHeldSearches);
         FoundVariants& found = *current->m_variants.emplace_back(std::make_unique<FoundVariants>());
         found.set = &set;
         found.direction = direction;
@@ -315,6 +328,8 @@ int FindInSlot(char kind, DictionarySet& set, LdContainer* container, int direct
     std::array<std::uint32_t, kLdMaxItemsFound> items;
     const std::span<const std::uint32_t> found
         = QueryLookups::Find(word.text, word.lookups, *container, options, items);
+    if (out.capacity() < out.size() + found.size()) // room at once, not item by item
+        out.reserve(std::max(out.size() + found.size(), std::max<std::size_t>(16, 2 * out.size())));
     for (const std::uint32_t item : found)
         IdListAppend(out, EntryIdMake(direction, slot, item + numberOffset), limit);
     return static_cast<int>(found.size());
@@ -556,12 +571,13 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
     if (!out.empty() || !QueryLookups::Running())
         return FindInSlots(context, set, mode, direction, startSlot, word, out, limit);
     FoundIds key {set, mode, direction, startSlot, context.searchFlags, context.slotMask, limit,
-        word, {}};
-    if (const FoundIds* found = QueryLookups::Ids(key)) {
+        {}, {}};
+    if (const FoundIds* found = QueryLookups::Ids(key, word)) {
         out = found->ids;
         return static_cast<int>(out.size());
     }
     const int count = FindInSlots(context, set, mode, direction, startSlot, word, out, limit);
+    key.word = word;
     key.ids = out;
     QueryLookups::Keep(std::move(key));
     return count;
