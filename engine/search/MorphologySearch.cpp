@@ -50,7 +50,7 @@ std::vector<std::string> MorphQueryCitations(DictionarySet& set, int direction, 
     MorphologyFile* file = SetMorphology(set, direction);
     if (!file || !word)
         return forms;
-    char list[kExpansionBytes] = {};
+    char list[kExpansionBytes]; // ExpandQueryWords ends its list, empty or not
     ExpandQueryWords(*file, word, list, sizeof list);
     for (const char* p = list; *p; p += std::strlen(p) + 1)
         forms.emplace_back(p);

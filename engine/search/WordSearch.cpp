@@ -15,8 +15,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -121,8 +122,24 @@ struct FoundVariants {
     WordVariants variants;
 };
 
+// The slots of one direction that a search over every slot walks, given once a query for each
+// direction and slot mask: each dictionary's first and last part, in slot order, for the
+// dictionaries with a part that takes part.
+struct SlotGroups {
+    const DictionarySet* set = nullptr;
+    int direction = 0;
+    std::uint32_t slotMask = 0;
+    int count = 0;
+    std::array<std::array<int, 2>, kDictSlotsPerDirection> groups {};
+};
+
 class QueryLookups {
 public:
+    // Room made at a query's first use of each table: a query of a few words fills them
+    // without growing them step by step.
+    static constexpr std::size_t kHeldItems = 128;
+    static constexpr std::size_t kHeldSearches = 16;
+
     QueryLookups()
         : m_outer(s_current)
     {
@@ -150,27 +167,32 @@ public:
     }
 
     // LdFindEntry of `word`, whose lookups are `lookups` (null: nothing kept, the key built
-    // for this call), answered from the kept answers when the container gave one.
-    static int Find(const char* word, TextLookups* lookups, LdContainer& container,
-        std::uint32_t options, std::array<std::uint32_t, kLdMaxItemsFound>& items)
+    // for this call), answered from the kept answers when the container gave one. The items
+    // found are in `items` or in the query's pool: read them before the next lookup.
+    static std::span<const std::uint32_t> Find(const char* word, TextLookups* lookups,
+        LdContainer& container, std::uint32_t options,
+        std::array<std::uint32_t, kLdMaxItemsFound>& items)
     {
         QueryLookups* current = s_current;
-        if (!lookups || !current)
-            return LdFindEntry(word, container, options, items, nullptr);
-        if (const ContainerAnswer* answer = lookups->Answer(container, options)) {
-            std::copy_n(current->m_items.begin() + static_cast<std::ptrdiff_t>(answer->first),
-                answer->count, items.begin());
-            return answer->count;
+        if (!lookups || !current) {
+            const int count = LdFindEntry(word, container, options, items, nullptr);
+            return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
         }
+        if (const ContainerAnswer* answer = lookups->Answer(container, options))
+            return std::span<const std::uint32_t>(current->m_items)
+                .subspan(answer->first, static_cast<std::size_t>(answer->count));
         const int count = LdFindEntry(word, lookups->key, container, options, items, nullptr);
+        if (current->m_items.empty())
+            current->m_items.reserve(kHeldItems);
         lookups->Add({&container, options, count, current->m_items.size()});
         current->m_items.insert(current->m_items.end(), items.begin(), items.begin() + count);
-        return count;
+        return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
     }
 
     // The kept answer of a slots search from an empty list, null when there is none (or no
     // query runs); `Keep` keeps one.
-    static const FoundIds* Ids(const FoundIds& key)
+    // `key` gives all but the word.
+    static const FoundIds* Ids(const FoundIds& key, std::string_view word)
     {
         QueryLookups* current = s_current;
         if (!current)
@@ -179,19 +201,42 @@ public:
             if (found.set == key.set && found.mode == key.mode && found.direction == key.direction
                 && found.startSlot == key.startSlot && found.searchFlags == key.searchFlags
                 && found.slotMask == key.slotMask && found.limit == key.limit
-                && found.word == key.word)
+                && found.word == word)
                 return &found;
         }
         return nullptr;
     }
     static void Keep(FoundIds&& found)
     {
-        if (s_current)
-            s_current->m_ids.push_back(std::move(found));
+        if (!s_current)
+            return;
+        if (s_current->m_ids.empty())
+            s_current->m_ids.reserve(kHeldSearches);
+        s_current->m_ids.push_back(std::move(found));
     }
     static bool Running()
     {
         return s_current != nullptr;
+    }
+
+    // The running query's slot groups of a direction, null when none are kept (or no query
+    // runs); `KeepGroups` keeps them and gives the kept copy.
+    static const SlotGroups* Groups(const DictionarySet& set, int direction, std::uint32_t mask)
+    {
+        QueryLookups* current = s_current;
+        if (!current)
+            return nullptr;
+        for (const std::unique_ptr<SlotGroups>& groups : current->m_groups) {
+            if (groups->set == &set && groups->direction == direction && groups->slotMask == mask)
+                return groups.get();
+        }
+        return nullptr;
+    }
+    static const SlotGroups& KeepGroups(const SlotGroups& groups)
+    {
+        if (!s_current)
+            return groups;
+        return *s_current->m_groups.emplace_back(std::make_unique<SlotGroups>(groups));
     }
 
     // The variants of a word (a phrase's when it holds a blank): the running query's kept ones,
@@ -210,11 +255,13 @@ public:
             make(own);
             return own;
         }
-        for (const FoundVariants& found : current->m_variants) {
-            if (found.set == &set && found.direction == direction && found.word == word)
-                return found.variants;
+        for (const std::unique_ptr<FoundVariants>& found : current->m_variants) {
+            if (found->set == &set && found->direction == direction && found->word == word)
+                return found->variants;
         }
-        FoundVariants& found = current->m_variants.emplace_back();
+        if (current->m_variants.empty())
+            current->m_variants.reserve(kHeldSearches);
+        FoundVariants& found = *current->m_variants.emplace_back(std::make_unique<FoundVariants>());
         found.set = &set;
         found.direction = direction;
         found.word = word;
@@ -233,7 +280,9 @@ private:
     std::unordered_map<std::string, TextLookups, StringHash, std::equal_to<>> m_texts;
     std::vector<std::uint32_t> m_items;
     std::vector<FoundIds> m_ids;
-    std::deque<FoundVariants> m_variants; // references handed out stay valid
+    // Each on a block of its own: references handed out stay valid.
+    std::vector<std::unique_ptr<FoundVariants>> m_variants;
+    std::vector<std::unique_ptr<SlotGroups>> m_groups;
 };
 
 [[gnu::tls_model("initial-exec")]] thread_local QueryLookups* QueryLookups::s_current = nullptr;
@@ -277,11 +326,13 @@ int FindInSlot(char kind, DictionarySet& set, LdContainer* container, int direct
     if (kind != kSlotData || !container)
         return 0;
     std::array<std::uint32_t, kLdMaxItemsFound> items;
-    const int found = QueryLookups::Find(word.text, word.lookups, *container, options, items);
-    for (int i = 0; i < found; ++i)
-        IdListAppend(out,
-            EntryIdMake(direction, slot, items[static_cast<std::size_t>(i)] + numberOffset), limit);
-    return found;
+    const std::span<const std::uint32_t> found
+        = QueryLookups::Find(word.text, word.lookups, *container, options, items);
+    if (out.capacity() < out.size() + found.size()) // room at once, not item by item
+        out.reserve(std::max(out.size() + found.size(), std::max<std::size_t>(16, 2 * out.size())));
+    for (const std::uint32_t item : found)
+        IdListAppend(out, EntryIdMake(direction, slot, item + numberOffset), limit);
+    return static_cast<int>(found.size());
 }
 
 // What one slots search looks up: the word (first) and its variants, with the options of each.
@@ -347,6 +398,31 @@ int LastPartSlot(DictionarySet& set, int direction, int first)
         ++last;
     }
     return last;
+}
+
+// The slot groups of a direction for the context's slot mask: kept by the running query, or
+// made in `own` when none runs.
+const SlotGroups& GroupsOf(
+    const DictContext& context, DictionarySet& set, int direction, SlotGroups& own)
+{
+    if (const SlotGroups* kept = QueryLookups::Groups(set, direction, context.slotMask))
+        return *kept;
+    own.set = &set;
+    own.direction = direction;
+    own.slotMask = context.slotMask;
+    own.count = 0;
+    for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
+        if (!set.slots[direction * kDictSlotsPerDirection + slot].kind)
+            continue; // an empty slot: nothing to search, no parts after it
+        const int last = LastPartSlot(set, direction, slot);
+        bool takesPart = false;
+        for (int part = slot; part <= last && !takesPart; ++part)
+            takesPart = SlotTakesPart(context, set.Slot(direction, part), part);
+        if (takesPart)
+            own.groups[static_cast<std::size_t>(own.count++)] = {slot, last};
+        slot = last;
+    }
+    return QueryLookups::KeepGroups(own);
 }
 
 // The word and its variants in the slots first..last: one slot, or the parts of one dictionary,
@@ -431,31 +507,32 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
         ? QueryLookups::Variants(ownVariants, *set, direction, word)
         : ownVariants;
     SlotSearch search;
+    search.wordOptions = FindOptionsOfSearchFlags(context.searchFlags);
+    search.variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
     search.texts[0] = {word, QueryLookups::Text(word), true};
+    search.count = 1;
+    // A variant that is the word itself, looked up with the word's options, finds in each slot
+    // what the word found there (its full-text lookup being no wider than the word's), and those
+    // ids are in the list already: most words are their own citation form.
+    const bool sameOptions = search.wordOptions == search.variantOptions;
     for (int i = 0; i < variants.count; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const std::string& text = variants.texts[at];
-        search.texts[at + 1]
+        if (sameOptions && text == word)
+            continue;
+        search.texts[static_cast<std::size_t>(search.count++)]
             = {text.c_str(), QueryLookups::Text(text), variants.kinds[at] != kVariantWithoutFullText};
     }
-    search.count = variants.count + 1;
-    search.wordOptions = FindOptionsOfSearchFlags(context.searchFlags);
-    search.variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
     const std::size_t before = out.size();
     const auto searchAll = [&](bool stopAtFirst) {
-        for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
-            // The direction was checked by the caller.
-            if (!set->slots[direction * kDictSlotsPerDirection + slot].kind)
-                continue; // an empty slot: nothing to search, no parts after it
-            const int last = LastPartSlot(*set, direction, slot);
-            bool takesPart = false;
-            for (int part = slot; part <= last && !takesPart; ++part)
-                takesPart = SlotTakesPart(context, set->Slot(direction, part), part);
-            if (takesPart
-                && SearchSlots(context, *set, direction, slot, last, search, out, limit) > 0
+        // The direction was checked by the caller.
+        SlotGroups ownGroups;
+        const SlotGroups& groups = GroupsOf(context, *set, direction, ownGroups);
+        for (int i = 0; i < groups.count; ++i) {
+            const auto [first, last] = groups.groups[static_cast<std::size_t>(i)];
+            if (SearchSlots(context, *set, direction, first, last, search, out, limit) > 0
                 && stopAtFirst)
                 return;
-            slot = last;
         }
     };
     const auto searchOne = [&](int slot) {
@@ -494,12 +571,13 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
     if (!out.empty() || !QueryLookups::Running())
         return FindInSlots(context, set, mode, direction, startSlot, word, out, limit);
     FoundIds key {set, mode, direction, startSlot, context.searchFlags, context.slotMask, limit,
-        word, {}};
-    if (const FoundIds* found = QueryLookups::Ids(key)) {
+        {}, {}};
+    if (const FoundIds* found = QueryLookups::Ids(key, word)) {
         out = found->ids;
         return static_cast<int>(out.size());
     }
     const int count = FindInSlots(context, set, mode, direction, startSlot, word, out, limit);
+    key.word = word;
     key.ids = out;
     QueryLookups::Keep(std::move(key));
     return count;

@@ -66,9 +66,14 @@ protected:
 
     // The ids of a word in every part of one direction through plain index lookups: the word
     // in each part (then in the part's full-text word index when asked and the part has none),
-    // then each variant in each part.
+    // then each variant in each part. Only the parts the context's slot mask lets through.
     Ids PlainLookups(int direction, const std::string& word)
     {
+        std::vector<int> parts;
+        for (const int slot : m_parts[direction]) {
+            if (context().slotMask == 0 || (context().slotMask & (1u << slot)) != 0)
+                parts.push_back(slot);
+        }
         WordVariants variants;
         if (context().searchFlags & kSearchMorphology) {
             if (word.find(' ') != std::string::npos)
@@ -87,9 +92,9 @@ protected:
                 Plain(entry->fullText.get(), direction, slot, options, text, entry->entryCount,
                     ids, found);
         };
-        for (const int slot : m_parts[direction])
+        for (const int slot : parts)
             lookUp(slot, FindOptionsOfSearchFlags(context().searchFlags), word, true);
-        for (const int slot : m_parts[direction]) {
+        for (const int slot : parts) {
             for (int i = 0; i < variants.count; ++i)
                 lookUp(slot, VariantOptionsOfSearchFlags(context().searchFlags),
                     variants.texts[static_cast<std::size_t>(i)],
@@ -137,16 +142,41 @@ TEST_F(SplitDictionarySearch, KeptLookupsFindWhatPlainLookupsFind)
         {"coinage", 0, -1, false}, // a word of an entry's text, no headword
         {"nothing like it", 0, -1, false},
     };
-    for (const std::uint32_t extra : {0u, kSearchFullTextIndex}) {
+    // Options and slot masks: with the full-text word index; with options that the word's
+    // lookups admit and its variants' do not, or the other way round (a variant equal to the
+    // word is then a lookup of its own); with some parts left out of the search.
+    struct Setting {
+        std::uint32_t extra;
+        int leftOut; // the part the slot mask leaves out, -1 none
+        bool onlyParts; // the mask holds the other parts alone, not the slots around them
+    };
+    const Setting settings[] = {{0u, -1, false}, {kSearchFullTextIndex, -1, false},
+        {kSearchAdmitsMatched2, -1, false}, {kSearchVariantCapitals, -1, false},
+        {kSearchPhonetic | kSearchFullTextIndex, -1, false}, {0u, 1, true},
+        {kSearchFullTextIndex, 0, false}, {0u, 2, false}};
+    for (const Setting& setting : settings) {
+        const std::uint32_t extra = setting.extra;
         context().searchFlags |= extra;
+        for (int direction = 0; direction < 2 && setting.leftOut >= 0; ++direction) {
+            if (direction == 0)
+                context().slotMask = setting.onlyParts ? 0 : ~0u;
+            for (const int slot : m_parts[direction]) {
+                const std::uint32_t bit = 1u << slot;
+                if (slot == m_parts[direction][static_cast<std::size_t>(setting.leftOut)])
+                    context().slotMask &= ~bit;
+                else if (setting.onlyParts)
+                    context().slotMask |= bit;
+            }
+        }
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.word) + " in direction " + std::to_string(c.direction)
-                + (extra ? " with the full-text word index" : ""));
+                + " with the flags " + std::to_string(extra) + " and the slot mask "
+                + std::to_string(context().slotMask));
             const Ids plain = PlainLookups(c.direction, c.word);
             Ids ids;
             SlotsFindWord(context(), kSlotsAll, c.direction, 0, c.word, ids);
             EXPECT_EQ(ids, plain);
-            if (!extra) {
+            if (!extra && setting.leftOut < 0) {
                 EXPECT_EQ(ids.empty(), c.part < 0);
                 if (c.part >= 0 && !ids.empty()) {
                     EXPECT_EQ(PartOf(m_parts[c.direction], ids.front()), c.part);
@@ -158,12 +188,13 @@ TEST_F(SplitDictionarySearch, KeptLookupsFindWhatPlainLookupsFind)
             Ids withoutVariants;
             SlotsFindWord(context(), kSlotsAll, c.direction, 0, c.word, withoutVariants);
             EXPECT_EQ(withoutVariants, PlainLookups(c.direction, c.word));
-            if (!extra) {
+            if (!extra && setting.leftOut < 0) {
                 EXPECT_EQ(withoutVariants.empty(), c.part < 0 || c.onlyThroughVariants);
             }
             context().searchFlags = flags;
         }
         context().searchFlags &= ~extra;
+        context().slotMask = 0;
     }
 }
 
