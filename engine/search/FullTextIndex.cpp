@@ -548,3 +548,164 @@ std::size_t FtxPostingBytes(
     }
     return total;
 }
+
+namespace {
+
+// Pairs of one posting list read at chosen places, a window of them at a time: the searches
+// below probe a few places of a long list, mostly near each other.
+class PairProbe {
+public:
+    PairProbe(LdContainer& container, std::uint32_t number, std::size_t pairs)
+        : m_container(container)
+        , m_number(number)
+        , m_pairs(pairs)
+    {
+    }
+    std::size_t Pairs() const { return m_pairs; }
+    // Word A of pair `index` (below Pairs()); 0 when it cannot be read.
+    std::uint32_t A(std::size_t index)
+    {
+        if (index < m_first || index >= m_first + m_count) {
+            m_first = index - index % kWindow;
+            std::size_t length = 0;
+            const std::size_t read = LdReadItemPart(
+                m_number, m_container, 8 * m_first, m_window.data(), 8 * kWindow, length);
+            m_count = read / 8 + (read % 8 >= 4 ? 1 : 0);
+            if (index >= m_first + m_count)
+                return 0;
+        }
+        return LoadWord(m_window.data() + 8 * (index - m_first));
+    }
+
+private:
+    static constexpr std::size_t kWindow = 256;
+    LdContainer& m_container;
+    std::uint32_t m_number;
+    std::size_t m_pairs;
+    std::size_t m_first = 0;
+    std::size_t m_count = 0;
+    std::array<std::uint8_t, 8 * kWindow> m_window {};
+};
+
+// A place at or past the first pair from `from` on for which `ends` holds, where `ends` is
+// false for every pair before that first one: by doubling steps, then halving between the last
+// step where it was false and the first where it held. (Past that first pair `ends` may say
+// anything: the place found is never before it.)
+// The pair index of a list's first pair whose word A is 0 or marks the other direction;
+// unknown when the list ends first.
+std::size_t OwnRunEnd(LdContainer& container, std::uint32_t number)
+{
+    PostingBuffer& piece = PostingPiece();
+    std::size_t length = 0;
+    for (std::size_t from = 0;;) {
+        const std::size_t read
+            = LdReadItemPart(number, container, from, piece.data(), kPostingPiece, length);
+        const std::size_t words = read / 4;
+        std::fill_n(piece.data() + 4 * words, 4, std::uint8_t {0});
+        if (words == 0)
+            return RunEnds::kUnknown;
+        const bool last = from + read >= length;
+        const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
+        const std::size_t end = RunEnd(piece.data(), 0, pairs);
+        if (end < pairs)
+            return from / 8 + end;
+        from += 8 * pairs;
+        if (last)
+            return RunEnds::kUnknown;
+    }
+}
+
+template <typename Ends> std::size_t FirstEnding(PairProbe& probe, std::size_t from, Ends ends)
+{
+    const std::size_t pairs = probe.Pairs();
+    if (from >= pairs || ends(probe.A(from)))
+        return from;
+    std::size_t low = from; // `ends` is false here
+    std::size_t step = 1;
+    std::size_t high = from + 1;
+    while (high < pairs && !ends(probe.A(high))) {
+        low = high;
+        step *= 2;
+        high = low + step;
+    }
+    high = std::min(high, pairs); // `ends` holds here, or it is the list's end
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (ends(probe.A(middle)))
+            high = middle;
+        else
+            low = middle;
+    }
+    return high;
+}
+
+} // namespace
+
+std::size_t FtxHitsUpToBound(
+    DictionarySet& set, std::span<const std::uint32_t> ids, std::uint32_t last)
+{
+    std::size_t total = 0;
+    for (const std::uint32_t id : ids) {
+        const EntryIdParts parts = EntryIdDecode(id);
+        if (parts.special || parts.slot >= kDictSlotsPerDirection || parts.number == 0)
+            continue;
+        DictionarySlot* slot = set.Slot(parts.direction, parts.slot);
+        if (!slot || !slot->fullText)
+            continue;
+        if (parts.number < slot->entryCount && id <= last)
+            ++total; // the headword's own hit
+        std::uint32_t length = 0;
+        if (LdGetItemOffset(*slot->fullText, parts.number, &length) == 0 || length == 0)
+            continue;
+        // A kind byte may lead the item: a pair more than the bytes hold never counts short.
+        const std::size_t pairs = length / 8 + 1;
+        const Range own {EntryIdMake(parts.direction, parts.slot, 0), slot->entryCount};
+        const int counterpartSlot = FtxCounterpartSlot(set, parts.direction, parts.slot);
+        const DictionarySlot* counterpart
+            = counterpartSlot >= 0 ? set.Slot(1 - parts.direction, counterpartSlot) : nullptr;
+        const Range theirs {counterpart ? EntryIdMake(1 - parts.direction, counterpartSlot, 0) : 0,
+            counterpart ? counterpart->entryCount : 0};
+        // Of each run: none of its entries up to `last`, all of them, or some.
+        const auto none
+            = [last](const Range& range) { return range.count <= 1 || last <= range.base; };
+        const auto all = [last, none](const Range& range) {
+            return none(range) || range.base + (range.count - 1) <= last;
+        };
+        const bool ownNone = none(own);
+        const bool theirsNone = none(theirs);
+        if (ownNone && theirsNone)
+            continue;
+        if (all(own) && all(theirs)) {
+            total += pairs;
+            continue;
+        }
+        PairProbe probe(*slot->fullText, parts.number, pairs);
+        if (!all(own)) {
+            // Up to the own run's first pair past `last`: its end (a zero word or the first
+            // other-direction pair) or a larger number; the other run holds none or all.
+            const std::uint32_t number = last - own.base;
+            const std::size_t end = FirstEnding(probe, 0, [number](std::uint32_t a) {
+                return static_cast<std::int32_t>(a) <= 0 || (a & kFtxEntryMask) > number;
+            });
+            total += all(theirs) && !theirsNone ? pairs : end;
+            continue;
+        }
+        // The other run holds some. It begins where the own run ends, which halving cannot
+        // find (the other run's numbers start low again): the reads' record of run ends tells
+        // it, or the own run is scanned.
+        const RunEndKey runKey {set.opening, slot->fullText.get(), parts.number};
+        std::size_t start = KnownRunEnds().Find(runKey);
+        if (start == RunEnds::kUnknown) {
+            start = OwnRunEnd(*slot->fullText, parts.number);
+            if (start != RunEnds::kUnknown)
+                KnownRunEnds().Keep(runKey, start);
+        }
+        if (start == RunEnds::kUnknown || start >= pairs || probe.A(start) == 0)
+            continue; // no other run: the list ends with the own run
+        const std::uint32_t number = last - theirs.base;
+        const std::size_t end = FirstEnding(probe, start,
+            [number](std::uint32_t a) { return a == 0 || (a & kFtxEntryMask) > number; });
+        total += (ownNone ? 0 : start) + (end - start);
+    }
+    return total;
+}

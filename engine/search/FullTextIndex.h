@@ -49,3 +49,10 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
 
 // The bytes of the posting lists of the ids: what reading their hits costs.
 std::size_t FtxPostingBytes(DictionarySet& set, std::span<const std::uint32_t> ids);
+
+// An upper bound of the hits FtxReadHits gives from the ids' lists (without entries) of the
+// entries up to `last` (ids compared whole, the order of a sorted hit list): each list's runs
+// name their entries in ascending order, so the pairs at or below `last` are found by halving
+// rather than counted.
+std::size_t FtxHitsUpToBound(
+    DictionarySet& set, std::span<const std::uint32_t> ids, std::uint32_t last);

@@ -564,6 +564,33 @@ FtxHits FtxCombine(const FtxHits& left, const FtxHits& right, char op, int dista
     }
 }
 
+namespace {
+
+// The rest of an evaluation whose current direction gave `first`: the other direction's hits
+// (only when the first leave them room), the direction, the cut at the capacity, the list kept
+// in the context. Returns the number of hits.
+int KeepEvaluation(DictContext& context, DictionarySet& set, bool bothDirections,
+    const std::vector<Token>& list, FtxHits first)
+{
+    const std::size_t capacity = context.hitCapacity - 1;
+    const int current = context.direction ? 1 : 0;
+    FtxHits second;
+    if (bothDirections && std::strcmp(set.lang1, set.lang2) != 0 && first.size() < capacity)
+        second = EvaluateDirection(context, 1 - current, list, nullptr);
+    if (first.empty() && !second.empty())
+        context.direction = static_cast<std::uint8_t>(1 - current);
+    first.resize(std::min(first.size(), capacity));
+    second.resize(std::min(second.size(), capacity - first.size()));
+    context.ownedHits = std::move(first);
+    context.ownedHits.insert(context.ownedHits.end(), second.begin(), second.end());
+    const int count = static_cast<int>(context.ownedHits.size());
+    context.ownedHits.push_back(FtxHit {});
+    context.hits = context.ownedHits.data();
+    return count;
+}
+
+} // namespace
+
 int FtxEvaluate(
     DictionarySet& set, bool bothDirections, DictContext& context, std::span<const char> tokens)
 {
@@ -580,22 +607,9 @@ int FtxEvaluate(
         context.hits = context.ownedHits.data();
         return 0;
     }
-    const std::size_t capacity = context.hitCapacity - 1;
     const int current = context.direction ? 1 : 0;
     FtxHits first = EvaluateDirection(context, current, list, nullptr);
-    FtxHits second;
-    if (bothDirections && std::strcmp(set.lang1, set.lang2) != 0)
-        second = EvaluateDirection(context, 1 - current, list, nullptr);
-    if (first.empty() && !second.empty())
-        context.direction = static_cast<std::uint8_t>(1 - current);
-    first.resize(std::min(first.size(), capacity));
-    second.resize(std::min(second.size(), capacity - first.size()));
-    context.ownedHits = std::move(first);
-    context.ownedHits.insert(context.ownedHits.end(), second.begin(), second.end());
-    const int count = static_cast<int>(context.ownedHits.size());
-    context.ownedHits.push_back(FtxHit {});
-    context.hits = context.ownedHits.data();
-    return count;
+    return KeepEvaluation(context, set, bothDirections, list, std::move(first));
 }
 
 int FtxSortHits(DictContext& context, int* count)
@@ -775,6 +789,49 @@ FtxHits DeferredHitsOf(DictContext& context, const std::vector<std::uint32_t>& e
     return hits;
 }
 
+// The deferred query's whole evaluation into the context (in its search state): a capacity-bound
+// list kept its current direction's whole hits, which only the other direction's join.
+void KeepDeferredEvaluation(DictContext& context, DictionarySet& set)
+{
+    FtxDeferredQuery& query = context.deferred;
+    if (!query.capacityBound) {
+        FtxEvaluate(set, query.bothDirections, context, query.tokens);
+        return;
+    }
+    std::vector<Token> list = TokensOf(query.tokens);
+    CheckTokens(list);
+    context.pendingHits = nullptr;
+    KeepEvaluation(context, set, query.bothDirections, list, query.first);
+}
+
+// The deferred query's whole list, worked out aside: the context keeps its pending hits and
+// count.
+std::vector<FtxHit> DeferredWholeHits(DictContext& context)
+{
+    DictionarySet* set = DictGetSet(context.setIndex);
+    if (!set)
+        return {FtxHit {}};
+    std::vector<FtxHit> kept;
+    kept.swap(context.ownedHits); // the pending list's storage, and so `hits`, stays as it is
+    const FtxHit* hits = context.hits;
+    const PendingHits* pending = context.pendingHits;
+    const int hitCount = context.hitCount;
+    const int error = context.fullTextError;
+    {
+        const DeferredState state(context);
+        KeepDeferredEvaluation(context, *set);
+        FtxSortHits(context);
+    }
+    std::vector<FtxHit> whole;
+    whole.swap(context.ownedHits);
+    context.ownedHits.swap(kept);
+    context.hits = hits;
+    context.pendingHits = pending;
+    context.hitCount = hitCount;
+    context.fullTextError = error;
+    return whole;
+}
+
 class DeferredHits final : public PendingHits {
 public:
     const FtxHit* EntryHits(const LookupContext& lookup, std::uint32_t entry) const override
@@ -788,6 +845,13 @@ public:
         query.entryHits.clear();
         if (std::binary_search(query.entries.begin(), query.entries.end(), entry)) {
             for (const FtxHit* hit = context.hits; hit->entry; ++hit) {
+                if (hit->entry == entry)
+                    query.entryHits.push_back(*hit);
+            }
+        } else if (SameOpening(context) && entry && query.capacityBound) {
+            if (query.whole.empty())
+                query.whole = DeferredWholeHits(context);
+            for (const FtxHit* hit = query.whole.data(); hit->entry; ++hit) {
                 if (hit->entry == entry)
                     query.entryHits.push_back(*hit);
             }
@@ -830,30 +894,79 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     // The whole evaluation cuts its hits at the capacity, which only the whole list can tell; but
     // every hit comes from a posting list read (a headword's own hit included), and no operator
     // writes a hit twice, so lists that hold fewer hits than the capacity are never cut.
-    std::size_t bound = 0;
+    std::size_t bounds[2] = {0, 0}; // the current direction's evaluation, the other's
+    std::vector<std::uint32_t> wordIds[2]; // each word's ids, a zero id after each word
     for (int k = 0; k < (both ? 2 : 1); ++k) {
         Evaluation e {context, k == 0 ? current : 1 - current, list, 0, {}, nullptr};
         for (const Token& token : list) {
             if (token.op != '$')
                 continue;
             const std::vector<std::uint32_t> ids = WordListIds(e, token.text);
-            bound += FtxPostingBytes(set, ids) / (2 * sizeof(std::uint32_t)) + ids.size();
+            bounds[k] += FtxPostingBytes(set, ids) / (2 * sizeof(std::uint32_t)) + ids.size();
+            wordIds[k].insert(wordIds[k].end(), ids.begin(), ids.end());
+            wordIds[k].push_back(0);
         }
     }
-    if (bound >= context.hitCapacity)
-        return -1;
-    // Without a hit among the entries found, whether the direction has any (and so whether the
-    // other takes over) needs the whole evaluation.
-    FtxHits first = EvaluateDirection(context, current, list, &entries);
-    if (first.empty())
-        return -1;
-    FtxHits second;
-    if (both)
-        second = EvaluateDirection(context, 1 - current, list, &entries);
+    const bool capacityBound = bounds[0] + bounds[1] >= context.hitCapacity;
+    const std::size_t room = context.hitCapacity - 1;
+    FtxHits first;
+    FtxHits whole; // a capacity-bound list: the current direction's whole hits
+    if (capacityBound) {
+        // The cut depends on the whole list, but the current direction's hits come first: they
+        // are worked out whole and the other direction's left pending when what they may keep
+        // is known for the entries found.
+        whole = EvaluateDirection(context, current, list, nullptr);
+        const auto now = [&] {
+            context.pendingHits = nullptr;
+            context.fullTextError = kFtxErrorNone;
+            const int count = KeepEvaluation(context, set, bothDirections, list, std::move(whole));
+            FtxSortHits(context);
+            return count;
+        };
+        if (whole.empty() || !both || whole.size() >= room)
+            return now(); // the direction may change, or the list is whole already
+        // The entries found that the current direction's hits name.
+        for (const FtxHit& hit : whole) {
+            if (std::binary_search(entries.begin(), entries.end(), hit.entry))
+                first.push_back(hit);
+        }
+        FtxHits second = EvaluateDirection(context, 1 - current, list, &entries);
+        // The other direction's hits of an entry stay whole when its hits up to that entry fit
+        // in the room left; an entry it has no hits of is known in any case.
+        const std::uint32_t shown = *std::find_if(found.begin(), found.end(),
+            [](std::uint32_t id) { return id != 0 && !EntryIdDecode(id).special; });
+        const bool fits
+            = !second.empty() && whole.size() + FtxHitsUpToBound(set, wordIds[1], shown) <= room;
+        const auto known = [&](std::uint32_t id) {
+            return (fits && id <= shown)
+                || std::none_of(second.begin(), second.end(),
+                    [id](const FtxHit& hit) { return hit.entry == id; });
+        };
+        if (!known(shown))
+            return now();
+        std::erase_if(entries, [&](std::uint32_t id) { return !known(id); });
+        const auto unknown = [&entries](const FtxHit& hit) {
+            return !std::binary_search(entries.begin(), entries.end(), hit.entry);
+        };
+        std::erase_if(first, unknown);
+        std::erase_if(second, unknown);
+        if (first.empty() && second.empty())
+            return now();
+        first.insert(first.end(), second.begin(), second.end());
+    } else {
+        // Without a hit among the entries found, whether the direction has any (and so whether
+        // the other takes over) needs the whole evaluation.
+        first = EvaluateDirection(context, current, list, &entries);
+        if (first.empty())
+            return -1;
+        if (both) {
+            const FtxHits second = EvaluateDirection(context, 1 - current, list, &entries);
+            first.insert(first.end(), second.begin(), second.end());
+        }
+    }
     context.pendingHits = nullptr;
     context.fullTextError = kFtxErrorNone;
     context.ownedHits = std::move(first);
-    context.ownedHits.insert(context.ownedHits.end(), second.begin(), second.end());
     const int count = static_cast<int>(context.ownedHits.size());
     context.ownedHits.push_back(FtxHit {});
     context.hits = context.ownedHits.data();
@@ -869,6 +982,9 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     query.tokens.assign(tokens.begin(), tokens.end());
     query.entries = std::move(entries);
     query.entryHits.clear();
+    query.capacityBound = capacityBound;
+    query.first = std::move(whole);
+    query.whole.clear();
     context.pendingHits = &kDeferredHits;
     return count;
 }
@@ -879,12 +995,14 @@ void FtxCompleteHits(DictContext& context)
         context.pendingHits = nullptr;
         return;
     }
-    const std::vector<char> tokens = std::move(context.deferred.tokens);
     {
         const DeferredState state(context);
         DictionarySet* set = DictGetSet(context.setIndex);
-        if (set && set->opening == context.deferred.setOpening) {
-            FtxEvaluate(*set, context.deferred.bothDirections, context, tokens);
+        if (set && set->opening == context.deferred.setOpening && !context.deferred.whole.empty()) {
+            context.ownedHits = std::move(context.deferred.whole);
+            context.hits = context.ownedHits.data();
+        } else if (set && set->opening == context.deferred.setOpening) {
+            KeepDeferredEvaluation(context, *set);
         } else {
             context.ownedHits.assign(1, FtxHit {});
             context.hits = context.ownedHits.data();

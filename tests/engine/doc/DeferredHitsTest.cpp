@@ -2,8 +2,8 @@
 // fixture and the sample set, the lookup left pending gives what the lookup that evaluates at
 // once gives (ids, return value, direction, the marks of every entry found and of an entry not
 // found, the entry shown, the whole list and its count, the hit entries of the results list),
-// for words with and without full-text hits, phrases, punctuation, the other direction, and a
-// capacity too small for the whole list.
+// for words with and without full-text hits, phrases, punctuation, the other direction, and
+// capacities too small for the whole list.
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
@@ -14,6 +14,7 @@
 #include "engine/doc/DocSearch.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/search/DictContext.h"
+#include "engine/search/FullTextIndex.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
 #include "platform/base/Utf.h"
@@ -64,6 +65,7 @@ struct Outcome {
     int hitCount = 0;
     std::vector<std::uint32_t> listed; // the results list's hit entries
     std::vector<std::uint32_t> fields;
+    bool pending = false; // the lookup left its list pending (not compared)
 };
 
 class DeferredHits : public ::testing::Test {
@@ -102,6 +104,7 @@ protected:
         context().direction = static_cast<std::uint8_t>(direction);
         outcome.found = DictSearchWord(context(), word, mode, outcome.ids);
         outcome.direction = context().direction;
+        outcome.pending = context().pendingHits != nullptr;
         for (const std::uint32_t id : outcome.ids)
             outcome.marks.push_back(EntryOf(LookupEntryHits(context(), id), id));
         if (outside)
@@ -154,12 +157,16 @@ protected:
             EXPECT_EQ(later.fields, now.fields) << label;
             m_withHits += now.whole.empty() ? 0 : 1;
             m_withOutside += outside ? 1 : 0;
+            m_cut += capacity && now.whole.size() + 1 >= capacity ? 1 : 0;
+            m_pendingCut += capacity && later.pending && now.whole.size() + 1 >= capacity ? 1 : 0;
         }
     }
 
     DocOptions m_options;
     int m_withHits = 0;
     int m_withOutside = 0;
+    int m_cut = 0; // lookups whose list the capacity cut
+    int m_pendingCut = 0; // ... and that were left pending all the same
 };
 
 TEST_F(DeferredHits, TheFreeDictLookupsGiveWhatTheyGaveAtOnce)
@@ -224,6 +231,69 @@ TEST_F(DeferredHits, AListTheCapacityCutsIsEvaluatedAtOnce)
     DictSearchWord(context(), u"house", kSearchDeferFullText, ids);
     EXPECT_EQ(context().pendingHits, nullptr);
     EXPECT_EQ(ListOf(context().hits).size(), 3u);
+}
+
+// A list that could pass the capacity keeps its current direction's hits whole and leaves the
+// other direction's pending when the entries found are sure of their marks: over capacities from
+// a cut of nearly everything to no cut at all, every reader sees what the lookup at once gives.
+TEST_F(DeferredHits, AListTheCapacityMayCutGivesWhatItGaveAtOnce)
+{
+    Open(PDK_FREEDICT_FIXTURE_FOLDER);
+    for (const std::size_t capacity : {2, 3, 5, 8, 12, 16, 20, 24, 32, 48, 64, 96, 128, 256}) {
+        ExpectSame(
+            {
+                {u"house", 0},
+                {u"set", 0},
+                {u"of the house", 0},
+                {u"Haus", 0}, // the direction switches
+                {u"Haus", 1},
+                {u"position", 0},
+                {u"house music", 0},
+            },
+            capacity);
+    }
+    EXPECT_GE(m_cut, 10);
+    EXPECT_GE(m_pendingCut, 1);
+}
+
+// The bound of the hits up to an entry never counts short, whatever entry it stops at (both
+// directions' entries, before and past every list's runs), and it spares reading: up to the
+// first entry it stays below the whole list's count.
+TEST_F(DeferredHits, TheBoundOfHitsUpToAnEntryNeverCountsShort)
+{
+    Open(PDK_FREEDICT_FIXTURE_FOLDER);
+    DictionarySet* set = DictGetSet(context().setIndex);
+    ASSERT_NE(set, nullptr);
+    int tighter = 0;
+    for (const char* word : {"house", "set", "the", "of", "haus", "position"}) {
+        for (int direction = 0; direction < 2; ++direction) {
+            std::vector<std::uint32_t> ids;
+            const std::uint32_t flags = context().searchFlags;
+            context().searchFlags |= kSearchFullTextIndex;
+            SlotsFindWord(context(), kSlotsAll, direction, 0, word, ids, kFtxIdsPerWord);
+            context().searchFlags = flags;
+            std::vector<FtxHit> hits = FtxReadHits(*set, context(), ids);
+            std::vector<std::uint32_t> lasts {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+            for (const FtxHit& hit : hits) {
+                lasts.push_back(hit.entry - 1);
+                lasts.push_back(hit.entry);
+            }
+            for (const std::uint32_t last : lasts) {
+                const std::size_t count = static_cast<std::size_t>(std::count_if(hits.begin(),
+                    hits.end(), [last](const FtxHit& hit) { return hit.entry <= last; }));
+                EXPECT_GE(FtxHitsUpToBound(*set, ids, last), count)
+                    << word << " in " << direction << " up to " << std::hex << last;
+            }
+            if (!hits.empty()) {
+                const std::uint32_t lowest = std::min_element(
+                    hits.begin(), hits.end(), [](const FtxHit& a, const FtxHit& b) {
+                        return a.entry < b.entry;
+                    })->entry;
+                tighter += FtxHitsUpToBound(*set, ids, lowest) < hits.size() ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GE(tighter, 4);
 }
 
 TEST_F(DeferredHits, APendingListEndsWhenTheHitsAreReplaced)
