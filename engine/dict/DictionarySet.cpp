@@ -15,6 +15,7 @@
 #include "engine/user/UserDictionary.h"
 #include "engine/user/UserImport.h"
 #include "platform/base/Handle.h"
+#include "platform/fs/ListingScope.h"
 
 #include <algorithm>
 #include <cstring>
@@ -439,6 +440,9 @@ void DictOpen(const char* fileList, const std::uint32_t* tags)
     EngineState& state = State();
     if (state.openCount++ > 0)
         return;
+    // The optional files probed for (the common container's) are looked up in their folder
+    // ignoring case: the folder is read once, not once a probe.
+    const FsListingScope listings;
     state.description = DictDescription();
     DictInstallBuiltinViews(state.description);
     state.fileList.clear();
@@ -540,6 +544,10 @@ int DictOpenSet(const char* specification, std::uint32_t* flagsOut)
         ++setIndex;
     if (setIndex == kDictMaxSets)
         return -1;
+    // Every slot probes for its optional files (full text, relations, pictures), each looked up
+    // in its folder ignoring case when it is not there as named: each folder is read once for
+    // the whole set, not once a probe.
+    const FsListingScope listings;
     state.sets[setIndex] = std::make_unique<DictionarySet>();
     DictionarySet& set = *state.sets[setIndex];
     static std::uint64_t openings = 0;

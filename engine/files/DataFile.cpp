@@ -47,13 +47,15 @@ bool IsSeparator(char c)
     return c == '\\' || c == '/';
 }
 
+// A file (not a folder) by that name: its attributes are asked for, the file is not opened (the
+// caller opens the path it is given, and a probe that opened it would open it twice).
 bool FileExists(const char* path)
 {
-    HANDLE file = LdCreateFile(path, GENERIC_READ, OPEN_EXISTING);
-    if (file == INVALID_HANDLE_VALUE)
+    char16_t wide[kDataFileNameChars + 1];
+    if (!DataFileWideName(path, wide))
         return false;
-    CloseHandle(file);
-    return true;
+    const DWORD attributes = GetFileAttributesW(wide);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // folder + name + suffix into `path`; false when it does not fit the caller's buffer.

@@ -16,6 +16,9 @@ public:
     // Reads through the pin: a block missed costs one positioned read, not a handle lookup.
     LdReadCache(PinnedFile file, std::uint64_t fileSize);
     LdReadCache(HANDLE file, std::uint64_t fileSize);
+    ~LdReadCache();
+    LdReadCache(const LdReadCache&) = delete;
+    LdReadCache& operator=(const LdReadCache&) = delete;
 
     // Copies `count` bytes at `offset` into `out`; false when they are not all inside the file
     // or the read fails.
@@ -30,14 +33,14 @@ public:
         const std::size_t index = static_cast<std::size_t>(number % kBlockCount);
         if (m_numbers[index] == number && within + 4 <= kBlockSize && m_fileSize >= 4
             && offset <= m_fileSize - 4) {
-            value = LoadLe32(m_blocks[m_slots[index]].data() + within);
+            value = LoadLe32(m_storage[index] + within);
             return true;
         }
         if (within + 4 <= kBlockSize && m_fileSize >= 4 && offset <= m_fileSize - 4) {
-            const Block* block = Load(number);
+            const std::uint8_t* block = Load(number);
             if (!block)
                 return false;
-            value = LoadLe32(block->data() + within);
+            value = LoadLe32(block + within);
             return true;
         }
         std::uint8_t bytes[4];
@@ -49,7 +52,7 @@ public:
 
     // The blocks' storage used so far, in bytes: it grows with the places used, up to the
     // whole cache.
-    std::size_t BytesUsed() const { return m_slotsUsed * kBlockSize; }
+    std::size_t BytesUsed() const { return m_placesUsed * kBlockSize; }
 
     // Many small blocks rather than a few large ones: the cells of one key's path lie far
     // apart, and what is worth keeping are the upper levels of the index that every lookup
@@ -60,21 +63,17 @@ public:
 
 private:
     static constexpr std::uint64_t kNoBlock = ~std::uint64_t {0};
-    static constexpr std::uint8_t kNoSlot = 0xFF;
-    static_assert(kBlockCount < kNoSlot);
-    using Block = std::array<std::uint8_t, kBlockSize>;
 
-    const Block* Load(std::uint64_t number);
+    const std::uint8_t* Load(std::uint64_t number);
 
     PinnedFile m_file;
     std::uint64_t m_fileSize;
     // A block number has one place (its number modulo the count); a place gets its storage
-    // slot when first used, slots taken from the front. The bytes are left uninitialised, so
-    // memory is touched only as far as places have been used: the few blocks of a first lookup
-    // share a page or two instead of lying a page apart, and an open container costs no cache
-    // memory.
+    // when first used, from one pool that every container's cache shares (given back when the
+    // cache goes). The bytes are left uninitialised, so memory is touched only as far as blocks
+    // are used: the few blocks of a first lookup, in whichever containers, share a few pages
+    // instead of lying a page or more apart, and an open container costs no block memory.
     std::array<std::uint64_t, kBlockCount> m_numbers;
-    std::array<std::uint8_t, kBlockCount> m_slots;
-    std::size_t m_slotsUsed = 0;
-    std::array<Block, kBlockCount> m_blocks;
+    std::array<std::uint8_t*, kBlockCount> m_storage {};
+    std::size_t m_placesUsed = 0;
 };

@@ -175,8 +175,9 @@ Expected<std::string, PathError> ToNativePath(std::u16string_view path)
     if (path.find(u'\0') != std::u16string_view::npos)
         return Unexpected(PathError {ERROR_INVALID_NAME, "the path holds a null character"});
     // Most paths name a file that exists as given: one conversion, one check.
+    std::string whole;
     if (IsPlainPath(path)) {
-        std::string whole = WideToUtf8(path);
+        whole = WideToUtf8(path);
         std::replace(whole.begin(), whole.end(), '\\', '/');
         if (Exists(whole))
             return whole;
@@ -196,15 +197,32 @@ Expected<std::string, PathError> ToNativePath(std::u16string_view path)
     }
     if (components.empty())
         return asGiven.empty() ? std::string(".") : asGiven;
-    if (Exists(asGiven))
+    // A plain path was checked as given above (the same text).
+    const bool checkedAsGiven = !whole.empty() && whole == asGiven;
+    if (!checkedAsGiven && Exists(asGiven))
         return asGiven;
 
     // Data files were named without regard to case: find each component in any case, and keep
-    // the rest as given from the first one that exists in no case.
+    // the rest as given from the first one that exists in no case. Most often only the last
+    // component is missing (an optional file probed for): when its folder exists as given, the
+    // search starts there.
     std::string resolved = root;
-    for (std::size_t i = 0; i < components.size(); ++i) {
+    std::size_t first = 0;
+    if (components.size() > 1) {
+        std::string folder = root;
+        for (std::size_t i = 0; i + 1 < components.size(); ++i)
+            folder = Join(folder, components[i]);
+        if (Exists(folder)) {
+            resolved = std::move(folder);
+            first = components.size() - 1;
+        }
+    }
+    for (std::size_t i = first; i < components.size(); ++i) {
         const std::string exact = Join(resolved, components[i]);
-        if (components[i] == ".." || Exists(exact)) {
+        // The path as given does not exist: when every component before the last was found as
+        // given, the last one needs no second check.
+        const bool knownMissing = i == first && i + 1 == components.size();
+        if (components[i] == ".." || (!knownMissing && Exists(exact))) {
             resolved = exact;
             continue;
         }

@@ -10,9 +10,13 @@ namespace {
 
 struct ComputedValue {
     std::uintptr_t root;
+    // As registered, until the first lookup splits and upper-cases them: the values are added by
+    // static initialisers, and a program that never asks for one pays for no more than a copy.
+    std::u16string keyPath;
     std::vector<std::u16string> path; // upper case
-    std::u16string name; // upper case
+    std::u16string name; // upper case once prepared
     RegComputeFunction compute;
+    bool prepared = false;
 };
 
 struct ComputedState {
@@ -60,6 +64,19 @@ bool SamePrefix(
     return true;
 }
 
+// Splits and upper-cases the values added since the last lookup; the state's lock is held.
+void PrepareValues(ComputedState& state)
+{
+    for (ComputedValue& value : state.values) {
+        if (value.prepared)
+            continue;
+        value.path = SplitUpper(value.keyPath);
+        value.keyPath = std::u16string();
+        value.name = AsciiUpperCopy(value.name);
+        value.prepared = true;
+    }
+}
+
 void ResetSource()
 {
     ComputedState& state = State();
@@ -79,8 +96,8 @@ void RegistryAddComputedValue(HKEY root, std::u16string_view keyPath, std::u16st
 {
     ComputedState& state = State();
     const std::lock_guard lock(state.mutex);
-    state.values.push_back(
-        {RootValue(root), SplitUpper(keyPath), AsciiUpperCopy(valueName), std::move(compute)});
+    state.values.push_back({RootValue(root), std::u16string(keyPath), {},
+        std::u16string(valueName), std::move(compute)});
 }
 
 RegComputedData RegTextData(std::u16string_view text)
@@ -105,6 +122,7 @@ bool RegComputedKeyExists(HKEY root, const std::vector<std::u16string>& path)
 {
     ComputedState& state = State();
     const std::lock_guard lock(state.mutex);
+    PrepareValues(state);
     for (const ComputedValue& value : state.values) {
         if (value.root == RootValue(root) && SamePrefix(value.path, path))
             return true;
@@ -119,6 +137,7 @@ std::optional<RegComputedData> RegComputedFind(
     {
         ComputedState& state = State();
         const std::lock_guard lock(state.mutex);
+        PrepareValues(state);
         const std::u16string name = AsciiUpperCopy(valueName);
         for (const ComputedValue& value : state.values) {
             if (value.root == RootValue(root) && value.path.size() == path.size()

@@ -52,7 +52,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <span>
 #include <string>
@@ -68,16 +67,43 @@ double MicrosecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
+// The text of a file, read with a C stream, not a C++ one: a C++ stream's first use builds the
+// runtime's locale tables, a start-up cost of the benchmark itself that the "first" mode (a
+// whole process, timed from outside) would count as the engine's.
+std::string ReadText(const char* path)
+{
+    std::string text;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return text;
+    char buffer[8192];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+
+// Calls `visit` with each line of `text`, without its line end.
+template <typename Visit> void ForEachLine(std::string_view text, Visit visit)
+{
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        visit(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 // The peak resident memory of the process in kilobytes (0 where the system does not tell).
 long PeakMemoryKilobytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    }
-    return 0;
+    long kilobytes = 0;
+    ForEachLine(ReadText("/proc/self/status"), [&kilobytes](std::string_view line) {
+        if (line.starts_with("VmHWM:"))
+            kilobytes = std::atol(std::string(line.substr(6)).c_str());
+    });
+    return kilobytes;
 }
 
 // The words in one buffer, each one's start beside it: a string a word, in a vector grown by
@@ -111,14 +137,12 @@ private:
 WordList ReadWords(const char* path)
 {
     WordList words;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
+    ForEachLine(ReadText(path), [&words](std::string_view line) {
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (!line.empty())
             words.Add(Utf8ToWide(line));
-    }
+    });
     words.Finish();
     return words;
 }

@@ -135,6 +135,8 @@ TEST(DataFile, DataFilePathAlongFolders)
     ASSERT_TRUE(CreateDirectoryW(dir.WideFile("a").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(dir.WideFile("b").c_str(), nullptr));
     ASSERT_TRUE(WriteWholeFile(dir.WideFile("b/en.dat"), ValidHeader(kTypeDictionary)));
+    // A folder by the file's name is no file: the search goes on past it.
+    ASSERT_TRUE(CreateDirectoryW(dir.WideFile("a/en.dat").c_str(), nullptr));
     // Folder settings end in an escaped backslash.
     const std::string folderA = dir.File("a") + "\\\\";
     const std::string folderB = dir.File("b") + "\\\\";
@@ -156,6 +158,8 @@ TEST(DataFile, DataFilePathAlongFolders)
         {"first folder kept untested", folders.c_str(), "en", 0, 1, folderA + "en.dat"},
         {"first folder tested", folders.c_str(), "en", kPathTestFirstFolder, 0, folderA + "en.dat"},
         {"every folder tried", folders.c_str(), "en", kPathTryEveryFolder, 1, folderB + "en.dat"},
+        {"found in another case", folders.c_str(), "EN", kPathTryEveryFolder, 1,
+            folderB + "EN.dat"},
         {"suffix left off", folders.c_str(), "en", kPathTryEveryFolder | kPathWithoutSuffix, 1,
             folderB + "en"},
         {"not in any folder", folders.c_str(), "fr", kPathTryEveryFolder, 0, folderA + "fr.dat"},

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,13 +20,14 @@ namespace {
 constexpr std::size_t kBlock = LdReadCache::kBlockSize;
 constexpr std::size_t kCount = LdReadCache::kBlockCount;
 
-// A file of `size` bytes where every byte tells its own offset apart from its neighbours'.
+// A file of `size` bytes where every byte tells its own offset apart from its neighbours'; files
+// of different salts differ at every offset.
 class CacheFile {
 public:
-    explicit CacheFile(std::size_t size)
+    explicit CacheFile(std::size_t size, std::uint8_t salt = 0)
     {
         for (std::size_t i = 0; i < size; ++i)
-            bytes.push_back(static_cast<std::uint8_t>((i * 131 + i / 251) & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>((i * 131 + i / 251 + salt) & 0xFF));
         const std::string name = dir.File("cells.bin");
         std::ofstream(name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
@@ -144,6 +146,46 @@ TEST(LdReadCache, ReadsOutsideTheFileFailAndLeaveTheCacheWhole)
         EXPECT_TRUE(Read(cache, c.offset, c.count).empty()) << c.offset << " " << c.count;
     EXPECT_EQ(Read(cache, size - 10, 10), file.Expected(size - 10, 10));
     EXPECT_EQ(Read(cache, 0, size), file.Expected(0, size));
+}
+
+// Every container's cache takes its blocks from one pool and gives them back when it goes: caches
+// of different files, alive together or one after another, each read their own file's bytes,
+// never a block another cache held.
+TEST(LdReadCache, CachesSharingThePoolReadTheirOwnFiles)
+{
+    const std::size_t size = 2 * kCount * kBlock + 40;
+    CacheFile first(size, 1);
+    CacheFile second(size, 2);
+    CacheFile third(size, 3);
+    ASSERT_NE(first.handle, INVALID_HANDLE_VALUE);
+    ASSERT_NE(second.handle, INVALID_HANDLE_VALUE);
+    ASSERT_NE(third.handle, INVALID_HANDLE_VALUE);
+    const auto readAll = [size](LdReadCache& cache, const CacheFile& file, std::size_t step) {
+        for (std::size_t offset = 0; offset < size; offset += step) {
+            const std::size_t count = std::min<std::size_t>(7, size - offset);
+            ASSERT_EQ(Read(cache, offset, count), file.Expected(offset, count)) << offset;
+        }
+    };
+    auto a = std::make_unique<LdReadCache>(first.handle, size);
+    LdReadCache b(second.handle, size);
+    for (int pass = 0; pass < 2; ++pass) { // interleaved, every place of both caches used
+        readAll(*a, first, kBlock / 2);
+        readAll(b, second, kBlock / 3);
+    }
+    EXPECT_EQ(a->BytesUsed(), kCount * kBlock);
+    a.reset(); // its blocks go back to the pool, still holding the first file's bytes
+    LdReadCache c(third.handle, size);
+    EXPECT_EQ(c.BytesUsed(), 0u);
+    for (int pass = 0; pass < 2; ++pass) {
+        readAll(c, third, kBlock / 4);
+        readAll(b, second, kBlock - 1);
+    }
+    std::uint32_t value = 0;
+    ASSERT_TRUE(c.ReadLe32(kBlock + 1, value));
+    const auto expected = third.Expected(kBlock + 1, 4);
+    EXPECT_EQ(value,
+        static_cast<std::uint32_t>(expected[0] | expected[1] << 8 | expected[2] << 16
+            | static_cast<std::uint32_t>(expected[3]) << 24));
 }
 
 // The cache reads its blocks through a pin of the file, not its handle: a failed read keeps no
