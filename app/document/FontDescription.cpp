@@ -2,9 +2,10 @@
 
 #include "engine/text/EngineText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -50,15 +51,24 @@ bool ParseActFont(const char* text, PdkFontDescription* font)
     std::vector<char16_t> wide(face.size() + 1, 0);
     TextToWide(face.c_str(), wide.data(), wide.data() + wide.size(), 0);
     font->face = wide.data();
-    auto number = [&](std::size_t index) {
+    // A field is a whole decimal number within its range; anything else (a trailing character,
+    // a sign of its own, a value the field cannot hold) reads as a missing field.
+    auto number = [&](std::size_t index, INT low, INT high) {
         if (index >= fields.size())
             return 0;
-        const std::string digits(fields[index].substr(0, 11));
-        return static_cast<INT>(std::strtol(digits.c_str(), nullptr, 10));
+        const std::string_view field = fields[index];
+        INT value = 0;
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (error != std::errc {} || end != field.data() + field.size() || value < low
+            || value > high)
+            return 0;
+        return value;
     };
-    font->height = number(1);
-    font->charset = static_cast<BYTE>(number(2));
-    font->weight = number(3);
-    font->italic = static_cast<BYTE>(number(4) != 0);
+    constexpr INT kLowest = std::numeric_limits<INT>::min();
+    constexpr INT kHighest = std::numeric_limits<INT>::max();
+    font->height = number(1, kLowest, kHighest);
+    font->charset = static_cast<BYTE>(number(2, 0, 255));
+    font->weight = number(3, kLowest, kHighest);
+    font->italic = static_cast<BYTE>(number(4, kLowest, kHighest) != 0);
     return true;
 }

@@ -19,5 +19,6 @@ struct PdkFontDescription {
 // pixel height and is written as round(-height * 72 / dpi). The face is engine text of at most
 // 510 bytes.
 std::string FormatActFont(const PdkFontDescription& font, INT dpi);
-// The font of an "ActFont" text; missing fields stay 0. False for an empty text.
+// The font of an "ActFont" text; missing fields, and fields that are not whole decimal numbers
+// (a character set also from 0 to 255), stay 0. False for an empty text.
 bool ParseActFont(const char* text, PdkFontDescription* font);

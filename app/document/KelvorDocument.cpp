@@ -87,20 +87,6 @@ bool ParseDecimal(std::string_view text, std::uint32_t& value)
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// Where a copy of a user dictionary goes when its own file cannot be written: the user's
-// documents folder, then the temporary folder.
-std::vector<std::u16string> KeepFolders()
-{
-    std::vector<std::u16string> folders;
-    if (std::u16string personal = PersonalProgramFolder(); !personal.empty())
-        folders.push_back(std::move(personal));
-    std::array<WCHAR, 1024> temporary {};
-    const DWORD length = GetTempPathW(DWORD(temporary.size()), temporary.data());
-    if (length > 0 && length < temporary.size())
-        folders.emplace_back(temporary.data(), length);
-    return folders;
-}
-
 // The message on user dictionaries whose changes could not be saved: each file, and where its
 // changes are, or that they are nowhere.
 std::u16string UnsavedUserFilesText(const std::vector<DocUnsavedUserFile>& unsaved)
@@ -127,7 +113,7 @@ std::u16string UnsavedUserFilesText(const std::vector<DocUnsavedUserFile>& unsav
 void SaveUserDataBeforeClosing(DocOptions& options)
 {
     const std::vector<DocUnsavedUserFile> unsaved
-        = DocSaveUserDictionaries(options, KeepFolders());
+        = DocSaveUserDictionaries(options, DocKeepFolders());
     if (unsaved.empty())
         return;
     CKvAppSI* script = CKvAppSI::Get();

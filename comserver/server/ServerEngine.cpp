@@ -10,13 +10,15 @@
 #include "engine/doc/SettingsTable.h"
 #include "engine/text/EngineText.h"
 
-#include "platform/com/ComRegistration.h"
+#include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
+#include "platform/com/ComRegistration.h"
 #include "platform/fs/Drives.h"
 #include "platform/reg/Registry.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -273,6 +275,18 @@ void ServerCloseSet(DocOptions& options)
     }
     OptSaveSettings(options);
     DocConfigSaveRegistry(HKEY_CURRENT_USER, kProductKey, true);
+    // Changes a user dictionary's own file does not take are kept in a copy and named, one line
+    // each, on the diagnostic stream; the host has no way to hear of them.
+    for (const DocUnsavedUserFile& file : DocSaveUserDictionaries(options, DocKeepFolders())) {
+        if (file.copy.empty())
+            std::fprintf(stderr,
+                "Tessil: the changes to %s could not be saved nor kept anywhere else\n",
+                WideToUtf8(file.file).c_str());
+        else
+            std::fprintf(stderr,
+                "Tessil: the changes to %s could not be saved; they are kept in %s\n",
+                WideToUtf8(file.file).c_str(), WideToUtf8(file.copy).c_str());
+    }
     DocCloseDictionaries(options);
     options.context = DictContext {};
     share.opened = DocOptions {};

@@ -32,8 +32,10 @@ std::string ServerDriveFolders();
 // negative result: -1 when nothing could be opened, -2 when the codes ask for another set than
 // the one that is open for other objects.
 int ServerOpenSet(DocOptions& options, std::u16string_view codes);
-// Detaches the object's context; the last user saves the settings and ends the engine. Nothing
-// happens when the context holds no set.
+// Detaches the object's context; the last user saves the settings and the user dictionaries and
+// ends the engine. A user dictionary whose own file does not take its changes is written whole
+// into a copy (DocSaveUserDictionaries, in DocKeepFolders), and each such file is named on
+// standard error with its copy. Nothing happens when the context holds no set.
 void ServerCloseSet(DocOptions& options);
 // Objects that hold the open set.
 int ServerSetUsers();

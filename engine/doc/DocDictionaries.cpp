@@ -11,6 +11,7 @@
 #include "engine/text/EngineText.h"
 #include "engine/user/UserDictionary.h"
 #include "platform/fs/FileApi.h"
+#include "platform/reg/Registry.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,8 @@ namespace {
 inline constexpr std::size_t kSpecTextSize = kDictSetListSize;
 // The numbered names tried in one folder for a copy of unsaved changes.
 inline constexpr int kKeptCopyNumbers = 99;
+inline constexpr const char16_t* kShellFoldersKey
+    = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 bool HasLiveItems(const UserDictionary& dictionary)
 {
@@ -190,6 +193,32 @@ std::vector<DocUnsavedUserFile> DocSaveUserDictionaries(
         unsaved.push_back(std::move(file));
     }
     return unsaved;
+}
+
+std::vector<std::u16string> DocKeepFolders()
+{
+    std::vector<std::u16string> folders;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFoldersKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        std::array<char16_t, 256> value {};
+        DWORD type = REG_NONE;
+        DWORD size = DWORD((value.size() - 1) * sizeof(char16_t));
+        if (RegQueryValueExW(
+                key, u"Personal", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size)
+                == ERROR_SUCCESS
+            && (type == REG_SZ || type == REG_EXPAND_SZ) && value[0]) {
+            std::u16string folder(value.data());
+            if (folder.back() != u'/' && folder.back() != u'\\')
+                folder += u'/';
+            folders.push_back(folder + u"Pandrik/");
+        }
+        RegCloseKey(key);
+    }
+    std::array<char16_t, 1024> temporary {};
+    const DWORD length = GetTempPathW(DWORD(temporary.size()), temporary.data());
+    if (length > 0 && length < temporary.size())
+        folders.emplace_back(temporary.data(), length);
+    return folders;
 }
 
 std::vector<std::unique_ptr<SetSpec>> DictLoadSets(int count)

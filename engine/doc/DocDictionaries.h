@@ -33,6 +33,10 @@ struct DocUnsavedUserFile {
 // dictionaries that could not be saved; the set stays open and their changes stay in memory.
 std::vector<DocUnsavedUserFile> DocSaveUserDictionaries(
     DocOptions& options, std::span<const std::u16string> keepFolders);
+// The folders for such copies, in order: "Pandrik/" in the user's documents folder (the "Personal"
+// shell folder of the registry) when one is named, then the temporary folder; each ends in a
+// separator.
+std::vector<std::u16string> DocKeepFolders();
 
 // A "Dict" row that does not parse: its number and its text as stored.
 struct DictUnreadableRow {

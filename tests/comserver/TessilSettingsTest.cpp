@@ -1,19 +1,26 @@
 // The server's settings: loaded once and kept, the folders it derives, the active set and
-// language, and the language file it reads for its hosts.
+// language, the language file it reads for its hosts, and the user dictionaries saved at the end.
 
 #include "tests/comserver/TessilInProcess.h"
 
 #include "comserver/server/TessilIds.h"
 
+#include "engine/dict/DictionarySet.h"
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/SettingsTable.h"
+#include "engine/doc/UserItems.h"
+#include "engine/files/UserDictFormat.h"
+#include "engine/user/UserDictionary.h"
 
 #include "platform/base/Utf.h"
 #include "platform/com/Automation.h"
+#include "platform/fs/FaultInjection.h"
 #include "tests/support/DataFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -179,6 +186,71 @@ TEST_F(TessilInProcess, ADamagedLanguageFileGivesNoStrings)
     EXPECT_EQ(word->LangRsrc(u"QE", OutText(&out)), 0);
     EXPECT_EQ(out.bstrVal[0], u'\0');
     VariantClear(&out);
+}
+
+
+// The last DoneData saves the user dictionaries; changes a dictionary's own file does not take are
+// kept whole in a copy in "Pandrik/" of the user's documents folder, never over a file there, and
+// both files are named on standard error; the own file stays as it was.
+TEST_F(TessilInProcess, ChangesTheUserFileDoesNotTakeAtTheLastCloseAreKeptInACopyAndNamed)
+{
+    const std::uint8_t flags = DictEngineConfig().flags;
+    DictEngineConfig().flags |= kConfigAddUserSlot | kConfigCreateUserFiles;
+    const std::string documents = m_sandbox->ProductFolder() + "/documents";
+    const std::string keptIn = documents + "/Pandrik/";
+    std::filesystem::create_directories(keptIn);
+    std::ofstream(keptIn + "ende-usr (unsaved).udx", std::ios::binary) << "theirs";
+    ASSERT_TRUE(m_sandbox->Seed({{REG_SZ, HKEY_CURRENT_USER,
+        u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", u"Personal",
+        Utf8ToWide(documents)}}));
+    std::filesystem::create_directories(m_sandbox->ProductFolder() + "/user");
+    const std::string own = m_sandbox->ProductFolder() + "/user/ende-usr.udx";
+    const std::string copy = keptIn + "ende-usr (unsaved 2).udx";
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto add = [](CPdkWord& word, std::u16string_view headword) {
+        DictContext& context = word.Options().context;
+        const std::uint32_t id = UsrAddItem(context, kSlotUser);
+        ASSERT_NE(id, 0u);
+        ASSERT_TRUE(UsrSetItemText(context, id, headword, "e",
+            std::u16string(headword) + std::u16string(1, u'\0'), u"=eins\r\n"));
+    };
+
+    for (const bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "the own file takes the changes" : "the disk is full");
+        tessiltest::WordPtr first = MakeWord();
+        tessiltest::WordPtr second = MakeWord();
+        ASSERT_GE(first->InitData(u""), 0);
+        ASSERT_GE(second->InitData(u""), 0);
+        const std::string before = bytes(own);
+        if (!takes)
+            FsFaultAdd(
+                {FsOperation::Write, u"*ende-usr.ud~", ERROR_DISK_FULL, kFaultAlways, std::nullopt});
+        add(*first, takes ? u"alpha" : u"beta");
+        first->DoneData(); // another object still holds the set: nothing is saved yet
+        testing::internal::CaptureStderr();
+        second->DoneData();
+        const std::string errors = testing::internal::GetCapturedStderr();
+        FsFaultClear();
+        EXPECT_EQ(ServerSetUsers(), 0);
+        if (takes) {
+            EXPECT_EQ(errors, "");
+            EXPECT_NE(bytes(own), before);
+            EXPECT_FALSE(std::filesystem::exists(copy));
+            continue;
+        }
+        EXPECT_EQ(bytes(own), before) << "the own file as it was";
+        EXPECT_EQ(bytes(keptIn + "ende-usr (unsaved).udx"), "theirs");
+        EXPECT_NE(errors.find(own), std::string::npos) << errors;
+        EXPECT_NE(errors.find(copy), std::string::npos) << errors;
+        UserDictionary kept;
+        ASSERT_TRUE(UsrOpen(kept, copy.c_str(), kUserTypeDictionary));
+        EXPECT_NE(UsrFindItem(kept, "alpha"), 0u);
+        EXPECT_NE(UsrFindItem(kept, "beta"), 0u);
+    }
+    DictEngineConfig().flags = flags;
 }
 
 } // namespace

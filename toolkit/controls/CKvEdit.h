@@ -87,10 +87,6 @@ public:
     void OnLButtonUp(UINT flags, POINT point) override;
     void OnLButtonDblClk(UINT flags, POINT point) override;
     void OnMouseMove(UINT flags, POINT point) override;
-    // The wheel reaches the edit because it has the focus; a single line has nothing to scroll,
-    // so the wheel goes on to the scrolling component under the pointer (a list, a scroll panel,
-    // a multi-line edit or a scroll bar), when the pointer is not over the edit itself.
-    void OnMouseWheel(UINT flags, INT delta, POINT screenPoint) override;
     void OnFocusGained(CWnd* losing) override;
     void OnFocusLost(CWnd* gaining) override;
     void OnTimer(UINT_PTR id) override;

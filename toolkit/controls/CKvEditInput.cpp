@@ -3,9 +3,6 @@
 
 #include "framework/system/Keyboard.h"
 #include "platform/win/WinUser.h"
-#include "toolkit/controls/CKvMultiEdit.h"
-#include "toolkit/controls/CKvScrollBar.h"
-#include "toolkit/controls/CKvScrollPanel.h"
 
 namespace {
 
@@ -21,29 +18,6 @@ bool IsHighSurrogate(UINT unit)
 bool IsLowSurrogate(UINT unit)
 {
     return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-bool ScrollsByWheel(HWND window)
-{
-    CWnd* component = CWnd::FromHandlePermanent(window);
-    return dynamic_cast<CKvScrollPanel*>(component) || dynamic_cast<CKvScrollBar*>(component)
-        || dynamic_cast<CKvMultiEdit*>(component);
-}
-
-// The window that scrolls for a wheel turned at the screen point: the window under the pointer
-// or its nearest ancestor that scrolls by the wheel; none over the edit itself.
-HWND WheelTargetAt(POINT screenPoint, HWND edit)
-{
-    const HWND under = ::WindowFromPoint(screenPoint);
-    if (!under || under == edit || ::IsChild(edit, under))
-        return nullptr;
-    for (HWND window = under; window; window = ::GetAncestor(window, GA_PARENT)) {
-        if (window == edit)
-            return nullptr;
-        if (ScrollsByWheel(window))
-            return window;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -246,18 +220,6 @@ void CKvEdit::OnLButtonDblClk(UINT flags, POINT point)
     UpdateCaretPoint();
     Refresh();
     CKvBaseEdit::OnLButtonDblClk(flags, point);
-}
-
-void CKvEdit::OnMouseWheel(UINT flags, INT delta, POINT screenPoint)
-{
-    const HWND window = GetSafeHwnd();
-    CKvBaseEdit::OnMouseWheel(flags, delta, screenPoint);
-    if (!window || !::IsWindow(window))
-        return;
-    // Through the target's own message handling, which keeps it alive while its actions run.
-    if (const HWND target = WheelTargetAt(screenPoint, window))
-        ::SendMessageW(target, WM_MOUSEWHEEL, MAKEWPARAM(flags & 0xFFFF, unsigned(delta) & 0xFFFF),
-            MAKELPARAM(unsigned(screenPoint.x) & 0xFFFF, unsigned(screenPoint.y) & 0xFFFF));
 }
 
 // ---- Focus, timer, size and font ------------------------------------------------------------

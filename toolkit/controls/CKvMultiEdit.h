@@ -88,6 +88,7 @@ public:
     void OnTimer(UINT_PTR id) override;
     void OnSize(UINT type, INT width, INT height, bool repaint) override;
     void OnMouseWheel(UINT flags, INT delta, POINT screenPoint) override;
+    bool ScrollsByWheel() const override { return true; }
     // Keeps the scroll bar at the right inner edge.
     void DoLayout() override;
     void SetFont(CKvFont* font, bool repaint, INT state) override;

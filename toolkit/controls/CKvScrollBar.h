@@ -98,6 +98,7 @@ public:
     void OnMouseMove(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
     void OnMouseWheel(UINT flags, INT delta, POINT screenPoint) override;
+    bool ScrollsByWheel() const override { return true; }
     void OnTimer(UINT_PTR id) override;
 
     void ButtonPressed(INT id) override;

@@ -72,6 +72,7 @@ public:
     void SetColor(INT state, CKvColor* foreground, CKvColor* background) override;
     void SetVisible(bool visible, bool activate, bool repaint) override;
     void OnMouseWheel(UINT flags, INT delta, POINT screenPoint) override;
+    bool ScrollsByWheel() const override { return true; }
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnFocusGained(CWnd* losing) override;
     void KeyPressed(INT id, UINT key, UINT repeat, UINT flags) override;

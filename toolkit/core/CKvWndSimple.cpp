@@ -182,10 +182,15 @@ LRESULT CKvWndSimple::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         Default();
         OnMouseMove(UINT(wParam), ClientPointOf(lParam));
         break;
-    case WM_MOUSEWHEEL:
-        // The wheel stays here: no parent gets it as well.
+    case WM_MOUSEWHEEL: {
+        // No parent gets the wheel as well; a window that has nothing to scroll sends it on to
+        // the one under the pointer.
+        const HWND window = m_hWnd;
         OnMouseWheel(LOWORD(wParam), GET_WHEEL_DELTA_WPARAM(wParam), ClientPointOf(lParam));
+        if (!ScrollsByWheel() && !IsDeletePending() && ::IsWindow(window))
+            PassWheelOn(wParam, lParam);
         break;
+    }
     case WM_MOUSELEAVE:
         OnLeave();
         break;
@@ -250,6 +255,26 @@ LRESULT CKvWndSimple::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     EndUse();
     return result;
+}
+
+// The wheel's target is the window under the pointer or its nearest ancestor that scrolls by the
+// wheel; none when the pointer is over this window (or a part of it that does not scroll), and
+// none in a disabled window, which hears no mouse input (the owner of a modal dialog).
+void CKvWndSimple::PassWheelOn(WPARAM wParam, LPARAM lParam)
+{
+    const HWND under = ::WindowFromPoint(ClientPointOf(lParam));
+    HWND target = nullptr;
+    for (HWND window = under; window; window = ::GetAncestor(window, GA_PARENT)) {
+        if (window == m_hWnd || !::IsWindowEnabled(window))
+            return;
+        if (!target)
+            if (const CKvWndSimple* component = WndSimpleOf(window))
+                if (component->ScrollsByWheel())
+                    target = window;
+    }
+    // Through the target's own message handling, which keeps it alive while its actions run.
+    if (target)
+        ::SendMessageW(target, WM_MOUSEWHEEL, wParam, lParam);
 }
 
 // A left press within the double-click time after a double click is also a triple click. Both

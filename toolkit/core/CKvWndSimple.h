@@ -76,6 +76,10 @@ public:
     virtual void OnGetMinMaxInfo(MINMAXINFO* info);
     // While an edge is dragged (WMSZ_ code, the rectangle in screen coordinates); nothing here.
     virtual void OnSizing(UINT edge, RECT* rect);
+    // True for a component that scrolls by the wheel itself (or hands it to one that does). The
+    // wheel reaches the focus window; one that does not scroll sends it on, after its own wheel
+    // handling, to the scrolling component under the pointer.
+    virtual bool ScrollsByWheel() const { return false; }
 
 protected:
     // The component of a window when it is a component window, else nullptr.
@@ -84,6 +88,7 @@ protected:
 private:
     void AfterCreate(const RECT& rect, DWORD style, const WCHAR* typeName);
     void OnLeave();
+    void PassWheelOn(WPARAM wParam, LPARAM lParam);
     void OnSetFont(HFONT font, bool redraw);
     void RedrawForMouseOver();
     void TestTripleClick(UINT flags, POINT point);

@@ -24,6 +24,7 @@ public:
     void OnLButtonDblClk(UINT flags, POINT point) override;
     // The wheel scrolls the list: its vertical bar steps and the rows follow.
     void OnMouseWheel(UINT flags, INT delta, POINT screenPoint) override;
+    bool ScrollsByWheel() const override { return true; }
     void OnFocusLost(CWnd* gaining) override;
     void OnFocusGained(CWnd* losing) override;
 

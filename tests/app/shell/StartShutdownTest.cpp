@@ -287,20 +287,27 @@ TEST_F(ShellTest, ActFontIsWrittenInPointsAndReadBack)
     longFace.height = 9;
     EXPECT_EQ(FormatActFont(longFace, 96), std::string(510, 'F') + ":9:0:0:0:");
 
-    // Fewer fields on reading leave the rest 0; an empty text is no font.
+    // Fewer fields on reading leave the rest 0, and so does a field that is not a whole number
+    // the field can hold; an empty text is no font.
     struct ReadCase {
         const char* text;
         std::u16string face;
         INT height;
         BYTE charset;
         INT weight;
+        BYTE italic;
     };
     const std::vector<ReadCase> reads {
-        {"Verdana", u"Verdana", 0, 0, 0},
-        {"Verdana:11", u"Verdana", 11, 0, 0},
-        {"Verdana:11:238", u"Verdana", 11, 238, 0},
-        {"Verdana:11:238:700:1:extra:more", u"Verdana", 11, 238, 700},
-        {":9:0:400:0:", u"", 9, 0, 400},
+        {"Verdana", u"Verdana", 0, 0, 0, 0},
+        {"Verdana:11", u"Verdana", 11, 0, 0, 0},
+        {"Verdana:11:238", u"Verdana", 11, 238, 0, 0},
+        {"Verdana:11:238:700:1:extra:more", u"Verdana", 11, 238, 700, 1},
+        {":9:0:400:0:", u"", 9, 0, 400, 0},
+        {"Verdana:11pt:238:700x:1 :", u"Verdana", 0, 238, 0, 0},
+        {"Verdana: 11:0x10:+700:-1:", u"Verdana", 0, 0, 0, 1},
+        {"Verdana:99999999999:256:-5:2", u"Verdana", 0, 0, -5, 1},
+        {"Verdana:-2147483648:255:2147483647:0", u"Verdana", -2147483647 - 1, 255, 2147483647, 0},
+        {"Verdana:12.5:1e2::", u"Verdana", 0, 0, 0, 0},
     };
     for (const ReadCase& r : reads) {
         PdkFontDescription read;
@@ -309,6 +316,7 @@ TEST_F(ShellTest, ActFontIsWrittenInPointsAndReadBack)
         EXPECT_EQ(read.height, r.height) << r.text;
         EXPECT_EQ(read.charset, r.charset) << r.text;
         EXPECT_EQ(read.weight, r.weight) << r.text;
+        EXPECT_EQ(read.italic, r.italic) << r.text;
     }
     PdkFontDescription none;
     EXPECT_FALSE(ParseActFont("", &none));

@@ -6,14 +6,12 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/TemplateExpansion.h"
-#include "engine/doc/DocDictionaries.h"
 #include "engine/doc/DocFormat.h"
-#include "engine/doc/DocOptions.h"
-#include "engine/doc/SettingsTable.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/WordSearch.h"
 #include "engine/text/EngineText.h"
 #include "platform/base/Utf.h"
+#include "tests/engine/doc/FreeDictFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,23 +21,8 @@
 
 namespace {
 
-class FreeDictSet : public ::testing::Test {
+class FreeDictSet : public docfixtures::FreeDictSetTest {
 protected:
-    void SetUp() override
-    {
-        const std::string exe = std::string(PDK_FREEDICT_FIXTURE_FOLDER) + "/Pandrik";
-        DocConfigCreate(31, {}, Utf8ToWide(exe));
-        OptLoadSettings(m_options);
-        ASSERT_TRUE(DocOpenDictionaries(m_options, nullptr, nullptr));
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(DocCloseDictionaries(m_options));
-        DocConfigFree();
-    }
-
-    DictContext& context() { return m_options.context; }
-
     // The quick view of the first entry of a typed word, in its direction; the direction
     // the lookup ended in.
     std::u16string Shown(const std::u16string& word, int& direction)
@@ -69,8 +52,6 @@ protected:
         }
         return text;
     }
-
-    DocOptions m_options;
 };
 
 TEST_F(FreeDictSet, OpensOnItsOwnWithItsViews)

@@ -4,9 +4,6 @@
 // slots: its ids must equal those of plain index lookups, part by part, made without any of it.
 
 #include "engine/dict/DictionarySet.h"
-#include "engine/doc/DocDictionaries.h"
-#include "engine/doc/DocOptions.h"
-#include "engine/doc/SettingsTable.h"
 #include "engine/files/LdContainer.h"
 #include "engine/files/LdFormat.h"
 #include "engine/search/DictContext.h"
@@ -15,6 +12,7 @@
 #include "engine/search/WordVariants.h"
 #include "engine/text/EngineText.h"
 #include "platform/base/Utf.h"
+#include "tests/engine/doc/FreeDictFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +24,13 @@ namespace {
 
 using Ids = std::vector<std::uint32_t>;
 
-class SplitDictionarySearch : public ::testing::Test {
+class SplitDictionarySearch : public docfixtures::FreeDictSetTest {
 protected:
     void SetUp() override
     {
-        const std::string exe = std::string(PDK_FREEDICT_FIXTURE_FOLDER) + "/Pandrik";
-        DocConfigCreate(31, {}, Utf8ToWide(exe));
-        OptLoadSettings(m_options);
-        ASSERT_TRUE(DocOpenDictionaries(m_options, nullptr, nullptr));
+        FreeDictSetTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_set = DictGetSet(context().setIndex);
         ASSERT_NE(m_set, nullptr);
         for (int direction = 0; direction < 2; ++direction) {
@@ -45,13 +42,6 @@ protected:
             ASSERT_EQ(m_parts[direction].size(), 3u);
         }
     }
-    void TearDown() override
-    {
-        EXPECT_TRUE(DocCloseDictionaries(m_options));
-        DocConfigFree();
-    }
-
-    DictContext& context() { return m_options.context; }
 
     // One container's plain answer for a text, as ids (each raised by `offset`).
     void Plain(LdContainer* container, int direction, int slot, std::uint32_t options,
@@ -103,7 +93,6 @@ protected:
         return ids;
     }
 
-    DocOptions m_options;
     DictionarySet* m_set = nullptr;
     std::array<std::vector<int>, 2> m_parts;
 };

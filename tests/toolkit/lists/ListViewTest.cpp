@@ -7,7 +7,9 @@
 #include "toolkit/cells/CKvBasicListCellRenderer.h"
 #include "toolkit/cells/CKvListCellEditor.h"
 #include "toolkit/cells/CKvListCellRenderer.h"
+#include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/controls/CKvEdit.h"
+#include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/controls/CKvScrollBar.h"
 #include "toolkit/core/KvToolkitState.h"
 #include "toolkit/lists/CKvListExt.h"
@@ -527,6 +529,74 @@ TEST_F(ListView, TheWheelOverTheListScrollsItWhileAnEditHasTheFocus)
     for (const Call& call : m_recorder.calls)
         tags.push_back(call.tag);
     EXPECT_EQ(tags, (std::vector<std::u16string> {u"editWheel", u"editWheel"}));
+}
+
+// Every focus window that has nothing to scroll hands the wheel on, after its own "mouseWheel",
+// to the scrolling component under the pointer; one that scrolls keeps it, so the list scrolls
+// once per notch whoever has the focus.
+TEST_F(ListView, TheWheelReachesTheListUnderThePointerWhateverHasTheFocus)
+{
+    CKvListExt* list = MakeList(4, 40);
+    ASSERT_NE(list, nullptr);
+    CKvScrollBar* bar = list->GetScrollBar(1);
+    ASSERT_NE(bar, nullptr);
+    const INT notch = 3 * bar->GetLineStep();
+    auto* button = new CKvPushButton(7, u"OK");
+    button->SetName(KvDuplicateWide(u"button"));
+    ASSERT_TRUE(button->Create(RECT {10, 120, 90, 150}, frame, WS_CHILD | WS_VISIBLE));
+    auto* box = new CKvCheckBox(u"Check", 8, 0, 0);
+    box->SetName(KvDuplicateWide(u"box"));
+    ASSERT_TRUE(box->Create(RECT {100, 120, 200, 150}, frame, WS_CHILD | WS_VISIBLE));
+    // A second frame, below the first, as a dialog would be.
+    RecordingWnd* dialog = MakeRecordingFrame(u"dialog", RECT {100, 320, 300, 400});
+    ASSERT_NE(dialog, nullptr);
+    auto* dialogButton = new CKvPushButton(9, u"Close");
+    dialogButton->SetName(KvDuplicateWide(u"dialogButton"));
+    ASSERT_TRUE(dialogButton->Create(RECT {10, 10, 90, 40}, dialog, WS_CHILD | WS_VISIBLE));
+    for (CKvContainer* component : std::initializer_list<CKvContainer*> {button, box, dialogButton})
+        component->AddAction(MakeAction(u"mouseWheel", u"Record", u"wheel"));
+    headless::RunUntilIdle();
+
+    struct Case {
+        const char* what;
+        HWND focus;
+        POINT point;
+        INT top; // the list's top row after one notch down from the top
+        size_t heard; // "mouseWheel" events of the focus window
+    };
+    const HWND rows = list->GetRowArea()->GetSafeHwnd();
+    const std::vector<Case> cases {
+        {"button, over the rows", button->GetSafeHwnd(), RowPoint(1), notch, 1},
+        {"button, over itself", button->GetSafeHwnd(), POINT {150, 230}, 0, 1},
+        {"check box, over the rows", box->GetSafeHwnd(), RowPoint(2), notch, 1},
+        {"check box, over the button", box->GetSafeHwnd(), POINT {150, 230}, 0, 1},
+        {"the rows, over the rows", rows, RowPoint(1), notch, 0},
+        {"the rows, over the button", rows, POINT {150, 230}, notch, 0},
+        {"other frame's button, over the rows", dialogButton->GetSafeHwnd(), RowPoint(1), notch, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list->SetTopIndex(0);
+        ::SetFocus(c.focus);
+        headless::RunUntilIdle();
+        ASSERT_EQ(::GetFocus(), c.focus);
+        m_recorder.calls.clear();
+        headless::Wheel(-120, c.point);
+        headless::RunUntilIdle();
+        EXPECT_EQ(list->GetTopIndex(), c.top);
+        EXPECT_EQ(bar->GetValue(), c.top);
+        EXPECT_EQ(m_recorder.calls.size(), c.heard);
+    }
+
+    // While the frame is disabled (the owner of a modal dialog) its list hears no wheel.
+    list->SetTopIndex(0);
+    ::EnableWindow(frame->GetSafeHwnd(), FALSE);
+    ::SetFocus(dialogButton->GetSafeHwnd());
+    headless::RunUntilIdle();
+    headless::Wheel(-120, RowPoint(1));
+    headless::RunUntilIdle();
+    EXPECT_EQ(list->GetTopIndex(), 0);
+    ::EnableWindow(frame->GetSafeHwnd(), TRUE);
 }
 
 TEST_F(ListView, FontsAndResizingSetTheRows)
