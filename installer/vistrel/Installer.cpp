@@ -714,6 +714,8 @@ private:
                 m_plan.languageCode.empty() ? "en" : m_plan.languageCode);
         }
         SetText("office", HKEY_CURRENT_USER, m_description.regs, "DirPdk", m_plan.folder);
+        // The product's registration, by which the update center finds the installed product.
+        SetText("office", HKEY_CURRENT_USER, m_description.regs, "InstDir", m_plan.folder);
     }
 
     // ---- browser ----
