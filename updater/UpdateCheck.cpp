@@ -8,11 +8,13 @@
 #include "platform/base/Utf.h"
 #include "platform/crypto/Signature.h"
 #include "platform/fs/FileApi.h"
+#include "platform/fs/NativePath.h"
 #include "platform/proc/CommandLine.h"
 #include "platform/proc/Process.h"
 #include "platform/proc/ToolHelp.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace orbund {
@@ -316,9 +318,22 @@ void DeletePartialDownloads(const std::string& downloadFolder)
         DeleteFileW(Wide(Join(downloadFolder, name)).c_str());
 }
 
-std::vector<std::string> RunningPrograms(const std::vector<std::string>& names)
+std::vector<std::string> RunningPrograms(const std::vector<std::string>& names, const std::string& folder)
 {
     std::vector<std::string> running;
+    // The folder as the process table names executables: native, links resolved.
+    std::u16string within;
+    if (!folder.empty()) {
+        if (const std::optional<std::string> native = NativePath(Wide(folder))) {
+            std::error_code error;
+            std::string resolved = std::filesystem::weakly_canonical(*native, error).string();
+            if (error)
+                resolved = *native;
+            while (resolved.size() > 1 && resolved.back() == '/')
+                resolved.pop_back();
+            within = Wide(resolved + "/");
+        }
+    }
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
         return running;
@@ -327,6 +342,10 @@ std::vector<std::string> RunningPrograms(const std::vector<std::string>& names)
     for (BOOL more = Process32FirstW(snapshot, &entry); more;
          more = Process32NextW(snapshot, &entry)) {
         std::u16string_view path(entry.szExeFile);
+        // A program run from another installation uses none of this folder's files; a process
+        // whose path is unknown (another user's) counts wherever it runs.
+        if (!within.empty() && path.starts_with(u"/") && !path.starts_with(within))
+            continue;
         const std::size_t slash = path.find_last_of(u"/\\");
         const std::string file
             = Lower(WideToUtf8(slash == std::u16string_view::npos ? path : path.substr(slash + 1)));
@@ -428,7 +447,7 @@ int InstallRecord(
         for (const std::string& package : packages) {
             // A program of the record that runs: the user closes it or cancels.
             while (!own && !record->programs.empty()) {
-                const std::vector<std::string> running = RunningPrograms(record->programs);
+                const std::vector<std::string> running = RunningPrograms(record->programs, folder);
                 if (running.empty())
                     break;
                 std::u16string names;

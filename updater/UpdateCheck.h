@@ -102,8 +102,10 @@ bool VerifiedByTrustedKey(
 // Deletes downloads a kill left half done ("*.part") in the download folder.
 void DeletePartialDownloads(const std::string& downloadFolder);
 
-// The names of the programs (without ".exe") that run now.
-std::vector<std::string> RunningPrograms(const std::vector<std::string>& names);
+// The names of the programs (without ".exe") that run now; with a folder, only those run from
+// it (or from a path the process table cannot tell).
+std::vector<std::string> RunningPrograms(
+    const std::vector<std::string>& names, const std::string& folder = {});
 
 // Starts a program with one command-line word (none when empty) in a working folder.
 bool StartProgram(const std::string& path, const std::string& word, const std::string& folder);

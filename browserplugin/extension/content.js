@@ -33,7 +33,10 @@ document.addEventListener("mousemove", (event) => {
   const y = event.clientY;
   restTimer = setTimeout(() => {
     const word = wordAt(x, y);
-    if (word && word.text !== lastSent) {
+    if (!word) {
+      // The pointer left the words: resting on the last one again looks it up again.
+      lastSent = "";
+    } else if (word.text !== lastSent) {
       lastSent = word.text;
       browser.runtime.sendMessage(word);
     }

@@ -215,6 +215,11 @@ bool ParseArguments(int argc, char** argv, Options& options, int& status)
                 }
                 options.flags = int(flags);
             }
+        } else if (argument == "-d" || argument == "-f") {
+            std::fprintf(stderr, "tessil-lookup: %s needs a value\n", argument.c_str());
+            Usage(stderr);
+            status = kUsage;
+            return false;
         } else if (argument == "-s") {
             options.send = true;
         } else if (argument == "--") {

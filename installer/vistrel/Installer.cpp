@@ -554,7 +554,9 @@ private:
             const HRESULT result = MakeShortcut(linkPath, Product(link.target));
             if (FAILED(result)) {
                 m_journal.DropLast();
-                Line(step, entry, "failed: cannot save the shortcut");
+                Line(step, entry,
+                    IsFolder(folder) ? std::string("failed: cannot save the shortcut")
+                                     : "failed: the folder " + WithoutTrailingSeparator(folder) + " does not exist");
                 continue;
             }
             SHChangeNotify(SHCNE_CREATE, SHCNF_PATHW, W(entry).c_str(), nullptr);
@@ -714,6 +716,8 @@ private:
                 m_plan.languageCode.empty() ? "en" : m_plan.languageCode);
         }
         SetText("office", HKEY_CURRENT_USER, m_description.regs, "DirPdk", m_plan.folder);
+        // The product's registration, by which the update center finds the installed product.
+        SetText("office", HKEY_CURRENT_USER, m_description.regs, "InstDir", m_plan.folder);
     }
 
     // ---- browser ----

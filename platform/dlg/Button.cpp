@@ -74,6 +74,34 @@ void Click(HWND button)
     NotifyParent(button, BN_CLICKED);
 }
 
+// A radio button's round mark in its square: a ring, white inside, with a dot when checked.
+void PaintRadioMark(HDC dc, const RECT& mark, bool enabled, bool checked)
+{
+    const COLORREF ring = GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF inside = GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    const COLORREF dot = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    const int size = mark.right - mark.left;
+    const double centre = (size - 1) / 2.0;
+    const double outer = size / 2.0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double dx = x - centre;
+            const double dy = y - centre;
+            const double distance = dx * dx + dy * dy;
+            COLORREF colour;
+            if (distance > outer * outer)
+                continue; // outside: the button's face shows
+            if (distance > (outer - 1.2) * (outer - 1.2))
+                colour = ring;
+            else if (checked && distance <= 2.6 * 2.6)
+                colour = dot;
+            else
+                colour = inside;
+            SetPixel(dc, mark.left + x, mark.top + y, colour);
+        }
+    }
+}
+
 void Paint(HWND button)
 {
     PAINTSTRUCT paint;
@@ -116,12 +144,16 @@ void Paint(HWND button)
         const int box = 13;
         const int top = (client.bottom - client.top - box) / 2;
         RECT mark {client.left, top, client.left + box, top + box};
-        FillWithColour(dc, mark, enabled ? COLOR_WINDOW : COLOR_BTNFACE);
-        FrameWithColour(dc, mark, COLOR_WINDOWTEXT);
-        if (state.check == BST_CHECKED) {
-            RECT inner = mark;
-            InflateRect(&inner, IsRadio(kind) ? -4 : -3, IsRadio(kind) ? -4 : -3);
-            FillWithColour(dc, inner, enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+        if (IsRadio(kind)) {
+            PaintRadioMark(dc, mark, enabled, state.check == BST_CHECKED);
+        } else {
+            FillWithColour(dc, mark, enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+            FrameWithColour(dc, mark, COLOR_WINDOWTEXT);
+            if (state.check == BST_CHECKED) {
+                RECT inner = mark;
+                InflateRect(&inner, -3, -3);
+                FillWithColour(dc, inner, enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+            }
         }
         label.left = mark.right + 4;
         DrawTextW(dc, text.c_str(), int(text.size()), &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -139,8 +171,15 @@ void Paint(HWND button)
     if (focused) {
         RECT mark = client;
         InflateRect(&mark, -3, -3);
-        if (IsRadio(kind) || IsCheckBox(kind))
-            mark.left = label.left - 1;
+        if (IsRadio(kind) || IsCheckBox(kind)) {
+            // Around the text, clear of its letters.
+            SIZE size {0, 0};
+            GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+            const LONG middle = (client.top + client.bottom) / 2;
+            mark = RECT {label.left - 1, middle - size.cy / 2 - 1, label.left + size.cx + 1,
+                middle - size.cy / 2 + size.cy + 1};
+            IntersectRect(&mark, &mark, &client);
+        }
         DrawFocusRect(dc, &mark);
     }
     EndPaint(button, &paint);
@@ -153,6 +192,9 @@ LRESULT ButtonProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE:
         Buttons()[button] = ButtonState {};
+        // A group box lies above the controls it frames: the mouse goes through it to them.
+        if (KindOf(button) == BS_GROUPBOX)
+            SetWindowLongW(button, GWL_EXSTYLE, GetWindowLongW(button, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
         return 0;
     case WM_NCDESTROY:
         Buttons().erase(button);

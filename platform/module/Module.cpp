@@ -114,6 +114,14 @@ HMODULE LoadLibraryW(LPCWSTR fileName)
             return nullptr;
         }
         native = *mapped;
+        // A library named relative to the current folder is known by its full path, as the
+        // module's file name answers it: a server registers where it lies, and a later change of
+        // the current folder neither loses it nor loads it twice.
+        if (!native.empty() && native.front() != '/') {
+            std::string current(4096, '\0');
+            if (::getcwd(current.data(), current.size()))
+                native = current.c_str() + std::string("/") + native;
+        }
     }
     const HMODULE module = Acquire(state, Utf8ToWide(native), [&] {
         void* library = ::dlopen(native.c_str(), kOpenFlags);

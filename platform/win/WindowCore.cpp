@@ -331,7 +331,10 @@ Window* WindowCore::HitTest(POINT screen, bool* disabledTopLevel)
         for (bool descended = true; descended;) {
             descended = false;
             for (Window* child : found->children) {
-                if (!child->IsVisibleFlag() || !Contains(child, point))
+                // A transparent child (a group box's frame) lets the mouse through to the
+                // windows beneath it.
+                if (!child->IsVisibleFlag() || (child->exStyle & WS_EX_TRANSPARENT) != 0
+                    || !Contains(child, point))
                     continue;
                 if (child->IsDisabledFlag())
                     return found; // a disabled child's input goes to its parent

@@ -97,6 +97,8 @@ TEST_F(TessilLookup, UsageErrorsHelpAndVersion)
     } cases[] = {
         {"--bogus", 2, ""},
         {"-f many house", 2, ""},
+        {"-d", 2, ""},
+        {"house -f", 2, ""},
         {"--help", 0, "usage: tessil-lookup"},
         {"--version", 0, "tessil-lookup "},
     };
@@ -104,6 +106,9 @@ TEST_F(TessilLookup, UsageErrorsHelpAndVersion)
         const ProgramRun run = Lookup(c.arguments);
         EXPECT_EQ(run.exitCode, c.status) << c.arguments << ": " << run.errors;
         EXPECT_EQ(run.output.rfind(c.output, 0), 0u) << c.arguments << ": " << run.output;
+        if (c.arguments == "-d" || c.arguments == "house -f") {
+            EXPECT_NE(run.errors.find(" needs a value"), std::string::npos) << run.errors;
+        }
     }
 }
 

@@ -23,7 +23,8 @@ const std::vector<std::string> kOffice = {
     "office: <product>/syst/Tessil.dll: not found: syst/Tessil.dll",
     "office: template: not found: word processor",
     "office: HKCU\\SOFTWARE\\Kelvor\\Pandrik\\5.0 ActLang: done",
-    "office: HKCU\\SOFTWARE\\Kelvor\\Pandrik\\5.0 DirPdk: done"};
+    "office: HKCU\\SOFTWARE\\Kelvor\\Pandrik\\5.0 DirPdk: done",
+    "office: HKCU\\SOFTWARE\\Kelvor\\Pandrik\\5.0 InstDir: done"};
 const std::string kSound = "sound folders: HKCU\\SOFTWARE\\Kelvor\\Pandrik\\5.0 DirWbx: done";
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
@@ -65,6 +66,8 @@ TEST_P(VistrelCommandLine, GivesTheStepsInOrder)
         return text;
     };
     EXPECT_EQ(Text(HKEY_CURRENT_USER, key, "DirPdk").value_or(""), placeholders(entry.dirPdk));
+    // The product's registration the update center finds it by: the same folder.
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, key, "InstDir").value_or(""), placeholders(entry.dirPdk));
     EXPECT_EQ(Text(HKEY_CURRENT_USER, key, "ActLang").value_or(""), entry.actLangHkcu);
 }
 
@@ -81,12 +84,12 @@ INSTANTIATE_TEST_SUITE_P(Table, VistrelCommandLine,
         CommandLineCase {"LanguageBeforeOffice", {"/L:de", "/E:office"}, "syst",
             Join({{"language: HKCU\\SOFTWARE\\Kelvor\\Pandrik\\5.0 ActLang: done"},
                 {kOffice[0], kOffice[1], "office: HKCU\\SOFTWARE\\Kelvor\\Pandrik\\5.0 ActLang: already present",
-                    kOffice[3]},
+                    kOffice[3], kOffice[4]},
                 {kSound}}),
             "<product>/", "de"},
         CommandLineCase {"LanguageCodeOfTheRunForOffice", {"/E:office", "/L-cz"}, "syst",
             Join({{kOffice[0], kOffice[1], "office: HKCU\\SOFTWARE\\Kelvor\\Pandrik\\5.0 ActLang: done",
-                      kOffice[3]},
+                      kOffice[3], kOffice[4]},
                 {"language: HKCU\\SOFTWARE\\Kelvor\\Pandrik\\5.0 ActLang: already present"}, {kSound}}),
             "<product>/", "cz"},
         CommandLineCase {"LAlone", {"/L"}, "syst",
@@ -97,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(Table, VistrelCommandLine,
             {kDesktop, kSound}, "", ""},
         CommandLineCase {"FolderFirst", {"<other>", "/D", "/E:office"}, "syst",
             {kDesktop, "office: <other>/syst/Tessil.dll: not found: syst/Tessil.dll", kOffice[1],
-                kOffice[2], kOffice[3],
+                kOffice[2], kOffice[3], kOffice[4],
                 "sound folders: HKCU\\SOFTWARE\\Kelvor\\Pandrik\\5.0 DirWbx: done"},
             "<other>/", "en"},
         CommandLineCase {"OutsideSystTheProgramFolderIsTheProduct", {"/E:office"}, "bin",
             {"office: <product>/bin/syst/Tessil.dll: not found: syst/Tessil.dll", kOffice[1], kOffice[2],
-                kOffice[3], kSound},
+                kOffice[3], kOffice[4], kSound},
             "<product>/bin/", "en"}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 

@@ -56,6 +56,9 @@ TEST_F(VistrelInstalledTree, TheInstallLaysOutSystAsTheBuildTreeAndItsProgramsRu
         {"syst/vistrel", "Vistrel.exe"},
         {"README.md", nullptr},
         {"Pandrik.exe", "Pandrik"},
+        {"Orbund.exe", nullptr},
+        {"orbund", "Orbund.exe"},
+        {"tessil-lookup", nullptr},
     };
     for (const auto& file : files) {
         const fs::path path = folder + "/" + file.path;
@@ -80,6 +83,16 @@ TEST_F(VistrelInstalledTree, TheInstallLaysOutSystAsTheBuildTreeAndItsProgramsRu
             ASSERT_TRUE(runpath);
             EXPECT_THAT(*runpath, HasSubstr("[$ORIGIN/..]")) << binary;
             EXPECT_THAT(*runpath, testing::Not(HasSubstr(PDK_BUILD_ROOT))) << binary;
+        }
+        // The programs at the program folder's root find it beside them.
+        for (const char* binary : {"Orbund.exe", "tessil-lookup"}) {
+            const std::string output = m_home.File("runpath");
+            const std::string command
+                = "readelf -d '" + folder + "/" + binary + "' | grep -E 'RUNPATH|RPATH' >'" + output + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << binary;
+            const std::optional<std::string> runpath = ReadFile(output);
+            ASSERT_TRUE(runpath);
+            EXPECT_THAT(*runpath, HasSubstr("[$ORIGIN]")) << binary;
         }
     }
 

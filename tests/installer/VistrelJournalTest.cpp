@@ -128,7 +128,8 @@ TEST_F(VistrelRemoval, APartlyFailedInstallIsTakenBackAsFarAsItWent)
     m_filesBefore = FileTree();
     const RunResult install = Run({});
     EXPECT_EQ(install.exitCode, vistrel::kExitFailed);
-    EXPECT_THAT(install.lines, Contains(HasSubstr("desktop: <home>/Desktop/Pandrik.desktop: failed: ")));
+    EXPECT_THAT(install.lines,
+        Contains("desktop: <home>/Desktop/Pandrik.desktop: failed: the folder <home>/Desktop does not exist"));
     EXPECT_THAT(install.lines, Contains("group: <home>/.local/share/applications/Kelvor Pandrik/Pandrik.desktop: done"));
     const RunResult removal = Run({"/U"});
     EXPECT_EQ(removal.exitCode, 0) << testing::PrintToString(removal.lines);

@@ -216,7 +216,7 @@ TEST_F(VistrelTest, SeededHostsGetTheTemplateAndThePlugInOncePerFolder)
         "office: <other>/Word/Starten/Tessil.dot: already present",
         testing::StartsWith("office: <other>/Missing/Tessil.dot: failed: "),
         "office: HKCU\\" + kKey + " ActLang: done", "office: HKCU\\" + kKey + " DirPdk: done",
-        "sound folders: HKCU\\" + kKey + " DirWbx: done"));
+        "office: HKCU\\" + kKey + " InstDir: done", "sound folders: HKCU\\" + kKey + " DirWbx: done"));
     EXPECT_EQ(ReadFile(word + "/Startup/Tessil.dot"), "template");
     EXPECT_EQ(ReadFile(Other() + "/Acrobat/Plug_ins/Pdk4Acro.api"), "plug-in");
 

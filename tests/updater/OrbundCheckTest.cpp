@@ -284,13 +284,42 @@ TEST_F(OrbundCheck, ARunningProgramBlocksUntilClosedOrCancelled)
     LoopbackHttpServer server(Routes(Sign(description), Sign(PackageBytes())));
     ProcessRecord running;
     running.id = 4242;
-    running.executable = u"/opt/pdk/Pandrik.exe";
+    running.executable = Utf8ToWide(product + "/Pandrik.exe");
     ProcessTableSetForTests({running});
     ui.cancelAnswer = kStringCancel;
     EXPECT_EQ(Check(Host(server)), kCheckDone);
     EXPECT_EQ(ui.messages, std::vector<int> {kStringProgramsRunning});
     EXPECT_EQ(ui.lastAfter, u"\nPandrik");
     EXPECT_EQ(ReadFile(product + "/words.lld"), "old words");
+}
+
+TEST_F(OrbundCheck, OnlyTheProgramRunFromTheInstallFolderBlocks)
+{
+    LoopbackHttpServer server(Routes(Sign(description), Sign(PackageBytes())));
+    const struct {
+        std::string executable; // as the process table names it
+        bool blocks;
+    } cases[] = {
+        {fs::canonical(product).string() + "/Pandrik", true},
+        {product + "/sub/Pandrik.exe", true},
+        {"Pandrik.exe", true}, // another user's: its path is unknown
+        {sandbox.Root() + "/other/Pandrik", false}, // another installation
+        {sandbox.Root() + "/pdk-old/Pandrik.exe", false}, // a folder whose name only begins alike
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.executable);
+        WriteFile(product + "/words.lld", "old words");
+        ProcessRecord running;
+        running.id = 4242;
+        running.executable = Utf8ToWide(entry.executable);
+        ProcessTableSetForTests({running});
+        ui = {};
+        ui.cancelAnswer = kStringCancel;
+        EXPECT_EQ(Check(Host(server)), kCheckDone);
+        EXPECT_EQ(ui.messages,
+            std::vector<int> {entry.blocks ? kStringProgramsRunning : kStringInstalled});
+        EXPECT_EQ(ReadFile(product + "/words.lld"), entry.blocks ? "old words" : "new words");
+    }
 }
 
 TEST_F(OrbundCheck, TheFolderSourceTakesOnlySignedPackages)

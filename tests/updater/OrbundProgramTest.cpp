@@ -345,7 +345,7 @@ TEST_F(OrbundProgram, TheTrayIconShowsARunningCheck)
         // The main program runs: the installation asks for it to be closed, while it is busy.
         ProcessRecord running;
         running.id = 4242;
-        running.executable = u"/opt/pdk/Pandrik.exe";
+        running.executable = Utf8ToWide(product + "/Pandrik.exe");
         ProcessTableSetForTests({running});
         std::vector<std::uint32_t> idle, busy;
         std::vector<std::pair<UINT, std::vector<std::uint32_t>>> seen; // dialog, icon then

@@ -3,6 +3,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
+#include "platform/fs/FileApi.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,30 @@ TEST(Module, LoadLibraryAConvertsItsPathFromTheAnsiCodePage)
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
     EXPECT_EQ(LoadLibraryA(""), nullptr);
+}
+
+TEST(Module, ALibraryNamedRelativeToTheCurrentFolderIsKnownByItsFullPath)
+{
+    testsupport::TempDir temp;
+    const std::string folder = temp.File("syst");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(PDK_TEST_ORDINAL_LIBRARY, folder + "/Rel.dll");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(temp.Path());
+    const HMODULE relative = LoadLibraryW(u"syst/Rel.dll");
+    std::filesystem::current_path(previous);
+    ASSERT_NE(relative, nullptr) << ModuleLastLoadError();
+    const std::string full = std::filesystem::canonical(folder + "/Rel.dll").string();
+    char16_t name[1024] = {};
+    const DWORD length = GetModuleFileNameW(relative, name, 1024);
+    ASSERT_GT(length, 0u);
+    EXPECT_EQ(std::filesystem::canonical(WideToUtf8(std::u16string(name, length))).string(), full);
+    EXPECT_EQ(WideToUtf8(std::u16string(name, length)).front(), '/');
+    // From another current folder the same library by its full path is the same module.
+    const HMODULE absolute = LoadLibraryW(Utf8ToWide(WideToUtf8(std::u16string(name, length))).c_str());
+    EXPECT_EQ(absolute, relative);
+    FreeLibrary(absolute);
+    FreeLibrary(relative);
 }
 
 TEST(Version, ReportsNtFiveOneUnlessSet)

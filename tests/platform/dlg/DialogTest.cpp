@@ -209,6 +209,46 @@ TEST_F(DialogRun, KeysMoveThroughTabStopsGroupsAndPressButtons)
         m_seen.commands.end());
 }
 
+TEST_F(DialogRun, TheMouseReachesTheControlsInsideAGroupBox)
+{
+    const auto clickCentre = [](HWND control) {
+        RECT rect;
+        GetWindowRect(control, &rect);
+        headless::Click(POINT {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    };
+    Drive({
+        [&](headless::DialogDriver& driver) { clickCentre(driver.Control(kThirdRadio)); },
+        [&](headless::DialogDriver& driver) {
+            EXPECT_EQ(driver.Checked(kThirdRadio), BST_CHECKED);
+            EXPECT_EQ(driver.Checked(kFirstRadio), BST_UNCHECKED);
+            EXPECT_EQ(GetFocus(), driver.Control(kThirdRadio));
+            // Radio marks are round: the corner of their square is the face, the checked one
+            // has a dot at its centre and the others are white there.
+            const auto rgb = [](int index) {
+                const COLORREF colour = GetSysColor(index);
+                return std::uint32_t(GetRValue(colour)) << 16 | std::uint32_t(GetGValue(colour)) << 8
+                    | GetBValue(colour);
+            };
+            RECT client;
+            GetClientRect(driver.Control(kThirdRadio), &client);
+            const LONG top = (client.bottom - 13) / 2;
+            EXPECT_EQ(headless::Pixel(driver.Control(kThirdRadio), POINT {0, top}), rgb(COLOR_BTNFACE));
+            EXPECT_EQ(headless::Pixel(driver.Control(kThirdRadio), POINT {6, top + 6}), rgb(COLOR_WINDOWTEXT));
+            EXPECT_EQ(headless::Pixel(driver.Control(kFirstRadio), POINT {6, top + 6}), rgb(COLOR_WINDOW));
+            EXPECT_EQ(headless::Pixel(driver.Control(kFirstRadio), POINT {0, top + 6}), rgb(COLOR_WINDOWTEXT));
+            // The group box's own frame, beside the radios, takes no click.
+            RECT frame;
+            GetWindowRect(driver.Control(kGroup), &frame);
+            headless::Click(POINT {frame.right - 3, frame.bottom - 3});
+        },
+        [&](headless::DialogDriver& driver) {
+            EXPECT_EQ(driver.Checked(kThirdRadio), BST_CHECKED);
+            clickCentre(driver.Control(IDOK));
+        },
+    });
+    EXPECT_EQ(Run(), IDOK);
+}
+
 TEST_F(DialogRun, EscapeAndCloseEndAsCancelAndEndDialogWorksInsideInit)
 {
     Drive({[](headless::DialogDriver& driver) { driver.Key(VK_ESCAPE); }});
