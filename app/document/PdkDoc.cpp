@@ -781,6 +781,7 @@ void CPdkDoc::PressSideTab(INT position)
         kvactions::QuietScope quiet(tab, true);
         tab->SetSelected(at == position, true);
     }
+    ShowSidePage(position);
 }
 
 void CPdkDoc::ShowResultTab(INT stringNumber, INT group, INT position)

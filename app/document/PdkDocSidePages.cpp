@@ -238,7 +238,7 @@ void CPdkDoc::ShowSidePage(INT position)
     if (position == kFullTextSideTab)
         CompleteFullTextPage();
     const char16_t* name = nullptr;
-    if (position == kResultsSideTab)
+    if (position == kResultsSideTab || position == kDictionariesSideTab)
         name = kWordListName;
     for (const SidePage& page : kSidePages)
         if (page.position == position)
