@@ -281,9 +281,12 @@ public:
     // The tab of a group and position (nullptr for a position without a tab or a missing tab).
     CKvToggleButton* ResultTab(INT group, INT position) const;
     // The side tab of the position drawn pressed and the others released, without their actions:
-    // the pressed tab names what the results tree shows (-1: none pressed), and the side pages
-    // turn to its page.
+    // the pressed tab names what the results tree shows (-1: none pressed).
     void PressSideTab(INT position);
+    // After a lookup: a side page on view whose tab is still offered stays, its tab pressed and
+    // its list in the results tree; any other gives way to the word list under the results tab,
+    // so the side pages never keep a list whose tab is not the pressed one.
+    void FollowSidePageOnView();
     PdkMainParts* GetParts() const { return m_parts; }
     bool AreListsIdle() const { return m_listsIdle; }
     EntryId GetPendingEntry() const { return m_pendingEntry; }

@@ -245,9 +245,10 @@ TEST_F(ResultTabs, SideTabsBeyondTheWordsShowTheTypedWordsLists)
     }
 }
 
-// The side pages never keep one tab's list while another tab is pressed: a new word presses the
-// results' tab and the dictionaries' tab lists in the results tree, and both turn the side pages
-// back to the word list, whichever page a tab clicked before had turned them to.
+// The side pages never keep one tab's list while another tab is pressed: the dictionaries' tab
+// lists in the results tree and turns the side pages to the word list; after a new word a page on
+// view stays with its tab pressed while the tab is offered, else the word list comes back under
+// the results' tab.
 TEST_F(ResultTabs, TheSidePagesFollowThePressedTab)
 {
     auto* pages = dynamic_cast<CKvTabbedPanel*>(m_builder->FindComponent(u"SidePages"));
@@ -273,9 +274,10 @@ TEST_F(ResultTabs, TheSidePagesFollowThePressedTab)
         {"full text", [&] { Click(Tab(u"FtxTab")); }, u"FtxTab", u"FtxList"},
         {"the dictionaries", [&] { Click(Tab(u"DictsTab")); }, u"DictsTab", u"WordList"},
         {"full text again", [&] { Click(Tab(u"FtxTab")); }, u"FtxTab", u"FtxList"},
-        {"the next word", [&] { m_document->FindWord(u"bank", 0, 0, 0); }, u"Entries", u"WordList"},
-        {"the index", [&] { Click(Tab(u"MisIndex")); }, u"MisIndex", u"MisIndexList"},
-        {"a word not there", [&] { m_document->FindWord(u"qqqzz", 0, 0, 0); }, u"Entries", u"WordList"},
+        {"the next word, with text holding it", [&] { m_document->FindWord(u"home", 0, 0, 0); },
+            u"FtxTab", u"FtxList"},
+        {"a word no text holds", [&] { m_document->FindWord(u"qqqzz", 0, 0, 0); }, u"Entries",
+            u"WordList"},
         {"similar words", [&] { m_document->FindWord(u"house", 0, 0, 0); Click(Tab(u"MisType")); },
             u"MisType", u"MisTypeList"},
         {"the set's dictionaries listed", [&] { m_document->FillDictionaryTree(); }, u"DictsTab",
