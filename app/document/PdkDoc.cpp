@@ -333,6 +333,7 @@ INT CPdkDoc::FindWordIn(const WCHAR* word, INT mode, CKvBaseEntryWnd* window)
     // leave an empty band and no way back to those pages.
     FillSidePages(word ? std::u16string(word) : std::u16string());
     ShowSearchTabs();
+    FollowSidePageOnView();
     OfferRelatedPage();
     return found;
 }
@@ -649,6 +650,7 @@ void CPdkDoc::FillDictionaryTree()
         ShowResultTab(kDictionariesString, 0, kDictionariesSideTab);
     // Pressed without its actions: they would list the dictionaries a second time.
     PressSideTab(kDictionariesSideTab);
+    ShowSidePage(kDictionariesSideTab);
 }
 
 void CPdkDoc::SelectResultInTree(bool fire)

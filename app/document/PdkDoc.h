@@ -269,8 +269,9 @@ public:
     // Whether the full-text list of the word waits to be worked out (its tab is offered; the
     // list is made when the tab is shown).
     bool IsFullTextPagePending() const { return m_fullTextPending; }
-    // Turns the skin's side pages to the page of the tab's list (the word list for the results
-    // tab); nothing for a tab without a page.
+    // Turns the skin's side pages to the page of the tab's list; the word list stands for the
+    // results and the dictionaries (the results tree lists them), so the page never keeps another
+    // tab's list beside their pressed tab. Nothing for another tab without a page.
     void ShowSidePage(INT position);
     // A row chosen in a side page's list shows its entry.
     void ShowSidePageRow(CKvListExt* list, INT index);
@@ -282,6 +283,10 @@ public:
     // The side tab of the position drawn pressed and the others released, without their actions:
     // the pressed tab names what the results tree shows (-1: none pressed).
     void PressSideTab(INT position);
+    // After a lookup: a side page on view whose tab is still offered stays, its tab pressed and
+    // its list in the results tree; any other gives way to the word list under the results tab,
+    // so the side pages never keep a list whose tab is not the pressed one.
+    void FollowSidePageOnView();
     PdkMainParts* GetParts() const { return m_parts; }
     bool AreListsIdle() const { return m_listsIdle; }
     EntryId GetPendingEntry() const { return m_pendingEntry; }

@@ -15,6 +15,7 @@
 #include "engine/search/FullTextQuery.h"
 #include "framework/base/CKvAppSI.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
+#include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/core/CKvLayoutManager.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvListListener.h"
@@ -238,7 +239,7 @@ void CPdkDoc::ShowSidePage(INT position)
     if (position == kFullTextSideTab)
         CompleteFullTextPage();
     const char16_t* name = nullptr;
-    if (position == kResultsSideTab)
+    if (position == kResultsSideTab || position == kDictionariesSideTab)
         name = kWordListName;
     for (const SidePage& page : kSidePages)
         if (page.position == position)
@@ -246,6 +247,23 @@ void CPdkDoc::ShowSidePage(INT position)
     const auto [tabs, index] = PageOf(name);
     if (tabs && index >= 0 && tabs->GetSelectedIndex() != index)
         tabs->SetSelectedIndex(index, true);
+}
+
+void CPdkDoc::FollowSidePageOnView()
+{
+    for (const SidePage& page : kSidePages) {
+        const auto [tabs, index] = PageOf(page.list);
+        if (!tabs || index < 0 || tabs->GetSelectedIndex() != index)
+            continue;
+        CKvToggleButton* tab = ResultTab(0, page.position);
+        if (tab && tab->IsVisible(false) && SidePageHasRows(page.position)) {
+            PressSideTab(page.position);
+            ShowTabResults(0, page.position);
+        } else {
+            ShowSidePage(kResultsSideTab);
+        }
+        return;
+    }
 }
 
 void CPdkDoc::ShowSidePageRow(CKvListExt* list, INT index)

@@ -72,6 +72,11 @@ public:
     virtual void SetVisible(bool visible, bool activate, bool repaint);
     virtual void SetCloseOnEsc(bool on) { m_closeOnEsc = on; }
     virtual bool IsCloseOnEsc() const { return m_closeOnEsc; }
+    // A key listener that answered the key being pressed (a combo box closing its drop-down on
+    // Esc) takes it: the key's own handling (the default or cancel button, Esc closing the
+    // component or its frame, Tab moving the focus) is skipped for that press; its events still
+    // fire. Holds from the listener's call to the key's release or the next press.
+    static void TakePressedKey(UINT key);
     // With copy a copy of text is stored, else text itself is taken over.
     virtual void SetToolTipText(CKvString* text, bool copy);
     // "#digits;text" gives a localised string number and its fallback text.

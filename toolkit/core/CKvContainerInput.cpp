@@ -34,6 +34,21 @@ CKvAppSI* Script()
     return CKvAppSI::Get();
 }
 
+// The key a listener took during its press (0: none); one keyboard, one thread.
+UINT g_takenKey = 0;
+
+// Esc closes a frame that closes on it: the program's main frame through its close, as its close
+// box closes it (hidden, the program would go on without a window), any other by hiding it.
+void CloseFrameOnEsc(CKvContainer* frame)
+{
+    const CKvAppSI* script = Script();
+    if (script && script->GetMainObject() == frame && IsWindow(frame->GetClientWindow())) {
+        PostMessageW(frame->GetClientWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
+    frame->SetVisible(false, false, false);
+}
+
 bool IsHelpTracking()
 {
     return Script() && Script()->IsHelpTracking();
@@ -273,14 +288,19 @@ void CKvContainer::OnKeyTyped(UINT character, UINT repeat, UINT flags)
     // An action of "keyTyped" may have destroyed the window.
     if (IsDeletePending() || !IsWindow(OwnerWindow()))
         return;
+    if (g_takenKey && g_takenKey == character)
+        return;
     if (character == VK_ESCAPE) {
         if (IsCloseOnEsc()) {
-            SetVisible(false, false, false);
+            if (IsFrame())
+                CloseFrameOnEsc(this);
+            else
+                SetVisible(false, false, false);
             return;
         }
         CKvContainer* frame = GetFrame();
         if (frame && frame != this && frame->IsCloseOnEsc())
-            frame->SetVisible(false, false, false);
+            CloseFrameOnEsc(frame);
     } else if (character == VK_TAB) {
         SetFocusDrawMode(2);
         CKvDefaultFocusManager* manager = CKvDefaultFocusManager::GetShared();
@@ -291,8 +311,14 @@ void CKvContainer::OnKeyTyped(UINT character, UINT repeat, UINT flags)
     }
 }
 
+void CKvContainer::TakePressedKey(UINT key)
+{
+    g_takenKey = key;
+}
+
 void CKvContainer::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
+    g_takenKey = 0;
     if (IsCtrlOnly() && key > VK_SPACE) {
         const Record* record = FindAccelerator(OwnerWindow(), WORD(key), 0);
         if (!record) {
@@ -313,7 +339,7 @@ void CKvContainer::OnKeyDown(UINT key, UINT repeat, UINT flags)
     if (m_keyListeners)
         for (CKvKeyListener* listener : std::vector(*m_keyListeners))
             listener->KeyPressed(GetId(), key, repeat, flags);
-    if (IsDeletePending() || !IsWindow(OwnerWindow()))
+    if (IsDeletePending() || !IsWindow(OwnerWindow()) || g_takenKey == key)
         return;
     switch (key) {
     case VK_RETURN:
@@ -335,6 +361,8 @@ void CKvContainer::OnKeyDown(UINT key, UINT repeat, UINT flags)
 
 void CKvContainer::OnKeyUp(UINT key, UINT repeat, UINT flags)
 {
+    if (g_takenKey == key)
+        g_takenKey = 0;
     if (m_keyListeners)
         for (CKvKeyListener* listener : std::vector(*m_keyListeners))
             listener->KeyReleased(GetId(), key, repeat, flags);

@@ -763,6 +763,10 @@ void CKvComboBox::KeyPressed(INT id, UINT key, UINT repeat, UINT flags)
 {
     UseScope keep(*this);
     if (IsDropDownVisible()) {
+        // Esc closes the drop-down only, and Enter chooses its row: neither reaches the frame
+        // (closing it, or pressing its default or cancel button).
+        if (key == VK_ESCAPE || key == VK_RETURN)
+            CKvContainer::TakePressedKey(key);
         if (key == VK_ESCAPE) {
             OpenDropDown(false);
             return;

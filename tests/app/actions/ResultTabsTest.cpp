@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -241,6 +242,52 @@ TEST_F(ResultTabs, SideTabsBeyondTheWordsShowTheTypedWordsLists)
     for (const Case& c : cases) {
         EXPECT_TRUE(rows(c.list).empty());
         EXPECT_FALSE(Tab(c.tab)->IsVisible(false));
+    }
+}
+
+// The side pages never keep one tab's list while another tab is pressed: the dictionaries' tab
+// lists in the results tree and turns the side pages to the word list; after a new word a page on
+// view stays with its tab pressed while the tab is offered, else the word list comes back under
+// the results' tab.
+TEST_F(ResultTabs, TheSidePagesFollowThePressedTab)
+{
+    auto* pages = dynamic_cast<CKvTabbedPanel*>(m_builder->FindComponent(u"SidePages"));
+    ASSERT_TRUE(pages);
+    auto pageOf = [&](const WCHAR* name) {
+        CKvContainer* child = dynamic_cast<CKvContainer*>(m_builder->FindComponent(name));
+        while (child && child->GetParentComponent() != pages)
+            child = child->GetParentComponent();
+        for (INT i = 0; child && i < pages->GetLayout()->GetComponentCount(); ++i)
+            if (pages->GetLayout()->GetComponent(i) == child)
+                return i;
+        return -1;
+    };
+    ASSERT_GE(pageOf(u"WordList"), 0);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        const WCHAR* pressed;
+        const WCHAR* page; // a component of the page shown
+    };
+    const Step steps[] = {
+        {"a word", [&] { m_document->FindWord(u"house", 0, 0, 0); }, u"Entries", u"WordList"},
+        {"full text", [&] { Click(Tab(u"FtxTab")); }, u"FtxTab", u"FtxList"},
+        {"the dictionaries", [&] { Click(Tab(u"DictsTab")); }, u"DictsTab", u"WordList"},
+        {"full text again", [&] { Click(Tab(u"FtxTab")); }, u"FtxTab", u"FtxList"},
+        {"the next word, with text holding it", [&] { m_document->FindWord(u"home", 0, 0, 0); },
+            u"FtxTab", u"FtxList"},
+        {"a word no text holds", [&] { m_document->FindWord(u"qqqzz", 0, 0, 0); }, u"Entries",
+            u"WordList"},
+        {"similar words", [&] { m_document->FindWord(u"house", 0, 0, 0); Click(Tab(u"MisType")); },
+            u"MisType", u"MisTypeList"},
+        {"the set's dictionaries listed", [&] { m_document->FillDictionaryTree(); }, u"DictsTab",
+            u"WordList"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(PressedSideTabs(), std::vector<std::u16string> {step.pressed});
+        EXPECT_EQ(pages->GetSelectedIndex(), pageOf(step.page));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tests/toolkit/InputFixture.h"
 #include "toolkit/core/KvToolkitState.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace toolkittest {
@@ -420,6 +421,33 @@ TEST_F(Keys, EscTypedHidesTheComponentOrItsFrame)
         EXPECT_EQ(m_field->IsVisible(), c.componentVisible);
         EXPECT_EQ(m_frame->IsVisible(), c.frameVisible);
     }
+}
+
+// The program's main frame that closes on Esc closes as its close box closes it: hidden, the
+// program would go on without a window.
+TEST_F(Keys, EscClosesTheMainFrameThroughItsClose)
+{
+    struct Case {
+        const char* what;
+        RecordingWnd* focused;
+    };
+    const Case cases[] = {
+        {"typed inside it", m_field},
+        {"typed on the frame", m_frame},
+    };
+    m_script.SetMainObject(m_frame);
+    m_frame->SetCloseOnEsc(true);
+    m_frame->allowClose = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_frame->log.clear();
+        c.focused->CKvContainer::SetFocus();
+        headless::Tap(VK_ESCAPE);
+        headless::RunUntilIdle();
+        EXPECT_TRUE(m_frame->IsVisible());
+        EXPECT_EQ(std::count(m_frame->log.begin(), m_frame->log.end(), "RequestClose"), 1);
+    }
+    m_script.SetMainObject(nullptr);
 }
 
 TEST_F(Keys, EscInsideAPopupHidesThePopup)

@@ -439,6 +439,29 @@ TEST_F(ComboBox, KeysOpenOrStep)
     }
 }
 
+// Esc on the open drop-down closes the drop-down alone, even in a frame that closes on Esc; the
+// next Esc closes the frame.
+TEST_F(ComboBox, EscOnTheOpenDropDownLeavesItsFrameOpen)
+{
+    CKvComboBox* combo = MakeCombo();
+    ASSERT_NE(combo, nullptr);
+    frame->SetCloseOnEsc(true);
+    combo->SetOpenToScroll(true);
+    ::SetFocus(combo->GetEdit()->GetSafeHwnd());
+    headless::Tap(VK_DOWN);
+    headless::RunUntilIdle();
+    ASSERT_TRUE(IsShown(combo));
+    headless::Tap(VK_ESCAPE);
+    headless::RunUntilIdle();
+    EXPECT_FALSE(IsShown(combo));
+    EXPECT_TRUE(frame->IsVisible()) << "the Esc was the drop-down's";
+    EXPECT_EQ(GetFocus(), combo->GetEdit()->GetSafeHwnd());
+    headless::Tap(VK_ESCAPE);
+    headless::RunUntilIdle();
+    EXPECT_FALSE(frame->IsVisible());
+    DestroyWindow(combo->GetSafeHwnd());
+}
+
 TEST_F(ComboBox, TypedCharactersReachTheCombo)
 {
     struct Case {
