@@ -20,14 +20,7 @@ void CutQuery(char* text)
     std::size_t spaces = 0;
     const char* const end = text + std::strlen(text); // the text is only cut, never moved
     for (char* p = text; *p;) {
-        TextChar ch;
-        if (*p != '\\') { // a plain byte, as TextReadChar reads it, without the call
-            ch.kind = TextCharKind::Byte;
-            ch.length = 1;
-            ch.byte = static_cast<unsigned char>(*p);
-        } else {
-            ch = TextReadChar(p, static_cast<std::size_t>(end - p));
-        }
+        const TextChar ch = TextReadCharQuick(p, static_cast<std::size_t>(end - p));
         if (ch.kind == TextCharKind::Accented && p[ch.length] != ' ') {
             p += ch.length;
             continue;

@@ -770,14 +770,7 @@ int TextCaseKind(const char* text)
     bool smallAfterFirst = false;
     bool capitalAfterFirst = false;
     for (const char* p = text; *p;) {
-        TextChar ch;
-        if (*p != '\\') { // a plain byte, as TextReadChar reads it, without the call
-            ch.kind = TextCharKind::Byte;
-            ch.length = 1;
-            ch.byte = static_cast<unsigned char>(*p);
-        } else {
-            ch = TextReadChar(p, kUnlimited);
-        }
+        const TextChar ch = TextReadCharQuick(p, kUnlimited);
         const int letterCase = CaseOf(ch);
         if (letterCase != 0) {
             if (letters == 0)

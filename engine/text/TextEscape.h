@@ -28,6 +28,18 @@ struct TextChar {
 // the text. In encoding mode 5 every byte is one character.
 TextChar TextReadChar(const char* p, std::size_t available);
 
+// TextReadChar with its commonest case, a plain byte, read in place: for loops over whole texts.
+inline TextChar TextReadCharQuick(const char* p, std::size_t available)
+{
+    if (available == 0 || p[0] == 0 || p[0] == '\\')
+        return TextReadChar(p, available);
+    TextChar ch;
+    ch.kind = TextCharKind::Byte;
+    ch.length = 1;
+    ch.byte = static_cast<unsigned char>(p[0]);
+    return ch;
+}
+
 // The UTF-16 value of a character read by TextReadChar (0 when it has none).
 char16_t TextCharValueOf(const TextChar& ch);
 
