@@ -12,6 +12,7 @@
 #include "framework/graphics/CKvFont.h"
 #include "tests/skin/SkinFixture.h"
 #include "tools/skinimages/SkinImages.h"
+#include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvEdit.h"
 #include "toolkit/controls/CKvMultiEdit.h"
@@ -477,6 +478,37 @@ TEST_F(SampleSkin, MultiLineEditHasItsScrollBarAtItsRightEdge)
     EXPECT_GE(strip.left, field.right - 20);
     EXPECT_LE(strip.right, field.right);
     EXPECT_GT(strip.bottom - strip.top, (field.bottom - field.top) / 2);
+}
+
+// A check box of the sample skin shows whether it is ticked: its box holds the tick's ink when
+// checked and none when not (the user dictionary's "Hide the fields", ticked from the start).
+TEST_F(SampleSkin, CheckBoxesShowTheirTick)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    CKvFrame* frame = m_builder->BuildFrame(u"UsrDict");
+    ASSERT_TRUE(frame);
+    SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 460, 420, SWP_NOZORDER);
+    ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+    headless::RunUntilIdle();
+    auto* box = dynamic_cast<CKvCheckBox*>(Find(u"UsrAdvHide"));
+    ASSERT_TRUE(box);
+    const auto ink = [&] {
+        headless::RunUntilIdle();
+        const auto image = headless::Capture(box->GetSafeHwnd());
+        int count = 0;
+        for (int y = 0; image && y < image->Height(); ++y)
+            for (int x = 0; x < image->Width(); ++x)
+                count += (image->Pixel(x, y) & 0xffffffu) == SkinPalette::kSymbol ? 1 : 0;
+        return count;
+    };
+    for (const bool checked : {true, false, true}) {
+        SCOPED_TRACE(checked ? "checked" : "not checked");
+        box->SetSelected(checked, true);
+        if (checked)
+            EXPECT_GE(ink(), 12);
+        else
+            EXPECT_EQ(ink(), 0);
+    }
 }
 
 // The sample skin damaged a few ways (cut, bytes flipped, element names swapped): nothing crashes,

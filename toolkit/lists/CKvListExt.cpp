@@ -3,14 +3,17 @@
 #include "framework/base/KvAlloc.h"
 #include "framework/graphics/CKvBorderI.h"
 #include "framework/graphics/CKvColor.h"
+#include "framework/graphics/CKvColorCache.h"
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvUIDefaults.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "framework/graphics/ScreenResolution.h"
 #include "platform/base/Random.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/mfc/Dc.h"
 #include "platform/win/Monitors.h"
+#include "toolkit/cells/CKvBasicListCellRenderer.h"
 #include "toolkit/cells/CKvListCellEditor.h"
 #include "toolkit/cells/CKvListCellRenderer.h"
 #include "toolkit/cells/KvListCellRendererFactory.h"
@@ -722,8 +725,23 @@ INT CKvListExt::GetItemRect(INT index, RECT* rect)
 
 // ---- Painting ----
 
+void CKvListExt::GiveFallbackColours()
+{
+    if (GetBackground(0))
+        return;
+    const auto fill = [this](INT state, int text, int back) {
+        CKvColor* foreground
+            = GetForeground(state) ? nullptr : GetColorFromColorRef(GetSysColor(text));
+        SetColor(state, foreground, GetColorFromColorRef(GetSysColor(back)));
+    };
+    fill(0, COLOR_WINDOWTEXT, COLOR_WINDOW);
+    if (!GetBackground(CKvBasicListCellRenderer::kSelectedState))
+        fill(CKvBasicListCellRenderer::kSelectedState, COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT);
+}
+
 void CKvListExt::PaintRows(CDC* dc)
 {
+    GiveFallbackColours();
     CKvWndSettings* settings = GetSettings();
     CKvListDataModel* model = GetModel();
     if (!dc || !m_view || !m_view->GetSettings() || !settings || !m_renderer)
@@ -750,6 +768,7 @@ void CKvListExt::PaintRows(CDC* dc)
 
 void CKvListExt::EraseBelowRows(CDC* dc)
 {
+    GiveFallbackColours();
     CKvColor* background = GetBackground(0);
     if (!dc || !background)
         return;

@@ -123,6 +123,9 @@ public:
     void ViewLButtonDblClk(UINT flags, POINT point);
     void PaintRows(CDC* dc);
     void EraseBelowRows(CDC* dc);
+    // A list its skin gave no background colour paints the system's window colours, its
+    // selected row the highlight's, rather than leaving what its area held.
+    void GiveFallbackColours();
     void ShowRowToolTip(bool show);
 
     // ---- Listener faces ----

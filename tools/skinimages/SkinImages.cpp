@@ -205,6 +205,27 @@ DecodedImage ButtonFace(int width, int height, const char* state, const char* sy
     return canvas.Take();
 }
 
+// A check box's box, 14 x 14: a white square inside the button edge (the pointer's colour when
+// over it, grey when disabled); checked, it holds a tick of the symbol ink, thick enough to read
+// at a glance.
+DecodedImage CheckFace(const char* state)
+{
+    constexpr int kSize = 14;
+    const bool disabled = !std::strcmp(state, "dis");
+    const bool over = !std::strcmp(state, "over");
+    const bool checked = !std::strcmp(state, "on");
+    Canvas canvas(kSize, kSize, disabled ? SkinPalette::kButtonDisabled : over ? SkinPalette::kButtonOver : 0xffffff);
+    canvas.Frame(0, 0, kSize, kSize, disabled ? SkinPalette::kSymbolDisabled : SkinPalette::kButtonEdge);
+    if (checked) {
+        // Down from (3, 7) to (5, 9), then up to (10, 4); two pixels thick.
+        for (int step = 0; step <= 2; ++step)
+            canvas.Fill(3 + step, 6 + step, 5 + step, 8 + step, SkinPalette::kSymbol);
+        for (int step = 0; step <= 5; ++step)
+            canvas.Fill(5 + step, 8 - step, 7 + step, 10 - step, SkinPalette::kSymbol);
+    }
+    return canvas.Take();
+}
+
 DecodedImage Divider(bool vertical)
 {
     const int width = vertical ? 6 : 24;
@@ -434,6 +455,9 @@ std::vector<SkinImage> DrawSampleSkinImages()
     images.push_back({"images/panel.png", NinePart(12, 2, SkinPalette::kPanelEdge, SkinPalette::kPanelFill)});
     for (const char* state : kSkinButtonStates) {
         images.push_back({std::string("images/button_") + state + ".png", ButtonFace(24, 22, state, nullptr)});
+        // The check boxes' box: checked, unchecked, under the pointer, disabled.
+        if (std::strcmp(state, "push"))
+            images.push_back({std::string("images/check_") + state + ".png", CheckFace(state)});
         // The drop-down button of the combo boxes.
         images.push_back({std::string("images/combo_") + state + ".png", ButtonFace(16, 22, state, "combo")});
         for (const char* symbol : kSkinButtonSymbols)

@@ -6,6 +6,8 @@
 #include "app/models/CListSystRenderer.h"
 #include "engine/doc/LanguagePacks.h"
 #include "engine/doc/OptionLetters.h"
+#include "framework/base/CKvAppSI.h"
+#include "framework/base/KvAlloc.h"
 #include "framework/system/Clipboard.h"
 #include "platform/shell/Clipboard.h"
 #include "platform/base/Utf.h"
@@ -25,6 +27,24 @@
 
 namespace pdkdoctest {
 namespace {
+
+// What the sample skin asks of "SetFont", one line per call: the face and the height given.
+std::vector<std::u16string>& FontRequests()
+{
+    static std::vector<std::u16string> requests;
+    return requests;
+}
+
+WCHAR* RecordSetFont(CKvMapStringToPtr* params, void* context)
+{
+    std::u16string line;
+    for (const WCHAR* name : {u"fontName", u"fontHeight"}) {
+        const KvWideText value = EvaluateActionParam(params, name, context);
+        line += std::u16string(name) + u"=" + (value ? value.get() : u"-") + u" ";
+    }
+    FontRequests().push_back(line);
+    return nullptr;
+}
 
 class SettingsFrames : public TeachHelpTest {
 protected:
@@ -122,6 +142,40 @@ TEST_F(SettingsFrames, TheSettingsAreFilledOnceAndTheirOptionsOnEveryOpening)
     EXPECT_EQ(sizes->GetItemCount(), 15);
     EXPECT_FALSE(ticked(u"SettRef"));
     EXPECT_TRUE(ticked(u"SettFull"));
+}
+
+// The entry font boxes change the entry font: a face chosen in "FontCombo" and a size in
+// "FontSizeCombo" each reach "SetFont", and filling them when the frame opens reaches nothing.
+TEST_F(SettingsFrames, TheEntryFontBoxesSetTheFont)
+{
+    ASSERT_GE(DocOpenLanguage("pdk-??"), 0);
+    DocConfigSet("ActFont", 0, "DejaVu Sans:12:0:400:0:");
+    m_script.RegisterAction(u"SetFont", &RecordSetFont);
+    FontRequests().clear();
+    Run(u"ShowSettings", {{u"owner", u"Main"}});
+    auto* sizes = Find<CKvComboBox>(u"FontSizeCombo");
+    auto* faces = Find<CKvComboBox>(u"FontCombo");
+    ASSERT_TRUE(sizes && faces);
+    EXPECT_EQ(FontRequests(), std::vector<std::u16string> {});
+    const INT face = faces->FindString(u"DejaVu Sans");
+    ASSERT_GE(face, 0);
+    struct Case {
+        const char* what;
+        CKvComboBox* box;
+        INT row;
+        std::u16string request;
+    };
+    const Case cases[] = {
+        {"a size", sizes, sizes->FindString(u"16"), u"fontName=- fontHeight=16 "},
+        {"a face", faces, face, u"fontName=DejaVu Sans fontHeight=- "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FontRequests().clear();
+        ASSERT_GE(c.row, 0);
+        c.box->SelectItem(c.row);
+        EXPECT_EQ(FontRequests(), std::vector<std::u16string> {c.request});
+    }
 }
 
 TEST_F(SettingsFrames, AboutIsRaisedAndTheVersionIsTheProjects)

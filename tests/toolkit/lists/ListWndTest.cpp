@@ -1,4 +1,6 @@
+#include "framework/graphics/CKvColorCache.h"
 #include "framework/graphics/CKvEmptyBorder.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/headless/Headless.h"
 #include "tests/toolkit/InputFixture.h"
 #include "toolkit/lists/CKvListExt.h"
@@ -217,6 +219,53 @@ TEST_F(ListWnd, TheApplicationLosingActivationDeactivatesIt)
     headless::ActivateApp(false);
     headless::RunUntilIdle();
     EXPECT_EQ(log.calls, (std::vector<std::string> {"hidden 2"}));
+}
+
+// A drop-down its skin gave no colours (a combo box's history list) paints the system's window
+// colours over its whole area, rows and the space below them, never what the screen held there;
+// colours the skin gave stay.
+TEST_F(ListWnd, PaintsSoundColoursWhenTheSkinGaveNone)
+{
+    const auto rgb = [](COLORREF colour) {
+        return std::uint32_t(GetRValue(colour)) << 16 | std::uint32_t(GetGValue(colour)) << 8
+            | GetBValue(colour);
+    };
+    struct Case {
+        const char* what;
+        bool skinColours;
+        std::uint32_t back;
+        std::uint32_t selected;
+    };
+    const Case cases[] = {
+        {"no colours", false, rgb(GetSysColor(COLOR_WINDOW)), rgb(GetSysColor(COLOR_HIGHLIGHT))},
+        {"the skin's colours", true, 0xFF0000, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKvListWnd* dropDown = MakeDropDown();
+        ASSERT_NE(dropDown, nullptr);
+        CKvListExt* list = dropDown->GetList();
+        if (c.skinColours) {
+            list->SetColor(0, GetColorRGB(0, 0, 0), GetColorRGB(255, 0, 0));
+            list->SetColor(2, GetColorRGB(255, 255, 255), GetColorRGB(0, 0, 255));
+        }
+        dropDown->SetVisibleRowCount(5);
+        while (list->GetModel()->GetCount() > 2)
+            list->RemoveItem(2);
+        list->SetSelectedIndex(1, false);
+        dropDown->SetVisible(true, false, true);
+        headless::RunUntilIdle();
+        const HWND rows = list->GetRowArea()->GetSafeHwnd();
+        RECT area {};
+        GetClientRect(rows, &area);
+        ASSERT_GT(area.bottom, 60);
+        EXPECT_EQ(headless::Pixel(rows, POINT {area.right - 8, 10}), c.back);
+        EXPECT_EQ(headless::Pixel(rows, POINT {area.right - 8, 30}), c.selected);
+        EXPECT_EQ(headless::Pixel(rows, POINT {area.right - 8, area.bottom - 3}), c.back);
+        EXPECT_EQ(headless::Pixel(rows, POINT {2, 50}), c.back);
+        DestroyWindow(dropDown->GetSafeHwnd());
+        headless::RunUntilIdle();
+    }
 }
 
 TEST_F(ListWnd, TellsItsDestructionOnce)
