@@ -8,6 +8,7 @@
 #include "skin/actions/KvActionFrame.h"
 #include "toolkit/controls/CKvSplitPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/layout/CKvSplitLayout.h"
 #include "toolkit/lists/CKvTree.h"
 #include "toolkit/windows/CKvFrame.h"
 
@@ -83,7 +84,9 @@ void ShowHelpContents(bool show)
     auto* split = ByName<CKvSplitPanel>(u"HelpSplit");
     if (!state.frame || !split)
         return;
-    CKvContainer* pane = split->GetFirstChild();
+    // The contents pane by its place in the split: the split's first child is its divider.
+    CKvLayoutManager* layout = split->GetLayout();
+    CKvContainer* pane = layout ? layout->GetComponent(CKvSplitLayout::kFirstPane) : nullptr;
     if (!pane)
         return;
     RECT rect {};

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace pdkactions {
@@ -294,10 +295,16 @@ WCHAR* Switch2Easy(Params* params, void* context)
         if (from && to) {
             std::vector<std::u16string> words;
             CollectComboItems(words, from);
+            // The word last looked up goes across too: the field the user comes back to shows it.
+            std::u16string word(std::size_t(std::max<INT>(from->GetTextLength(), 0)) + 1, u'\0');
+            from->GetText(word.data(), INT(word.size()));
+            word.resize(std::char_traits<char16_t>::length(word.c_str()));
             QuietScope quiet(to, true);
             to->RemoveAllItems(true);
-            for (auto word = words.rbegin(); word != words.rend(); ++word)
-                AddToHistoryCombo(word->c_str(), to);
+            for (auto item = words.rbegin(); item != words.rend(); ++item)
+                AddToHistoryCombo(item->c_str(), to);
+            if (!word.empty())
+                to->SetText(word.c_str(), false);
         }
     }
     if (!easy) {

@@ -49,8 +49,9 @@ protected:
     }
     bool ContentsShown()
     {
-        auto* split = Find<CKvSplitPanel>(u"HelpSplit");
-        return split && split->GetFirstChild() && split->GetFirstChild()->IsVisible(false);
+        // The tree itself: the split's first child is its divider, not the contents.
+        auto* tree = Find<CKvTree>(u"HelpTree");
+        return tree && tree->IsVisible(true);
     }
     // Enabled states of "HelpAlphaPrev", "HelpAlphaNext", "HelpHistPrev", "HelpHistNext".
     std::string Buttons()
@@ -118,6 +119,12 @@ TEST_F(HelpNavigation, TheContentsPaneHidesAndShowsKeepingTheHelpPageInPlace)
     const INT width = Find<CKvSplitPanel>(u"HelpSplit")->GetDividerLocation();
     Run(u"HideHelpTree", {{u"show", u"false"}});
     EXPECT_FALSE(ContentsShown());
+    RECT split {};
+    RECT page {};
+    GetWindowRect(Find<CKvSplitPanel>(u"HelpSplit")->GetSafeHwnd(), &split);
+    GetWindowRect(Find<CKvBaseEntryWnd>(u"HelpEntry")->GetSafeHwnd(), &page);
+    EXPECT_EQ(page.left, split.left) << "the page takes the hidden contents' room";
+    EXPECT_EQ(page.right, split.right);
     const RECT hidden = FrameRect();
     EXPECT_EQ(hidden.left, shown.left + width);
     EXPECT_EQ(hidden.right, shown.right) << "the page keeps its place";

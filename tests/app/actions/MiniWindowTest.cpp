@@ -166,7 +166,12 @@ TEST_F(MiniWindow, SwitchingMovesTheHistoryAndTheEntryAndBack)
     EXPECT_EQ(g_host.mini, m_miniWindow.miniFrame);
     EXPECT_TRUE(g_host.miniActive);
     EXPECT_EQ(g_host.hookInstalls, 1);
+    // A word typed in the mini window is in the main search field after the switch back.
+    m_miniWindow.easyCombo->SetText(u"garden", false);
     Run(u"Switch2Easy", {{u"easy", u"false"}});
+    std::u16string text(64, u'\0');
+    m_parts.dictCombo->GetText(text.data(), INT(text.size()));
+    EXPECT_EQ(std::u16string(text.c_str()), u"garden");
     EXPECT_FALSE(m_miniWindow.mini);
     EXPECT_FALSE(m_miniWindow.miniFrame->IsVisible(false));
     EXPECT_TRUE(m_parts.mainFrame->IsVisible(false));
