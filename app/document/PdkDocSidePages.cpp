@@ -10,9 +10,11 @@
 #include "app/document/PdkDoc.h"
 
 #include "engine/dict/EntryAccess.h"
+#include "engine/dict/EntryMarkup.h"
 #include "engine/doc/DocSearch.h"
 #include "engine/doc/OptionLetters.h"
 #include "engine/search/FullTextQuery.h"
+#include "engine/search/WordSearch.h"
 #include "framework/base/CKvAppSI.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
@@ -45,6 +47,8 @@ constexpr std::array<SidePage, 3> kSidePages {{
 }};
 // The page of the word list, where the side pages show the results tab.
 constexpr const char16_t* kWordListName = u"WordList";
+// The dictionaries' page: the active set's dictionaries, a row showing the dictionary's own entry.
+constexpr const char16_t* kDictionaryListName = u"DictPageList";
 
 CKvListExt* SideList(const char16_t* name)
 {
@@ -234,13 +238,39 @@ const std::vector<std::uint32_t>& CPdkDoc::GetSidePageIds(INT position)
     return position >= 0 && position < kSideTabs ? m_sidePageIds[std::size_t(position)] : none;
 }
 
+void CPdkDoc::FillDictionaryPage()
+{
+    CKvListExt* list = SideList(kDictionaryListName);
+    m_dictionaryPageIds.clear();
+    if (IsOpen())
+        DictListSlotIds(GetOptions().context, m_dictionaryPageIds);
+    if (!list)
+        return;
+    list->AddListListener(SidePageRows()); // once: the list keeps a listener once
+    FlagCleared idle(m_listsIdle);
+    list->SetSelectedIndex(-1, false);
+    list->RemoveAllItems();
+    // Each row as the results tree writes the dictionary (its title).
+    std::array<WCHAR, kListLineMax + 1> name {};
+    for (const std::uint32_t id : m_dictionaryPageIds) {
+        name[0] = 0;
+        EntrFormatListItem(GetOptions().context, id, name.data(), name.size());
+        list->AddItem(name[0] ? name.data() : u"?", nullptr, true);
+    }
+    list->Repaint(true, false);
+}
+
 void CPdkDoc::ShowSidePage(INT position)
 {
     if (position == kFullTextSideTab)
         CompleteFullTextPage();
     const char16_t* name = nullptr;
-    if (position == kResultsSideTab || position == kDictionariesSideTab)
+    if (position == kResultsSideTab)
         name = kWordListName;
+    if (position == kDictionariesSideTab) {
+        FillDictionaryPage();
+        name = SideList(kDictionaryListName) ? kDictionaryListName : kWordListName;
+    }
     for (const SidePage& page : kSidePages)
         if (page.position == position)
             name = page.list;
@@ -251,6 +281,12 @@ void CPdkDoc::ShowSidePage(INT position)
 
 void CPdkDoc::FollowSidePageOnView()
 {
+    // The dictionaries' page gives way to the word list: a lookup presses the results tab.
+    if (const auto [tabs, index] = PageOf(kDictionaryListName);
+        tabs && index >= 0 && tabs->GetSelectedIndex() == index) {
+        ShowSidePage(kResultsSideTab);
+        return;
+    }
     for (const SidePage& page : kSidePages) {
         const auto [tabs, index] = PageOf(page.list);
         if (!tabs || index < 0 || tabs->GetSelectedIndex() != index)
@@ -270,6 +306,11 @@ void CPdkDoc::ShowSidePageRow(CKvListExt* list, INT index)
 {
     if (!m_listsIdle || !list || index < 0)
         return;
+    if (list == SideList(kDictionaryListName)) {
+        if (std::size_t(index) < m_dictionaryPageIds.size())
+            ShowEntry(m_dictionaryPageIds[std::size_t(index)], kShowFound, kShowIndex, nullptr);
+        return;
+    }
     for (const SidePage& page : kSidePages) {
         if (SideList(page.list) != list)
             continue;
