@@ -8,6 +8,7 @@
 #include "app/document/DocScopes.h"
 #include "app/document/MainParts.h"
 #include "app/document/PdkDoc.h"
+#include "app/models/PlainText.h"
 
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
@@ -250,12 +251,14 @@ void CPdkDoc::FillDictionaryPage()
     FlagCleared idle(m_listsIdle);
     list->SetSelectedIndex(-1, false);
     list->RemoveAllItems();
-    // Each row as the results tree writes the dictionary (its title).
-    std::array<WCHAR, kListLineMax + 1> name {};
+    // Each row the dictionary's title as the results tree writes it, without its mark-up (the
+    // list draws its text as it is).
+    std::array<WCHAR, kListLineMax + 1> line {};
     for (const std::uint32_t id : m_dictionaryPageIds) {
-        name[0] = 0;
-        EntrFormatListItem(GetOptions().context, id, name.data(), name.size());
-        list->AddItem(name[0] ? name.data() : u"?", nullptr, true);
+        line[0] = 0;
+        EntrFormatListItem(GetOptions().context, id, line.data(), line.size());
+        const std::u16string name = PlainMarkupLine(line.data());
+        list->AddItem(name.empty() ? u"?" : name.c_str(), nullptr, true);
     }
     list->Repaint(true, false);
 }

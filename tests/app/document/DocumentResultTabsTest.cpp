@@ -6,6 +6,7 @@
 // full-text page worked out when it is shown.
 
 #include "app/document/PdkDoc.h"
+#include "app/models/PlainText.h"
 #include "app/models/tree_data.h"
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
@@ -384,7 +385,8 @@ TEST_F(DocumentResultTabs, TheDictionaryPageListsTheSetsDictionaries)
         std::array<char16_t, 256> title {};
         EntrFormatListItem(context, dictionaries[row], title.data(), title.size());
         EXPECT_NE(title[0], u'\0') << row;
-        EXPECT_EQ(std::u16string(text), std::u16string(title.data())) << row;
+        EXPECT_EQ(std::u16string(text), PlainMarkupLine(title.data())) << row;
+        EXPECT_EQ(std::u16string(text).find(u'\x7f'), std::u16string::npos) << "no mark-up";
     }
     list->SetSelectedIndex(INT(dictionaries.size()) - 1, true);
     ASSERT_TRUE(m_parts.dictEntry);
