@@ -632,6 +632,9 @@ void CPdkDoc::FillResultsTree()
 
 void CPdkDoc::FillDictionaryTree()
 {
+    // The section tabs belong to a looked-up entry: the dictionaries' own entries have none (the
+    // skin may start with them shown).
+    HideResultTabs(1);
     DictContext& context = GetOptions().context;
     std::vector<std::uint32_t> ids;
     if (IsOpen())

@@ -270,8 +270,9 @@ public:
     // list is made when the tab is shown).
     bool IsFullTextPagePending() const { return m_fullTextPending; }
     // Turns the skin's side pages to the page of the tab's list; the word list stands for the
-    // results and the dictionaries (the results tree lists them), so the page never keeps another
-    // tab's list beside their pressed tab. Nothing for another tab without a page.
+    // results, and for the dictionaries when the skin has no page of their own (the results tree
+    // lists them), so the page never keeps another tab's list beside their pressed tab. Nothing
+    // for another tab without a page.
     void ShowSidePage(INT position);
     // A row chosen in a side page's list shows its entry.
     void ShowSidePageRow(CKvListExt* list, INT index);
@@ -348,6 +349,10 @@ private:
     std::vector<std::uint32_t> m_indexEntries;
     std::array<std::vector<std::uint32_t>, kSideTabs> m_sidePageIds {};
     void FillSidePageList(INT position);
+    // The dictionaries' page: the active set's dictionaries (their own entries), listed when
+    // the page is shown.
+    std::vector<std::uint32_t> m_dictionaryPageIds;
+    void FillDictionaryPage();
     // The full-text page's search of the word, run at lookup only as far as telling whether it
     // has hits; the list of its entries is worked out when the page or its tab is shown.
     DictContext m_fullTextPage;

@@ -142,10 +142,21 @@ void CPdkDoc::FillResultTabs()
         m_sectionKinds[std::size_t(i)] = kinds[std::size_t(i)];
     if (!m_parts)
         return;
+    // Only the kinds the shown entry has something of get their tab: a tab left over from an
+    // earlier entry (or named by the options alone) would stand there and do nothing.
+    INT shown = 0;
     for (int i = 0; i < count && i < kSectionTabs; ++i) {
         const auto at = std::find(kSectionTabKinds.begin(), kSectionTabKinds.end(), kinds[std::size_t(i)]);
-        if (at != kSectionTabKinds.end())
-            ShowResultTab(titles[std::size_t(i)], 1, INT(at - kSectionTabKinds.begin()));
+        if (at == kSectionTabKinds.end())
+            continue;
+        const INT position = INT(at - kSectionTabKinds.begin());
+        if (SectionTabItemCount(std::size_t(i)) > 0) {
+            ShowResultTab(titles[std::size_t(i)], 1, position);
+            ++shown;
+        } else {
+            if (CKvToggleButton* tab = ResultTab(1, position))
+                tab->SetVisible(false, false, false);
+        }
     }
     if (CKvContainer* bar = m_parts->relsTabBtn) {
         INT height = kSectionBarHeight;
@@ -156,7 +167,7 @@ void CPdkDoc::FillResultTabs()
             if (barHeight > 0)
                 height = barHeight;
         }
-        bar->SetSizeB(kSectionBarWidth, count ? height : 6);
+        bar->SetSizeB(kSectionBarWidth, shown ? height : 6);
         bar->Relayout();
         if (CKvContainer* parent = bar->GetParentComponent())
             parent->Repaint(true, false);
@@ -182,13 +193,15 @@ void CPdkDoc::ShowSectionTabs()
     FillResultTabs();
     if (!m_parts)
         return;
-    // The band of the section tabs shows only while the entry has a section to show.
-    ShowSectionBand(m_sectionKinds[0] != 0);
-    // The first kind's tab is the one pressed; the others are released, without their actions.
-    const auto first = std::find(kSectionTabKinds.begin(), kSectionTabKinds.end(), m_sectionKinds[0]);
-    const INT selected = m_sectionKinds[0] && first != kSectionTabKinds.end()
-        ? INT(first - kSectionTabKinds.begin())
-        : -1;
+    // The first kind with something to show is the pressed tab; the others are released,
+    // without their actions. The band of the section tabs shows only while there is one.
+    INT selected = -1;
+    for (std::size_t index = 0; index < m_sectionKinds.size() && selected < 0; ++index) {
+        const auto at = std::find(kSectionTabKinds.begin(), kSectionTabKinds.end(), m_sectionKinds[index]);
+        if (m_sectionKinds[index] && at != kSectionTabKinds.end() && SectionTabItemCount(index) > 0)
+            selected = INT(at - kSectionTabKinds.begin());
+    }
+    ShowSectionBand(selected >= 0);
     for (INT position = 0; position < kSectionTabs; ++position) {
         CKvToggleButton* tab = ResultTab(1, position);
         if (!tab)

@@ -8,11 +8,14 @@
 #include "app/document/DocScopes.h"
 #include "app/document/MainParts.h"
 #include "app/document/PdkDoc.h"
+#include "app/models/PlainText.h"
 
 #include "engine/dict/EntryAccess.h"
+#include "engine/dict/EntryMarkup.h"
 #include "engine/doc/DocSearch.h"
 #include "engine/doc/OptionLetters.h"
 #include "engine/search/FullTextQuery.h"
+#include "engine/search/WordSearch.h"
 #include "framework/base/CKvAppSI.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
@@ -45,6 +48,8 @@ constexpr std::array<SidePage, 3> kSidePages {{
 }};
 // The page of the word list, where the side pages show the results tab.
 constexpr const char16_t* kWordListName = u"WordList";
+// The dictionaries' page: the active set's dictionaries, a row showing the dictionary's own entry.
+constexpr const char16_t* kDictionaryListName = u"DictPageList";
 
 CKvListExt* SideList(const char16_t* name)
 {
@@ -234,13 +239,41 @@ const std::vector<std::uint32_t>& CPdkDoc::GetSidePageIds(INT position)
     return position >= 0 && position < kSideTabs ? m_sidePageIds[std::size_t(position)] : none;
 }
 
+void CPdkDoc::FillDictionaryPage()
+{
+    CKvListExt* list = SideList(kDictionaryListName);
+    m_dictionaryPageIds.clear();
+    if (IsOpen())
+        DictListSlotIds(GetOptions().context, m_dictionaryPageIds);
+    if (!list)
+        return;
+    list->AddListListener(SidePageRows()); // once: the list keeps a listener once
+    FlagCleared idle(m_listsIdle);
+    list->SetSelectedIndex(-1, false);
+    list->RemoveAllItems();
+    // Each row the dictionary's title as the results tree writes it, without its mark-up (the
+    // list draws its text as it is).
+    std::array<WCHAR, kListLineMax + 1> line {};
+    for (const std::uint32_t id : m_dictionaryPageIds) {
+        line[0] = 0;
+        EntrFormatListItem(GetOptions().context, id, line.data(), line.size());
+        const std::u16string name = PlainMarkupLine(line.data());
+        list->AddItem(name.empty() ? u"?" : name.c_str(), nullptr, true);
+    }
+    list->Repaint(true, false);
+}
+
 void CPdkDoc::ShowSidePage(INT position)
 {
     if (position == kFullTextSideTab)
         CompleteFullTextPage();
     const char16_t* name = nullptr;
-    if (position == kResultsSideTab || position == kDictionariesSideTab)
+    if (position == kResultsSideTab)
         name = kWordListName;
+    if (position == kDictionariesSideTab) {
+        FillDictionaryPage();
+        name = SideList(kDictionaryListName) ? kDictionaryListName : kWordListName;
+    }
     for (const SidePage& page : kSidePages)
         if (page.position == position)
             name = page.list;
@@ -251,6 +284,12 @@ void CPdkDoc::ShowSidePage(INT position)
 
 void CPdkDoc::FollowSidePageOnView()
 {
+    // The dictionaries' page gives way to the word list: a lookup presses the results tab.
+    if (const auto [tabs, index] = PageOf(kDictionaryListName);
+        tabs && index >= 0 && tabs->GetSelectedIndex() == index) {
+        ShowSidePage(kResultsSideTab);
+        return;
+    }
     for (const SidePage& page : kSidePages) {
         const auto [tabs, index] = PageOf(page.list);
         if (!tabs || index < 0 || tabs->GetSelectedIndex() != index)
@@ -270,6 +309,11 @@ void CPdkDoc::ShowSidePageRow(CKvListExt* list, INT index)
 {
     if (!m_listsIdle || !list || index < 0)
         return;
+    if (list == SideList(kDictionaryListName)) {
+        if (std::size_t(index) < m_dictionaryPageIds.size())
+            ShowEntry(m_dictionaryPageIds[std::size_t(index)], kShowFound, kShowIndex, nullptr);
+        return;
+    }
     for (const SidePage& page : kSidePages) {
         if (SideList(page.list) != list)
             continue;

@@ -56,7 +56,7 @@ const BuiltinView kBuiltinViews[] = {
             {kSectionEmph, "B", "|D\x02t=pict;num=%s\x05"},
         }},
     {"vn_usr",
-        {"|d0%entr|d1|h1%vari%pron%morf%form%styl%rems|n1",
+        {"|d0%entr|d1|h1%vari%pron%morf%form%styl%rems|n1|Ix",
             "|d1%numb%trans%desc2%coll2%samp2%note2"},
         {
             {kSectionItem, "entr", "|cX|s7|b+|l1%s|l.|b.|s.|c."},

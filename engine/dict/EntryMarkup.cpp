@@ -606,6 +606,11 @@ void FormatUserItem(EntrOutput& state, const DictionarySlot& slot, std::uint32_t
         fields.parts[0].texts[0] = headword; // no headword field: the item's own
     const char* head = Layout(state.view, kLayoutHead);
     FormatEntry(state, head ? head : Layout(usr, kLayoutHead), fields, 0, 0, kPartKindHeading);
+    // The heading ends as an entry's does: the view's separator marks its end ("vn_usr"'s head
+    // layout ends with the mark itself), so a window with a head view shows the heading there
+    // and the lines below it.
+    if (head && state.view->sep1)
+        WriteCodes(state, state.view->sep1->c_str());
 
     const auto numbered = std::count_if(item->extras.begin(), item->extras.end(),
         [](const UsrExtraText& extra) { return NumberedUserLine(extra.text); });

@@ -246,7 +246,7 @@ TEST_F(ResultTabs, SideTabsBeyondTheWordsShowTheTypedWordsLists)
 }
 
 // The side pages never keep one tab's list while another tab is pressed: the dictionaries' tab
-// lists in the results tree and turns the side pages to the word list; after a new word a page on
+// lists in the results tree and turns the side pages to its own list; after a new word a page on
 // view stays with its tab pressed while the tab is offered, else the word list comes back under
 // the results' tab.
 TEST_F(ResultTabs, TheSidePagesFollowThePressedTab)
@@ -272,7 +272,7 @@ TEST_F(ResultTabs, TheSidePagesFollowThePressedTab)
     const Step steps[] = {
         {"a word", [&] { m_document->FindWord(u"house", 0, 0, 0); }, u"Entries", u"WordList"},
         {"full text", [&] { Click(Tab(u"FtxTab")); }, u"FtxTab", u"FtxList"},
-        {"the dictionaries", [&] { Click(Tab(u"DictsTab")); }, u"DictsTab", u"WordList"},
+        {"the dictionaries", [&] { Click(Tab(u"DictsTab")); }, u"DictsTab", u"DictPageList"},
         {"full text again", [&] { Click(Tab(u"FtxTab")); }, u"FtxTab", u"FtxList"},
         {"the next word, with text holding it", [&] { m_document->FindWord(u"home", 0, 0, 0); },
             u"FtxTab", u"FtxList"},
@@ -281,7 +281,7 @@ TEST_F(ResultTabs, TheSidePagesFollowThePressedTab)
         {"similar words", [&] { m_document->FindWord(u"house", 0, 0, 0); Click(Tab(u"MisType")); },
             u"MisType", u"MisTypeList"},
         {"the set's dictionaries listed", [&] { m_document->FillDictionaryTree(); }, u"DictsTab",
-            u"WordList"},
+            u"DictPageList"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

@@ -6,8 +6,11 @@
 // full-text page worked out when it is shown.
 
 #include "app/document/PdkDoc.h"
+#include "app/models/PlainText.h"
 #include "app/models/tree_data.h"
+#include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
+#include "engine/dict/EntryMarkup.h"
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/DocResults.h"
 #include "engine/doc/EntryList.h"
@@ -17,6 +20,7 @@
 #include "engine/doc/OptionLetters.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
+#include "tests/app/document/DocumentFixture.h"
 #include "tests/app/document/PdkDocFixture.h"
 #include "tools/relwriter/RelationWriter.h"
 #include "toolkit/controls/CKvToggleButton.h"
@@ -27,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -302,6 +307,94 @@ TEST_F(DocumentResultTabs, TheFullTextPageIsWorkedOutWhenShown)
     m_document->FindWord(u"home", 0, 0, 0);
     EXPECT_FALSE(m_document->IsFullTextPagePending());
     EXPECT_GT(rows(), 0);
+}
+
+// Every section tab shown lists something of the entry shown, whichever entry came before: a
+// word of the user's own dictionary (no relations of its own) after a dictionary entry with every
+// kind of section leaves no tab behind, and the tabs come back with the dictionary entry.
+TEST_F(DocumentResultTabs, TheSectionTabsFollowTheEntryShown)
+{
+    testsupport::TempDir user;
+    doctest::SetRegistryText(
+        HKEY_CURRENT_USER, doctest::kDefaultKey, u"DirUsr", Wide(user.Path() + "/"));
+    struct Flags {
+        ~Flags() { DictEngineConfig().flags = 0; }
+    } flags;
+    DictEngineConfig().flags = kConfigAddUserSlot | kConfigAddUserRelations | kConfigCreateUserFiles;
+    ASSERT_NO_FATAL_FAILURE(OpenWithRelations());
+    DocOptions& options = m_document->GetOptions();
+    options.relationPattern = kEveryKindPattern;
+    options.context.direction = 0;
+    const EntryId own = m_document->AddUserItem();
+    ASSERT_NE(own, 0u);
+    ASSERT_TRUE(m_document->StoreUserItem(own, u"zebrine", "T", std::u16string(u"Zebra\0", 6), u""));
+
+    const auto everyShownTabLists = [&] {
+        for (INT position = 0; position < CPdkDoc::kSectionTabs; ++position) {
+            CKvToggleButton* tab = m_document->ResultTab(1, position);
+            if (!tab || !tab->IsVisible(false))
+                continue;
+            m_document->ShowTabResults(1, position);
+            EXPECT_FALSE(Shape(m_parts.relsTree).empty()) << "an empty tab at " << position;
+        }
+    };
+    m_document->FindWord(u"house", 0, 0, 0);
+    ASSERT_EQ(Headword(options.context.currentEntry), u"house");
+    EXPECT_EQ(VisibleSectionTabs(),
+        (std::vector<std::u16string> {u"SenseTab", u"DerivTab", u"CompTab", u"IndexTab"}));
+    everyShownTabLists();
+
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "stepped to");
+        m_document->FindWord(u"house", 0, 0, 0);
+        if (typed)
+            m_document->FindWord(u"zebrine", 0, 0, 0);
+        else
+            m_document->ShowEntry(own, 8, 30, nullptr);
+        ASSERT_EQ(Headword(options.context.currentEntry), u"zebrine");
+        everyShownTabLists();
+    }
+    m_document->FindWord(u"house", 0, 0, 0);
+    EXPECT_EQ(VisibleSectionTabs(),
+        (std::vector<std::u16string> {u"SenseTab", u"DerivTab", u"CompTab", u"IndexTab"}));
+    m_document->CloseDocument();
+}
+
+// The dictionaries' side page lists the active set's dictionaries (by their own entries' names)
+// when it is shown; a chosen row shows that dictionary's entry, and a lookup turns the side pages
+// back to the word list.
+TEST_F(DocumentResultTabs, TheDictionaryPageListsTheSetsDictionaries)
+{
+    auto* list = dynamic_cast<CKvListExt*>(m_builder->FindComponent(u"DictPageList"));
+    auto* pages = dynamic_cast<CKvTabbedPanel*>(m_builder->FindComponent(u"SidePages"));
+    ASSERT_TRUE(list && pages);
+    ASSERT_EQ(list->GetId(), 1071);
+    DictContext& context = m_document->GetOptions().context;
+    std::vector<std::uint32_t> dictionaries;
+    DictListSlotIds(context, dictionaries);
+    ASSERT_FALSE(dictionaries.empty());
+    m_document->FindWord(u"house", 0, 0, 0);
+    const INT wordPage = pages->GetSelectedIndex();
+
+    m_document->ShowSidePage(CPdkDoc::kDictionariesSideTab); // as the tab's "SelectTab" does
+    EXPECT_NE(pages->GetSelectedIndex(), wordPage) << "the page of the dictionaries on view";
+    ASSERT_EQ(list->GetModel()->GetCount(), INT(dictionaries.size()));
+    for (std::size_t row = 0; row < dictionaries.size(); ++row) {
+        WCHAR text[256] = {};
+        list->GetItemText(INT(row), text, 256);
+        std::array<char16_t, 256> title {};
+        EntrFormatListItem(context, dictionaries[row], title.data(), title.size());
+        EXPECT_NE(title[0], u'\0') << row;
+        EXPECT_EQ(std::u16string(text), PlainMarkupLine(title.data())) << row;
+        EXPECT_EQ(std::u16string(text).find(u'\x7f'), std::u16string::npos) << "no mark-up";
+    }
+    list->SetSelectedIndex(INT(dictionaries.size()) - 1, true);
+    ASSERT_TRUE(m_parts.dictEntry);
+    EXPECT_EQ(m_parts.dictEntry->GetEntryIndex(), dictionaries.back());
+
+    m_document->FindWord(u"home", 0, 0, 0);
+    EXPECT_EQ(pages->GetSelectedIndex(), wordPage) << "a lookup shows the word list again";
+    EXPECT_TRUE(m_parts.entries->IsSelected());
 }
 
 } // namespace

@@ -32,7 +32,7 @@ constexpr char16_t kHausLines[] = u"=house\n=home <%informal>\n~a building\n%a n
                                   u"-hut\n#at home = zu Hause\n?ein Haus = a house\nplain";
 constexpr char kHausMarkup[]
     = "|d0|cX|s7|b+|l1Haus|l.|b.|s.|c.|d1|h1|hB, |cX|s7|b+Hauschen|b.|s.|c.|h1"
-      "|cR|s4|fI[haUs]|f.|s.|c.|h1|cB|b-|s3(coll)|s.|b.|c.|h1|cA(rare)|c.|h1|n1"
+      "|cR|s4|fI[haUs]|f.|s.|c.|h1|cB|b-|s3(coll)|s.|b.|c.|h1|cA(rare)|c.|h1|n1|Ix"
       "|d2|cR 1.|c.|d3|l2house|l.|n1"
       "|d2|cR 2.|c.|d3|l2home |cG|i+informal|i.|c.|l.|n1"
       "|d2|cR 3.|c.|d3|l2|cAa building|c.|l.|n1"
@@ -143,7 +143,7 @@ TEST_F(UserEntryTest, UserItemsFormatByTheirLines)
     asDefault.view = 1; // "vn_def", which a user dictionary shows through "vn_usr"
     EXPECT_EQ(Format(m_haus, asDefault), kHausMarkup);
     EXPECT_EQ(Format(m_bank),
-        "|d0|cX|s7|b+|l1bank|l.|b.|s.|c.|d1|h1|n1"
+        "|d0|cX|s7|b+|l1bank|l.|b.|s.|c.|d1|h1|n1|Ix"
         "|d2|cR 1.|c.|d3|l2house, home; (the) building|l.|n1"
         "|d2|cR 2.|c.|d3|l2home|l.|n1"
         "|d2|cR 3.|c.|d3|l2|cAnot this|c.|l.|n1"

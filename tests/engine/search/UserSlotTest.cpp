@@ -107,14 +107,14 @@ TEST_F(UserSlotTest, UserItemsFormatThroughTheUserView)
         return text;
     };
     EXPECT_EQ(shown(number),
-        "|d0|cX|s7|b+|l1haus|l.|b.|s.|c.|d1|h1|cR|s4|fI[haUs]|f.|s.|c.|h1|cG|i+noun|i.|c.|h1|n1"
+        "|d0|cX|s7|b+|l1haus|l.|b.|s.|c.|d1|h1|cR|s4|fI[haUs]|f.|s.|c.|h1|cG|i+noun|i.|c.|h1|n1|Ix"
         "|d2|cR 1.|c.|d3|l2house|l.|n1|d2|cR 2.|c.|d3|l2home|l.|n1"
         "|d2|cR 3.|c.|d3|l2|cAa building|c.|l.|n1"
         "|d2|cR 4.|c.|d3|l1|b+|i+at home|i.|b.|l.|h1|l2zu Hause|l.|n1"
         "|d3|cA|l2informal|l.|c.|n1|d3|l2plain|l.|n1");
     // One translation alone is not numbered; "?" is an example pair.
     EXPECT_EQ(shown(single),
-        "|d0|cX|s7|b+|l1rot|l.|b.|s.|c.|d1|h1|n1|d3|l2red|l.|n1"
+        "|d0|cX|s7|b+|l1rot|l.|b.|s.|c.|d1|h1|n1|Ix|d3|l2red|l.|n1"
         "|d3|l1|b+|i+rot sehen|i.|b.|l.|h1|l2to see red|l.|n1");
     EXPECT_EQ(EntrFormatView(context, request, EntryIdMake(0, 1, 99), out.data(), out.size()), 0u);
     EXPECT_EQ(out[0], 0);
