@@ -353,6 +353,9 @@ private:
     // the page is shown.
     std::vector<std::uint32_t> m_dictionaryPageIds;
     void FillDictionaryPage();
+    // Fills a side list with a row for each id: its headword, or its dictionary's title
+    // (`titles`) without mark-up.
+    void RefillSideList(CKvListExt& list, const std::vector<std::uint32_t>& ids, bool titles);
     // The full-text page's search of the word, run at lookup only as far as telling whether it
     // has hits; the list of its entries is worked out when the page or its tab is shown.
     DictContext m_fullTextPage;

@@ -209,19 +209,32 @@ void CPdkDoc::FillSidePageList(INT position)
     if (page == kSidePages.end())
         return;
     CKvListExt* list = SideList(page->list);
-    if (!list)
-        return;
-    list->AddListListener(SidePageRows()); // once: the list keeps a listener once
+    if (list)
+        RefillSideList(*list, m_sidePageIds[std::size_t(position)], false);
+}
+
+void CPdkDoc::RefillSideList(CKvListExt& list, const std::vector<std::uint32_t>& ids, bool titles)
+{
+    list.AddListListener(SidePageRows()); // once: the list keeps a listener once
     FlagCleared idle(m_listsIdle);
-    list->SetSelectedIndex(-1, false);
-    list->RemoveAllItems();
-    std::array<WCHAR, kListLineMax + 1> headword {};
-    for (const std::uint32_t id : m_sidePageIds[std::size_t(position)]) {
-        headword[0] = 0;
-        GetHeadword(headword.data(), INT(headword.size()), INT(id));
-        list->AddItem(headword[0] ? headword.data() : u"?", nullptr, true);
+    list.SetSelectedIndex(-1, false);
+    list.RemoveAllItems();
+    std::array<WCHAR, kListLineMax + 1> line {};
+    std::u16string text;
+    for (const std::uint32_t id : ids) {
+        line[0] = 0;
+        if (titles) {
+            // The title as the results tree writes it, without its mark-up (the list draws its
+            // text as it is).
+            EntrFormatListItem(GetOptions().context, id, line.data(), line.size());
+            text = PlainMarkupLine(line.data());
+        } else {
+            GetHeadword(line.data(), INT(line.size()), INT(id));
+            text = line.data();
+        }
+        list.AddItem(text.empty() ? u"?" : text.c_str(), nullptr, true);
     }
-    list->Repaint(true, false);
+    list.Repaint(true, false);
 }
 
 void CPdkDoc::OfferSidePageTabs()
@@ -245,22 +258,8 @@ void CPdkDoc::FillDictionaryPage()
     m_dictionaryPageIds.clear();
     if (IsOpen())
         DictListSlotIds(GetOptions().context, m_dictionaryPageIds);
-    if (!list)
-        return;
-    list->AddListListener(SidePageRows()); // once: the list keeps a listener once
-    FlagCleared idle(m_listsIdle);
-    list->SetSelectedIndex(-1, false);
-    list->RemoveAllItems();
-    // Each row the dictionary's title as the results tree writes it, without its mark-up (the
-    // list draws its text as it is).
-    std::array<WCHAR, kListLineMax + 1> line {};
-    for (const std::uint32_t id : m_dictionaryPageIds) {
-        line[0] = 0;
-        EntrFormatListItem(GetOptions().context, id, line.data(), line.size());
-        const std::u16string name = PlainMarkupLine(line.data());
-        list->AddItem(name.empty() ? u"?" : name.c_str(), nullptr, true);
-    }
-    list->Repaint(true, false);
+    if (list)
+        RefillSideList(*list, m_dictionaryPageIds, true);
 }
 
 void CPdkDoc::ShowSidePage(INT position)

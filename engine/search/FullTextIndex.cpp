@@ -531,16 +531,29 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     return hits;
 }
 
+namespace {
+
+// The slot whose full-text index holds the entry `id`'s posting list, with the id's parts; null
+// for a special id, one outside the slots, or a slot without a full-text index.
+DictionarySlot* FullTextSlotOf(DictionarySet& set, std::uint32_t id, EntryIdParts& parts)
+{
+    parts = EntryIdDecode(id);
+    if (parts.special || parts.slot >= kDictSlotsPerDirection || parts.number == 0)
+        return nullptr;
+    DictionarySlot* slot = set.Slot(parts.direction, parts.slot);
+    return slot && slot->fullText ? slot : nullptr;
+}
+
+} // namespace
+
 std::size_t FtxPostingBytes(
     DictionarySet& set, std::span<const std::uint32_t> ids)
 {
     std::size_t total = 0;
     for (const std::uint32_t id : ids) {
-        const EntryIdParts parts = EntryIdDecode(id);
-        if (parts.special || parts.slot >= kDictSlotsPerDirection || parts.number == 0)
-            continue;
-        DictionarySlot* slot = set.Slot(parts.direction, parts.slot);
-        if (!slot || !slot->fullText)
+        EntryIdParts parts;
+        DictionarySlot* slot = FullTextSlotOf(set, id, parts);
+        if (!slot)
             continue;
         std::uint32_t length = 0;
         if (LdGetItemOffset(*slot->fullText, parts.number, &length) != 0)
@@ -646,11 +659,9 @@ std::size_t FtxHitsUpToBound(
 {
     std::size_t total = 0;
     for (const std::uint32_t id : ids) {
-        const EntryIdParts parts = EntryIdDecode(id);
-        if (parts.special || parts.slot >= kDictSlotsPerDirection || parts.number == 0)
-            continue;
-        DictionarySlot* slot = set.Slot(parts.direction, parts.slot);
-        if (!slot || !slot->fullText)
+        EntryIdParts parts;
+        DictionarySlot* slot = FullTextSlotOf(set, id, parts);
+        if (!slot)
             continue;
         if (parts.number < slot->entryCount && id <= last)
             ++total; // the headword's own hit
