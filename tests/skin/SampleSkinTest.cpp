@@ -71,6 +71,18 @@ protected:
         return Parse(std::string(reinterpret_cast<const char*>(buffer.data()), std::size_t(size)));
     }
 
+    // The user dictionary's frame built and shown at a size of its own; false when not built.
+    bool ShowUserDictionaryFrame()
+    {
+        CKvFrame* frame = m_builder->BuildFrame(u"UsrDict");
+        if (!frame)
+            return false;
+        SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 460, 420, SWP_NOZORDER);
+        ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+        headless::RunUntilIdle();
+        return true;
+    }
+
     std::unique_ptr<CKvDirMBXLoader> m_sampleLoader;
 };
 
@@ -459,11 +471,7 @@ TEST_F(SampleSkin, SpeedSlideBarHasAThumbToDrag)
 TEST_F(SampleSkin, MultiLineEditHasItsScrollBarAtItsRightEdge)
 {
     ASSERT_EQ(LoadSkin(), 0);
-    CKvFrame* frame = m_builder->BuildFrame(u"UsrDict");
-    ASSERT_TRUE(frame);
-    SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 460, 420, SWP_NOZORDER);
-    ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
-    headless::RunUntilIdle();
+    ASSERT_TRUE(ShowUserDictionaryFrame());
     auto* edit = dynamic_cast<CKvMultiEdit*>(Find(u"UDEdit"));
     ASSERT_TRUE(edit);
     CKvScrollBar* bar = edit->GetScrollBar();
@@ -485,11 +493,7 @@ TEST_F(SampleSkin, MultiLineEditHasItsScrollBarAtItsRightEdge)
 TEST_F(SampleSkin, CheckBoxesShowTheirTick)
 {
     ASSERT_EQ(LoadSkin(), 0);
-    CKvFrame* frame = m_builder->BuildFrame(u"UsrDict");
-    ASSERT_TRUE(frame);
-    SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 460, 420, SWP_NOZORDER);
-    ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
-    headless::RunUntilIdle();
+    ASSERT_TRUE(ShowUserDictionaryFrame());
     auto* box = dynamic_cast<CKvCheckBox*>(Find(u"UsrAdvHide"));
     ASSERT_TRUE(box);
     const auto ink = [&] {

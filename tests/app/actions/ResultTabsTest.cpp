@@ -114,6 +114,18 @@ protected:
         auto* pages = dynamic_cast<CKvTabbedPanel*>(m_builder->FindComponent(u"FindTabbedPanel"));
         return pages ? pages->GetSelectedIndex() : -2;
     }
+    // The index of the side page the named component stands on; -1 when it stands on none.
+    INT SidePageOf(const WCHAR* name)
+    {
+        auto* pages = dynamic_cast<CKvTabbedPanel*>(m_builder->FindComponent(u"SidePages"));
+        CKvContainer* child = dynamic_cast<CKvContainer*>(m_builder->FindComponent(name));
+        while (pages && child && child->GetParentComponent() != pages)
+            child = child->GetParentComponent();
+        for (INT i = 0; pages && child && i < pages->GetLayout()->GetComponentCount(); ++i)
+            if (pages->GetLayout()->GetComponent(i) == child)
+                return i;
+        return -1;
+    }
 };
 
 // The side tabs: the results tree shows what the pressed tab names, whether the user or the
@@ -184,16 +196,6 @@ TEST_F(ResultTabs, SideTabsBeyondTheWordsShowTheTypedWordsLists)
         }
         return texts;
     };
-    // The page a list stands on.
-    auto pageOf = [&](const WCHAR* name) {
-        CKvContainer* child = list(name);
-        while (child && child->GetParentComponent() != pages)
-            child = child->GetParentComponent();
-        for (INT i = 0; child && i < pages->GetLayout()->GetComponentCount(); ++i)
-            if (pages->GetLayout()->GetComponent(i) == child)
-                return i;
-        return -1;
-    };
     struct Case {
         const WCHAR* tab;
         INT position;
@@ -209,7 +211,7 @@ TEST_F(ResultTabs, SideTabsBeyondTheWordsShowTheTypedWordsLists)
     for (const Case& c : cases) {
         SCOPED_TRACE(toolkittest::Narrow(c.tab));
         ASSERT_TRUE(list(c.list));
-        ASSERT_GE(pageOf(c.list), 0);
+        ASSERT_GE(SidePageOf(c.list), 0);
         ASSERT_TRUE(Tab(c.tab)->IsVisible(false)) << "offered";
         // The full-text list is made when its tab is shown.
         Click(Tab(c.tab));
@@ -217,7 +219,7 @@ TEST_F(ResultTabs, SideTabsBeyondTheWordsShowTheTypedWordsLists)
         EXPECT_TRUE(Holds(texts, c.holds));
         EXPECT_EQ(texts.size(), m_document->GetSidePageIds(c.position).size());
         EXPECT_EQ(PressedSideTabs(), std::vector<std::u16string> {c.tab});
-        EXPECT_EQ(pages->GetSelectedIndex(), pageOf(c.list));
+        EXPECT_EQ(pages->GetSelectedIndex(), SidePageOf(c.list));
         EXPECT_TRUE(Holds(TopTexts(m_parts.findTree), c.holds));
         // A row chosen shows its entry.
         const INT row = INT(std::find_if(texts.begin(), texts.end(),
@@ -230,7 +232,7 @@ TEST_F(ResultTabs, SideTabsBeyondTheWordsShowTheTypedWordsLists)
     }
     // The results tab brings the word list back.
     Click(Tab(u"Entries"));
-    EXPECT_EQ(pages->GetSelectedIndex(), pageOf(u"WordList"));
+    EXPECT_EQ(pages->GetSelectedIndex(), SidePageOf(u"WordList"));
     // Another word refills the lists; the similar words never list the word's own entries.
     m_document->FindWord(u"bank", 0, 0, 0);
     EXPECT_FALSE(Holds(rows(u"MisIndexList"), u"hand"));
@@ -253,16 +255,7 @@ TEST_F(ResultTabs, TheSidePagesFollowThePressedTab)
 {
     auto* pages = dynamic_cast<CKvTabbedPanel*>(m_builder->FindComponent(u"SidePages"));
     ASSERT_TRUE(pages);
-    auto pageOf = [&](const WCHAR* name) {
-        CKvContainer* child = dynamic_cast<CKvContainer*>(m_builder->FindComponent(name));
-        while (child && child->GetParentComponent() != pages)
-            child = child->GetParentComponent();
-        for (INT i = 0; child && i < pages->GetLayout()->GetComponentCount(); ++i)
-            if (pages->GetLayout()->GetComponent(i) == child)
-                return i;
-        return -1;
-    };
-    ASSERT_GE(pageOf(u"WordList"), 0);
+    ASSERT_GE(SidePageOf(u"WordList"), 0);
     struct Step {
         const char* what;
         std::function<void()> run;
@@ -287,7 +280,7 @@ TEST_F(ResultTabs, TheSidePagesFollowThePressedTab)
         SCOPED_TRACE(step.what);
         step.run();
         EXPECT_EQ(PressedSideTabs(), std::vector<std::u16string> {step.pressed});
-        EXPECT_EQ(pages->GetSelectedIndex(), pageOf(step.page));
+        EXPECT_EQ(pages->GetSelectedIndex(), SidePageOf(step.page));
     }
 }
 
