@@ -121,6 +121,28 @@ constexpr std::array<std::uint16_t, 4096> kPlainCodePairs = [] {
     return pairs;
 }();
 
+// The byte each symbol code stands for where TextPutLetter writes it as that byte in every mode
+// but the raw one (indexed by the code, 64 places); 0 for the backslash, which it doubles, and
+// for codes that are no symbol.
+constexpr std::array<char, 64> kSymbolBytes = [] {
+    std::array<char, 64> bytes {};
+    for (std::size_t code = 1; code < sizeof(kTextSymbols) && code < bytes.size(); ++code)
+        bytes[code] = kTextSymbols[code - 1] == '\\' ? 0 : kTextSymbols[code - 1];
+    return bytes;
+}();
+
+// A class code and its letter that stand for one byte, indexed by the two codes (12 bits, the
+// class high): a capital or digit of the plain class (as TextPutLetter writes it) and a symbol of
+// kSymbolBytes; 0 for every other pair.
+constexpr std::array<char, 4096> kClassPairBytes = [] {
+    std::array<char, 4096> bytes {};
+    for (std::size_t letter = 1; letter < kCodeSetClass; ++letter) {
+        bytes[kClassPlain << 6 | letter] = kTextLetters[letter - 1];
+        bytes[kClassSymbol << 6 | letter] = kSymbolBytes[letter];
+    }
+    return bytes;
+}();
+
 // Eight bytes as a number, the first byte highest.
 std::uint64_t LoadBigEndian64(const std::uint8_t* p)
 {
@@ -168,48 +190,54 @@ public:
         return m_in + (ByteForm ? m_count : TextCode6Bytes(m_count));
     }
 
-    // 6-bit form: writes the plain codes (letters and separators, see kPlainCodeBytes) from the
-    // next one on, as long as they come and fit before `limit`, four or two at a time whatever
-    // their place in a group (two table look-ups of twelve bits): eight bytes are read at once,
-    // so only where eight bytes are left in the input (the codes behind are read one by one).
-    void TakePlainRuns(char*& out, const char* limit)
+    // 6-bit form: writes the codes of the plain class that stand for one byte each from the next
+    // one on, as long as they come and fit before `limit`: letters and separators (see
+    // kPlainCodeBytes) four or two at a time whatever their place in a group (two table look-ups
+    // of twelve bits), and a class code with its letter that stands for one byte (see
+    // kClassPairBytes; a symbol only with `symbols`). Eight bytes are read at once, so only where
+    // eight bytes are left in the input (the codes behind are read one by one).
+    void TakePlainRuns(char*& out, const char* limit, bool symbols)
     {
+        // Held in locals: a store through `at` could otherwise change them.
+        const std::uint8_t* const in = m_in;
+        const std::size_t available = m_available;
+        const std::size_t codeLimit = m_limit;
         std::size_t count = m_count;
         char* at = out;
         for (;;) {
             const std::size_t bit = 6 * count;
             const std::size_t byte = bit / 8;
-            if (byte + 8 > m_available || count + 4 > m_limit || limit - at < 4)
+            if (byte + 8 > available || count + 4 > codeLimit || limit - at < 4)
                 break;
-            const std::uint64_t word = LoadBigEndian64(m_in + byte);
+            const std::uint64_t word = LoadBigEndian64(in + byte);
             const auto codes = static_cast<unsigned>(word >> (40 - bit % 8)) & 0xFFFFFF;
             const unsigned first = kPlainCodePairs[codes >> 12];
-            if (first == 0) {
-                // The next code alone may still be plain: the run ends behind it.
-                const char c = kPlainCodeBytes[(codes >> 18) + 1];
-                if (c != 0) {
-                    *at++ = c;
-                    ++count;
+            if (first != 0) {
+                at[0] = static_cast<char>(first & 0xFF);
+                at[1] = static_cast<char>(first >> 8);
+                const unsigned second = kPlainCodePairs[codes & 0xFFF];
+                if (second == 0) {
+                    at += 2;
+                    count += 2;
+                    continue; // the codes behind are looked at one or two at a time
                 }
-                break;
+                at[2] = static_cast<char>(second & 0xFF);
+                at[3] = static_cast<char>(second >> 8);
+                at += 4;
+                count += 4;
+                continue;
             }
-            at[0] = static_cast<char>(first & 0xFF);
-            at[1] = static_cast<char>(first >> 8);
-            const unsigned second = kPlainCodePairs[codes & 0xFFF];
-            if (second == 0) {
-                at += 2;
-                count += 2;
-                const char c = kPlainCodeBytes[((codes >> 6) & 63) + 1];
-                if (c != 0) {
-                    *at++ = c;
-                    ++count;
-                }
-                break;
+            // The next code alone may still be plain, or a class code with its letter one byte.
+            if (const char c = kPlainCodeBytes[(codes >> 18) + 1]; c != 0) {
+                *at++ = c;
+                ++count;
+                continue;
             }
-            at[2] = static_cast<char>(second & 0xFF);
-            at[3] = static_cast<char>(second >> 8);
-            at += 4;
-            count += 4;
+            const char pair = kClassPairBytes[codes >> 12];
+            if (pair == 0 || (!symbols && (codes >> 18) != kClassPlain))
+                break;
+            *at++ = pair;
+            count += 2;
         }
         if (count == m_count)
             return;
@@ -219,6 +247,32 @@ public:
         // group leaves that group taken apart for it.
         if ((count & 3) != 0)
             Split(m_in + 3 * (count / 4), m_limit - (count & ~std::size_t {3}));
+    }
+
+    // 6-bit form: the next four codes as the digits of a character outside the repertoire
+    // (each code a digit + 1), read at once where eight bytes are left in the input. False, with
+    // nothing read, when they are not four such codes or the bytes are not there (read them one
+    // by one then).
+    bool TakeHexDigits(char16_t& value)
+    {
+        const std::size_t count = m_count;
+        const std::size_t bit = 6 * count;
+        const std::size_t byte = bit / 8;
+        if (byte + 8 > m_available || count + 4 > m_limit)
+            return false;
+        const auto codes = static_cast<unsigned>(LoadBigEndian64(m_in + byte) >> (40 - bit % 8));
+        unsigned digits = 0;
+        for (int shift = 18; shift >= 0; shift -= 6) {
+            const unsigned code = (codes >> shift) & 63;
+            if (code - 1 > 15)
+                return false; // 0 (the end) or not a digit
+            digits = digits << 4 | (code - 1);
+        }
+        value = static_cast<char16_t>(digits);
+        m_count = count + 4;
+        if ((m_count & 3) != 0)
+            Split(m_in + 3 * (m_count / 4), m_limit - (m_count & ~std::size_t {3}));
+        return true;
     }
 
 private:
@@ -365,6 +419,9 @@ const std::uint8_t* Unpack(
     const int mode = TextGetEncodingMode();
     const bool escapeOutside = mode != kEncodingCodePageOrPlain
         && mode != kEncodingNumericReference && mode != kEncodingRaw;
+    // A symbol is its own byte (kSymbolBytes) outside the raw mode, unless symbols are suppressed.
+    const bool plainSymbols
+        = plainLetters && mode != kEncodingRaw && !TextLettersSuppressed(kClassSymbol);
     for (;;) {
         int code = reader.Next();
         if (writing && current == kClassPlain && plainLetters) {
@@ -373,7 +430,7 @@ const std::uint8_t* Unpack(
                  && out < limit;) {
                 *out++ = c;
                 if constexpr (!ByteForm)
-                    reader.TakePlainRuns(out, limit);
+                    reader.TakePlainRuns(out, limit, plainSymbols);
                 code = reader.Next();
             }
         }
@@ -404,16 +461,26 @@ const std::uint8_t* Unpack(
                 // A capital or digit of the plain class: its own byte, as TextPutLetter writes it.
                 if (out < limit)
                     *out++ = kTextLetters[letter - 1];
+            } else if (writing && code == kClassSymbol && plainSymbols
+                && kSymbolBytes[static_cast<std::size_t>(letter)] != 0) {
+                // A symbol that every mode but the raw one writes as its own byte.
+                if (out < limit)
+                    *out++ = kSymbolBytes[static_cast<std::size_t>(letter)];
             } else if (writing) {
                 out = TextPutLetter(out, code, letter, extra, limit);
             }
         } else {
             char16_t value = 0;
-            bool complete = true;
-            for (int i = 0; i < 4 && complete; ++i) {
-                const int digit = reader.Next() - 1;
-                complete = digit >= 0 && digit < 16;
-                value = static_cast<char16_t>(value * 16 + (complete ? digit : 0));
+            bool complete = false;
+            if constexpr (!ByteForm)
+                complete = plainLetters && reader.TakeHexDigits(value);
+            if (!complete) {
+                complete = true;
+                for (int i = 0; i < 4 && complete; ++i) {
+                    const int digit = reader.Next() - 1;
+                    complete = digit >= 0 && digit < 16;
+                    value = static_cast<char16_t>(value * 16 + (complete ? digit : 0));
+                }
             }
             if (!complete)
                 break;

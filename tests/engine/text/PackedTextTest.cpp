@@ -240,9 +240,11 @@ TEST(PackedText, CodedLength)
 
 } // namespace
 
-// Plain letters are written by a shortcut; the general letter writer (taken whenever a
-// suppression list names the plain class, here one that suppresses nothing) must agree with it
-// in every mode, in both forms, and when the output is cut.
+// Plain letters, capitals, digits and symbols are written by shortcuts (runs of them taken
+// several codes at a time, the digits of a character outside the repertoire read at once); the
+// general letter writer (taken whenever a suppression list names the plain class, here one that
+// suppresses nothing) must agree with them in every mode, in both forms, and when the output or
+// the input is cut.
 TEST(PackedText, PlainLetterShortcutAgreesWithTheLetterWriter)
 {
     TextInitCharTables(kWesternDescription);
@@ -263,7 +265,17 @@ TEST(PackedText, PlainLetterShortcutAgreesWithTheLetterWriter)
         "abcdefgh\\u4E00ijklmnopqrstu, vwxyz.",
         // Runs of plain codes that start and end at every place of a group, each long enough to
         // be taken several codes at a time.
-        "Abcdefghij Kbcdefghijk Lmnopq Rstuvwxyzab, Cdefghijklmno Pq-rstuvwxyzabcdefghijkLm"};
+        "Abcdefghij Kbcdefghijk Lmnopq Rstuvwxyzab, Cdefghijklmno Pq-rstuvwxyzabcdefghijkLm",
+        // Capitals, digits and symbols inside runs, at every place of a group; the backslash
+        // (doubled) and the symbols the raw mode marks among them.
+        "Kurventrommel <fem>, Mantelkurve <fem>, Zylinderkurve <fem> [techn.]",
+        "a<b>c(d)e[f]g{h}i#j$k&l@m\\\\n|o^p_q~r:s;t+u*v/w=x'y\"z?A!B%C",
+        "xA<B>Cd eF(G)Hi jkL[M]N, 12 ab34 c5d6 e7f8 9g0h",
+        // Characters outside the repertoire, alone and in runs, at every place of a group (the
+        // cuts below end some inside their digits).
+        "bl\\u02C8u\\u02D0 t\\u02C8\\u025Bmp\\u0259 h\\u02C8i\\u02D0t",
+        "\\u02C8\\u02C8\\u02C8a\\u02C8ab\\u02C8abc\\u02C8abcd\\u02C8",
+        "ab\\u4E00cde\\uFFFF\\u0001"};
     for (const char* text : texts) {
         for (const int mode : {1, 2, 3, 4, 5}) {
             for (const unsigned form : {0u, kPackByteForm}) {
