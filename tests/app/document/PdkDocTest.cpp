@@ -171,6 +171,23 @@ TEST_F(FindWord, ARowTheUserSelectsShowsItsEntryOnce)
     EXPECT_EQ(ShownHeadword(), u"house");
 }
 
+// A click in the entry takes the keys from the search field, so that Ctrl+C copies what the click
+// selected there, not the search field's word.
+TEST_F(FindWord, AClickInTheEntryTakesTheFocusFromTheSearchField)
+{
+    ASSERT_TRUE(m_parts.dictEdit && m_parts.dictEntry);
+    m_document->FindWord(u"house", 0, 0, 0);
+    static_cast<CKvContainer*>(m_parts.dictEdit)->SetFocus();
+    ASSERT_EQ(GetFocus(), m_parts.dictEdit->GetSafeHwnd());
+    CKvEntryView* body = m_parts.dictEntry->GetBodyView();
+    ASSERT_TRUE(body);
+    SendMessageW(body->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 8));
+    SendMessageW(body->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(60, 8));
+    const HWND entry = m_parts.dictEntry->GetSafeHwnd();
+    const HWND focus = GetFocus();
+    EXPECT_TRUE(focus == entry || IsChild(entry, focus));
+}
+
 TEST_F(FindWord, AnEmptyWordShowsNoEntry)
 {
     m_document->FindWord(u"house", 0, 0, 0);
