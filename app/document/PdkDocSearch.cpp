@@ -127,6 +127,8 @@ INT CPdkDoc::AdvancedSearch(
         if (CKvContainer* bar = m_parts->ftxTab ? m_parts->ftxTab->GetParentComponent() : nullptr)
             bar->Relayout();
     }
+    // As after a lookup, a side page whose tab went away gives way to the word list.
+    FollowSidePageOnView();
     return found;
 }
 
