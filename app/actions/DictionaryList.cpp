@@ -440,6 +440,7 @@ WCHAR* SelDef(Params* params, void* context)
         if (!document->SelectDictionarySet(id))
             return nullptr;
         document->SaveOptions();
+        UpdateExerciseButton();
     }
     if (!word.empty()) {
         QuietScope quiet(edit, true);
@@ -471,9 +472,7 @@ WCHAR* MyChangeLang(Params*, void*)
             pdkpanels::SetEnabled(button, found);
         }
     }
-    if (auto* exercises = ByName<CKvContainer>(u"Exer"))
-        pdkpanels::SetEnabled(exercises,
-            document->IsOpen() && DocPosInfo(document->GetOptions().context, 51, 0) != 0);
+    UpdateExerciseButton();
     return nullptr;
 }
 

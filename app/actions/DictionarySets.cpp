@@ -2,6 +2,7 @@
 
 #include "app/actions/DictionaryList.h"
 #include "app/actions/PanelSupport.h"
+#include "app/actions/TeacherActions.h"
 #include "app/document/PdkDoc.h"
 #include "app/models/CPdkListDataModel.h"
 #include "engine/dict/DictionarySet.h"
@@ -591,6 +592,7 @@ WCHAR* ApplyDictSet(Params*, void*)
     document->OpenDocument();
     const bool grammar = (document->GetDisplayFlags() & kGrammarBit) != 0;
     UpdateGrammarButtons(grammar, false);
+    UpdateExerciseButton();
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "app/actions/KeyboardAndLanguage.h"
 
 #include "app/actions/PanelSupport.h"
+#include "app/actions/TeacherActions.h"
 #include "app/document/MainParts.h"
 #include "app/document/PdkDoc.h"
 #include "entryview/window/CKvBaseEntryWnd.h"
@@ -330,6 +331,7 @@ WCHAR* ChangeLocalize(Params* params, void* context)
     script->SetLocalizationByIndex(index);
     if (!document)
         return nullptr;
+    UpdateExerciseButton();
     document->SaveOptions();
     if (!document->IsOpen())
         return nullptr;

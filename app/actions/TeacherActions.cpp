@@ -230,10 +230,11 @@ void UpdateTeacherStartButtons()
 void UpdateExerciseButton()
 {
     CKvContainer* exercise = ByName<CKvContainer>(u"Exer");
-    CPdkDoc* document = Doc();
-    if (!exercise || !document)
+    if (!exercise)
         return;
-    const bool own = document->IsOpen()
+    // Without an open set there are no lists to teach either.
+    CPdkDoc* document = Doc();
+    const bool own = document && document->IsOpen()
         && DocPosInfo(document->GetOptions().context, kPosHasUserGroups, 0) != 0;
     SetEnabledState(exercise, own);
 }

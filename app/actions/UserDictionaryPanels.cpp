@@ -1,6 +1,7 @@
 #include "app/actions/UserDictionaryPanels.h"
 
 #include "app/actions/PanelSupport.h"
+#include "app/actions/TeacherActions.h"
 #include "app/actions/TranslateActions.h"
 #include "app/document/PdkDoc.h"
 #include "app/models/CPdkListDataModel.h"
@@ -400,9 +401,7 @@ WCHAR* DoneUsrThm(Params* params, void* context)
         MessageBoxW(panel->frame ? panel->frame->GetSafeHwnd() : nullptr, kUserSaveFailedText,
             u"Pandrik", MB_OK | MB_ICONWARNING);
     if (kind == kUserThemeKind)
-        if (auto* exercises = ByName<CKvContainer>(u"Exer"))
-            pdkpanels::SetEnabled(exercises,
-                document->IsOpen() && DocPosInfo(document->GetOptions().context, 51, 0) != 0);
+        UpdateExerciseButton();
     return nullptr;
 }
 

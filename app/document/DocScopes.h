@@ -1,8 +1,11 @@
 #pragma once
-// Scopes the document's operations share: a window's redrawing switched off, a flag cleared.
+// Scopes the document's operations share: a window's redrawing switched off, a flag cleared, bits
+// of a word cleared.
 
 #include "platform/win/WinUser.h"
 #include "toolkit/core/CKvContainer.h"
+
+#include <cstdint>
 
 namespace pdkdoc {
 
@@ -41,6 +44,24 @@ public:
 
 private:
     bool& m_flag;
+};
+
+// Clears bits of a word for a scope and puts them back as they were at its end.
+class BitsCleared {
+public:
+    BitsCleared(std::uint32_t& word, std::uint32_t bits)
+        : m_word(word)
+        , m_kept(word & bits)
+    {
+        m_word &= ~bits;
+    }
+    ~BitsCleared() { m_word |= m_kept; }
+    BitsCleared(const BitsCleared&) = delete;
+    BitsCleared& operator=(const BitsCleared&) = delete;
+
+private:
+    std::uint32_t& m_word;
+    std::uint32_t m_kept;
 };
 
 } // namespace pdkdoc

@@ -261,20 +261,37 @@ bool CPdkDoc::OpenDocument()
     return open;
 }
 
+// Every entry shown is recorded in the context's first ring, whichever direction it belongs to, so
+// one history steps through the lookups of both directions.
+HistoryRing& CPdkDoc::LookupHistory()
+{
+    return GetOptions().context.rings[0];
+}
+
+// The word lists go to the entry's row; a step onto an entry of the other direction turns the
+// document and its lists round first, so that the lists show the entry's dictionary and the next
+// lookup goes the entry's way.
+void CPdkDoc::StepHistory(int command, CKvBaseEntryWnd* window)
+{
+    const std::int32_t id = HistCommand(1, command, LookupHistory());
+    if (!id)
+        return;
+    DictContext& context = GetOptions().context;
+    const bool turned = EntryIdDecode(std::uint32_t(id)).direction != (context.direction & 1);
+    if (turned)
+        DocPosInfo(context, kPosFlipDirection, 0);
+    ShowEntry(EntryId(id), kShowRemember | kShowRebuild, kShowIndex, window);
+    TellListsEntry(EntryId(id));
+}
+
 void CPdkDoc::HistoryPrev(CKvBaseEntryWnd* window)
 {
-    HistoryRing& ring = GetOptions().context.rings[GetOptions().context.direction & 1];
-    const std::int32_t id = HistCommand(1, kHistGoBack, ring);
-    if (id)
-        ShowEntry(EntryId(id), kShowRemember | kShowRebuild, kShowIndex, window);
+    StepHistory(kHistGoBack, window);
 }
 
 void CPdkDoc::HistoryNext(CKvBaseEntryWnd* window)
 {
-    HistoryRing& ring = GetOptions().context.rings[GetOptions().context.direction & 1];
-    const std::int32_t id = HistCommand(1, kHistGoForward, ring);
-    if (id)
-        ShowEntry(EntryId(id), kShowRemember | kShowRebuild, kShowIndex, window);
+    StepHistory(kHistGoForward, window);
 }
 
 INT CPdkDoc::FindWord(const WCHAR* word, INT mode, INT, INT)
@@ -806,9 +823,8 @@ void CPdkDoc::UpdateNavigationButtons()
     if (!m_parts)
         return;
     DictContext& context = GetOptions().context;
-    HistoryRing& ring = context.rings[context.direction & 1];
-    const bool back = IsOpen() && HistCommand(1, kHistCanGoBack, ring) != 0;
-    const bool forward = IsOpen() && HistCommand(1, kHistCanGoForward, ring) != 0;
+    const bool back = IsOpen() && HistCommand(1, kHistCanGoBack, LookupHistory()) != 0;
+    const bool forward = IsOpen() && HistCommand(1, kHistCanGoForward, LookupHistory()) != 0;
     const bool previous = IsOpen() && DocPosInfo(context, 2, 0) != 0;
     const bool next = IsOpen() && DocPosInfo(context, 4, 0) != 0;
     auto apply = [](CKvContainer* button, bool enabled) {
@@ -892,12 +908,9 @@ EntryId CPdkDoc::TellListsWord(const std::u16string& word)
         return shown;
     FlagCleared idle(m_listsIdle);
     for (CKvListExt* list : {m_parts->wordList, m_parts->wordList2, m_translateList}) {
-        auto* model = list ? dynamic_cast<CPdkWordListModel*>(list->GetModel()) : nullptr;
+        CPdkWordListModel* model = TurnWordList(list);
         if (!model)
             continue;
-        model->SetDirection(GetOptions().context.direction);
-        // The list's length follows the set and the direction.
-        list->UpdateScrollRanges();
         // The headword nearest to the word is shown when the search found it; otherwise the
         // first result, and the list goes to its row (or to the nearest one when it lists
         // another dictionary).
@@ -915,6 +928,31 @@ EntryId CPdkDoc::TellListsWord(const std::u16string& word)
         list->Repaint(true, false);
     }
     return shown;
+}
+
+CPdkWordListModel* CPdkDoc::TurnWordList(CKvListExt* list)
+{
+    auto* model = list ? dynamic_cast<CPdkWordListModel*>(list->GetModel()) : nullptr;
+    if (!model)
+        return nullptr;
+    model->SetDirection(GetOptions().context.direction);
+    // The list's length follows the set and the direction.
+    list->UpdateScrollRanges();
+    return model;
+}
+
+void CPdkDoc::TellListsEntry(EntryId entry)
+{
+    if (!m_parts)
+        return;
+    FlagCleared idle(m_listsIdle);
+    for (CKvListExt* list : {m_parts->wordList, m_parts->wordList2, m_translateList}) {
+        if (!TurnWordList(list))
+            continue;
+        if (CPdkWordListModel::SelectEntryRow(list, entry) < 0)
+            list->SetSelectedIndex(-1, false);
+        list->Repaint(true, false);
+    }
 }
 
 void CPdkDoc::RepaintLists()

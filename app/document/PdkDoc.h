@@ -6,6 +6,7 @@
 // application makes it at start and it becomes the current application document.
 
 #include "app/document/KelvorDocument.h"
+#include "engine/dict/HistoryRing.h"
 #include "entryview/document/CKvKelvorEntryListener.h"
 #include "toolkit/models/KvTreeNode.h"
 
@@ -21,6 +22,7 @@ class CKvComboBox;
 class CKvContainer;
 class CKvImage;
 class CKvListExt;
+class CPdkWordListModel;
 class CKvTree;
 class CKvToggleButton;
 struct PdkMainParts;
@@ -54,6 +56,8 @@ public:
     static constexpr INT kShowIndex = 30;
     // Bit of an entry id that marks a special entry.
     static constexpr EntryId kSpecialEntry = 0x800000;
+    // The engine's position query that turns the lookup direction round.
+    static constexpr int kPosFlipDirection = 35;
     // The side tabs' positions and the section tabs' kinds.
     static constexpr INT kSideTabs = 7;
     static constexpr INT kSectionTabs = 5;
@@ -310,6 +314,14 @@ public:
     static void SetMainWindowLink(MainWindowLink handler);
 
 private:
+    // The ring of looked-up entries the back and forward steps walk.
+    HistoryRing& LookupHistory();
+    // One step back or forward (the ring command) in the looked-up entries.
+    void StepHistory(int command, CKvBaseEntryWnd* window);
+    // Turns the word lists to the current direction and selects the entry's row.
+    void TellListsEntry(EntryId entry);
+    // Turns one word list to the current direction: its model, or nullptr for another list.
+    CPdkWordListModel* TurnWordList(CKvListExt* list);
     // Clears both lists' selection without their events.
     void ClearListSelections();
     // Tells both result lists the new word: each selects and shows the row of the entry to show

@@ -28,6 +28,7 @@
 #include <memory>
 #include <utility>
 
+using pdkdoc::BitsCleared;
 using pdkdoc::FlagCleared;
 
 namespace {
@@ -38,8 +39,6 @@ constexpr std::uint32_t kFindHitFields = 0x1000;
 constexpr INT kModeFullText = 0;
 constexpr INT kModeWildcard = 1;
 constexpr INT kModeAnagram = 2;
-// DocPosInfo: flip the direction.
-constexpr int kPosFlipDirection = 35;
 // The section tabs' kinds by position.
 constexpr std::array<int, CPdkDoc::kSectionTabs> kSectionTabKinds {
     kTabSenses, kTabDerived, kTabContents, kTabCompounds, kTabIndex};
@@ -128,6 +127,8 @@ INT CPdkDoc::AdvancedSearch(
         if (CKvContainer* bar = m_parts->ftxTab ? m_parts->ftxTab->GetParentComponent() : nullptr)
             bar->Relayout();
     }
+    // As after a lookup, a side page whose tab went away gives way to the word list.
+    FollowSidePageOnView();
     return found;
 }
 
@@ -283,18 +284,34 @@ void CPdkDoc::ChangeLanguage()
         return;
     DictContext& context = GetOptions().context;
     if (DocResultsMixDirections(context)) {
-        // Both directions' results stay listed; only the trees follow the direction.
+        // Both directions' results stay listed; the trees, the word lists and the entry shown
+        // follow the direction: its first result shows.
         DocPosInfo(context, kPosFlipDirection, 0);
         FillResultsTree();
         SelectResultInTree(false);
+        const auto first = std::find_if(context.results.begin(), context.results.end(),
+            [&context](std::uint32_t id) {
+                return id && EntryIdDecode(id).direction == (context.direction & 1);
+            });
+        if (first != context.results.end()) {
+            const EntryId shown = *first;
+            ShowEntry(shown, kShowRemember | kShowRebuild, kShowIndex, nullptr);
+            TellListsEntry(shown);
+        }
         return;
     }
     DocPosInfo(context, kPosFlipDirection, 0);
     const std::u16string word = m_lastWord;
-    if (!word.empty())
-        FindWordIn(word.c_str(), 0, nullptr);
-    else
+    if (word.empty()) {
         FillDictionaryTree();
+        return;
+    }
+    // The direction is the user's choice: a word the new direction lacks shows its nearest
+    // headwords there, and the lookup neither searches nor turns back to the direction it came
+    // from.
+    BitsCleared staying(GetOptions().searchKinds, kKindRetryOtherDirection);
+    BitsCleared oneWay(context.searchFlags, kSearchBothDirections);
+    FindWordIn(word.c_str(), 0, nullptr);
 }
 
 void CPdkDoc::ApplyRelationsOptions(std::uint32_t mask)

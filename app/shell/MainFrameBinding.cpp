@@ -7,6 +7,7 @@
 
 #include "app/actions/DictionaryList.h"
 #include "app/actions/MiniWindow.h"
+#include "app/actions/TeacherActions.h"
 #include "app/document/Histories.h"
 #include "app/document/KelvorDocument.h"
 #include "app/document/MainParts.h"
@@ -500,6 +501,9 @@ void CPdkApp::bindMainFrame()
         for (CKvContainer* view : {parts.keybView, parts.keybView2})
             if (view)
                 view->SetVisible(false, false, true);
+
+    // The teacher's button: only with entry lists of the user's own to teach.
+    pdkactions::UpdateExerciseButton();
 
     // 10-12. Watching the clipboard ("AutoGet"), the mouse hook ("EasyGet") and the clipboard
     // viewer's window procedure.

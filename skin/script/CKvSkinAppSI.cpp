@@ -218,9 +218,11 @@ void CKvSkinAppSI::LoadFonts(bool reload)
                     CKvGUIUtils::AddFontFile(path.data());
             }
         } else {
+            // A font that names no height for the screen keeps its own: a reload that follows
+            // the user's font must not leave the skin's other fonts at the default size.
             const std::optional<std::u16string> resize
                 = FontText(*config, key, u"resize", SIZE_MAX);
-            if (!resize || IsYesValue(*resize))
+            if ((!resize || IsYesValue(*resize)) && FontText(*config, key, u"fontHeight", SIZE_MAX))
                 height = FontInt(*config, key, u"fontHeight") * GetScreenScale();
         }
         if (face.empty())

@@ -145,18 +145,27 @@ TEST_F(ScriptInterface, FontsLoadFromTheFontsSection)
     config->SetString(u"fonts/Edit", u"height", u"11");
     config->SetString(u"fonts/Edit", u"fontHeight", u"30");
     config->SetString(u"fonts/Edit", u"resize", u"no");
+    config->SetString(u"fonts", u"Plain", u"");
+    config->SetString(u"fonts/Plain", u"face_name", u"DejaVu Sans");
+    config->SetString(u"fonts/Plain", u"height", u"13");
 
     m_script.LoadFonts(false);
+    ASSERT_NE(m_script.GetNamedFont(u"Plain"), nullptr);
+    const LONG plainHeight = m_script.GetNamedFont(u"Plain")->GetLogFont().lfHeight;
+    ASSERT_NE(plainHeight, 0);
     CKvFont* title = m_script.GetNamedFont(u"Title");
     CKvFont* edit = m_script.GetNamedFont(u"Edit");
     ASSERT_NE(title, nullptr);
     ASSERT_NE(edit, nullptr);
     EXPECT_NE(title, edit);
 
-    // A reload computes the title's height from "fontHeight"; "resize" no keeps the edit font.
+    // A reload computes the title's height from "fontHeight"; "resize" no keeps the edit font;
+    // a font without "fontHeight" keeps its height.
     m_script.ReloadFonts();
     EXPECT_NE(m_script.GetNamedFont(u"Title"), title);
     EXPECT_EQ(m_script.GetNamedFont(u"Edit"), edit);
+    ASSERT_NE(m_script.GetNamedFont(u"Plain"), nullptr);
+    EXPECT_EQ(m_script.GetNamedFont(u"Plain")->GetLogFont().lfHeight, plainHeight);
 }
 
 TEST_F(ScriptInterface, LocalizationFiresWithTheLocaleSet)

@@ -477,5 +477,23 @@ TEST_F(DictionaryList, SelDefWithoutAWordShowsTheNewSetsWordListAndNoEntry)
     EXPECT_NE(m_parts.dictEntry->GetEntryIndex(), haus);
 }
 
+// Every click on the direction button turns the direction round, also while the word shown
+// belongs to the other language, and the button comes back up each time.
+TEST_F(DictionaryList, EveryClickOnTheDirectionButtonTurnsTheDirection)
+{
+    CKvToggleButton* button = m_parts.chngLng;
+    ASSERT_TRUE(button);
+    const DictContext& context = m_document->GetOptions().context;
+    m_document->FindWord(u"Katze", 0, 0, 0);
+    ASSERT_EQ(context.direction, 1);
+    for (const int direction : {0, 1, 0}) {
+        SCOPED_TRACE(direction);
+        SendMessageW(button->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        SendMessageW(button->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        EXPECT_EQ(context.direction, direction);
+        EXPECT_FALSE(button->IsSelected());
+    }
+}
+
 } // namespace
 } // namespace pdkdoctest

@@ -250,7 +250,7 @@ TEST_F(ResultTabs, SideTabsBeyondTheWordsShowTheTypedWordsLists)
 // The side pages never keep one tab's list while another tab is pressed: the dictionaries' tab
 // lists in the results tree and turns the side pages to its own list; after a new word a page on
 // view stays with its tab pressed while the tab is offered, else the word list comes back under
-// the results' tab.
+// the results' tab, after a search of the advanced find as after a typed word.
 TEST_F(ResultTabs, TheSidePagesFollowThePressedTab)
 {
     auto* pages = dynamic_cast<CKvTabbedPanel*>(m_builder->FindComponent(u"SidePages"));
@@ -275,6 +275,11 @@ TEST_F(ResultTabs, TheSidePagesFollowThePressedTab)
             u"MisType", u"MisTypeList"},
         {"the set's dictionaries listed", [&] { m_document->FillDictionaryTree(); }, u"DictsTab",
             u"DictPageList"},
+        {"a word's full text", [&] { m_document->FindWord(u"house", 0, 0, 0); Click(Tab(u"FtxTab")); },
+            u"FtxTab", u"FtxList"},
+        {"a wildcard search of the advanced find",
+            [&] { m_document->AdvancedSearch(u"hou*", 1, nullptr, nullptr); }, u"Entries",
+            u"WordList"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

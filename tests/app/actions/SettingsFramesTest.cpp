@@ -3,6 +3,7 @@
 // clipboard, the version, and bad values from the settings that the panels show sanely and never
 // write back unasked.
 
+#include "app/actions/ViewOptions.h"
 #include "app/models/CListSystRenderer.h"
 #include "engine/doc/LanguagePacks.h"
 #include "engine/doc/OptionLetters.h"
@@ -142,6 +143,28 @@ TEST_F(SettingsFrames, TheSettingsAreFilledOnceAndTheirOptionsOnEveryOpening)
     EXPECT_EQ(sizes->GetItemCount(), 15);
     EXPECT_FALSE(ticked(u"SettRef"));
     EXPECT_TRUE(ticked(u"SettFull"));
+}
+
+// "Keep the main window on top" takes at once: ticked, the main frame stays on top and the view
+// option that is kept at close is set; unticked, both are undone. Opening the settings again
+// shows the option without changing it.
+TEST_F(SettingsFrames, KeepingTheMainWindowOnTopTakesAtOnce)
+{
+    ASSERT_GE(DocOpenLanguage("pdk-??"), 0);
+    m_script.RegisterAction(u"SetOptView", &pdkactions::SetOptView);
+    m_document->SetViewOptions(0);
+    Run(u"ShowSettings", {{u"owner", u"Main"}});
+    auto* onTop = Find<CKvSelectableModel>(u"SettRef");
+    ASSERT_TRUE(onTop && m_parts.mainFrame);
+    for (const bool tick : {true, false}) {
+        SCOPED_TRACE(tick ? "ticked" : "unticked");
+        onTop->SetSelected(tick, true); // as a click does
+        EXPECT_EQ((m_document->GetViewOptions() & pdkactions::kViewOnTop) != 0, tick);
+        EXPECT_EQ(m_parts.mainFrame->IsOnTop(), tick);
+        Run(u"ShowSettings");
+        EXPECT_EQ(onTop->IsSelected(), tick);
+        EXPECT_EQ(m_parts.mainFrame->IsOnTop(), tick);
+    }
 }
 
 // The entry font boxes change the entry font: a face chosen in "FontCombo" and a size in

@@ -171,6 +171,23 @@ TEST_F(FindWord, ARowTheUserSelectsShowsItsEntryOnce)
     EXPECT_EQ(ShownHeadword(), u"house");
 }
 
+// A click in the entry takes the keys from the search field, so that Ctrl+C copies what the click
+// selected there, not the search field's word.
+TEST_F(FindWord, AClickInTheEntryTakesTheFocusFromTheSearchField)
+{
+    ASSERT_TRUE(m_parts.dictEdit && m_parts.dictEntry);
+    m_document->FindWord(u"house", 0, 0, 0);
+    static_cast<CKvContainer*>(m_parts.dictEdit)->SetFocus();
+    ASSERT_EQ(GetFocus(), m_parts.dictEdit->GetSafeHwnd());
+    CKvEntryView* body = m_parts.dictEntry->GetBodyView();
+    ASSERT_TRUE(body);
+    SendMessageW(body->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 8));
+    SendMessageW(body->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(60, 8));
+    const HWND entry = m_parts.dictEntry->GetSafeHwnd();
+    const HWND focus = GetFocus();
+    EXPECT_TRUE(focus == entry || IsChild(entry, focus));
+}
+
 TEST_F(FindWord, AnEmptyWordShowsNoEntry)
 {
     m_document->FindWord(u"house", 0, 0, 0);
@@ -563,6 +580,62 @@ TEST_F(PdkDocument, TheSetOpensOnItsDictionariesAndTheHistorySteps)
     // The alphabetical neighbours of an entry inside the list exist.
     EXPECT_FALSE(m_parts.alphaPrev->IsDisabled());
     EXPECT_FALSE(m_parts.alphaNext->IsDisabled());
+}
+
+// One history holds the lookups of both directions: a word of the other language (looked up the
+// other way round) enters it, and a step back onto an entry of the first direction turns the
+// document and its word list round with it.
+TEST_F(PdkDocument, TheHistoryStepsThroughTheLookupsOfBothDirections)
+{
+    const DictContext& context = m_document->GetOptions().context;
+    m_document->FindWord(u"house", 0, 0, 0);
+    ASSERT_EQ(context.direction, 0);
+    m_document->FindWord(u"Hund", 0, 0, 0);
+    ASSERT_EQ(context.direction, 1);
+    m_document->FindWord(u"Katze", 0, 0, 0);
+    struct Step {
+        const char* what;
+        bool back;
+        std::u16string entry; // the headword shown, and the word list's row
+        int direction;
+    };
+    const Step steps[] = {
+        {"back within the second direction", true, u"Hund", 1},
+        {"back into the first direction", true, u"house", 0},
+        {"forward into the second direction", false, u"Hund", 1},
+        {"forward within it", false, u"Katze", 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_FALSE((step.back ? m_parts.histPrev : m_parts.histNext)->IsDisabled());
+        if (step.back)
+            m_document->HistoryPrev(nullptr);
+        else
+            m_document->HistoryNext(nullptr);
+        EXPECT_EQ(Headword(m_parts.dictEntry->GetEntryIndex()), step.entry);
+        EXPECT_EQ(context.direction, step.direction);
+        EXPECT_EQ(RowText(m_parts.wordList->GetSelectedIndex()), step.entry);
+    }
+    EXPECT_TRUE(m_parts.histNext->IsDisabled());
+}
+
+// Turning the direction round keeps the direction the user chose, also for a word the new
+// direction lacks; turning it again finds the word where it came from.
+TEST_F(PdkDocument, TheDirectionTurnedRoundStaysTurned)
+{
+    const DictContext& context = m_document->GetOptions().context;
+    m_document->FindWord(u"Katze", 0, 0, 0);
+    ASSERT_EQ(context.direction, 1);
+    ASSERT_EQ(Headword(m_parts.dictEntry->GetEntryIndex()), u"Katze");
+    m_document->ChangeLanguage();
+    EXPECT_EQ(context.direction, 0);
+    EXPECT_NE(Headword(m_parts.dictEntry->GetEntryIndex()), u"Katze");
+    m_document->ChangeLanguage();
+    EXPECT_EQ(context.direction, 1);
+    EXPECT_EQ(Headword(m_parts.dictEntry->GetEntryIndex()), u"Katze");
+    // The lookup turns round for a word of the other language again afterwards.
+    m_document->FindWord(u"house", 0, 0, 0);
+    EXPECT_EQ(context.direction, 0);
 }
 
 TEST_F(PdkDocument, EntriesShownWhileTheListsRefillAreLeftAlone)

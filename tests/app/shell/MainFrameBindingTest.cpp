@@ -179,6 +179,8 @@ std::string HalfSkin()
         buttons += Toggle(name, id++);
     for (const char* name : {"Morf", "HistPrev", "AlphaPrev", "HistPrev2", "AlphaPrev2"})
         buttons += Push(name, id++);
+    // The teacher's button, which is no bound part.
+    buttons += Push("Exer", id++);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<skin name=\"BindingTest\">\n"
            " <configuration>\n"
@@ -246,6 +248,10 @@ TEST_F(MainFrameBindingSkin, SkinWithHalfTheNamesBindsThemAndLeavesTheRestNullAn
     EXPECT_EQ(parts.dictEntry->GetTextCapacity(), kEntryTextCapacity);
     EXPECT_TRUE(parts.view1 && parts.view1->IsSelected());
     EXPECT_TRUE(IsWindowVisible(MainWindow()));
+    // Without entry lists of the user's own there is nothing to teach.
+    auto* exercise = dynamic_cast<CKvContainer*>(m_app->FindComponent(u"Exer"));
+    ASSERT_TRUE(exercise);
+    EXPECT_TRUE(exercise->IsDisabled());
 
     // The program runs on it: typing, painting, closing. The find field has the keys at once.
     ASSERT_TRUE(parts.dictEdit);
