@@ -11,6 +11,12 @@
 // register as the caller left it (variadic calls included). A function missing from the list
 // fails the link of platform (-z defs) with its name: add it to the list.
 //
+// The unwinder (libgcc_s, UnwinderSymbols.inc) is loaded the same way where the C++ runtime is
+// linked into each image (PDK_UNWINDER_ON_DEMAND): its functions are called only while an
+// exception is thrown, so a process that throws none never maps it. Those entries are exported,
+// and every program and module binds its runtime's calls to them (the linker then needs no
+// libgcc_s): the process keeps one unwinder, loaded by its first throw.
+//
 // Only x86-64 has the entries; elsewhere platform/ links the libraries as usual and this file is
 // empty.
 
@@ -53,7 +59,7 @@ struct PdkSystemSymbol {
 // The entries, the stubs and the common loading path. The stub passes its symbol in r11 (a
 // scratch register no call passes arguments in); the loading path keeps the six integer argument
 // registers, rax (the vector-register count of a variadic call), r10 and xmm0-7 across the load.
-#define PDK_SYSTEM_SYMBOL(library, name)                                                           \
+#define PDK_SYSTEM_ENTRY(library, name, binding)                                                   \
     extern "C" {                                                                                   \
     void pdk_stub_##name();                                                                        \
     __attribute__((visibility("hidden"))) PdkSystemSymbol pdk_symbol_##name                      \
@@ -61,7 +67,7 @@ struct PdkSystemSymbol {
     }                                                                                              \
     asm(".pushsection .text\n"                                                                     \
         ".globl " #name "\n"                                                                       \
-        ".hidden " #name "\n"                                                                      \
+        binding                                                                                    \
         ".type " #name ", @function\n"                                                             \
         ".p2align 4\n" #name ":\n"                                                                 \
         "    endbr64\n"                                                                            \
@@ -76,14 +82,23 @@ struct PdkSystemSymbol {
         "    jmp pdk_system_load\n"                                                                \
         ".size pdk_stub_" #name ", .-pdk_stub_" #name "\n"                                         \
         ".popsection\n");
+#define PDK_SYSTEM_SYMBOL(library, name) PDK_SYSTEM_ENTRY(library, name, ".hidden " #name "\n")
 #include "platform/module/SystemSymbols.inc"
 #undef PDK_SYSTEM_SYMBOL
+#ifdef PDK_UNWINDER_ON_DEMAND
+#define PDK_SYSTEM_SYMBOL(library, name) PDK_SYSTEM_ENTRY(library, name, "")
+#include "platform/module/UnwinderSymbols.inc"
+#undef PDK_SYSTEM_SYMBOL
+#endif
 
 namespace {
 
 PdkSystemSymbol* const kSymbols[] = {
 #define PDK_SYSTEM_SYMBOL(library, name) &pdk_symbol_##name,
 #include "platform/module/SystemSymbols.inc"
+#ifdef PDK_UNWINDER_ON_DEMAND
+#include "platform/module/UnwinderSymbols.inc"
+#endif
 #undef PDK_SYSTEM_SYMBOL
 };
 
