@@ -2,7 +2,7 @@
 """The quick start beside its floor: whole-process figures of sdcv, of empty programs and of the
 lookup benchmark, measured in one run.
 
-    start_floor.py BUILD_DIR [--rounds N] [--runs R] [--no-valgrind] [--perf]
+    start_floor.py BUILD_DIR [--rounds N] [--runs R] [--no-valgrind] [--perf] [--also NAME=BENCH]
 
 BUILD_DIR is a release build tree that has built engine_lookup_bench and make_freedict_data, and
 where compare_sdcv.py has written sdcv's copy of the set (BUILD_DIR/sdcv) and the word lists.
@@ -25,6 +25,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+from compare_sdcv import instructions, sdcv_command  # the same counts as the comparison
 
 EMPTY_C = "int main(void) { return 0; }\n"
 # A C++ program that uses the runtime a little (a string), as the benchmark's own main does.
@@ -86,15 +88,6 @@ def faults_and_rss(command):
         return (int(fields[-2]), int(fields[-1])) if len(fields) >= 2 else (0, 0)
 
 
-def instructions(command):
-    with tempfile.NamedTemporaryFile(suffix=".cg") as out:
-        result = subprocess.run(["valgrind", "--tool=cachegrind", "--cache-sim=no",
-                                 "--cachegrind-out-file=" + out.name] + command,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        match = re.search(rb"I\s+refs:\s+([\d,]+)", result.stderr)
-        return int(match.group(1).replace(b",", b"")) if match else 0
-
-
 def perf_stat(command):
     result = subprocess.run(["perf", "stat", "-x", ",", "-r", "20", "-e",
                              "task-clock,page-faults"] + command,
@@ -119,6 +112,9 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--no-valgrind", action="store_true")
     parser.add_argument("--perf", action="store_true")
+    parser.add_argument("--also", action="append", default=[], metavar="NAME=BENCH",
+                        help="another build's engine_lookup_bench, timed beside ours (e.g. the "
+                             "build before a change)")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -133,11 +129,14 @@ def main():
         word = words.readline().rstrip("\n")
 
     with tempfile.TemporaryDirectory() as scratch:
-        commands = {"sdcv, one word": ["sdcv", "-n", "-e", "--utf8-output", "--data-dir",
-                                       sdcv_folder, word]}
+        commands = {"sdcv, one word": sdcv_command(sdcv_folder, [word])}
         commands.update(compile_empty(build, scratch))
         commands["our bench, usage only"] = [bench]
         commands["our bench, open + first lookup"] = [bench, "first", folder, one_file]
+        for also in args.also:
+            name, other = also.split("=", 1)
+            commands[name + ", usage only"] = [other]
+            commands[name + ", open + first lookup"] = [other, "first", folder, one_file]
 
         times = {name: [] for name in commands}
         for _ in range(args.rounds):
