@@ -35,6 +35,9 @@ if(PANDRIK_STATIC_CXX_RUNTIME AND NOT PANDRIK_SANITIZE AND NOT PANDRIK_FUZZ
         AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_link_options(-static-libstdc++
         "$<$<IN_LIST:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY;MODULE_LIBRARY>:-Wl,--exclude-libs,libstdc++.a>")
+    set(PDK_STATIC_CXX_RUNTIME ON)
+else()
+    set(PDK_STATIC_CXX_RUNTIME OFF)
 endif()
 
 add_compile_options(-Wall -Wextra)

@@ -2,6 +2,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/StaticClassFactory.h"
+#include "platform/fs/NativeFile.h"
 #include "platform/ipc/IpcChannel.h"
 #include "platform/win/WinUser.h"
 #include "platform/win/WindowCore.h"
@@ -10,8 +11,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -58,32 +60,43 @@ std::string RecordPath()
     return folder + "/" + kLookupRelayRecord;
 }
 
+// The record "pid handle" of a file; zeros when it holds none.
+struct Record {
+    long long pid = 0;
+    unsigned long long handle = 0;
+};
+
+Record ReadRecord(const std::string& path)
+{
+    const std::string text = ReadNativeFile(path, 4096).value_or("");
+    const std::vector<std::string_view> fields = TextFields(text);
+    if (fields.size() < 2)
+        return {};
+    const std::optional<long long> pid = FieldNumber<long long>(fields[0]);
+    const std::optional<unsigned long long> handle = FieldNumber<unsigned long long>(fields[1]);
+    if (!pid || !handle)
+        return {};
+    return {*pid, *handle};
+}
+
 // The record "pid handle" written to a temporary file and renamed, so a reader sees it whole.
 void WriteRecord(HWND window)
 {
     const std::string path = RecordPath();
     const std::string temporary = path + "." + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out)
-            return;
-        out << getpid() << ' '
-            << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)) << '\n';
-        if (!out)
-            return;
-    }
-    std::rename(temporary.c_str(), path.c_str());
+    const std::string record = std::to_string(getpid()) + ' '
+        + std::to_string(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)))
+        + '\n';
+    if (WriteNativeFile(temporary, record))
+        std::rename(temporary.c_str(), path.c_str());
 }
 
 // Removes the record when it names this process's window.
 void RemoveRecord(HWND window)
 {
     const std::string path = RecordPath();
-    std::ifstream in(path);
-    long long pid = 0;
-    unsigned long long handle = 0;
-    if (in >> pid >> handle && pid == getpid()
-        && handle == reinterpret_cast<std::uintptr_t>(window))
+    const Record record = ReadRecord(path);
+    if (record.pid == getpid() && record.handle == reinterpret_cast<std::uintptr_t>(window))
         std::remove(path.c_str());
 }
 
@@ -93,10 +106,8 @@ HWND RecordedWindow()
 {
     if (State().attached)
         return State().attached;
-    std::ifstream in(RecordPath());
-    long long pid = 0;
-    unsigned long long handle = 0;
-    if (!(in >> pid >> handle) || pid <= 0 || handle == 0 || pid > 0x7FFFFFFF)
+    const auto [pid, handle] = ReadRecord(RecordPath());
+    if (pid <= 0 || handle == 0 || pid > 0x7FFFFFFF)
         return nullptr;
     if (pid == getpid())
         return nullptr; // a record of ours that is no longer attached

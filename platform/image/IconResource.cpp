@@ -4,26 +4,30 @@
 #include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/FileApi.h"
+#include "platform/fs/NativeFile.h"
 #include "platform/image/Image.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
 
 // Icon files are small; a larger one is not read.
-constexpr std::uintmax_t kMaxIconFileSize = std::uintmax_t {4} << 20;
+constexpr std::size_t kMaxIconFileSize = std::size_t {4} << 20;
 
-std::filesystem::path ProgramFolder()
+// The folder of the program's file (UTF-8, without its last separator); empty when unknown.
+std::string ProgramFolder()
 {
     std::vector<WCHAR> buffer(4096);
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
     if (length == 0 || length >= buffer.size())
         return {};
-    return std::filesystem::path(WideToUtf8(std::u16string_view(buffer.data(), length)))
-        .parent_path();
+    std::string path = WideToUtf8(std::u16string_view(buffer.data(), length));
+    const std::size_t slash = path.rfind('/');
+    path.resize(slash == std::string::npos ? 0 : std::max<std::size_t>(slash, 1));
+    return path;
 }
 
 } // namespace
@@ -35,19 +39,16 @@ HICON LoadIconW(HINSTANCE, LPCWSTR name)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const std::filesystem::path folder = ProgramFolder();
+    const std::string folder = ProgramFolder();
     if (folder.empty())
         return nullptr;
-    const std::filesystem::path file = folder / "icons" / (std::to_string(number) + ".ico");
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxIconFileSize) {
+    const std::optional<std::string> text
+        = ReadNativeFile(folder + "/icons/" + std::to_string(number) + ".ico", kMaxIconFileSize);
+    if (!text) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    std::ifstream stream(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes {
-        std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes(text->begin(), text->end());
     Expected<DecodedImage, ImageError> image = DecodeIco(bytes);
     if (!image) {
         SetLastError(ERROR_BAD_FORMAT);

@@ -2,13 +2,14 @@
 // across our frames).
 #include "platform/image/Image.h"
 
+#include "platform/fs/NativeFile.h"
 #include "platform/gdi/Surface.h"
 
 #include <png.h>
 
 #include <cstring>
-#include <fstream>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -123,7 +124,6 @@ bool WritePngFile(const Surface& surface, const std::string& nativePath)
     const Expected<std::vector<std::uint8_t>, ImageError> bytes = EncodePng(image);
     if (!bytes)
         return false;
-    std::ofstream file(nativePath, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
-    return bool(file.flush());
+    return WriteNativeFile(nativePath,
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }

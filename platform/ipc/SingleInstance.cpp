@@ -1,5 +1,6 @@
 #include "platform/ipc/SingleInstance.h"
 
+#include "platform/fs/NativeFile.h"
 #include "platform/fs/NativePath.h"
 #include "platform/ipc/IpcChannel.h"
 
@@ -11,8 +12,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 SharedImageSection::SharedImageSection(const std::u16string& image)
 {
@@ -55,19 +59,19 @@ bool SharedImageSection::HeldByAnother() const
 
 HWND SharedImageSection::FirstWindow() const
 {
-    std::ifstream in(m_dataPath);
-    unsigned long long value = 0;
-    if (!(in >> value))
+    const std::string text = ReadNativeFile(m_dataPath, 4096).value_or("");
+    const std::vector<std::string_view> fields = TextFields(text);
+    const std::optional<unsigned long long> value
+        = fields.empty() ? std::nullopt : FieldNumber<unsigned long long>(fields[0]);
+    if (!value)
         return nullptr;
-    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
+    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(*value));
 }
 
 void SharedImageSection::SetWindow(HWND window)
 {
     const std::string temporary = m_dataPath + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window)) << "\n";
-    }
+    WriteNativeFile(temporary,
+        std::to_string(static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(window))) + "\n");
     std::rename(temporary.c_str(), m_dataPath.c_str());
 }

@@ -11,11 +11,18 @@
 // register as the caller left it (variadic calls included). A function missing from the list
 // fails the link of platform (-z defs) with its name: add it to the list.
 //
+// The unwinder (libgcc_s, UnwinderSymbols.inc) is loaded the same way where the C++ runtime is
+// linked into each image (PDK_UNWINDER_ON_DEMAND): its functions are called only while an
+// exception is thrown, so a process that throws none never maps it. Those entries are exported,
+// and every program and module binds its runtime's calls to them (the linker then needs no
+// libgcc_s): the process keeps one unwinder, loaded by its first throw.
+//
 // Only x86-64 has the entries; elsewhere platform/ links the libraries as usual and this file is
 // empty.
 
 #if defined(PDK_SYSTEM_LIBRARIES_ON_DEMAND) && defined(__x86_64__)
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -31,61 +38,91 @@ enum class SystemLibrary {
     count
 };
 
+// Nothing in these tables or in the symbols' records below holds an address: the dynamic loader
+// has nothing to relocate in them at start, and their pages stay those of the file until a
+// library is loaded.
+
 // The shared-object names, found in the build's own libraries at configuration time.
-constexpr const char* kSonames[] = {
+constexpr char kSonames[][24] = {
 #define PDK_SYSTEM_LIBRARY(key) PDK_SONAME_##key,
 #include "platform/module/SystemLibraryList.inc"
 #undef PDK_SYSTEM_LIBRARY
+};
+
+// Each function's number: its place in kFunctions.
+enum SymbolNumber : std::uint16_t {
+#define PDK_SYSTEM_SYMBOL(library, name) kNumber_##name,
+#include "platform/module/SystemSymbols.inc"
+#ifdef PDK_UNWINDER_ON_DEMAND
+#include "platform/module/UnwinderSymbols.inc"
+#endif
+#undef PDK_SYSTEM_SYMBOL
+};
+
+struct Function {
+    char name[40];
+    SystemLibrary library;
+};
+
+constexpr Function kFunctions[] = {
+#define PDK_SYSTEM_SYMBOL(library, name) {#name, SystemLibrary::library},
+#include "platform/module/SystemSymbols.inc"
+#ifdef PDK_UNWINDER_ON_DEMAND
+#include "platform/module/UnwinderSymbols.inc"
+#endif
+#undef PDK_SYSTEM_SYMBOL
 };
 
 using Entry = void (*)();
 
 } // namespace
 
-// One function of a system library. `address` comes first: the entry jumps through it.
-struct PdkSystemSymbol {
-    Entry address; // the stub until the library is loaded, then the function
-    Entry stub;
-    const char* name;
-    int library; // a SystemLibrary
+// One function of a system library, in the section "pdk_system_symbols" (the records of all
+// functions side by side, walked from the linker's start and stop symbols). The entry jumps
+// through `address`, and into the stub while it is null.
+struct alignas(16) PdkSystemSymbol {
+    Entry address; // null until the library is loaded, then the function
+    std::uint16_t number; // its place in kFunctions
 };
+static_assert(sizeof(PdkSystemSymbol) == 16);
+
+extern "C" {
+extern PdkSystemSymbol __start_pdk_system_symbols[];
+extern PdkSystemSymbol __stop_pdk_system_symbols[];
+}
 
 // The entries, the stubs and the common loading path. The stub passes its symbol in r11 (a
 // scratch register no call passes arguments in); the loading path keeps the six integer argument
 // registers, rax (the vector-register count of a variadic call), r10 and xmm0-7 across the load.
-#define PDK_SYSTEM_SYMBOL(library, name)                                                           \
+#define PDK_SYSTEM_ENTRY(library, name, binding)                                                   \
     extern "C" {                                                                                   \
-    void pdk_stub_##name();                                                                        \
-    __attribute__((visibility("hidden"))) PdkSystemSymbol pdk_symbol_##name                      \
-        = {&pdk_stub_##name, &pdk_stub_##name, #name, static_cast<int>(SystemLibrary::library)};                   \
+    __attribute__((visibility("hidden"), used, section("pdk_system_symbols")))                    \
+    PdkSystemSymbol pdk_symbol_##name = {nullptr, kNumber_##name};                                \
     }                                                                                              \
     asm(".pushsection .text\n"                                                                     \
         ".globl " #name "\n"                                                                       \
-        ".hidden " #name "\n"                                                                      \
+        binding                                                                                    \
         ".type " #name ", @function\n"                                                             \
         ".p2align 4\n" #name ":\n"                                                                 \
         "    endbr64\n"                                                                            \
-        "    jmp *pdk_symbol_" #name "(%rip)\n"                                                    \
-        ".size " #name ", .-" #name "\n"                                                           \
-        ".globl pdk_stub_" #name "\n"                                                              \
-        ".hidden pdk_stub_" #name "\n"                                                             \
-        ".type pdk_stub_" #name ", @function\n"                                                    \
-        "pdk_stub_" #name ":\n"                                                                    \
-        "    endbr64\n"                                                                            \
-        "    lea pdk_symbol_" #name "(%rip), %r11\n"                                               \
+        "    mov pdk_symbol_" #name "(%rip), %r11\n"                                               \
+        "    test %r11, %r11\n"                                                                    \
+        "    jz 1f\n"                                                                              \
+        "    jmp *%r11\n"                                                                          \
+        "1:  lea pdk_symbol_" #name "(%rip), %r11\n"                                               \
         "    jmp pdk_system_load\n"                                                                \
-        ".size pdk_stub_" #name ", .-pdk_stub_" #name "\n"                                         \
+        ".size " #name ", .-" #name "\n"                                                           \
         ".popsection\n");
+#define PDK_SYSTEM_SYMBOL(library, name) PDK_SYSTEM_ENTRY(library, name, ".hidden " #name "\n")
 #include "platform/module/SystemSymbols.inc"
 #undef PDK_SYSTEM_SYMBOL
+#ifdef PDK_UNWINDER_ON_DEMAND
+#define PDK_SYSTEM_SYMBOL(library, name) PDK_SYSTEM_ENTRY(library, name, "")
+#include "platform/module/UnwinderSymbols.inc"
+#undef PDK_SYSTEM_SYMBOL
+#endif
 
 namespace {
-
-PdkSystemSymbol* const kSymbols[] = {
-#define PDK_SYSTEM_SYMBOL(library, name) &pdk_symbol_##name,
-#include "platform/module/SystemSymbols.inc"
-#undef PDK_SYSTEM_SYMBOL
-};
 
 constinit std::mutex g_mutex;
 constinit void* g_handles[static_cast<int>(SystemLibrary::count)] = {};
@@ -104,24 +141,27 @@ constinit void* g_handles[static_cast<int>(SystemLibrary::count)] = {};
 extern "C" __attribute__((visibility("hidden"))) Entry PdkSystemLoad(PdkSystemSymbol* wanted)
 {
     const std::lock_guard lock(g_mutex);
-    const int library = wanted->library;
-    const char* soname = kSonames[library];
-    if (!g_handles[library]) {
-        void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
-        if (!handle)
+    const SystemLibrary library = kFunctions[wanted->number].library;
+    const char* soname = kSonames[static_cast<int>(library)];
+    void*& handle = g_handles[static_cast<int>(library)];
+    if (!handle) {
+        void* loaded = dlopen(soname, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+        if (!loaded)
             Fail("cannot load", soname, dlerror());
-        for (PdkSystemSymbol* symbol : kSymbols) {
-            if (symbol->library != library)
+        for (PdkSystemSymbol* symbol = __start_pdk_system_symbols;
+             symbol != __stop_pdk_system_symbols; ++symbol) {
+            const Function& function = kFunctions[symbol->number];
+            if (function.library != library)
                 continue;
-            if (void* address = dlsym(handle, symbol->name))
+            if (void* address = dlsym(loaded, function.name))
                 __atomic_store_n(&symbol->address, reinterpret_cast<Entry>(address),
                     __ATOMIC_RELEASE);
         }
-        g_handles[library] = handle;
+        handle = loaded;
     }
     const Entry address = __atomic_load_n(&wanted->address, __ATOMIC_ACQUIRE);
-    if (address == wanted->stub)
-        Fail("no function in", soname, wanted->name);
+    if (!address)
+        Fail("no function in", soname, kFunctions[wanted->number].name);
     return address;
 }
 

@@ -2,13 +2,13 @@
 
 #include "platform/base/Platform.h"
 #include "platform/base/Utf.h"
+#include "platform/fs/NativeFile.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
+#include <string_view>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -47,10 +47,9 @@ std::optional<DWORD> ParseId(std::string_view text)
 
 std::string ReadFirstLine(const std::string& path)
 {
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    return line;
+    std::string text = ReadNativeFile(path).value_or("");
+    text.resize(std::min(text.find('\n'), text.size()));
+    return text;
 }
 
 std::string ReadLink(const std::string& path)
@@ -75,11 +74,10 @@ DWORD ParentOf(const std::string& folder)
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos)
         return 0;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string state;
-    DWORD parent = 0;
-    fields >> state >> parent;
-    return fields ? parent : 0;
+    const std::vector<std::string_view> fields = TextFields(std::string_view(stat).substr(close + 1));
+    const std::optional<DWORD> parent
+        = fields.size() >= 2 ? FieldNumber<DWORD>(fields[1]) : std::nullopt;
+    return parent.value_or(0);
 }
 
 std::optional<ProcessRecord> ReadProcess(DWORD id, bool withModules)
@@ -95,21 +93,24 @@ std::optional<ProcessRecord> ReadProcess(DWORD id, bool withModules)
     if (!withModules)
         return record;
 
-    std::ifstream maps(folder + "/maps");
+    const std::string maps = ReadNativeFile(folder + "/maps").value_or("");
     std::set<std::string> seen;
     std::vector<std::string> modules;
     if (!exePath.empty()) {
         modules.push_back(exePath);
         seen.insert(exePath);
     }
-    std::string line;
-    while (std::getline(maps, line)) {
-        // address perms offset device inode path
-        std::istringstream fields(line);
-        std::string address, perms, offset, device, inode;
-        fields >> address >> perms >> offset >> device >> inode;
-        std::string path;
-        std::getline(fields >> std::ws, path);
+    for (std::size_t start = 0; start < maps.size();) {
+        const std::size_t end = std::min(maps.find('\n', start), maps.size());
+        const std::string_view line = std::string_view(maps).substr(start, end - start);
+        start = end + 1;
+        // address perms offset device inode path (the path may hold blanks)
+        const std::vector<std::string_view> fields = TextFields(line);
+        if (fields.size() < 6)
+            continue;
+        const std::string_view perms = fields[1];
+        const std::size_t pathStart = static_cast<std::size_t>(fields[5].data() - line.data());
+        std::string path(line.substr(pathStart));
         if (perms.size() < 3 || perms[2] != 'x' || !path.starts_with('/'))
             continue;
         constexpr std::string_view deleted = " (deleted)";

@@ -1,14 +1,19 @@
 #include "platform/sysinfo/VersionInfo.h"
 
+#include "platform/base/UniqueFd.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/NativePath.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,12 +25,22 @@ constexpr DWORD kBlockSize = sizeof(DWORD) + sizeof(VS_FIXEDFILEINFO);
 constexpr std::uint16_t kMaxSections = 4096;
 constexpr std::uint64_t kMaxNoteBytes = 1 << 20;
 
-bool ReadAt(std::ifstream& file, std::uint64_t offset, void* buffer, std::size_t size)
+bool ReadAt(const UniqueFd& file, std::uint64_t offset, void* buffer, std::size_t size)
 {
-    file.clear();
-    file.seekg(static_cast<std::streamoff>(offset));
-    file.read(static_cast<char*>(buffer), static_cast<std::streamsize>(size));
-    return file.gcount() == static_cast<std::streamsize>(size);
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    while (size > 0) {
+        if (offset > static_cast<std::uint64_t>(INT64_MAX))
+            return false;
+        const ssize_t got = ::pread(file.Get(), bytes, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
 }
 
 template <typename T> T Field(const std::uint8_t* bytes, std::size_t offset)
@@ -66,8 +81,8 @@ std::optional<std::array<std::uint16_t, 4>> ReadVersion(LPCWSTR fileName)
     const std::optional<std::string> path = fileName ? NativePath(fileName) : std::nullopt;
     if (!path)
         return std::nullopt;
-    std::ifstream file(*path, std::ios::binary);
-    if (!file) {
+    const UniqueFd file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return std::nullopt;
     }

@@ -1,10 +1,11 @@
 #include "platform/xdg/SpecialFolders.h"
 
 #include "platform/base/Utf.h"
+#include "platform/fs/NativeFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include <pwd.h>
@@ -80,12 +81,14 @@ std::string XdgUserFolder(std::string_view name)
 {
     const std::string home = Home();
     const std::string key = "XDG_" + std::string(name) + "_DIR=";
-    std::ifstream file(XdgConfigHome() + "/user-dirs.dirs");
-    std::string line;
-    while (std::getline(file, line)) {
+    const std::string file = ReadNativeFile(XdgConfigHome() + "/user-dirs.dirs").value_or("");
+    for (std::size_t start = 0; start < file.size();) {
+        const std::size_t end = std::min(file.find('\n', start), file.size());
+        const std::string_view line = std::string_view(file).substr(start, end - start);
+        start = end + 1;
         if (!line.starts_with(key))
             continue;
-        std::string value = line.substr(key.size());
+        std::string value(line.substr(key.size()));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         if (value.starts_with("$HOME"))
