@@ -48,9 +48,9 @@ struct FtxDeferredQuery {
     std::vector<char> tokens; // ended by an empty token
     std::vector<std::uint32_t> entries; // sorted: the entries whose hits `hits` holds already
     std::vector<FtxHit> entryHits; // the hits of the entry asked for last
-    // The whole list could pass the capacity: the current direction's hits were worked out
-    // whole (`first`), and another entry's hits are read from the whole list (`whole`, ended by
-    // a zero entry, once it was worked out).
+    // The whole list could pass the capacity: the current direction's hits, once worked out
+    // whole (`first`; empty while they are not), and another entry's hits are read from the
+    // whole list (`whole`, ended by a zero entry, once it was worked out).
     bool capacityBound = false;
     std::vector<FtxHit> first;
     std::vector<FtxHit> whole;

@@ -15,22 +15,34 @@
 
 namespace {
 
-std::uint32_t Field(std::uint32_t word, unsigned shift, unsigned bits)
-{
-    return bits == 0 ? 0 : (word >> shift) & ((1u << bits) - 1);
-}
+// The fields of word B, worked out once a list: the widths share 26 bits, so every shift and
+// mask stays within the word.
+struct PairFields {
+    explicit PairFields(const FtxWidths3& widths)
+        : subIndexShift(widths.instance)
+        , positionShift(widths.instance + widths.subIndex)
+        , instanceMask((1u << widths.instance) - 1)
+        , subIndexMask((1u << widths.subIndex) - 1)
+        , positionMask((1u << widths.position) - 1)
+    {
+    }
+    unsigned subIndexShift;
+    unsigned positionShift;
+    std::uint32_t instanceMask;
+    std::uint32_t subIndexMask;
+    std::uint32_t positionMask;
+};
 
 // The hit of the pair (a, b) of `entry`.
-FtxHit MakeHit(std::uint32_t entry, std::uint32_t a, std::uint32_t b, const FtxWidths3& widths)
+inline FtxHit MakeHit(std::uint32_t entry, std::uint32_t a, std::uint32_t b, const PairFields& fields)
 {
     FtxHit hit;
     hit.entry = entry;
     hit.part = static_cast<std::uint8_t>((a >> kFtxPartShift) & kFtxPartMask);
     hit.partClass = static_cast<std::uint8_t>((a >> kFtxClassShift) & kFtxClassMask);
-    hit.instance = static_cast<std::int16_t>(Field(b, 0, widths.instance));
-    hit.subIndex = static_cast<std::uint8_t>(Field(b, widths.instance, widths.subIndex));
-    hit.position
-        = static_cast<std::int16_t>(Field(b, widths.instance + widths.subIndex, widths.position));
+    hit.instance = static_cast<std::int16_t>(b & fields.instanceMask);
+    hit.subIndex = static_cast<std::uint8_t>((b >> fields.subIndexShift) & fields.subIndexMask);
+    hit.position = static_cast<std::int16_t>((b >> fields.positionShift) & fields.positionMask);
     hit.flags = static_cast<std::uint8_t>(((b >> kFtxFlagShift) & kFtxFlagMask)
         | ((a & kFtxOtherDirection) ? kFtxHitOtherDirection : 0));
     if (hit.part == 0) {
@@ -51,7 +63,7 @@ bool DecodePairs(Word word, std::size_t count, std::uint16_t postingWidths,
     const FtxDecodeTarget& target, Wanted wanted, Take take, NeedRefused needRefused, bool& other,
     Done done = [](std::uint32_t, bool) { return false; })
 {
-    const FtxWidths3 widths = FtxWidthsOf(postingWidths);
+    const PairFields fields(FtxWidthsOf(postingWidths));
     // The id bits and the number limit of the pairs' dictionary, for the run before the first
     // other-direction pair and for the run from it on (numbers at or above the limit are
     // dropped; a limit of 0 drops the run).
@@ -80,7 +92,7 @@ bool DecodePairs(Word word, std::size_t count, std::uint16_t postingWidths,
         const bool isWanted = wanted(entry);
         if (!isWanted && !needRefused())
             continue;
-        take(MakeHit(entry, a, word(i + 1), widths), isWanted);
+        take(MakeHit(entry, a, word(i + 1), fields), isWanted);
     }
     return false;
 }
@@ -284,8 +296,25 @@ int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
 }
 
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
-    std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries)
+    std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries,
+    const std::vector<FtxSpot>* spots)
 {
+    // The spots of the entry of the hit before: hits come entry by entry.
+    std::uint32_t spotEntry = 0;
+    std::span<const FtxSpot> entrySpots;
+    const auto atSpot = [&](const FtxHit& hit) {
+        if (!spots)
+            return true;
+        if (hit.entry != spotEntry) {
+            spotEntry = hit.entry;
+            const auto [first, last] = std::equal_range(spots->begin(), spots->end(),
+                FtxSpot {hit.entry, 0},
+                [](const FtxSpot& a, const FtxSpot& b) { return a.entry < b.entry; });
+            entrySpots = std::span<const FtxSpot>(first, last);
+        }
+        return std::binary_search(
+            entrySpots.begin(), entrySpots.end(), FtxSpotOf(hit, hit.position));
+    };
     // Posting lists mostly name their entries in ascending order: each test goes on from where
     // the one before stopped, by doubling steps, and searches the whole list only when the
     // entry is smaller than the one before.
@@ -330,7 +359,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             if (!ContextKeeps(context, hit))
                 return;
             counts = true;
-            if (isWanted)
+            if (isWanted && atSpot(hit))
                 hits.push_back(hit);
         };
         if (parts.number < slot->entryCount) {
@@ -369,7 +398,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         // goes on from piece to piece.
         PostingBuffer& piece = PostingPiece();
         bool other = false;
-        const FtxWidths3 widths = FtxWidthsOf(slot->fullText->postingWidths);
+        const PairFields fields(FtxWidthsOf(slot->fullText->postingWidths));
         const auto pairA = [&piece](std::size_t k) { return LoadWord(piece.data() + 8 * k); };
         // The first `pairs` pairs of the piece with wanted entries; true when the list ended.
         // Once the list counts, only pairs of wanted entries give hits: the pairs up to the next
@@ -491,7 +520,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                     }
                     for (i = low; i < end && (pairA(i) & kFtxEntryMask) == wantedNumber; ++i)
                         take(MakeHit(range.base | wantedNumber, pairA(i),
-                                 LoadWord(piece.data() + 8 * i + 4), widths),
+                                 LoadWord(piece.data() + 8 * i + 4), fields),
                             true);
                 }
             }

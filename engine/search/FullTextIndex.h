@@ -39,13 +39,31 @@ void FtxFilterHits(const DictContext& context, std::vector<FtxHit>& hits);
 // -1 when there is none.
 int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot);
 
+// Where a hit stands: its entry, and in it its part instance (instance, part, sub-index and
+// whether it lies in the second text of a pair) and its position.
+struct FtxSpot {
+    std::uint32_t entry = 0;
+    std::uint64_t at = 0;
+    auto operator<=>(const FtxSpot&) const = default;
+};
+inline FtxSpot FtxSpotOf(const FtxHit& hit, std::int16_t position)
+{
+    return {hit.entry,
+        std::uint64_t {static_cast<std::uint16_t>(hit.instance)} << 40
+            | std::uint64_t {hit.part} << 32 | std::uint64_t {hit.subIndex} << 24
+            | std::uint64_t {static_cast<std::uint8_t>(hit.flags & kFtxHitSecondText)} << 16
+            | static_cast<std::uint16_t>(position)};
+}
+
 // The hits of each id (at most 64 of them give lists), filtered, in id order: a headword id
 // first gets its own headword hit. With `entries` (sorted entry ids) only the hits of those
 // entries are returned; which lists count towards the 64 stays the same, and a list is read
 // only as far as a wanted entry can stand in it (each of its two runs names its entries in
-// ascending order).
+// ascending order). With `spots` as well (sorted, of those entries) only the hits that stand at
+// one of them are returned.
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
-    std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries = nullptr);
+    std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries = nullptr,
+    const std::vector<FtxSpot>* spots = nullptr);
 
 // The bytes of the posting lists of the ids: what reading their hits costs.
 std::size_t FtxPostingBytes(DictionarySet& set, std::span<const std::uint32_t> ids);

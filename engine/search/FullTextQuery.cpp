@@ -179,9 +179,9 @@ std::vector<std::uint32_t> WordListIds(Evaluation& e, std::string_view word)
 }
 
 FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uint32_t> ids,
-    const std::vector<std::uint32_t>* entries = nullptr)
+    const std::vector<std::uint32_t>* entries = nullptr, const std::vector<FtxSpot>* spots = nullptr)
 {
-    FtxHits hits = FtxReadHits(set, e.context, ids, entries);
+    FtxHits hits = FtxReadHits(set, e.context, ids, entries, spots);
     SortHits(hits, kFtxSortParts);
     return hits;
 }
@@ -196,13 +196,64 @@ FtxHits FindWordHits(Evaluation& e, std::string_view word)
     return ReadWordHits(*set, e, WordListIds(e, word), e.entries);
 }
 
+// The spots where the hits of the word at token `word` can count in its phrase, from the hits
+// of the phrase's words read already; false when they tell nothing. The k-th word of a phrase
+// (k > 1) is joined to what the words before it kept, at 1 to k - 1 positions after one of
+// their hits, so a hit of it elsewhere is never kept and makes no hit before it kept; the first
+// word's hits are kept only with a hit of the second word one position after them.
+bool PhraseSpots(const Evaluation& e, std::size_t word, std::vector<FtxSpot>& spots)
+{
+    spots.clear();
+    const auto read = [&e](std::size_t token) {
+        return token < e.tokens.size() && e.tokens[token].op == '$' && e.readAhead[token];
+    };
+    std::size_t first = word;
+    while (first > 0 && e.tokens[first - 1].op == '$')
+        --first;
+    const std::size_t step = word - first + 1;
+    const auto add = [&spots](const FtxHit& hit, int from, int to) {
+        for (int position = hit.position + from; position <= hit.position + to; ++position) {
+            if (position >= INT16_MIN && position <= INT16_MAX)
+                spots.push_back(FtxSpotOf(hit, static_cast<std::int16_t>(position)));
+        }
+    };
+    // Only worth it beside the few hits of a rare word: spots of common words cost more to
+    // sort than they spare.
+    constexpr std::size_t kMostHits = 256;
+    if (step > 1) {
+        std::size_t hits = 0;
+        for (std::size_t token = first; token < word; ++token) {
+            if (!read(token))
+                return false;
+            hits += e.readAhead[token]->size();
+        }
+        if (hits > kMostHits)
+            return false;
+        for (std::size_t token = first; token < word; ++token) {
+            for (const FtxHit& hit : *e.readAhead[token])
+                add(hit, 1, static_cast<int>(step) - 1);
+        }
+    } else if (read(word + 1) && e.readAhead[word + 1]->size() <= kMostHits) {
+        for (const FtxHit& hit : *e.readAhead[word + 1])
+            add(hit, -1, -1);
+    } else {
+        return false;
+    }
+    std::sort(spots.begin(), spots.end());
+    spots.erase(std::unique(spots.begin(), spots.end()), spots.end());
+    return true;
+}
+
 // A query whose words must all stand in an entry for it to be a hit: words joined by phrases
 // and by the operators "+", "&", "N" and "_", without groups or part names. Its hits can only
 // lie in the entries that hold every word, so the words are read from the one with the
 // shortest posting lists on, each keeping only the entries that all words read so far share,
 // and reading stops when none is left. Within the kept entries every list is whole, and each
 // operator drops an entry that a side lacks, so the evaluation over these lists gives what it
-// gives over the whole lists. False when the query is of another shape or has one word.
+// gives over the whole lists. Within a phrase a word read after its neighbours keeps only the
+// hits that stand where the phrase can join them (PhraseSpots): the hits of a common word
+// beside a rare one are never sorted nor joined. False when the query is of another shape or
+// has one word.
 bool ReadConjunction(Evaluation& e, bool& none)
 {
     none = false;
@@ -228,9 +279,12 @@ bool ReadConjunction(Evaluation& e, bool& none)
     e.readAhead.assign(e.tokens.size(), std::nullopt);
     std::vector<std::uint32_t> shared;
     std::vector<std::uint32_t> entries;
+    std::vector<FtxSpot> spots;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t token = order[k].second;
-        FtxHits hits = ReadWordHits(*set, e, ids[token], k == 0 ? e.entries : &shared);
+        const bool placed = k > 0 && PhraseSpots(e, token, spots);
+        FtxHits hits = ReadWordHits(
+            *set, e, ids[token], k == 0 ? e.entries : &shared, placed ? &spots : nullptr);
         // The hits come sorted by entry (direction first, and the direction is the id's top
         // bit), so their entries are in order already.
         entries.clear();
@@ -790,7 +844,8 @@ FtxHits DeferredHitsOf(DictContext& context, const std::vector<std::uint32_t>& e
 }
 
 // The deferred query's whole evaluation into the context (in its search state): a capacity-bound
-// list kept its current direction's whole hits, which only the other direction's join.
+// list keeps its current direction's whole hits once they are worked out, which only the other
+// direction's join.
 void KeepDeferredEvaluation(DictContext& context, DictionarySet& set)
 {
     FtxDeferredQuery& query = context.deferred;
@@ -801,6 +856,9 @@ void KeepDeferredEvaluation(DictContext& context, DictionarySet& set)
     std::vector<Token> list = TokensOf(query.tokens);
     CheckTokens(list);
     context.pendingHits = nullptr;
+    // Left unevaluated when its hits of the entries found told what the lookup needed.
+    if (query.first.empty())
+        query.first = EvaluateDirection(context, context.direction ? 1 : 0, list, nullptr);
     KeepEvaluation(context, set, query.bothDirections, list, query.first);
 }
 
@@ -912,31 +970,52 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     FtxHits first;
     FtxHits whole; // a capacity-bound list: the current direction's whole hits
     if (capacityBound) {
-        // The cut depends on the whole list, but the current direction's hits come first: they
-        // are worked out whole and the other direction's left pending when what they may keep
-        // is known for the entries found.
-        whole = EvaluateDirection(context, current, list, nullptr);
+        // The cut depends on the whole list, but the current direction's hits come first. When
+        // their bound leaves room for them all they are never cut: the hits of the entries found
+        // among them are those of the whole evaluation, and when there are any, the current
+        // direction has hits (its direction stays). Otherwise they are worked out whole, and the
+        // other direction's are left pending when what they may keep is known for the entries
+        // found.
+        bool wholeKnown = false;
+        const auto evaluateWhole = [&] {
+            if (!wholeKnown)
+                whole = EvaluateDirection(context, current, list, nullptr);
+            wholeKnown = true;
+        };
         const auto now = [&] {
+            evaluateWhole();
             context.pendingHits = nullptr;
             context.fullTextError = kFtxErrorNone;
             const int count = KeepEvaluation(context, set, bothDirections, list, std::move(whole));
             FtxSortHits(context);
             return count;
         };
-        if (whole.empty() || !both || whole.size() >= room)
-            return now(); // the direction may change, or the list is whole already
-        // The entries found that the current direction's hits name.
-        for (const FtxHit& hit : whole) {
-            if (std::binary_search(entries.begin(), entries.end(), hit.entry))
-                first.push_back(hit);
-        }
+        if (!both)
+            return now();
         FtxHits second = EvaluateDirection(context, 1 - current, list, &entries);
-        // The other direction's hits of an entry stay whole when its hits up to that entry fit
-        // in the room left; an entry it has no hits of is known in any case.
         const std::uint32_t shown = *std::find_if(found.begin(), found.end(),
             [](std::uint32_t id) { return id != 0 && !EntryIdDecode(id).special; });
-        const bool fits
-            = !second.empty() && whole.size() + FtxHitsUpToBound(set, wordIds[1], shown) <= room;
+        const std::size_t secondBound
+            = second.empty() ? 0 : FtxHitsUpToBound(set, wordIds[1], shown);
+        // At least the current direction's hit count; the bound serves when it leaves room for
+        // the other direction's hits up to the entry shown as well.
+        std::size_t firstCount = bounds[0];
+        if (bounds[0] < room && (second.empty() || bounds[0] + secondBound <= room))
+            first = EvaluateDirection(context, current, list, &entries);
+        if (first.empty()) {
+            evaluateWhole();
+            if (whole.empty() || whole.size() >= room)
+                return now(); // the direction may change, or the list is whole already
+            // The entries found that the current direction's hits name.
+            for (const FtxHit& hit : whole) {
+                if (std::binary_search(entries.begin(), entries.end(), hit.entry))
+                    first.push_back(hit);
+            }
+            firstCount = whole.size();
+        }
+        // The other direction's hits of an entry stay whole when its hits up to that entry fit
+        // in the room left; an entry it has no hits of is known in any case.
+        const bool fits = !second.empty() && firstCount + secondBound <= room;
         const auto known = [&](std::uint32_t id) {
             return (fits && id <= shown)
                 || std::none_of(second.begin(), second.end(),

@@ -262,6 +262,10 @@ TEST_F(HitOrderSample, QueriesOfWordsThatMustAllOccurKeepTheirHits)
         {"bank + river", {"bank", "river"}, {'+'}},
         {"house NEAR big", {"house", "big"}, {'N'}},
         {"house nowhereword", {"house", "nowhereword"}, {' '}},
+        // Phrase words read after their neighbours keep only the hits beside theirs: a rare
+        // word between common ones, a word twice.
+        {"of the house of", {"of", "the", "house", "of"}, {' ', ' ', ' '}},
+        {"house house", {"house", "house"}, {' '}},
     };
     for (const Case& c : cases) {
         // The plain way: the words read whole and combined from left to right.
