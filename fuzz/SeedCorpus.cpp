@@ -2,7 +2,8 @@
 // targets that the build does not already make, written by the project's own builders (no
 // binary of our formats is kept in the tree): the found inputs kept as sources under
 // tests/regressions/, user dictionaries, images of every decoder, channel frames, and the
-// dictionary-set inputs (a file choice byte, then the file).
+// dictionary-set inputs (a file choice byte, then the file), the update center's answers (a reader
+// choice byte, then the bytes) and calls on the lookup server's object.
 #include "engine/files/UserDictFormat.h"
 #include "engine/user/UserDictionary.h"
 #include "engine/user/UserItem.h"
@@ -11,6 +12,7 @@
 #include "tools/imagebuilder/BmpBuilder.h"
 #include "tools/morphbuilder/MorphBuilder.h"
 #include "tools/morphbuilder/ParadigmAssembler.h"
+#include "tools/updatepack/UpdatePackageWriter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +40,8 @@ void Write(const fs::path& path, const Bytes& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         std::fprintf(stderr, "pdk_fuzzseeds: cannot write %s\n", path.c_str());
         g_failed = true;
@@ -93,7 +96,8 @@ void UserDictionaries(const fs::path& out)
 
 void Images(const fs::path& out)
 {
-    const DibSource dib = RgbDib(4, 3, [](int x, int y) { return 0x102030u * (x + 1) + 0x40u * y; });
+    const DibSource dib
+        = RgbDib(4, 3, [](int x, int y) { return 0x102030u * (x + 1) + 0x40u * y; });
     const Bytes bmp = BuildBmp(dib);
     IconFileSource icon;
     icon.width = 4;
@@ -161,12 +165,99 @@ void DictionarySet(const fs::path& build, const fs::path& out)
     }
 }
 
+// The update center's readers: 0 an HTTP reply, 1 a stored description, 2 plain records, 3 a
+// package archive.
+void UpdateAnswers(const fs::path& out)
+{
+    const std::string records
+        = "ID=PDK5\r\nNAME_en=Dictionary\r\nNAME_de=Woerterbuch\r\n"
+          "VERS=$PDK5:Pandrik.exe/5.0.1.0\r\nFILE=pdk.bin|extra.bin\r\n"
+          "PATH=$temp|#HKEY_CURRENT_USER\\SOFTWARE\\Kelvor\\Pandrik\\5.0\\InstDir\r\n"
+          "TYPE=update\r\nLANG=de|en\r\nSYST=winXP\r\n"
+          "DEPS=syst/Tessil.dll/5.0.0.0:tessil.bin\r\n"
+          "SPEC=winXP:old.dat>new.dat\r\nDESC_de=Neu \\\r\n  und besser\r\n\r\n"
+          "; a comment\r\nID=TSL5\r\nFILE=t.bin\r\nPATH=$temp\r\nTYPE=updall\r\n";
+    const auto description = BuildUpdateDescription("1.0.0.0", "Orbund.bin", records);
+    if (!description) {
+        g_failed = true;
+        return;
+    }
+    auto with = [](std::uint8_t choice, std::string_view bytes) {
+        Bytes made {choice};
+        made.insert(made.end(), bytes.begin(), bytes.end());
+        return made;
+    };
+    const std::string reply = "HTTP/1.0 200 OK\r\nServer: test\r\nContent-Length: "
+        + std::to_string(description->size()) + "\r\n\r\n" + *description;
+    Write(out / "update_answer" / "reply", with(0, reply));
+    Write(out / "update_answer" / "bare-reply", with(0, "HTTP/1.0 200 OK\n\n" + *description));
+    Write(out / "update_answer" / "description", with(1, *description));
+    Write(out / "update_answer" / "records", with(2, records));
+    UpdatePackageSource source;
+    source.version = 0x01000000;
+    source.descriptor = "ID=PDK5\r\nTYPE=update\r\nFILE=pdk.bin";
+    source.entries = {{"Pandrik.exe", Bytes(300, 'p'), 0x7A1C2B45},
+        {"data/words.lld", Bytes(40, 'w'), 0}, {"empty", {}, 0}};
+    UpdatePackageKnobs knobs;
+    knobs.chunkSize = 128;
+    const auto package = BuildUpdatePackage(source, knobs);
+    if (!package) {
+        g_failed = true;
+        return;
+    }
+    Bytes archive {3};
+    archive.insert(archive.end(), package->begin(), package->end());
+    Write(out / "update_answer" / "package", archive);
+}
+
+// Calls on the lookup server's object, as tessil_dispatch reads them: a member byte, then each
+// argument's type byte (0: the member's own type) and value.
+void LookupCalls(const fs::path& out)
+{
+    auto text = [](Bytes& call, std::u16string_view word) {
+        call.push_back(0);
+        call.push_back(std::uint8_t(word.size()));
+        for (const char16_t unit : word) {
+            call.push_back(std::uint8_t(unit & 0xFF));
+            call.push_back(std::uint8_t(unit >> 8));
+        }
+    };
+    Bytes calls {1};
+    text(calls, u"");
+    // EntrFind("house", &id), then WordRead, TranList and PosInfo on the id it found.
+    calls.push_back(5);
+    text(calls, u"house");
+    calls.push_back(0);
+    calls.insert(calls.end(), {6, 0, 40, 0});
+    calls.insert(calls.end(), {7, 0, 40, 0, 0, 0, 0});
+    calls.insert(calls.end(), {8, 0, 6, 0, 0});
+    calls.insert(calls.end(), {8, 0, 37, 0, 0});
+    // LangRsrc, DirPdk, InitView beside the host, UpdateView, MoveWindow, ShowWindow, DoneView.
+    calls.push_back(3);
+    text(calls, u"abcz");
+    calls.insert(calls.end(), {0, 40});
+    calls.insert(calls.end(), {4, 0, 40});
+    calls.insert(calls.end(), {10, 0, 0, 0, 0});
+    calls.insert(calls.end(), {12, 0, 0, 0, 0});
+    calls.insert(calls.end(), {13, 0, 0, 0});
+    calls.insert(calls.end(), {14, 0, 5, 0});
+    calls.insert(calls.end(), {11, 2});
+    Write(out / "tessil_dispatch" / "lookups", calls);
+    Bytes german {1};
+    text(german, u"deen");
+    german.push_back(5);
+    text(german, u"Stra\u00dfe");
+    german.insert(german.end(), {0, 6, 0, 40, 0});
+    Write(out / "tessil_dispatch" / "other-direction", german);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: pdk_fuzzseeds <source folder> <build folder> <corpus folder>\n");
+        std::fprintf(
+            stderr, "usage: pdk_fuzzseeds <source folder> <build folder> <corpus folder>\n");
         return 2;
     }
     const fs::path source = argv[1];
@@ -177,5 +268,7 @@ int main(int argc, char** argv)
     Images(out);
     IpcFrames(out);
     DictionarySet(build, out);
+    UpdateAnswers(out);
+    LookupCalls(out);
     return g_failed ? 1 : 0;
 }

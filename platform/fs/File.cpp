@@ -16,10 +16,28 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using fsinternal::SetLastErrorFromErrno;
+
+namespace {
+
+// A write beyond the process's file-size limit ("ulimit -f") fails with EFBIG, which the calls
+// report as a full disk, instead of raising SIGXFSZ, whose default ends the process before a save
+// can keep its changes elsewhere. A disposition the program chose itself stays.
+struct FileSizeLimitAsError {
+    FileSizeLimitAsError()
+    {
+        struct sigaction current { };
+        if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            signal(SIGXFSZ, SIG_IGN);
+    }
+};
+const FileSizeLimitAsError g_fileSizeLimitAsError;
+
+} // namespace
 
 namespace fsinternal {
 

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -174,6 +178,25 @@ TEST(FsFile, ReadsWritesSeeksAndSizes)
     EXPECT_EQ(GetFileSize(file.handle, nullptr), 4u);
     ASSERT_TRUE(FlushFileBuffers(file.handle));
     EXPECT_EQ(fstest::ReadNativeFile(dir.File("Data.bin")), "0123");
+}
+
+TEST(FsFile, AWriteBeyondTheFileSizeLimitFailsAsAFullDisk)
+{
+    TempDir dir;
+    const std::u16string path = dir.WideFile("limited.bin");
+    // In a child: the limit, then a write past it, which must fail and leave the process running.
+    EXPECT_EXIT(
+        {
+            rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            OpenFile file(Open(path, GENERIC_WRITE, CREATE_NEW));
+            const std::string bytes(4096, 'x');
+            DWORD done = 0;
+            const bool failed = !WriteFile(file.handle, bytes.data(), 4096, &done, nullptr);
+            std::_Exit(failed && GetLastError() == ERROR_DISK_FULL && done <= 1024 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(FsFile, ReadFileAtLeavesThePositionAlone)
