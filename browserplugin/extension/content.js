@@ -8,7 +8,27 @@ let restTimer = 0;
 let lastSent = "";
 
 function isWordChar(ch) {
-  return /[\p{L}\p{M}\p{N}'\u2019-]/u.test(ch);
+  return /^[\p{L}\p{M}\p{N}'\u2019-]$/u.test(ch);
+}
+
+function isHighSurrogate(unit) {
+  return unit >= 0xd800 && unit <= 0xdbff;
+}
+
+function isLowSurrogate(unit) {
+  return unit >= 0xdc00 && unit <= 0xdfff;
+}
+
+// The character (one or two code units) that ends at `index`, and the one that starts there:
+// a letter outside the basic plane is one character of the word, not two halves of none.
+function charBefore(text, index) {
+  const units = index >= 2 && isLowSurrogate(text.charCodeAt(index - 1))
+      && isHighSurrogate(text.charCodeAt(index - 2)) ? 2 : 1;
+  return text.slice(index - units, index);
+}
+
+function charFrom(text, index) {
+  return String.fromCodePoint(text.codePointAt(index));
 }
 
 function wordAt(x, y) {
@@ -17,14 +37,20 @@ function wordAt(x, y) {
     return null;
   }
   const text = caret.offsetNode.textContent;
-  let start = caret.offset;
-  let end = caret.offset;
-  while (start > 0 && isWordChar(text[start - 1])) start--;
-  while (end < text.length && isWordChar(text[end])) end++;
+  let offset = Math.min(caret.offset, text.length);
+  // A caret between the two halves of a character stands before that character.
+  if (offset > 0 && isLowSurrogate(text.charCodeAt(offset))
+      && isHighSurrogate(text.charCodeAt(offset - 1))) {
+    offset--;
+  }
+  let start = offset;
+  let end = offset;
+  while (start > 0 && isWordChar(charBefore(text, start))) start -= charBefore(text, start).length;
+  while (end < text.length && isWordChar(charFrom(text, end))) end += charFrom(text, end).length;
   if (end <= start || end - start > MAX_WORD) {
     return null;
   }
-  return { text: text.slice(start, end), value: caret.offset - start };
+  return { text: text.slice(start, end), value: offset - start };
 }
 
 document.addEventListener("mousemove", (event) => {

@@ -5,8 +5,11 @@
 //   tessil-lookup [-d CODES] [-f FLAGS] [-s] [WORD...]
 //
 // Without words it reads one word per line from standard input. Input and output are UTF-8.
-// Exit status: 0 every word found, 1 a word had only a nearest headword or none, 2 usage,
-// 3 the server is unavailable.
+// Exit status: 0 every word found (or handed over), 1 a word had only a nearest headword or none
+// (or was too long to hand over), 2 usage, 3 the server is unavailable (or, with -s, the main
+// program did not start or show its window).
+
+#include "comserver/server/HandOver.h"
 
 #include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
@@ -19,6 +22,7 @@
 #include "platform/sysinfo/VersionInfo.h"
 #include "platform/x11/DisplayBackend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -156,7 +160,22 @@ int LookUp(DispatchClient& server, const Options& options, const std::string& wo
 {
     const std::u16string wide = Utf8ToWide(word);
     if (options.send) {
+        if (wide.size() > kHandOverWordMax) {
+            std::fprintf(stderr,
+                "tessil-lookup: \"%s\" is too long to hand over (at most %zu characters)\n",
+                word.c_str(), kHandOverWordMax);
+            return kNotFound;
+        }
         server.Call(u"RunPandrik", {DispatchArgument(std::u16string_view(wide))});
+        // The server says nothing of the outcome: without the main program's window there was
+        // no one to take the word.
+        if (!FindMainProgramWindow()) {
+            std::fprintf(stderr,
+                "tessil-lookup: \"%s\" was not handed over: the main program did not start or "
+                "showed no window\n",
+                word.c_str());
+            return kUnavailable;
+        }
         return kFound;
     }
     std::int32_t index = 0;
@@ -184,7 +203,11 @@ int LookUp(DispatchClient& server, const Options& options, const std::string& wo
     }
     std::printf("%s\t%s\n", WideToUtf8(head).c_str(), Flatten(list).c_str());
     std::fflush(stdout);
-    return found > 0 ? kFound : kNotFound;
+    if (found > 0)
+        return kFound;
+    std::fprintf(stderr, "tessil-lookup: \"%s\" is not a headword; the nearest is \"%s\"\n",
+        word.c_str(), WideToUtf8(head).c_str());
+    return kNotFound;
 }
 
 bool ParseArguments(int argc, char** argv, Options& options, int& status)
@@ -281,8 +304,7 @@ int main(int argc, char** argv)
         const auto each = [&](const std::string& word) {
             if (word.empty())
                 return;
-            if (LookUp(server, options, word) != kFound)
-                status = kNotFound;
+            status = std::max(status, LookUp(server, options, word));
         };
         if (options.words.empty()) {
             std::string line;

@@ -379,7 +379,7 @@ public:
         for (const PlannedStep& step : m_plan.steps) {
             switch (step.kind) {
             case StepKind::Desktop:
-                Shortcuts("desktop", DesktopFolder());
+                Desktop();
                 break;
             case StepKind::Group:
                 Group();
@@ -444,10 +444,16 @@ private:
             return false;
         if (!Record(step, trimmed, {"folder", trimmed}))
             return false;
-        if (!CreateDirectoryW(W(trimmed).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        if (!CreateDirectoryW(W(trimmed).c_str(), nullptr)) {
             const DWORD error = GetLastError();
             m_journal.DropLast();
-            Line(step, trimmed, "failed: " + ErrorText(error));
+            // Made meanwhile by another program, and not ours to remove; but a file of that name
+            // is no folder.
+            if (error == ERROR_ALREADY_EXISTS && IsFolder(trimmed))
+                return true;
+            Line(step, trimmed,
+                error == ERROR_ALREADY_EXISTS ? std::string("failed: a file of that name is in the way")
+                                              : "failed: " + ErrorText(error));
             return false;
         }
         return true;
@@ -534,7 +540,24 @@ private:
         return value ? TextOf(*value) : std::string();
     }
 
-    std::string DesktopFolder() { return ShellFolder("Desktop"); }
+    // The desktop's shortcuts, in the folder the desktop shows: the user's folder of that name
+    // (user-dirs.dirs, else ~/Desktop). A user without one (no such folder, or the home folder
+    // itself, where the user-dirs tool points a desktop folder it does not find) gets none, and
+    // the install goes on.
+    void Desktop()
+    {
+        const std::string folder = WithoutTrailingSeparator(ShellFolder("Desktop"));
+        if (folder.empty() || !IsFolder(folder)) {
+            Line("desktop", "shortcuts",
+                "skipped: no desktop folder" + (folder.empty() ? std::string() : " (" + folder + " does not exist)"));
+            return;
+        }
+        if (folder == WithoutTrailingSeparator(XdgHomeFolder())) {
+            Line("desktop", "shortcuts", "skipped: no desktop folder (the desktop is the home folder " + folder + ")");
+            return;
+        }
+        Shortcuts("desktop", folder);
+    }
 
     void Shortcuts(const std::string& step, const std::string& folder)
     {

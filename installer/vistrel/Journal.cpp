@@ -2,6 +2,7 @@
 
 #include "platform/xdg/SpecialFolders.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -103,6 +104,17 @@ JournalRecord Journal::Decode(const std::string& line)
 
 bool Journal::Append(const JournalRecord& record)
 {
+    m_appended = false;
+    // A record the journal holds already moves to the end, where a removal takes it back before
+    // what was made before it (its folder, its key).
+    std::vector<JournalRecord> records = Read();
+    if (const auto present = std::find(records.begin(), records.end(), record); present != records.end()) {
+        if (present + 1 == records.end())
+            return true;
+        records.erase(present);
+        records.push_back(record);
+        return Rewrite(records);
+    }
     std::error_code error;
     std::filesystem::create_directories(m_folder, error);
     std::ofstream file(m_path, std::ios::app | std::ios::binary);
@@ -110,11 +122,15 @@ bool Journal::Append(const JournalRecord& record)
         return false;
     file << Encode(record) << '\n';
     file.flush();
-    return static_cast<bool>(file);
+    m_appended = static_cast<bool>(file);
+    return m_appended;
 }
 
 void Journal::DropLast()
 {
+    if (!m_appended)
+        return;
+    m_appended = false;
     std::vector<JournalRecord> records = Read();
     if (!records.empty())
         records.pop_back();

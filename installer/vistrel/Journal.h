@@ -30,9 +30,12 @@ public:
 
     const std::string& Path() const { return m_path; }
     bool Exists() const;
-    // Appends one record and flushes it; false when it cannot be written.
+    // Appends one record and flushes it; false when it cannot be written. A record the journal
+    // holds already (a change a later install makes again) is not written twice: it moves to the
+    // end.
     bool Append(const JournalRecord& record);
-    // Takes back the last record appended (its change was not made).
+    // Takes back the record of the last Append (its change was not made), when that Append wrote
+    // a new one; a record that was there before stays.
     void DropLast();
     // Every record, oldest first; lines that do not read as a record are skipped.
     std::vector<JournalRecord> Read() const;
@@ -48,6 +51,7 @@ public:
 private:
     std::string m_folder;
     std::string m_path;
+    bool m_appended = false; // the last Append wrote its record
 };
 
 } // namespace vistrel

@@ -3,6 +3,7 @@
 
 #include "tests/comserver/TessilFixture.h"
 
+#include "platform/base/Utf.h"
 #include "platform/reg/Registry.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,9 @@ class TessilLookup : public tessiltest::TessilServer {
 protected:
     ProgramRun Lookup(const std::string& arguments, const std::string& input = "")
     {
-        return RunProgram("HOME='" + m_home.Path() + "' PANDRIK_BACKEND=headless PDK_REGISTRY_DIR='"
-                + m_registry.Path() + "'",
+        // Its own runtime folder: no main program of another run takes a word.
+        return RunProgram("HOME='" + m_home.Path() + "' XDG_RUNTIME_DIR='" + m_home.Path()
+                + "' PANDRIK_BACKEND=headless PDK_REGISTRY_DIR='" + m_registry.Path() + "'",
             "timeout 60 " PDK_TESSIL_LOOKUP " " + arguments, input);
     }
     testsupport::TempDir m_home;
@@ -56,6 +58,34 @@ TEST_F(TessilLookup, PrintsTheHeadwordAndTranslationsOfEachWord)
     }
     const ProgramRun nearest = Lookup("hous");
     EXPECT_NE(nearest.output.find('\t'), std::string::npos) << "the nearest headword is printed";
+    EXPECT_NE(nearest.errors.find("\"hous\" is not a headword; the nearest is \""), std::string::npos)
+        << nearest.errors;
+}
+
+TEST_F(TessilLookup, AWordThatReachesNoMainProgramIsAFailure)
+{
+    Register();
+    // The product folder the server starts the main program from holds none.
+    testsupport::TempDir product;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Kelvor\\Pandrik\\5.0", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    const std::u16string folder = Utf8ToWide(product.Path() + "/");
+    RegSetValueExW(key, u"DirPdk", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+        DWORD((folder.size() + 1) * 2));
+    RegCloseKey(key);
+    ProgramRun run = Lookup("-s house");
+    EXPECT_EQ(run.exitCode, 3) << run.errors;
+    EXPECT_NE(run.errors.find("\"house\" was not handed over: the main program did not start"),
+        std::string::npos)
+        << run.errors;
+
+    // A word longer than the main program takes is refused before anything starts.
+    run = Lookup("-s " + std::string(254, 'a'));
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find("is too long to hand over (at most 253 characters)"), std::string::npos)
+        << run.errors;
 }
 
 TEST_F(TessilLookup, AFoundAndAMissingWordTogetherGiveStatusOne)

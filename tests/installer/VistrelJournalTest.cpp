@@ -7,7 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace vistrel_test {
 namespace {
@@ -112,29 +114,47 @@ TEST_F(VistrelRemoval, ARemovalLeavesTheMachineAsItWasBeforeTheInstall)
 TEST_F(VistrelRemoval, TwoInstallsAndOneRemovalLeaveTheMachineAsItWas)
 {
     EXPECT_EQ(Run({}).exitCode, 0);
+    const vistrel::Journal journal(Product() + "/");
+    const std::vector<vistrel::JournalRecord> first = journal.Read();
     const RunResult again = Run({"/L:fr"});
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kKey, "ActLang"), "fr");
+    // The user removes the shortcuts in the program group; the next install makes them again.
+    std::filesystem::remove_all(Group());
     EXPECT_EQ(Run({}).exitCode, 0);
+    // Each change is recorded once, however often it was made: the lookup server's
+    // registration, the group's folder and shortcuts.
+    std::vector<vistrel::JournalRecord> records = journal.Read();
+    EXPECT_EQ(std::set(records.begin(), records.end()).size(), records.size())
+        << testing::PrintToString(records);
+    EXPECT_EQ(std::count(records.begin(), records.end(), vistrel::JournalRecord {"registered", Product() + "/syst/Tessil.dll"}), 1);
+    EXPECT_EQ(records.size(), first.size() + 1) << "the language value is the one change added";
     const RunResult removal = Run({"/U"});
     EXPECT_EQ(removal.exitCode, 0) << testing::PrintToString(removal.lines);
+    EXPECT_EQ(std::count(removal.lines.begin(), removal.lines.end(), "uninstall: <product>/syst/Tessil.dll: unregistered"), 1);
     ExpectAsBefore("after the removal");
 }
 
 TEST_F(VistrelRemoval, APartlyFailedInstallIsTakenBackAsFarAsItWent)
 {
-    // No desktop folder: every desktop shortcut fails, the rest goes on.
+    // No desktop folder: the desktop's shortcuts are left out, which is no failure. A file where
+    // the program group's folder goes: the group fails, the rest goes on.
     std::filesystem::remove_all(Desktop());
+    PlaceFile(Group(), "the user's file");
     m_filesBefore = FileTree();
     const RunResult install = Run({});
     EXPECT_EQ(install.exitCode, vistrel::kExitFailed);
+    EXPECT_THAT(install.lines, Contains("desktop: shortcuts: skipped: no desktop folder (<home>/Desktop does not exist)"));
     EXPECT_THAT(install.lines,
-        Contains("desktop: <home>/Desktop/Pandrik.desktop: failed: the folder <home>/Desktop does not exist"));
-    EXPECT_THAT(install.lines, Contains("group: <home>/.local/share/applications/Kelvor Pandrik/Pandrik.desktop: done"));
+        Contains("group: <home>/.local/share/applications/Kelvor Pandrik: failed: a file of that name is in the way"));
+    EXPECT_THAT(install.lines, Contains("office: <other>/Word/Starten/Tessil.dot: done"));
     const RunResult removal = Run({"/U"});
     EXPECT_EQ(removal.exitCode, 0) << testing::PrintToString(removal.lines);
-    for (const std::string& line : removal.lines)
+    for (const std::string& line : removal.lines) {
         EXPECT_THAT(line, testing::Not(HasSubstr("Desktop"))) << "nothing on the desktop was recorded";
+        EXPECT_THAT(line, testing::Not(HasSubstr("Kelvor Pandrik"))) << "nothing of the group was recorded";
+    }
+    EXPECT_EQ(ReadFile(Group()), "the user's file");
     ExpectAsBefore("after the removal");
 }
 

@@ -286,5 +286,43 @@ TEST_F(VistrelTest, ShortcutsAreValidExecutableDesktopEntries)
     EXPECT_THAT(*ReadFile(entries[0]), HasSubstr(Product() + "/Pandrik.exe"));
 }
 
+struct DesktopCase {
+    const char* name;
+    const char* desktopLine; // XDG_DESKTOP_DIR's line in user-dirs.dirs; none when null
+    const char* folder; // a folder made under the home folder; none when null
+    std::string line; // the desktop's report line
+};
+
+class VistrelDesktop : public VistrelTest, public testing::WithParamInterface<DesktopCase> {};
+
+// The shortcuts go to the folder the desktop shows; without one the step is left out and the
+// install succeeds.
+TEST_P(VistrelDesktop, ShortcutsGoWhereTheDesktopFindsItsFolder)
+{
+    const DesktopCase& entry = GetParam();
+    std::filesystem::remove_all(Desktop());
+    if (entry.desktopLine)
+        PlaceFile(Home() + "/.config/user-dirs.dirs", std::string("# written by the user-dirs tool\n") + entry.desktopLine + "\n");
+    if (entry.folder)
+        std::filesystem::create_directories(Home() + "/" + entry.folder);
+    const RunResult result = Run({"/D"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_THAT(result.lines, ElementsAre(entry.line, testing::StartsWith("sound folders: ")));
+    EXPECT_FALSE(std::filesystem::exists(Home() + "/Pandrik.desktop"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, VistrelDesktop,
+    testing::Values(
+        DesktopCase {"Default", nullptr, "Desktop", "desktop: <home>/Desktop/Pandrik.desktop: done"},
+        DesktopCase {"Named", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"", "Schreibtisch",
+            "desktop: <home>/Schreibtisch/Pandrik.desktop: done"},
+        DesktopCase {"DefaultMissing", nullptr, nullptr,
+            "desktop: shortcuts: skipped: no desktop folder (<home>/Desktop does not exist)"},
+        DesktopCase {"NamedMissing", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"", "Desktop",
+            "desktop: shortcuts: skipped: no desktop folder (<home>/Bureau does not exist)"},
+        DesktopCase {"HomeFolder", "XDG_DESKTOP_DIR=\"$HOME/\"", "Desktop",
+            "desktop: shortcuts: skipped: no desktop folder (the desktop is the home folder <home>)"}),
+    [](const testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace vistrel_test
