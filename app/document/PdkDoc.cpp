@@ -433,9 +433,13 @@ std::unique_ptr<CKvBufferedImage> CPdkDoc::GetEntryImage(
         return nullptr;
     const std::u16string_view wanted(name);
     for (const ButtonImage& part : kButtonImages) {
-        if (wanted == part.name)
-            return std::make_unique<CKvBufferedImage>(
-                u"buttons", part.left, part.top, part.width, part.height);
+        if (wanted != part.name)
+            continue;
+        auto image = std::make_unique<CKvBufferedImage>(
+            u"buttons", part.left, part.top, part.width, part.height);
+        // The sheet's corner colour is the pictures' background: the entry's own shows there.
+        image->SetTransparentFromPixel(0, 0);
+        return image;
     }
     return nullptr;
 }

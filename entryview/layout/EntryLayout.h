@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+class CKvColor;
 class CKvFont;
 struct DictView;
 
@@ -244,6 +245,7 @@ struct LayoutImage {
     HBITMAP bitmap = nullptr;
     SIZE size {0, 0};
     POINT origin {0, 0}; // the picture's corner in the bitmap (a part of a skin image)
+    CKvColor* transparent = nullptr; // the colour not drawn; none for an opaque picture
 };
 using LayoutImageSource = bool (*)(void* owner, int kind, const char* name, LayoutImage* image);
 

@@ -221,9 +221,12 @@ void DrawObject(KvLayoutState* host, const LayoutBox* box, int kind, const char*
         return;
     AttachedDc dc(host->dc);
     const INT top = box->bottom - image.size.cy;
+    // A picture with a transparent colour stands on the line's own background (a heading band,
+    // a marked run); one without it is drawn whole.
+    const UINT mode = image.transparent ? CKvGUIUtils::kTransparent : 0;
     for (int i = 0; i < count; ++i)
-        CKvGUIUtils::DrawImage(dc.Get(), image.bitmap, image.size, nullptr, image.origin.x,
-            image.origin.y, CKvGUIUtils::kCornerIsTransparent,
+        CKvGUIUtils::DrawImage(dc.Get(), image.bitmap, image.size, image.transparent,
+            image.origin.x, image.origin.y, mode,
             POINT {box->left + i * image.size.cx, top}, nullptr);
 }
 

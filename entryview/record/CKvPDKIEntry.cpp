@@ -77,6 +77,7 @@ bool CKvPDKIEntry::ImageFor(void* owner, int kind, const char* name, LayoutImage
     image->bitmap = buffered->GetBitmap();
     image->origin = buffered->GetOrigin();
     image->size = SIZE {buffered->GetWidth(), buffered->GetHeight()};
+    image->transparent = buffered->GetTransparentColor();
     return true;
 }
 

@@ -2,6 +2,7 @@
 // fonts from style codes, backgrounds, selection, images, phonetic faces, baselines, printers.
 
 #include "entryview/layout/LayoutInternal.h"
+#include "framework/graphics/CKvColorCache.h"
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvUIManager.h"
 #include "platform/base/Utf.h"
@@ -117,17 +118,31 @@ TEST_F(GdiLayoutTest, ImagesRepeatedAndBottomAligned)
         const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
         FillRect(dc, &all, red);
         DeleteObject(red);
+        SetPixel(dc, 3, 0, kMagenta);
         SelectObject(dc, previous);
         DeleteDC(dc);
     }
     static std::vector<std::string> asked;
+    static CKvColor* transparent = nullptr;
+    transparent = nullptr;
     asked.clear();
     m_state.imageSource = [](void*, int kind, const char* name, LayoutImage* out) {
         asked.push_back(std::to_string(kind) + " " + name);
         out->bitmap = image;
         out->size = SIZE {4, 6};
+        out->transparent = transparent;
         return true;
     };
+    // A picture without a transparent colour is drawn whole; with one, that colour leaves the
+    // line's background (white) in place.
+    {
+        Surface opaque(600, 60);
+        Paint(opaque.Dc(), u"|s8H|s.|D{t=pict;num=1;rpt=3}|A{t=pron;num=2}");
+        const RECT all {0, 0, 600, 60};
+        EXPECT_GT(opaque.Count(all, kMagenta), 0);
+        EXPECT_EQ(opaque.Count(all, kMagenta) * 23, opaque.Count(all, RGB(255, 0, 0)));
+    }
+    transparent = GetColorFromColorRef(kMagenta);
     Surface surface(600, 60);
     Paint(surface.Dc(), u"|s8H|s.|D{t=pict;num=1;rpt=3}|A{t=pron;num=2}");
     // "pron" is asked for as "pro2" without "w=1".
@@ -142,10 +157,11 @@ TEST_F(GdiLayoutTest, ImagesRepeatedAndBottomAligned)
                 break;
             }
     ASSERT_GT(firstRed, 10);
-    EXPECT_EQ(surface.Count(RECT {firstRed, 0, firstRed + 16, 60}, RGB(255, 0, 0)), 4 * 6 * 4);
+    EXPECT_EQ(surface.Count(RECT {firstRed, 0, firstRed + 16, 60}, RGB(255, 0, 0)), (4 * 6 - 1) * 4);
+    EXPECT_EQ(surface.Count(RECT {0, 0, 600, 60}, kMagenta), 0);
     const int bottom = surface.LowestInk(firstRed, firstRed + 12, RGB(255, 255, 255));
     EXPECT_EQ(surface.Count(RECT {firstRed, bottom - 5, firstRed + 12, bottom + 1}, RGB(255, 0, 0)),
-        12 * 6);
+        12 * 6 - 3);
     DeleteObject(image);
 }
 

@@ -441,6 +441,9 @@ TEST_F(EntryImage, EachButtonsPartIsCutAtItsRectangle)
         ASSERT_TRUE(image->IsLoaded());
         EXPECT_EQ(image->GetPartSize().cx, part.width);
         EXPECT_EQ(image->GetPartSize().cy, part.height);
+        // The sheet's corner colour, found in no part, is the pictures' transparent colour.
+        ASSERT_TRUE(image->GetTransparentColor());
+        EXPECT_EQ(image->GetTransparentColor()->GetColor(), Expected(0, 0));
         // Drawn alone, the part shows the pixels of its rectangle of the packed sheet.
         const HDC memory = CreateCompatibleDC(nullptr);
         const HBITMAP surface = CreateCompatibleBitmap(screen, part.width, part.height);
