@@ -7,6 +7,7 @@
 #include "engine/search/IdPairIndex.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,18 @@ struct FtxDeferredQuery {
     std::vector<FtxHit> whole;
 };
 
+// The tables of a word search's last query, emptied (engine/search/WordSearch.cpp): the next
+// query of the context fills them without making them again. A copy of a context starts without.
+struct QueryTables;
+class KeptQueryTables {
+public:
+    KeptQueryTables();
+    KeptQueryTables(const KeptQueryTables&);
+    KeptQueryTables& operator=(const KeptQueryTables&);
+    ~KeptQueryTables();
+    std::unique_ptr<QueryTables> tables;
+};
+
 // The set index, the current direction, the marker flags and the full-text hits are those of the
 // entry access's lookup context, so the context is handed to entry access as it is.
 struct DictContext : LookupContext {
@@ -81,4 +94,5 @@ struct DictContext : LookupContext {
     std::uint8_t mergeOptions = 0; // kMerge...
     // Per direction, sorted: (entry id, id of a user item or group that holds it) pairs.
     IdPairIndex merged[2];
+    KeptQueryTables queryTables;
 };

@@ -19,8 +19,6 @@ namespace {
 // Citation options of the phrase variants, each becoming the variant's kind.
 constexpr unsigned kPhraseCitationOptions[] = {1, 2, 3};
 constexpr unsigned kBaseFormOptions = kCitationKeepPrefixN | kCitationCategory;
-// Room for every expansion entry at its longest.
-constexpr std::size_t kExpansionBytes = (kMaxExpansionEntries + 1) * kMorphWordBytes;
 
 void AddOnce(std::vector<std::string>& forms, const char* form)
 {
@@ -44,17 +42,14 @@ MorphologyFile* SetMorphology(DictionarySet& set, int direction)
     return set.morphology[direction].file.get();
 }
 
-std::vector<std::string> MorphQueryCitations(DictionarySet& set, int direction, const char* word)
+int MorphQueryCitations(DictionarySet& set, int direction, const char* word,
+    std::span<char, kQueryCitationBytes> list)
 {
-    std::vector<std::string> forms;
+    list[0] = 0;
     MorphologyFile* file = SetMorphology(set, direction);
     if (!file || !word)
-        return forms;
-    char list[kExpansionBytes]; // ExpandQueryWords ends its list, empty or not
-    ExpandQueryWords(*file, word, list, sizeof list);
-    for (const char* p = list; *p; p += std::strlen(p) + 1)
-        forms.emplace_back(p);
-    return forms;
+        return 0;
+    return ExpandQueryWords(*file, word, list.data(), list.size()); // it ends the list
 }
 
 std::vector<CitationForm> MorphPhraseCitations(

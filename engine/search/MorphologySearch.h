@@ -3,6 +3,11 @@
 // the phrase variants of the word search, the base forms and compound parts that widen a lookup,
 // and the inflection tabs of a word for the morphology tab.
 
+#include "engine/morph/MorphAnalysis.h"
+#include "engine/morph/MorphSynthesis.h"
+
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,8 +25,13 @@ struct CitationForm {
 // The direction's morphology file; null when none is loaded.
 MorphologyFile* SetMorphology(DictionarySet& set, int direction);
 
-// The citation forms of each word of a query (at most 6 words, 15 forms).
-std::vector<std::string> MorphQueryCitations(DictionarySet& set, int direction, const char* word);
+// Room for the citation forms of a query at their longest and the empty text after them.
+inline constexpr std::size_t kQueryCitationBytes = (kMaxExpansionEntries + 1) * kMorphWordBytes;
+
+// The citation forms of each word of a query (at most 6 words, 15 forms), one after the other in
+// `list`, each ended by a NUL, with an empty text after the last. Returns the number of forms.
+int MorphQueryCitations(DictionarySet& set, int direction, const char* word,
+    std::span<char, kQueryCitationBytes> list);
 // The citation forms of each lemma of a phrase, with the options 1, 2 and 3 in turn.
 std::vector<CitationForm> MorphPhraseCitations(
     DictionarySet& set, int direction, const char* phrase);

@@ -20,7 +20,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -75,6 +74,15 @@ struct TextLookups {
         }
         return nullptr;
     }
+    // As made: no key, no answers.
+    void Reset()
+    {
+        key.length = 0;
+        key.hadCapitals = 0;
+        key.initialClass = -1;
+        held = 0;
+        more.clear();
+    }
     void Add(const ContainerAnswer& answer)
     {
         if (held < kHeld)
@@ -87,14 +95,6 @@ struct TextLookups {
     std::array<ContainerAnswer, kHeld> answers {};
     std::size_t held = 0;
     std::vector<ContainerAnswer> more;
-};
-
-struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const
-    {
-        return std::hash<std::string_view> {}(text);
-    }
 };
 
 // A whole slots search that started from an empty id list: the full-text evaluation asks for
@@ -133,6 +133,61 @@ struct SlotGroups {
     std::array<std::array<int, 2>, kDictSlotsPerDirection> groups {};
 };
 
+} // namespace
+
+// The tables of one query. Each kept item sits on a block of its own, so that references handed
+// out stay valid while others are added; a table's items from its count on are room left by an
+// earlier query, taken again (and filled anew) before a block is made.
+struct QueryTables {
+    struct KeptText {
+        std::string text;
+        TextLookups lookups;
+    };
+    // Tables longer than this after a query are let go, not kept for the next.
+    static constexpr std::size_t kKeptMax = 64;
+
+    std::vector<std::unique_ptr<KeptText>> texts;
+    std::size_t textCount = 0;
+    std::vector<std::uint32_t> items;
+    std::vector<FoundIds> ids;
+    std::size_t idCount = 0;
+    std::vector<std::unique_ptr<FoundVariants>> variants;
+    std::size_t variantCount = 0;
+    std::vector<std::unique_ptr<SlotGroups>> groups;
+    std::size_t groupCount = 0;
+
+    // Empties the tables; false when they grew too long to keep.
+    bool Empty()
+    {
+        textCount = 0;
+        idCount = 0;
+        variantCount = 0;
+        groupCount = 0;
+        items.clear();
+        return texts.size() <= kKeptMax && ids.size() <= kKeptMax
+            && variants.size() <= kKeptMax && groups.size() <= kKeptMax
+            && items.capacity() <= kKeptMax * kLdMaxItemsFound;
+    }
+    // The next item of a table of blocks: one left by an earlier query, or a new one.
+    template <typename Item>
+    static Item& Next(std::vector<std::unique_ptr<Item>>& table, std::size_t& count)
+    {
+        if (count == table.size())
+            table.push_back(std::make_unique<Item>());
+        return *table[count++];
+    }
+};
+
+KeptQueryTables::KeptQueryTables() = default;
+KeptQueryTables::KeptQueryTables(const KeptQueryTables&) { }
+KeptQueryTables& KeptQueryTables::operator=(const KeptQueryTables&)
+{
+    return *this;
+}
+KeptQueryTables::~KeptQueryTables() = default;
+
+namespace {
+
 class QueryLookups {
 public:
     // Room made at a query's first use of each table: a query of a few words fills them
@@ -140,16 +195,25 @@ public:
     static constexpr std::size_t kHeldItems = 128;
     static constexpr std::size_t kHeldSearches = 16;
 
-    QueryLookups()
+    // The outermost query of a thread runs in the tables `context` kept from its last query.
+    explicit QueryLookups(DictContext& context)
         : m_outer(s_current)
     {
-        if (!s_current)
-            s_current = this;
+        if (s_current)
+            return;
+        s_current = this;
+        m_kept = &context.queryTables;
+        m_tables = std::move(m_kept->tables);
+        if (!m_tables)
+            m_tables = std::make_unique<QueryTables>();
     }
     ~QueryLookups()
     {
-        if (s_current == this)
-            s_current = m_outer;
+        if (s_current != this)
+            return;
+        s_current = m_outer;
+        if (m_tables->Empty() && !m_kept->tables)
+            m_kept->tables = std::move(m_tables);
     }
     QueryLookups(const QueryLookups&) = delete;
     QueryLookups& operator=(const QueryLookups&) = delete;
@@ -160,10 +224,20 @@ public:
         QueryLookups* current = s_current;
         if (!current)
             return nullptr;
-        auto at = current->m_texts.find(text);
-        if (at == current->m_texts.end())
-            at = current->m_texts.emplace(std::string(text), TextLookups {}).first;
-        return &at->second;
+        QueryTables& tables = *current->m_tables;
+        // A query looks a few texts up (its words and their variants): a list searched from
+        // the newest, which is the one asked again most often, beats hashing each text.
+        for (std::size_t i = tables.textCount; i-- > 0;) {
+            QueryTables::KeptText& kept = *tables.texts[i];
+            if (kept.text == text)
+                return &kept.lookups;
+        }
+        if (tables.texts.empty())
+            tables.texts.reserve(kHeldSearches);
+        QueryTables::KeptText& kept = QueryTables::Next(tables.texts, tables.textCount);
+        kept.text = text;
+        kept.lookups.Reset();
+        return &kept.lookups;
     }
 
     // LdFindEntry of `word`, whose lookups are `lookups` (null: nothing kept, the key built
@@ -178,26 +252,29 @@ public:
             const int count = LdFindEntry(word, container, options, items, nullptr);
             return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
         }
+        std::vector<std::uint32_t>& pool = current->m_tables->items;
         if (const ContainerAnswer* answer = lookups->Answer(container, options))
-            return std::span<const std::uint32_t>(current->m_items)
-                .subspan(answer->first, static_cast<std::size_t>(answer->count));
+            return std::span<const std::uint32_t>(pool).subspan(
+                answer->first, static_cast<std::size_t>(answer->count));
         const int count = LdFindEntry(word, lookups->key, container, options, items, nullptr);
-        if (current->m_items.empty())
-            current->m_items.reserve(kHeldItems);
-        lookups->Add({&container, options, count, current->m_items.size()});
-        current->m_items.insert(current->m_items.end(), items.begin(), items.begin() + count);
+        if (pool.capacity() == 0)
+            pool.reserve(kHeldItems);
+        lookups->Add({&container, options, count, pool.size()});
+        pool.insert(pool.end(), items.begin(), items.begin() + count);
         return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
     }
 
     // The kept answer of a slots search from an empty list, null when there is none (or no
     // query runs); `Keep` keeps one.
-    // `key` gives all but the word.
+    // `key` gives all but the word and the ids.
     static const FoundIds* Ids(const FoundIds& key, std::string_view word)
     {
         QueryLookups* current = s_current;
         if (!current)
             return nullptr;
-        for (const FoundIds& found : current->m_ids) {
+        const QueryTables& tables = *current->m_tables;
+        for (std::size_t i = 0; i < tables.idCount; ++i) {
+            const FoundIds& found = tables.ids[i];
             if (found.set == key.set && found.mode == key.mode && found.direction == key.direction
                 && found.startSlot == key.startSlot && found.searchFlags == key.searchFlags
                 && found.slotMask == key.slotMask && found.limit == key.limit
@@ -206,13 +283,26 @@ public:
         }
         return nullptr;
     }
-    static void Keep(FoundIds&& found)
+    static void Keep(const FoundIds& key, std::string_view word, std::span<const std::uint32_t> ids)
     {
         if (!s_current)
             return;
-        if (s_current->m_ids.empty())
-            s_current->m_ids.reserve(kHeldSearches);
-        s_current->m_ids.push_back(std::move(found));
+        QueryTables& tables = *s_current->m_tables;
+        if (tables.idCount == tables.ids.size()) {
+            if (tables.ids.empty())
+                tables.ids.reserve(kHeldSearches);
+            tables.ids.emplace_back();
+        }
+        FoundIds& kept = tables.ids[tables.idCount++];
+        kept.set = key.set;
+        kept.mode = key.mode;
+        kept.direction = key.direction;
+        kept.startSlot = key.startSlot;
+        kept.searchFlags = key.searchFlags;
+        kept.slotMask = key.slotMask;
+        kept.limit = key.limit;
+        kept.word.assign(word);
+        kept.ids.assign(ids.begin(), ids.end());
     }
     static bool Running()
     {
@@ -220,52 +310,49 @@ public:
     }
 
     // The running query's slot groups of a direction, null when none are kept (or no query
-    // runs); `KeepGroups` keeps them and gives the kept copy.
+    // runs); `KeepGroups` keeps them and gives the kept copy (a query runs).
     static const SlotGroups* Groups(const DictionarySet& set, int direction, std::uint32_t mask)
     {
         QueryLookups* current = s_current;
         if (!current)
             return nullptr;
-        for (const std::unique_ptr<SlotGroups>& groups : current->m_groups) {
-            if (groups->set == &set && groups->direction == direction && groups->slotMask == mask)
-                return groups.get();
+        const QueryTables& tables = *current->m_tables;
+        for (std::size_t i = 0; i < tables.groupCount; ++i) {
+            const SlotGroups& groups = *tables.groups[i];
+            if (groups.set == &set && groups.direction == direction && groups.slotMask == mask)
+                return &groups;
         }
         return nullptr;
     }
     static const SlotGroups& KeepGroups(const SlotGroups& groups)
     {
-        if (!s_current)
-            return groups;
-        return *s_current->m_groups.emplace_back(std::make_unique<SlotGroups>(groups));
+        QueryTables& tables = *s_current->m_tables;
+        SlotGroups& kept = QueryTables::Next(tables.groups, tables.groupCount);
+        kept = groups;
+        return kept;
     }
 
     // The variants of a word (a phrase's when it holds a blank): the running query's kept ones,
-    // made and kept when it has none; made in `own` when no query runs.
-    static const WordVariants& Variants(
-        WordVariants& own, DictionarySet& set, int direction, const char* word)
+    // made and kept when it has none (a query runs).
+    static const WordVariants& Variants(DictionarySet& set, int direction, const char* word)
     {
-        const auto make = [&](WordVariants& out) {
-            if (std::strchr(word, ' '))
-                VariantsOfPhrase(out, set, direction, word);
-            else
-                VariantsOfWord(out, set, direction, word);
-        };
-        QueryLookups* current = s_current;
-        if (!current) {
-            make(own);
-            return own;
+        QueryTables& tables = *s_current->m_tables;
+        for (std::size_t i = 0; i < tables.variantCount; ++i) {
+            const FoundVariants& found = *tables.variants[i];
+            if (found.set == &set && found.direction == direction && found.word == word)
+                return found.variants;
         }
-        for (const std::unique_ptr<FoundVariants>& found : current->m_variants) {
-            if (found->set == &set && found->direction == direction && found->word == word)
-                return found->variants;
-        }
-        if (current->m_variants.empty())
-            current->m_variants.reserve(kHeldSearches);
-        FoundVariants& found = *current->m_variants.emplace_back(std::make_unique<FoundVariants>());
+        if (tables.variants.empty())
+            tables.variants.reserve(kHeldSearches);
+        FoundVariants& found = QueryTables::Next(tables.variants, tables.variantCount);
         found.set = &set;
         found.direction = direction;
         found.word = word;
-        make(found.variants);
+        found.variants.count = 0;
+        if (std::strchr(word, ' '))
+            VariantsOfPhrase(found.variants, set, direction, word);
+        else
+            VariantsOfWord(found.variants, set, direction, word);
         return found.variants;
     }
 
@@ -276,13 +363,8 @@ private:
     // sanitizer builds misreads).
     [[gnu::tls_model("initial-exec")]] static thread_local QueryLookups* s_current;
     QueryLookups* m_outer;
-    // Node-based: a text's lookups stay where they are while others are added.
-    std::unordered_map<std::string, TextLookups, StringHash, std::equal_to<>> m_texts;
-    std::vector<std::uint32_t> m_items;
-    std::vector<FoundIds> m_ids;
-    // Each on a block of its own: references handed out stay valid.
-    std::vector<std::unique_ptr<FoundVariants>> m_variants;
-    std::vector<std::unique_ptr<SlotGroups>> m_groups;
+    KeptQueryTables* m_kept = nullptr; // the outermost query's: where its tables go back
+    std::unique_ptr<QueryTables> m_tables; // the outermost query's
 };
 
 [[gnu::tls_model("initial-exec")]] thread_local QueryLookups* QueryLookups::s_current = nullptr;
@@ -348,7 +430,8 @@ struct SlotSearch {
 int SearchSlot(DictContext& context, DictionarySet& set, int direction, int number,
     const SlotSearch& search, bool variantsToo, std::vector<std::uint32_t>& out, std::size_t limit)
 {
-    DictionarySlot* slot = set.Slot(direction, number);
+    // The direction and the slot number were checked by the caller.
+    DictionarySlot* slot = &set.slots[direction * kDictSlotsPerDirection + number];
     if (!SlotTakesPart(context, slot, number))
         return 0;
     const std::size_t before = out.size();
@@ -389,24 +472,26 @@ int LastPartSlot(DictionarySet& set, int direction, int first)
     int last = first;
     if (!head || head->kind != kSlotData || !head->title)
         return last;
+    const std::string_view stem = NameStem(*head);
+    if (stem.size() == strnlen(head->name, sizeof head->name))
+        return last; // no closing digits: not a part
     while (last + 1 < kDictSlotsPerDirection) {
         const DictionarySlot* next = set.Slot(direction, last + 1);
         if (!next || next->kind != kSlotData || next->title != head->title
-            || NameStem(*next) != NameStem(*head)
-            || NameStem(*head).size() == strnlen(head->name, sizeof head->name))
+            || NameStem(*next) != stem)
             break;
         ++last;
     }
     return last;
 }
 
-// The slot groups of a direction for the context's slot mask: kept by the running query, or
-// made in `own` when none runs.
-const SlotGroups& GroupsOf(
-    const DictContext& context, DictionarySet& set, int direction, SlotGroups& own)
+// The slot groups of a direction for the context's slot mask, kept by the running query (one
+// runs).
+const SlotGroups& GroupsOf(const DictContext& context, DictionarySet& set, int direction)
 {
     if (const SlotGroups* kept = QueryLookups::Groups(set, direction, context.slotMask))
         return *kept;
+    SlotGroups own;
     own.set = &set;
     own.direction = direction;
     own.slotMask = context.slotMask;
@@ -501,11 +586,11 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
     // still built once for all the slots.
     std::optional<QueryLookups> own;
     if (!QueryLookups::Running())
-        own.emplace();
-    WordVariants ownVariants;
+        own.emplace(context);
+    static const WordVariants kNoVariants;
     const WordVariants& variants = (context.searchFlags & kSearchMorphology)
-        ? QueryLookups::Variants(ownVariants, *set, direction, word)
-        : ownVariants;
+        ? QueryLookups::Variants(*set, direction, word)
+        : kNoVariants;
     SlotSearch search;
     search.wordOptions = FindOptionsOfSearchFlags(context.searchFlags);
     search.variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
@@ -526,8 +611,7 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
     const std::size_t before = out.size();
     const auto searchAll = [&](bool stopAtFirst) {
         // The direction was checked by the caller.
-        SlotGroups ownGroups;
-        const SlotGroups& groups = GroupsOf(context, *set, direction, ownGroups);
+        const SlotGroups& groups = GroupsOf(context, *set, direction);
         for (int i = 0; i < groups.count; ++i) {
             const auto [first, last] = groups.groups[static_cast<std::size_t>(i)];
             if (SearchSlots(context, *set, direction, first, last, search, out, limit) > 0
@@ -570,16 +654,14 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
         return 0;
     if (!out.empty() || !QueryLookups::Running())
         return FindInSlots(context, set, mode, direction, startSlot, word, out, limit);
-    FoundIds key {set, mode, direction, startSlot, context.searchFlags, context.slotMask, limit,
-        {}, {}};
+    const FoundIds key {set, mode, direction, startSlot, context.searchFlags, context.slotMask,
+        limit, {}, {}};
     if (const FoundIds* found = QueryLookups::Ids(key, word)) {
         out = found->ids;
         return static_cast<int>(out.size());
     }
     const int count = FindInSlots(context, set, mode, direction, startSlot, word, out, limit);
-    key.word = word;
-    key.ids = out;
-    QueryLookups::Keep(std::move(key));
+    QueryLookups::Keep(key, word, out);
     return count;
 }
 
@@ -594,7 +676,7 @@ int DictSearchEngineText(
 {
     out.clear();
     context.hadOperators = false;
-    const QueryLookups lookups;
+    const QueryLookups lookups(context);
     DictionarySet* set = SetOf(context);
     if (!set)
         return 0;

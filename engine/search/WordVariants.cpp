@@ -3,6 +3,8 @@
 #include "engine/search/MorphologySearch.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string_view>
 
 bool VariantAdd(WordVariants& variants, const std::string& text, int kind)
@@ -22,12 +24,15 @@ void VariantsOfWord(WordVariants& variants, DictionarySet& set, int direction, c
 {
     if (!word)
         return;
-    for (const std::string& form : MorphQueryCitations(set, direction, word)) {
+    std::array<char, kQueryCitationBytes> list;
+    MorphQueryCitations(set, direction, word, list);
+    for (const char* form = list.data(); *form; form += std::strlen(form) + 1) {
         if (variants.count >= kMaxVariants)
             return;
-        if (form.size() > kVariantTextMax)
+        const std::size_t length = std::strlen(form);
+        if (length > kVariantTextMax)
             continue;
-        variants.texts[static_cast<std::size_t>(variants.count)] = form;
+        variants.texts[static_cast<std::size_t>(variants.count)].assign(form, length);
         variants.kinds[static_cast<std::size_t>(variants.count)] = 1;
         ++variants.count;
     }

@@ -224,6 +224,49 @@ TEST_F(SplitDictionarySearch, AQueryKeepsNothingForTheNext)
     }
 }
 
+TEST_F(SplitDictionarySearch, TablesLeftByEarlierQueriesChangeNoAnswer)
+{
+    // A context keeps its last query's tables, emptied, for the next one. Each query of a run
+    // on one context must give what it gives on a copy made before the run, which keeps no
+    // tables, under each set of options and slot masks.
+    const std::vector<std::u16string> queries = {u"houses", u"of the house", u"Haus",
+        u"Duh!", u"house", u"Pr\u00e4gung", u"Stellung <fem>", u"coinage", u"set", u"houses",
+        u"nothing like it", u"minting position"};
+    struct Setting {
+        std::uint32_t flags;
+        std::uint32_t slotMask;
+    };
+    const std::uint32_t base = context().searchFlags;
+    const std::uint32_t secondParts
+        = (1u << m_parts[0][1]) | (1u << m_parts[1][1]) | (1u << m_parts[1][2]);
+    const Setting settings[] = {{base, 0u}, {base | kSearchFullTextIndex, 0u},
+        {base & ~kSearchMorphology, 0u}, {base | kSearchVariantCapitals, 0u},
+        {base & ~kSearchBothDirections, 0u}, {base, secondParts}};
+    for (const Setting& setting : settings) {
+        context().searchFlags = setting.flags;
+        context().slotMask = setting.slotMask;
+        const DictContext before = context();
+        for (const std::u16string& query : queries) {
+            SCOPED_TRACE(WideToUtf8(query) + " with the flags " + std::to_string(setting.flags)
+                + " and the slot mask " + std::to_string(setting.slotMask));
+            for (const int mode : {0, kSearchDeferFullText, kSearchEachWord}) {
+                DictContext fresh = before;
+                fresh.direction = 0;
+                context().direction = 0;
+                Ids kept;
+                Ids alone;
+                EXPECT_EQ(DictSearchWord(context(), query, mode, kept),
+                    DictSearchWord(fresh, query, mode, alone));
+                EXPECT_EQ(kept, alone);
+                EXPECT_EQ(context().direction, fresh.direction);
+                EXPECT_EQ(context().hitCount, fresh.hitCount);
+            }
+        }
+    }
+    context().searchFlags = base;
+    context().slotMask = 0;
+}
+
 TEST_F(SplitDictionarySearch, AKeptKeyServesEveryContainer)
 {
     // A text's key kept across the containers of both directions answers as a key built for
