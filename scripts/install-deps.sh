@@ -7,7 +7,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev libxext-dev libfreetype-dev libfontconfig-dev libpixman-1-dev
     libxfixes-dev libxrender-dev libxinerama-dev
-    libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core xvfb xauth xdotool xclip
+    libpng-dev libjpeg62-turbo-dev libgif-dev fonts-dejavu-core xvfb xauth xdotool xclip x11-apps
     desktop-file-utils
     nlohmann-json3-dev
     x11-xkb-utils libxkbcommon-dev xkb-data xdg-utils xdg-user-dirs
