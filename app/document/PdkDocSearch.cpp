@@ -203,13 +203,18 @@ void CPdkDoc::ShowSectionTabs()
             selected = INT(at - kSectionTabKinds.begin());
     }
     ShowSectionBand(selected >= 0);
+    // A pressed tab stands for the related page showing its list. While that page is not on view
+    // no tab is pressed (a click on a pressed tab does nothing): the first kind's list fills the
+    // page all the same, and a click on any tab turns the panel to it.
+    const bool pageOnView = m_parts->relsTree && m_parts->relsTree->IsVisible(true);
     for (INT position = 0; position < kSectionTabs; ++position) {
         CKvToggleButton* tab = ResultTab(1, position);
         if (!tab)
             continue;
+        const bool pressed = pageOnView && position == selected;
         kvactions::QuietScope quiet(tab, true);
-        if (tab->IsSelected() != (position == selected))
-            tab->SetSelected(position == selected, true);
+        if (tab->IsSelected() != pressed)
+            tab->SetSelected(pressed, true);
     }
     if (selected >= 0 && m_parts->relsTree)
         ShowTabResults(1, selected);
