@@ -19,6 +19,7 @@
 #include "engine/search/WordSearch.h"
 #include "engine/text/EngineText.h"
 #include "skin/actions/KvActionFrame.h"
+#include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvTree.h"
@@ -203,13 +204,24 @@ void CPdkDoc::ShowSectionTabs()
             selected = INT(at - kSectionTabKinds.begin());
     }
     ShowSectionBand(selected >= 0);
+    // A pressed tab stands for the related page showing its list. While that page is not on view
+    // no tab is pressed (a click on a pressed tab does nothing): the first kind's list fills the
+    // page all the same, and a click on any tab turns the panel to it.
+    // On view within the find panel: the frame itself may be hidden (minimized to the tray).
+    bool pageOnView = m_parts->relsTree != nullptr;
+    for (const CKvContainer* part = m_parts->relsTree; pageOnView && part; part = part->GetParentComponent()) {
+        pageOnView = part->IsVisible(false);
+        if (part == m_parts->findTabbedPanel)
+            break;
+    }
     for (INT position = 0; position < kSectionTabs; ++position) {
         CKvToggleButton* tab = ResultTab(1, position);
         if (!tab)
             continue;
+        const bool pressed = pageOnView && position == selected;
         kvactions::QuietScope quiet(tab, true);
-        if (tab->IsSelected() != (position == selected))
-            tab->SetSelected(position == selected, true);
+        if (tab->IsSelected() != pressed)
+            tab->SetSelected(pressed, true);
     }
     if (selected >= 0 && m_parts->relsTree)
         ShowTabResults(1, selected);

@@ -336,31 +336,29 @@ TEST_F(ResultTabs, FindTabsAndSideTabsWithTheSameIdsStayApart)
     EXPECT_EQ(Runs()[kSelectTab], 1);
 }
 
-// The section tabs above an entry: the program presses the first section's tab of a new entry
-// without its actions; a click shows that section in the relations tree and turns the find panel
-// to its "Related" page.
+// The section tabs above an entry. A pressed tab stands for the "Related" page showing its
+// section: off that page the program presses none (a click on a pressed tab would do nothing),
+// on it the first section's tab of a new entry, without its actions. A click shows the section in
+// the relations tree and turns the find panel to the page; turning back to the found page
+// releases the tabs again.
 TEST_F(ResultTabs, SectionTabsShowTheirSectionOnTheRelatedPage)
 {
+    const std::initializer_list<const WCHAR*> sectionTabs {u"SenseTab", u"DerivTab", u"CompTab", u"IndexTab"};
     DocConfigSet("OptRels", 0, "STUMCON*");
     OptLoadSettings(m_document->GetOptions());
-    m_document->FindWord(u"house", 0, 0, 0);
     Tab(u"FindTabBtn")->SetSelected(true, true);
+    m_document->FindWord(u"house", 0, 0, 0);
     ASSERT_EQ(FindPage(), 0);
-    const std::vector<std::u16string> sections = Pressed({u"SenseTab", u"DerivTab", u"CompTab", u"IndexTab"});
-    ASSERT_EQ(sections.size(), 1u) << "the first section's tab pressed";
+    EXPECT_TRUE(Pressed(sectionTabs).empty()) << "no tab pressed off the related page";
     EXPECT_EQ(Runs()[kSelectTab], 0);
-    CKvToggleButton* tab = Tab(sections.front().c_str());
+    // The sample has no relations file: the index (the headwords around the word) is the section,
+    // listed on the page all the same, which is therefore offered.
+    CKvToggleButton* tab = Tab(u"IndexTab");
     ASSERT_TRUE(tab->IsVisible(false));
-
-    // Released as another section's click leaves it, then clicked.
-    {
-        kvactions::QuietScope quiet(tab, true);
-        tab->SetSelected(false, true);
-    }
     const std::vector<std::u16string> section = TopTexts(m_parts.relsTree);
-    // The sample has no relations file: the index (the headwords around the word) is the section.
-    EXPECT_EQ(sections.front(), u"IndexTab");
     ASSERT_FALSE(section.empty()) << "the section lists the entry's relations";
+    EXPECT_TRUE(Tab(u"RelsTabBtn")->IsVisible(false));
+
     m_parts.relsTree->RemoveAllItems(true);
     Click(tab);
     EXPECT_EQ(Runs()[kSelectTab], 1);
@@ -371,6 +369,20 @@ TEST_F(ResultTabs, SectionTabsShowTheirSectionOnTheRelatedPage)
     // A click on the pressed tab runs nothing.
     Click(tab);
     EXPECT_EQ(Runs()[kSelectTab], 1);
+
+    // On the related page a new entry's first section is pressed, without its actions.
+    m_document->FindWord(u"house", 0, 0, 0);
+    EXPECT_EQ(FindPage(), 1);
+    EXPECT_EQ(Pressed(sectionTabs), std::vector<std::u16string> {u"IndexTab"});
+    EXPECT_EQ(Runs()[kSelectTab], 1);
+
+    // Back on the found page no tab stays pressed, and a click turns to the related page again.
+    Click(Tab(u"FindTabBtn"));
+    EXPECT_EQ(FindPage(), 0);
+    EXPECT_TRUE(Pressed(sectionTabs).empty());
+    Click(tab);
+    EXPECT_EQ(FindPage(), 1);
+    EXPECT_TRUE(tab->IsSelected());
 }
 
 // The dictionary sets' direction buttons: the pressed one is the direction the trees show, after a

@@ -23,6 +23,7 @@
 #include "tests/app/document/DocumentFixture.h"
 #include "tests/app/document/PdkDocFixture.h"
 #include "tools/relwriter/RelationWriter.h"
+#include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/models/CKvListDataModel.h"
@@ -140,6 +141,9 @@ TEST_F(DocumentResultTabs, EachSectionTabListsItsOwnRelations)
     ASSERT_TRUE(m_parts.relsTree);
     DocOptions& options = m_document->GetOptions();
     options.relationPattern = kEveryKindPattern;
+    // The related page on view: a section tab is pressed only there.
+    ASSERT_TRUE(m_parts.findTabbedPanel);
+    m_parts.findTabbedPanel->SetSelectedIndex(1, false);
     m_document->FindWord(u"house", 0, 0, 0);
     ASSERT_EQ(Headword(options.context.currentEntry), u"house");
     EXPECT_EQ(options.tabLetters, u"safcnz");
