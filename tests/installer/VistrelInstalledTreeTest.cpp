@@ -74,25 +74,26 @@ TEST_F(VistrelInstalledTree, TheInstallLaysOutSystAsTheBuildTreeAndItsProgramsRu
 
     // Every program and library of syst/ looks for the platform library one folder up.
     if (std::system("command -v readelf >/dev/null 2>&1") == 0) {
-        for (const char* binary : {"Brisel.dll", "BriselHost", "Tessil.dll", "Vistrel.exe", "pdkregsvr"}) {
+        // The search-path line of an installed binary (empty when readelf or the line fails).
+        const auto runpathOf = [&](const std::string& path) {
             const std::string output = m_home.File("runpath");
             const std::string command
-                = "readelf -d '" + folder + "/syst/" + binary + "' | grep -E 'RUNPATH|RPATH' >'" + output + "'";
-            ASSERT_EQ(std::system(command.c_str()), 0) << binary;
-            const std::optional<std::string> runpath = ReadFile(output);
-            ASSERT_TRUE(runpath);
-            EXPECT_THAT(*runpath, HasSubstr("[$ORIGIN/..]")) << binary;
-            EXPECT_THAT(*runpath, testing::Not(HasSubstr(PDK_BUILD_ROOT))) << binary;
+                = "readelf -d '" + path + "' | grep -E 'RUNPATH|RPATH' >'" + output + "'";
+            if (std::system(command.c_str()) != 0)
+                return std::string();
+            return ReadFile(output).value_or(std::string());
+        };
+        for (const char* binary : {"Brisel.dll", "BriselHost", "Tessil.dll", "Vistrel.exe", "pdkregsvr"}) {
+            const std::string runpath = runpathOf(folder + "/syst/" + binary);
+            ASSERT_FALSE(runpath.empty()) << binary;
+            EXPECT_THAT(runpath, HasSubstr("[$ORIGIN/..]")) << binary;
+            EXPECT_THAT(runpath, testing::Not(HasSubstr(PDK_BUILD_ROOT))) << binary;
         }
         // The programs at the program folder's root find it beside them.
         for (const char* binary : {"Orbund.exe", "tessil-lookup"}) {
-            const std::string output = m_home.File("runpath");
-            const std::string command
-                = "readelf -d '" + folder + "/" + binary + "' | grep -E 'RUNPATH|RPATH' >'" + output + "'";
-            ASSERT_EQ(std::system(command.c_str()), 0) << binary;
-            const std::optional<std::string> runpath = ReadFile(output);
-            ASSERT_TRUE(runpath);
-            EXPECT_THAT(*runpath, HasSubstr("[$ORIGIN]")) << binary;
+            const std::string runpath = runpathOf(folder + "/" + binary);
+            ASSERT_FALSE(runpath.empty()) << binary;
+            EXPECT_THAT(runpath, HasSubstr("[$ORIGIN]")) << binary;
         }
     }
 
