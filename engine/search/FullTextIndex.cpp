@@ -295,25 +295,55 @@ int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
     return -1;
 }
 
+void FtxSpots::Reset(std::size_t count)
+{
+    m_size = 0; // nothing to keep
+    Rebuild(std::bit_ceil(std::max<std::size_t>(16, 2 * count)));
+}
+
+// A table of `slots` slots holding the spots held now.
+void FtxSpots::Rebuild(std::size_t slots)
+{
+    std::vector<FtxSpot> old;
+    if (m_size != 0)
+        old.swap(m_table);
+    if (m_table.size() == slots)
+        std::fill(m_table.begin(), m_table.end(), FtxSpot {});
+    else
+        m_table.assign(slots, FtxSpot {});
+    m_filter.assign(slots / 8, 0); // eight bits a slot
+    m_size = 0;
+    for (const FtxSpot& kept : old) {
+        if (kept.entry != 0)
+            Add(kept);
+    }
+}
+
+void FtxSpots::Add(const FtxSpot& spot)
+{
+    if (spot.entry == 0)
+        return;
+    if (2 * (m_size + 1) > m_table.size())
+        Rebuild(std::max<std::size_t>(16, 2 * m_table.size()));
+    for (std::size_t slot = SlotOf(spot);; slot = (slot + 1) & (m_table.size() - 1)) {
+        if (m_table[slot] == spot)
+            return;
+        if (m_table[slot].entry == 0) {
+            m_table[slot] = spot;
+            ++m_size;
+            const std::size_t bit = BitOf(spot.entry, static_cast<std::uint16_t>(spot.at));
+            m_filter[bit / 64] |= std::uint64_t {1} << (bit % 64);
+            return;
+        }
+    }
+}
+
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries,
-    const std::vector<FtxSpot>* spots)
+    const FtxSpots* spots)
 {
-    // The spots of the entry of the hit before: hits come entry by entry.
-    std::uint32_t spotEntry = 0;
-    std::span<const FtxSpot> entrySpots;
-    const auto atSpot = [&](const FtxHit& hit) {
-        if (!spots)
-            return true;
-        if (hit.entry != spotEntry) {
-            spotEntry = hit.entry;
-            const auto [first, last] = std::equal_range(spots->begin(), spots->end(),
-                FtxSpot {hit.entry, 0},
-                [](const FtxSpot& a, const FtxSpot& b) { return a.entry < b.entry; });
-            entrySpots = std::span<const FtxSpot>(first, last);
-        }
-        return std::binary_search(
-            entrySpots.begin(), entrySpots.end(), FtxSpotOf(hit, hit.position));
+    const auto atSpot = [spots](const FtxHit& hit) {
+        return !spots || spots->Holds(FtxSpotOf(hit, hit.position));
     };
     // Posting lists mostly name their entries in ascending order: each test goes on from where
     // the one before stopped, by doubling steps, and searches the whole list only when the
@@ -356,6 +386,12 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         const std::size_t before = hits.size();
         bool counts = false;
         const auto take = [&](const FtxHit& hit, bool isWanted) {
+            // Once the list counts, only the hits that are returned need the context's test.
+            if (counts) {
+                if (isWanted && atSpot(hit) && ContextKeeps(context, hit))
+                    hits.push_back(hit);
+                return;
+            }
             if (!ContextKeeps(context, hit))
                 return;
             counts = true;
@@ -518,10 +554,20 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                         else
                             high = middle;
                     }
-                    for (i = low; i < end && (pairA(i) & kFtxEntryMask) == wantedNumber; ++i)
-                        take(MakeHit(range.base | wantedNumber, pairA(i),
-                                 LoadWord(piece.data() + 8 * i + 4), fields),
-                            true);
+                    // The list counts already: a hit away from the spots is dropped here, most
+                    // of them by their position before they are built.
+                    const std::uint32_t entry = range.base | wantedNumber;
+                    for (i = low; i < end && (pairA(i) & kFtxEntryMask) == wantedNumber; ++i) {
+                        const std::uint32_t b = LoadWord(piece.data() + 8 * i + 4);
+                        if (spots
+                            && !spots->MayHold(entry,
+                                static_cast<std::uint16_t>(
+                                    (b >> fields.positionShift) & fields.positionMask)))
+                            continue;
+                        const FtxHit hit = MakeHit(entry, pairA(i), b, fields);
+                        if (atSpot(hit) && ContextKeeps(context, hit))
+                            hits.push_back(hit);
+                    }
                 }
             }
             return false;

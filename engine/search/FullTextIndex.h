@@ -55,15 +55,61 @@ inline FtxSpot FtxSpotOf(const FtxHit& hit, std::int16_t position)
             | static_cast<std::uint16_t>(position)};
 }
 
+// A set of spots, for telling at once whether a hit stands at one of them: open addressing over
+// a table of a power of two slots, at most half of them taken (a spot of entry 0 marks a free
+// slot; no hit stands in entry 0), beside a filter of eight bits a slot with a bit set for each
+// entry and position that a spot names, which turns most hits away before they are built.
+class FtxSpots {
+public:
+    // Empties the set, with room for `count` spots (more grow it).
+    void Reset(std::size_t count);
+    void Add(const FtxSpot& spot);
+    bool Holds(const FtxSpot& spot) const
+    {
+        if (m_size == 0)
+            return false;
+        for (std::size_t slot = SlotOf(spot);; slot = (slot + 1) & (m_table.size() - 1)) {
+            if (m_table[slot] == spot)
+                return spot.entry != 0;
+            if (m_table[slot].entry == 0)
+                return false;
+        }
+    }
+    // False when no spot stands at `position` (its 16 bits) of `entry`.
+    bool MayHold(std::uint32_t entry, std::uint16_t position) const
+    {
+        const std::size_t bit = BitOf(entry, position);
+        return m_size != 0 && (m_filter[bit / 64] >> (bit % 64) & 1) != 0;
+    }
+    std::size_t Size() const { return m_size; }
+
+private:
+    void Rebuild(std::size_t slots);
+    std::size_t SlotOf(const FtxSpot& spot) const
+    {
+        const std::uint64_t mixed
+            = (spot.at ^ (std::uint64_t {spot.entry} << 29 | spot.entry)) * 0x9E3779B97F4A7C15u;
+        return static_cast<std::size_t>(mixed >> 20) & (m_table.size() - 1);
+    }
+    std::size_t BitOf(std::uint32_t entry, std::uint16_t position) const
+    {
+        const std::uint64_t mixed = (std::uint64_t {entry} << 16 | position) * 0x9E3779B97F4A7C15u;
+        return static_cast<std::size_t>(mixed >> 32) & (64 * m_filter.size() - 1);
+    }
+    std::vector<FtxSpot> m_table;
+    std::vector<std::uint64_t> m_filter;
+    std::size_t m_size = 0;
+};
+
 // The hits of each id (at most 64 of them give lists), filtered, in id order: a headword id
 // first gets its own headword hit. With `entries` (sorted entry ids) only the hits of those
 // entries are returned; which lists count towards the 64 stays the same, and a list is read
 // only as far as a wanted entry can stand in it (each of its two runs names its entries in
-// ascending order). With `spots` as well (sorted, of those entries) only the hits that stand at
-// one of them are returned.
+// ascending order). With `spots` as well (of those entries) only the hits that stand at one of
+// them are returned.
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries = nullptr,
-    const std::vector<FtxSpot>* spots = nullptr);
+    const FtxSpots* spots = nullptr);
 
 // The bytes of the posting lists of the ids: what reading their hits costs.
 std::size_t FtxPostingBytes(DictionarySet& set, std::span<const std::uint32_t> ids);

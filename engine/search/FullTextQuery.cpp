@@ -179,7 +179,7 @@ std::vector<std::uint32_t> WordListIds(Evaluation& e, std::string_view word)
 }
 
 FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uint32_t> ids,
-    const std::vector<std::uint32_t>* entries = nullptr, const std::vector<FtxSpot>* spots = nullptr)
+    const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr)
 {
     FtxHits hits = FtxReadHits(set, e.context, ids, entries, spots);
     SortHits(hits, kFtxSortParts);
@@ -201,9 +201,9 @@ FtxHits FindWordHits(Evaluation& e, std::string_view word)
 // (k > 1) is joined to what the words before it kept, at 1 to k - 1 positions after one of
 // their hits, so a hit of it elsewhere is never kept and makes no hit before it kept; the first
 // word's hits are kept only with a hit of the second word one position after them.
-bool PhraseSpots(const Evaluation& e, std::size_t word, std::vector<FtxSpot>& spots)
+bool PhraseSpots(const Evaluation& e, std::size_t word, std::size_t wordPairs, std::size_t entries,
+    FtxSpots& spots)
 {
-    spots.clear();
     const auto read = [&e](std::size_t token) {
         return token < e.tokens.size() && e.tokens[token].op == '$' && e.readAhead[token];
     };
@@ -214,12 +214,20 @@ bool PhraseSpots(const Evaluation& e, std::size_t word, std::vector<FtxSpot>& sp
     const auto add = [&spots](const FtxHit& hit, int from, int to) {
         for (int position = hit.position + from; position <= hit.position + to; ++position) {
             if (position >= INT16_MIN && position <= INT16_MAX)
-                spots.push_back(FtxSpotOf(hit, static_cast<std::int16_t>(position)));
+                spots.Add(FtxSpotOf(hit, static_cast<std::int16_t>(position)));
         }
     };
-    // Only worth it beside the few hits of a rare word: spots of common words cost more to
-    // sort than they spare.
+    // Only worth it beside the few hits of a rare word, or beside hits far fewer than the
+    // pairs of the word's lists and few an entry of the `entries` read: spots cost more to
+    // gather than they spare otherwise.
     constexpr std::size_t kMostHits = 256;
+    constexpr std::size_t kPairsASpot = 16;
+    constexpr std::size_t kSpotsAnEntry = 32;
+    const auto worth = [wordPairs, entries](std::size_t hits, std::size_t spread) {
+        return hits <= kMostHits
+            || (hits * spread <= wordPairs / kPairsASpot
+                && hits * spread <= entries * kSpotsAnEntry);
+    };
     if (step > 1) {
         std::size_t hits = 0;
         for (std::size_t token = first; token < word; ++token) {
@@ -227,20 +235,20 @@ bool PhraseSpots(const Evaluation& e, std::size_t word, std::vector<FtxSpot>& sp
                 return false;
             hits += e.readAhead[token]->size();
         }
-        if (hits > kMostHits)
+        if (!worth(hits, step - 1))
             return false;
+        spots.Reset(hits * (step - 1));
         for (std::size_t token = first; token < word; ++token) {
             for (const FtxHit& hit : *e.readAhead[token])
                 add(hit, 1, static_cast<int>(step) - 1);
         }
-    } else if (read(word + 1) && e.readAhead[word + 1]->size() <= kMostHits) {
+    } else if (read(word + 1) && worth(e.readAhead[word + 1]->size(), 1)) {
+        spots.Reset(e.readAhead[word + 1]->size());
         for (const FtxHit& hit : *e.readAhead[word + 1])
             add(hit, -1, -1);
     } else {
         return false;
     }
-    std::sort(spots.begin(), spots.end());
-    spots.erase(std::unique(spots.begin(), spots.end()), spots.end());
     return true;
 }
 
@@ -279,10 +287,11 @@ bool ReadConjunction(Evaluation& e, bool& none)
     e.readAhead.assign(e.tokens.size(), std::nullopt);
     std::vector<std::uint32_t> shared;
     std::vector<std::uint32_t> entries;
-    std::vector<FtxSpot> spots;
+    FtxSpots spots;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t token = order[k].second;
-        const bool placed = k > 0 && PhraseSpots(e, token, spots);
+        const bool placed
+            = k > 0 && PhraseSpots(e, token, order[k].first / 8, shared.size(), spots);
         FtxHits hits = ReadWordHits(
             *set, e, ids[token], k == 0 ? e.entries : &shared, placed ? &spots : nullptr);
         // The hits come sorted by entry (direction first, and the direction is the id's top
@@ -369,8 +378,8 @@ FtxHits MergeByEntry(const FtxHits& left, const FtxHits& right, bool keepLeftAlo
     FtxHits out;
     std::size_t l = 0;
     std::size_t r = 0;
-    std::vector<bool> leftKeep;
-    std::vector<bool> rightKeep;
+    std::vector<std::uint8_t> leftKeep; // bytes: assigned entry by entry, unlike packed bits
+    std::vector<std::uint8_t> rightKeep;
     while (l < left.size()) {
         const std::uint32_t entry = left[l].entry;
         std::size_t lEnd = l;

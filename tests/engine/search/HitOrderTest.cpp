@@ -18,6 +18,7 @@
 #include <array>
 #include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -92,6 +93,61 @@ TEST(HitOrder, MergingSortIsTheStableSort)
     }
 }
 
+// A word's hits read the plain way: every list whole, then sorted.
+FtxHits WholeHits(DictContext& context, const char* word, int direction)
+{
+    const std::uint32_t flags = context.searchFlags;
+    context.searchFlags |= kSearchFullTextIndex;
+    std::vector<std::uint32_t> ids;
+    SlotsFindWord(context, kSlotsAll, direction, 0, word, ids, kFtxIdsPerWord);
+    context.searchFlags = flags;
+    FtxHits hits = FtxReadHits(*DictGetSet(context.setIndex), context, ids);
+    std::stable_sort(hits.begin(), hits.end(), [](const FtxHit& a, const FtxHit& b) {
+        return FtxCompareHits(a, b, kFtxSortParts);
+    });
+    return hits;
+}
+
+struct AllWordsCase {
+    const char* query;
+    std::vector<const char*> words;
+    std::vector<char> operators; // between the words; ' ' for a phrase
+};
+
+// Each query evaluated against its words read whole and combined from left to right, in the
+// first direction.
+void ExpectPlainEvaluation(DictContext& context, std::span<const AllWordsCase> cases)
+{
+    DictionarySet* set = DictGetSet(context.setIndex);
+    ASSERT_NE(set, nullptr);
+    context.contextFlags |= kContextOperatorsAllowed;
+    for (const AllWordsCase& c : cases) {
+        context.direction = 0;
+        FtxHits expected = WholeHits(context, c.words[0], 0);
+        for (std::size_t i = 1, near = 1; i < c.words.size(); ++i) {
+            const FtxHits right = WholeHits(context, c.words[i], 0);
+            const char op = c.operators[i - 1];
+            if (op == ' ') {
+                expected = FtxHitsNear(expected, right, static_cast<int>(near++), false, false);
+            } else {
+                near = 1;
+                expected = FtxCombine(expected, right, op, kFtxDefaultDistance);
+            }
+        }
+        std::array<char, kQueryWordsSize> words {};
+        std::array<char, kQueryTokensSize> tokens {};
+        bool hadOperators = false;
+        if (ParseFullTextQuery(words, tokens, c.query, true, hadOperators) == 0)
+            std::memcpy(tokens.data(), words.data(), std::strlen(words.data()) + 1);
+        FtxEvaluate(*set, false, context, tokens);
+        FtxHits actual;
+        for (std::size_t i = 0; context.hits && context.hits[i].entry; ++i)
+            actual.push_back(context.hits[i]);
+        ExpectSameHits(actual, expected, c.query);
+    }
+    context.direction = 0;
+}
+
 // The sample set with full text on, in the first direction.
 class HitOrderSample : public ::testing::Test {
 protected:
@@ -106,23 +162,47 @@ protected:
 
     DictContext& context() { return m_options.context; }
 
-    // A word's hits read the plain way: every list whole, then sorted.
-    FtxHits WholeHits(const char* word, int direction)
-    {
-        const std::uint32_t flags = context().searchFlags;
-        context().searchFlags |= kSearchFullTextIndex;
-        std::vector<std::uint32_t> ids;
-        SlotsFindWord(context(), kSlotsAll, direction, 0, word, ids, kFtxIdsPerWord);
-        context().searchFlags = flags;
-        FtxHits hits = FtxReadHits(*DictGetSet(context().setIndex), context(), ids);
-        std::stable_sort(hits.begin(), hits.end(), [](const FtxHit& a, const FtxHit& b) {
-            return FtxCompareHits(a, b, kFtxSortParts);
-        });
-        return hits;
-    }
-
     DocOptions m_options;
 };
+
+// A set of spots holds what a sorted list of them holds, and its filter never turns one away:
+// from empty, grown from a small start (a dense run of positions, spots given twice) and from a
+// start large enough.
+TEST(HitOrder, SpotSetHoldsWhatASortedListHolds)
+{
+    std::mt19937 random(7);
+    FtxSpots spots;
+    for (const std::size_t start : {std::size_t {0}, std::size_t {1}, std::size_t {5000}}) {
+        spots.Reset(start);
+        std::vector<FtxSpot> added;
+        const auto spotOf = [&random](std::uint32_t entry, int position) {
+            FtxHit hit;
+            hit.entry = entry;
+            hit.part = static_cast<std::uint8_t>(random() % 3);
+            hit.instance = static_cast<std::int16_t>(random() % 2);
+            return FtxSpotOf(hit, static_cast<std::int16_t>(position));
+        };
+        for (std::size_t i = 0; i < 3000 && start != 0; ++i) {
+            const FtxSpot spot = spotOf(1 + random() % 40, static_cast<int>(random() % 200) - 100);
+            spots.Add(spot);
+            spots.Add(spot);
+            added.push_back(spot);
+        }
+        std::sort(added.begin(), added.end());
+        added.erase(std::unique(added.begin(), added.end()), added.end());
+        ASSERT_EQ(spots.Size(), added.size()) << start;
+        for (std::uint32_t entry = 0; entry <= 41; ++entry) {
+            for (int position = -101; position <= 101; ++position) {
+                const FtxSpot spot = spotOf(entry, position);
+                const bool held = std::binary_search(added.begin(), added.end(), spot);
+                EXPECT_EQ(spots.Holds(spot), held) << entry << " " << position;
+                if (held) {
+                    EXPECT_TRUE(spots.MayHold(entry, static_cast<std::uint16_t>(spot.at)));
+                }
+            }
+        }
+    }
+}
 
 TEST_F(HitOrderSample, HitsOfChosenEntriesAreThoseOfTheWholeLists)
 {
@@ -246,15 +326,7 @@ TEST(HitOrder, HitsOfChosenEntriesInLongListsAreThoseOfTheWholeLists)
 
 TEST_F(HitOrderSample, QueriesOfWordsThatMustAllOccurKeepTheirHits)
 {
-    DictionarySet* set = DictGetSet(context().setIndex);
-    ASSERT_NE(set, nullptr);
-    context().contextFlags |= kContextOperatorsAllowed;
-    struct Case {
-        const char* query;
-        std::vector<const char*> words;
-        std::vector<char> operators; // between the words; ' ' for a phrase
-    };
-    const Case cases[] = {
+    const AllWordsCase cases[] = {
         {"house of cards", {"house", "of", "cards"}, {' ', ' '}},
         {"the bank of the river", {"the", "bank", "of", "the", "river"}, {' ', ' ', ' ', ' '}},
         {"a house", {"a", "house"}, {' '}},
@@ -267,31 +339,62 @@ TEST_F(HitOrderSample, QueriesOfWordsThatMustAllOccurKeepTheirHits)
         {"of the house of", {"of", "the", "house", "of"}, {' ', ' ', ' '}},
         {"house house", {"house", "house"}, {' '}},
     };
-    for (const Case& c : cases) {
-        // The plain way: the words read whole and combined from left to right.
-        FtxHits expected = WholeHits(c.words[0], 0);
-        for (std::size_t i = 1, near = 1; i < c.words.size(); ++i) {
-            const FtxHits right = WholeHits(c.words[i], 0);
-            const char op = c.operators[i - 1];
-            if (op == ' ') {
-                expected = FtxHitsNear(expected, right, static_cast<int>(near++), false, false);
-            } else {
-                near = 1;
-                expected = FtxCombine(expected, right, op, kFtxDefaultDistance);
-            }
+    ExpectPlainEvaluation(context(), cases);
+}
+
+// Phrases whose words all have hundreds of hits, one of them far more than the others ("word"
+// some 80 times an entry): its hits are kept by the places beside the others' hits; the others
+// stand at the start, the end, twice in a row, in another part, or not beside it at all.
+TEST(HitOrder, PhrasesBesideManyHitsKeepTheirHits)
+{
+    using fulltextfixtures::Entry;
+    std::vector<EntryDictionaryItem> english;
+    for (int i = 1; i <= 600; ++i) {
+        std::string many;
+        for (int k = 0; k < 80; ++k)
+            many += k == 0 ? "word" : " word";
+        std::vector<std::string> notes;
+        switch (i % 5) {
+        case 0:
+            notes = {"rare " + many + " rare"};
+            break;
+        case 1:
+            notes = {many + " rare rare word"};
+            break;
+        case 2:
+            notes = {many, "rare other"};
+            break;
+        case 3:
+            notes = {"other rare other " + many};
+            break;
+        default:
+            notes = {many};
+            break;
         }
-        std::array<char, kQueryWordsSize> words {};
-        std::array<char, kQueryTokensSize> tokens {};
-        bool hadOperators = false;
-        if (ParseFullTextQuery(words, tokens, c.query, true, hadOperators) == 0)
-            std::memcpy(tokens.data(), words.data(), std::strlen(words.data()) + 1);
-        FtxEvaluate(*set, false, context(), tokens);
-        FtxHits actual;
-        for (std::size_t i = 0; context().hits && context().hits[i].entry; ++i)
-            actual.push_back(context().hits[i]);
-        ExpectSameHits(actual, expected, c.query);
-        context().direction = 0;
+        english.push_back(Entry({"en" + std::to_string(i), "Wort", "", notes, {}}));
     }
+    std::vector<EntryDictionaryItem> german {Entry({"wort", "word", "", {}, {}})};
+    testsupport::TempDir folder;
+    fulltextfixtures::WriteDictionary(folder, "en-de-test", english, &german);
+    fulltextfixtures::WriteDictionary(folder, "de-en-test", german, &english);
+    searchfixtures::UseDataFolder(folder);
+    DictContext context;
+    context.setIndex = DictOpenSet(fulltextfixtures::kSetSpec, nullptr);
+    ASSERT_GE(context.setIndex, 0);
+    context.searchFlags = kSearchFullText;
+    const AllWordsCase cases[] = {
+        {"rare word", {"rare", "word"}, {' '}},
+        {"word rare", {"word", "rare"}, {' '}},
+        {"rare rare word", {"rare", "rare", "word"}, {' ', ' '}},
+        {"word rare rare", {"word", "rare", "rare"}, {' ', ' '}},
+        {"word word rare", {"word", "word", "rare"}, {' ', ' '}},
+        {"rare word word", {"rare", "word", "word"}, {' ', ' '}},
+        {"other word", {"other", "word"}, {' '}},
+        {"rare other word", {"rare", "other", "word"}, {' ', ' '}},
+        {"rare & word", {"rare", "word"}, {'&'}},
+    };
+    ExpectPlainEvaluation(context, cases);
+    DictCloseSet(context.setIndex);
 }
 
 } // namespace
