@@ -41,7 +41,8 @@ bool ReadAt(const PinnedFile& file, std::uint64_t offset, void* out, std::size_t
 // Loads `count` little-endian values of `width` bytes; false when the read fails or memory runs
 // out (the caller names the table in its error code).
 template <typename T>
-bool LoadTable(const PinnedFile& file, std::uint64_t offset, std::uint32_t count, std::vector<T>& out)
+bool LoadTable(
+    const PinnedFile& file, std::uint64_t offset, std::uint32_t count, std::vector<T>& out)
 {
     try {
         // Read straight into the table; on a big-endian machine each value is turned round.
@@ -129,6 +130,43 @@ std::uint32_t TerminalItem(std::uint32_t cell, std::uint32_t group)
 {
     return ((cell >> kCellItemShift) & kCellItemMask) + group;
 }
+
+// The cells of a key's first codes are read through the cache's places for the upper levels.
+constexpr std::size_t kUpperCodes = 3;
+
+// The index cells of a container, from memory or through its cache (the upper levels in the
+// cache's places of their own when `upper`); 0 for a cell outside the cells or unreadable. Made
+// for one lookup: the walk keeps the container's fields at hand, not reloaded at every cell.
+class CellSource {
+public:
+    explicit CellSource(const LdContainer& c)
+        : m_cells(c.cells.empty() ? nullptr : c.cells.data())
+        , m_cache(c.cache.get())
+        , m_cellsOffset(c.cellsOffset)
+        , m_count(c.cellCount)
+    {
+    }
+    std::uint32_t operator()(std::uint32_t n, bool upper) const
+    {
+        if (n >= m_count)
+            return 0;
+        if (m_cells)
+            return m_cells[n];
+        std::uint32_t value = 0;
+        if (!m_cache)
+            return 0;
+        const std::uint64_t offset = m_cellsOffset + 4ull * n;
+        const bool read
+            = upper ? m_cache->ReadUpperLe32(offset, value) : m_cache->ReadLe32(offset, value);
+        return read ? value : 0;
+    }
+
+private:
+    const std::uint32_t* m_cells;
+    LdReadCache* m_cache;
+    std::uint64_t m_cellsOffset;
+    std::uint32_t m_count;
+};
 
 using Key = LdKey;
 static_assert(sizeof(Key::codes) == kKeyBufferSize);
@@ -362,14 +400,7 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
 
 std::uint32_t LdReadIndexCell(LdContainer& c, std::uint32_t n)
 {
-    if (n >= c.cellCount)
-        return 0;
-    if (!c.cells.empty())
-        return c.cells[n];
-    std::uint32_t value = 0;
-    if (!c.cache || !c.cache->ReadLe32(c.cellsOffset + 4ull * n, value))
-        return 0;
-    return value;
+    return CellSource(c)(n, false);
 }
 
 int LdFindEntry(const char* key, LdContainer& c, std::uint32_t searchFlags,
@@ -392,20 +423,22 @@ int LdFindEntry(const char* text, LdKey& k, LdContainer& c, std::uint32_t search
     if (group == 0)
         return 0;
     std::uint32_t base = 0;
-    std::uint32_t cell = LdReadIndexCell(c, k.codes[0]);
+    const CellSource cellAt(c);
+    std::uint32_t cell = cellAt(k.codes[0], true);
     for (std::size_t i = 0;; ++i) {
         if (!IsInnerWithCode(cell, k.codes[i]))
             return 0;
         base = BaseOf(cell);
         if (i + 1 == k.length)
             break;
-        cell = LdReadIndexCell(c, base + k.codes[i + 1]);
+        cell = cellAt(base + k.codes[i + 1], i + 1 < kUpperCodes);
     }
 
     const std::uint32_t flags = searchFlags | c.openFlags;
+    const std::uint32_t terminalOffset = c.terminalOffset;
     int count = 0;
     for (std::uint32_t i = 0; i < kLdMaxTerminalRun; ++i) {
-        const std::uint32_t terminal = LdReadIndexCell(c, base + c.terminalOffset + i);
+        const std::uint32_t terminal = cellAt(base + terminalOffset + i, false);
         if ((terminal & kCellTerminal) == 0 || (terminal & kCellCodeMask) != i)
             break;
         std::uint32_t attribute = 0;

@@ -77,9 +77,8 @@ LdReadCache::~LdReadCache()
     }
 }
 
-const std::uint8_t* LdReadCache::Load(std::uint64_t number)
+const std::uint8_t* LdReadCache::Load(std::uint64_t number, std::size_t index)
 {
-    const std::size_t index = static_cast<std::size_t>(number % kBlockCount);
     if (!m_storage[index]) {
         m_storage[index] = Pool().Take();
         ++m_placesUsed;
@@ -103,7 +102,8 @@ bool LdReadCache::Read(std::uint64_t offset, void* out, std::size_t count)
         return false;
     auto* target = static_cast<std::uint8_t*>(out);
     while (count > 0) {
-        const std::uint8_t* block = Load(offset / kBlockSize);
+        const std::uint64_t number = offset / kBlockSize;
+        const std::uint8_t* block = Load(number, static_cast<std::size_t>(number % kBlockCount));
         if (!block)
             return false;
         const std::size_t within = static_cast<std::size_t>(offset % kBlockSize);

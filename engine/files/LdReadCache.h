@@ -28,16 +28,48 @@ public:
     // costs a few instructions (the index walk reads one cell at a time).
     bool ReadLe32(std::uint64_t offset, std::uint32_t& value)
     {
+        return ReadLe32In(0, kBlockCount, offset, value);
+    }
+    // The same through places of their own, for the cells of the index's upper levels: every
+    // lookup walks through them, while the deeper cells, most read once, would push them out of
+    // the shared places.
+    bool ReadUpperLe32(std::uint64_t offset, std::uint32_t& value)
+    {
+        return ReadLe32In(kBlockCount, kUpperBlockCount, offset, value);
+    }
+
+    // The blocks' storage used so far, in bytes: it grows with the places used, up to the
+    // whole cache.
+    std::size_t BytesUsed() const { return m_placesUsed * kBlockSize; }
+
+    // Many small blocks rather than a few large ones: the cells of one key's path lie far
+    // apart, and what is worth keeping are the upper levels of the index that every lookup
+    // walks through. 16 KiB of shared places at most a container: on the whole FreeDict set
+    // (twelve containers) four times as many saved only one positioned read in thirteen and
+    // cost 576 KiB, as the deeper cells, most read once, pushed the upper levels out.
+    static constexpr std::size_t kBlockSize = 512;
+    static constexpr std::size_t kBlockCount = 32;
+    // The places of the upper levels (the cells of a key's first three codes), 32 KiB at most a
+    // container: on the FreeDict set they spare about one positioned read in five of a typed
+    // lookup's (twice as many places, or the fourth code too, spared little more).
+    static constexpr std::size_t kUpperBlockCount = 64;
+
+private:
+    static constexpr std::uint64_t kNoBlock = ~std::uint64_t {0};
+
+    // The value through the `count` places from `first` on.
+    bool ReadLe32In(
+        std::size_t first, std::size_t count, std::uint64_t offset, std::uint32_t& value)
+    {
         const std::uint64_t number = offset / kBlockSize;
         const std::size_t within = static_cast<std::size_t>(offset % kBlockSize);
-        const std::size_t index = static_cast<std::size_t>(number % kBlockCount);
-        if (m_numbers[index] == number && within + 4 <= kBlockSize && m_fileSize >= 4
-            && offset <= m_fileSize - 4) {
-            value = LoadLe32(m_storage[index] + within);
-            return true;
-        }
+        const std::size_t index = first + static_cast<std::size_t>(number % count);
         if (within + 4 <= kBlockSize && m_fileSize >= 4 && offset <= m_fileSize - 4) {
-            const std::uint8_t* block = Load(number);
+            if (m_numbers[index] == number) {
+                value = LoadLe32(m_storage[index] + within);
+                return true;
+            }
+            const std::uint8_t* block = Load(number, index);
             if (!block)
                 return false;
             value = LoadLe32(block + within);
@@ -49,31 +81,18 @@ public:
         value = LoadLe32(bytes);
         return true;
     }
-
-    // The blocks' storage used so far, in bytes: it grows with the places used, up to the
-    // whole cache.
-    std::size_t BytesUsed() const { return m_placesUsed * kBlockSize; }
-
-    // Many small blocks rather than a few large ones: the cells of one key's path lie far
-    // apart, and what is worth keeping are the upper levels of the index that every lookup
-    // walks through. 16 KiB at most a container: on the whole FreeDict set (twelve containers)
-    // four times as many blocks saved only one positioned read in thirteen and cost 576 KiB.
-    static constexpr std::size_t kBlockSize = 512;
-    static constexpr std::size_t kBlockCount = 32;
-
-private:
-    static constexpr std::uint64_t kNoBlock = ~std::uint64_t {0};
-
-    const std::uint8_t* Load(std::uint64_t number);
+    // Block `number` in place `index`, read when the place holds another.
+    const std::uint8_t* Load(std::uint64_t number, std::size_t index);
 
     PinnedFile m_file;
     std::uint64_t m_fileSize;
-    // A block number has one place (its number modulo the count); a place gets its storage
+    // A block number has one place among the shared ones and one among the upper levels' (its
+    // number modulo their count; a block may be held in both); a place gets its storage
     // when first used, from one pool that every container's cache shares (given back when the
     // cache goes). The bytes are left uninitialised, so memory is touched only as far as blocks
     // are used: the few blocks of a first lookup, in whichever containers, share a few pages
     // instead of lying a page or more apart, and an open container costs no block memory.
-    std::array<std::uint64_t, kBlockCount> m_numbers;
-    std::array<std::uint8_t*, kBlockCount> m_storage {};
+    std::array<std::uint64_t, kBlockCount + kUpperBlockCount> m_numbers;
+    std::array<std::uint8_t*, kBlockCount + kUpperBlockCount> m_storage {};
     std::size_t m_placesUsed = 0;
 };

@@ -18,7 +18,11 @@ struct EndingMatch {
 };
 
 struct EndingMatches {
-    EndingMatch items[kMaxMatchesPerWalk];
+    // The items from `count` on are never read: they are left unset, not cleared at every walk.
+    EndingMatches() { }
+    union {
+        EndingMatch items[kMaxMatchesPerWalk];
+    };
     std::size_t count = 0;
 };
 

@@ -495,6 +495,64 @@ TEST(LdContainer, AttributeBitsNeedTheirSearchBits)
 
 // A packed index of a few thousand generated words, homographs and capitals among them: every
 // headword finds exactly its own items, whether the cells are read from memory or from the file.
+// A lookup through the file's blocks (the upper levels of the index in places of their own) finds
+// what the cells held in memory find, for headwords, their prefixes and longer words that are no
+// headwords; a container closed and opened again on another file at the same address answers
+// from the new file only.
+TEST(LdContainer, LookupsThroughTheBlocksFindWhatTheCellsInMemoryFind)
+{
+    const auto build = [](char first, std::uint32_t seed) {
+        std::vector<std::string> words;
+        for (int i = 0; i < 1500; ++i) {
+            std::string word(1, first);
+            for (std::uint32_t length = 1 + (seed >> 8) % 8; length > 0; --length) {
+                seed = seed * 1664525u + 1013904223u;
+                word += static_cast<char>('a' + (seed >> 8) % 6); // few letters: long shared paths
+            }
+            words.push_back(word);
+        }
+        std::sort(words.begin(), words.end());
+        std::vector<LdBuildItem> items(words.size() + 1);
+        for (std::size_t n = 0; n < words.size(); ++n)
+            items[n + 1] = Item(words[n], BytesOf(words[n]));
+        LdBuildOptions options;
+        options.defaultKind = kEntryKind;
+        return std::make_pair(words, LdBuild(items, options));
+    };
+    auto [firstWords, firstBuilt] = build('a', 11);
+    auto [secondWords, secondBuilt] = build('b', 12);
+    ASSERT_TRUE(firstBuilt) << firstBuilt.error();
+    ASSERT_TRUE(secondBuilt) << secondBuilt.error();
+    testsupport::TempDir dir;
+    const std::string names[] = {WriteContainer(dir, "first.ld", *firstBuilt),
+        WriteContainer(dir, "second.ld", *secondBuilt)};
+    std::vector<std::string> keys;
+    for (const auto* words : {&firstWords, &secondWords}) {
+        for (std::size_t i = 0; i < words->size(); i += 3) {
+            const std::string& word = (*words)[i];
+            keys.push_back(word);
+            keys.push_back(word.substr(0, 1 + word.size() / 2));
+            keys.push_back(word + "a");
+            keys.push_back(word + "zq");
+        }
+    }
+    LdContainer inMemory;
+    LdContainer fromBlocks;
+    for (int round = 0; round < 3; ++round) {
+        const std::string& name = names[round % 2];
+        SCOPED_TRACE(name);
+        ASSERT_EQ(LdOpen(inMemory, name.c_str(), kOpenFlagSets[0]), 0);
+        ASSERT_EQ(LdOpen(fromBlocks, name.c_str(), kOpenFlagSets[2]), 0);
+        int found = 0;
+        for (const std::string& key : keys) {
+            const Items expected = Find(inMemory, key.c_str());
+            ASSERT_EQ(Find(fromBlocks, key.c_str()), expected) << key;
+            found += expected.empty() ? 0 : 1;
+        }
+        EXPECT_GT(found, 400);
+    }
+}
+
 TEST(LdContainer, EveryHeadwordOfALargeIndexIsFound)
 {
     std::uint32_t seed = 7;

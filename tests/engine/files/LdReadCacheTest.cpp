@@ -131,6 +131,64 @@ TEST(LdReadCache, AValueReadFromAHeldBlockIsTheValueAnyReadGives)
     }
 }
 
+// The upper levels' places hold blocks apart from the shared ones: a block may sit in both, and
+// blocks that take the same place in one group do not push each other's out of the other; every
+// value is the file's, and the storage grows only with the places used.
+TEST(LdReadCache, UpperPlacesReadTheSameValuesAsTheSharedOnes)
+{
+    constexpr std::size_t kUpper = LdReadCache::kUpperBlockCount;
+    const std::size_t blocks = 2 * std::max(kCount, kUpper) + 3;
+    CacheFile file(blocks * kBlock + 2);
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
+    LdReadCache cache(file.handle, file.bytes.size());
+    const auto expected = [&](std::uint64_t offset) {
+        const auto bytes = file.Expected(offset, 4);
+        return static_cast<std::uint32_t>(
+            bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+    };
+    const struct {
+        bool upper;
+        std::uint64_t offset;
+    } kReads[] = {
+        // one block in both groups
+        {true, 8}, {false, 8}, {true, 12},
+        // the shared place taken again, the upper one kept
+        {false, kCount * kBlock + 4}, {true, 16},
+        // the upper place taken again, the shared one kept
+        {true, kUpper * kBlock + 20}, {false, 24}, {true, 28},
+        // across two blocks
+        {false, kBlock - 2}, {true, kBlock - 2},
+        // at the end of the file and past it
+        {true, blocks * kBlock - 2}, {true, blocks * kBlock + 1}, {true, (blocks - 1) * kBlock + 1},
+        {false, (blocks - 1) * kBlock + 2},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& read : kReads) {
+            SCOPED_TRACE(testing::Message()
+                << "pass " << pass << ", " << (read.upper ? "upper" : "shared") << " "
+                << read.offset);
+            std::uint32_t value = 0xEEEEEEEE;
+            const bool inside = read.offset + 4 <= file.bytes.size();
+            ASSERT_EQ(read.upper ? cache.ReadUpperLe32(read.offset, value)
+                                 : cache.ReadLe32(read.offset, value),
+                inside);
+            if (inside) {
+                EXPECT_EQ(value, expected(read.offset));
+            }
+        }
+    }
+    EXPECT_LE(cache.BytesUsed(), 12 * kBlock);
+
+    for (std::size_t b = 0; b < blocks; ++b) { // every place of both groups
+        std::uint32_t value = 0;
+        ASSERT_TRUE(cache.ReadUpperLe32(b * kBlock + 3, value));
+        EXPECT_EQ(value, expected(b * kBlock + 3));
+        ASSERT_TRUE(cache.ReadLe32(b * kBlock + 5, value));
+        EXPECT_EQ(value, expected(b * kBlock + 5));
+    }
+    EXPECT_EQ(cache.BytesUsed(), (kCount + kUpper) * kBlock);
+}
+
 TEST(LdReadCache, ReadsOutsideTheFileFailAndLeaveTheCacheWhole)
 {
     CacheFile file(2 * kBlock + 10);
