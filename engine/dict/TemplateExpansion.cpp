@@ -89,14 +89,16 @@ bool ReadUnicodeEscape(std::string_view value, std::size_t at, char16_t& out)
 {
     if (value.size() - at < 6 || value[at + 1] != 'u')
         return false;
-    unsigned decoded = 0;
-    for (std::size_t i = at + 2; i < at + 6; ++i) {
-        const int digit = kHexDigits[static_cast<unsigned char>(value[i])];
-        if (digit < 0)
-            return false;
-        decoded = decoded * 16 + static_cast<unsigned>(digit);
-    }
-    out = static_cast<char16_t>(decoded);
+    const auto digit = [&](std::size_t i) {
+        return static_cast<int>(kHexDigits[static_cast<unsigned char>(value[at + i])]);
+    };
+    const int d0 = digit(2);
+    const int d1 = digit(3);
+    const int d2 = digit(4);
+    const int d3 = digit(5);
+    if ((d0 | d1 | d2 | d3) < 0)
+        return false; // one of them is no digit
+    out = static_cast<char16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
     return true;
 }
 

@@ -143,6 +143,21 @@ constexpr std::array<char, 4096> kClassPairBytes = [] {
     return bytes;
 }();
 
+// Two codes that are hex digits (each a digit + 1), indexed by the two (12 bits, the first high):
+// the digits as written in a "\u" escape, the first in the low byte; 0 when either code is no
+// digit.
+constexpr std::array<std::uint16_t, 4096> kHexCodePairs = [] {
+    std::array<std::uint16_t, 4096> pairs {};
+    for (std::size_t first = 1; first <= 16; ++first) {
+        for (std::size_t second = 1; second <= 16; ++second) {
+            const auto a = static_cast<unsigned char>(kTextHexDigits[first - 1]);
+            const auto b = static_cast<unsigned char>(kTextHexDigits[second - 1]);
+            pairs[first << 6 | second] = static_cast<std::uint16_t>(a | b << 8);
+        }
+    }
+    return pairs;
+}();
+
 // Eight bytes as a number, the first byte highest.
 std::uint64_t LoadBigEndian64(const std::uint8_t* p)
 {
@@ -250,10 +265,11 @@ public:
     }
 
     // 6-bit form: the next four codes as the digits of a character outside the repertoire
-    // (each code a digit + 1), read at once where eight bytes are left in the input. False, with
-    // nothing read, when they are not four such codes or the bytes are not there (read them one
-    // by one then).
-    bool TakeHexDigits(char16_t& value)
+    // (each code a digit + 1), read at once where eight bytes are left in the input: `value`
+    // and `digits`, the four as a "\u" escape writes them (the first in the low byte). False,
+    // with nothing read, when they are not four such codes or the bytes are not there (read them
+    // one by one then).
+    bool TakeHexDigits(char16_t& value, std::uint32_t& digits)
     {
         const std::size_t count = m_count;
         const std::size_t bit = 6 * count;
@@ -261,14 +277,15 @@ public:
         if (byte + 8 > m_available || count + 4 > m_limit)
             return false;
         const auto codes = static_cast<unsigned>(LoadBigEndian64(m_in + byte) >> (40 - bit % 8));
-        unsigned digits = 0;
-        for (int shift = 18; shift >= 0; shift -= 6) {
-            const unsigned code = (codes >> shift) & 63;
-            if (code - 1 > 15)
-                return false; // 0 (the end) or not a digit
-            digits = digits << 4 | (code - 1);
-        }
-        value = static_cast<char16_t>(digits);
+        const unsigned high = kHexCodePairs[(codes >> 12) & 0xFFF];
+        const unsigned low = kHexCodePairs[codes & 0xFFF];
+        if (high == 0 || low == 0)
+            return false; // 0 (the end) or not a digit
+        // Each code is its digit + 1: four ones off the four places.
+        const unsigned ones = (codes & 0xFFFFFF) - 0x041041;
+        value = static_cast<char16_t>((ones >> 18 & 15) << 12 | (ones >> 12 & 15) << 8
+            | (ones >> 6 & 15) << 4 | (ones & 15));
+        digits = high | low << 16;
         m_count = count + 4;
         if ((m_count & 3) != 0)
             Split(m_in + 3 * (m_count / 4), m_limit - (m_count & ~std::size_t {3}));
@@ -471,9 +488,10 @@ const std::uint8_t* Unpack(
             }
         } else {
             char16_t value = 0;
+            std::uint32_t digits = 0; // as the escape writes them, once read at once
             bool complete = false;
             if constexpr (!ByteForm)
-                complete = plainLetters && reader.TakeHexDigits(value);
+                complete = plainLetters && reader.TakeHexDigits(value, digits);
             if (!complete) {
                 complete = true;
                 for (int i = 0; i < 4 && complete; ++i) {
@@ -481,6 +499,10 @@ const std::uint8_t* Unpack(
                     complete = digit >= 0 && digit < 16;
                     value = static_cast<char16_t>(value * 16 + (complete ? digit : 0));
                 }
+                for (int i = 0; i < 4; ++i)
+                    digits |= static_cast<std::uint32_t>(static_cast<unsigned char>(
+                                  kTextHexDigits[(value >> (12 - 4 * i)) & 15]))
+                        << (8 * i);
             }
             if (!complete)
                 break;
@@ -490,7 +512,7 @@ const std::uint8_t* Unpack(
                     out[0] = '\\';
                     out[1] = 'u';
                     for (int i = 0; i < 4; ++i)
-                        out[2 + i] = kTextHexDigits[(value >> (12 - 4 * i)) & 15];
+                        out[2 + i] = static_cast<char>((digits >> (8 * i)) & 0xFF);
                     out += kOutsideEscapeLength;
                 }
             } else if (writing) {
