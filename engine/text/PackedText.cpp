@@ -158,6 +158,16 @@ constexpr std::array<std::uint16_t, 4096> kHexCodePairs = [] {
     return pairs;
 }();
 
+// Writes a "\u" escape with its four digits (first in the low byte, as kHexCodePairs gives
+// them two at a time) at `at`: six bytes.
+void PutOutsideEscape(char* at, std::uint32_t digits)
+{
+    at[0] = '\\';
+    at[1] = 'u';
+    for (std::size_t i = 0; i < 4; ++i)
+        at[2 + i] = static_cast<char>((digits >> (8 * i)) & 0xFF);
+}
+
 // Eight bytes as a number, the first byte highest.
 std::uint64_t LoadBigEndian64(const std::uint8_t* p)
 {
@@ -209,9 +219,10 @@ public:
     // one on, as long as they come and fit before `limit`: letters and separators (see
     // kPlainCodeBytes) four or two at a time whatever their place in a group (two table look-ups
     // of twelve bits), and a class code with its letter that stands for one byte (see
-    // kClassPairBytes; a symbol only with `symbols`). Eight bytes are read at once, so only where
-    // eight bytes are left in the input (the codes behind are read one by one).
-    void TakePlainRuns(char*& out, const char* limit, bool symbols)
+    // kClassPairBytes; a symbol only with `symbols`), and with `escapes` a character outside the
+    // repertoire as its "\u" escape. Eight bytes are read at once, so only where eight bytes are
+    // left in the input (the codes behind are read one by one).
+    void TakePlainRuns(char*& out, const char* limit, bool symbols, bool escapes)
     {
         // Held in locals: a store through `at` could otherwise change them.
         const std::uint8_t* const in = m_in;
@@ -249,10 +260,23 @@ public:
                 continue;
             }
             const char pair = kClassPairBytes[codes >> 12];
-            if (pair == 0 || (!symbols && (codes >> 18) != kClassPlain))
+            if (pair != 0 && (symbols || (codes >> 18) == kClassPlain)) {
+                *at++ = pair;
+                count += 2;
+                continue;
+            }
+            // A character outside the repertoire, with `escapes`: its "\u" escape when its four
+            // digits follow and it fits (else it is read the general way).
+            if ((codes >> 18) != kCodeUnicode || !escapes || limit - at < kOutsideEscapeLength)
                 break;
-            *at++ = pair;
-            count += 2;
+            const auto digits = static_cast<unsigned>(word >> (34 - bit % 8)) & 0xFFFFFF;
+            const unsigned high = kHexCodePairs[digits >> 12];
+            const unsigned low = kHexCodePairs[digits & 0xFFF];
+            if (high == 0 || low == 0 || count + 5 > codeLimit)
+                break;
+            PutOutsideEscape(at, high | low << 16);
+            at += kOutsideEscapeLength;
+            count += 5;
         }
         if (count == m_count)
             return;
@@ -447,7 +471,7 @@ const std::uint8_t* Unpack(
                  && out < limit;) {
                 *out++ = c;
                 if constexpr (!ByteForm)
-                    reader.TakePlainRuns(out, limit, plainSymbols);
+                    reader.TakePlainRuns(out, limit, plainSymbols, escapeOutside);
                 code = reader.Next();
             }
         }
@@ -509,10 +533,7 @@ const std::uint8_t* Unpack(
             if (writing && escapeOutside) {
                 // "\u" and four hex digits, as TextPutOutsideRepertoire writes it in these modes.
                 if (limit - out >= kOutsideEscapeLength) {
-                    out[0] = '\\';
-                    out[1] = 'u';
-                    for (int i = 0; i < 4; ++i)
-                        out[2 + i] = static_cast<char>((digits >> (8 * i)) & 0xFF);
+                    PutOutsideEscape(out, digits);
                     out += kOutsideEscapeLength;
                 }
             } else if (writing) {
