@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -106,9 +107,10 @@ bool ReadUnicodeEscape(std::string_view value, std::size_t at, char16_t& out)
 using ByteBlock = unsigned char __attribute__((vector_size(16)));
 using WideBlock = std::uint16_t __attribute__((vector_size(32)));
 
-// Writes the bytes of [in, in + count) sixteen at a time as their own characters while a block
-// holds only bytes that FormatValue writes as they stand (no backslash, code 2 or upper half)
-// and fits in front of the terminator's place; returns the bytes written.
+// Writes the bytes of [in, in + count) sixteen at a time as their own characters while they
+// are bytes that FormatValue writes as they stand (no backslash, code 2 or upper half) and a
+// block fits in front of the terminator's place; a block with such a byte is written up to it.
+// Returns the bytes written.
 std::size_t PutAsciiBlocks(const char* in, std::size_t count, char16_t*& out, const char16_t* end)
 {
     std::size_t done = 0;
@@ -120,12 +122,21 @@ std::size_t PutAsciiBlocks(const char* in, std::size_t count, char16_t*& out, co
         const auto special = (bytes >= 0x80) | (bytes == '\\') | (bytes == kCodeStart);
         std::uint64_t halves[2];
         std::memcpy(halves, &special, sizeof halves);
-        if ((halves[0] | halves[1]) != 0)
-            break;
+        std::size_t taken = 16;
+        if ((halves[0] | halves[1]) != 0) {
+            if constexpr (std::endian::native != std::endian::little)
+                break;
+            // The whole block is written; the output moves only over the bytes in front of
+            // the first such byte.
+            taken = halves[0] != 0 ? static_cast<std::size_t>(std::countr_zero(halves[0])) / 8
+                                   : 8 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 8;
+        }
         const WideBlock wide = __builtin_convertvector(bytes, WideBlock);
         std::memcpy(out, &wide, sizeof wide);
-        out += 16;
-        done += 16;
+        out += taken;
+        done += taken;
+        if (taken < 16)
+            break;
     }
     return done;
 }
