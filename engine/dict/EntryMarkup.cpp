@@ -456,6 +456,7 @@ private:
                 continue;
             const EntryRelationBlock* block = m_part.relations[relation.block];
             Expand(m_state, relation.fieldId, templ, block ? block->texts[relation.text] : nullptr);
+            return; // each code names one relation
         }
     }
 

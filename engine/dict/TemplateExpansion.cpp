@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -89,14 +90,16 @@ bool ReadUnicodeEscape(std::string_view value, std::size_t at, char16_t& out)
 {
     if (value.size() - at < 6 || value[at + 1] != 'u')
         return false;
-    unsigned decoded = 0;
-    for (std::size_t i = at + 2; i < at + 6; ++i) {
-        const int digit = kHexDigits[static_cast<unsigned char>(value[i])];
-        if (digit < 0)
-            return false;
-        decoded = decoded * 16 + static_cast<unsigned>(digit);
-    }
-    out = static_cast<char16_t>(decoded);
+    const auto digit = [&](std::size_t i) {
+        return static_cast<int>(kHexDigits[static_cast<unsigned char>(value[at + i])]);
+    };
+    const int d0 = digit(2);
+    const int d1 = digit(3);
+    const int d2 = digit(4);
+    const int d3 = digit(5);
+    if ((d0 | d1 | d2 | d3) < 0)
+        return false; // one of them is no digit
+    out = static_cast<char16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
     return true;
 }
 
@@ -104,9 +107,10 @@ bool ReadUnicodeEscape(std::string_view value, std::size_t at, char16_t& out)
 using ByteBlock = unsigned char __attribute__((vector_size(16)));
 using WideBlock = std::uint16_t __attribute__((vector_size(32)));
 
-// Writes the bytes of [in, in + count) sixteen at a time as their own characters while a block
-// holds only bytes that FormatValue writes as they stand (no backslash, code 2 or upper half)
-// and fits in front of the terminator's place; returns the bytes written.
+// Writes the bytes of [in, in + count) sixteen at a time as their own characters while they
+// are bytes that FormatValue writes as they stand (no backslash, code 2 or upper half) and a
+// block fits in front of the terminator's place; a block with such a byte is written up to it.
+// Returns the bytes written.
 std::size_t PutAsciiBlocks(const char* in, std::size_t count, char16_t*& out, const char16_t* end)
 {
     std::size_t done = 0;
@@ -118,12 +122,21 @@ std::size_t PutAsciiBlocks(const char* in, std::size_t count, char16_t*& out, co
         const auto special = (bytes >= 0x80) | (bytes == '\\') | (bytes == kCodeStart);
         std::uint64_t halves[2];
         std::memcpy(halves, &special, sizeof halves);
-        if ((halves[0] | halves[1]) != 0)
-            break;
+        std::size_t taken = 16;
+        if ((halves[0] | halves[1]) != 0) {
+            if constexpr (std::endian::native != std::endian::little)
+                break;
+            // The whole block is written; the output moves only over the bytes in front of
+            // the first such byte.
+            taken = halves[0] != 0 ? static_cast<std::size_t>(std::countr_zero(halves[0])) / 8
+                                   : 8 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 8;
+        }
         const WideBlock wide = __builtin_convertvector(bytes, WideBlock);
         std::memcpy(out, &wide, sizeof wide);
-        out += 16;
-        done += 16;
+        out += taken;
+        done += taken;
+        if (taken < 16)
+            break;
     }
     return done;
 }

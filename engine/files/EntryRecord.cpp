@@ -80,9 +80,91 @@ std::uint64_t PermuteWord(std::uint64_t w)
     return w;
 }
 
+// Sixteen bytes at once, for four groups at a time.
+using ByteBlock = std::uint8_t __attribute__((vector_size(16)));
+
+template <bool Permute1, bool Permute2>
+ByteBlock PermuteBlock(ByteBlock b)
+{
+    if constexpr (Permute1) {
+        const ByteBlock left = b << 2;
+        b = left ^ (((b >> 2) ^ left) & 0x33);
+    }
+    if constexpr (Permute2)
+        b = (b & 0x22) | ((b & 0x0D) << 4) | ((b >> 4) & 0x0D);
+    return b;
+}
+
+// The lanes of a comparison's result as bits of two words (lane 0 the low byte of the first):
+// 0x80 in a lane's byte where it holds.
+struct BlockLanes {
+    std::uint64_t low;
+    std::uint64_t high;
+};
+
+template <typename Mask> BlockLanes LanesOf(Mask mask)
+{
+    BlockLanes lanes;
+    static_assert(sizeof lanes == sizeof mask);
+    std::memcpy(&lanes, &mask, sizeof lanes);
+    lanes.low &= 0x8080808080808080ull;
+    lanes.high &= 0x8080808080808080ull;
+    return lanes;
+}
+
+// Four groups of a field at a time (twelve bytes, sixteen read) while sixteen bytes are left.
+// Returns how many bytes were taken; sets `ended` when the field ended among them (at a zero
+// byte, or behind a group whose last code is the end code), nothing behind its end written.
+template <bool Permute1, bool Permute2>
+std::size_t UnscrambleBlocks(std::uint8_t* bytes, std::size_t count, const EntryFieldKey& run,
+    std::size_t& keyAt, bool& ended)
+{
+    constexpr std::size_t kTaken = 4 * kFieldEndGroup;
+    // The last byte of each of the four groups.
+    constexpr std::uint64_t kEndsLow = 0x0000800000800000ull; // bytes 2 and 5
+    constexpr std::uint64_t kEndsHigh = 0x0000000080000080ull; // bytes 8 and 11
+    // Where the field may stop: in front of bytes 0 to 12.
+    constexpr std::uint64_t kStopsHigh = 0x0000008080808080ull;
+    constexpr ByteBlock kKeep = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    const std::size_t keyLength = run.length;
+    std::size_t i = 0;
+    for (; i + EntryFieldKey::kBlock <= count; i += kTaken) {
+        ByteBlock stored;
+        std::memcpy(&stored, bytes + i, sizeof stored);
+        ByteBlock key;
+        std::memcpy(&key, run.bytes + keyAt, sizeof key);
+        ByteBlock x = PermuteBlock<Permute1, Permute2>(stored) ^ key;
+        // A byte equal to its key byte stays as it is (it would become zero).
+        x |= key & reinterpret_cast<ByteBlock>(x == 0);
+        // The field stops in front of a zero byte and behind an end group: a group's last byte
+        // is never byte 7, so an end moved one byte on stays in its half.
+        const BlockLanes zeros = LanesOf(stored == 0);
+        const BlockLanes ends = LanesOf((x & kFieldEndCodeMask) == 0);
+        const std::uint64_t stopsLow = zeros.low | (ends.low & kEndsLow) << 8;
+        const std::uint64_t stopsHigh = (zeros.high | (ends.high & kEndsHigh) << 8) & kStopsHigh;
+        if ((stopsLow | stopsHigh) != 0) {
+            const std::size_t stop = stopsLow != 0
+                ? static_cast<std::size_t>(std::countr_zero(stopsLow)) / 8
+                : 8 + static_cast<std::size_t>(std::countr_zero(stopsHigh)) / 8;
+            std::uint8_t out[sizeof x];
+            std::memcpy(out, &x, sizeof out);
+            std::memcpy(bytes + i, out, stop);
+            ended = true;
+            return i + stop;
+        }
+        // The four bytes behind the twelve are written back as they were.
+        x = (x & ~kKeep) | (stored & kKeep);
+        std::memcpy(bytes + i, &x, sizeof x);
+        keyAt += kTaken;
+        while (keyAt >= keyLength)
+            keyAt -= keyLength;
+    }
+    return i;
+}
+
 // Byte i is unscrambled with key[(key start + i) % key length] (`keyAt` runs with it); the
 // field ends at a zero byte or behind a group of three bytes whose last code is the end code.
-// Two groups at a time while neither holds a zero byte, then byte by byte.
+// Four groups at a time, then two, while they hold no zero byte; then byte by byte.
 template <bool Permute1, bool Permute2>
 void UnscrambleBytes(
     std::uint8_t* bytes, std::size_t count, const EntryFieldKey& run, std::size_t keyAt)
@@ -91,6 +173,12 @@ void UnscrambleBytes(
     const std::size_t keyLength = run.length;
     std::size_t i = 0;
     if (run.repeated) {
+        if constexpr (std::endian::native == std::endian::little) {
+            bool ended = false;
+            i = UnscrambleBlocks<Permute1, Permute2>(bytes, count, run, keyAt, ended);
+            if (ended)
+                return;
+        }
         constexpr std::uint64_t kStoredZero = 0x0000808080808080ull;
         for (; i + EntryFieldKey::kWord <= count; i += EntryFieldKey::kWord) {
             const std::uint64_t stored = LoadWord(bytes + i);
@@ -551,7 +639,7 @@ void EntryFieldKey::Prepare(const char* text)
     if (!repeated)
         return;
     std::memcpy(bytes, text, length);
-    for (std::size_t i = length; i < length + kWord; ++i)
+    for (std::size_t i = length; i < length + kBlock; ++i)
         bytes[i] = bytes[i - length];
 }
 

@@ -84,15 +84,16 @@ struct EntryRecord {
 };
 
 // A key string prepared for unscrambling fields: its length, and for a key of at most kMaxKey
-// bytes its bytes followed by its first kWord bytes again (repeated as often as it takes), so
-// that the key of any kWord bytes in a row is read at once from any start.
+// bytes its bytes followed by its first kBlock bytes again (repeated as often as it takes), so
+// that the key of any kBlock bytes in a row is read at once from any start.
 struct EntryFieldKey {
     static constexpr std::size_t kMaxKey = 64;
     static constexpr std::size_t kWord = 6; // two groups of three bytes
+    static constexpr std::size_t kBlock = 16; // four groups of three bytes and four more
     const char* key = nullptr;
     std::size_t length = 0; // 0 until prepared (an empty key scrambles nothing)
     bool repeated = false;
-    std::uint8_t bytes[kMaxKey + kWord]; // set by Prepare when `repeated`
+    std::uint8_t bytes[kMaxKey + kBlock]; // set by Prepare when `repeated`
 
     void Prepare(const char* text);
 };

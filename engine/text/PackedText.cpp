@@ -143,6 +143,31 @@ constexpr std::array<char, 4096> kClassPairBytes = [] {
     return bytes;
 }();
 
+// Two codes that are hex digits (each a digit + 1), indexed by the two (12 bits, the first high):
+// the digits as written in a "\u" escape, the first in the low byte; 0 when either code is no
+// digit.
+constexpr std::array<std::uint16_t, 4096> kHexCodePairs = [] {
+    std::array<std::uint16_t, 4096> pairs {};
+    for (std::size_t first = 1; first <= 16; ++first) {
+        for (std::size_t second = 1; second <= 16; ++second) {
+            const auto a = static_cast<unsigned char>(kTextHexDigits[first - 1]);
+            const auto b = static_cast<unsigned char>(kTextHexDigits[second - 1]);
+            pairs[first << 6 | second] = static_cast<std::uint16_t>(a | b << 8);
+        }
+    }
+    return pairs;
+}();
+
+// Writes a "\u" escape with its four digits (first in the low byte, as kHexCodePairs gives
+// them two at a time) at `at`: six bytes.
+void PutOutsideEscape(char* at, std::uint32_t digits)
+{
+    at[0] = '\\';
+    at[1] = 'u';
+    for (std::size_t i = 0; i < 4; ++i)
+        at[2 + i] = static_cast<char>((digits >> (8 * i)) & 0xFF);
+}
+
 // Eight bytes as a number, the first byte highest.
 std::uint64_t LoadBigEndian64(const std::uint8_t* p)
 {
@@ -194,9 +219,10 @@ public:
     // one on, as long as they come and fit before `limit`: letters and separators (see
     // kPlainCodeBytes) four or two at a time whatever their place in a group (two table look-ups
     // of twelve bits), and a class code with its letter that stands for one byte (see
-    // kClassPairBytes; a symbol only with `symbols`). Eight bytes are read at once, so only where
-    // eight bytes are left in the input (the codes behind are read one by one).
-    void TakePlainRuns(char*& out, const char* limit, bool symbols)
+    // kClassPairBytes; a symbol only with `symbols`), and with `escapes` a character outside the
+    // repertoire as its "\u" escape. Eight bytes are read at once, so only where eight bytes are
+    // left in the input (the codes behind are read one by one).
+    void TakePlainRuns(char*& out, const char* limit, bool symbols, bool escapes)
     {
         // Held in locals: a store through `at` could otherwise change them.
         const std::uint8_t* const in = m_in;
@@ -234,10 +260,23 @@ public:
                 continue;
             }
             const char pair = kClassPairBytes[codes >> 12];
-            if (pair == 0 || (!symbols && (codes >> 18) != kClassPlain))
+            if (pair != 0 && (symbols || (codes >> 18) == kClassPlain)) {
+                *at++ = pair;
+                count += 2;
+                continue;
+            }
+            // A character outside the repertoire, with `escapes`: its "\u" escape when its four
+            // digits follow and it fits (else it is read the general way).
+            if ((codes >> 18) != kCodeUnicode || !escapes || limit - at < kOutsideEscapeLength)
                 break;
-            *at++ = pair;
-            count += 2;
+            const auto digits = static_cast<unsigned>(word >> (34 - bit % 8)) & 0xFFFFFF;
+            const unsigned high = kHexCodePairs[digits >> 12];
+            const unsigned low = kHexCodePairs[digits & 0xFFF];
+            if (high == 0 || low == 0 || count + 5 > codeLimit)
+                break;
+            PutOutsideEscape(at, high | low << 16);
+            at += kOutsideEscapeLength;
+            count += 5;
         }
         if (count == m_count)
             return;
@@ -250,10 +289,11 @@ public:
     }
 
     // 6-bit form: the next four codes as the digits of a character outside the repertoire
-    // (each code a digit + 1), read at once where eight bytes are left in the input. False, with
-    // nothing read, when they are not four such codes or the bytes are not there (read them one
-    // by one then).
-    bool TakeHexDigits(char16_t& value)
+    // (each code a digit + 1), read at once where eight bytes are left in the input: `value`
+    // and `digits`, the four as a "\u" escape writes them (the first in the low byte). False,
+    // with nothing read, when they are not four such codes or the bytes are not there (read them
+    // one by one then).
+    bool TakeHexDigits(char16_t& value, std::uint32_t& digits)
     {
         const std::size_t count = m_count;
         const std::size_t bit = 6 * count;
@@ -261,14 +301,15 @@ public:
         if (byte + 8 > m_available || count + 4 > m_limit)
             return false;
         const auto codes = static_cast<unsigned>(LoadBigEndian64(m_in + byte) >> (40 - bit % 8));
-        unsigned digits = 0;
-        for (int shift = 18; shift >= 0; shift -= 6) {
-            const unsigned code = (codes >> shift) & 63;
-            if (code - 1 > 15)
-                return false; // 0 (the end) or not a digit
-            digits = digits << 4 | (code - 1);
-        }
-        value = static_cast<char16_t>(digits);
+        const unsigned high = kHexCodePairs[(codes >> 12) & 0xFFF];
+        const unsigned low = kHexCodePairs[codes & 0xFFF];
+        if (high == 0 || low == 0)
+            return false; // 0 (the end) or not a digit
+        // Each code is its digit + 1: four ones off the four places.
+        const unsigned ones = (codes & 0xFFFFFF) - 0x041041;
+        value = static_cast<char16_t>((ones >> 18 & 15) << 12 | (ones >> 12 & 15) << 8
+            | (ones >> 6 & 15) << 4 | (ones & 15));
+        digits = high | low << 16;
         m_count = count + 4;
         if ((m_count & 3) != 0)
             Split(m_in + 3 * (m_count / 4), m_limit - (m_count & ~std::size_t {3}));
@@ -430,7 +471,7 @@ const std::uint8_t* Unpack(
                  && out < limit;) {
                 *out++ = c;
                 if constexpr (!ByteForm)
-                    reader.TakePlainRuns(out, limit, plainSymbols);
+                    reader.TakePlainRuns(out, limit, plainSymbols, escapeOutside);
                 code = reader.Next();
             }
         }
@@ -471,9 +512,10 @@ const std::uint8_t* Unpack(
             }
         } else {
             char16_t value = 0;
+            std::uint32_t digits = 0; // as the escape writes them, once read at once
             bool complete = false;
             if constexpr (!ByteForm)
-                complete = plainLetters && reader.TakeHexDigits(value);
+                complete = plainLetters && reader.TakeHexDigits(value, digits);
             if (!complete) {
                 complete = true;
                 for (int i = 0; i < 4 && complete; ++i) {
@@ -481,16 +523,17 @@ const std::uint8_t* Unpack(
                     complete = digit >= 0 && digit < 16;
                     value = static_cast<char16_t>(value * 16 + (complete ? digit : 0));
                 }
+                for (int i = 0; i < 4; ++i)
+                    digits |= static_cast<std::uint32_t>(static_cast<unsigned char>(
+                                  kTextHexDigits[(value >> (12 - 4 * i)) & 15]))
+                        << (8 * i);
             }
             if (!complete)
                 break;
             if (writing && escapeOutside) {
                 // "\u" and four hex digits, as TextPutOutsideRepertoire writes it in these modes.
                 if (limit - out >= kOutsideEscapeLength) {
-                    out[0] = '\\';
-                    out[1] = 'u';
-                    for (int i = 0; i < 4; ++i)
-                        out[2 + i] = kTextHexDigits[(value >> (12 - 4 * i)) & 15];
+                    PutOutsideEscape(out, digits);
                     out += kOutsideEscapeLength;
                 }
             } else if (writing) {

@@ -192,7 +192,11 @@ TEST(TemplateExpansion, DirectAndGatheredWordsAgree)
         "abcdefghijklmnop\x02"
         "cnote\x05 0123456789abcdefghijklmnopq\xE9rstuvwxyz",
         "0123456789abcdef0123456789abcdef\x02"
-        "Bbold words here\x05 0123456789abcdef0"};
+        "Bbold words here\x05 0123456789abcdef0",
+        "ab\\'cdefghijklmnopqrstu vwx\\u02C8yzabcdefghijklmnop\xE9q\\u0259rstuvwxyzabcdefgh",
+        // "\u" escapes inside blocks: good, zero, bad and cut ones, and one after another.
+        "abcdefghijklm\\u02C8\\u0259nopqrstuvwxyz0123456789 \\u0000abcdefghijklmnopqrstuv",
+        "abcdefghijklmnopq\\u12G4rstuvwxyzabcdefghijklmno\\sc abcdefghijklmnopqrst\\u02C"};
     const char* templates[] = {"%s", "|b+%s|b.", "[%s]%t", "?^L?low: %s?-%r?.", "%c%s",
         "|l1 literal text|l. of a template %% and %? %|%s|x"};
     for (const char* templ : templates) {

@@ -309,3 +309,53 @@ TEST(PackedText, PlainLetterShortcutAgreesWithTheLetterWriter)
     }
     TextSetEncodingMode(2);
 }
+
+// Damaged 6-bit streams (as a broken file gives them) take the shortcuts and the general road
+// alike: a character outside the repertoire whose digits are not digits or stop short, class
+// codes without their letters, empty bytes inside runs, in every mode and cut at every byte.
+TEST(PackedText, DamagedCodesReadAlikeOnBothRoads)
+{
+    TextInitCharTables(kWesternDescription);
+    static const std::uint8_t kNothing[] = {0};
+    using Codes = std::vector<int>;
+    const Codes run = {1, 2, 3, 4, 5, 32, 6, 7, 8, 9, 33, 10, 11, 12};
+    const auto around = [&run](const Codes& middle) {
+        Codes codes = run;
+        codes.insert(codes.end(), middle.begin(), middle.end());
+        codes.insert(codes.end(), run.begin(), run.end());
+        codes.push_back(0);
+        return codes;
+    };
+    const Codes cases[] = {around({63, 1, 2, 3, 4}), around({63, 1, 2, 3, 17}),
+        around({63, 1, 0, 3, 4}), around({63, 17, 2, 3, 4}), around({63, 16, 16, 16, 16}),
+        around({63, 63, 1, 2, 3, 4}), around({61, 63, 61, 5}), around({62, 40}),
+        around({62, 63, 1, 2}), around({38, 63, 1, 2, 3, 4}), around({1, 63}),
+        around({63, 1, 2, 3, 4, 63, 5, 6, 7, 8, 2, 63, 9, 10, 11, 12})};
+    for (const Codes& codes : cases) {
+        Bytes packed(TextCode6Bytes(codes.size()) + 1, 0);
+        for (std::size_t n = 0; n < codes.size(); ++n)
+            TextPutCode6(packed.data(), n, codes[n]);
+        for (const int mode : {1, 2, 3, 4, 5}) {
+            TextSetEncodingMode(mode);
+            for (std::size_t cut = 0; cut <= packed.size(); ++cut) {
+                for (const std::size_t capacity : {std::size_t {7}, std::size_t {20},
+                         std::size_t {22}, std::size_t {256}}) {
+                    SCOPED_TRACE(testing::Message() << "case " << (&codes - cases) << ", mode "
+                                                    << mode << ", cut " << cut << ", capacity "
+                                                    << capacity);
+                    const Bytes input(
+                        packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut));
+                    std::size_t fastRead = 0;
+                    std::size_t generalRead = 0;
+                    const std::string fast = Unpack(input, 0, capacity, &fastRead);
+                    TextSetSuppressionList(kClassPlain, kNothing);
+                    const std::string general = Unpack(input, 0, capacity, &generalRead);
+                    TextSetSuppressionList(0, nullptr);
+                    EXPECT_EQ(fast, general);
+                    EXPECT_EQ(fastRead, generalRead);
+                }
+            }
+        }
+    }
+    TextSetEncodingMode(2);
+}
