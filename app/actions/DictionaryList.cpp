@@ -253,6 +253,10 @@ void ApplyToolbarLayout(INT position, bool moveMain)
             pdkpanels::CopyComboHistory(parts->dictCombo2, parts->dictCombo);
         parts->secondLayout = 0;
     }
+    // The other bar, or the buttons' new width, may need another number of rows: the frame
+    // gives the top strip their height.
+    if (CKvContainer* frame = parts->toolbar->GetFrame())
+        frame->Relayout();
 }
 
 void UpdateGrammarButtons(bool shown, bool selected)

@@ -366,7 +366,7 @@ void CPdkDoc::ShowSearchTabs()
     for (CKvContainer* tab : {static_cast<CKvContainer*>(m_parts->entries),
              static_cast<CKvContainer*>(m_parts->dictsTab)}) {
         if (CKvContainer* bar = tab ? tab->GetParentComponent() : nullptr) {
-            bar->Relayout();
+            RelayoutSideTabs(tab);
             bar->Repaint(true, false);
             break;
         }
@@ -807,6 +807,16 @@ void CPdkDoc::PressSideTab(INT position)
         kvactions::QuietScope quiet(tab, true);
         tab->SetSelected(at == position, true);
     }
+}
+
+void CPdkDoc::RelayoutSideTabs(CKvContainer* tab)
+{
+    CKvContainer* bar = tab ? tab->GetParentComponent() : nullptr;
+    if (!bar)
+        return;
+    if (CKvContainer* holder = bar->GetParentComponent())
+        holder->Relayout();
+    bar->Relayout();
 }
 
 void CPdkDoc::ShowResultTab(INT stringNumber, INT group, INT position)

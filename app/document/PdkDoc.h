@@ -330,6 +330,9 @@ private:
     EntryId TellListsWord(const std::u16string& word);
     // Shows the side tabs whose pages have something after a search.
     void ShowSearchTabs();
+    // Lays out again the side tabs' bar that holds the tab, and first the panel that holds the bar:
+    // the shown tabs may fill other rows, and the bar's strip takes their height.
+    void RelayoutSideTabs(CKvContainer* tab);
     void RepaintLists();
     // The default entry window of the parts (or the one set before).
     CKvBaseEntryWnd* EntryWindowOr(CKvBaseEntryWnd* window) const;

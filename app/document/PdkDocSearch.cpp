@@ -125,8 +125,7 @@ INT CPdkDoc::AdvancedSearch(
     // A full-text search that found something offers its hits on the full-text tab.
     if (mode == kModeFullText && found && m_parts) {
         ShowResultTab(kFullTextTabString, 0, 1);
-        if (CKvContainer* bar = m_parts->ftxTab ? m_parts->ftxTab->GetParentComponent() : nullptr)
-            bar->Relayout();
+        RelayoutSideTabs(m_parts->ftxTab);
     }
     // As after a lookup, a side page whose tab went away gives way to the word list.
     FollowSidePageOnView();

@@ -154,6 +154,13 @@ void StepSectionTab(CPdkApp& app, CPdkDoc& document, int step)
     const INT position = CPdkDoc::SectionTabPosition(kinds[std::size_t(next)]);
     if (position < 0)
         return;
+    // Pressed as a click presses it: the tab's own actions select it and turn the panel to the
+    // page that shows its list.
+    CKvToggleButton* button = document.ResultTab(1, position);
+    if (button && button->IsVisible(false) && !button->IsSelected()) {
+        button->SetSelected(true, true);
+        return;
+    }
     const std::u16string tab = std::u16string(1, char16_t(u'0' + position));
     RunNamed(app, u"SelectTab", u"tab", tab.c_str(), u"tabPanel", u"1");
 }

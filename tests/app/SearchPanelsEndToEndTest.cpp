@@ -49,7 +49,7 @@ constexpr Spot kTeachClose {131, 125};
 // The side tabs above the word list, the find panel's tabs above the results tree, the button of
 // the dictionary sets' editor under the word list.
 constexpr Spot kWordsTab {53, 51};
-constexpr Spot kDictionariesTab {53, 74};
+constexpr Spot kDictionariesTab {150, 51};
 constexpr Spot kFoundTab {253, 413};
 constexpr Spot kRelatedTab {343, 413};
 constexpr Spot kSetsEditorButton {18, 578};
@@ -74,7 +74,7 @@ constexpr Region kFindFace {556, 12, 588, 28};
 constexpr Region kMoreFace {884, 12, 916, 28};
 // The tabs' faces (pressed or released), from the main frame.
 constexpr Region kWordsFace {10, 43, 96, 59};
-constexpr Region kDictionariesFace {10, 66, 96, 82};
+constexpr Region kDictionariesFace {107, 43, 193, 59};
 constexpr Region kFoundFace {213, 405, 293, 421};
 constexpr Region kRelatedFace {303, 405, 383, 421};
 // The sets editor: its direction buttons' faces and the tree of the dictionaries in use.

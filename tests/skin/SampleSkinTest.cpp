@@ -8,6 +8,7 @@
 #include "platform/headless/Headless.h"
 #include "platform/text/Text.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Rect.h"
 #include "framework/base/CKvString.h"
 #include "framework/graphics/CKvFont.h"
 #include "tests/skin/SkinFixture.h"
@@ -204,11 +205,12 @@ TEST_F(SampleSkin, MainFramePaintsTheColoursOfItsImagesAndConfiguration)
     CKvFrame* frame = m_builder->GetMainFrame();
     ASSERT_TRUE(frame);
     const HWND window = frame->GetSafeHwnd();
-    SetWindowPos(window, nullptr, 0, 0, 800, 560, SWP_NOZORDER);
+    // Wide enough for the tool bar's buttons in one row, its image stretched over 34 pixels.
+    SetWindowPos(window, nullptr, 0, 0, 1000, 560, SWP_NOZORDER);
     ShowWindow(window, SW_SHOW);
     const auto image = headless::Capture(window);
     ASSERT_TRUE(image);
-    ASSERT_EQ(image->Width(), 800);
+    ASSERT_EQ(image->Width(), 1000);
     ASSERT_EQ(image->Height(), 560);
 
     // The tool bar's background: its image stretched over the bar, seen at the bar's free end.
@@ -281,26 +283,33 @@ TEST_F(SampleSkin, TabCaptionsFitTheirButtons)
     EXPECT_GE(measured, 2);
 }
 
-// The main tool bar's buttons at three window widths: all of them in one row 4 pixels from the
-// bar's top when the window is wide enough, and in a narrower window every button either wholly
-// on the bar, still in that row, or wholly below it; none shows a strip of itself under the bar.
-TEST_F(SampleSkin, ToolBarButtonsAreWhollyOnTheBarOrOffIt)
+// The main tool bar's buttons at the main frame's widths down to its narrowest: one row 4 pixels
+// from the bar's top when the window is wide enough; in a narrower window the buttons wrap to
+// further rows and the top strip grows to hold them, so that every button stays wholly on view,
+// beside no other, above the panels below the bar.
+TEST_F(SampleSkin, EveryToolBarButtonStaysOnTheBar)
 {
     ASSERT_EQ(LoadSkin(), 0);
     CKvFrame* frame = m_builder->GetMainFrame();
     ASSERT_TRUE(frame);
-    CKvContainer* bar = Find(u"ToolButtons");
-    ASSERT_TRUE(bar);
+    CKvContainer* strip = Find(u"TopBar");
+    CKvContainer* below = Find(u"MainSplit");
+    ASSERT_TRUE(strip && below);
     ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
-    for (const int width : {960, 800, 560}) {
+    // 560: the frame's least width in the skin.
+    for (const int width : {1280, 960, 800, 560}) {
         SCOPED_TRACE(width);
         SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, width, 560, SWP_NOZORDER);
         headless::RunUntilIdle();
-        RECT strip {};
-        GetWindowRect(bar->GetClientWindow(), &strip);
-        ASSERT_EQ(strip.bottom - strip.top, 34);
-        int onBar = 0;
-        int buttons = 0;
+        RECT bar {};
+        GetWindowRect(strip->GetClientWindow(), &bar);
+        RECT rest {};
+        GetWindowRect(below->GetClientWindow(), &rest);
+        EXPECT_GE(rest.top, bar.bottom);
+        if (width >= 960) {
+            EXPECT_EQ(bar.bottom - bar.top, 34);
+        }
+        std::vector<RECT> faces;
         for (const WCHAR* name : {u"HistPrev", u"HistNext", u"AlphaPrev", u"AlphaNext", u"View1",
                  u"View2", u"View3", u"Morf", u"KeybView", u"Dicts", u"MiniBtn", u"HideSplit",
                  u"FindBtn", u"FindAdvBtn", u"OptBtn", u"Exer", u"HelpBtn", u"SettBtn", u"AboutBtn",
@@ -310,20 +319,22 @@ TEST_F(SampleSkin, ToolBarButtonsAreWhollyOnTheBarOrOffIt)
             ASSERT_TRUE(button);
             if (!button->IsVisible(false))
                 continue;
-            ++buttons;
             RECT face {};
             GetWindowRect(button->GetClientWindow(), &face);
-            if (face.top >= strip.bottom)
-                continue;
-            ++onBar;
-            EXPECT_EQ(face.top - strip.top, 4);
-            EXPECT_LE(face.bottom, strip.bottom);
+            EXPECT_GE(face.top, bar.top + 4);
+            EXPECT_LE(face.bottom, bar.bottom);
+            EXPECT_GE(face.left, bar.left);
+            EXPECT_LE(face.right, bar.right);
+            if (width >= 960) {
+                EXPECT_EQ(face.top - bar.top, 4);
+            }
+            for (const RECT& other : faces) {
+                RECT overlap {};
+                EXPECT_FALSE(IntersectRect(&overlap, &face, &other));
+            }
+            faces.push_back(face);
         }
-        ASSERT_GT(buttons, 10);
-        if (width == 960)
-            EXPECT_EQ(onBar, buttons);
-        else
-            EXPECT_GT(onBar, 8);
+        ASSERT_GT(faces.size(), 10u);
     }
 }
 

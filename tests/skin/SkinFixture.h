@@ -14,6 +14,7 @@
 #include "skin/loader/CKvSkinListener.h"
 #include "skin/loader/CKvSkinLoaderLBL.h"
 #include "skin/script/CKvSkinAppSI.h"
+#include "skin/script/KvScriptDiagnostics.h"
 #include "tests/framework/base/SkinFixture.h"
 #include "tests/toolkit/ToolkitFixture.h"
 #include "toolkit/core/CKvWndSettings.h"
@@ -98,15 +99,27 @@ public:
     std::vector<CKvFont*> fonts;
 };
 
-// Makes a plain frame from the attributes: its "id", and a flow layout for "testFlowLayout";
-// remembers what it made.
+// Makes a plain frame from the attributes: its "id", its "prefSize", and a flow layout for
+// "testFlowLayout"; remembers what it made.
 class TestFrameFactory : public CKvFrameFactoryI {
 public:
     CKvFrame* CreateFrame(const WCHAR* type, const CKvMapStringToString* attributes) override
     {
         types.push_back(type ? type : u"-");
         auto* frame = new RecordingFrame(GetIntAttribute(attributes, u"id", 0));
-        frame->SetPreferredSize(200, 100);
+        // The size the skin gives ("prefSize"), as a program's factory opens it; 200x100 else.
+        int width = 200;
+        int height = 100;
+        if (const WCHAR* size = GetStringAttribute(attributes, u"prefSize")) {
+            int w = 0;
+            int h = 0;
+            if (std::sscanf(DiagnosticText(size).c_str(), "%d,%d", &w, &h) == 2
+                && w > 0 && h > 0) {
+                width = w;
+                height = h;
+            }
+        }
+        frame->SetPreferredSize(width, height);
         if (GetBoolAttribute(attributes, u"testFlowLayout", false))
             frame->SetLayout(new CKvFlowLayout(0, 0, 0, 0), true);
         if (!frame->CreateFrame(WS_POPUP, nullptr)) {

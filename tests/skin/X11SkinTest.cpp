@@ -160,9 +160,10 @@ std::uint32_t ImagePixel(const char* name, INT x, INT y)
     return 0xdeadbeef;
 }
 
-// The sample main frame at 800 by 560 on the server, compared by regions with the colours of the
-// generated images and the skin's palette: the tool bar's background, the search field's border
-// and inside, the word list's and the entry body's backgrounds, the main split's divider.
+// The sample main frame at 1000 by 560 on the server (the tool bar in one row), compared by
+// regions with the colours of the generated images and the skin's palette: the tool bar's
+// background, the search field's border and inside, the word list's and the entry body's
+// backgrounds, the main split's divider.
 TEST_F(X11Skin, TheSampleMainFrameShowsItsColours)
 {
     auto wide = [](const char* text) { return std::u16string(text, text + std::strlen(text)); };
@@ -180,7 +181,7 @@ TEST_F(X11Skin, TheSampleMainFrameShowsItsColours)
     CKvFrame* frame = m_builder->GetMainFrame();
     ASSERT_TRUE(frame);
     const HWND window = frame->GetSafeHwnd();
-    SetWindowPos(window, nullptr, 0, 0, 800, 560, SWP_NOZORDER);
+    SetWindowPos(window, nullptr, 0, 0, 1000, 560, SWP_NOZORDER);
     ShowWindow(window, SW_SHOW);
 
     // A component's client point on the screen.

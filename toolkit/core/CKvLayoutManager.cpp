@@ -30,6 +30,11 @@ bool CKvLayoutManager::Invalidate()
     return true;
 }
 
+INT CKvLayoutManager::HeightForWidth(CKvContainer*, INT)
+{
+    return -1;
+}
+
 bool CKvLayoutManager::ReleaseBackBuffers()
 {
     for (INT index = 0; index < GetComponentCount(); ++index)

@@ -33,6 +33,11 @@ public:
     virtual void SetUserValue(INT value) { m_userValue = value; }
     // Every held child releases its back buffer.
     virtual bool ReleaseBackBuffers();
+    // The height the container needs to show its children when it is the given width wide,
+    // border insets included; -1 when the layout does not tell (the container's preferred height
+    // then stands). Strips ask it of their children, so that a strip whose row of children wraps
+    // grows to hold the rows.
+    virtual INT HeightForWidth(CKvContainer* container, INT width);
 
     CKvContainer* GetContainer() const { return m_container; }
     INT GetUserValue() const { return m_userValue; }

@@ -1,10 +1,16 @@
 #include "toolkit/layout/CKvBorderLayout.h"
 
 #include "toolkit/core/CKvWndSimple.h"
+#include "toolkit/layout/CKvListLayout.h"
 
 #include <algorithm>
 
 namespace {
+
+INT GapAfter(INT size, INT gap)
+{
+    return size > 0 ? gap : 0;
+}
 
 // Adds a placement that only moves the child when its size stays the same.
 HDWP PlaceStrip(HDWP batch, CKvWndSimple* child, INT x, INT y, INT width, INT height)
@@ -64,21 +70,21 @@ void CKvBorderLayout::LayoutContainer(CKvContainer* container, INT, INT)
     CKvWndSimple* south = m_slots.Present(kSouth);
     CKvWndSimple* east = m_slots.Present(kEast);
     CKvWndSimple* west = m_slots.Present(kWest);
-    INT northHeight = PreferredHeightOf(north);
-    INT southHeight = PreferredHeightOf(south);
+    // The strips across the whole width are as high as their children need at that width.
+    INT northHeight = NeededHeightOf(north, width);
+    INT southHeight = NeededHeightOf(south, width);
     INT westWidth = PreferredWidthOf(west);
     INT eastWidth = PreferredWidthOf(east);
-    const auto gapAfter = [](INT size, INT gap) { return size > 0 ? gap : 0; };
 
     HDWP batch = BeginDeferWindowPos(kSlots);
     if (center) {
         batch = DeferWindowPos(batch, center->GetSafeHwnd(), nullptr,
-            inner.left + westWidth + gapAfter(westWidth, m_horizontalGap),
-            inner.top + northHeight + gapAfter(northHeight, m_verticalGap),
-            width - westWidth - eastWidth - gapAfter(westWidth, m_horizontalGap)
-                - gapAfter(eastWidth, m_horizontalGap),
-            height - northHeight - southHeight - gapAfter(northHeight, m_verticalGap)
-                - gapAfter(southHeight, m_verticalGap),
+            inner.left + westWidth + GapAfter(westWidth, m_horizontalGap),
+            inner.top + northHeight + GapAfter(northHeight, m_verticalGap),
+            width - westWidth - eastWidth - GapAfter(westWidth, m_horizontalGap)
+                - GapAfter(eastWidth, m_horizontalGap),
+            height - northHeight - southHeight - GapAfter(northHeight, m_verticalGap)
+                - GapAfter(southHeight, m_verticalGap),
             SWP_NOZORDER);
     } else {
         Invalidate();
@@ -87,14 +93,32 @@ void CKvBorderLayout::LayoutContainer(CKvContainer* container, INT, INT)
     eastWidth = std::min(eastWidth, width - westWidth);
     northHeight = std::min(northHeight, height);
     southHeight = std::min(southHeight, height - northHeight);
-    const INT middleTop = inner.top + northHeight + gapAfter(northHeight, m_verticalGap);
+    const INT middleTop = inner.top + northHeight + GapAfter(northHeight, m_verticalGap);
     const INT middleHeight = height - northHeight - southHeight
-        - gapAfter(northHeight, m_verticalGap) - gapAfter(southHeight, m_verticalGap);
+        - GapAfter(northHeight, m_verticalGap) - GapAfter(southHeight, m_verticalGap);
     batch = PlaceStrip(batch, north, inner.left, inner.top, width, northHeight);
     batch = PlaceStrip(batch, south, inner.left, inner.bottom - southHeight, width, southHeight);
     batch = PlaceStrip(batch, west, inner.left, middleTop, westWidth, middleHeight);
     batch = PlaceStrip(batch, east, inner.right - eastWidth, middleTop, eastWidth, middleHeight);
     EndDeferWindowPos(batch);
+}
+
+INT CKvBorderLayout::HeightForWidth(CKvContainer* container, INT width)
+{
+    const RECT insets = BorderInsetsOf(container);
+    const INT inner = width - insets.left - insets.right;
+    CKvWndSimple* west = m_slots.Present(kWest);
+    CKvWndSimple* east = m_slots.Present(kEast);
+    const INT westWidth = PreferredWidthOf(west);
+    const INT eastWidth = PreferredWidthOf(east);
+    const INT northHeight = NeededHeightOf(m_slots.Present(kNorth), inner);
+    const INT southHeight = NeededHeightOf(m_slots.Present(kSouth), inner);
+    const INT centerWidth = inner - westWidth - eastWidth - GapAfter(westWidth, m_horizontalGap)
+        - GapAfter(eastWidth, m_horizontalGap);
+    const INT middle = std::max({NeededHeightOf(m_slots.Present(kCenter), centerWidth),
+        NeededHeightOf(west, westWidth), NeededHeightOf(east, eastWidth)});
+    return insets.top + northHeight + GapAfter(northHeight, m_verticalGap) + middle
+        + GapAfter(southHeight, m_verticalGap) + southHeight + insets.bottom;
 }
 
 bool CKvBorderLayout::LayoutIfResized(CKvContainer* container, INT width, INT height)

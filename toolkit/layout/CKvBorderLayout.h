@@ -24,6 +24,8 @@ public:
     void LayoutContainer(CKvContainer* container, INT width, INT height) override;
     // After a change of size each present child takes its preferred size first.
     bool LayoutIfResized(CKvContainer* container, INT width, INT height) override;
+    // The strips' and the middle's needs at that width, with the gaps and the insets.
+    INT HeightForWidth(CKvContainer* container, INT width) override;
 
 private:
     LayoutSlots m_slots {kSlots};

@@ -65,16 +65,12 @@ void CKvSplitLayout::LayoutContainer(CKvContainer* container, INT, INT)
     CKvWndSimple* first = m_slots.Present(kFirstPane);
     CKvWndSimple* second = m_slots.Present(kSecondPane);
     CKvWndSimple* divider = m_slots.Present(kDivider);
-    const INT thickness = divider ? m_dividerSize : 0;
     const RECT inner = ContentRectOf(container);
     const bool sideBySide = m_orientation == kSideBySide;
     const INT nearEnd = sideBySide ? inner.left : inner.top;
     const INT farEnd = sideBySide ? inner.right : inner.bottom;
-    INT start = m_position - thickness / 2;
-    if (!second)
-        start = farEnd - thickness;
-    if (!first)
-        start = nearEnd;
+    const INT start = DividerStart(nearEnd, farEnd);
+    const INT thickness = divider ? m_dividerSize : 0;
     const INT end = start + thickness;
     const INT width = inner.right - inner.left;
     const INT height = inner.bottom - inner.top;
@@ -102,6 +98,30 @@ void CKvSplitLayout::LayoutContainer(CKvContainer* container, INT, INT)
     if (divider)
         place(divider, start, thickness);
     EndDeferWindowPos(batch);
+}
+
+INT CKvSplitLayout::DividerStart(INT nearEnd, INT farEnd) const
+{
+    const INT thickness = m_slots.Present(kDivider) ? m_dividerSize : 0;
+    if (!m_slots.Present(kFirstPane))
+        return nearEnd;
+    if (!m_slots.Present(kSecondPane))
+        return farEnd - thickness;
+    return m_position - thickness / 2;
+}
+
+INT CKvSplitLayout::HeightForWidth(CKvContainer* container, INT width)
+{
+    if (m_orientation != kSideBySide)
+        return -1;
+    const RECT insets = BorderInsetsOf(container);
+    const INT nearEnd = insets.left;
+    const INT farEnd = width - insets.right;
+    const INT start = DividerStart(nearEnd, farEnd);
+    const INT end = start + (m_slots.Present(kDivider) ? m_dividerSize : 0);
+    const INT panes = std::max(NeededHeightOf(m_slots.Present(kFirstPane), start - nearEnd),
+        NeededHeightOf(m_slots.Present(kSecondPane), farEnd - end));
+    return insets.top + panes + insets.bottom;
 }
 
 bool CKvSplitLayout::ApplyResize(INT newWidth, INT newHeight)

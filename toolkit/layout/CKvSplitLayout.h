@@ -26,6 +26,9 @@ public:
     void LayoutContainer(CKvContainer* container, INT width, INT height) override;
     // Both panes and the divider, whatever the count says.
     bool ReleaseBackBuffers() override;
+    // Side by side: the taller need of the two panes at the widths the divider leaves them.
+    // One above the other: not told.
+    INT HeightForWidth(CKvContainer* container, INT width) override;
 
     // Stores the position raised to the minimum and, with a maximum (not -1), lowered to it: the
     // maximum is the largest divider position.
@@ -48,6 +51,10 @@ public:
     INT GetMaximumLocation() const { return m_maximum; }
 
 private:
+    // Where the divider starts between the two ends: around the position, or at the end of a
+    // missing pane.
+    INT DividerStart(INT nearEnd, INT farEnd) const;
+
     LayoutSlots m_slots {kSlots};
     INT m_orientation;
     INT m_position = 0;

@@ -1,5 +1,6 @@
 #include "toolkit/layout/LayoutSlots.h"
 
+#include "toolkit/core/CKvLayoutManager.h"
 #include "toolkit/core/CKvWndSimple.h"
 
 #include <algorithm>
@@ -54,6 +55,15 @@ INT PreferredWidthOf(const CKvWndSimple* child)
 INT PreferredHeightOf(const CKvWndSimple* child)
 {
     return child && child->IsVisible() ? child->GetPreferredHeight() : 0;
+}
+
+INT NeededHeightOf(CKvWndSimple* child, INT width)
+{
+    if (!child || !child->IsVisible())
+        return 0;
+    CKvLayoutManager* layout = child->GetLayout();
+    const INT needed = layout ? layout->HeightForWidth(child, width) : -1;
+    return std::max(child->GetPreferredHeight(), needed);
 }
 
 RECT RectInParent(const CKvWndSimple* child)

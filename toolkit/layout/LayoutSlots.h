@@ -37,6 +37,9 @@ private:
 INT PreferredWidthOf(const CKvWndSimple* child);
 INT PreferredHeightOf(const CKvWndSimple* child);
 RECT RectInParent(const CKvWndSimple* child);
+// The height a child needs at the given width: its preferred height, or the height its layout
+// needs when that is more (0 without a visible child).
+INT NeededHeightOf(CKvWndSimple* child, INT width);
 SIZE ClientSizeOf(const CKvWndSimple* child);
 // The layouts' resize step: each child given (only the visible ones with visibleOnly) takes its
 // preferred size, each side at least minimumSize, after its preferred-size hook, without moving,

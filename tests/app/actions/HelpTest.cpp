@@ -135,6 +135,43 @@ TEST_F(HelpNavigation, TheContentsPaneHidesAndShowsKeepingTheHelpPageInPlace)
     EXPECT_EQ(Find<CKvSplitPanel>(u"HelpSplit")->GetDividerLocation(), width) << "the width remembered";
 }
 
+// The button bar above the page wraps its buttons when the frame is narrow (the contents hidden,
+// the frame at its narrowest) and grows to hold the rows: every button stays wholly on view,
+// above the page.
+TEST_F(HelpNavigation, EveryButtonStaysOnViewWhenTheFrameNarrows)
+{
+    Run(u"MyShowHelp", {{u"index", u"1"}});
+    ASSERT_TRUE(ContentsShown());
+    CKvContainer* bar = Find<CKvContainer>(u"HelpHideTree")->GetParentComponent();
+    ASSERT_TRUE(bar);
+    const auto check = [&] {
+        headless::RunUntilIdle();
+        RECT strip {};
+        RECT split {};
+        GetWindowRect(bar->GetClientWindow(), &strip);
+        GetWindowRect(Find<CKvSplitPanel>(u"HelpSplit")->GetSafeHwnd(), &split);
+        EXPECT_GE(split.top, strip.bottom);
+        for (const std::string name : {"HelpHideTree", "HelpAlphaPrev", "HelpAlphaNext",
+                 "HelpHistPrev", "HelpHistNext", "HelpHome", "HelpWhat"}) {
+            RECT face {};
+            const std::u16string wide(name.begin(), name.end());
+            GetWindowRect(Find<CKvContainer>(wide.c_str())->GetClientWindow(), &face);
+            EXPECT_TRUE(face.top >= strip.top && face.bottom <= strip.bottom
+                && face.left >= strip.left && face.right <= strip.right)
+                << name;
+        }
+    };
+    check();
+    Run(u"HideHelpTree", {{u"show", u"false"}});
+    ASSERT_FALSE(ContentsShown());
+    check();
+    // 300: the frame's least width in the skin.
+    const RECT frame = FrameRect();
+    SetWindowPos(Frame()->GetSafeHwnd(), nullptr, frame.left, frame.top, 300,
+        frame.bottom - frame.top, SWP_NOZORDER);
+    check();
+}
+
 TEST_F(HelpNavigation, StepTreeWalksTheLeavesInTreeOrder)
 {
     // A tree of depth 3 of the test's own (in the help frame's tree).

@@ -247,6 +247,49 @@ TEST_F(ResultTabs, SideTabsBeyondTheWordsShowTheTypedWordsLists)
     }
 }
 
+// The side tabs' strip is as high as the rows the shown tabs fill: no empty band under two tabs,
+// and a third tab wraps to a row that the strip grows to hold, above the side pages.
+TEST_F(ResultTabs, TheSideTabsStripHoldsItsShownTabsAndNoMore)
+{
+    CKvContainer* strip = m_builder->FindComponent(u"SideTabs");
+    CKvContainer* pages = m_builder->FindComponent(u"TreeTab");
+    ASSERT_TRUE(strip && pages);
+    const auto rectOf = [](CKvContainer* part) {
+        RECT rect {};
+        GetWindowRect(part->GetClientWindow(), &rect);
+        return rect;
+    };
+    const auto check = [&](int shownTabs) {
+        headless::RunUntilIdle();
+        const RECT bar = rectOf(strip);
+        LONG lowest = bar.top;
+        int shown = 0;
+        for (const WCHAR* name : {u"Entries", u"FtxTab", u"DictsTab", u"MisType", u"MisIndex", u"GramTab"}) {
+            CKvToggleButton* tab = Tab(name);
+            if (!tab || !tab->IsVisible(false))
+                continue;
+            ++shown;
+            const RECT face = rectOf(tab);
+            EXPECT_TRUE(face.top >= bar.top && face.bottom <= bar.bottom && face.left >= bar.left
+                && face.right <= bar.right && face.right > face.left)
+                << toolkittest::Narrow(name);
+            lowest = std::max(lowest, face.bottom);
+        }
+        EXPECT_EQ(shown, shownTabs);
+        const int rows = (shown + 1) / 2; // two tabs to a row
+        EXPECT_EQ(bar.bottom, lowest) << "no empty band under the tabs";
+        EXPECT_EQ(rectOf(pages).top, bar.bottom);
+        const RECT first = rectOf(Tab(u"Entries"));
+        EXPECT_EQ(bar.bottom - bar.top, rows * (first.bottom - first.top) + (rows - 1));
+    };
+    m_document->FillDictionaryTree();
+    check(2); // the results' and the dictionaries' tabs: one row
+    // A full-text search that found the word offers its tab and the typed words' tabs: three rows.
+    m_document->FindWord(u"house", 0, 0, 0);
+    ASSERT_TRUE(Tab(u"FtxTab")->IsVisible(false));
+    check(5);
+}
+
 // The side pages never keep one tab's list while another tab is pressed: the dictionaries' tab
 // lists in the results tree and turns the side pages to its own list; after a new word a page on
 // view stays with its tab pressed while the tab is offered, else the word list comes back under

@@ -221,7 +221,8 @@ TEST_F(TeacherActions, TheTabListsTheUsersListsAndTheStartButtonsFollowTheSelect
 TEST_F(TeacherActions, TheStripOfTheHiddenToolBarsShowsTheFramesBackground)
 {
     const HWND window = m_parts.mainFrame->GetSafeHwnd();
-    SetWindowPos(window, nullptr, 0, 0, 800, 560, SWP_NOZORDER);
+    // Wide enough for the tool bar's buttons in one row.
+    SetWindowPos(window, nullptr, 0, 0, 1000, 560, SWP_NOZORDER);
     ShowWindow(window, SW_SHOW);
     auto* strip = Find<CKvContainer>(u"TopBar");
     ASSERT_TRUE(strip);

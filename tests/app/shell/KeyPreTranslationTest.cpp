@@ -21,6 +21,7 @@
 
 #include "platform/win/WinUser.h"
 #include "tests/app/shell/IntegrationFixture.h"
+#include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/lists/CKvListExt.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,15 @@ TEST_F(KeyPreTranslationOnSample, EachKeyOfTheTableMakesItsCall)
     const Row rows[] = {
         {"Shift+Right to a section with records", VK_RIGHT, {VK_SHIFT}, Focus::WordList,
             {"action SelectTab tab=1 tabPanel=1"}, [] { Sections(kTabSenses, true); }},
+        // Another page of the find panel on view: the key turns to the related page as a click
+        // on the tab does.
+        {"Shift+Right turns to the related page", VK_RIGHT, {VK_SHIFT}, Focus::WordList,
+            {"action SelectTab tab=1 tabPanel=1"},
+            [] {
+                Sections(kTabSenses, true);
+                PdkBoundParts().findTabbedPanel->SetSelectedIndex(0, true);
+            },
+            [] { EXPECT_EQ(PdkBoundParts().findTabbedPanel->GetSelectedIndex(), 1); }},
         {"Shift+Right to a section without records", VK_RIGHT, {VK_SHIFT}, Focus::WordList, {},
             [] { Sections(kTabSenses, false); }},
         {"Shift+Left before the first section", VK_LEFT, {VK_SHIFT}, Focus::WordList, {},

@@ -2,6 +2,8 @@
 #include "tests/toolkit/ComponentFixture.h"
 #include "toolkit/layout/CKvBorderLayout.h"
 #include "toolkit/layout/CKvBorderLayout2.h"
+#include "toolkit/layout/CKvFlowLayout.h"
+#include "toolkit/layout/CKvSplitLayout.h"
 
 namespace toolkittest {
 namespace {
@@ -87,6 +89,57 @@ TEST_F(Layout, BorderLayoutPlacesItsRegions)
         frame->DoLayout();
         for (size_t i = 0; i < children.size(); ++i)
             EXPECT_EQ(Sides(PlacedIn(children[i])), c.expected[i]) << "child " << i;
+    }
+}
+
+// A north strip holding a row of buttons beside a fixed pane (a side-by-side split whose second
+// pane wraps its buttons) is as high as the rows need at the frame's width, never lower than it
+// prefers; the centre starts below it.
+TEST_F(Layout, AStripGrowsToHoldTheRowsItsChildrenWrapInto)
+{
+    const struct {
+        INT frameWidth;
+        LONG stripHeight;
+    } cases[] = {{300, 34}, {200, 64}, {110, 94}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frameWidth);
+        headless::Reset();
+        TestFrame* frame = MakeFrame(u"frame", c.frameWidth, 200);
+        frame->SetLayout(new CKvBorderLayout(0, 0), true);
+        const auto add = [](CKvWndSimple* parent, const WCHAR* name, INT width, INT height, INT slot) {
+            CKvWndSimple* child = Preferred(parent, name, width, height);
+            parent->AddChild(child, slot, false);
+            return child;
+        };
+        CKvWndSimple* strip = add(frame, u"strip", 10, 34, CKvBorderLayout::kNorth);
+        CKvWndSimple* center = add(frame, u"center", 10, 10, CKvBorderLayout::kCenter);
+        auto* split = new CKvSplitLayout(CKvSplitLayout::kSideBySide);
+        strip->SetLayout(split, true);
+        split->SetDividerSize(4);
+        split->SetDividerLocation(42);
+        add(strip, u"fixed", 40, 30, CKvSplitLayout::kFirstPane);
+        add(strip, u"divider", 4, 4, CKvSplitLayout::kDivider);
+        CKvWndSimple* row = add(strip, u"row", 10, 34, CKvSplitLayout::kSecondPane);
+        // 4 pixels above and below the rows of 26-pixel buttons, 4 between them.
+        row->GetBorder(true)->SetInsetsLTRB(0, 4, 0, 4);
+        row->SetLayout(new CKvFlowLayout(CKvFlowLayout::kAlignLeft, CKvFlowLayout::kAlignTop, 2, 4), true);
+        std::vector<CKvWndSimple*> buttons;
+        for (int i = 0; i < 6; ++i)
+            buttons.push_back(add(row, u"button", 26, 26, i));
+        // Plain components lay themselves out when asked (panels do on every resize).
+        for (CKvWndSimple* container : {static_cast<CKvWndSimple*>(frame), strip, row})
+            container->DoLayout();
+        EXPECT_EQ(Sides(PlacedIn(strip)), (std::vector<LONG> {0, 0, c.frameWidth, c.stripHeight}));
+        EXPECT_EQ(PlacedIn(center).top, c.stripHeight);
+        // Every button wholly inside the row and the strip.
+        const RECT rowRect = PlacedIn(row);
+        EXPECT_EQ(rowRect.bottom - rowRect.top, c.stripHeight);
+        for (CKvWndSimple* button : buttons) {
+            const RECT face = PlacedIn(button);
+            EXPECT_GE(face.top, 4);
+            EXPECT_LE(face.bottom, rowRect.bottom - rowRect.top);
+            EXPECT_LE(face.right, rowRect.right - rowRect.left);
+        }
     }
 }
 
