@@ -507,6 +507,7 @@ int RunCheck(CheckContext& context, bool interactive)
     ui.Busy(true);
     Description description;
     int read = kDescriptionRead;
+    std::vector<std::string> damaged; // packages of the download folder that fail their check
     if (internet) {
         if (checker.Client().hosts.empty()) {
             ui.Busy(false);
@@ -543,11 +544,16 @@ int RunCheck(CheckContext& context, bool interactive)
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
             const std::string path = Join(folder, name);
-            if (!VerifyFile(path))
-                continue; // unsigned, or signed by no trusted key: ignored
-            const std::optional<PackageDescriptor> descriptor = ReadPackageDescriptor(path);
-            if (!descriptor)
+            const bool signedFile = GetFileAttributesW(Wide(path + ".sig").c_str())
+                != INVALID_FILE_ATTRIBUTES;
+            if (!signedFile)
+                continue; // not meant as an update (no signature beside it): ignored
+            const std::optional<PackageDescriptor> descriptor
+                = VerifyFile(path) ? ReadPackageDescriptor(path) : std::nullopt;
+            if (!descriptor) {
+                damaged.push_back(name); // its bytes are not those signed, or unreadable
                 continue;
+            }
             if (descriptor->version > context.ownVersion && Lower(name) == "orbund.bin") {
                 read = kDescriptionNewerCenter;
                 break;
@@ -557,6 +563,13 @@ int RunCheck(CheckContext& context, bool interactive)
         }
     }
     ui.Busy(false);
+    // A damaged package is news in either kind of check, as a download that fails to verify is.
+    if (!damaged.empty()) {
+        std::u16string list;
+        for (const std::string& name : damaged)
+            list += (list.empty() ? u"" : u"\n") + Wide(name);
+        ui.Message(kStringNotVerified, kStringError, list);
+    }
     if (read == kDescriptionNewerCenter) {
         InstallRecord(context, nullptr, description.ownPackage, internet);
         return kCheckNewerCenter;

@@ -149,8 +149,7 @@ PdkDictionaryListState* DictionaryListRecord()
 
 std::u16string SetRowText(const std::u16string& name, INT index)
 {
-    // The whole name, as the title shows it (a short form after a "|" included).
-    std::u16string text = name;
+    std::u16string text(DictSetDisplayName(name));
     if (index >= 0 && index < kSetHints) {
         text += u"\tAlt+";
         text += char16_t(u'1' + index);

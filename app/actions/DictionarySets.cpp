@@ -7,6 +7,7 @@
 #include "app/models/CPdkListDataModel.h"
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/InstalledFiles.h"
+#include "engine/doc/DocDictionaries.h"
 #include "engine/doc/SettingsTable.h"
 #include "engine/text/EngineText.h"
 #include "framework/graphics/LocalizedStrings.h"
@@ -399,7 +400,8 @@ WCHAR* InitDictSet(Params*, void*)
         QuietScope quiet(list, true);
         list->RemoveAllItems();
         for (std::size_t index = 0; index < g_state->sets.size(); ++index)
-            list->AddItem(g_state->sets[index]->name, new SetItem(INT(index)), true);
+            list->AddItem(std::u16string(DictSetDisplayName(g_state->sets[index]->name)).c_str(),
+                new SetItem(INT(index)), true);
         // The document counts sets by rows, unreadable ones among them: find the row's set.
         const INT row = document->GetOptions().activeSet;
         INT selected = row;

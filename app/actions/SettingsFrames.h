@@ -29,7 +29,8 @@ inline constexpr INT kUserDirLimit = 512;
 inline constexpr INT kFontSizeFirst = 6;
 inline constexpr INT kFontSizeLast = 19;
 inline constexpr INT kFontRows = 8;
-// The view option bits the two check boxes show ("O" and "S" of "OptView").
+// The view option bits the two check boxes show ("O" and "S" of "OptView"): the main window on
+// top, and the full-text results offered beside the entry.
 inline constexpr std::uint32_t kViewSettRef = 0x20;
 inline constexpr std::uint32_t kViewSettFull = 0x08;
 // The system information: lines of at most 255 characters, at most 2,048 bytes in all (each line

@@ -36,13 +36,15 @@ CKvFrame* MainFrame()
 }
 
 // The view options' parameters in the order the last given one is answered.
-constexpr std::array<std::pair<const char16_t*, std::uint32_t>, 6> kViewParams {{
+static_assert(kViewFullTextResults == CPdkDoc::kViewFullTextResults);
+constexpr std::array<std::pair<const char16_t*, std::uint32_t>, 7> kViewParams {{
     {u"OnTop", kViewOnTop},
     {u"HelpList", kViewHelpList},
     {u"Keyboard", kViewKeyboardFrame},
     {u"ResNavi", kViewResNavi},
     {u"ResMini", kViewResMini},
     {u"TipDay", kViewTipDay},
+    {u"FullText", kViewFullTextResults},
 }};
 constexpr std::array<std::pair<const char16_t*, std::uint32_t>, 3> kAutoParams {{
     {u"AutoPlay", kAutoPlay},

@@ -40,6 +40,8 @@ inline constexpr std::uint32_t kViewResNavi = 0x40;
 inline constexpr std::uint32_t kViewResMini = 0x80;
 inline constexpr std::uint32_t kViewHelpList = 0x100;
 inline constexpr std::uint32_t kViewFullText = 0x200;
+// Lookups offer the full-text results beside the entry (the document's bit of that name).
+inline constexpr std::uint32_t kViewFullTextResults = 0x08;
 inline constexpr std::uint32_t kViewKeyboardFrame = 0x400;
 inline constexpr std::uint32_t kViewTipDay = 0x800;
 // Automatic option bits.

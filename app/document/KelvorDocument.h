@@ -44,6 +44,9 @@ public:
     static constexpr char kViewAlphabet[] = "MTNSEORIHFKA";
     static constexpr char kAutoAlphabet[] = "PCEKA";
     static constexpr std::uint32_t kAutoPlaySound = 0x1; // "P"
+    // "S" of "OptView": a lookup finds out whether the word occurs in the text of entries and
+    // offers those entries beside the entry shown (the full-text results).
+    static constexpr std::uint32_t kViewFullTextResults = 0x08;
     static constexpr std::uint32_t kRelationsStar = 0x1000; // "*" of "OptRels"
     // The registry key without "application/reg_key" in the skin (the lookup server's too).
     static constexpr char16_t kDefaultRegKey[] = u"SOFTWARE\\Kelvor\\Pandrik\\5.0";

@@ -11,6 +11,7 @@
 #include "engine/dict/HistoryRing.h"
 #include "engine/dict/SetSpec.h"
 #include "engine/dict/TemplateExpansion.h"
+#include "engine/doc/DocDictionaries.h"
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/DocResults.h"
 #include "engine/doc/EntryTags.h"
@@ -238,7 +239,7 @@ bool CPdkDoc::OpenDocument()
     if (open) {
         SetSpec spec {};
         if (DictParseSetSpec(DocConfigGet("Dict", options.activeSet), spec)) {
-            m_title = std::u16string(spec.name) + kTitleSuffix;
+            m_title = std::u16string(DictSetDisplayName(spec.name)) + kTitleSuffix;
             if (m_parts && m_parts->mainFrame) {
                 CKvString title(m_title.c_str());
                 m_parts->mainFrame->SetTitle(&title);

@@ -144,10 +144,13 @@ void CPdkDoc::FillSidePages(const std::u16string& word)
         DictContext& context = GetOptions().context;
         // The full-text list only as far as whether it holds anything: the entries the lookup
         // found tell that at once in most cases, the rest waits for the page to be shown.
-        TakeSearchState(context, m_fullTextPage);
-        m_fullTextPending = FtxSearch(m_fullTextPage, OptGetFlags("OptFXfull", kAlphabetFind),
-                                text, {}, {}, context.results)
-            > 0;
+        if (GetViewOptions() & kViewFullTextResults) {
+            TakeSearchState(context, m_fullTextPage);
+            m_fullTextPending = FtxSearch(m_fullTextPage,
+                                    OptGetFlags("OptFXfull", kAlphabetFind), text, {}, {},
+                                    context.results)
+                > 0;
+        }
         std::vector<std::uint32_t> similar;
         DocSearchKinds(context, text, kKindSimilar, similar, kSearchKindsIds);
         // The word's own entries are the results tab's, not a similar word.

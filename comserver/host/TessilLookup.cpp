@@ -6,8 +6,8 @@
 //
 // Without words it reads one word per line from standard input. Input and output are UTF-8.
 // Exit status: 0 every word found (or handed over), 1 a word had only a nearest headword or none
-// (or was too long to hand over), 2 usage, 3 the server is unavailable (or, with -s, the main
-// program did not start or show its window).
+// (or was too long to hand over), 2 usage (also codes that no installed dictionary has), 3 the
+// server is unavailable (or, with -s, the main program did not start or show its window).
 
 #include "comserver/server/HandOver.h"
 
@@ -23,6 +23,7 @@
 #include "platform/x11/DisplayBackend.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -34,6 +35,8 @@ namespace {
 constexpr const char16_t* kProgId = u"Tessil.PdkWord";
 constexpr UINT kHeadwordUnits = 257;
 constexpr UINT kTranslationUnits = 2049;
+// The server's answer to codes that no installed set has.
+constexpr std::int16_t kNoSetForCodes = -3;
 
 enum Status { kFound = 0, kNotFound = 1, kUsage = 2, kUnavailable = 3 };
 
@@ -292,6 +295,14 @@ int main(int argc, char** argv)
         VARIANT opened {};
         const std::u16string codes = Utf8ToWide(options.codes);
         server.Call(u"InitData", {DispatchArgument(std::u16string_view(codes))}, &opened);
+        if (!options.send && opened.vt == VT_I2 && opened.iVal == kNoSetForCodes) {
+            std::fprintf(stderr,
+                "tessil-lookup: no installed dictionary has the language codes \"%s\"\n",
+                options.codes.c_str());
+            object->Release();
+            CoUninitialize();
+            return kUsage;
+        }
         if (!options.send && (opened.vt != VT_I2 || opened.iVal < 0)) {
             std::fprintf(stderr,
                 "tessil-lookup: no dictionary could be opened (engine result %d)%s%s\n",

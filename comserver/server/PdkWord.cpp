@@ -323,22 +323,19 @@ std::int16_t CPdkWord::EntrFind(std::u16string_view word, std::int32_t* index)
         GetEntryHeadword(context.setIndex, first, headword.data(), headword.size(), true);
         return PrefixFold(headword.data()) == PrefixFold(text.c_str()) ? 1 : 0;
     }
-    // Nothing found: the nearest headword of the first slot of the direction.
+    // Nothing found: the nearest headword that begins like the word, else one near its place
+    // with its first letter; none when the dictionary has no headword near it (a word past the
+    // last headword is not near the first).
     std::vector<std::uint32_t> near;
     NearListByPrefix(context, word, near);
     if (near.empty()) {
-        if (DictionarySet* set = DictGetSet(context.setIndex)) {
-            for (int slot = 0; slot < kDictSlotsPerDirection && near.empty(); ++slot) {
-                const DictionarySlot* held = set->Slot(context.direction, slot);
-                if (held && held->kind == kSlotData && held->entryCount > 1)
-                    near.push_back(EntryIdMake(context.direction, slot, 1));
-            }
-        }
+        const int direction = context.direction ? 1 : 0;
+        for (int slot = 0; slot < kDictSlotsPerDirection && near.empty(); ++slot)
+            FirstLetterNeighbours(context, direction, slot, text.c_str(), near, 1);
     }
-    if (!near.empty()) {
+    context.currentEntry = near.empty() ? 0 : near.front();
+    if (!near.empty())
         *index = std::int32_t(near.front());
-        context.currentEntry = near.front();
-    }
     return 0;
 }
 

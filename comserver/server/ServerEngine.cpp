@@ -226,9 +226,9 @@ int ServerOpenSet(DocOptions& options, std::u16string_view codes)
     if (share.users > 0) {
         int row = share.activeRow;
         int direction = share.direction;
-        if (!wanted.empty()
-            && (!RowForCodes(wanted, share.opened.setCount, row, direction)
-                || row != share.activeRow))
+        if (!wanted.empty() && !RowForCodes(wanted, share.opened.setCount, row, direction))
+            return kOpenNoSetForCodes;
+        if (row != share.activeRow)
             return -2;
         options = share.opened;
         SetContextOptions(options, direction);
@@ -247,7 +247,13 @@ int ServerOpenSet(DocOptions& options, std::u16string_view codes)
     int direction = 0;
     if (opened && !wanted.empty()) {
         int row = options.activeSet;
-        if (RowForCodes(wanted, options.setCount, row, direction) && row != options.activeSet) {
+        if (!RowForCodes(wanted, options.setCount, row, direction)) {
+            // Codes that no set agrees with ask for a dictionary that is not there: another
+            // set in its place would answer in the wrong languages.
+            DocCloseDictionaries(options);
+            return kOpenNoSetForCodes;
+        }
+        if (row != options.activeSet) {
             options.activeSet = row;
             opened = DocOpenDictionaries(options, extraData.c_str(), sound.c_str());
         }

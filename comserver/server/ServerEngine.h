@@ -30,7 +30,9 @@ std::string ServerDriveFolders();
 // Reference-counted opening (see above). `codes` (at most 32 characters used) choose the set whose
 // language codes agree with them, and with it the direction. Returns the set index, or a
 // negative result: -1 when nothing could be opened, -2 when the codes ask for another set than
-// the one that is open for other objects.
+// the one that is open for other objects, kOpenNoSetForCodes when no listed set agrees with the
+// codes (nothing is left open).
+inline constexpr int kOpenNoSetForCodes = -3;
 int ServerOpenSet(DocOptions& options, std::u16string_view codes);
 // Detaches the object's context; the last user saves the settings and the user dictionaries and
 // ends the engine. A user dictionary whose own file does not take its changes is written whole

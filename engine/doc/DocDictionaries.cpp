@@ -271,6 +271,11 @@ void DictSaveSets(std::span<const std::unique_ptr<SetSpec>> sets)
     }
 }
 
+std::u16string_view DictSetDisplayName(std::u16string_view name)
+{
+    return name.substr(0, name.find(u'|'));
+}
+
 void DictGetSetName(int index, std::span<char16_t> out)
 {
     if (out.empty())

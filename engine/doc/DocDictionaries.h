@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct DocOptions;
@@ -57,3 +58,7 @@ void DictSaveSets(std::span<const std::unique_ptr<SetSpec>> sets);
 // The name of set `index` (the "Dict" row up to its first unescaped ":") as UTF-16, at most 255
 // characters; empty when the row is empty or does not parse.
 void DictGetSetName(int index, std::span<char16_t> out);
+// The part of a set name that is shown to the user: a name made from a set description holds a
+// short form of the language pair after a "|" ("English - German|EN-DE"), which the stored name
+// keeps and the user interface leaves out.
+std::u16string_view DictSetDisplayName(std::u16string_view name);

@@ -2,6 +2,7 @@
 
 #include "entryview/record/CKvBaseEntry.h"
 #include "entryview/view/CKvEntryView.h"
+#include "framework/base/CKvAppSI.h"
 #include "framework/base/CKvConfigFile.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/base/TextCopies.h"
@@ -371,12 +372,42 @@ void CKvEntryWnd::OnSize(UINT type, INT width, INT height, bool relayout)
                 std::max(height - kBottomReserve, layout->GetMinimumLocation()));
 }
 
-void CKvEntryWnd::SetPartFont(INT part, CKvFont* font)
+void CKvEntryWnd::ApplyPartFont(INT part, CKvFont* font)
 {
     if (CKvEntryView* view = ViewOfPart(part)) {
         view->SetPartFont(0, font);
         view->InvalidateView(false);
     }
+}
+
+void CKvEntryWnd::SetPartFont(INT part, CKvFont* font)
+{
+    if (part == kHeadPart || part == kBodyPart)
+        m_partFontNames[std::size_t(part - 1)].clear();
+    ApplyPartFont(part, font);
+}
+
+void CKvEntryWnd::SetPartFontByName(INT part, const WCHAR* name)
+{
+    if ((part != kHeadPart && part != kBodyPart) || !name || !*name)
+        return;
+    m_partFontNames[std::size_t(part - 1)] = name;
+    CKvAppSI* script = CKvAppSI::Get();
+    if (!script)
+        return;
+    if (CKvFont* font = script->GetNamedFont(name))
+        ApplyPartFont(part, font);
+    script->AddFontClient(this);
+}
+
+void CKvEntryWnd::NamedFontChanged(const WCHAR* name, CKvFont* font, bool repaint)
+{
+    CKvBaseEntryWnd::NamedFontChanged(name, font, repaint);
+    if (!name || !font)
+        return;
+    for (INT part : {kHeadPart, kBodyPart})
+        if (m_partFontNames[std::size_t(part - 1)] == name)
+            ApplyPartFont(part, font);
 }
 
 void CKvEntryWnd::SetPartColor(INT part, INT state, CKvColor* foreground, CKvColor* background)

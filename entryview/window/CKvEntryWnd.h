@@ -8,6 +8,7 @@
 #include "toolkit/controls/CKvSplitListener.h"
 
 #include <array>
+#include <string>
 
 class CKvBorderI;
 class CKvColor;
@@ -56,8 +57,13 @@ public:
     virtual void RefreshBody();
 
     // ---- Skin setters (part 1 the head view, 2 the body view) ----
-    // The font the part's view draws the entry with (the font cache's).
+    // The font the part's view draws the entry with (the font cache's); the part no longer
+    // follows a named font.
     virtual void SetPartFont(INT part, CKvFont* font);
+    // The part draws with the application's font of that name and follows it when the
+    // application changes the font (the user's choice of entry font).
+    virtual void SetPartFontByName(INT part, const WCHAR* name);
+    void NamedFontChanged(const WCHAR* name, CKvFont* font, bool repaint) override;
     // The part's colours for a look state, given to the part's components' settings (the
     // references are the caller's, as CKvContainer::SetColor takes them).
     virtual void SetPartColor(INT part, INT state, CKvColor* foreground, CKvColor* background);
@@ -77,6 +83,10 @@ public:
 private:
     CKvEntryView* ViewOfPart(INT part) const;
     CKvScrollPanel* ScrollPanelOfPart(INT part) const;
+    void ApplyPartFont(INT part, CKvFont* font);
+
+    // The application font each part follows (head, body); empty for a fixed font.
+    std::array<std::u16string, 2> m_partFontNames;
 
     std::array<BYTE, 256> m_scratch {};
     HWND m_headView = nullptr;

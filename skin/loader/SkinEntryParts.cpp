@@ -50,6 +50,13 @@ void SetEntryPartFont(CKvSkinBuilder& builder, CKvFont* font)
         window->SetPartFont(part, font);
 }
 
+void SetEntryPartFontByName(CKvSkinBuilder& builder, const WCHAR* name)
+{
+    const INT part = builder.GetEntryPart();
+    if (CKvEntryWnd* window = CurrentEntryWnd(builder); window && (part == kHead || part == kBody))
+        window->SetPartFontByName(part, name);
+}
+
 void SetEntryPartBorder(CKvSkinBuilder& builder, CKvBorderI* border)
 {
     const INT part = builder.GetEntryPart();

@@ -17,6 +17,8 @@ namespace skinlooks {
 void SetEntryPartColor(
     CKvSkinBuilder& builder, std::u16string_view element, INT state, CKvColor* colour);
 void SetEntryPartFont(CKvSkinBuilder& builder, CKvFont* font);
+// The part follows the application's font of that name.
+void SetEntryPartFontByName(CKvSkinBuilder& builder, const WCHAR* name);
 void SetEntryPartBorder(CKvSkinBuilder& builder, CKvBorderI* border);
 // The drawing mode, and the builder's image under construction as the part (row, column) of the
 // builder's image state, of the head (1) or body (2) view.

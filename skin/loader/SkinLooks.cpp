@@ -200,7 +200,9 @@ void StartFont(CKvSkinBuilder& builder, const WCHAR*, CKvMapStringToString* attr
     const INT state = StateCode(attributes);
     CKvContainer* container = builder.GetCurrentContainer();
     if (const WCHAR* appAlias = Attr(attributes, u"refAppAlias")) {
-        if (container)
+        if (builder.ElementNameAt(2) == u"entryWnd")
+            SetEntryPartFontByName(builder, appAlias);
+        else if (container)
             container->SetFontByName(appAlias, true, false, state);
         return;
     }

@@ -23,8 +23,8 @@ using pandriktest::Spot;
 using pandriktest::WindowGeometry;
 
 constexpr const char* kTitle = pandriktest::kMainTitle;
-constexpr char kFirstSetTitle[] = "English - German|EN-DE - Kelvor Pandrik 5";
-constexpr char kSecondSetTitle[] = "German - English|DE-EN - Kelvor Pandrik 5";
+constexpr char kFirstSetTitle[] = "English - German - Kelvor Pandrik 5";
+constexpr char kSecondSetTitle[] = "German - English - Kelvor Pandrik 5";
 constexpr char kMiniTitle[] = "Kelvor Pandrik 5 - sample";
 
 // Where the sample skin's parts are, from the top left corner of their frame.

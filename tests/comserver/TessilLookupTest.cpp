@@ -96,6 +96,34 @@ TEST_F(TessilLookup, AFoundAndAMissingWordTogetherGiveStatusOne)
     EXPECT_EQ(run.output.rfind("house\t", 0), 0u) << run.output;
 }
 
+TEST_F(TessilLookup, AWordPastTheLastHeadwordHasNoNearestOne)
+{
+    Register();
+    // The sample's English headwords end in "y"; the first of them ("apple") is not near.
+    ProgramRun run = Lookup("zzz");
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(run.errors.find("no headword near \"zzz\""), std::string::npos) << run.errors;
+    // A word with headwords of its first letter gets one of them.
+    run = Lookup("yz");
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_EQ(run.output.rfind("y", 0), 0u) << run.output;
+}
+
+TEST_F(TessilLookup, CodesThatNoDictionaryHasAreAnError)
+{
+    Register();
+    for (const char* codes : {"xx", "enxx"}) {
+        SCOPED_TRACE(codes);
+        const ProgramRun run = Lookup(std::string("-d ") + codes + " house");
+        EXPECT_EQ(run.exitCode, 2) << run.errors;
+        EXPECT_EQ(run.output, "");
+        EXPECT_NE(run.errors.find("no installed dictionary has the language codes \"" + std::string(codes) + "\""),
+            std::string::npos)
+            << run.errors;
+    }
+}
+
 TEST_F(TessilLookup, AnUnavailableServerIsNamedOnOneLine)
 {
     ProgramRun run = Lookup("house");

@@ -5,6 +5,7 @@
 #include "entryview/window/CKvEntryWnd.h"
 #include "framework/base/CKvAction.h"
 #include "framework/graphics/CKvBorderI.h"
+#include "framework/graphics/CKvFontCache.h"
 #include "tests/skin/SkinFixture.h"
 #include "toolkit/controls/CKvScrollPanel.h"
 
@@ -99,6 +100,41 @@ TEST_F(EntryParts, LooksAndActionsGoToTheHeadOrTheBody)
     EXPECT_EQ(window->FindActionByEvent(u"bodyEvent", &cursor), nullptr);
     cursor = 0;
     EXPECT_NE(window->FindActionByEvent(u"windowEvent", &cursor), nullptr);
+}
+
+// A part that names an application font draws with it and follows it when the application
+// changes that font (the user's entry font); a part with a fixed font keeps it.
+TEST_F(EntryParts, APartNamingAnApplicationFontFollowsIt)
+{
+    CKvFontCache* cache = GetFontCache();
+    ASSERT_NE(cache, nullptr);
+    CKvFont* chosen = cache->GetFont(u"DejaVu Sans", 11, 0, 0, 400, 0, 0, 0);
+    CKvFont* changed = cache->GetFont(u"DejaVu Serif", 17, 0, 0, 400, 0, 0, 0);
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_NE(changed, nullptr);
+    m_script.SetNamedFont(u"current", chosen);
+    EntryElements elements(*m_builder);
+    for (const char16_t* name : {u"entryWnd", u"entryHead", u"entryBody"})
+        m_builder->SetElementListener(name, &elements);
+    ASSERT_NE(BuildF("<skin><components><frame name=\"F\"><entryWnd>"
+                     "<entryHead><font face=\"DejaVu Sans\" size=\"20\"/></entryHead>"
+                     "<entryBody><font refAppAlias=\"current\"/></entryBody>"
+                     "</entryWnd></frame></components></skin>"),
+        nullptr);
+    CKvEntryWnd* window = elements.window;
+    ASSERT_NE(window, nullptr);
+    CKvFont* fixed = window->GetHeadView()->GetPartFont(0);
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(window->GetBodyView()->GetPartFont(0), chosen);
+
+    m_script.SetNamedFont(u"current", changed);
+    EXPECT_EQ(window->GetBodyView()->GetPartFont(0), changed);
+    EXPECT_EQ(window->GetHeadView()->GetPartFont(0), fixed);
+
+    // A fixed font given later ends the following.
+    window->SetPartFont(CKvEntryWnd::kBodyPart, fixed);
+    m_script.SetNamedFont(u"current", chosen);
+    EXPECT_EQ(window->GetBodyView()->GetPartFont(0), fixed);
 }
 
 } // namespace

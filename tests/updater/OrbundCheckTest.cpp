@@ -337,6 +337,51 @@ TEST_F(OrbundCheck, TheFolderSourceTakesOnlySignedPackages)
     EXPECT_EQ(ReadFile(product + "/words.lld"), "folder words");
 }
 
+TEST_F(OrbundCheck, ADamagedPackageInTheFolderIsReportedByEitherCheck)
+{
+    const std::vector<std::uint8_t> good
+        = Package({{"words.lld", Bytes("folder words"), kNew}}, {}, kOwnVersion, kRecord);
+    const std::string goodBytes(good.begin(), good.end());
+    std::string flipped = goodBytes;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 1);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool interactive;
+        std::vector<int> messages;
+    };
+    const Case cases[] = {
+        {"damaged, automatic", flipped, false, {kStringNotVerified}},
+        {"damaged, interactive", flipped, true, {kStringNotVerified, kStringNothingToOffer}},
+        {"cut short, automatic", goodBytes.substr(0, goodBytes.size() / 2), false,
+            {kStringNotVerified}},
+        // Nothing to report: the automatic check stays quiet.
+        {"no package, automatic", "", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(downloads + "/pdk502.bin");
+        fs::remove(downloads + "/pdk502.bin.sig");
+        if (!c.bytes.empty()) {
+            WriteFile(downloads + "/pdk502.bin", c.bytes);
+            WriteFile(downloads + "/pdk502.bin.sig", Sign(goodBytes));
+        }
+        ui = {};
+        Check("", c.interactive, 15 - kOptionInternet);
+        EXPECT_EQ(ui.messages, c.messages);
+        EXPECT_EQ(ReadFile(product + "/words.lld"), "old words");
+    }
+    // Beside a damaged package a good one is still offered and installed.
+    WriteFile(downloads + "/pdk501.bin", flipped);
+    WriteFile(downloads + "/pdk501.bin.sig", Sign(goodBytes));
+    WriteFile(downloads + "/pdk502.bin", goodBytes);
+    WriteFile(downloads + "/pdk502.bin.sig", Sign(goodBytes));
+    ui = {};
+    EXPECT_EQ(Check("", false, 15 - kOptionInternet), kCheckDone);
+    EXPECT_EQ(ui.messages, (std::vector<int> {kStringNotVerified, kStringInstalled}));
+    EXPECT_EQ(ReadFile(product + "/words.lld"), "folder words");
+}
+
 TEST_F(OrbundCheck, ServerSettingsFile)
 {
     struct Case {

@@ -131,7 +131,9 @@ TEST(DictionaryListIcons, TheNameListGrowsBeyondAnyFixedSize)
 
 TEST(DictionaryListRows, TheFirstNineSetsCarryTheirAltDigitHint)
 {
-    EXPECT_EQ(pdkactions::SetRowText(u"English - German|EN-DE", 0), u"English - German|EN-DE\tAlt+1 ");
+    // The short form of the pair after a "|" is the stored name's, not the row's.
+    EXPECT_EQ(pdkactions::SetRowText(u"English - German|EN-DE", 0), u"English - German\tAlt+1 ");
+    EXPECT_EQ(pdkactions::SetRowText(u"|EN-DE", 1), u"\tAlt+2 ");
     EXPECT_EQ(pdkactions::SetRowText(u"Nine", 8), u"Nine\tAlt+9 ");
     EXPECT_EQ(pdkactions::SetRowText(u"Ten", 9), u"Ten");
     EXPECT_EQ(pdkactions::SetRowText(u"", 70), u"");
@@ -171,9 +173,9 @@ TEST_F(DictionaryList, TheSetsListDropsDownUnderItsButtonWithOneRowPerSet)
     ASSERT_TRUE(m_dictionaryList.setsList);
     EXPECT_TRUE(m_dictionaryList.setsFrame->IsVisible(false));
     ASSERT_EQ(m_dictionaryList.setRows.size(), std::size_t(m_document->GetOptions().setCount));
-    // The whole names, as the title shows them, and the list wide enough for the widest.
-    EXPECT_EQ(m_dictionaryList.setRows[0], u"English - German|EN-DE\tAlt+1 ");
-    EXPECT_EQ(m_dictionaryList.setRows[1], u"German - English|DE-EN\tAlt+2 ");
+    // The names as the title shows them, and the list wide enough for the widest.
+    EXPECT_EQ(m_dictionaryList.setRows[0], u"English - German\tAlt+1 ");
+    EXPECT_EQ(m_dictionaryList.setRows[1], u"German - English\tAlt+2 ");
     RECT listClient {};
     GetClientRect(m_dictionaryList.setsList->GetSafeHwnd(), &listClient);
     EXPECT_GE(listClient.right - listClient.left, m_dictionaryList.setsList->ComputeMaxItemWidth());

@@ -167,6 +167,26 @@ TEST_F(SettingsFrames, KeepingTheMainWindowOnTopTakesAtOnce)
     }
 }
 
+// "Show the full-text results beside the entry" sets and clears the view option that lookups
+// follow, and the next opening shows it as it is.
+TEST_F(SettingsFrames, TheFullTextResultsBoxSetsItsOption)
+{
+    ASSERT_GE(DocOpenLanguage("pdk-??"), 0);
+    m_script.RegisterAction(u"SetOptView", &pdkactions::SetOptView);
+    m_document->SetViewOptions(pdkactions::kViewOnTop);
+    Run(u"ShowSettings", {{u"owner", u"Main"}});
+    auto* box = Find<CKvSelectableModel>(u"SettFull");
+    ASSERT_TRUE(box);
+    for (const bool tick : {true, false}) {
+        SCOPED_TRACE(tick ? "ticked" : "unticked");
+        box->SetSelected(tick, true);
+        EXPECT_EQ(m_document->GetViewOptions(),
+            pdkactions::kViewOnTop | (tick ? pdkactions::kViewFullTextResults : 0u));
+        Run(u"ShowSettings");
+        EXPECT_EQ(box->IsSelected(), tick);
+    }
+}
+
 // The entry font boxes change the entry font: a face chosen in "FontCombo" and a size in
 // "FontSizeCombo" each reach "SetFont", and filling them when the frame opens reaches nothing.
 TEST_F(SettingsFrames, TheEntryFontBoxesSetTheFont)

@@ -313,6 +313,22 @@ TEST_F(DocumentResultTabs, TheFullTextPageIsWorkedOutWhenShown)
     EXPECT_GT(rows(), 0);
 }
 
+// The view option for full-text results beside the entry: off, a lookup looks for none and the
+// full-text tab is not offered; on again, the next lookup offers it.
+TEST_F(DocumentResultTabs, TheFullTextResultsFollowTheirViewOption)
+{
+    ASSERT_TRUE(m_parts.ftxTab);
+    const std::uint32_t options = m_document->GetViewOptions();
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        m_document->SetViewOptions(on ? options | CPdkDoc::kViewFullTextResults
+                                      : options & ~CPdkDoc::kViewFullTextResults);
+        m_document->FindWord(u"house", 0, 0, 0);
+        EXPECT_EQ(m_document->IsFullTextPagePending(), on);
+        EXPECT_EQ(m_parts.ftxTab->IsVisible(false), on);
+    }
+}
+
 // Every section tab shown lists something of the entry shown, whichever entry came before: a
 // word of the user's own dictionary (no relations of its own) after a dictionary entry with every
 // kind of section leaves no tab behind, and the tabs come back with the dictionary entry.

@@ -125,6 +125,9 @@ protected:
         // The sounds lie beside the dictionaries.
         DocConfigSet("DirWbx", 0, (programFolder + "/data/").c_str());
         m_document->LoadOptions(1, 0, 0, 0);
+        // The table holds none of the program's own rows: the view option the program's
+        // default gives for full-text results is set as it would be.
+        m_document->SetViewOptions(m_document->GetViewOptions() | CPdkDoc::kViewFullTextResults);
     }
 
     // The sample skin, its parts bound, the document open.

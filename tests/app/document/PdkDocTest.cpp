@@ -203,6 +203,8 @@ TEST_F(FindWord, TheOpenSetNamesTheWindow)
     EXPECT_EQ(title.substr(title.size() - std::u16string(CPdkDoc::kTitleSuffix).size()),
         CPdkDoc::kTitleSuffix);
     EXPECT_GT(title.size(), std::u16string(CPdkDoc::kTitleSuffix).size());
+    // The sample set's stored name ends in the pair's short form ("|EN-DE"), which is not shown.
+    EXPECT_EQ(title.find(u'|'), std::u16string::npos);
     ASSERT_TRUE(m_parts.mainFrame->GetTitle());
     EXPECT_EQ(std::u16string(m_parts.mainFrame->GetTitle()), title);
 }
