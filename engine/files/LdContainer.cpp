@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string>
 
 namespace {
@@ -38,16 +39,35 @@ bool ReadAt(const PinnedFile& file, std::uint64_t offset, void* out, std::size_t
     return file.ReadAt(offset, out, static_cast<DWORD>(count), &bytesRead) && bytesRead == count;
 }
 
+// The reads of an opening: from `ahead` (the file's bytes from `aheadAt` on, read in one go)
+// where they lie inside it, else from the file.
+struct OpeningReads {
+    const PinnedFile& file;
+    std::uint64_t aheadAt = 0;
+    std::span<const std::uint8_t> ahead;
+
+    bool Read(std::uint64_t offset, void* out, std::size_t count) const
+    {
+        if (offset >= aheadAt && offset - aheadAt <= ahead.size()
+            && count <= ahead.size() - (offset - aheadAt)) {
+            if (count > 0)
+                std::memcpy(out, ahead.data() + (offset - aheadAt), count);
+            return true;
+        }
+        return ReadAt(file, offset, out, count);
+    }
+};
+
 // Loads `count` little-endian values of `width` bytes; false when the read fails or memory runs
 // out (the caller names the table in its error code).
 template <typename T>
 bool LoadTable(
-    const PinnedFile& file, std::uint64_t offset, std::uint32_t count, std::vector<T>& out)
+    const OpeningReads& reads, std::uint64_t offset, std::uint32_t count, std::vector<T>& out)
 {
     try {
         // Read straight into the table; on a big-endian machine each value is turned round.
         out.resize(count);
-        if (count > 0 && !ReadAt(file, offset, out.data(), out.size() * sizeof(T)))
+        if (count > 0 && !reads.Read(offset, out.data(), out.size() * sizeof(T)))
             return false;
         if constexpr (std::endian::native != std::endian::little) {
             for (T& value : out) {
@@ -309,13 +329,30 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
     const std::uint16_t extraSize = LoadLe16(header + kLdExtraSizeField);
     if (kDataFileHeaderSize + extraSize > c.fileSize)
         return fail(kLdErrorCheckA);
+    // The extra block, the attribute table and the direct table follow the header end to end:
+    // the part of them this opening loads comes in one read (when it lies inside the file; the
+    // checks below judge each table as before).
+    std::uint64_t aheadEnd = kDataFileHeaderSize + extraSize
+        + 4ull * LoadLe16(header + kLdAttributeCountField);
+    if ((openFlags & kLdOpenDirectTable) && c.directBits <= kLdMaxDirectBits)
+        aheadEnd += 4ull * (kLdRootCount << c.directBits);
+    std::vector<std::uint8_t> ahead;
+    if (aheadEnd > kDataFileHeaderSize && aheadEnd <= c.fileSize) {
+        try {
+            ahead.resize(static_cast<std::size_t>(aheadEnd - kDataFileHeaderSize));
+        } catch (const std::bad_alloc&) {
+        }
+        if (!ahead.empty() && !ReadAt(c.reader, kDataFileHeaderSize, ahead.data(), ahead.size()))
+            ahead.clear();
+    }
+    const OpeningReads reads {c.reader, kDataFileHeaderSize, ahead};
     if (extraSize > 0) {
         try {
             c.extraBlock.resize(extraSize);
         } catch (const std::bad_alloc&) {
             return fail(kLdErrorCheckA);
         }
-        if (!ReadAt(c.reader, kDataFileHeaderSize, c.extraBlock.data(), extraSize))
+        if (!reads.Read(kDataFileHeaderSize, c.extraBlock.data(), extraSize))
             return fail(kLdErrorCheckA);
     }
     const std::uint16_t sub1 = LoadLe16(header + kLdSubBlock1Field);
@@ -368,12 +405,12 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
     // offset tables (checked against the file above) can hold.
     c.entryCount = std::min(c.entryCount, LdItemCount(c));
 
-    if (c.attributeCount > 0 && !LoadTable(c.reader, attributesAt, c.attributeCount, c.attributes))
+    if (c.attributeCount > 0 && !LoadTable(reads, attributesAt, c.attributeCount, c.attributes))
         return fail(kLdErrorCheckB);
-    if ((openFlags & kLdOpenDirectTable) && !LoadTable(c.reader, directAt, directCount, c.direct))
+    if ((openFlags & kLdOpenDirectTable) && !LoadTable(reads, directAt, directCount, c.direct))
         return fail(kLdErrorDirect);
     if ((openFlags & kLdOpenCellsInMemory)
-        && !LoadTable(c.reader, c.cellsOffset, c.cellCount, c.cells))
+        && !LoadTable(reads, c.cellsOffset, c.cellCount, c.cells))
         return fail(kLdErrorCells);
     // The slot table of a paged container (two bytes an item) stays on disk even when the
     // offsets are asked in memory: it is the bulk of the tables, an item read needs one value
@@ -381,9 +418,9 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
     const bool slotsInMemory
         = (openFlags & kLdOpenOffsetsInMemory) && (c.openFlags & kLdOpenPaged) == 0;
     if (openFlags & kLdOpenOffsetsInMemory) {
-        if (!LoadTable(c.reader, tablesOffset, c.u32Count, c.offsets32))
+        if (!LoadTable(reads, tablesOffset, c.u32Count, c.offsets32))
             return fail(kLdErrorU32Table);
-        if (slotsInMemory && !LoadTable(c.reader, c.u16TableOffset, c.u16Count, c.offsets16))
+        if (slotsInMemory && !LoadTable(reads, c.u16TableOffset, c.u16Count, c.offsets16))
             return fail(kLdErrorU16Table);
     }
     const bool allInMemory = (openFlags & kLdOpenCellsInMemory) && slotsInMemory;

@@ -172,11 +172,11 @@ public:
     std::size_t Find(const RunEndKey& key) const
     {
         const Slot& slot = m_slots[Index(key)];
-        return slot.key == key ? slot.end : kUnknown;
+        return slot.key == key ? slot.end - 1 : kUnknown;
     }
     void Keep(const RunEndKey& key, std::size_t end)
     {
-        m_slots[Index(key)] = Slot {key, end, kUnknown};
+        m_slots[Index(key)] = Slot {key, end + 1, 0};
     }
     // The same for the run that follows the first run end (the other direction's pairs), kept
     // only when nothing but the list's end ends it: the pair index of its zero word A, or the
@@ -184,22 +184,25 @@ public:
     std::size_t FindSecond(const RunEndKey& key, std::size_t first) const
     {
         const Slot& slot = m_slots[Index(key)];
-        return slot.key == key && slot.end == first ? slot.second : kUnknown;
+        return slot.key == key && slot.end == first + 1 ? slot.second - 1 : kUnknown;
     }
     void KeepSecond(const RunEndKey& key, std::size_t first, std::size_t second)
     {
         Slot& slot = m_slots[Index(key)];
-        if (slot.key == key && slot.end == first)
-            slot.second = second;
+        if (slot.key == key && slot.end == first + 1)
+            slot.second = second + 1;
     }
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 
 private:
     static constexpr std::size_t kSlots = 1024;
+    // The ends are kept one up, so that 0 (kUnknown + 1) is "not known" and the table starts all
+    // zero: it is then no data of the program's file but zero pages, each touched only when a
+    // list hashed to it is first kept.
     struct Slot {
         RunEndKey key;
-        std::size_t end = kUnknown;
-        std::size_t second = kUnknown;
+        std::size_t end = 0;
+        std::size_t second = 0;
     };
     static std::size_t Index(const RunEndKey& key)
     {

@@ -221,7 +221,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const std::optional<std::string> path = NativePath(fileName);
+    struct stat status { };
+    bool exists = false;
+    const std::optional<std::string> path = fsinternal::NativePathStatus(fileName, status, exists);
     if (!path)
         return INVALID_HANDLE_VALUE;
     const bool canRead = (access & GENERIC_READ) != 0;
@@ -263,8 +265,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
     if (FsFaultFires(FsOperation::Open, *path))
         return INVALID_HANDLE_VALUE;
 
-    struct stat status { };
-    const bool existed = ::stat(path->c_str(), &status) == 0;
+    // (A link that leads nowhere is a name to create through, as stat tells.)
+    const bool existed = exists && !S_ISLNK(status.st_mode);
     if (existed && S_ISDIR(status.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED); // folders are not opened as files
         return INVALID_HANDLE_VALUE;

@@ -31,10 +31,14 @@ std::optional<std::string> ResolveArgument(LPCWSTR path)
     return NativePath(path);
 }
 
-// stat, or lstat for a link that leads nowhere (the link itself exists).
-bool StatPath(const std::string& path, struct stat& status)
+// ResolveArgument with the status of the path found (fsinternal::NativePathStatus).
+std::optional<std::string> ResolveWithStatus(LPCWSTR path, struct stat& status, bool& exists)
 {
-    return ::stat(path.c_str(), &status) == 0 || ::lstat(path.c_str(), &status) == 0;
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return std::nullopt;
+    }
+    return fsinternal::NativePathStatus(path, status, exists);
 }
 
 // A name beside `target` that no other copy uses at the same time.
@@ -128,11 +132,12 @@ bool CopyThroughTemporary(const std::string& source, const std::string& target, 
 
 DWORD GetFileAttributesW(LPCWSTR fileName)
 {
-    const std::optional<std::string> path = ResolveArgument(fileName);
+    struct stat status { };
+    bool exists = false;
+    const std::optional<std::string> path = ResolveWithStatus(fileName, status, exists);
     if (!path)
         return INVALID_FILE_ATTRIBUTES;
-    struct stat status { };
-    if (!StatPath(*path, status)) {
+    if (!exists) {
         SetLastErrorFromErrno(errno, *path);
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -146,11 +151,12 @@ BOOL GetFileAttributesExW(
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::optional<std::string> path = ResolveArgument(fileName);
+    struct stat status { };
+    bool exists = false;
+    const std::optional<std::string> path = ResolveWithStatus(fileName, status, exists);
     if (!path)
         return FALSE;
-    struct stat status { };
-    if (!StatPath(*path, status)) {
+    if (!exists) {
         SetLastErrorFromErrno(errno, *path);
         return FALSE;
     }

@@ -42,16 +42,23 @@ private:
     {
         const std::string path
             = m_folder.empty() || m_folder.back() == '/' ? m_folder + name : m_folder + "/" + name;
+        // The entry itself first: a link's target is looked at only for a link (a link that
+        // leads nowhere keeps its own status).
         struct stat status { };
-        if (::stat(path.c_str(), &status) != 0 && ::lstat(path.c_str(), &status) != 0)
+        if (::lstat(path.c_str(), &status) != 0)
             return false; // removed since the search started
+        const bool isLink = S_ISLNK(status.st_mode);
+        if (isLink) {
+            struct stat target { };
+            if (::stat(path.c_str(), &target) == 0)
+                status = target;
+        }
         const std::u16string wideName = Utf8ToWide(name);
         if (wideName.size() >= MAX_PATH)
             return false; // cannot be named through this interface
         data = WIN32_FIND_DATAW {};
         data.dwFileAttributes = fsinternal::AttributesFromMode(status.st_mode);
-        struct stat link { };
-        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        if (isLink)
             data.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
         data.ftCreationTime
             = fsinternal::FileTimeFromUnix(status.st_mtim.tv_sec, status.st_mtim.tv_nsec);

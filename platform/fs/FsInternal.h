@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace fsinternal {
 
 // True while a fault is set (platform/fs/FaultInjection.h). The busiest file calls test it before
@@ -54,6 +56,12 @@ ParsedPath ParsePath(std::u16string_view path);
 // The native folder a parsed path's prefix stands for ("" for a relative path), or false with
 // the last error set when the drive or share is not in the table.
 bool PrefixRoot(const ParsedPath& parsed, std::string& root, std::string* message);
+
+// NativePath, and the status of the path it gives (stat, or lstat for a link that leads
+// nowhere) in `status`; `exists` false (errno telling why) when there is nothing by that name.
+// A path that exists as given is looked at once.
+std::optional<std::string> NativePathStatus(
+    std::u16string_view windowsOrNativePath, struct stat& status, bool& exists);
 
 // The Windows error number for an errno value.
 DWORD ErrorFromErrno(int error);

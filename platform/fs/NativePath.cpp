@@ -6,6 +6,7 @@
 #include "platform/fs/FsInternal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include <dirent.h>
@@ -168,7 +169,26 @@ bool PrefixRoot(const ParsedPath& parsed, std::string& root, std::string* messag
 
 } // namespace fsinternal
 
-Expected<std::string, PathError> ToNativePath(std::u16string_view path)
+namespace {
+
+// stat, or lstat for a link that leads nowhere (the link itself exists): true when there is an
+// entry by that name, as Exists tells, with its status.
+bool StatEntry(const std::string& path, struct stat& status)
+{
+    return ::stat(path.c_str(), &status) == 0 || ::lstat(path.c_str(), &status) == 0;
+}
+
+// The status the caller of ResolvePath asked for: of the path it returns.
+struct StatusWanted {
+    struct stat& status;
+    bool& exists;
+};
+
+// ToNativePath; with `wanted`, also the status of the path returned. A plain path is then
+// checked with StatEntry instead of Exists (the same answer), so a path that exists as given
+// costs one call, and one that exists in no case is not looked at again.
+Expected<std::string, PathError> ResolvePath(
+    std::u16string_view path, const std::optional<StatusWanted>& wanted)
 {
     if (path.empty())
         return Unexpected(PathError {ERROR_PATH_NOT_FOUND, "the path is empty"});
@@ -176,11 +196,43 @@ Expected<std::string, PathError> ToNativePath(std::u16string_view path)
         return Unexpected(PathError {ERROR_INVALID_NAME, "the path holds a null character"});
     // Most paths name a file that exists as given: one conversion, one check.
     std::string whole;
+    int wholeError = 0; // errno of the check of `whole` when it found nothing
     if (IsPlainPath(path)) {
         whole = WideToUtf8(path);
         std::replace(whole.begin(), whole.end(), '\\', '/');
-        if (Exists(whole))
+        const bool found = wanted ? StatEntry(whole, wanted->status) : Exists(whole);
+        if (found) {
+            if (wanted)
+                wanted->exists = true;
             return whole;
+        }
+        wholeError = errno;
+    }
+    auto finish = [&](std::string resolved) -> Expected<std::string, PathError> {
+        if (!wanted)
+            return resolved;
+        if (wholeError != 0 && resolved == whole) {
+            wanted->exists = false;
+            errno = wholeError;
+        } else {
+            wanted->exists = StatEntry(resolved.empty() ? "." : resolved, wanted->status);
+        }
+        return resolved;
+    };
+    // A plain path whose folder exists as given (an optional file probed for, most often): only
+    // its last component is looked for, in that folder, as the component by component search
+    // below would do it.
+    bool folderMissing = false;
+    if (wholeError != 0) {
+        const std::size_t slash = whole.rfind('/');
+        if (slash != std::string::npos && slash > 0) {
+            std::string folder = whole.substr(0, slash);
+            if (Exists(folder)) {
+                const std::string found = FindIgnoringCase(folder, whole.substr(slash + 1));
+                return finish(found.empty() ? whole : Join(folder, found));
+            }
+            folderMissing = true;
+        }
     }
     const ParsedPath parsed = fsinternal::ParsePath(path);
     std::string root;
@@ -196,11 +248,11 @@ Expected<std::string, PathError> ToNativePath(std::u16string_view path)
         asGiven = Join(asGiven, components.back());
     }
     if (components.empty())
-        return asGiven.empty() ? std::string(".") : asGiven;
+        return finish(asGiven.empty() ? std::string(".") : asGiven);
     // A plain path was checked as given above (the same text).
     const bool checkedAsGiven = !whole.empty() && whole == asGiven;
     if (!checkedAsGiven && Exists(asGiven))
-        return asGiven;
+        return finish(asGiven);
 
     // Data files were named without regard to case: find each component in any case, and keep
     // the rest as given from the first one that exists in no case. Most often only the last
@@ -208,7 +260,7 @@ Expected<std::string, PathError> ToNativePath(std::u16string_view path)
     // search starts there.
     std::string resolved = root;
     std::size_t first = 0;
-    if (components.size() > 1) {
+    if (components.size() > 1 && !folderMissing) {
         std::string folder = root;
         for (std::size_t i = 0; i + 1 < components.size(); ++i)
             folder = Join(folder, components[i]);
@@ -234,8 +286,33 @@ Expected<std::string, PathError> ToNativePath(std::u16string_view path)
         }
         resolved = Join(resolved, found);
     }
-    return resolved;
+    return finish(std::move(resolved));
 }
+
+} // namespace
+
+Expected<std::string, PathError> ToNativePath(std::u16string_view path)
+{
+    return ResolvePath(path, std::nullopt);
+}
+
+namespace fsinternal {
+
+std::optional<std::string> NativePathStatus(
+    std::u16string_view windowsOrNativePath, struct stat& status, bool& exists)
+{
+    exists = false;
+    Expected<std::string, PathError> native
+        = ResolvePath(windowsOrNativePath, StatusWanted {status, exists});
+    if (!native) {
+        SetLastError(native.error().code);
+        return std::nullopt;
+    }
+    return std::move(native).value();
+}
+
+} // namespace fsinternal
+
 
 std::optional<std::string> NativePath(std::u16string_view windowsOrNativePath)
 {

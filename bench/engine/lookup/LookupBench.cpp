@@ -52,7 +52,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -330,11 +329,11 @@ int main(int argc, char** argv)
     }
     const double openMicroseconds = MicrosecondsSince(openStart);
     DictContext& context = options.context;
-    // Left uninitialised, as a program's formatting buffer: only what an entry writes is touched.
-    constexpr std::size_t kMarkupLength = 65536;
-    const std::unique_ptr<char16_t[]> markupBuffer
-        = std::make_unique_for_overwrite<char16_t[]>(kMarkupLength);
-    const std::span<char16_t> markup(markupBuffer.get(), kMarkupLength);
+    // A program's formatting buffer, held for the whole process: only what an entry writes is
+    // touched. Static storage, not the heap: a block this large would be mapped and unmapped on
+    // its own, and on some virtual machines unmapping touched pages costs more than the lookup.
+    static char16_t markupBuffer[65536];
+    const std::span<char16_t> markup(markupBuffer);
     int status = 0;
     if (mode == "first") {
         status = EntrLookupAndFormat(context, words.front(), markup, false) > 0 ? 0 : 3;

@@ -288,6 +288,8 @@ TEST(LdContainer, HeaderOnlyAndFailedOpens)
     }
     Bytes truncated = good;
     truncated.resize(good.size() - 3);
+    Bytes attributesPastTheEnd = good;
+    StoreLe16(attributesPastTheEnd.data() + kLdAttributeCountField, 0xFFFF);
 
     const struct {
         const char* what;
@@ -305,6 +307,8 @@ TEST(LdContainer, HeaderOnlyAndFailedOpens)
         {"key string outside the extra block", keyOutside, kLdOpenDirectTable, kLdErrorCheckA},
         {"key string A of 2 bytes", keyTooShort, kLdOpenDirectTable, kLdErrorCheckA},
         {"data cut off", truncated, kLdOpenDirectTable, kLdOpenOk},
+        {"attribute table past the end", attributesPastTheEnd, kLdOpenDirectTable,
+            kLdErrorCheckA},
     };
     int fileNumber = 0;
     for (const auto& c : cases) {

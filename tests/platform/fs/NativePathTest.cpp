@@ -3,10 +3,18 @@
 #include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/Drives.h"
+#include "platform/fs/FsInternal.h"
 #include "tests/platform/fs/FsTestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,12 +109,69 @@ TEST(FsNativePath, FindsComponentsIgnoringCase)
             data.File("Dict/Gone/A.txt")},
         {"native path in another case", Utf8ToWide(data.File("DICT/README.TXT")),
             data.File("Dict/readme.txt")},
+        {"native name in another case in its folder", Utf8ToWide(data.File("Dict/README.TXT")),
+            data.File("Dict/readme.txt")},
+        {"native missing name in its folder", Utf8ToWide(data.File("Dict/EnDe/Gone.txt")),
+            data.File("Dict/EnDe/Gone.txt")},
+        {"native missing folder", Utf8ToWide(data.File("Dict/Gone/A.txt")),
+            data.File("Dict/Gone/A.txt")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto native = ToNativePath(c.path);
         ASSERT_TRUE(native);
         EXPECT_EQ(*native, c.native);
+    }
+}
+
+// The path found with its status gives the path ToNativePath gives, and the status a look at
+// that path gives (stat, or lstat for a link that leads nowhere), whichever way it was found.
+TEST(FsNativePath, StatusComesWithThePathAsALookAtItWouldTell)
+{
+    TempDir data;
+    fstest::WriteNativeFile(data.File("Dict/EnDe/Words.LD"), "abc");
+    const auto link = [&data](const char* target, const char* name) {
+        return ::symlink(data.File(target).c_str(), data.File(name).c_str()) == 0;
+    };
+    ASSERT_TRUE(link("Dict/EnDe/Words.LD", "Dict/ToWords"));
+    ASSERT_TRUE(link("Dict/Nowhere", "Dict/Dangling"));
+    ASSERT_TRUE(DriveTableAdd({u'D', data.Path(), DriveKind::Fixed, u"", u""}));
+    const std::u16string native = Utf8ToWide(data.File("Dict/EnDe/Words.LD"));
+    const std::u16string cases[] = {
+        u"D:\\Dict\\EnDe\\Words.LD", // as given, through the drive table
+        native, // as given, native
+        u"D:\\dict\\ENDE\\words.ld", // found in another case
+        u"d:/DICT/ende/Missing.txt", // missing in a folder found by case
+        Utf8ToWide(data.File("Dict/EnDe/Missing.txt")), // missing as given
+        Utf8ToWide(data.File("Gone/Missing.txt")), // missing folder
+        Utf8ToWide(data.File("Dict/EnDe/Words.LD/Below")), // a file taken for a folder
+        Utf8ToWide(data.File("Dict")), // a folder
+        u"D:\\Dict\\ToWords", // a link to a file
+        u"D:\\dict\\dangling", // a link that leads nowhere, found by case
+        Utf8ToWide(data.File("Dict/Dangling")), // the same as given
+    };
+    for (const std::u16string& path : cases) {
+        SCOPED_TRACE(WideToUtf8(path));
+        struct stat status { };
+        bool exists = true;
+        const std::optional<std::string> found
+            = fsinternal::NativePathStatus(path, status, exists);
+        const int error = errno;
+        const auto plain = ToNativePath(path);
+        ASSERT_TRUE(found && plain);
+        EXPECT_EQ(*found, *plain);
+        struct stat expected { };
+        const bool there = ::stat(plain->c_str(), &expected) == 0
+            || ::lstat(plain->c_str(), &expected) == 0;
+        const int expectedError = errno;
+        EXPECT_EQ(exists, there);
+        if (there) {
+            EXPECT_EQ(status.st_mode, expected.st_mode);
+            EXPECT_EQ(status.st_ino, expected.st_ino);
+            EXPECT_EQ(status.st_size, expected.st_size);
+        } else {
+            EXPECT_EQ(error, expectedError);
+        }
     }
 }
 
