@@ -99,6 +99,8 @@ TEST_F(FindWord, TheFoundRowIsWhollyInViewAndDrawnSelected)
     for (const auto& [word, shownRow] : cases) {
         SCOPED_TRACE(std::string(word.begin(), word.end()));
         m_document->FindWord(word.c_str(), 0, 0, 0);
+        // The rows on view after the search: the tabs it offers may take more of the side panel.
+        const INT visible = list->GetVisibleRows();
         const INT row = list->GetSelectedIndex();
         EXPECT_EQ(RowText(row), shownRow);
         EXPECT_GE(row, list->GetTopIndex());
