@@ -246,6 +246,19 @@ TEST_F(HitOrderSample, HitsOfChosenEntriesAreThoseOfTheWholeLists)
     }
 }
 
+// Writes the two directions of the test set into `folder`, makes it the data folder and opens
+// the set in `context` with `flags`.
+void OpenBothDirections(const testsupport::TempDir& folder,
+    const std::vector<EntryDictionaryItem>& english, const std::vector<EntryDictionaryItem>& german,
+    unsigned flags, DictContext& context)
+{
+    fulltextfixtures::WriteDictionary(folder, "en-de-test", english, &german);
+    fulltextfixtures::WriteDictionary(folder, "de-en-test", german, &english);
+    searchfixtures::UseDataFolder(folder);
+    context.setIndex = DictOpenSet(fulltextfixtures::kSetSpec, nullptr);
+    context.searchFlags = flags;
+}
+
 // Long lists: "word" fills both runs of its list, the English run past one read piece (more
 // than 8,192 pairs), with entries that lack it and entries that hold it up to three times; the
 // English run once of an even and once of an odd number of pairs.
@@ -264,13 +277,9 @@ void ExpectChosenHitsOfLongLists(int extra)
         german.push_back(
             Entry({"de" + std::to_string(i), i % 5 == 0 ? "other" : "word", "", {}, {}}));
     testsupport::TempDir folder;
-    fulltextfixtures::WriteDictionary(folder, "en-de-test", english, &german);
-    fulltextfixtures::WriteDictionary(folder, "de-en-test", german, &english);
-    searchfixtures::UseDataFolder(folder);
     DictContext context;
-    context.setIndex = DictOpenSet(fulltextfixtures::kSetSpec, nullptr);
+    OpenBothDirections(folder, english, german, kSearchFullText | kSearchFullTextIndex, context);
     ASSERT_GE(context.setIndex, 0);
-    context.searchFlags = kSearchFullText | kSearchFullTextIndex;
     DictionarySet* set = DictGetSet(context.setIndex);
     std::vector<std::uint32_t> ids;
     SlotsFindWord(context, kSlotsAll, 0, 0, "word", ids, kFtxIdsPerWord);
@@ -375,13 +384,9 @@ TEST(HitOrder, PhrasesBesideManyHitsKeepTheirHits)
     }
     std::vector<EntryDictionaryItem> german {Entry({"wort", "word", "", {}, {}})};
     testsupport::TempDir folder;
-    fulltextfixtures::WriteDictionary(folder, "en-de-test", english, &german);
-    fulltextfixtures::WriteDictionary(folder, "de-en-test", german, &english);
-    searchfixtures::UseDataFolder(folder);
     DictContext context;
-    context.setIndex = DictOpenSet(fulltextfixtures::kSetSpec, nullptr);
+    OpenBothDirections(folder, english, german, kSearchFullText, context);
     ASSERT_GE(context.setIndex, 0);
-    context.searchFlags = kSearchFullText;
     const AllWordsCase cases[] = {
         {"rare word", {"rare", "word"}, {' '}},
         {"word rare", {"word", "rare"}, {' '}},
