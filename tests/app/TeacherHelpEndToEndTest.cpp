@@ -27,6 +27,9 @@ using pandriktest::WindowGeometry;
 constexpr Spot kTeachButton {701, 19};
 constexpr Spot kHelpButton {748, 19};
 constexpr Spot kAboutButton {855, 19};
+// The teacher panel's own settings and close buttons, which stand in for the hidden tool bar's.
+constexpr Spot kTeachSettingsButton {91, 107};
+constexpr Spot kTeachQuitButton {131, 107};
 
 class TeacherHelpEndToEnd : public pandriktest::EndToEndTest<> {
 protected:
@@ -96,6 +99,14 @@ TEST_F(TeacherHelpEndToEnd, TheWindowsOfTheTeacherHelpAndSystemInformation)
         [&](const Screenshot& shown) { return pandriktest::RegionDiffers(start, shown, main, panel); });
     EXPECT_TRUE(pandriktest::RegionDiffers(start, teacher, main, panel));
 
+    // The teacher hides the tool bar; its panel opens the settings and closes the program.
+    ASSERT_TRUE(ClickAt(main, kTeachSettingsButton));
+    const WindowGeometry settings = m_run.WaitForWindow("Settings");
+    EXPECT_TRUE(settings.found) << m_run.ProgramOutput();
+    m_run.TakeScreenshot(main, "teacher-settings");
+    ASSERT_TRUE(m_run.Key("Escape"));
+    ASSERT_TRUE(ClickAt(main, kTeachQuitButton));
+    EXPECT_EQ(m_run.WaitForExit(), 0) << m_run.ProgramOutput();
 }
 
 } // namespace

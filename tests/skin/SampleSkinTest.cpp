@@ -270,17 +270,51 @@ TEST_F(SampleSkin, TabCaptionsFitTheirButtons)
             continue;
         RECT client {};
         GetClientRect(window, &client);
-        const HDC dc = GetDC(window);
-        const HGDIOBJ old = SelectObject(dc, font->GetFontHandle());
-        SIZE size {};
-        const std::u16string_view text(caption->GetText());
-        GetTextExtentPoint32W(dc, caption->GetText(), int(text.size()), &size);
-        SelectObject(dc, old);
-        ReleaseDC(window, dc);
-        EXPECT_LE(size.cx, client.right - client.left) << "caption of " << size.cx << " pixels";
+        const int width = TextWidth(button, font, caption->GetText());
+        EXPECT_LE(width, client.right - client.left) << "caption of " << width << " pixels";
         ++measured;
     }
     EXPECT_GE(measured, 2);
+}
+
+// The teacher takes both tool bars away, as it does when it opens; its panel keeps help, the
+// settings and closing the program on view, wholly inside the side panel and beside no other.
+TEST_F(SampleSkin, TheTeacherPanelKeepsHelpSettingsAndClose)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    CKvFrame* frame = m_builder->GetMainFrame();
+    ASSERT_TRUE(frame);
+    SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 960, 600, SWP_NOZORDER);
+    ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+    auto* pages = dynamic_cast<CKvTabbedPanel*>(Find(u"TreeTab"));
+    CKvContainer* side = Find(u"SidePanel");
+    ASSERT_TRUE(pages && side);
+    for (const WCHAR* bar : {u"Toolbar", u"Toolbar2"}) {
+        CKvContainer* component = Find(bar);
+        ASSERT_TRUE(component);
+        component->SetVisible(false, false, true);
+    }
+    pages->SetSelectedIndex(1, false);
+    headless::RunUntilIdle();
+    RECT panel {};
+    GetWindowRect(side->GetClientWindow(), &panel);
+    std::vector<RECT> faces;
+    for (const WCHAR* name : {u"TeachClose", u"TeachHelp", u"TeachSett", u"TeachQuit"}) {
+        SCOPED_TRACE(toolkittest::Narrow(name));
+        CKvContainer* button = Find(name);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(IsWindowVisible(button->GetClientWindow()));
+        RECT face {};
+        GetWindowRect(button->GetClientWindow(), &face);
+        RECT inside {};
+        ASSERT_TRUE(IntersectRect(&inside, &face, &panel));
+        EXPECT_TRUE(EqualRect(&inside, &face));
+        for (const RECT& other : faces) {
+            RECT overlap {};
+            EXPECT_FALSE(IntersectRect(&overlap, &face, &other));
+        }
+        faces.push_back(face);
+    }
 }
 
 // The main tool bar's buttons at the main frame's widths down to its narrowest: one row 4 pixels

@@ -8,8 +8,11 @@
 #include "framework/base/SkinAttributes.h"
 #include "framework/graphics/CKvBorderI.h"
 #include "framework/graphics/CKvColor.h"
+#include "framework/graphics/CKvFont.h"
 #include "framework/graphics/KvDiagnostics.h"
 #include "framework/graphics/ScreenResolution.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/text/Text.h"
 #include "skin/loader/CKvSkinBuilder.h"
 #include "skin/loader/CKvSkinListener.h"
 #include "skin/loader/CKvSkinLoaderLBL.h"
@@ -24,12 +27,26 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace skintest {
 
 using toolkittest::Call;
 using toolkittest::Recorder;
+
+// The extent of a text in a font, measured on the window of the component that paints it.
+inline int TextWidth(CKvContainer* component, CKvFont* font, std::u16string_view text)
+{
+    const HWND window = component->GetClientWindow();
+    const HDC dc = GetDC(window);
+    const HGDIOBJ old = SelectObject(dc, font->GetFontHandle());
+    SIZE size {};
+    GetTextExtentPoint32W(dc, text.data(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size.cx;
+}
 
 // Diagnostic lines written during the test.
 inline std::vector<std::string>& Diagnostics()

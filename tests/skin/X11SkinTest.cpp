@@ -10,6 +10,8 @@
 #include "tests/platform/x11/X11TestSupport.h"
 #include "tests/skin/SkinFixture.h"
 #include "tools/skinimages/SkinImages.h"
+#include "toolkit/controls/CKvCheckBox.h"
+#include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvScrollPanel.h"
 #include "toolkit/controls/CKvSplitPanel.h"
 #include "entryview/window/CKvEntryWnd.h"
@@ -73,6 +75,10 @@ protected:
     void TearDown() override
     {
         m_loader.reset();
+        if (m_sample) {
+            m_script->SetSkinLoader(nullptr);
+            GetBmpCache()->SetSkinSource(false);
+        }
         for (HWND frame : m_factory.frames)
             if (IsWindow(frame))
                 DestroyWindow(frame);
@@ -107,7 +113,26 @@ protected:
             + " click 1";
     }
 
+    // The sample skin's container, parsed whole; false when it does not read or parse.
+    bool LoadSampleSkin()
+    {
+        auto wide = [](const char* text) { return std::u16string(text, text + std::strlen(text)); };
+        m_sample = std::make_unique<CKvDirMBXLoader>(
+            wide(PDK_SAMPLE_SKIN_FOLDER).c_str(), wide(PDK_SAMPLE_SKIN_CONTAINER).c_str());
+        m_script->SetSkinLoader(m_sample.get());
+        GetBmpCache()->SetSkinSource(true);
+        std::vector<BYTE> buffer(1 << 20);
+        INT size = 0;
+        BYTE type = 0;
+        if (!m_sample->ReadFromAny(nullptr, u"skin", &type, buffer.data(), &size, INT(buffer.size())))
+            return false;
+        return m_loader->ParseNarrowText(
+                   std::string(reinterpret_cast<const char*>(buffer.data()), std::size_t(size)).c_str())
+            == 0;
+    }
+
     std::unique_ptr<CKvSkinAppSI> m_script;
+    std::unique_ptr<CKvDirMBXLoader> m_sample;
     TestFrameFactory m_factory;
     std::unique_ptr<CKvSkinBuilder> m_builder;
     std::unique_ptr<CKvSkinLoaderLBL> m_loader;
@@ -166,18 +191,7 @@ std::uint32_t ImagePixel(const char* name, INT x, INT y)
 // backgrounds, the main split's divider.
 TEST_F(X11Skin, TheSampleMainFrameShowsItsColours)
 {
-    auto wide = [](const char* text) { return std::u16string(text, text + std::strlen(text)); };
-    CKvDirMBXLoader container(
-        wide(PDK_SAMPLE_SKIN_FOLDER).c_str(), wide(PDK_SAMPLE_SKIN_CONTAINER).c_str());
-    m_script->SetSkinLoader(&container);
-    GetBmpCache()->SetSkinSource(true);
-    std::vector<BYTE> buffer(1 << 20);
-    INT size = 0;
-    BYTE type = 0;
-    ASSERT_TRUE(container.ReadFromAny(nullptr, u"skin", &type, buffer.data(), &size, INT(buffer.size())));
-    ASSERT_EQ(m_loader->ParseNarrowText(
-                  std::string(reinterpret_cast<const char*>(buffer.data()), std::size_t(size)).c_str()),
-        0);
+    ASSERT_TRUE(LoadSampleSkin());
     CKvFrame* frame = m_builder->GetMainFrame();
     ASSERT_TRUE(frame);
     const HWND window = frame->GetSafeHwnd();
@@ -226,8 +240,43 @@ TEST_F(X11Skin, TheSampleMainFrameShowsItsColours)
         EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(screen.x, screen.y) == region.colour; }))
             << std::hex << ScreenPixel(screen.x, screen.y) << " for " << region.colour;
     }
-    m_script->SetSkinLoader(nullptr);
-    GetBmpCache()->SetSkinSource(false);
+}
+
+// The sample settings frame at its width in the skin, in the fonts of the server: every label and
+// the text part of every check box holds its caption whole in the font it paints with.
+TEST_F(X11Skin, SettingsCaptionsFitTheFrame)
+{
+    ASSERT_TRUE(LoadSampleSkin());
+    CKvFrame* frame = m_builder->BuildFrame(u"SettingsDlg");
+    ASSERT_TRUE(frame);
+    SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 440, 284, SWP_NOZORDER);
+    ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+    PumpFor(300);
+    int measured = 0;
+    for (CKvContainer* part = frame->GetFirstChild(); part; part = part->GetNextSibling(true)) {
+        auto* label = dynamic_cast<CKvLabel*>(part);
+        auto* box = dynamic_cast<CKvCheckBox*>(part);
+        if ((!label && !box) || !IsWindowVisible(part->GetClientWindow()))
+            continue;
+        std::u16string text(std::size_t(part->AsTextDataModel()->GetTextLength()) + 1, u'\0');
+        part->AsTextDataModel()->GetText(text.data(), INT(text.size()));
+        text.resize(std::char_traits<char16_t>::length(text.c_str()));
+        CKvFont* font = part->GetFont(0);
+        if (text.empty() || !font)
+            continue;
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        RECT room {};
+        if (box) {
+            RECT square {};
+            box->GetPartRects(&square, &room);
+        } else {
+            GetClientRect(label->GetSafeHwnd(), &room);
+        }
+        const int width = TextWidth(part, font, text);
+        EXPECT_LE(width, room.right - room.left) << "caption of " << width << " pixels";
+        ++measured;
+    }
+    EXPECT_GE(measured, 5);
 }
 
 } // namespace
