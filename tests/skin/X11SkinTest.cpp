@@ -242,11 +242,13 @@ TEST_F(X11Skin, TheSampleMainFrameShowsItsColours)
     }
 }
 
-// The sample settings frame at its width in the skin, in the fonts of the server: every label and
-// the text part of every check box holds its caption whole in the font it paints with.
+// The sample settings frame at its width in the skin, in the fonts of the server and with the named
+// fonts read again as the program does at start: every label and the text part of every check box
+// holds its caption whole in the font it paints with.
 TEST_F(X11Skin, SettingsCaptionsFitTheFrame)
 {
     ASSERT_TRUE(LoadSampleSkin());
+    m_script->ReloadFonts();
     CKvFrame* frame = m_builder->BuildFrame(u"SettingsDlg");
     ASSERT_TRUE(frame);
     SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 440, 284, SWP_NOZORDER);
