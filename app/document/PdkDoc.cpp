@@ -648,7 +648,9 @@ void CPdkDoc::FillResultsTree()
     }
     InsertResultItems(tree, parent, results.data(), results.size(), 0);
     // The tree shows the results: their tab is the pressed one (the grammar mode keeps its own).
-    if (!m_grammarMode)
+    // An entry shown from the dictionaries' page refills the tree out of sight: that page's tab
+    // stays pressed while its list is on view.
+    if (!m_grammarMode && !DictionaryPageOnView())
         PressSideTab(kResultsSideTab);
 }
 

@@ -292,6 +292,9 @@ public:
     // its list in the results tree; any other gives way to the word list under the results tab,
     // so the side pages never keep a list whose tab is not the pressed one.
     void FollowSidePageOnView();
+    // Whether the side pages show the dictionaries' own list (its tab, not the results tab,
+    // is then the pressed one).
+    bool DictionaryPageOnView() const;
     PdkMainParts* GetParts() const { return m_parts; }
     bool AreListsIdle() const { return m_listsIdle; }
     EntryId GetPendingEntry() const { return m_pendingEntry; }

@@ -284,12 +284,18 @@ void CPdkDoc::ShowSidePage(INT position)
         tabs->SetSelectedIndex(index, true);
 }
 
+bool CPdkDoc::DictionaryPageOnView() const
+{
+    const auto [tabs, index] = PageOf(kDictionaryListName);
+    return tabs && index >= 0 && tabs->GetSelectedIndex() == index;
+}
+
 void CPdkDoc::FollowSidePageOnView()
 {
-    // The dictionaries' page gives way to the word list: a lookup presses the results tab.
-    if (const auto [tabs, index] = PageOf(kDictionaryListName);
-        tabs && index >= 0 && tabs->GetSelectedIndex() == index) {
+    // The dictionaries' page gives way to the word list under the results tab.
+    if (DictionaryPageOnView()) {
         ShowSidePage(kResultsSideTab);
+        PressSideTab(kResultsSideTab);
         return;
     }
     for (const SidePage& page : kSidePages) {

@@ -69,8 +69,9 @@ void CListCellRenderer::PaintCell(CKvWndSettings* settings, CKvContainer* compon
             textLeft += pdkmodels::kListIconSide + pdkmodels::kListIconGap;
         }
         RECT textRect {textLeft, top, right, bottom};
-        CKvGUIUtils::DrawText(
-            dc, text, -1, &textRect, CKvGUIUtils::kSingleLine | CKvGUIUtils::kVCenter);
+        // A text longer than the row ends in "..." at its edge rather than cut off in a letter.
+        CKvGUIUtils::DrawText(dc, text, -1, &textRect,
+            CKvGUIUtils::kSingleLine | CKvGUIUtils::kVCenter | CKvGUIUtils::kEndEllipsis);
     }
     if (release)
         font->Release();

@@ -1,7 +1,8 @@
 #pragma once
 // The application's default list row: the selected row is a rounded band (corner ellipse 5 x 5)
 // in the component's selected colours, any other row a plain fill in its normal colours; the text
-// is drawn on one line, vertically centred, 5 pixels in from the left. A row whose data is a
+// is drawn on one line, vertically centred, 5 pixels in from the left, and ends in "..." where
+// it is longer than the row (the whole text is the row's tool tip). A row whose data is a
 // `CListIconItem` with a picture (ListIcons.h) shows the icon there and its text after it.
 
 #include "toolkit/cells/CKvListCellRenderer.h"

@@ -89,6 +89,11 @@ int EmitUserEntries(DictContext& context, DictionarySet& set, std::u16string_vie
 {
     std::vector<Item> items;
     for (const std::uint32_t id : context.results) {
+        // The entries a user wrote, not a user dictionary's own entry (the results list the
+        // set's dictionaries after the dictionaries' list).
+        const EntryIdParts parts = EntryIdDecode(id);
+        if (parts.special || parts.number == kEntryDictionaryItself)
+            continue;
         const DictionarySlot* slot = EntryIdSlot(&set, id);
         if (slot && slot->kind == kSlotUser)
             items.push_back({HeadwordOf(context, id), id});

@@ -56,6 +56,8 @@ int DrawOneLine(
     std::u16string shown(line);
     if (flags & CKvGUIUtils::kPathEllipsis)
         shown = ShortenInMiddle(dc, line, width);
+    else if (flags & CKvGUIUtils::kEndEllipsis)
+        shown = ShortenAtEnd(dc, line, width);
     const SIZE extent = Measure(dc, shown.data(), int(shown.size()));
     int x = rect.left;
     if (flags & CKvGUIUtils::kVCenter)

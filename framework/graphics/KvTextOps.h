@@ -17,6 +17,7 @@ struct KvTextOps {
     static constexpr UINT kBottom = DT_BOTTOM;
     static constexpr UINT kSingleLine = DT_SINGLELINE;
     static constexpr UINT kPathEllipsis = DT_PATH_ELLIPSIS;
+    static constexpr UINT kEndEllipsis = DT_END_ELLIPSIS;
     // Texts shorter than this are converted on the stack.
     static constexpr int kStackTextUnits = 64;
     static int PointsToPixels(int points);

@@ -36,3 +36,28 @@ std::u16string ShortenInMiddle(HDC dc, std::u16string_view text, int width)
     }
     return shown;
 }
+
+std::u16string ShortenAtEnd(HDC dc, std::u16string_view text, int width)
+{
+    if (Width(dc, text) <= width)
+        return std::u16string(text);
+    const auto shortened = [text](std::size_t keep) {
+        std::u16string_view start = text.substr(0, keep);
+        while (!start.empty() && start.back() == u' ')
+            start.remove_suffix(1);
+        std::u16string shown(start);
+        shown += u"...";
+        return shown;
+    };
+    // The widths grow with the units kept: the longest start that fits, by halving.
+    std::size_t fits = 0;
+    std::size_t tooLong = text.size();
+    while (tooLong - fits > 1) {
+        const std::size_t middle = fits + (tooLong - fits) / 2;
+        if (Width(dc, shortened(middle)) <= width)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return shortened(fits);
+}

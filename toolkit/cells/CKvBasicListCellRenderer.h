@@ -1,6 +1,8 @@
 #pragma once
 // The built-in list row: the row filled with the colour set's background for its state (2
-// selected, 0 otherwise) when there is one, and the text in the state's foreground, 9 pixels in.
+// selected, 0 otherwise) when there is one, and the text in the state's foreground, 9 pixels in;
+// a text longer than the row is shortened in its middle, with "..." there (the list's tool tip
+// shows it whole).
 
 #include "framework/base/CKvString.h"
 #include "toolkit/cells/CKvListCellRenderer.h"
@@ -9,6 +11,8 @@ class CKvBasicListCellRenderer : public CKvListCellRenderer {
 public:
     static constexpr INT kTextIndent = 9;
     static constexpr INT kSelectedState = 2;
+
+    CKvBasicListCellRenderer() { m_text.SetFlags(CKvString::kDefaultFlags | CKvString::kEllipsis); }
 
     void PaintCell(CKvWndSettings* settings, CKvContainer* component, INT left, INT top, INT right,
         INT bottom, const WCHAR* text, CKvListDataItem* data, INT index, bool selected) override;

@@ -417,5 +417,35 @@ TEST_F(DocumentResultTabs, TheDictionaryPageListsTheSetsDictionaries)
     EXPECT_TRUE(m_parts.entries->IsSelected());
 }
 
+// The dictionaries' own entries, listed by the dictionaries' tab and chosen on its page: such an
+// entry has no related entries (the results then hold the dictionaries, the user dictionary's
+// own entry among them, which is no entry a user wrote), so the related list and the section
+// tabs stay empty; and the dictionaries' tab stays the pressed one while its list is on view.
+TEST_F(DocumentResultTabs, ADictionarysOwnEntryHasNoRelatedEntries)
+{
+    auto* list = dynamic_cast<CKvListExt*>(m_builder->FindComponent(u"DictPageList"));
+    ASSERT_TRUE(list && m_parts.relsTree && m_parts.dictsTab && m_parts.entries);
+    DictContext& context = m_document->GetOptions().context;
+    std::vector<std::uint32_t> dictionaries;
+    DictListSlotIds(context, dictionaries);
+    const bool userDictionary = std::any_of(dictionaries.begin(), dictionaries.end(),
+        [&](std::uint32_t id) { return EntryIdSlot(DictGetSet(context.setIndex), id)->kind == kSlotUser; });
+    ASSERT_TRUE(userDictionary) << "the sample set holds a user dictionary";
+    ASSERT_NE(m_document->GetOptions().relationsMask & 0x20, 0u) << "user entries are related";
+
+    m_document->FindWord(u"house", 0, 0, 0);
+    m_document->FillDictionaryTree(); // as the dictionaries' tab does
+    for (std::size_t row = 0; row < dictionaries.size(); ++row) {
+        SCOPED_TRACE(row);
+        list->SetSelectedIndex(INT(row), true); // a click on the row
+        ASSERT_EQ(m_parts.dictEntry->GetEntryIndex(), dictionaries[row]);
+        EXPECT_TRUE(m_document->GetOptions().related.ids.empty());
+        EXPECT_EQ(m_parts.relsTree->GetFirstChild(kTreeNodeRoot), nullptr);
+        EXPECT_FALSE(m_parts.derivTab && m_parts.derivTab->IsVisible(false));
+        EXPECT_TRUE(m_parts.dictsTab->IsSelected());
+        EXPECT_FALSE(m_parts.entries->IsSelected());
+    }
+}
+
 } // namespace
 } // namespace pdkdoctest

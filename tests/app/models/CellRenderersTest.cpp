@@ -171,6 +171,49 @@ TEST_F(CellRenderers, ListRowsSelectedAsARoundedBandAndOthersPlain)
     frame->DestroyWindow();
 }
 
+// A text longer than its row ends in dots inside the row: the rightmost inked columns hold ink
+// only near the baseline, where a letter cut at the edge would stand to its full height. A text
+// that fits is drawn whole.
+TEST_F(CellRenderers, ListRowsTooLongEndInDots)
+{
+    toolkittest::TestFrame* frame = toolkittest::MakeFrame(u"frame");
+    ASSERT_NE(frame, nullptr);
+    CKvWndSimple* list = toolkittest::MakeChild(frame, u"list", RECT {0, 0, 200, 60});
+    ASSERT_NE(list, nullptr);
+    list->SetFont(Font(9), false, 0);
+    const auto paint = [&](const WCHAR* text, INT right) {
+        CKvWndSettings settings(1);
+        settings.SetColors(0, GetColorRGB(0, 0, 0), GetColorRGB(255, 255, 255));
+        auto surface = std::make_unique<Surface>(200, 20);
+        settings.SetCurrentDC(surface->Dc());
+        CListCellRenderer renderer;
+        renderer.PaintCell(&settings, list, 0, 0, right, 20, text, nullptr, 0, false);
+        settings.SetCurrentDC(nullptr);
+        return surface;
+    };
+    const auto rightmostInk = [](const Surface& surface) {
+        for (INT x = 199; x >= 0; --x)
+            if (surface.CountColour(RECT {x, 0, x + 1, 20}, kBlack) > 0)
+                return x;
+        return INT(-1);
+    };
+    const auto upperInk = [](const Surface& surface, INT from, INT to) {
+        return surface.CountColour(RECT {from, 0, to, 10}, kBlack);
+    };
+
+    const std::unique_ptr<Surface> cut = paint(u"HHHHHHHHHHHHHHHHHHHHHHHHHHHHHH", 80);
+    const INT end = rightmostInk(*cut);
+    ASSERT_GT(end, 20);
+    EXPECT_LT(end, 80) << "nothing past the row";
+    EXPECT_EQ(upperInk(*cut, end - 6, end + 1), 0) << "dots, not a letter cut in two";
+    EXPECT_GT(upperInk(*cut, 5, end - 12), 0) << "the letters before the dots";
+
+    const std::unique_ptr<Surface> whole = paint(u"HHHH", 80);
+    const INT wholeEnd = rightmostInk(*whole);
+    EXPECT_GT(upperInk(*whole, wholeEnd - 1, wholeEnd + 1), 0) << "the last letter itself";
+    frame->DestroyWindow();
+}
+
 TEST_F(CellRenderers, SystemRowsShowTheValueFromThreeQuartersOfTheWidth)
 {
     toolkittest::TestFrame* frame = toolkittest::MakeFrame(u"frame");

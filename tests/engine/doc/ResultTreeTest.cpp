@@ -152,6 +152,28 @@ TEST_F(ResultTreeTest, ContentsTreeWithACycleEnds)
     EXPECT_EQ(m_events, expected);
 }
 
+// The results' user-dictionary entries are the entries a user wrote: a results list that holds
+// the set's dictionaries (their own entries, as the dictionaries' list leaves it) lists no user
+// dictionary itself among them, whichever entry is shown.
+TEST_F(ResultTreeTest, UserEntriesLeaveTheDictionariesThemselvesOut)
+{
+    UserDictionary& user = userfixtures::AttachToSlot(m_folder, m_context.setIndex, 0, 1, kSlotUser);
+    const std::uint32_t mine = EntryIdMake(0, 1, UsrAppendItem(user, "mine", {}));
+    const std::uint32_t userItself = EntryIdMake(0, 1, kEntryDictionaryItself);
+    const std::uint32_t dataItself = EntryIdMake(0, 0, kEntryDictionaryItself);
+    for (const std::uint32_t shown : {dataItself, userItself, std::uint32_t {3}}) {
+        SCOPED_TRACE(shown);
+        m_events.clear();
+        m_context.results = {dataItself, userItself};
+        EXPECT_EQ(DocBuildResultTree(m_context, "o+", shown, m_emit), 0);
+        EXPECT_TRUE(m_events.empty());
+        m_context.results = {dataItself, userItself, mine, 3};
+        EXPECT_EQ(DocBuildResultTree(m_context, "o+", shown, m_emit), 1);
+        ASSERT_EQ(m_events.size(), 4u);
+        EXPECT_EQ(m_events[2], (Event {' ', "mine", mine, 1}));
+    }
+}
+
 TEST_F(ResultTreeTest, FlatListOfTheTree)
 {
     ResultList list;

@@ -163,6 +163,26 @@ TEST(GUIUtilsText, PathEllipsisKeepsBothEndsAndEnds)
     EXPECT_EQ(bottom, canvas.lineHeight);
 }
 
+// The end ellipsis keeps the longest start that fits before "...": one unit more would not fit.
+TEST(GUIUtilsText, EndEllipsisKeepsTheLongestStartThatFits)
+{
+    TextCanvas canvas(10, 10);
+    const std::u16string name = u"Sample dictionary English-German";
+    for (const int width : {150, 90, 40}) {
+        SCOPED_TRACE(width);
+        const std::u16string shown = ShortenAtEnd(canvas.Handle(), name, width);
+        ASSERT_GE(shown.size(), 3u);
+        const std::u16string start = shown.substr(0, shown.size() - 3);
+        EXPECT_EQ(shown.substr(start.size()), u"...");
+        EXPECT_EQ(name.substr(0, start.size()), start);
+        EXPECT_NE(start.back(), u' ') << "no blank before the dots";
+        EXPECT_LE(WidthOf(canvas, shown), width);
+        EXPECT_GT(WidthOf(canvas, name.substr(0, start.size() + 1) + u"..."), width);
+    }
+    EXPECT_EQ(ShortenAtEnd(canvas.Handle(), u"short", 1000), u"short");
+    EXPECT_EQ(ShortenAtEnd(canvas.Handle(), name, 1), u"...");
+}
+
 TEST(GUIUtilsText, ShadowTagDrawsOnABackBuffer)
 {
     SetTextAntialiasing(false);

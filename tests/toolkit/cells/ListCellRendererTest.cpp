@@ -12,8 +12,10 @@
 #include "toolkit/cells/KvListCellRendererFactory.h"
 #include "toolkit/core/CKvWndSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace toolkittest {
 namespace {
@@ -110,6 +112,49 @@ TEST_F(ListCellRenderer, RowsTakeTheColoursOfTheirState)
     CKvBasicListCellRenderer renderer;
     renderer.PaintCell(&settings, nullptr, 0, 0, 100, 20, u"XXXX", nullptr, 0, true);
     EXPECT_FALSE(untouched.Holds(RGB(0, 0, 0)));
+}
+
+// A text longer than its row keeps its start and its end with dots between them: the upper half
+// of the letters (the dots stand on the baseline) leaves a gap wider than any between two
+// letters, with ink on both sides of it; a text that fits shows no such gap.
+TEST_F(ListCellRenderer, TooLongTextsAreShortenedWithDots)
+{
+    TestFrame* frame = MakeFrame(u"frame");
+    ASSERT_NE(frame, nullptr);
+    CKvWndSimple* list = MakeChild(frame, u"list", RECT {0, 0, 100, 60});
+    ASSERT_NE(list, nullptr);
+    list->SetFont(Font(9), false, 0);
+    const auto widestGap = [&](const WCHAR* text) {
+        CKvWndSettings settings(1);
+        settings.SetColors(0, GetColorRGB(0, 0, 0), GetColorRGB(255, 255, 255));
+        Surface surface;
+        settings.SetCurrentDC(surface.dc);
+        CKvBasicListCellRenderer renderer;
+        renderer.PaintCell(&settings, list, 0, 0, 80, 20, text, nullptr, 0, false);
+        settings.SetCurrentDC(nullptr);
+        // Columns with ink in the letters' upper part (the text stands at the row's top), then the widest run without between two of them.
+        std::vector<bool> inked(100, false);
+        for (int x = 0; x < 100; ++x)
+            for (int y = 0; y < 9; ++y)
+                if ((GetPixel(surface.dc, x, y) & 0xFF) < 0x80)
+                    inked[std::size_t(x)] = true;
+        EXPECT_FALSE(std::any_of(inked.begin() + 80, inked.end(), [](bool b) { return b; }))
+            << "nothing past the row";
+        int widest = 0;
+        int last = -1;
+        for (int x = 0; x < 100; ++x) {
+            if (!inked[std::size_t(x)])
+                continue;
+            if (last >= 0)
+                widest = std::max(widest, x - last - 1);
+            last = x;
+        }
+        return widest;
+    };
+    EXPECT_LT(widestGap(u"HHHH"), 6);
+    EXPECT_LT(widestGap(u"HHHHHHHHHHHHHHHHHHHHHHHHHHHHHH"), 100); // painted at all
+    EXPECT_GE(widestGap(u"HHHHHHHHHHHHHHHHHHHHHHHHHHHHHH"), 6);
+    frame->DestroyWindow();
 }
 
 TEST_F(ListCellRenderer, RowHeightsAndMeasures)
