@@ -43,6 +43,18 @@ CKvFont* Font(INT points)
     return GetFontCache()->GetFont(u"DejaVu Sans", points, 0, 0, FW_NORMAL, 0, 0, 0, -1);
 }
 
+// A list `width` pixels wide and 60 high in the 9-point face, in a frame of its own; null when
+// either cannot be made.
+CKvWndSimple* MakeList(toolkittest::TestFrame*& frame, INT width)
+{
+    frame = toolkittest::MakeFrame(u"frame");
+    CKvWndSimple* list
+        = frame ? toolkittest::MakeChild(frame, u"list", RECT {0, 0, width, 60}) : nullptr;
+    if (list)
+        list->SetFont(Font(9), false, 0);
+    return list;
+}
+
 class CellRenderers : public AppModelsTest {
 protected:
     CellRenderers() { SetTextAntialiasing(false); }
@@ -127,11 +139,9 @@ protected:
 
 TEST_F(CellRenderers, ListRowsSelectedAsARoundedBandAndOthersPlain)
 {
-    toolkittest::TestFrame* frame = toolkittest::MakeFrame(u"frame");
-    ASSERT_NE(frame, nullptr);
-    CKvWndSimple* list = toolkittest::MakeChild(frame, u"list", RECT {0, 0, 100, 60});
+    toolkittest::TestFrame* frame = nullptr;
+    CKvWndSimple* list = MakeList(frame, 100);
     ASSERT_NE(list, nullptr);
-    list->SetFont(Font(9), false, 0);
 
     struct Case {
         const char* what;
@@ -176,11 +186,9 @@ TEST_F(CellRenderers, ListRowsSelectedAsARoundedBandAndOthersPlain)
 // that fits is drawn whole.
 TEST_F(CellRenderers, ListRowsTooLongEndInDots)
 {
-    toolkittest::TestFrame* frame = toolkittest::MakeFrame(u"frame");
-    ASSERT_NE(frame, nullptr);
-    CKvWndSimple* list = toolkittest::MakeChild(frame, u"list", RECT {0, 0, 200, 60});
+    toolkittest::TestFrame* frame = nullptr;
+    CKvWndSimple* list = MakeList(frame, 200);
     ASSERT_NE(list, nullptr);
-    list->SetFont(Font(9), false, 0);
     const auto paint = [&](const WCHAR* text, INT right) {
         CKvWndSettings settings(1);
         settings.SetColors(0, GetColorRGB(0, 0, 0), GetColorRGB(255, 255, 255));
@@ -216,11 +224,9 @@ TEST_F(CellRenderers, ListRowsTooLongEndInDots)
 
 TEST_F(CellRenderers, SystemRowsShowTheValueFromThreeQuartersOfTheWidth)
 {
-    toolkittest::TestFrame* frame = toolkittest::MakeFrame(u"frame");
-    ASSERT_NE(frame, nullptr);
-    CKvWndSimple* list = toolkittest::MakeChild(frame, u"list", RECT {0, 0, 200, 60});
+    toolkittest::TestFrame* frame = nullptr;
+    CKvWndSimple* list = MakeList(frame, 200);
     ASSERT_NE(list, nullptr);
-    list->SetFont(Font(9), false, 0);
     EXPECT_EQ(CListSystRenderer::ValueColumn(0, 200), 150);
     EXPECT_EQ(CListSystRenderer::ValueColumn(20, 220), 170);
 
@@ -634,11 +640,9 @@ TEST_F(IconRows, TreeItemsShowTheIconOfTheirNumberBeforeTheText)
 
 TEST_F(IconRows, ListRowsWithAnIconItemShowItBeforeTheText)
 {
-    toolkittest::TestFrame* listFrame = toolkittest::MakeFrame(u"frame");
-    ASSERT_NE(listFrame, nullptr);
-    CKvWndSimple* list = toolkittest::MakeChild(listFrame, u"list", RECT {0, 0, 100, 60});
+    toolkittest::TestFrame* listFrame = nullptr;
+    CKvWndSimple* list = MakeList(listFrame, 100);
     ASSERT_NE(list, nullptr);
-    list->SetFont(Font(9), false, 0);
     CListCellRenderer renderer;
     struct Case {
         const char* what;

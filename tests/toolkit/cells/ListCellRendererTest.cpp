@@ -67,15 +67,24 @@ protected:
     {
         return GetFontCache()->GetFont(u"DejaVu Sans", points, 0, 0, 400, 0, 0, 0);
     }
+
+    // A list 100 pixels wide and 60 high in the 9-point face, in a frame of its own; null when
+    // either cannot be made.
+    static CKvWndSimple* MakeList(TestFrame*& frame)
+    {
+        frame = MakeFrame(u"frame");
+        CKvWndSimple* list = frame ? MakeChild(frame, u"list", RECT {0, 0, 100, 60}) : nullptr;
+        if (list)
+            list->SetFont(Font(9), false, 0);
+        return list;
+    }
 };
 
 TEST_F(ListCellRenderer, RowsTakeTheColoursOfTheirState)
 {
-    TestFrame* frame = MakeFrame(u"frame");
-    ASSERT_NE(frame, nullptr);
-    CKvWndSimple* list = MakeChild(frame, u"list", RECT {0, 0, 100, 60});
+    TestFrame* frame = nullptr;
+    CKvWndSimple* list = MakeList(frame);
     ASSERT_NE(list, nullptr);
-    list->SetFont(Font(9), false, 0);
 
     struct Case {
         const char* what;
@@ -119,11 +128,9 @@ TEST_F(ListCellRenderer, RowsTakeTheColoursOfTheirState)
 // letters, with ink on both sides of it; a text that fits shows no such gap.
 TEST_F(ListCellRenderer, TooLongTextsAreShortenedWithDots)
 {
-    TestFrame* frame = MakeFrame(u"frame");
-    ASSERT_NE(frame, nullptr);
-    CKvWndSimple* list = MakeChild(frame, u"list", RECT {0, 0, 100, 60});
+    TestFrame* frame = nullptr;
+    CKvWndSimple* list = MakeList(frame);
     ASSERT_NE(list, nullptr);
-    list->SetFont(Font(9), false, 0);
     const auto widestGap = [&](const WCHAR* text) {
         CKvWndSettings settings(1);
         settings.SetColors(0, GetColorRGB(0, 0, 0), GetColorRGB(255, 255, 255));
