@@ -84,6 +84,12 @@ std::u16string Title(const DictionarySlot* slot, int place)
     return Wide(slot->classes->names[place].c_str());
 }
 
+// An entry of a dictionary's own list: neither a special id nor the dictionary itself.
+bool IsListedEntry(const EntryIdParts& parts)
+{
+    return !parts.special && parts.number != kEntryDictionaryItself;
+}
+
 int EmitUserEntries(DictContext& context, DictionarySet& set, std::u16string_view title, int level,
     char flag, const ResultEmit& emit)
 {
@@ -91,8 +97,7 @@ int EmitUserEntries(DictContext& context, DictionarySet& set, std::u16string_vie
     for (const std::uint32_t id : context.results) {
         // The entries a user wrote, not a user dictionary's own entry (the results list the
         // set's dictionaries after the dictionaries' list).
-        const EntryIdParts parts = EntryIdDecode(id);
-        if (parts.special || parts.number == kEntryDictionaryItself)
+        if (!IsListedEntry(EntryIdDecode(id)))
             continue;
         const DictionarySlot* slot = EntryIdSlot(&set, id);
         if (slot && slot->kind == kSlotUser)
@@ -186,7 +191,7 @@ int DocEmitNeighbours(DictContext& context, std::uint32_t id, std::u16string_vie
     DictionarySet* set = DictGetSet(context.setIndex);
     const DictionarySlot* slot = EntryIdSlot(set, id);
     const EntryIdParts parts = EntryIdDecode(id);
-    if (!slot || parts.special || parts.number == kEntryDictionaryItself)
+    if (!slot || !IsListedEntry(parts))
         return 0;
     std::uint32_t end = slot->entryCount;
     if (slot->kind == kSlotUser) {
@@ -218,8 +223,7 @@ int DocBuildResultTree(
     if (!slot)
         return 0;
     const EntryIdParts parts = EntryIdDecode(id);
-    const bool readable
-        = slot->relations && !parts.special && parts.number != kEntryDictionaryItself;
+    const bool readable = slot->relations && IsListedEntry(parts);
     const Node node(readable ? RelReadNode(*slot->relations, parts.number) : nullptr);
     int level = 0;
     int emitted = 0;
