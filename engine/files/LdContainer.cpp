@@ -447,20 +447,64 @@ int LdFindEntry(const char* key, LdContainer& c, std::uint32_t searchFlags,
     return LdFindEntry(key, k, c, searchFlags, items, plainFound);
 }
 
-int LdFindEntry(const char* text, LdKey& k, LdContainer& c, std::uint32_t searchFlags,
-    std::span<std::uint32_t> items, int* plainFound)
+namespace {
+
+// The index cells of a container held in memory, for one lookup's walk.
+class MemoryCells {
+public:
+    explicit MemoryCells(const LdContainer& c)
+        : m_cells(c.cells.data())
+        , m_count(c.cellCount)
+    {
+    }
+    [[gnu::always_inline]] std::uint32_t operator()(std::uint32_t n, bool) const
+    {
+        return n < m_count ? m_cells[n] : 0;
+    }
+
+private:
+    const std::uint32_t* m_cells;
+    std::uint32_t m_count;
+};
+
+// The index cells of a container read through its cache, for one lookup's walk (the upper
+// levels through the cache's places of their own when `upper`); 0 for a cell outside the cells
+// or unreadable.
+class CachedCells {
+public:
+    explicit CachedCells(const LdContainer& c)
+        : m_cache(*c.cache)
+        , m_cellsOffset(c.cellsOffset)
+        , m_count(c.cellCount)
+    {
+    }
+    [[gnu::always_inline]] std::uint32_t operator()(std::uint32_t n, bool upper) const
+    {
+        if (n >= m_count)
+            return 0;
+        std::uint32_t value = 0;
+        const std::uint64_t offset = m_cellsOffset + 4ull * n;
+        const bool read
+            = upper ? m_cache.ReadUpperLe32(offset, value) : m_cache.ReadLe32(offset, value);
+        return read ? value : 0;
+    }
+
+private:
+    LdReadCache& m_cache;
+    std::uint64_t m_cellsOffset;
+    std::uint32_t m_count;
+};
+
+// LdFindEntry's walk with the key built, through the cells of `cellAt` (as CellSource gives
+// them, without asking at each cell where they are held).
+template <typename Cells>
+int FindWithKey(const Cells& cellAt, const LdKey& k, const LdContainer& c,
+    std::uint32_t searchFlags, std::span<std::uint32_t> items, int* plainFound)
 {
-    if (c.direct.empty() || !text || items.empty())
-        return 0;
-    if (k.initialClass != c.initialKeyClass)
-        BuildKey(text, c, k);
-    if (k.length == 0)
-        return 0;
     const std::uint32_t group = GroupOf(c, k.codes[0], k.length > 1 ? k.codes[1] : 0);
     if (group == 0)
         return 0;
     std::uint32_t base = 0;
-    const CellSource cellAt(c);
     std::uint32_t cell = cellAt(k.codes[0], true);
     for (std::size_t i = 0;; ++i) {
         if (!IsInnerWithCode(cell, k.codes[i]))
@@ -496,6 +540,24 @@ int LdFindEntry(const char* text, LdKey& k, LdContainer& c, std::uint32_t search
             *plainFound = 1;
     }
     return count;
+}
+
+} // namespace
+
+int LdFindEntry(const char* text, LdKey& k, LdContainer& c, std::uint32_t searchFlags,
+    std::span<std::uint32_t> items, int* plainFound)
+{
+    if (c.direct.empty() || !text || items.empty())
+        return 0;
+    if (k.initialClass != c.initialKeyClass)
+        BuildKey(text, c, k);
+    if (k.length == 0)
+        return 0;
+    if (!c.cells.empty())
+        return FindWithKey(MemoryCells(c), k, c, searchFlags, items, plainFound);
+    if (!c.cache)
+        return 0; // no cell can be read
+    return FindWithKey(CachedCells(c), k, c, searchFlags, items, plainFound);
 }
 
 namespace {

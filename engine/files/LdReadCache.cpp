@@ -60,6 +60,7 @@ BlockPool& Pool()
 LdReadCache::LdReadCache(PinnedFile file, std::uint64_t fileSize)
     : m_file(std::move(file))
     , m_fileSize(fileSize)
+    , m_le32End(fileSize >= 4 ? fileSize - 3 : 0)
 {
     m_numbers.fill(kNoBlock);
 }

@@ -64,7 +64,7 @@ private:
         const std::uint64_t number = offset / kBlockSize;
         const std::size_t within = static_cast<std::size_t>(offset % kBlockSize);
         const std::size_t index = first + static_cast<std::size_t>(number % count);
-        if (within + 4 <= kBlockSize && m_fileSize >= 4 && offset <= m_fileSize - 4) {
+        if (within <= kBlockSize - 4 && offset < m_le32End) {
             if (m_numbers[index] == number) {
                 value = LoadLe32(m_storage[index] + within);
                 return true;
@@ -86,6 +86,9 @@ private:
 
     PinnedFile m_file;
     std::uint64_t m_fileSize;
+    // The offsets below this one have four bytes of the file from them on (0 for a file
+    // shorter than four bytes).
+    std::uint64_t m_le32End;
     // A block number has one place among the shared ones and one among the upper levels' (its
     // number modulo their count; a block may be held in both); a place gets its storage
     // when first used, from one pool that every container's cache shares (given back when the

@@ -694,6 +694,25 @@ bool IsWordEnd(const std::uint8_t* word, std::size_t position)
     return code == 0 || (code >= kWordEndCodeFirst && code <= kWordEndCodeLast);
 }
 
+void MorphWorkRestart(MorphWork& work)
+{
+    work.word.fill(0);
+    work.candidateCount = 0;
+    work.formCount = 0;
+    work.trieLink = 0;
+    work.options = 0;
+    work.mask = 0;
+    work.prefixNumbers.fill(0);
+    work.valueA = 0;
+    work.valueB = 0;
+    work.nextPosition = 0;
+    work.restartPosition = 0;
+    work.startPosition = 0;
+    work.passFlags = 0;
+    work.infixPosition = 0;
+    work.infixLength = 0;
+}
+
 int AnalyseWord(MorphWork& work, MorphologyFile& file)
 {
     work.word[kMorphWordBytes - 1] = 0;

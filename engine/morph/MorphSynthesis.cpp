@@ -790,6 +790,13 @@ int GenerateCandidateForms(MorphologyFile& file, const MorphWork& work, int cand
 
 int ExpandQueryWords(MorphologyFile& file, const char* query, char* out, std::size_t size)
 {
+    MorphWork work;
+    return ExpandQueryWords(file, query, out, size, work);
+}
+
+int ExpandQueryWords(
+    MorphologyFile& file, const char* query, char* out, std::size_t size, MorphWork& work)
+{
     const WalkBudgetScope budget(file);
     if (!out || size < 2)
         return 0;
@@ -824,7 +831,7 @@ int ExpandQueryWords(MorphologyFile& file, const char* query, char* out, std::si
             out[used] = 0;
             ++entries;
         };
-        MorphWork work;
+        MorphWorkRestart(work);
         const int count = keepNext ? 0 : LookupWithMorphology(text, file, work);
         keepNext = false;
         if (count == 0) {

@@ -53,3 +53,7 @@ int GenerateCandidateForms(MorphologyFile& file, const MorphWork& work, int cand
 // (at most 15) as NUL-terminated strings ended by an empty string; a word without candidates
 // keeps its own text. Returns the number of entries.
 int ExpandQueryWords(MorphologyFile& file, const char* query, char* out, std::size_t size);
+// The same with `work` as the analyses' work (restarted for each word, left as the last one
+// left it), for a caller that expands many queries.
+int ExpandQueryWords(
+    MorphologyFile& file, const char* query, char* out, std::size_t size, MorphWork& work);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -43,23 +44,28 @@ MorphologyFile* SetMorphology(DictionarySet& set, int direction)
 }
 
 int MorphQueryCitations(DictionarySet& set, int direction, const char* word,
-    std::span<char, kQueryCitationBytes> list)
+    std::span<char, kQueryCitationBytes> list, MorphWork* work)
 {
     list[0] = 0;
     MorphologyFile* file = SetMorphology(set, direction);
     if (!file || !word)
         return 0;
-    return ExpandQueryWords(*file, word, list.data(), list.size()); // it ends the list
+    // ExpandQueryWords ends the list.
+    return work ? ExpandQueryWords(*file, word, list.data(), list.size(), *work)
+                : ExpandQueryWords(*file, word, list.data(), list.size());
 }
 
 std::vector<CitationForm> MorphPhraseCitations(
-    DictionarySet& set, int direction, const char* phrase)
+    DictionarySet& set, int direction, const char* phrase, MorphWork* kept)
 {
     std::vector<CitationForm> forms;
     MorphologyFile* file = SetMorphology(set, direction);
     if (!file || !phrase)
         return forms;
-    MorphWork work;
+    std::optional<MorphWork> own;
+    MorphWork& work = kept ? *kept : own.emplace();
+    if (kept)
+        MorphWorkRestart(work);
     const int count = LookupWithMorphology(phrase, *file, work);
     for (int candidate = 0; candidate < count; ++candidate) {
         for (const unsigned option : kPhraseCitationOptions) {

@@ -30,11 +30,13 @@ inline constexpr std::size_t kQueryCitationBytes = (kMaxExpansionEntries + 1) * 
 
 // The citation forms of each word of a query (at most 6 words, 15 forms), one after the other in
 // `list`, each ended by a NUL, with an empty text after the last. Returns the number of forms.
+// `work`, when given, is the analyses' work (ExpandQueryWords), kept by a caller that asks often.
 int MorphQueryCitations(DictionarySet& set, int direction, const char* word,
-    std::span<char, kQueryCitationBytes> list);
-// The citation forms of each lemma of a phrase, with the options 1, 2 and 3 in turn.
+    std::span<char, kQueryCitationBytes> list, MorphWork* work = nullptr);
+// The citation forms of each lemma of a phrase, with the options 1, 2 and 3 in turn; `work` as
+// above (restarted before the analysis).
 std::vector<CitationForm> MorphPhraseCitations(
-    DictionarySet& set, int direction, const char* phrase);
+    DictionarySet& set, int direction, const char* phrase, MorphWork* work = nullptr);
 // The citation forms of a word's readings, then the base forms of the parts of its compound
 // readings; a form is given once.
 std::vector<std::string> MorphBaseForms(DictionarySet& set, int direction, const char* word);

@@ -64,6 +64,8 @@ struct TextLookups {
 
     const ContainerAnswer* Answer(const LdContainer& container, std::uint32_t options) const
     {
+        if ((asked & AskedBit(container, options)) == 0)
+            return nullptr; // most lookups of a query are new ones: no walk through the answers
         for (std::size_t i = 0; i < held; ++i) {
             if (answers[i].container == &container && answers[i].options == options)
                 return &answers[i];
@@ -81,19 +83,29 @@ struct TextLookups {
         key.hadCapitals = 0;
         key.initialClass = -1;
         held = 0;
+        asked = 0;
         more.clear();
     }
     void Add(const ContainerAnswer& answer)
     {
+        asked |= AskedBit(*answer.container, answer.options);
         if (held < kHeld)
             answers[held++] = answer;
         else
             more.push_back(answer);
     }
 
+    // A bit of the container and the options: clear in `asked` when they gave no answer yet.
+    static std::uint64_t AskedBit(const LdContainer& container, std::uint32_t options)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t>(&container);
+        return std::uint64_t {1} << (((address >> 4) ^ (address >> 10) ^ options) & 63);
+    }
+
     LdKey key;
     std::array<ContainerAnswer, kHeld> answers {};
     std::size_t held = 0;
+    std::uint64_t asked = 0; // the AskedBit of every answer held
     std::vector<ContainerAnswer> more;
 };
 
@@ -155,6 +167,8 @@ struct QueryTables {
     std::size_t variantCount = 0;
     std::vector<std::unique_ptr<SlotGroups>> groups;
     std::size_t groupCount = 0;
+    // The morphology's work for the variants' analyses: made once, not cleared for each.
+    KeptMorphWork morphWork;
 
     // Empties the tables; false when they grew too long to keep.
     bool Empty()
@@ -349,10 +363,12 @@ public:
         found.direction = direction;
         found.word = word;
         found.variants.count = 0;
+        if (!tables.morphWork)
+            tables.morphWork = MakeMorphWork();
         if (std::strchr(word, ' '))
-            VariantsOfPhrase(found.variants, set, direction, word);
+            VariantsOfPhrase(found.variants, set, direction, word, tables.morphWork.get());
         else
-            VariantsOfWord(found.variants, set, direction, word);
+            VariantsOfWord(found.variants, set, direction, word, tables.morphWork.get());
         return found.variants;
     }
 

@@ -7,6 +7,16 @@
 #include <cstring>
 #include <string_view>
 
+void MorphWorkFree::operator()(MorphWork* work) const
+{
+    delete work;
+}
+
+KeptMorphWork MakeMorphWork()
+{
+    return KeptMorphWork(new MorphWork);
+}
+
 bool VariantAdd(WordVariants& variants, const std::string& text, int kind)
 {
     if (variants.count >= kMaxVariants || text.size() > kVariantTextMax)
@@ -20,12 +30,13 @@ bool VariantAdd(WordVariants& variants, const std::string& text, int kind)
     return true;
 }
 
-void VariantsOfWord(WordVariants& variants, DictionarySet& set, int direction, const char* word)
+void VariantsOfWord(
+    WordVariants& variants, DictionarySet& set, int direction, const char* word, MorphWork* work)
 {
     if (!word)
         return;
     std::array<char, kQueryCitationBytes> list;
-    MorphQueryCitations(set, direction, word, list);
+    MorphQueryCitations(set, direction, word, list, work);
     for (const char* form = list.data(); *form; form += std::strlen(form) + 1) {
         if (variants.count >= kMaxVariants)
             return;
@@ -38,7 +49,8 @@ void VariantsOfWord(WordVariants& variants, DictionarySet& set, int direction, c
     }
 }
 
-void VariantsOfPhrase(WordVariants& variants, DictionarySet& set, int direction, const char* phrase)
+void VariantsOfPhrase(WordVariants& variants, DictionarySet& set, int direction,
+    const char* phrase, MorphWork* work)
 {
     if (!phrase || !*phrase)
         return;
@@ -46,6 +58,6 @@ void VariantsOfPhrase(WordVariants& variants, DictionarySet& set, int direction,
     if (text.find('+') != std::string_view::npos || text.front() == '-' || text.back() == '-'
         || text.ends_with("..."))
         return;
-    for (const CitationForm& form : MorphPhraseCitations(set, direction, phrase))
+    for (const CitationForm& form : MorphPhraseCitations(set, direction, phrase, work))
         VariantAdd(variants, form.text, form.kind);
 }

@@ -3,9 +3,19 @@
 // phrase's lemmas) that the word search looks up besides the word itself.
 
 #include <array>
+#include <memory>
 #include <string>
 
 struct DictionarySet;
+struct MorphWork;
+
+// The morphology's work for the analyses of many words (engine/morph/MorphAnalysis.h), kept by a
+// caller that asks often: it is not cleared for each word.
+struct MorphWorkFree {
+    void operator()(MorphWork* work) const;
+};
+using KeptMorphWork = std::unique_ptr<MorphWork, MorphWorkFree>;
+KeptMorphWork MakeMorphWork();
 
 inline constexpr int kMaxVariants = 10;
 inline constexpr std::size_t kVariantTextMax = 127;
@@ -20,8 +30,10 @@ struct WordVariants {
 // is not added. True when added.
 bool VariantAdd(WordVariants& variants, const std::string& text, int kind);
 // The citation forms of a word from the query expansion, each kind 1 (equal texts not merged).
-void VariantsOfWord(WordVariants& variants, DictionarySet& set, int direction, const char* word);
+// `work`, when given, is a kept work (MakeMorphWork).
+void VariantsOfWord(WordVariants& variants, DictionarySet& set, int direction, const char* word,
+    MorphWork* work = nullptr);
 // The citation forms of a phrase's lemmas; nothing for a phrase with "+", a leading or trailing
-// "-", or a trailing "...".
-void VariantsOfPhrase(
-    WordVariants& variants, DictionarySet& set, int direction, const char* phrase);
+// "-", or a trailing "..."; `work` as above.
+void VariantsOfPhrase(WordVariants& variants, DictionarySet& set, int direction,
+    const char* phrase, MorphWork* work = nullptr);

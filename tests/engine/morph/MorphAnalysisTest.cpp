@@ -2,6 +2,11 @@
 
 #include "engine/files/DataFileFormat.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace morphfixtures;
@@ -116,6 +121,88 @@ TEST(MorphAnalysis, RuleListsPrefixesParticlesAndClasses)
         MorphWork work;
         EXPECT_EQ(LookupWithMorphology(c.word, m.file, work), c.candidates);
         EXPECT_LE(work.formCount, kMorphForms);
+    }
+}
+
+// What an analysis left in `work` that its readers read: the counts, each candidate and its
+// forms, and the citation forms the candidates make.
+std::string AnalysisText(MorphologyFile& file, MorphWork& work, int count)
+{
+    std::string text = std::to_string(count) + "/" + std::to_string(work.candidateCount) + "/"
+        + std::to_string(work.formCount) + "/" + std::to_string(work.options);
+    const auto formText = [&work](int number) {
+        if (number < 0)
+            return std::string("-");
+        const FormAnalysis& form = work.forms[static_cast<std::size_t>(number)];
+        std::string out = std::to_string(form.stemStart) + "," + std::to_string(form.stemEnd) + ","
+            + std::to_string(form.lemmaNumber) + "," + std::to_string(form.mask) + ","
+            + std::to_string(form.classFlags) + "," + std::to_string(form.valueA);
+        for (std::size_t t = 0; t < form.tags.size() && form.tags[t] != 0; ++t)
+            out += "," + std::to_string(form.tags[t]);
+        return out;
+    };
+    for (int i = 0; i < count; ++i) {
+        const LemmaCandidate& c = work.candidates[static_cast<std::size_t>(i)];
+        text += " [" + std::string(reinterpret_cast<const char*>(c.word.data())) + ","
+            + std::to_string(c.length) + "," + std::to_string(c.lemmaNumber) + ","
+            + std::to_string(c.mask) + "," + std::to_string(c.classFlags) + ","
+            + std::to_string(c.segmentation) + " " + formText(c.form) + " "
+            + formText(c.secondForm) + "]";
+        for (const unsigned option : {1u, 2u, 3u, kCitationKeepPrefixN | kCitationCategory}) {
+            char citation[kMorphWordBytes * 4];
+            if (MakeCitationForm(file, work, i, option, citation, sizeof citation) > 0)
+                text += " " + std::string(citation);
+        }
+    }
+    return text;
+}
+
+TEST(MorphAnalysis, AKeptWorkRestartedAnalysesAsANewOne)
+{
+    // Each word after one that left more candidates, forms, a prefix, a compound or an infix
+    // behind; both orders.
+    LoadedMorphology toy(Build(Many()));
+    LoadedMorphology english(Build(SampleSource("kvmf_en.morph")));
+    LoadedMorphology german(Build(SampleSource("kvmf_de.morph")));
+    struct Words {
+        MorphologyFile* file;
+        std::vector<std::u16string> words;
+    };
+    const Words kWords[] = {
+        {&toy.file,
+            {u"w", u"ka", u"hka", u"gemacht", u"unka", u"kazu", u"sw", u"raz", u"qxy", u"abzuc",
+                u"", u"xt", u"ex", u"GEMACHT", u"Hka", u"w", u"kc"}},
+        {&english.file,
+            {u"went", u"mice", u"xyz", u"Went", u"MICE", u"went home", u"taller", u"go"}},
+        {&german.file, {u"nimmt", u"kleinen", u"Häuser", u"NIMMT", u"nimmt mit", u"haus"}},
+    };
+    for (const Words& set : kWords) {
+        for (const bool reversed : {false, true}) {
+            std::vector<std::u16string> words = set.words;
+            if (reversed)
+                std::reverse(words.begin(), words.end());
+            MorphWork kept;
+            for (const std::u16string& word : words) {
+                const std::string text = EngineTextFromWide(word, kMaxQueryChars);
+                SCOPED_TRACE(text);
+                MorphWork fresh;
+                const int freshCount = LookupWithMorphology(text.c_str(), *set.file, fresh);
+                MorphWorkRestart(kept);
+                const int keptCount = LookupWithMorphology(text.c_str(), *set.file, kept);
+                EXPECT_EQ(AnalysisText(*set.file, kept, keptCount),
+                    AnalysisText(*set.file, fresh, freshCount));
+            }
+        }
+    }
+    // The query expansion through a kept work.
+    MorphWork kept;
+    for (const char* query : {"went mice xyz", "mice", "a b c d e f g", "went went", ""}) {
+        SCOPED_TRACE(query);
+        char own[512] {};
+        char through[512] {};
+        EXPECT_EQ(ExpandQueryWords(english.file, query, through, sizeof through, kept),
+            ExpandQueryWords(english.file, query, own, sizeof own));
+        EXPECT_EQ(std::memcmp(through, own, sizeof own), 0);
     }
 }
 
