@@ -4,6 +4,7 @@
 #include "app/document/KelvorDocument.h"
 #include "app/document/PdkDoc.h"
 #include "app/models/AppModels.h"
+#include "app/models/CListCellRenderer.h"
 #include "app/models/CTreeCellRenderer.h"
 #include "app/shell/ActionRegistry.h"
 #include "app/shell/MainFrameBinding.h"
@@ -110,10 +111,15 @@ CKvPdkApp::~CKvPdkApp()
     m_skinBuilder.reset();
     SetSkinLoader(nullptr);
     m_skinContainer.reset();
-    if (m_treeRenderer && GetUIManager()) {
-        CKvUIDefaults* defaults = GetUIManager()->GetDefaults();
-        if (defaults->Get(u"tree.cellRenderer.default").AsObject() == m_treeRenderer.get())
-            defaults->Put(u"tree.cellRenderer.default", KvUIValue::Object(nullptr));
+    // The defaults must not name a painter that is gone.
+    if (CKvUIManager* manager = GetUIManager()) {
+        CKvUIDefaults* defaults = manager->GetDefaults();
+        const auto forget = [defaults](const WCHAR* key, const void* painter) {
+            if (painter && defaults->Get(key).AsObject() == painter)
+                defaults->Put(key, KvUIValue::Object(nullptr));
+        };
+        forget(u"list.cellRenderer.default", m_listRenderer.get());
+        forget(u"tree.cellRenderer.default", m_treeRenderer.get());
     }
     if (CKvAppSI::Get() == this)
         CKvAppSI::Set(nullptr);
@@ -451,7 +457,11 @@ bool CPdkApp::InitApp()
     m_stateWord = 0;
     m_screenDpi = GetScreenLogPixelsY();
     CKvUIDefaults* defaults = GetUIManager()->GetDefaults();
-    // Every tree paints with the application's painter, which lays entry items out as entries.
+    // Every list and tree paints with the application's painters (a tree's entry items are laid
+    // out as entries), unless the skin names another.
+    if (!m_listRenderer)
+        m_listRenderer = std::make_unique<CListCellRenderer>();
+    defaults->Put(u"list.cellRenderer.default", KvUIValue::Object(m_listRenderer.get()));
     if (!m_treeRenderer)
         m_treeRenderer = std::make_unique<CTreeCellRenderer>();
     defaults->Put(u"tree.cellRenderer.default", KvUIValue::Object(m_treeRenderer.get()));

@@ -26,6 +26,7 @@
 #include "platform/mfc/WinApp.h"
 #include "skin/loader/CKvSkinListener.h"
 #include "skin/script/CKvSkinAppSI.h"
+#include "toolkit/cells/CKvListCellRenderer.h"
 
 #include <cstddef>
 #include <memory>
@@ -118,8 +119,10 @@ protected:
 
     std::u16string m_programFile;
     std::u16string m_skinContainerPath;
-    // The application's tree painter, the trees' default (UI default "tree.cellRenderer.default",
-    // put by InitApp). Declared before the skin's owners so it outlives every tree they hold.
+    // The application's list and tree painters, the lists' and trees' defaults (UI defaults
+    // "list.cellRenderer.default" and "tree.cellRenderer.default", put by InitApp). Declared
+    // before the skin's owners so they outlive every list and tree those hold.
+    std::unique_ptr<CKvListCellRenderer> m_listRenderer;
     std::unique_ptr<CKvTreeCellRenderer> m_treeRenderer;
     std::unique_ptr<CKvDirMBXLoader> m_skinContainer;
     std::unique_ptr<CKvSkinBuilder> m_skinBuilder;

@@ -324,15 +324,16 @@ std::int16_t CPdkWord::EntrFind(std::u16string_view word, std::int32_t* index)
         return PrefixFold(headword.data()) == PrefixFold(text.c_str()) ? 1 : 0;
     }
     // Nothing found: the nearest headword that begins like the word, else one near its place
-    // with its first letter; none when the dictionary has no headword near it (a word past the
-    // last headword is not near the first).
+    // with its first letter, else the headword at its place in the index (the last one for a
+    // word past all of them, never the first).
     std::vector<std::uint32_t> near;
     NearListByPrefix(context, word, near);
-    if (near.empty()) {
-        const int direction = context.direction ? 1 : 0;
-        for (int slot = 0; slot < kDictSlotsPerDirection && near.empty(); ++slot)
-            FirstLetterNeighbours(context, direction, slot, text.c_str(), near, 1);
-    }
+    const int nearDirection = context.direction ? 1 : 0;
+    for (int slot = 0; slot < kDictSlotsPerDirection && near.empty(); ++slot)
+        FirstLetterNeighbours(context, nearDirection, slot, text.c_str(), near, 1);
+    for (int slot = 0; slot < kDictSlotsPerDirection && near.empty(); ++slot)
+        if (const std::uint32_t id = NearestHeadword(context, nearDirection, slot, text.c_str()))
+            near.push_back(id);
     context.currentEntry = near.empty() ? 0 : near.front();
     if (!near.empty())
         *index = std::int32_t(near.front());

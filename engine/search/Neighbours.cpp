@@ -9,6 +9,7 @@
 #include "engine/text/Collation.h"
 #include "engine/text/EngineText.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -125,4 +126,15 @@ int FirstLetterNeighbours(DictContext& context, int direction, int slot, const c
             added += IdListAppend(out, EntryIdMake(direction, slot, item), limit) ? 1 : 0;
     }
     return added;
+}
+
+std::uint32_t NearestHeadword(DictContext& context, int direction, int slot, const char* word)
+{
+    DictionarySlot* entry = DataSlot(context, direction, slot);
+    std::uint32_t item = 0;
+    if (!entry || !word || entry->entryCount < 2 || !LdFindNearest(word, *entry->data, item))
+        return 0;
+    // A damaged index may name an item past the entries; its last headword is the nearest then.
+    item = std::min<std::uint32_t>(item, entry->entryCount - 1);
+    return item == 0 ? 0 : EntryIdMake(direction, slot, item);
 }

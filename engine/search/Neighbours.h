@@ -33,3 +33,9 @@ int NearListByPrefix(
 // many were added.
 int FirstLetterNeighbours(DictContext& context, int direction, int slot, const char* word,
     std::vector<std::uint32_t>& out, std::size_t limit);
+
+// The id of the headword at the word's nearest place in the slot's index: the first headword
+// under the deepest place the word reaches, the first of a later first letter when no headword
+// has its first letter, the last headword for a word past all of them. 0 when the slot holds no
+// data or no headword.
+std::uint32_t NearestHeadword(DictContext& context, int direction, int slot, const char* word);

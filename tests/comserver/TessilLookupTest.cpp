@@ -96,14 +96,16 @@ TEST_F(TessilLookup, AFoundAndAMissingWordTogetherGiveStatusOne)
     EXPECT_EQ(run.output.rfind("house\t", 0), 0u) << run.output;
 }
 
-TEST_F(TessilLookup, AWordPastTheLastHeadwordHasNoNearestOne)
+TEST_F(TessilLookup, AWordPastTheLastHeadwordGetsTheLastOne)
 {
     Register();
-    // The sample's English headwords end in "y"; the first of them ("apple") is not near.
+    // The sample's English headwords end with "yellow"; the first of them ("apple") is not near.
     ProgramRun run = Lookup("zzz");
     EXPECT_EQ(run.exitCode, 1) << run.errors;
-    EXPECT_EQ(run.output, "");
-    EXPECT_NE(run.errors.find("no headword near \"zzz\""), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output.rfind("yellow\t", 0), 0u) << run.output;
+    EXPECT_NE(
+        run.errors.find("\"zzz\" is not a headword; the nearest is \"yellow\""), std::string::npos)
+        << run.errors;
     // A word with headwords of its first letter gets one of them.
     run = Lookup("yz");
     EXPECT_EQ(run.exitCode, 1) << run.errors;

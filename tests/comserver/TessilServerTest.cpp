@@ -486,6 +486,34 @@ TEST_F(TessilDispatch, BadIdsFromTheHostReadNothing)
     DestroyWindow(host);
 }
 
+TEST_F(TessilDispatch, AWordThatIsNoHeadwordFindsTheNearestOne)
+{
+    ASSERT_GE(Call(u"InitData", {DispatchArgument(u"")}), 0);
+    const std::int32_t house = Find(*m_client, u"house");
+    const std::int32_t count
+        = Call(u"PosInfo", {DispatchArgument(std::int16_t(6)), DispatchArgument(house)});
+    const auto last = std::int32_t((std::uint32_t(house) & 0xFF000000u) | std::uint32_t(count - 1));
+    // The sample's English headwords begin with no "j" and end with "yellow".
+    struct Case {
+        std::u16string_view word;
+        std::u16string_view nearest;
+    };
+    const Case cases[] = {
+        {u"hous", u"house"}, {u"yz", u"year"},
+        {u"jjj", u"key"}, // the first headword of the next first letter there is
+        {u"zzz", u"yellow"}, // past the last headword: the last, not the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(std::u16string(c.word)));
+        long found = -1;
+        const std::int32_t id = Find(*m_client, c.word, &found);
+        EXPECT_EQ(found, 0) << "not a headword";
+        EXPECT_EQ(Headword(*m_client, id), c.nearest);
+        EXPECT_EQ(Call(u"PosInfo", {DispatchArgument(std::int16_t(1)), DispatchArgument(0)}), id);
+    }
+    EXPECT_EQ(Find(*m_client, u"zzz"), last);
+}
+
 TEST_F(TessilDispatch, PosInfoAnswersEachCodeOnTheFirstAMiddleAndTheLastEntry)
 {
     ASSERT_GE(Call(u"InitData", {DispatchArgument(u"")}), 0);

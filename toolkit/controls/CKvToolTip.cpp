@@ -46,6 +46,9 @@ CKvToolTip::CKvToolTip()
     , m_ownedLabel(std::make_unique<CKvLabel>(0, nullptr))
 {
     SetName(KvDuplicateWide(kName));
+    // Hidden until first shown, window or not: a component starts its tooltip timer only while
+    // the tooltip is hidden, and the window is made at the first show.
+    SetVisibleFlag(false);
     // A click on the tooltip belongs to the window beneath it, which must stay active.
     SetActivateOnClick(false);
     m_ownedLabel->SetActivateOnClick(false);
@@ -107,6 +110,12 @@ void CKvToolTip::LoadColors()
             label->SetTextPainter(m_renderer.get(), false);
     }
     CreatePopup(RECT {0, 0, 100, 50}, nullptr);
+}
+
+void CKvToolTip::MakeWindow()
+{
+    if (!IsWindow(GetSafeHwnd()))
+        LoadColors();
 }
 
 INT CKvToolTip::OnCreate(CREATESTRUCTW* create)
@@ -172,6 +181,7 @@ void CKvToolTip::SetText(const char* text)
 void CKvToolTip::ShowFor(HWND target, const WCHAR* text, bool setOwner, CWnd* owner,
     POINT screenPoint, INT offsetX, INT offsetY)
 {
+    MakeWindow();
     SetTarget(target);
     SetText(text);
     if (setOwner)

@@ -34,6 +34,9 @@ public:
     // Colours, image, border and painter from the UI defaults and the skin, then the window:
     // a popup of 100 x 50 at (0, 0) without a parent.
     void LoadColors();
+    // LoadColors unless the window exists: the shared tooltip is made without one and gets it
+    // when it is first shown.
+    void MakeWindow();
     // The label shows the text; the tooltip takes the label's size plus 5 and 2 pixels. The
     // narrow text also comes to the top of the z-order.
     void SetText(const WCHAR* text);

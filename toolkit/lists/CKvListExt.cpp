@@ -12,19 +12,18 @@
 #include "platform/base/Random.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/mfc/Dc.h"
-#include "platform/win/Monitors.h"
 #include "toolkit/cells/CKvBasicListCellRenderer.h"
 #include "toolkit/cells/CKvListCellEditor.h"
 #include "toolkit/cells/CKvListCellRenderer.h"
 #include "toolkit/cells/KvListCellRendererFactory.h"
 #include "toolkit/controls/CKvScrollBar.h"
+#include "toolkit/controls/CKvToolTip.h"
 #include "toolkit/core/CKvWndSettings.h"
 #include "toolkit/core/KvToolkitState.h"
 #include "toolkit/lists/CKvListExtView.h"
 #include "toolkit/lists/CKvListListener.h"
 #include "toolkit/models/CKvBasicListDataModel.h"
 #include "toolkit/models/CKvListDataItem.h"
-#include "toolkit/models/CKvTextDataModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,8 +125,9 @@ BOOL CKvListExt::Create(const RECT& rect, CWnd* parent, DWORD style)
         if (!GetUIManager())
             CreateUIManager();
         InstallListCellRendererService();
+        // The default the program put, else the one the UI defaults make.
         m_renderer = static_cast<CKvListCellRenderer*>(
-            GetUIManager()->GetDefaults()->GetListCellRenderer());
+            GetUIManager()->GetDefaults()->Get(u"list.cellRenderer.default").AsObject());
         m_ownsRenderer = false;
     }
     UpdateRowHeight();
@@ -971,15 +971,16 @@ void CKvListExt::KeyReleased(INT, UINT, UINT, UINT)
 
 void CKvListExt::ShowRowToolTip(bool show)
 {
-    CKvContainer* toolTip = GetSharedToolTip();
-    if (!toolTip || !m_view)
+    CKvContainer* shared = GetSharedToolTip();
+    if (!shared || !m_view)
         return;
     if (!show) {
-        if (toolTip->IsVisible())
-            toolTip->SetVisible(false, false, false);
+        if (shared->IsVisible())
+            shared->SetVisible(false, false, false);
         return;
     }
-    if (!m_view->IsToolTipEnabled() || !m_model)
+    auto* toolTip = dynamic_cast<CKvToolTip*>(shared);
+    if (!toolTip || !m_view->IsToolTipEnabled() || !m_model)
         return;
     POINT cursor {};
     ::GetCursorPos(&cursor);
@@ -996,21 +997,15 @@ void CKvListExt::ShowRowToolTip(bool show)
     } else {
         text = WideView(m_model->GetItemText(row, nullptr, 0));
     }
-    CKvTextDataModel* toolTipText = toolTip->AsTextDataModel();
-    if (!toolTipText)
-        return;
+    toolTip->MakeWindow();
     toolTip->SetFont(m_view->GetFont(0), false, 0);
-    toolTipText->SetText(text.c_str(), false);
-    const HWND toolTipWindow = toolTip->GetClientWindow();
-    RECT placed {};
-    ::GetWindowRect(toolTipWindow, &placed);
-    const RECT work = PrimaryWorkArea();
-    const INT width = placed.right - placed.left;
-    const INT height = placed.bottom - placed.top;
-    // Kept on the screen: moved left and up as far as the work area needs.
-    const INT x = std::max(std::min(INT(rect.left), INT(work.right) - width), INT(work.left));
-    const INT y = std::max(std::min(INT(rect.top), INT(work.bottom) - height), INT(work.top));
-    ::SetWindowPos(toolTipWindow, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Clicks on the tooltip go on to the rows beneath it.
+    toolTip->SetTarget(m_view->GetSafeHwnd());
+    toolTip->SetText(text.c_str());
+    if (CKvContainer* frame = GetFrame())
+        toolTip->SetOwner(frame->GetWnd());
+    // On the row's top-left corner, kept on the screen.
+    toolTip->PlaceAt(POINT {rect.left, rect.top}, 0, 0);
     toolTip->SetVisible(true, false, true);
 }
 

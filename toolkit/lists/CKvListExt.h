@@ -126,6 +126,8 @@ public:
     // A list its skin gave no background colour paints the system's window colours, its
     // selected row the highlight's, rather than leaving what its area held.
     void GiveFallbackColours();
+    // The shared tooltip over the row under the pointer, with the row's whole text (its data's
+    // text when it has one); hidden with show false.
     void ShowRowToolTip(bool show);
 
     // ---- Listener faces ----

@@ -108,6 +108,7 @@ void CKvTreeView::ShowToolTip(bool show)
     auto* toolTip = dynamic_cast<CKvToolTip*>(GetSharedToolTip());
     if (!toolTip || !IsToolTipEnabled())
         return;
+    toolTip->MakeWindow();
     toolTip->SetFont(GetFont(0), false, 0);
     toolTip->SetEnabled(false);
     toolTip->SetTarget(GetSafeHwnd());

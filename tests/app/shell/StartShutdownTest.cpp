@@ -3,6 +3,7 @@
 
 #include "tests/app/shell/ShellFixture.h"
 
+#include "app/models/CListCellRenderer.h"
 #include "app/models/CTreeCellRenderer.h"
 #include "engine/doc/SettingsTable.h"
 #include "framework/graphics/CKvColor.h"
@@ -10,6 +11,8 @@
 #include "platform/mfc/Ole.h"
 #include "platform/proc/SharedClosingFlag.h"
 #include "platform/text/Text.h"
+#include "skin/loader/CKvSkinBuilder.h"
+#include "toolkit/lists/CKvListExt.h"
 
 namespace shelltest {
 namespace {
@@ -65,7 +68,11 @@ TEST_F(ShellTest, StartAndShutDownRunInTheirOrder)
 
 TEST_F(ShellTest, TheUserInterfaceDefaultsAreSetAtStart)
 {
-    WriteSkinText(MainFrameSkin());
+    // A list the skin gives no painter of its own.
+    std::string skin = MainFrameSkin();
+    const std::string listElement = "  <listExt name=\"Plain\" id=\"7\"/>\n";
+    skin.insert(skin.find(" </frame>"), listElement);
+    WriteSkinText(skin);
     Create();
     ASSERT_TRUE(Start());
     CKvFont* font = FindUIDefault(u"window.font").AsFont();
@@ -85,6 +92,14 @@ TEST_F(ShellTest, TheUserInterfaceDefaultsAreSetAtStart)
     EXPECT_NE(dynamic_cast<CTreeCellRenderer*>(static_cast<CKvTreeCellRenderer*>(
                   FindUIDefault(u"tree.cellRenderer.default").AsObject())),
         nullptr);
+    // Lists paint with the application's row painter, in the list's own font.
+    auto* listPainter = dynamic_cast<CListCellRenderer*>(
+        static_cast<CKvListCellRenderer*>(FindUIDefault(u"list.cellRenderer.default").AsObject()));
+    ASSERT_NE(listPainter, nullptr);
+    EXPECT_FALSE(listPainter->IsFontFromCache());
+    auto* list = dynamic_cast<CKvListExt*>(m_app->GetSkinBuilder()->FindComponent(u"Plain"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetRenderer(), listPainter);
     // The tests keep the platform's exact font matching; the program asks for substitution.
     EXPECT_EQ(GetFontMatchPolicy(), FontMatchPolicy::ExactOnly);
 }

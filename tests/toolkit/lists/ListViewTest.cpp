@@ -1,6 +1,8 @@
 #include "framework/base/TextCopies.h"
 #include "framework/graphics/CKvFontCache.h"
 #include "framework/graphics/CKvGUIUtils.h"
+#include "framework/graphics/CKvUIDefaults.h"
+#include "framework/graphics/CKvUIManager.h"
 #include "platform/base/Random.h"
 #include "platform/headless/Headless.h"
 #include "tests/toolkit/InputFixture.h"
@@ -9,8 +11,10 @@
 #include "toolkit/cells/CKvListCellRenderer.h"
 #include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/controls/CKvEdit.h"
+#include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/controls/CKvScrollBar.h"
+#include "toolkit/controls/CKvToolTip.h"
 #include "toolkit/core/KvToolkitState.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvListExtView.h"
@@ -648,35 +652,34 @@ TEST_F(ListView, MeasuresKeepTheWidestAndTallestItem)
     EXPECT_EQ(list->AddItem(u"late", nullptr, true), 0);
 }
 
-// A stand-in for the shared tooltip window: a popup that keeps the text it is given.
-class FakeToolTip : public CKvWndSimple, public CKvTextDataModel {
-public:
-    FakeToolTip()
-        : CKvWndSimple(0, nullptr)
-    {
-    }
-    CKvTextDataModel* AsTextDataModel() override { return this; }
-    void GetText(WCHAR* buffer, INT size) override
-    {
-        if (size > 0)
-            CopyWideBounded(buffer, text.c_str(), size);
-    }
-    INT GetTextLength() override { return INT(text.size()); }
-    void SetText(const WCHAR* value, bool) override { text = value ? value : u""; }
-    void AppendText(const WCHAR*, const WCHAR*) override { }
-    std::u16string text;
-};
+TEST_F(ListView, ANewListPaintsWithTheDefaultRendererThatWasPut)
+{
+    // Without one put, the UI defaults make the basic renderer.
+    CKvListExt* plain = MakeList(5, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(dynamic_cast<CKvBasicListCellRenderer*>(plain->GetRenderer()), nullptr);
+    // A program's own default, which outlives the lists (they do not own it).
+    static CKvBasicListCellRenderer programDefault;
+    CreateUIManager();
+    GetUIManager()->GetDefaults()->Put(
+        u"list.cellRenderer.default", KvUIValue::Object(&programDefault));
+    CKvListExt* list = MakeList(5, 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetRenderer(), &programDefault);
+    EXPECT_NE(plain->GetRenderer(), &programDefault)
+        << "a list keeps the renderer it was made with";
+}
 
 TEST_F(ListView, ToolTipsShowTheWholeTextOfTheRowUnderThePointer)
 {
     CKvListExt* list = MakeList(5, 0);
     ASSERT_NE(list, nullptr);
-    auto* toolTip = new FakeToolTip();
-    ASSERT_TRUE(toolTip->CreateEx(0, u"", u"tip", WS_POPUP, RECT {0, 0, 40, 16}, nullptr));
-    SetSharedToolTip(toolTip);
+    // The shared tooltip as a frame makes it: without its window until it is first shown.
+    CKvToolTip* toolTip = CKvToolTip::GetInstance(true);
+    ASSERT_FALSE(IsWindow(toolTip->GetSafeHwnd()));
     list->EnableToolTip(true);
 
-    const std::u16string longText(400, u'w'); // far wider than the row
+    const std::u16string longText(40, u'w'); // wider than the row
     list->AddItem(u"short", nullptr, true);
     list->AddItem(longText.c_str(), nullptr, true);
     auto* tagged = new CKvListDataItem();
@@ -694,21 +697,31 @@ TEST_F(ListView, ToolTipsShowTheWholeTextOfTheRowUnderThePointer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        toolTip->SetVisible(false, false, false);
         headless::MoveMouse(RowPoint(c.row));
         headless::RunUntilIdle();
         headless::Advance(300);
-        EXPECT_TRUE(toolTip->IsVisible());
-        EXPECT_EQ(toolTip->text, c.shown);
+        ASSERT_TRUE(toolTip->IsVisible());
+        CKvLabel* label = toolTip->GetLabel();
+        ASSERT_NE(label, nullptr);
+        std::u16string shown(longText.size() + 2, u'\0');
+        label->GetText(shown.data(), INT(shown.size()));
+        EXPECT_EQ(std::u16string(shown.c_str()), c.shown);
+        EXPECT_EQ(toolTip->GetTarget(), list->GetRowArea()->GetSafeHwnd());
         RECT placed {};
         ::GetWindowRect(toolTip->GetSafeHwnd(), &placed);
         EXPECT_EQ(placed.left, 110);
         EXPECT_EQ(placed.top, 110 + c.row * 20);
+        // The pointer moves on over the tooltip, which hands the move to the rows, and out of
+        // the list: the tooltip goes.
+        POINT over = RowPoint(c.row);
+        over.x += 2;
+        headless::MoveMouse(over);
+        headless::RunUntilIdle();
+        EXPECT_TRUE(toolTip->IsVisible());
         headless::MoveMouse(POINT {5, 5});
         headless::RunUntilIdle();
+        EXPECT_FALSE(toolTip->IsVisible());
     }
-    SetSharedToolTip(nullptr);
-    DestroyWindow(toolTip->GetSafeHwnd());
 }
 
 // Every item has a 6-pixel header band above it.
