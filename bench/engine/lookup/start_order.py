@@ -71,9 +71,19 @@ def main():
         sys.exit("build engine_lookup_bench and run compare_sdcv.py on %s first" % build)
     images = {os.path.realpath(bench), os.path.realpath(platform)}
     symbols = functions_run([bench, "first", os.path.join(build, "freedict"), one_file], images)
+    # The list keeps the order it has (callgrind's order of its records follows the layout, so
+    # a list made again from a build laid out by it would only move lines): functions no longer
+    # run leave it, new ones join at its end.
+    run = set(symbols)
+    kept = []
+    if os.path.exists(args.output):
+        with open(args.output, encoding="utf-8") as old:
+            kept = [line.strip() for line in old if line.strip() in run]
+    order = kept + [symbol for symbol in symbols if symbol not in set(kept)]
     with open(args.output, "w", encoding="utf-8") as out:
-        out.write("".join(symbol + "\n" for symbol in symbols))
-    print("%d functions written to %s" % (len(symbols), args.output))
+        out.write("".join(symbol + "\n" for symbol in order))
+    print("%d functions written to %s (%d new)" % (len(order), args.output,
+                                                  len(order) - len(kept)))
 
 
 if __name__ == "__main__":
