@@ -21,6 +21,17 @@ endif()
 if(MOLD_PROGRAM OR LLD_PROGRAM)
     add_link_options(LINKER:-z,keep-text-section-prefix)
 endif()
+# The functions a quick start runs (the static initialisers' callees, opening a set, the first
+# lookup and its formatting; listed by bench/engine/lookup/start_order.py) laid out together at
+# the head of each image's code: the start touches a few neighbouring pages, each page fault
+# mapping the next ones, instead of a page in nearly every 64 KiB of the code. The sanitizer and
+# fuzz builds keep the compiler's layout.
+if(LLD_PROGRAM AND NOT MOLD_PROGRAM AND NOT PANDRIK_SANITIZE AND NOT PANDRIK_FUZZ)
+    set(pdk_start_order ${PROJECT_SOURCE_DIR}/cmake/StartOrder.txt)
+    add_compile_options(-ffunction-sections)
+    add_link_options(LINKER:--symbol-ordering-file=${pdk_start_order}
+        LINKER:--no-warn-symbol-ordering)
+endif()
 
 # The C++ runtime is linked into each program and shared library of an optimised build: a
 # program's start then maps, relocates and binds two system libraries fewer (libstdc++'s own

@@ -173,8 +173,8 @@ void SetLastErrorFromErrno(int error, const std::string& nativePath)
     }
     const std::string parent = NativeParentFolder(nativePath);
     struct stat status { };
-    const bool parentMissing
-        = parent != "." && parent != "/" && ::stat(parent.c_str(), &status) != 0;
+    const bool parentMissing = parent != "." && parent != "/"
+        && !ListingHasRead(parent) && ::stat(parent.c_str(), &status) != 0;
     SetLastError(parentMissing ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
 }
 

@@ -95,6 +95,15 @@ DWORD CopyToBuffer(std::u16string_view text, LPWSTR buffer, DWORD size);
 // `folder` whose name equals `name` ignoring ASCII case ("" when none does), or nullopt when no
 // scope is active and the caller reads the folder itself.
 std::optional<std::string> ListedIgnoringCase(const std::string& folder, const std::string& name);
+// What the active scope's listings already read tell, reading nothing. A folder the scope has
+// read is taken to be there, and a name its folder lacks in every case to be no link either: a
+// caller that found no file by the exact name asks nothing more of the system.
+// Whether the scope has read `folder` (false without a scope, or when there was no folder).
+bool ListingHasRead(const std::string& folder);
+// Unknown when the scope has not read the path's folder; else whether that folder holds the
+// path's last name in any case.
+enum class ListedName { Unknown, Present, Absent };
+ListedName ListedNameOf(const std::string& nativePath);
 // What the file calls changed, told to the active scope (nothing without one): a name made (a
 // file, link or folder) and a name removed (a folder's listings beneath it are dropped too).
 void ListingNoteCreated(const std::string& nativePath);

@@ -43,9 +43,13 @@ struct DirCloser {
 } // namespace
 
 struct FsListingScope::Listings {
-    // Folder -> (its names folded to one case -> the names that fold so).
+    // A folder's names folded to one case -> the names that fold so.
     using Names = std::map<std::string, std::set<std::string>>;
-    std::map<std::string, Names> folders;
+    struct Listing {
+        Names names;
+        bool read = false; // the folder was there to be read
+    };
+    std::map<std::string, Listing> folders;
     int reads = 0;
     Listings* outer = nullptr; // the enclosing scope's, told of changes too
 
@@ -75,18 +79,20 @@ struct FsListingScope::Listings {
     Names* Cached(const std::string& folder)
     {
         const auto found = folders.find(folder);
-        return found == folders.end() ? nullptr : &found->second;
+        return found == folders.end() ? nullptr : &found->second.names;
     }
 
     Names& Listed(const std::string& folder)
     {
         if (Names* names = Cached(folder))
             return *names;
-        Names& names = folders[folder];
+        Listing& listing = folders[folder];
+        Names& names = listing.names;
         ++reads;
         const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
         if (!dir)
             return names;
+        listing.read = true;
         while (const dirent* entry = ::readdir(dir.get())) {
             const std::string_view name(entry->d_name);
             if (name != "." && name != "..")
@@ -136,6 +142,36 @@ std::optional<std::string> ListedIgnoringCase(const std::string& folder, const s
     if (found == names.end() || found->second.empty())
         return std::string();
     return *found->second.begin(); // the smallest, as a search of the folder answers
+}
+
+namespace {
+
+// The names of a folder the active scope has read; null without a scope or such a listing.
+const FsListingScope::Listings::Names* ReadListing(const std::string& folder)
+{
+    if (!t_active)
+        return nullptr;
+    const auto found = t_active->folders.find(FolderKey(folder));
+    return found == t_active->folders.end() || !found->second.read ? nullptr
+                                                                    : &found->second.names;
+}
+
+} // namespace
+
+bool ListingHasRead(const std::string& folder)
+{
+    return ReadListing(folder) != nullptr;
+}
+
+ListedName ListedNameOf(const std::string& nativePath)
+{
+    const FsListingScope::Listings::Names* listed = ReadListing(NativeParentFolder(nativePath));
+    if (!listed)
+        return ListedName::Unknown;
+    const FsListingScope::Listings::Names& names = *listed;
+    const auto name = names.find(Folded(NativeFileName(nativePath)));
+    return name == names.end() || name->second.empty() ? ListedName::Absent
+                                                       : ListedName::Present;
 }
 
 void ListingNoteCreated(const std::string& nativePath)

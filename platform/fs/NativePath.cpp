@@ -172,10 +172,21 @@ bool PrefixRoot(const ParsedPath& parsed, std::string& root, std::string* messag
 namespace {
 
 // stat, or lstat for a link that leads nowhere (the link itself exists): true when there is an
-// entry by that name, as Exists tells, with its status.
+// entry by that name, as Exists tells, with its status. A name the thread's listing scope has
+// seen its folder lack in every case is no link either (errno stays stat's).
 bool StatEntry(const std::string& path, struct stat& status)
 {
-    return ::stat(path.c_str(), &status) == 0 || ::lstat(path.c_str(), &status) == 0;
+    if (::stat(path.c_str(), &status) == 0)
+        return true;
+    if (fsinternal::ListedNameOf(path) == fsinternal::ListedName::Absent)
+        return false;
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The folder is there: its listing scope has read it, or it exists now.
+bool FolderExists(const std::string& folder)
+{
+    return fsinternal::ListingHasRead(folder) || Exists(folder);
 }
 
 // The status the caller of ResolvePath asked for: of the path it returns.
@@ -227,7 +238,7 @@ Expected<std::string, PathError> ResolvePath(
         const std::size_t slash = whole.rfind('/');
         if (slash != std::string::npos && slash > 0) {
             std::string folder = whole.substr(0, slash);
-            if (Exists(folder)) {
+            if (FolderExists(folder)) {
                 const std::string found = FindIgnoringCase(folder, whole.substr(slash + 1));
                 return finish(found.empty() ? whole : Join(folder, found));
             }

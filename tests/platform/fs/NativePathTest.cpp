@@ -3,7 +3,9 @@
 #include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
 #include "platform/fs/Drives.h"
+#include "platform/fs/FileApi.h"
 #include "platform/fs/FsInternal.h"
+#include "platform/fs/ListingScope.h"
 #include "tests/platform/fs/FsTestFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -125,7 +127,9 @@ TEST(FsNativePath, FindsComponentsIgnoringCase)
 }
 
 // The path found with its status gives the path ToNativePath gives, and the status a look at
-// that path gives (stat, or lstat for a link that leads nowhere), whichever way it was found.
+// that path gives (stat, or lstat for a link that leads nowhere), whichever way it was found:
+// without a listing scope, and inside one, before and after it has read the folders (its
+// listings then spare the looks at names that are not there).
 TEST(FsNativePath, StatusComesWithThePathAsALookAtItWouldTell)
 {
     TempDir data;
@@ -150,7 +154,7 @@ TEST(FsNativePath, StatusComesWithThePathAsALookAtItWouldTell)
         u"D:\\dict\\dangling", // a link that leads nowhere, found by case
         Utf8ToWide(data.File("Dict/Dangling")), // the same as given
     };
-    for (const std::u16string& path : cases) {
+    const auto check = [](const std::u16string& path) {
         SCOPED_TRACE(WideToUtf8(path));
         struct stat status { };
         bool exists = true;
@@ -172,7 +176,24 @@ TEST(FsNativePath, StatusComesWithThePathAsALookAtItWouldTell)
         } else {
             EXPECT_EQ(error, expectedError);
         }
+        // What the attribute call tells of a name not there: a missing file, or a missing
+        // folder on its way.
+        if (!there && expectedError == ENOENT) {
+            const bool folderThere = ::stat(NativeParentFolder(*plain).c_str(), &expected) == 0;
+            EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+            EXPECT_EQ(GetLastError(),
+                DWORD(folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND));
+        }
+    };
+    for (const std::u16string& path : cases)
+        check(path);
+    const FsListingScope listings;
+    for (const char* pass : {"the scope reads the folders", "the scope has read them"}) {
+        SCOPED_TRACE(pass);
+        for (const std::u16string& path : cases)
+            check(path);
     }
+    EXPECT_GT(listings.FolderReads(), 0);
 }
 
 TEST(FsNativePath, ExistingNativePathsComeBackWholeAndOthersNormalised)
