@@ -34,6 +34,8 @@
 #include "platform/win/WinUser.h"
 #include "skin/actions/KvActionFrame.h"
 #include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/core/CKvWndSimple.h"
+#include "toolkit/layout/LayoutSlots.h"
 #include "toolkit/lists/CKvComboBox.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvTree.h"
@@ -706,21 +708,49 @@ void CPdkDoc::HideResultTabs(INT group)
     if (!m_parts)
         return;
     if (group == 0) {
-        RedrawOff redraw(m_parts->findTabBtn);
-        for (INT position = 0; position < 6; ++position)
+        RedrawOff redraw(TabBar(0));
+        for (INT position = 0; position < kSideTabs; ++position)
             SetVisibleQuietly(ResultTab(0, position), false);
     } else if (group == 1) {
-        if (!m_parts->relsTabBtn)
+        CKvContainer* bar = TabBar(1);
+        if (!bar)
             return;
         {
-            RedrawOff redraw(m_parts->relsTabBtn);
-            for (INT position = 0; position < 5; ++position)
+            RedrawOff redraw(bar);
+            for (INT position = 0; position < kSectionTabs; ++position)
                 SetVisibleQuietly(ResultTab(1, position), false);
         }
-        m_parts->relsTabBtn->SetSizeB(190, 6);
-        m_parts->relsTabBtn->Relayout();
+        SizeSectionBar(false);
         ShowSectionBand(false);
     }
+}
+
+void CPdkDoc::SizeSectionBar(bool tabsShown)
+{
+    // The section tabs' bar as wide as the side of the window and, with tabs, as high as the side
+    // tabs' bar; folded to a strip without them.
+    CKvContainer* bar = TabBar(1);
+    if (!bar)
+        return;
+    INT height = kSectionBarHeight;
+    if (CKvContainer* sideBar = TabBar(0)) {
+        INT width = 0;
+        INT sideHeight = 0;
+        sideBar->GetSizeBXY(&width, &sideHeight);
+        if (sideHeight > 0)
+            height = sideHeight;
+    }
+    bar->SetSizeB(kSectionBarWidth, tabsShown ? height : kSectionBarFolded);
+    bar->Relayout();
+}
+
+CKvContainer* CPdkDoc::TabBar(INT group) const
+{
+    const INT count = group == 0 ? kSideTabs : kSectionTabs;
+    for (INT position = 0; position < count; ++position)
+        if (CKvToggleButton* tab = ResultTab(group, position))
+            return tab->GetParentComponent();
+    return nullptr;
 }
 
 void CPdkDoc::OfferRelatedPage()
@@ -749,10 +779,7 @@ void CPdkDoc::ShowSectionBand(bool shown)
 {
     // The band is the section tabs' own container; it folds away (its layout gives the entry
     // the room) instead of standing empty above the entry.
-    CKvContainer* band = nullptr;
-    for (INT position = 0; position < kSectionTabs && !band; ++position)
-        if (CKvToggleButton* tab = ResultTab(1, position))
-            band = tab->GetParentComponent();
+    CKvContainer* band = TabBar(1);
     if (!band || band->IsVisible(false) == shown)
         return;
     band->SetVisible(shown, false, false);
@@ -814,8 +841,17 @@ void CPdkDoc::PressSideTab(INT position)
 
 void CPdkDoc::RelayoutSideTabs(CKvContainer* tab)
 {
-    CKvContainer* bar = tab ? tab->GetParentComponent() : nullptr;
-    if (!bar)
+    auto* bar = dynamic_cast<CKvWndSimple*>(tab ? tab->GetParentComponent() : nullptr);
+    if (!bar || !IsWindow(bar->GetSafeHwnd()))
+        return;
+    // Showing or hiding a tab already placed the bar's tabs; the panel that holds the bar is laid
+    // out again only when the rows they fill ask for another height (or the bar itself came or
+    // went), which leaves every pixel where it was and spares a layout of the side pages at each
+    // lookup.
+    RECT client {};
+    GetClientRect(bar->GetSafeHwnd(), &client);
+    const INT needed = NeededHeightOf(bar, client.right - client.left);
+    if (needed == client.bottom - client.top)
         return;
     if (CKvContainer* holder = bar->GetParentComponent())
         holder->Relayout();

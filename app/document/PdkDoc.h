@@ -61,6 +61,11 @@ public:
     // The side tabs' positions and the section tabs' kinds.
     static constexpr INT kSideTabs = 7;
     static constexpr INT kSectionTabs = 5;
+    // The size values of the section tabs' bar: its width, its height with tabs when the side
+    // tabs' bar gives none, and its height folded.
+    static constexpr INT kSectionBarWidth = 190;
+    static constexpr INT kSectionBarHeight = 27;
+    static constexpr INT kSectionBarFolded = 6;
     // The side tabs of the results and of the set's dictionaries.
     static constexpr INT kResultsSideTab = 0;
     static constexpr INT kDictionariesSideTab = 2;
@@ -285,6 +290,10 @@ public:
 
     // The tab of a group and position (nullptr for a position without a tab or a missing tab).
     CKvToggleButton* ResultTab(INT group, INT position) const;
+    // The bar that holds a group's tabs: the container of its first tab there is.
+    CKvContainer* TabBar(INT group) const;
+    // The size values of the section tabs' bar, with its tabs shown or none.
+    void SizeSectionBar(bool tabsShown);
     // The side tab of the position drawn pressed and the others released, without their actions:
     // the pressed tab names what the results tree shows (-1: none pressed).
     void PressSideTab(INT position);

@@ -43,9 +43,6 @@ constexpr INT kModeAnagram = 2;
 // The section tabs' kinds by position.
 constexpr std::array<int, CPdkDoc::kSectionTabs> kSectionTabKinds {
     kTabSenses, kTabDerived, kTabContents, kTabCompounds, kTabIndex};
-// Height of the section tab bar with its tabs shown, when the side bar gives none.
-constexpr INT kSectionBarWidth = 190;
-constexpr INT kSectionBarHeight = 27;
 constexpr std::size_t kQueryWordMax = 254;
 // The caption of the full-text tab.
 constexpr INT kFullTextTabString = 61408;
@@ -159,20 +156,10 @@ void CPdkDoc::FillResultTabs()
                 tab->SetVisible(false, false, false);
         }
     }
-    if (CKvContainer* bar = m_parts->relsTabBtn) {
-        INT height = kSectionBarHeight;
-        if (m_parts->findTabBtn) {
-            INT width = 0;
-            INT barHeight = 0;
-            m_parts->findTabBtn->GetSizeBXY(&width, &barHeight);
-            if (barHeight > 0)
-                height = barHeight;
-        }
-        bar->SetSizeB(kSectionBarWidth, shown ? height : 6);
-        bar->Relayout();
-        if (CKvContainer* parent = bar->GetParentComponent())
+    SizeSectionBar(shown > 0);
+    if (CKvContainer* sideBar = TabBar(0))
+        if (CKvContainer* parent = sideBar->GetParentComponent())
             parent->Repaint(true, false);
-    }
 }
 
 INT CPdkDoc::SectionTabPosition(int kind)

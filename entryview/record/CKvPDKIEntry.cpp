@@ -221,7 +221,9 @@ INT CKvPDKIEntry::Measure()
     }
     const std::uint32_t flags = kLayoutFirstPass | (m_shortForm ? kLayoutStopAtShortForm : 0);
     const std::int32_t bottom = LayoutEntry(&m_state, m_markup, start, flags);
-    m_measured = bottom + m_state.lineHeight;
+    // A head that lays out nothing before its end code takes no room: the line step is added
+    // below the last line only when there is one.
+    m_measured = m_part == Part::Head && bottom <= 0 ? 0 : bottom + m_state.lineHeight;
     return m_measured;
 }
 

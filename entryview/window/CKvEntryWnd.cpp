@@ -349,11 +349,13 @@ void CKvEntryWnd::ViewPainted(INT componentId, INT paintedHeight)
         ::GetClientRect(split->GetSafeHwnd(), &client);
         splitHeight = client.bottom - client.top;
     }
-    const INT thickness
-        = split->GetSplitLayout() ? split->GetSplitLayout()->GetDividerSize() : kDividerThickness;
+    // An empty head takes no room: the divider's top edge meets the panel's.
+    const INT thickness = split->GetDividerWidth();
+    const INT position = paintedHeight > 0 ? thickness + std::min(paintedHeight, splitHeight / 2)
+                                           : thickness / 2;
     // The window's own move is no choice of the user's: the next entry sizes the head again.
     m_sizingHead = true;
-    split->SetDividerLocation(thickness + std::min(paintedHeight, splitHeight / 2));
+    split->SetDividerLocation(position);
     m_sizingHead = false;
 }
 
@@ -437,8 +439,7 @@ void ApplyEntryWndSetup(CKvEntryWnd& window, const CKvEntryWndSetup& setup)
     window.SetCurrentView(setup.view);
     if (setup.drawSplit && setup.dividerSize >= 0)
         if (CKvSplitPanel* split = window.GetSplitPanel())
-            if (CKvSplitLayout* layout = split->GetSplitLayout())
-                layout->SetDividerSize(setup.dividerSize);
+            split->SetDividerWidth(setup.dividerSize);
     window.SetClickMode(CKvBaseEntryWnd::kBothParts, setup.dragMode);
     for (const auto& [part, values] : {std::pair {CKvBaseEntryWnd::kHeadPart, &setup.head},
              std::pair {CKvBaseEntryWnd::kBodyPart, &setup.body}}) {

@@ -10,7 +10,6 @@
 #include "framework/graphics/CKvFontCache.h"
 #include "framework/graphics/CKvGUIUtils.h"
 #include "framework/graphics/CKvUILocalization.h"
-#include "framework/graphics/ScreenResolution.h"
 #include "framework/system/FolderAliases.h"
 #include "framework/system/ShellOps.h"
 #include "skin/script/CKvExtension.h"
@@ -219,11 +218,14 @@ void CKvSkinAppSI::LoadFonts(bool reload)
             }
         } else {
             // A font that names no height for the screen keeps its own: a reload that follows
-            // the user's font must not leave the skin's other fonts at the default size.
+            // the user's font must not leave the skin's other fonts at the default size. Both
+            // heights are points, which the font cache turns into pixels at the screen's
+            // resolution: scaled here as well, a reload would make them larger on a dense screen
+            // than the first load does.
             const std::optional<std::u16string> resize
                 = FontText(*config, key, u"resize", SIZE_MAX);
             if ((!resize || IsYesValue(*resize)) && FontText(*config, key, u"fontHeight", SIZE_MAX))
-                height = FontInt(*config, key, u"fontHeight") * GetScreenScale();
+                height = FontInt(*config, key, u"fontHeight");
         }
         if (face.empty())
             face = FontText(*config, key, u"fontName", kFaceUnits).value_or(u"");

@@ -236,6 +236,44 @@ TEST_F(EntryRecordTest, TheShortFormStopsAtItsEndCode)
     EXPECT_GT(shortHeight, 0);
 }
 
+// The head part: the entry up to the short form's end code. A head that holds nothing (the code
+// first, or no code at all) measures and paints no height; a head with a line measures that line
+// and the line step under it.
+TEST_F(EntryRecordTest, AnEmptyHeadTakesNoHeight)
+{
+    struct Case {
+        const char* what;
+        const char16_t* text;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"the end code first", u"|Ix|d1|l1body|l.", true},
+        {"the end code after a paragraph code", u"|d0|Ix|d1|l1body|l.", true},
+        {"the end code after an empty line", u"|d0|n1|Ix|d1|l1body|l.", true},
+        {"no end code", u"|d1|l1body|l.", true},
+        {"a head line", u"|d0|l1head|l.|Ix|d1|l1body|l.", false},
+        {"a head line ended", u"|d0|l1head|l.|n1|Ix|d1|l1body|l.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string text = Markup(c.text);
+        CKvPDKIEntry head(nullptr);
+        head.SetPart(CKvPDKIEntry::Part::Head);
+        head.SetMarkup(text.c_str());
+        MemoryCanvas canvas({400, 600});
+        const INT painted = PaintOn(head, canvas);
+        INT measured = -1;
+        head.GetHeight(&measured);
+        if (c.empty) {
+            EXPECT_EQ(painted, 0);
+            EXPECT_EQ(measured, 0);
+        } else {
+            EXPECT_GT(painted, 0);
+            EXPECT_EQ(measured, painted + head.GetLayoutState().lineHeight);
+        }
+    }
+}
+
 TEST_F(EntryRecordTest, HitTestsWordsAndKeepsTheWordCut)
 {
     const std::u16string longWord(300, u'w');
@@ -370,3 +408,4 @@ TEST_F(EntryRecordTest, APictureCutFromASheetIsDrawnFromItsPartsCorner)
 }
 
 } // namespace
+

@@ -248,6 +248,51 @@ TEST_F(EntryWindowTest, SizesTheHeadByItsFirstPaintAfterEachEntry)
     EXPECT_EQ(split->GetDividerLocation(), std::max(20, painted + 10));
 }
 
+// An entry whose head holds nothing (a dictionary's own entry has no end code, another entry may
+// start with it) folds the head away: no band of the head's colour stands above the divider,
+// whatever the divider's thickness. The next entry with a head opens it again to its painted
+// height, as before.
+TEST_F(EntryWindowTest, AnEmptyHeadFoldsAwayAndTheNextHeadOpensIt)
+{
+    const std::u16string withHead = Markup(u"|d0|l1house|l. |l2noun|l.|n1|Ix|d1|l1Haus|l.");
+    const std::u16string withoutCode = Markup(u"|d0|l1Sample dictionary|l.|n1|d1|l1notes|l.");
+    const std::u16string codeFirst = Markup(u"|Ix|d1|l1Haus|l.");
+    for (const INT dividerSize : {1, -1}) {
+        SCOPED_TRACE(dividerSize);
+        CKvEntryWndSetup setup;
+        setup.split = true;
+        setup.dividerPos = 0;
+        setup.dividerSize = dividerSize;
+        CKvEntryWnd* window = MakeWindow(setup, 400, 300);
+        ASSERT_NE(window, nullptr);
+        CKvSplitPanel* split = window->GetSplitPanel();
+        ASSERT_TRUE(split && window->GetHeadScrollPanel());
+        const INT thickness = split->GetDividerWidth();
+        EXPECT_EQ(thickness, dividerSize < 0 ? CKvEntryWnd::kDividerThickness : dividerSize);
+        const auto headHeight = [&] {
+            RECT client {};
+            GetClientRect(window->GetHeadScrollPanel()->GetSafeHwnd(), &client);
+            return INT(client.bottom - client.top);
+        };
+        for (const std::u16string* text : {&withHead, &withoutCode, &withHead, &codeFirst, &codeFirst, &withHead}) {
+            window->SetText(text->c_str(), false);
+            headless::RunUntilIdle();
+            const INT painted = window->GetHeadView()->GetPaintedHeight();
+            if (text == &withHead) {
+                EXPECT_GT(painted, 0);
+                EXPECT_EQ(split->GetDividerLocation(), thickness + painted);
+                EXPECT_EQ(headHeight(), thickness + painted - thickness / 2);
+            } else {
+                EXPECT_EQ(painted, 0);
+                EXPECT_EQ(headHeight(), 0) << "no band above the divider";
+            }
+            EXPECT_EQ(window->GetChosenDividerPosition(), -1);
+        }
+        DestroyWindow(m_frame->GetSafeHwnd());
+        m_frame = nullptr;
+    }
+}
+
 // The words a view's record laid out and recorded, in order.
 std::vector<std::u16string> LaidOutWords(CKvEntryView* view, const std::u16string& text)
 {

@@ -7,6 +7,7 @@
 #include "framework/base/CKvConfigFile.h"
 #include "framework/graphics/CKvFont.h"
 #include "framework/graphics/CKvUILocalization.h"
+#include "platform/gdi/SurfaceDc.h"
 #include "skin/script/CKvExtension.h"
 #include "tests/skin/SkinFixture.h"
 
@@ -166,6 +167,39 @@ TEST_F(ScriptInterface, FontsLoadFromTheFontsSection)
     EXPECT_EQ(m_script.GetNamedFont(u"Edit"), edit);
     ASSERT_NE(m_script.GetNamedFont(u"Plain"), nullptr);
     EXPECT_EQ(m_script.GetNamedFont(u"Plain")->GetLogFont().lfHeight, plainHeight);
+}
+
+// A skin's font heights are points, the first load's "height" and a reload's "fontHeight" alike:
+// a font that gives both the same value paints at one pixel height after either, on a plain
+// screen and on a dense one (the font cache fits points to the screen's resolution once).
+TEST_F(ScriptInterface, FontHeightsAreThePointsOfBothLoads)
+{
+    CKvConfigFile* config = GetConfigFile();
+    ASSERT_NE(config, nullptr);
+    struct Case {
+        int dpi;
+        const WCHAR* points;
+        LONG pixels;
+    };
+    // Each case its own size: the font cache keys its fonts by size, not by the resolution.
+    for (const Case c : {Case {96, u"12", 16}, Case {192, u"11", 29}, Case {144, u"10", 20}}) {
+        SCOPED_TRACE(c.dpi);
+        SetScreenConfig(ScreenConfig {1024, 768, c.dpi});
+        ResetScreenLogPixelsY();
+        config->SetString(u"fonts", u"Config", u"");
+        config->SetString(u"fonts/Config", u"face_name", u"DejaVu Sans");
+        config->SetString(u"fonts/Config", u"weight", u"600");
+        config->SetString(u"fonts/Config", u"height", c.points);
+        config->SetString(u"fonts/Config", u"fontHeight", c.points);
+        m_script.LoadFonts(false);
+        ASSERT_NE(m_script.GetNamedFont(u"Config"), nullptr);
+        EXPECT_EQ(m_script.GetNamedFont(u"Config")->GetLogFont().lfHeight, -c.pixels);
+        m_script.ReloadFonts();
+        ASSERT_NE(m_script.GetNamedFont(u"Config"), nullptr);
+        EXPECT_EQ(m_script.GetNamedFont(u"Config")->GetLogFont().lfHeight, -c.pixels);
+    }
+    SetScreenConfig(ScreenConfig {1024, 768, 96});
+    ResetScreenLogPixelsY();
 }
 
 TEST_F(ScriptInterface, LocalizationFiresWithTheLocaleSet)

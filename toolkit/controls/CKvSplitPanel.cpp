@@ -54,6 +54,12 @@ void CKvSplitPanel::AddComponent(CKvWndSimple* component, INT constraint)
     AddChild(component, constraint, true);
 }
 
+void CKvSplitPanel::SetDividerWidth(INT width)
+{
+    m_dividerWidth = width;
+    m_layout->SetDividerSize(width);
+}
+
 void CKvSplitPanel::SetDividerLocation(INT position)
 {
     INT extent = 0;

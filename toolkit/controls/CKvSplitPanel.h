@@ -29,6 +29,10 @@ public:
     // fires on every call, changed or not.
     void SetDividerLocation(INT position);
     INT GetDividerLocation() const { return m_dividerPos; }
+    // The divider's thickness, the panel's and its layout's alike; the divider stays where it is
+    // until it is next moved.
+    void SetDividerWidth(INT width);
+    INT GetDividerWidth() const { return m_dividerWidth; }
     // percent / 100, clamped to 0..1.
     void SetResizeWeight(INT percent);
     void AddSplitListener(CKvSplitListener* listener);

@@ -9,6 +9,7 @@
 #include "tests/app/actions/PanelsFixture.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/core/CKvContainerListener.h"
 #include "toolkit/lists/CKvComboBox.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvListWnd.h"
@@ -290,6 +291,47 @@ TEST_F(ResultTabs, TheSideTabsStripHoldsItsShownTabsAndNoMore)
     check(5);
 }
 
+// A lookup that shows the side tabs it showed before lays out nothing above them: the panel that
+// holds their strip (and the side pages under it) is laid out again only when the tabs fill
+// another number of rows, and then the strip takes their height.
+TEST_F(ResultTabs, TheSidePanelIsLaidOutOnlyWhenTheTabsTakeOtherRows)
+{
+    CKvContainer* strip = m_builder->FindComponent(u"SideTabs");
+    ASSERT_TRUE(strip && strip->GetParentComponent());
+    struct Layouts : CKvContainerListener {
+        int count = 0;
+        void Resized(CWnd*, INT, INT) override { ++count; }
+    } layouts;
+    strip->GetParentComponent()->AddContainerListener(&layouts);
+    const auto stripHeight = [&] {
+        headless::RunUntilIdle();
+        RECT rect {};
+        GetClientRect(strip->GetClientWindow(), &rect);
+        return rect.bottom - rect.top;
+    };
+    constexpr LONG kRow = 22; // a tab's height; rows one pixel apart
+    struct Step {
+        const char16_t* word;
+        bool laidOut;
+        LONG height;
+    };
+    const Step steps[] = {
+        {u"house", true, 3 * kRow + 2}, // the words', the full text's, the dictionaries' and two more
+        {u"house", false, 3 * kRow + 2},
+        {u"", true, kRow}, // the words' and the dictionaries' tabs
+        {u"", false, kRow},
+        {u"house", true, 3 * kRow + 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(toolkittest::Narrow(step.word));
+        layouts.count = 0;
+        m_document->FindWord(step.word, 0, 0, 0);
+        EXPECT_EQ(layouts.count > 0, step.laidOut);
+        EXPECT_EQ(stripHeight(), step.height);
+    }
+    strip->GetParentComponent()->RemoveContainerListener(&layouts);
+}
+
 // The side pages never keep one tab's list while another tab is pressed: the dictionaries' tab
 // lists in the results tree and turns the side pages to its own list; after a new word a page on
 // view stays with its tab pressed while the tab is offered, else the word list comes back under
@@ -426,6 +468,52 @@ TEST_F(ResultTabs, SectionTabsShowTheirSectionOnTheRelatedPage)
     Click(tab);
     EXPECT_EQ(FindPage(), 1);
     EXPECT_TRUE(tab->IsSelected());
+}
+
+// The size values of the section tabs belong to the bar that holds them: its width and a tab
+// bar's height while it shows a tab, a folded strip without one. The find panel's "Related" tab
+// keeps the size the skin gave it, whether the entry has sections or not.
+TEST_F(ResultTabs, TheSectionTabsBarTakesTheirSizeAndTheRelatedTabKeepsItsOwn)
+{
+    CKvContainer* bar = m_builder->FindComponent(u"SectionTabs");
+    CKvToggleButton* related = Tab(u"RelsTabBtn");
+    ASSERT_TRUE(bar && related && Tab(u"IndexTab")->GetParentComponent() == bar);
+    const auto sizeValues = [](CKvContainer* part) {
+        SIZE size {};
+        part->GetSizeB(&size);
+        return std::pair {size.cx, size.cy};
+    };
+    const std::pair<LONG, LONG> skinRelated = sizeValues(related);
+    struct Step {
+        const char* what;
+        const char* relations; // the relations options
+        bool sections;
+    };
+    const Step steps[] = {
+        {"the default options: no section", nullptr, false},
+        {"every relation: the index section", "STUMCON*", true},
+        {"back to no section", "", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.relations) {
+            DocConfigSet("OptRels", 0, step.relations);
+            OptLoadSettings(m_document->GetOptions());
+        }
+        m_document->FindWord(u"house", 0, 0, 0);
+        headless::RunUntilIdle();
+        EXPECT_EQ(Tab(u"IndexTab")->IsVisible(false), step.sections);
+        EXPECT_EQ(bar->IsVisible(false), step.sections);
+        EXPECT_EQ(sizeValues(bar),
+            (std::pair<LONG, LONG> {CPdkDoc::kSectionBarWidth,
+                step.sections ? CPdkDoc::kSectionBarHeight : CPdkDoc::kSectionBarFolded}));
+        EXPECT_EQ(sizeValues(related), skinRelated);
+        EXPECT_EQ(related->IsVisible(false), step.sections);
+        RECT face {};
+        GetClientRect(related->GetSafeHwnd(), &face);
+        EXPECT_EQ(face.right - face.left, 90);
+        EXPECT_EQ(face.bottom - face.top, 22);
+    }
 }
 
 // The dictionary sets' direction buttons: the pressed one is the direction the trees show, after a
