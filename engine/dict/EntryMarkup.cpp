@@ -12,6 +12,7 @@
 #include "engine/user/UserItem.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -223,6 +224,59 @@ const char* ListLimit(const DictView* view, int code)
     }
 }
 
+// What the field of each code reads: a text of the part (the name of a sub-item without its
+// kind), a field of a sense block, a list or a list of translation pairs of a sense block, or a
+// relation; the rest (sense number, frequency, morphology table, sound) are read by their own
+// code. `fieldId` stands in the field-position word while the value is written.
+enum FieldReadKind : std::uint8_t {
+    kReadOwn,
+    kReadPartText,
+    kReadSenseField,
+    kReadList,
+    kReadPairs,
+    kReadRelation
+};
+struct FieldRead {
+    FieldReadKind kind = kReadOwn;
+    std::uint8_t block = 0; // sense or relation block
+    std::uint8_t index = 0; // text, field, sub-list or relation text
+    std::uint8_t fieldId = 0;
+    bool limited = false; // a list shortened by the view's limit text
+};
+
+constexpr std::array<FieldRead, 256> kFieldReads = [] {
+    std::array<FieldRead, 256> reads {};
+    constexpr std::uint8_t kTexts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18};
+    reads[kFieldEntr] = reads[kFieldPhrs] = {kReadPartText, 0, 0, kIdEntr};
+    for (int code = kFieldEntr + 1; code <= kFieldEqui; ++code) {
+        const int index = code - kFieldEntr - 1;
+        const int fieldId = index >= 3 && index <= 8 ? 32 + (index - 3) : 0;
+        reads[code] = {kReadPartText, 0, kTexts[index], static_cast<std::uint8_t>(fieldId)};
+    }
+    reads['T'] = {kReadSenseField, 1, 0, kIdTrans};
+    reads['d'] = {kReadSenseField, 0, 1, kIdDesc1};
+    reads['D'] = {kReadSenseField, 1, 1, kIdDesc2};
+    reads['n'] = {kReadList, 0, 0, 2};
+    reads['N'] = {kReadList, 1, 0, 3};
+    reads['u'] = {kReadList, 0, 1, 4};
+    reads['U'] = {kReadList, 1, 1, 5};
+    reads['c'] = {kReadList, 0, 2, 6, true};
+    reads['x'] = {kReadList, 0, 3, 8, true};
+    reads['i'] = {kReadList, 0, 4, 10, true};
+    reads['C'] = {kReadPairs, 1, 2, 7, true};
+    reads['X'] = {kReadPairs, 1, 3, 9, true};
+    reads['I'] = {kReadPairs, 1, 4, 11, true};
+    reads['+'] = {kReadRelation, 0, 0, 20};
+    reads['-'] = {kReadRelation, 0, 1, 22};
+    reads['^'] = {kReadRelation, 0, 2, 24};
+    reads[':'] = {kReadRelation, 0, 3, 26};
+    reads['b'] = {kReadRelation, 0, 4, 28};
+    reads['l'] = {kReadRelation, 0, 5, 30};
+    reads['B'] = {kReadRelation, 1, 4, 29};
+    reads['L'] = {kReadRelation, 1, 5, 31};
+    return reads;
+}();
+
 class EntryFormatter {
 public:
     EntryFormatter(
@@ -247,15 +301,10 @@ public:
         }
         for (const LayoutStep& step : layout.steps) {
             switch (step.kind) {
-            case kLayoutStepText: {
-                const std::size_t room = m_state.end - m_state.out > 1
-                    ? static_cast<std::size_t>(m_state.end - m_state.out) - 1
-                    : 0;
-                const std::size_t n = std::min<std::size_t>(step.length, room);
-                std::memcpy(m_state.out, layout.chars.data() + step.at, n * sizeof(char16_t));
-                m_state.out += n;
+            case kLayoutStepText:
+                m_state.out = EntrPutChars(
+                    m_state.out, m_state.end, layout.chars.data() + step.at, step.length);
                 break;
-            }
             case kLayoutStepByte: {
                 char16_t ch = 0;
                 TextDecodeChar(layout.source + step.at, ch);
@@ -273,7 +322,8 @@ public:
                 Expand(m_state, 0, step.templ, "");
                 break;
             default:
-                Field(step.code, step.templ);
+                if (!Empty(step.code))
+                    Field(step.code, step.templ);
                 break;
             }
         }
@@ -356,13 +406,32 @@ private:
     {
         if (!templ)
             return;
-        if (code == kFieldEntr || code == kFieldPhrs) {
-            Expand(m_state, kIdEntr, templ, m_part.Text(0));
-        } else if (code >= kFieldEntr + 1 && code <= kFieldEqui) {
-            const int index = code - kFieldEntr - 1;
-            const int fieldId = index >= 3 && index <= 8 ? 32 + (index - 3) : 0;
-            Expand(m_state, fieldId, templ, m_part.Text(EntrFieldTextIndex(code)));
-        } else if (code == kFieldNumb) {
+        const FieldRead& read = kFieldReads[static_cast<unsigned char>(code)];
+        switch (read.kind) {
+        case kReadPartText:
+            Expand(m_state, read.fieldId, templ, m_part.Text(read.index));
+            return;
+        case kReadSenseField: {
+            const EntrySenseBlock* block = m_part.senses[read.block];
+            Expand(m_state, read.fieldId, templ, block ? block->fields[read.index] : nullptr);
+            return;
+        }
+        case kReadList:
+            List(templ, read.block != 0, read.index, read.fieldId,
+                read.limited ? ListLimit(m_state.view, code) : nullptr);
+            return;
+        case kReadPairs:
+            Pairs(templ, read.index, read.fieldId, ListLimit(m_state.view, code));
+            return;
+        case kReadRelation: {
+            const EntryRelationBlock* block = m_part.relations[read.block];
+            Expand(m_state, read.fieldId, templ, block ? block->texts[read.index] : nullptr);
+            return;
+        }
+        default:
+            break;
+        }
+        if (code == kFieldNumb) {
             Number(templ);
         } else if (code == kFieldWfrq) {
             const char digit[2]
@@ -374,8 +443,34 @@ private:
             const std::uint32_t* sounds = m_part.part ? m_part.part->ids[1] : nullptr;
             if (sounds && sounds[0])
                 Expand(m_state, 0, templ, std::to_string(sounds[0] % 10000000).c_str());
-        } else {
-            Other(code, templ);
+        }
+    }
+
+    // Whether the field of `code` has nothing to write in this part: the texts, lists and
+    // relations it reads are absent (Field would write nothing). Codes of other kinds are never
+    // taken as empty.
+    bool Empty(int code) const
+    {
+        const FieldRead& read = kFieldReads[static_cast<unsigned char>(code)];
+        switch (read.kind) {
+        case kReadPartText:
+            return !m_part.part || !m_part.part->texts[read.index];
+        case kReadSenseField:
+            return !m_part.senses[read.block] || !m_part.senses[read.block]->fields[read.index];
+        case kReadList: {
+            const EntrySenseBlock* block = m_part.senses[read.block];
+            return !block || block->subLists[read.index].kind == 0
+                || block->subLists[read.index].kind == kSubListTranslations;
+        }
+        case kReadPairs: {
+            const EntrySenseBlock* block = m_part.senses[1];
+            return !block || block->subLists[read.index].kind != kSubListTranslations;
+        }
+        case kReadRelation:
+            return !m_part.relations[read.block]
+                || !m_part.relations[read.block]->texts[read.index];
+        default:
+            return false;
         }
     }
 
@@ -395,69 +490,6 @@ private:
         char property[kMorphTablePropertyMax + 1];
         if (EntrMorphTableProperty(allowed, m_part.Text(4), headword, property, sizeof property))
             Expand(m_state, 0, templ, property);
-    }
-
-    void Other(int code, const CompiledTemplate* templ)
-    {
-        const EntrySenseBlock* first = m_part.senses[0];
-        const EntrySenseBlock* second = m_part.senses[1];
-        switch (code) {
-        case 'T':
-            Expand(m_state, kIdTrans, templ, second ? second->fields[0] : nullptr);
-            return;
-        case 'd':
-            Expand(m_state, kIdDesc1, templ, first ? first->fields[1] : nullptr);
-            return;
-        case 'D':
-            Expand(m_state, kIdDesc2, templ, second ? second->fields[1] : nullptr);
-            return;
-        case 'n':
-            List(templ, false, 0, 2, nullptr);
-            return;
-        case 'N':
-            List(templ, true, 0, 3, nullptr);
-            return;
-        case 'u':
-            List(templ, false, 1, 4, nullptr);
-            return;
-        case 'U':
-            List(templ, true, 1, 5, nullptr);
-            return;
-        case 'c':
-            List(templ, false, 2, 6, ListLimit(m_state.view, code));
-            return;
-        case 'x':
-            List(templ, false, 3, 8, ListLimit(m_state.view, code));
-            return;
-        case 'i':
-            List(templ, false, 4, 10, ListLimit(m_state.view, code));
-            return;
-        case 'C':
-            Pairs(templ, 2, 7, ListLimit(m_state.view, code));
-            return;
-        case 'X':
-            Pairs(templ, 3, 9, ListLimit(m_state.view, code));
-            return;
-        case 'I':
-            Pairs(templ, 4, 11, ListLimit(m_state.view, code));
-            return;
-        default:
-            break;
-        }
-        static constexpr struct {
-            char code;
-            int block;
-            int text;
-            int fieldId;
-        } kRelations[] = {{'+', 0, 0, 20}, {'-', 0, 1, 22}, {'^', 0, 2, 24}, {':', 0, 3, 26},
-            {'b', 0, 4, 28}, {'l', 0, 5, 30}, {'B', 1, 4, 29}, {'L', 1, 5, 31}};
-        for (const auto& relation : kRelations) {
-            if (relation.code != code)
-                continue;
-            const EntryRelationBlock* block = m_part.relations[relation.block];
-            Expand(m_state, relation.fieldId, templ, block ? block->texts[relation.text] : nullptr);
-            return; // each code names one relation
-        }
     }
 
     void SetItem(std::size_t item)
@@ -754,12 +786,8 @@ void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t 
 
 int EntrFieldTextIndex(int code)
 {
-    static constexpr int kTexts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18};
-    if (code == kFieldEntr || code == kFieldPhrs)
-        return 0;
-    if (code > kFieldEntr && code <= kFieldEqui)
-        return kTexts[code - kFieldEntr - 1];
-    return -1;
+    const FieldRead& read = kFieldReads[static_cast<unsigned char>(code)];
+    return code >= 0 && code < 256 && read.kind == kReadPartText ? read.index : -1;
 }
 
 void EntrBeginOutput(

@@ -103,41 +103,68 @@ bool ReadUnicodeEscape(std::string_view value, std::size_t at, char16_t& out)
     return true;
 }
 
-// Sixteen bytes of a value at a time: its text is mostly ASCII letters and separators.
-using ByteBlock = unsigned char __attribute__((vector_size(16)));
-using WideBlock = std::uint16_t __attribute__((vector_size(32)));
+// Blocks of a value's bytes at a time: its text is mostly ASCII letters and separators.
+template <std::size_t N> struct ValueBlock;
+template <> struct ValueBlock<16> {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    using Wide = std::uint16_t __attribute__((vector_size(32)));
+};
+template <> struct ValueBlock<8> {
+    using Bytes = unsigned char __attribute__((vector_size(8)));
+    using Wide = std::uint16_t __attribute__((vector_size(16)));
+};
+template <> struct ValueBlock<4> {
+    using Bytes = unsigned char __attribute__((vector_size(4)));
+    using Wide = std::uint16_t __attribute__((vector_size(8)));
+};
 
-// Writes the bytes of [in, in + count) sixteen at a time as their own characters while they
-// are bytes that FormatValue writes as they stand (no backslash, code 2 or upper half) and a
-// block fits in front of the terminator's place; a block with such a byte is written up to it.
-// Returns the bytes written.
+// Writes the N bytes at `in` as their own characters at `out` (all N of them) and returns how
+// many come before the first byte that FormatValue does not write as it stands (a backslash,
+// code 2 or a byte of the upper half): N when there is none.
+template <std::size_t N> std::size_t PutAsciiBlock(const char* in, char16_t* out)
+{
+    using Bytes = typename ValueBlock<N>::Bytes;
+    using Wide = typename ValueBlock<N>::Wide;
+    Bytes bytes;
+    std::memcpy(&bytes, in, sizeof bytes);
+    const auto special = (bytes >= 0x80) | (bytes == '\\') | (bytes == kCodeStart);
+    const Wide wide = __builtin_convertvector(bytes, Wide);
+    std::memcpy(out, &wide, sizeof wide);
+    std::uint64_t words[(N + 7) / 8] = {};
+    std::memcpy(words, &special, sizeof special);
+    for (std::size_t i = 0; i < std::size(words); ++i) {
+        if (words[i] == 0)
+            continue;
+        if constexpr (std::endian::native != std::endian::little)
+            return 0;
+        return 8 * i + static_cast<std::size_t>(std::countr_zero(words[i])) / 8;
+    }
+    return N;
+}
+
+// Writes the bytes of [in, in + count) sixteen at a time, then eight and four, as their own
+// characters while they are bytes that FormatValue writes as they stand and a block fits in
+// front of the terminator's place; a block with another byte is written up to it. Returns the
+// bytes written.
 std::size_t PutAsciiBlocks(const char* in, std::size_t count, char16_t*& out, const char16_t* end)
 {
     std::size_t done = 0;
     if (!out)
         return 0;
-    while (count - done >= 16 && end - out > 16) {
-        ByteBlock bytes;
-        std::memcpy(&bytes, in + done, sizeof bytes);
-        const auto special = (bytes >= 0x80) | (bytes == '\\') | (bytes == kCodeStart);
-        std::uint64_t halves[2];
-        std::memcpy(halves, &special, sizeof halves);
-        std::size_t taken = 16;
-        if ((halves[0] | halves[1]) != 0) {
-            if constexpr (std::endian::native != std::endian::little)
-                break;
-            // The whole block is written; the output moves only over the bytes in front of
-            // the first such byte.
-            taken = halves[0] != 0 ? static_cast<std::size_t>(std::countr_zero(halves[0])) / 8
-                                   : 8 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 8;
-        }
-        const WideBlock wide = __builtin_convertvector(bytes, WideBlock);
-        std::memcpy(out, &wide, sizeof wide);
+    const auto block = [&]<std::size_t N>() {
+        const std::size_t taken = PutAsciiBlock<N>(in + done, out);
         out += taken;
         done += taken;
-        if (taken < 16)
-            break;
+        return taken == N;
+    };
+    while (count - done >= 16 && end - out > 16) {
+        if (!block.template operator()<16>())
+            return done;
     }
+    if (count - done >= 8 && end - out > 8 && !block.template operator()<8>())
+        return done;
+    if (count - done >= 4 && end - out > 4)
+        block.template operator()<4>();
     return done;
 }
 
@@ -185,12 +212,7 @@ public:
     // Characters as they stand, as many as fit.
     void PutRun(const char16_t* chars, std::size_t count)
     {
-        if (!m_out || m_end - m_out <= 1)
-            return;
-        const std::size_t room = static_cast<std::size_t>(m_end - m_out) - 1;
-        const std::size_t n = count < room ? count : room;
-        std::memcpy(m_out, chars, n * sizeof(char16_t));
-        m_out += n;
+        m_out = EntrPutChars(m_out, m_end, chars, count);
     }
 
     // The run of bytes at `bytes` that FormatValue writes as they stand (ASCII letters and

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,41 @@ struct EntrOutput {
     std::vector<EntrHitWord> hits; // sorted
     std::string_view listCodes; // embedded codes expanded inside the surrounding word
 };
+
+// Moves the first and the last sizeof(Word) / 2 characters of the `n` at `chars` (overlapping
+// when n is less than twice that, which covers every n from sizeof(Word) / 2 on).
+template <typename Word>
+inline void EntrPutCharEnds(char16_t* out, const char16_t* chars, std::size_t n)
+{
+    constexpr std::size_t kChars = sizeof(Word) / sizeof(char16_t);
+    Word head;
+    Word tail;
+    std::memcpy(&head, chars, sizeof head);
+    std::memcpy(&tail, chars + n - kChars, sizeof tail);
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + n - kChars, &tail, sizeof tail);
+}
+
+// Copies the `count` characters at `chars` to `out`, as many as fit in front of `end` with a
+// place kept for the terminator; returns the position behind them. The literal runs of compiled
+// templates and layouts are a few characters each: those are moved without a library call.
+inline char16_t* EntrPutChars(
+    char16_t* out, const char16_t* end, const char16_t* chars, std::size_t count)
+{
+    if (!out || end - out <= 1)
+        return out;
+    const std::size_t room = static_cast<std::size_t>(end - out) - 1;
+    const std::size_t n = count < room ? count : room;
+    if (n > 8)
+        std::memcpy(out, chars, n * sizeof(char16_t));
+    else if (n >= 4)
+        EntrPutCharEnds<std::uint64_t>(out, chars, n);
+    else if (n >= 2)
+        EntrPutCharEnds<std::uint32_t>(out, chars, n);
+    else if (n == 1)
+        *out = *chars;
+    return out + n;
+}
 
 // Stops of EntrParseTemplateText.
 inline constexpr int kTemplateAtEnd = 0;

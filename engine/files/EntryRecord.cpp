@@ -639,6 +639,10 @@ void EntryFieldKey::Prepare(const char* text)
     if (!repeated)
         return;
     std::memcpy(bytes, text, length);
+    if (length >= kBlock) {
+        std::memcpy(bytes + length, bytes, kBlock);
+        return;
+    }
     for (std::size_t i = length; i < length + kBlock; ++i)
         bytes[i] = bytes[i - length];
 }

@@ -3,6 +3,7 @@
 #include "engine/text/EngineText.h"
 #include "engine/text/TextEscape.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -230,27 +231,40 @@ public:
         const std::size_t codeLimit = m_limit;
         std::size_t count = m_count;
         char* at = out;
+        // The last code from which four codes are inside the stream and eight bytes inside the
+        // input (code c starts in byte 6c / 8); -1 when there is none.
+        const std::ptrdiff_t last = std::min(
+            available >= 8 ? static_cast<std::ptrdiff_t>((8 * (available - 7) - 1) / 6) : -1,
+            static_cast<std::ptrdiff_t>(codeLimit) - 4);
         for (;;) {
             const std::size_t bit = 6 * count;
             const std::size_t byte = bit / 8;
-            if (byte + 8 > available || count + 4 > codeLimit || limit - at < 4)
+            if (static_cast<std::ptrdiff_t>(count) > last || limit - at < 4)
                 break;
             const std::uint64_t word = LoadBigEndian64(in + byte);
             const auto codes = static_cast<unsigned>(word >> (40 - bit % 8)) & 0xFFFFFF;
-            const unsigned first = kPlainCodePairs[codes >> 12];
-            if (first != 0) {
-                at[0] = static_cast<char>(first & 0xFF);
-                at[1] = static_cast<char>(first >> 8);
-                const unsigned second = kPlainCodePairs[codes & 0xFFF];
-                if (second == 0) {
-                    at += 2;
-                    count += 2;
-                    continue; // the codes behind are looked at one or two at a time
+            // Two plain codes (12 bits) written at at[i] as their two bytes; false, with the two
+            // places left to be written again, when either code is not plain.
+            const auto plainPair = [at](std::size_t i, unsigned twelve) {
+                const unsigned two = kPlainCodePairs[twelve];
+                at[i] = static_cast<char>(two & 0xFF);
+                at[i + 1] = static_cast<char>(two >> 8);
+                return two != 0;
+            };
+            if (plainPair(0, codes >> 12)) {
+                std::size_t n = 2; // the codes behind a run that stops are looked at one by one
+                if (plainPair(2, codes & 0xFFF)) {
+                    n = 4;
+                    // The word holds the next four codes too (bit % 8 is at most 6): a long run
+                    // takes eight codes a round where the stream and the output have room.
+                    if (count + 8 <= codeLimit && limit - at >= 8) {
+                        const auto more = static_cast<unsigned>(word >> (16 - bit % 8)) & 0xFFFFFF;
+                        if (plainPair(4, more >> 12))
+                            n = plainPair(6, more & 0xFFF) ? 8 : 6;
+                    }
                 }
-                at[2] = static_cast<char>(second & 0xFF);
-                at[3] = static_cast<char>(second >> 8);
-                at += 4;
-                count += 4;
+                at += n;
+                count += n;
                 continue;
             }
             // The next code alone may still be plain, or a class code with its letter one byte.
@@ -568,7 +582,22 @@ std::size_t TextIndexKey(
     int running = initialClass == 0 ? kClassPlain : initialClass;
     bool capital = false;
     const std::uint8_t* table = TextCharTable();
+    const std::uint8_t* classes = table + kCharTableClassAt;
+    const std::uint8_t* values = table + kCharTableValueAt;
     for (const char* p = in ? in : ""; *p;) {
+        // A run of bytes that are one code each, as they stand: small letters (and other codes
+        // below the capitals) of no class or of the running one.
+        for (; count < maxCodes; ++p) {
+            const auto byte = static_cast<unsigned char>(*p);
+            const int value = values[byte];
+            const int cls = classes[byte];
+            if (byte == '\\' || value == 0 || value >= kFirstCapital
+                || (cls != 0 && cls != running))
+                break;
+            out[count++] = static_cast<std::uint8_t>(value);
+        }
+        if (!*p)
+            break;
         // Only a backslash can start more than one byte's character: any other byte is its
         // class and value, read here straight from the table.
         if (*p != '\\') {

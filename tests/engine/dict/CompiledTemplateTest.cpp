@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,24 @@ TEST(CompiledTemplate, WritesWhatTheTemplateTextWrites)
     EXPECT_EQ(Expand(view, nullptr, &plain, nullptr, nullptr, 16), Written {});
 }
 
+// Literal runs of every length from one to past what is moved without a library call, between
+// codes and at both ends, written into every output size around them.
+TEST(CompiledTemplate, LiteralRunsOfEveryLength)
+{
+    const std::string letters = "abcdefghijklmnopqrst";
+    for (std::size_t length = 1; length <= 12; ++length) {
+        const std::string run = letters.substr(0, length);
+        const std::string templ = run + "%s" + run + "|" + run;
+        CompiledTemplate compiled;
+        EntrCompileTemplate(templ.c_str(), compiled);
+        for (std::size_t capacity = 1; capacity <= 3 * length + 8; ++capacity) {
+            SCOPED_TRACE(testing::Message() << templ << " in " << capacity);
+            EXPECT_EQ(Expand(nullptr, templ.c_str(), &compiled, "v", nullptr, capacity),
+                Expand(nullptr, templ.c_str(), nullptr, "v", nullptr, capacity));
+        }
+    }
+}
+
 // An entry's heading part written through a layout: once as one of the view's own layouts
 // (compiled with its fields' templates), once from a copy of its text.
 struct LayoutCase {
@@ -180,6 +199,96 @@ TEST_F(CompiledLayoutTest, WritesWhatTheLayoutTextWrites)
     }
 }
 
+// A sub-item written through a layout that names every field of its sense blocks, lists and
+// relations: the compiled road steps over the fields that have nothing to write in the part
+// without looking at their templates; it must write what the text road writes, for a sub-item
+// that has each kind of field, one that has some of them, and one that has none.
+TEST_F(CompiledLayoutTest, SubItemFieldsPresentAndAbsent)
+{
+    ParseDictDescriptionText(
+        "View: s\nsens: %phrs|%trans|%desc1|%desc2|%note1|%note2|%user1|%user2|%coll1|%coll2|"
+        "%samp1|%samp2|%idis1|%idis2|%syns1|%ants1|%hype1|%hypo1|%back1|%back2|%link1|%link2|"
+        "%[(%trans%desc2)%]%[(%coll1)%]\n"
+        "#item\nphrs: P%s\ntrans: T%s\ndesc1: d%s\ndesc2: D%s\nnote1: n%s\nnote2: N%s\n"
+        "user1: u%s\nuser2: U%s\ncoll1: c%s\ncoll2: C%s=%t\nsamp1: x%s\nsamp2: X%s=%t\n"
+        "idis1: i%s\nidis2: I%s=%t\nsyns1: +%s\nants1: -%s\nhype1: ^%s\nhypo1: :%s\n"
+        "back1: b%s\nback2: B%s\nlink1: l%s\nlink2: L%s\n\n",
+        m_description);
+    DictView* view = m_description.views.back().get();
+    EntryRecord record;
+    record.subListStrings = {"one", "two", "three"};
+    EntryTranslation pair;
+    pair.count = 2;
+    pair.firstClass[0] = "a";
+    pair.secondClass[0] = "b";
+    pair.firstClass[1] = "c";
+    pair.secondClass[1] = "d";
+    record.translations = {pair};
+    const auto list = [](int kind, int start, int count) {
+        EntrySubList made;
+        made.kind = static_cast<std::uint8_t>(kind);
+        made.start = static_cast<std::uint16_t>(start);
+        made.count = static_cast<std::uint8_t>(count);
+        return made;
+    };
+    record.groups.resize(4);
+    // Every kind of field present.
+    EntryGroup& full = record.groups[0];
+    full.subPart = std::make_unique<EntryPart>();
+    full.subPart->texts[0] = "#phrase";
+    for (int block = 0; block < 2; ++block) {
+        full.senses[block] = std::make_unique<EntrySenseBlock>();
+        full.senses[block]->fields[0] = block ? "trans" : "first";
+        full.senses[block]->fields[1] = block ? "desc2" : "desc1";
+        full.relations[block] = std::make_unique<EntryRelationBlock>();
+        for (int text = 0; text < kRelationTextCount; ++text)
+            full.relations[block]->texts[text] = block ? "r2" : "r1";
+    }
+    for (int k = 0; k < 2; ++k) {
+        full.senses[0]->subLists[k] = list(kSubListCounted, 0, 3);
+        full.senses[1]->subLists[k] = list(kSubListFixed, 1, 2);
+    }
+    for (int k = 2; k < 5; ++k) {
+        full.senses[0]->subLists[k] = list(kSubListCounted, k - 2, 1);
+        full.senses[1]->subLists[k] = list(kSubListTranslations, 0, 1);
+    }
+    // Some: blocks without their fields, lists of the other kind, one relation text.
+    EntryGroup& some = record.groups[1];
+    some.senses[0] = std::make_unique<EntrySenseBlock>();
+    some.senses[1] = std::make_unique<EntrySenseBlock>();
+    some.senses[1]->fields[1] = "desc2 only";
+    some.senses[0]->subLists[2] = list(kSubListTranslations, 0, 1);
+    some.senses[1]->subLists[2] = list(kSubListCounted, 0, 2);
+    some.senses[1]->subLists[0] = list(kSubListCounted, 2, 1);
+    some.relations[1] = std::make_unique<EntryRelationBlock>();
+    some.relations[1]->texts[5] = "link";
+    // A sub-part without a name, and a group with nothing at all.
+    record.groups[2].subPart = std::make_unique<EntryPart>();
+    for (int g = 0; g < 4; ++g) {
+        for (const std::size_t capacity : {std::size_t {1}, std::size_t {20}, std::size_t {512}}) {
+            SCOPED_TRACE(testing::Message() << "group " << g << " in " << capacity);
+            const auto format = [&](const char* layout) {
+                std::u16string buffer(capacity, u'#');
+                EntrOutput state;
+                state.view = view;
+                state.out = buffer.data();
+                state.end = buffer.data() + buffer.size();
+                FormatEntry(state, layout, record, g, 0, kPartKindSense);
+                return std::u16string(buffer.data(), state.out);
+            };
+            const char* own = view->layouts[kLayoutSens]->c_str();
+            ASSERT_NE(DictCompiledLayout(view, own), nullptr);
+            const std::string copy = own;
+            EXPECT_EQ(format(own), format(copy.c_str()));
+            if (g == 0 && capacity == 512) {
+                // The case above writes every field.
+                EXPECT_NE(format(own).find(u"Ic=d"), std::u16string::npos);
+                EXPECT_NE(format(own).find(u"Lr2"), std::u16string::npos);
+            }
+        }
+    }
+}
+
 // The compiled form follows the view: a template replaced, a template added and a layout
 // changed after the view was first used all show in the next entry.
 TEST_F(CompiledLayoutTest, FollowsChangesToTheView)
@@ -207,6 +316,35 @@ TEST_F(CompiledLayoutTest, FollowsChangesToTheView)
 } // namespace
 
 namespace {
+
+// A value's ASCII letters and separators are written blocks of bytes at a time (sixteen, eight,
+// four) and the rest byte by byte; a byte that is not written as it stands (a code-page letter, a
+// "\u" escape, another escape) stops a block at its place. Values of every length up to past two
+// blocks, such a character at each place, must read as the engine's text reader reads them, also
+// when the output is cut.
+TEST(CompiledTemplate, ValueBlocksReadAsTheTextReaderReadsThem)
+{
+    const std::string letters = "abcdefghij klmnopqrstuvwxyz-ABCDEFGHIJ, KLMNOPQRSTU";
+    const char* specials[] = {"", "\xE9", "\\u02C8", "\\'e", "\\\\"};
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (const char* special : specials) {
+            for (std::size_t at = 0; at <= length; at += *special ? 1 : length + 1) {
+                std::string value = letters.substr(0, length);
+                value.insert(at, special);
+                char16_t wide[128] = {};
+                TextToWide(value.c_str(), wide, wide + 128, 0);
+                const std::u16string expected(wide);
+                for (const std::size_t capacity : {std::size_t {3}, std::size_t {5},
+                         std::size_t {9}, std::size_t {17}, std::size_t {18}, std::size_t {128}}) {
+                    SCOPED_TRACE(testing::Message() << '"' << value << "\" in " << capacity);
+                    const Written written
+                        = Expand(nullptr, "%s", nullptr, value.c_str(), nullptr, capacity);
+                    EXPECT_EQ(written.text, expected.substr(0, capacity - 1));
+                }
+            }
+        }
+    }
+}
 
 // "\u" escapes in a value are read without the engine's general text reader; in every text mode
 // they must read as it reads them: whole ones, cut ones, bad digits, a zero, and none in raw mode.

@@ -175,6 +175,46 @@ TEST(PackedText, IndexKeys)
     EXPECT_EQ(Key("a\xE9", 4), Bytes {1}); // nor a byte whose class code does not fit beside it
 }
 
+// Keys of texts strung together from characters of every kind (small letters, which runs of are
+// keyed a byte at a time, capitals, separators, digits, letters of another class, escapes): the
+// key is the characters' keys in a row, and a key cut short ends after the last character whose
+// codes all fit.
+TEST(PackedText, IndexKeysOfMixedTextsAndTheirCuts)
+{
+    TextInitCharTables(kWesternDescription);
+    const struct {
+        const char* text;
+        Bytes key;
+    } pieces[] = {{"a", {1}}, {"z", {26}}, {"K", {11}}, {" ", {32}}, {"-", {34}}, {"1", {62, 11}},
+        {"\xE9", {41, 5}}, {"\xC9", {41, 5}}, {"\\'E", {41, 5}}, {"\\u00e9", {63, 1, 1, 15, 10}}};
+    std::uint32_t seed = 7;
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        Bytes full;
+        std::vector<std::size_t> ends; // the key's length behind each character
+        const int length = round < 10 ? round : 24;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Small letters most of the time, so that runs of them come at every place.
+            const std::size_t pick = (seed >> 16) % 16;
+            const auto& piece = pieces[pick < 6 ? pick % 2 : pick - 6];
+            text += piece.text;
+            full.insert(full.end(), piece.key.begin(), piece.key.end());
+            ends.push_back(full.size());
+        }
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Key(text.c_str(), 256), full);
+        for (std::size_t size = 2; size <= full.size() + 3; ++size) {
+            std::size_t fits = 0;
+            for (const std::size_t end : ends)
+                if (end <= size - 2)
+                    fits = end;
+            EXPECT_EQ(Key(text.c_str(), size), Bytes(full.begin(), full.begin() + fits))
+                << "size " << size;
+        }
+    }
+}
+
 // A character outside the repertoire unpacks as the character writer writes it, in every mode
 // and with the output cut around its escape.
 TEST(PackedText, OutsideRepertoireAgreesWithTheCharacterWriter)
@@ -284,11 +324,12 @@ TEST(PackedText, PlainLetterShortcutAgreesWithTheLetterWriter)
                 TextSetEncodingMode(2);
                 const Bytes packed = Pack(text, form, 1024);
                 TextSetEncodingMode(mode);
-                // Every output cut around the four-code groups the 6-bit form writes at once,
-                // and the input cut at every byte (a group whose bytes are not all there).
-                for (const std::size_t capacity : {std::size_t {1}, std::size_t {4}, std::size_t {5},
-                         std::size_t {6}, std::size_t {7}, std::size_t {8}, std::size_t {9},
-                         std::size_t {1024}}) {
+                // Every output cut around the four- and eight-code runs the 6-bit form writes at
+                // once, and the input cut at every byte (a group whose bytes are not all there).
+                for (const std::size_t capacity :
+                    {std::size_t {1}, std::size_t {4}, std::size_t {5}, std::size_t {6},
+                        std::size_t {7}, std::size_t {8}, std::size_t {9}, std::size_t {11},
+                        std::size_t {12}, std::size_t {13}, std::size_t {1024}}) {
                     const std::size_t step
                         = capacity == 1024 ? 1 : std::max<std::size_t>(packed.size(), 1);
                     for (std::size_t cut = 0; cut <= packed.size(); cut += step) {
