@@ -155,10 +155,10 @@ std::size_t RunEnd(const std::uint8_t* piece, std::size_t from, std::size_t pair
     return from;
 }
 
-// Where a posting list's own run ends (its first pair past the first whose word A is 0 or marks
-// the other direction), for the lists read lately: finding it is most of a filtered read of a
-// long list, and the lists of common words are read by query after query. Keyed by the set's
-// opening, so a list of a set closed since is never taken for another's.
+// What the reads of a posting list found out about its runs, for the lists read lately:
+// finding a run's end is most of a filtered read of a long list, and the lists of common words
+// are read by query after query. Keyed by the set's opening, so a list of a set closed since is
+// never taken for another's.
 struct RunEndKey {
     std::uint64_t opening = 0;
     const void* container = nullptr;
@@ -166,48 +166,82 @@ struct RunEndKey {
     bool operator==(const RunEndKey&) const = default;
 };
 
+// Pair indexes of one list; kUnknown where nothing is known.
+struct RunMarks {
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    // The own run's end: its first pair whose word A is 0 or marks the other direction.
+    std::size_t end = kUnknown;
+    // The pairs before it carry neither (the own run goes on at least that far).
+    std::size_t ownClean = kUnknown;
+    // Beside a known end: the run after it ends here (its zero word A, or the list's pair count
+    // when only the list's end ends it)...
+    std::size_t second = kUnknown;
+    // ... and the pairs after the end and before this one carry neither.
+    std::size_t otherClean = kUnknown;
+};
+
+// The shortest list (in pairs) whose runs are kept.
+inline constexpr std::size_t kRunEndsLeast = 1024;
+
 class RunEnds {
 public:
-    // The pair index of the list's first run end, or npos when not known.
-    std::size_t Find(const RunEndKey& key) const
+    RunMarks Find(const RunEndKey& key) const
     {
-        const Slot& slot = m_slots[Index(key)];
-        return slot.key == key ? slot.end - 1 : kUnknown;
+        const Slot* bucket = Bucket(key);
+        for (std::size_t k = 0; k < kWays; ++k) {
+            const Slot& slot = bucket[k];
+            if (slot.key == key)
+                return {Unpack(slot.end), Unpack(slot.ownClean), Unpack(slot.second),
+                    Unpack(slot.otherClean)};
+        }
+        return {};
     }
-    void Keep(const RunEndKey& key, std::size_t end)
+    // Keeps the marks first in the list's bucket: the list kept longest ago gives way.
+    void Keep(const RunEndKey& key, const RunMarks& marks)
     {
-        m_slots[Index(key)] = Slot {key, end + 1, 0};
+        Slot* bucket = Bucket(key);
+        std::size_t k = 0;
+        while (k + 1 < kWays && !(bucket[k].key == key))
+            ++k;
+        std::copy_backward(bucket, bucket + k, bucket + k + 1);
+        const bool second = marks.end != RunMarks::kUnknown;
+        bucket[0] = Slot {key, Pack(marks.end), Pack(marks.ownClean),
+            second ? Pack(marks.second) : 0, second ? Pack(marks.otherClean) : 0};
     }
-    // The same for the run that follows the first run end (the other direction's pairs), kept
-    // only when nothing but the list's end ends it: the pair index of its zero word A, or the
-    // list's pair count. Kept only beside the first run end it follows.
-    std::size_t FindSecond(const RunEndKey& key, std::size_t first) const
-    {
-        const Slot& slot = m_slots[Index(key)];
-        return slot.key == key && slot.end == first + 1 ? slot.second - 1 : kUnknown;
-    }
-    void KeepSecond(const RunEndKey& key, std::size_t first, std::size_t second)
-    {
-        Slot& slot = m_slots[Index(key)];
-        if (slot.key == key && slot.end == first + 1)
-            slot.second = second + 1;
-    }
-    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 
 private:
     static constexpr std::size_t kSlots = 1024;
-    // The ends are kept one up, so that 0 (kUnknown + 1) is "not known" and the table starts all
-    // zero: it is then no data of the program's file but zero pages, each touched only when a
-    // list hashed to it is first kept.
+    // The indexes are kept one up, so that 0 (kUnknown + 1) is "not known" and the table starts
+    // all zero: it is then no data of the program's file but zero pages, each touched only when
+    // a list hashed to it is first kept. A list too long for 32 bits keeps nothing.
+    static std::uint32_t Pack(std::size_t index)
+    {
+        return index < UINT32_MAX ? static_cast<std::uint32_t>(index + 1) : 0;
+    }
+    static std::size_t Unpack(std::uint32_t kept)
+    {
+        return kept == 0 ? RunMarks::kUnknown : std::size_t {kept} - 1;
+    }
     struct Slot {
         RunEndKey key;
-        std::size_t end = 0;
-        std::size_t second = 0;
+        std::uint32_t end = 0;
+        std::uint32_t ownClean = 0;
+        std::uint32_t second = 0;
+        std::uint32_t otherClean = 0;
     };
-    static std::size_t Index(const RunEndKey& key)
+    // Buckets of four slots.
+    static constexpr std::size_t kWays = 4;
+    Slot* Bucket(const RunEndKey& key) { return m_slots.data() + kWays * BucketIndex(key); }
+    const Slot* Bucket(const RunEndKey& key) const
     {
-        return (key.number * 2654435761u ^ reinterpret_cast<std::uintptr_t>(key.container) >> 4)
-            % kSlots;
+        return m_slots.data() + kWays * BucketIndex(key);
+    }
+    static std::size_t BucketIndex(const RunEndKey& key)
+    {
+        const std::uint64_t mixed
+            = (std::uint64_t {key.number} << 32 ^ reinterpret_cast<std::uintptr_t>(key.container))
+            * 0x9E3779B97F4A7C15u;
+        return static_cast<std::size_t>(mixed >> 40) % (kSlots / kWays);
     }
     std::array<Slot, kSlots> m_slots {};
 };
@@ -217,6 +251,31 @@ RunEnds& KnownRunEnds()
     static RunEnds ends;
     return ends;
 }
+
+// A place in a sorted list of entry ids that searches go on from: posting lists mostly name
+// their entries in ascending order, so each search goes on from where the one before stopped, by
+// doubling steps, and searches the whole list only for an entry smaller than the one before.
+struct WantedCursor {
+    const std::uint32_t* list = nullptr;
+    std::size_t size = 0;
+    std::size_t at = 0;
+    // The index of the first id at or after `entry` (`size` when none is).
+    std::size_t Seek(std::uint32_t entry)
+    {
+        if (at > 0 && list[at - 1] >= entry)
+            at = 0;
+        std::size_t step = 1;
+        std::size_t high = at;
+        while (high < size && list[high] < entry) {
+            at = high + 1;
+            high += step;
+            step *= 2;
+        }
+        high = std::min(high, size);
+        at = static_cast<std::size_t>(std::lower_bound(list + at, list + high, entry) - list);
+        return at;
+    }
+};
 
 // The entry ids of one dictionary: base | 1 .. base | count - 1.
 struct Range {
@@ -348,30 +407,18 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     const auto atSpot = [spots](const FtxHit& hit) {
         return !spots || spots->Holds(FtxSpotOf(hit, hit.position));
     };
-    // Posting lists mostly name their entries in ascending order: each test goes on from where
-    // the one before stopped, by doubling steps, and searches the whole list only when the
-    // entry is smaller than the one before.
-    std::size_t cursor = 0;
     const std::uint32_t* list = entries ? entries->data() : nullptr;
     const std::size_t size = entries ? entries->size() : 0;
+    WantedCursor cursor {list, size};
     const auto wanted = [entries, list, size, &cursor](std::uint32_t entry) {
         if (!entries)
             return true;
         // Most pairs of a long list fall between two wanted entries: two comparisons.
-        if ((cursor == size || entry < list[cursor]) && (cursor == 0 || list[cursor - 1] < entry))
+        const std::size_t at = cursor.at;
+        if ((at == size || entry < list[at]) && (at == 0 || list[at - 1] < entry))
             return false;
-        if (cursor > 0 && list[cursor - 1] >= entry)
-            cursor = 0;
-        std::size_t step = 1;
-        std::size_t high = cursor;
-        while (high < size && list[high] < entry) {
-            cursor = high + 1;
-            high += step;
-            step *= 2;
-        }
-        high = std::min(high, size);
-        cursor = static_cast<std::size_t>(std::lower_bound(list + cursor, list + high, entry) - list);
-        return cursor < size && list[cursor] == entry;
+        const std::size_t found = cursor.Seek(entry);
+        return found < size && list[found] == entry;
     };
     std::vector<FtxHit> hits;
     std::size_t lists = 0;
@@ -446,28 +493,45 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         // The other pairs (the list's start, a run's first pair, its end) go through the
         // decoder one at a time.
         const RunEndKey runKey {set.opening, slot->fullText.get(), parts.number};
-        std::size_t known = entries ? KnownRunEnds().Find(runKey) : RunEnds::kUnknown;
-        // The end of the run after the first run end, when known to be the list's end, and how
-        // far the pairs from the first run end on are known to carry neither a zero word A nor
-        // the direction mark (a list that holds another mark keeps being searched for it).
-        std::size_t knownSecond = known != RunEnds::kUnknown
-            ? KnownRunEnds().FindSecond(runKey, known)
-            : RunEnds::kUnknown;
-        std::size_t firstEnd = RunEnds::kUnknown; // the first run end, once passed
-        std::size_t checked = RunEnds::kUnknown;
+        constexpr std::size_t kUnknown = RunMarks::kUnknown;
+        const RunMarks kept = entries ? KnownRunEnds().Find(runKey) : RunMarks {};
+        // The own run's end; the end of the run after it, when known to be the list's end.
+        std::size_t known = kept.end;
+        std::size_t knownSecond = kept.second;
+        std::size_t firstEnd = kUnknown; // the first run end, once passed
+        // How far the pairs of the run read now are known to carry neither a zero word A nor
+        // the direction mark: from the list's start for the own run (`ownChecked`), from the
+        // pair after the first run end for the other (`checked`; a list that holds another
+        // mark keeps being searched for it).
+        std::size_t ownChecked = kept.ownClean == kUnknown ? 0 : kept.ownClean;
+        std::size_t checked = kUnknown;
         // Pair `index` of the list, whose word A is `a`, is known.
         const auto passed = [&](std::size_t index, std::uint32_t a) {
-            if (checked != index)
+            std::size_t& clean = other ? checked : ownChecked;
+            if (clean != index)
                 return;
             if (static_cast<std::int32_t>(a) > 0) {
-                checked = index + 1;
+                clean = index + 1;
                 return;
             }
-            checked = RunEnds::kUnknown;
-            if (a == 0 && knownSecond == RunEnds::kUnknown) {
-                knownSecond = index;
-                KnownRunEnds().KeepSecond(runKey, firstEnd, index);
+            if (!other) {
+                known = index;
+                return;
             }
+            checked = kUnknown;
+            if (a == 0 && knownSecond == kUnknown && firstEnd == known)
+                knownSecond = index;
+        };
+        // The first wanted entry at or after `entry`, from where the search before stopped
+        // within a run (from the start again for the other run).
+        WantedCursor runCursor {list, size};
+        bool cursorOther = false;
+        const auto nextWanted = [&](std::uint32_t entry) {
+            if (cursorOther != other) {
+                cursorOther = other;
+                runCursor.at = 0;
+            }
+            return list + runCursor.Seek(entry);
         };
         const auto decodeWanted = [&](std::size_t pairs, std::size_t from) {
             std::size_t i = 0;
@@ -484,6 +548,8 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                     if (other && !wasOther) {
                         firstEnd = index;
                         checked = index + 1;
+                        if (index == kept.end && kept.otherClean != kUnknown)
+                            checked = std::max(checked, kept.otherClean);
                     }
                     ++i;
                     continue;
@@ -491,44 +557,50 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                 // Before the first run end every pair is of the own run: a known end spares
                 // testing them.
                 const std::size_t at = from / 8; // the piece's first pair in the list
-                std::size_t end = RunEnds::kUnknown;
+                std::size_t end = kUnknown;
                 // True while the pairs were tested only up to `end`, short of the piece's end.
                 bool open = false;
-                // Tests the pairs from `start` on, below `limit`: `end` becomes the first that
-                // ends the run, or `limit`.
+                // Tests the pairs from `start` on, below `limit` (or further, as far as they
+                // are known to go on): `end` becomes the first that ends the run, or the limit.
+                // The pairs known to go on are not tested again.
                 const auto testRun = [&](std::size_t start, std::size_t limit) {
-                    end = RunEnd(piece.data(), start, limit);
+                    std::size_t& clean = other ? checked : ownChecked;
+                    const bool joined = clean != kUnknown && clean >= at + start;
+                    std::size_t from = start;
+                    if (joined) {
+                        limit = std::min(pairs, std::max(limit, clean - at));
+                        from = std::min(limit, clean - at);
+                    }
+                    end = RunEnd(piece.data(), from, limit);
                     open = end == limit && limit < pairs;
-                    if (other && checked == at + start) {
-                        checked = at + end;
+                    if (joined) {
+                        clean = std::max(clean, at + end);
                         if (end < limit)
                             passed(at + end, pairA(end));
                     }
-                    if (!other && known == RunEnds::kUnknown && end < limit) {
+                    if (!other && known == kUnknown && end < limit)
                         known = at + end;
-                        KnownRunEnds().Keep(runKey, known);
-                    }
                 };
                 // Where no wanted entry lies in the counterpart's run, the own run is tested
                 // only as far as its wanted pairs lie, a stretch at a time; else it is passed
                 // through anyway.
                 std::size_t stretch = other || !lastTheirs ? 256 : pairs;
-                if (!other && known != RunEnds::kUnknown && known >= at + i + 1) {
+                if (!other && known != kUnknown && known >= at + i + 1) {
                     end = std::min(known - at, pairs);
-                } else if (other && firstEnd == known && knownSecond != RunEnds::kUnknown
+                } else if (other && firstEnd == known && knownSecond != kUnknown
                     && knownSecond >= at + i + 1) {
                     end = std::min(knownSecond - at, pairs);
                 } else {
-                    if (other && checked == at + i)
-                        checked = at + i + 1;
+                    std::size_t& clean = other ? checked : ownChecked;
+                    if (clean == at + i)
+                        clean = at + i + 1;
                     testRun(i + 1, std::min(pairs, i + 1 + stretch));
                 }
                 const Range& range = other ? theirs : own;
                 while (i < end) {
                     const std::uint32_t number = pairA(i) & kFtxEntryMask;
-                    const std::uint32_t* next = number < range.count
-                        ? std::lower_bound(list, list + size, range.base | number)
-                        : list + size;
+                    const std::uint32_t* next
+                        = number < range.count ? nextWanted(range.base | number) : list + size;
                     if (next == list + size || !range.Holds(*next)) {
                         if (other || !lastTheirs)
                             return true; // no wanted entry can follow
@@ -595,10 +667,26 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                                            take, [&counts] { return !counts; }, other, done);
             from += 8 * pairs;
             // The list's end ends the run after the first run end when nothing did before.
-            if (last && !ended && checked == from / 8 && knownSecond == RunEnds::kUnknown)
-                KnownRunEnds().KeepSecond(runKey, firstEnd, from / 8);
+            if (last && !ended && checked == from / 8 && knownSecond == kUnknown
+                && firstEnd == known)
+                knownSecond = from / 8;
             if (ended || last)
                 break;
+        }
+        // Only long lists are kept: a short one costs little to test again, and the table stays
+        // free for the lists of the common words.
+        if (entries && length / 8 >= kRunEndsLeast) {
+            RunMarks marks;
+            marks.end = known;
+            marks.ownClean = known != kUnknown ? known : ownChecked;
+            if (known != kUnknown && firstEnd == known) {
+                marks.second = knownSecond;
+                marks.otherClean = checked;
+            } else if (known == kept.end) {
+                marks.second = kept.second;
+                marks.otherClean = kept.otherClean;
+            }
+            KnownRunEnds().Keep(runKey, marks);
         }
         if (!counts) {
             hits.resize(before);
@@ -694,7 +782,7 @@ std::size_t OwnRunEnd(LdContainer& container, std::uint32_t number)
         const std::size_t words = read / 4;
         std::fill_n(piece.data() + 4 * words, 4, std::uint8_t {0});
         if (words == 0)
-            return RunEnds::kUnknown;
+            return RunMarks::kUnknown;
         const bool last = from + read >= length;
         const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
         const std::size_t end = RunEnd(piece.data(), 0, pairs);
@@ -702,7 +790,7 @@ std::size_t OwnRunEnd(LdContainer& container, std::uint32_t number)
             return from / 8 + end;
         from += 8 * pairs;
         if (last)
-            return RunEnds::kUnknown;
+            return RunMarks::kUnknown;
     }
 }
 
@@ -783,13 +871,18 @@ std::size_t FtxHitsUpToBound(
         // find (the other run's numbers start low again): the reads' record of run ends tells
         // it, or the own run is scanned.
         const RunEndKey runKey {set.opening, slot->fullText.get(), parts.number};
-        std::size_t start = KnownRunEnds().Find(runKey);
-        if (start == RunEnds::kUnknown) {
+        RunMarks marks = KnownRunEnds().Find(runKey);
+        std::size_t start = marks.end;
+        if (start == RunMarks::kUnknown) {
             start = OwnRunEnd(*slot->fullText, parts.number);
-            if (start != RunEnds::kUnknown)
-                KnownRunEnds().Keep(runKey, start);
+            if (start != RunMarks::kUnknown) {
+                marks = RunMarks {};
+                marks.end = start;
+                marks.ownClean = start;
+                KnownRunEnds().Keep(runKey, marks);
+            }
         }
-        if (start == RunEnds::kUnknown || start >= pairs || probe.A(start) == 0)
+        if (start == RunMarks::kUnknown || start >= pairs || probe.A(start) == 0)
             continue; // no other run: the list ends with the own run
         const std::uint32_t number = last - theirs.base;
         const std::size_t end = FirstEnding(probe, start,

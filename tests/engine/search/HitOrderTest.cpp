@@ -311,11 +311,22 @@ void ExpectChosenHitsOfLongLists(int extra)
         {EntryIdMake(0, 0, 7), EntryIdMake(0, 0, 14), EntryIdMake(0, 0, 5998),
             EntryIdMake(1, 0, 4999)},
         {EntryIdMake(0, 0, 5998), EntryIdMake(1, 0, 1)}};
-    // The first read of a list finds where its runs end, and the reads after it start from what
-    // it found: the choices once from the last on, then from the first on again.
-    for (std::size_t k = 0; k < 2 * choices.size(); ++k) {
-        const std::size_t c = k < choices.size() ? choices.size() - 1 - k : k - choices.size();
-        std::vector<std::uint32_t> chosen = choices[c];
+    // Reads that stop early learn how far a run goes on, and the reads after them start from
+    // what they learnt: first single entries ever deeper in each run (some twice), then the
+    // choices once from the last on, then from the first on again.
+    const std::vector<std::uint32_t> ownEntries = every(1, 0, own);
+    const std::vector<std::uint32_t> theirEntries = every(1, 0, theirs);
+    std::vector<std::vector<std::uint32_t>> order;
+    constexpr std::size_t kOwnShares[] = {10, 30, 30, 60, 100}; // percent of the run
+    constexpr std::size_t kTheirShares[] = {10, 50, 50, 100};
+    for (const std::size_t share : kOwnShares)
+        order.push_back({ownEntries[(ownEntries.size() - 1) * share / 100]});
+    for (const std::size_t share : kTheirShares)
+        order.push_back({theirEntries[(theirEntries.size() - 1) * share / 100]});
+    order.insert(order.end(), choices.rbegin(), choices.rend());
+    order.insert(order.end(), choices.begin(), choices.end());
+    for (std::size_t c = 0; c < order.size(); ++c) {
+        std::vector<std::uint32_t> chosen = order[c];
         std::sort(chosen.begin(), chosen.end());
         FtxHits expected;
         std::copy_if(all.begin(), all.end(), std::back_inserter(expected), [&](const FtxHit& hit) {
