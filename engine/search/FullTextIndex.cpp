@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -188,6 +189,8 @@ public:
     RunMarks Find(const RunEndKey& key) const
     {
         const Slot* bucket = Bucket(key);
+        if (bucket == nullptr)
+            return {};
         for (std::size_t k = 0; k < kWays; ++k) {
             const Slot& slot = bucket[k];
             if (slot.key == key)
@@ -211,9 +214,8 @@ public:
 
 private:
     static constexpr std::size_t kSlots = 1024;
-    // The indexes are kept one up, so that 0 (kUnknown + 1) is "not known" and the table starts
-    // all zero: it is then no data of the program's file but zero pages, each touched only when
-    // a list hashed to it is first kept. A list too long for 32 bits keeps nothing.
+    // The indexes are kept one up, so that 0 (kUnknown + 1) is "not known" and a new bucket is
+    // all zero. A list too long for 32 bits keeps nothing.
     static std::uint32_t Pack(std::size_t index)
     {
         return index < UINT32_MAX ? static_cast<std::uint32_t>(index + 1) : 0;
@@ -231,25 +233,44 @@ private:
     };
     // Buckets of four slots.
     static constexpr std::size_t kWays = 4;
-    Slot* Bucket(const RunEndKey& key) { return m_slots.data() + kWays * BucketIndex(key); }
+    static constexpr std::size_t kBuckets = kSlots / kWays;
+    using Slots = std::array<Slot, kWays>;
+    // The bucket a list hashes to, made (empty) when first kept.
+    Slot* Bucket(const RunEndKey& key)
+    {
+        std::uint16_t& place = m_places[BucketIndex(key)];
+        if (place == 0) {
+            m_buckets.emplace_back();
+            place = static_cast<std::uint16_t>(m_buckets.size());
+        }
+        return m_buckets[place - 1].data();
+    }
+    // Null where nothing hashed to the bucket was ever kept.
     const Slot* Bucket(const RunEndKey& key) const
     {
-        return m_slots.data() + kWays * BucketIndex(key);
+        const std::uint16_t place = m_places[BucketIndex(key)];
+        return place == 0 ? nullptr : m_buckets[place - 1].data();
     }
     static std::size_t BucketIndex(const RunEndKey& key)
     {
         const std::uint64_t mixed
             = (std::uint64_t {key.number} << 32 ^ reinterpret_cast<std::uintptr_t>(key.container))
             * 0x9E3779B97F4A7C15u;
-        return static_cast<std::size_t>(mixed >> 40) % (kSlots / kWays);
+        return static_cast<std::size_t>(mixed >> 40) % kBuckets;
     }
-    std::array<Slot, kSlots> m_slots {};
+    // The buckets lie side by side in the order they were first kept in, and m_places holds
+    // each hashed bucket's place there, one up (0: none yet): the few lists a lookup keeps then
+    // touch a page or two rather than one page of a bucket-wide table each.
+    std::array<std::uint16_t, kBuckets> m_places {};
+    std::vector<Slots> m_buckets;
 };
+
+// Made before the program runs (no guard on each use).
+constinit RunEnds g_knownRunEnds;
 
 RunEnds& KnownRunEnds()
 {
-    static RunEnds ends;
-    return ends;
+    return g_knownRunEnds;
 }
 
 // A place in a sorted list of entry ids that searches go on from: posting lists mostly name
