@@ -319,6 +319,21 @@ bool ReadConjunction(Evaluation& e, bool& none)
             return true;
         }
     }
+    // Only the entries that hold every word can keep a hit: the joins need not walk the other
+    // hits of a common word. The lists are in entry order, and so is `shared`.
+    for (auto& hits : e.readAhead) {
+        if (!hits)
+            continue;
+        std::size_t kept = 0;
+        auto next = shared.begin();
+        for (const FtxHit& hit : *hits) {
+            while (next != shared.end() && *next < hit.entry)
+                ++next;
+            if (next != shared.end() && *next == hit.entry)
+                (*hits)[kept++] = hit;
+        }
+        hits->resize(kept);
+    }
     return true;
 }
 

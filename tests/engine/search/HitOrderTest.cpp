@@ -358,6 +358,10 @@ TEST_F(HitOrderSample, QueriesOfWordsThatMustAllOccurKeepTheirHits)
         // word between common ones, a word twice.
         {"of the house of", {"of", "the", "house", "of"}, {' ', ' ', ' '}},
         {"house house", {"house", "house"}, {' '}},
+        // Each word read narrows the entries every word shares: the common words' hits in
+        // entries a later word lacks are never joined.
+        {"the & river & bank", {"the", "river", "bank"}, {'&', '&'}},
+        {"of + the + house", {"of", "the", "house"}, {'+', '+'}},
     };
     ExpectPlainEvaluation(context(), cases);
 }
