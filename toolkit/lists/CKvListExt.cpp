@@ -997,16 +997,12 @@ void CKvListExt::ShowRowToolTip(bool show)
     } else {
         text = WideView(m_model->GetItemText(row, nullptr, 0));
     }
-    toolTip->MakeWindow();
     toolTip->SetFont(m_view->GetFont(0), false, 0);
-    // Clicks on the tooltip go on to the rows beneath it.
-    toolTip->SetTarget(m_view->GetSafeHwnd());
-    toolTip->SetText(text.c_str());
-    if (CKvContainer* frame = GetFrame())
-        toolTip->SetOwner(frame->GetWnd());
-    // On the row's top-left corner, kept on the screen.
-    toolTip->PlaceAt(POINT {rect.left, rect.top}, 0, 0);
-    toolTip->SetVisible(true, false, true);
+    // Clicks on the tooltip go on to the rows beneath it; it sits on the row's top-left corner,
+    // kept on the screen.
+    CKvContainer* frame = GetFrame();
+    toolTip->ShowFor(m_view->GetSafeHwnd(), text.c_str(), frame != nullptr,
+        frame ? frame->GetWnd() : nullptr, POINT {rect.left, rect.top}, 0, 0);
 }
 
 // ---- Editing ----
