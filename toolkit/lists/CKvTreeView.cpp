@@ -111,7 +111,6 @@ void CKvTreeView::ShowToolTip(bool show)
     toolTip->MakeWindow();
     toolTip->SetFont(GetFont(0), false, 0);
     toolTip->SetEnabled(false);
-    toolTip->SetTarget(GetSafeHwnd());
     POINT cursor {};
     ::GetCursorPos(&cursor);
     ::ScreenToClient(m_tree->GetSafeHwnd(), &cursor);
@@ -125,9 +124,7 @@ void CKvTreeView::ShowToolTip(bool show)
     // from the first visible row.
     POINT corner {rect.left - 2, rowIndex * m_tree->GetRowHeight() - 1};
     ::ClientToScreen(GetSafeHwnd(), &corner);
-    toolTip->SetText(ToolTipTextOf(item).c_str());
-    if (CKvContainer* frame = GetFrame())
-        toolTip->SetOwner(frame->GetWnd());
-    toolTip->PlaceAt(corner, 0, 0);
-    toolTip->SetVisible(true, false, false);
+    CKvContainer* frame = GetFrame();
+    toolTip->ShowFor(GetSafeHwnd(), ToolTipTextOf(item).c_str(), frame != nullptr,
+        frame ? frame->GetWnd() : nullptr, corner, 0, 0);
 }
