@@ -190,11 +190,14 @@ std::vector<std::uint32_t> WordListIds(Evaluation& e, std::string_view word)
     return ids;
 }
 
+// The hits of a word's lists, sorted by entry and, with kFtxSortParts in `options`, within an
+// entry by part.
 FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uint32_t> ids,
-    const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr)
+    const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr,
+    unsigned options = kFtxSortParts)
 {
     FtxHits hits = FtxReadHits(set, e.context, ids, entries, spots);
-    SortHits(hits, kFtxSortParts);
+    SortHits(hits, options);
     return hits;
 }
 
@@ -316,8 +319,10 @@ bool ReadConjunction(Evaluation& e, bool& none)
         const std::size_t token = order[k].second;
         const bool placed
             = k > 0 && PhraseSpots(e, token, order[k].first / 8, shared.size(), spots);
+        // By entry only: the hits of most entries are dropped below, and the sort by part within
+        // an entry, which keeps the order of equal hits, gives the same after that.
         FtxHits hits = ReadWordHits(
-            *set, e, ids[token], k == 0 ? e.entries : &shared, placed ? &spots : nullptr);
+            *set, e, ids[token], k == 0 ? e.entries : &shared, placed ? &spots : nullptr, 0);
         if (k == 0 && e.last != UINT32_MAX)
             std::erase_if(hits, [&e](const FtxHit& hit) { return hit.entry > e.last; });
         // The hits come sorted by entry (direction first, and the direction is the id's top
@@ -359,6 +364,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
                 (*hits)[kept++] = hit;
         }
         hits->resize(kept);
+        SortHits(*hits, kFtxSortParts);
     }
     return true;
 }
@@ -514,6 +520,21 @@ inline bool HitLess(const FtxHit& a, const FtxHit& b, unsigned options)
     return a.subIndex < b.subIndex;
 }
 
+// HitLess's order of entries as one number: the entry id with its direction bit turned over when
+// direction 1 comes first.
+inline std::uint32_t EntryKey(const FtxHit& hit, std::uint32_t flip)
+{
+    return hit.entry ^ flip;
+}
+
+// HitLess's order of the hits of one entry (with kFtxSortParts) as one number: part, instance
+// (signed) and sub-index.
+inline std::uint32_t PartKey(const FtxHit& hit)
+{
+    return std::uint32_t {hit.part} << 24
+        | std::uint32_t {static_cast<std::uint16_t>(hit.instance ^ INT16_MIN)} << 8 | hit.subIndex;
+}
+
 } // namespace
 
 bool FtxCompareHits(const FtxHit& a, const FtxHit& b, unsigned options)
@@ -528,9 +549,10 @@ void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned 
     // instance and sub-index. Hit lists are made of a few runs in entry order (a posting list
     // names its entries in order), while the parts within an entry are seldom in order: by
     // entry, the runs are few and long.
-    const unsigned entryOnly = options & ~kFtxSortParts;
-    const auto byEntry
-        = [entryOnly](const FtxHit& a, const FtxHit& b) { return HitLess(a, b, entryOnly); };
+    const std::uint32_t flip = (options & kFtxSortDirectionOne) ? 0x80000000u : 0;
+    const auto byEntry = [flip](const FtxHit& a, const FtxHit& b) {
+        return EntryKey(a, flip) < EntryKey(b, flip);
+    };
     // The runs that are in entry order already.
     std::vector<std::size_t> bounds {0};
     const std::size_t count = static_cast<std::size_t>(end - begin);
@@ -569,7 +591,8 @@ void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned 
         return;
     // Each entry's hits by part, instance and sub-index: an insertion sort, which keeps equal
     // hits in their order, over the few hits of an entry, and a stable sort over many.
-    const auto less = [options](const FtxHit& a, const FtxHit& b) { return HitLess(a, b, options); };
+    // Hits of one entry only.
+    const auto less = [](const FtxHit& a, const FtxHit& b) { return PartKey(a) < PartKey(b); };
     for (std::size_t first = 0; first < count;) {
         std::size_t last = first + 1;
         bool ordered = true;
