@@ -117,6 +117,13 @@ int CheckTokens(std::vector<Token>& tokens)
     return words == 0 ? kFtxErrorNoWord : kFtxErrorNone;
 }
 
+// The posting lists of a token list's words in one direction, by token (nothing for a token that
+// is no word): looked up once for all the evaluations of a query there.
+struct WordLists {
+    std::vector<std::vector<std::uint32_t>> ids;
+    std::vector<std::size_t> bytes; // FtxPostingBytes of the ids
+};
+
 struct Evaluation {
     DictContext& context;
     int direction;
@@ -126,6 +133,11 @@ struct Evaluation {
     std::vector<std::optional<std::vector<FtxHit>>> readAhead;
     // Sorted entry ids: only the hits of these entries are read (null: all).
     const std::vector<std::uint32_t>* entries = nullptr;
+    // A conjunction's words keep only the hits of the entries up to this id (see
+    // ConjunctionHitsUpTo).
+    std::uint32_t last = UINT32_MAX;
+    // The words' lists in this direction when they were looked up already (null: looked up here).
+    const WordLists* lists = nullptr;
 
     char Op() const { return at < tokens.size() ? tokens[at].op : 0; }
 };
@@ -178,11 +190,14 @@ std::vector<std::uint32_t> WordListIds(Evaluation& e, std::string_view word)
     return ids;
 }
 
+// The hits of a word's lists, sorted by entry and, with kFtxSortParts in `options`, within an
+// entry by part.
 FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uint32_t> ids,
-    const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr)
+    const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr,
+    unsigned options = kFtxSortParts)
 {
     FtxHits hits = FtxReadHits(set, e.context, ids, entries, spots);
-    SortHits(hits, kFtxSortParts);
+    SortHits(hits, options);
     return hits;
 }
 
@@ -193,6 +208,8 @@ FtxHits FindWordHits(Evaluation& e, std::string_view word)
     DictionarySet* set = DictGetSet(e.context.setIndex);
     if (!set)
         return {};
+    if (e.lists)
+        return ReadWordHits(*set, e, e.lists->ids[e.at], e.entries);
     return ReadWordHits(*set, e, WordListIds(e, word), e.entries);
 }
 
@@ -275,13 +292,23 @@ bool ReadConjunction(Evaluation& e, bool& none)
     DictionarySet* set = DictGetSet(e.context.setIndex);
     if (words < 2 || !set)
         return false;
-    std::vector<std::vector<std::uint32_t>> ids(e.tokens.size());
+    WordLists looked;
+    if (!e.lists) {
+        looked.ids.resize(e.tokens.size());
+        looked.bytes.resize(e.tokens.size());
+        for (std::size_t i = 0; i < e.tokens.size(); ++i) {
+            if (e.tokens[i].op != '$')
+                continue;
+            looked.ids[i] = WordListIds(e, e.tokens[i].text);
+            looked.bytes[i] = FtxPostingBytes(*set, looked.ids[i]);
+        }
+    }
+    const WordLists& lists = e.lists ? *e.lists : looked;
+    const std::vector<std::vector<std::uint32_t>>& ids = lists.ids;
     std::vector<std::pair<std::size_t, std::size_t>> order; // (bytes, token)
     for (std::size_t i = 0; i < e.tokens.size(); ++i) {
-        if (e.tokens[i].op != '$')
-            continue;
-        ids[i] = WordListIds(e, e.tokens[i].text);
-        order.emplace_back(FtxPostingBytes(*set, ids[i]), i);
+        if (e.tokens[i].op == '$')
+            order.emplace_back(lists.bytes[i], i);
     }
     std::stable_sort(order.begin(), order.end());
     e.readAhead.assign(e.tokens.size(), std::nullopt);
@@ -292,8 +319,12 @@ bool ReadConjunction(Evaluation& e, bool& none)
         const std::size_t token = order[k].second;
         const bool placed
             = k > 0 && PhraseSpots(e, token, order[k].first / 8, shared.size(), spots);
+        // By entry only: the hits of most entries are dropped below, and the sort by part within
+        // an entry, which keeps the order of equal hits, gives the same after that.
         FtxHits hits = ReadWordHits(
-            *set, e, ids[token], k == 0 ? e.entries : &shared, placed ? &spots : nullptr);
+            *set, e, ids[token], k == 0 ? e.entries : &shared, placed ? &spots : nullptr, 0);
+        if (k == 0 && e.last != UINT32_MAX)
+            std::erase_if(hits, [&e](const FtxHit& hit) { return hit.entry > e.last; });
         // The hits come sorted by entry (direction first, and the direction is the id's top
         // bit), so their entries are in order already.
         entries.clear();
@@ -333,6 +364,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
                 (*hits)[kept++] = hit;
         }
         hits->resize(kept);
+        SortHits(*hits, kFtxSortParts);
     }
     return true;
 }
@@ -429,11 +461,30 @@ FtxHits MergeByEntry(const FtxHits& left, const FtxHits& right, bool keepLeftAlo
 // (the operators join hits entry by entry, so that gives the whole evaluation's hits of those
 // entries).
 FtxHits EvaluateDirection(DictContext& context, int direction, const std::vector<Token>& list,
-    const std::vector<std::uint32_t>* entries)
+    const std::vector<std::uint32_t>* entries, const WordLists* lists = nullptr)
 {
     Evaluation e {context, direction, list, 0, {}, entries};
+    e.lists = lists;
     bool none = false;
     if (ReadConjunction(e, none) && none)
+        return FtxHits {};
+    return FtxParseExpression(e);
+}
+
+// The hits of a query that ReadConjunction reads (its hits lie only in the entries that hold
+// every word) in the entries up to `last`, as the whole evaluation gives them: the entries
+// are those of its rarest word's hits up to there, and the other words are read only in them.
+// Nothing when the query is of another shape.
+std::optional<FtxHits> ConjunctionHitsUpTo(DictContext& context, int direction,
+    const std::vector<Token>& list, std::uint32_t last, const WordLists* lists)
+{
+    Evaluation e {context, direction, list, 0, {}, nullptr};
+    e.last = last;
+    e.lists = lists;
+    bool none = false;
+    if (!ReadConjunction(e, none))
+        return std::nullopt;
+    if (none)
         return FtxHits {};
     return FtxParseExpression(e);
 }
@@ -469,6 +520,21 @@ inline bool HitLess(const FtxHit& a, const FtxHit& b, unsigned options)
     return a.subIndex < b.subIndex;
 }
 
+// HitLess's order of entries as one number: the entry id with its direction bit turned over when
+// direction 1 comes first.
+inline std::uint32_t EntryKey(const FtxHit& hit, std::uint32_t flip)
+{
+    return hit.entry ^ flip;
+}
+
+// HitLess's order of the hits of one entry (with kFtxSortParts) as one number: part, instance
+// (signed) and sub-index.
+inline std::uint32_t PartKey(const FtxHit& hit)
+{
+    return std::uint32_t {hit.part} << 24
+        | std::uint32_t {static_cast<std::uint16_t>(hit.instance ^ INT16_MIN)} << 8 | hit.subIndex;
+}
+
 } // namespace
 
 bool FtxCompareHits(const FtxHit& a, const FtxHit& b, unsigned options)
@@ -483,9 +549,10 @@ void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned 
     // instance and sub-index. Hit lists are made of a few runs in entry order (a posting list
     // names its entries in order), while the parts within an entry are seldom in order: by
     // entry, the runs are few and long.
-    const unsigned entryOnly = options & ~kFtxSortParts;
-    const auto byEntry
-        = [entryOnly](const FtxHit& a, const FtxHit& b) { return HitLess(a, b, entryOnly); };
+    const std::uint32_t flip = (options & kFtxSortDirectionOne) ? 0x80000000u : 0;
+    const auto byEntry = [flip](const FtxHit& a, const FtxHit& b) {
+        return EntryKey(a, flip) < EntryKey(b, flip);
+    };
     // The runs that are in entry order already.
     std::vector<std::size_t> bounds {0};
     const std::size_t count = static_cast<std::size_t>(end - begin);
@@ -524,7 +591,8 @@ void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned 
         return;
     // Each entry's hits by part, instance and sub-index: an insertion sort, which keeps equal
     // hits in their order, over the few hits of an entry, and a stable sort over many.
-    const auto less = [options](const FtxHit& a, const FtxHit& b) { return HitLess(a, b, options); };
+    // Hits of one entry only.
+    const auto less = [](const FtxHit& a, const FtxHit& b) { return PartKey(a) < PartKey(b); };
     for (std::size_t first = 0; first < count;) {
         std::size_t last = first + 1;
         bool ordered = true;
@@ -648,13 +716,13 @@ namespace {
 // (only when the first leave them room), the direction, the cut at the capacity, the list kept
 // in the context. Returns the number of hits.
 int KeepEvaluation(DictContext& context, DictionarySet& set, bool bothDirections,
-    const std::vector<Token>& list, FtxHits first)
+    const std::vector<Token>& list, FtxHits first, const WordLists* otherLists = nullptr)
 {
     const std::size_t capacity = context.hitCapacity - 1;
     const int current = context.direction ? 1 : 0;
     FtxHits second;
     if (bothDirections && std::strcmp(set.lang1, set.lang2) != 0 && first.size() < capacity)
-        second = EvaluateDirection(context, 1 - current, list, nullptr);
+        second = EvaluateDirection(context, 1 - current, list, nullptr, otherLists);
     if (first.empty() && !second.empty())
         context.direction = static_cast<std::uint8_t>(1 - current);
     first.resize(std::min(first.size(), capacity));
@@ -978,17 +1046,24 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     // writes a hit twice, so lists that hold fewer hits than the capacity are never cut.
     std::size_t bounds[2] = {0, 0}; // the current direction's evaluation, the other's
     std::vector<std::uint32_t> wordIds[2]; // each word's ids, a zero id after each word
+    WordLists lists[2];
     for (int k = 0; k < (both ? 2 : 1); ++k) {
         Evaluation e {context, k == 0 ? current : 1 - current, list, 0, {}, nullptr};
-        for (const Token& token : list) {
-            if (token.op != '$')
+        lists[k].ids.resize(list.size());
+        lists[k].bytes.resize(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].op != '$')
                 continue;
-            const std::vector<std::uint32_t> ids = WordListIds(e, token.text);
-            bounds[k] += FtxPostingBytes(set, ids) / (2 * sizeof(std::uint32_t)) + ids.size();
+            std::vector<std::uint32_t>& ids = lists[k].ids[i];
+            ids = WordListIds(e, list[i].text);
+            lists[k].bytes[i] = FtxPostingBytes(set, ids);
+            bounds[k] += lists[k].bytes[i] / (2 * sizeof(std::uint32_t)) + ids.size();
             wordIds[k].insert(wordIds[k].end(), ids.begin(), ids.end());
             wordIds[k].push_back(0);
         }
     }
+    const WordLists* ownLists = &lists[0];
+    const WordLists* otherLists = both ? &lists[1] : nullptr;
     const bool capacityBound = bounds[0] + bounds[1] >= context.hitCapacity;
     const std::size_t room = context.hitCapacity - 1;
     FtxHits first;
@@ -1003,29 +1078,48 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
         bool wholeKnown = false;
         const auto evaluateWhole = [&] {
             if (!wholeKnown)
-                whole = EvaluateDirection(context, current, list, nullptr);
+                whole = EvaluateDirection(context, current, list, nullptr, ownLists);
             wholeKnown = true;
         };
         const auto now = [&] {
             evaluateWhole();
             context.pendingHits = nullptr;
             context.fullTextError = kFtxErrorNone;
-            const int count = KeepEvaluation(context, set, bothDirections, list, std::move(whole));
+            const int count
+                = KeepEvaluation(context, set, bothDirections, list, std::move(whole), otherLists);
             FtxSortHits(context);
             return count;
         };
         if (!both)
             return now();
-        FtxHits second = EvaluateDirection(context, 1 - current, list, &entries);
+        FtxHits second = EvaluateDirection(context, 1 - current, list, &entries, otherLists);
         const std::uint32_t shown = *std::find_if(found.begin(), found.end(),
             [](std::uint32_t id) { return id != 0 && !EntryIdDecode(id).special; });
-        const std::size_t secondBound
-            = second.empty() ? 0 : FtxHitsUpToBound(set, wordIds[1], shown);
+        std::size_t secondBound = second.empty() ? 0 : FtxHitsUpToBound(set, wordIds[1], shown);
+        // The posting lists' bound counts every pair of a common word; a query whose hits lie
+        // only in the entries that hold every word has its hits up to the entry shown counted
+        // over those entries alone, when the other direction's hits of the entry shown depend
+        // on it and the hits of the entries found up to it leave room after `before` hits.
+        const bool secondShown = std::any_of(second.begin(), second.end(),
+            [shown](const FtxHit& hit) { return hit.entry == shown; });
+        const std::size_t secondLeast = static_cast<std::size_t>(std::count_if(second.begin(),
+            second.end(), [shown](const FtxHit& hit) { return hit.entry <= shown; }));
+        bool counted = false;
+        const auto count = [&](std::size_t before) {
+            if (counted || !secondShown || before + secondLeast > room)
+                return;
+            counted = true;
+            if (const std::optional<FtxHits> upTo
+                = ConjunctionHitsUpTo(context, 1 - current, list, shown, otherLists))
+                secondBound = std::min(secondBound, upTo->size());
+        };
+        if (bounds[0] < room && bounds[0] + secondBound > room)
+            count(bounds[0]);
         // At least the current direction's hit count; the bound serves when it leaves room for
         // the other direction's hits up to the entry shown as well.
         std::size_t firstCount = bounds[0];
         if (bounds[0] < room && (second.empty() || bounds[0] + secondBound <= room))
-            first = EvaluateDirection(context, current, list, &entries);
+            first = EvaluateDirection(context, current, list, &entries, ownLists);
         if (first.empty()) {
             evaluateWhole();
             if (whole.empty() || whole.size() >= room)
@@ -1037,6 +1131,8 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
             }
             firstCount = whole.size();
         }
+        if (firstCount + secondBound > room)
+            count(firstCount);
         // The other direction's hits of an entry stay whole when its hits up to that entry fit
         // in the room left; an entry it has no hits of is known in any case.
         const bool fits = !second.empty() && firstCount + secondBound <= room;
@@ -1059,11 +1155,12 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     } else {
         // Without a hit among the entries found, whether the direction has any (and so whether
         // the other takes over) needs the whole evaluation.
-        first = EvaluateDirection(context, current, list, &entries);
+        first = EvaluateDirection(context, current, list, &entries, ownLists);
         if (first.empty())
             return -1;
         if (both) {
-            const FtxHits second = EvaluateDirection(context, 1 - current, list, &entries);
+            const FtxHits second
+                = EvaluateDirection(context, 1 - current, list, &entries, otherLists);
             first.insert(first.end(), second.begin(), second.end());
         }
     }

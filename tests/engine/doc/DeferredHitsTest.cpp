@@ -66,6 +66,7 @@ struct Outcome {
     std::vector<std::uint32_t> listed; // the results list's hit entries
     std::vector<std::uint32_t> fields;
     bool pending = false; // the lookup left its list pending (not compared)
+    bool capacityBound = false; // ... though its list could pass the capacity (not compared)
 };
 
 class DeferredHits : public ::testing::Test {
@@ -105,6 +106,7 @@ protected:
         outcome.found = DictSearchWord(context(), word, mode, outcome.ids);
         outcome.direction = context().direction;
         outcome.pending = context().pendingHits != nullptr;
+        outcome.capacityBound = outcome.pending && context().deferred.capacityBound;
         for (const std::uint32_t id : outcome.ids)
             outcome.marks.push_back(EntryOf(LookupEntryHits(context(), id), id));
         if (outside)
@@ -159,6 +161,7 @@ protected:
             m_withOutside += outside ? 1 : 0;
             m_cut += capacity && now.whole.size() + 1 >= capacity ? 1 : 0;
             m_pendingCut += capacity && later.pending && now.whole.size() + 1 >= capacity ? 1 : 0;
+            m_pendingBound += later.capacityBound ? 1 : 0;
         }
     }
 
@@ -167,6 +170,7 @@ protected:
     int m_withOutside = 0;
     int m_cut = 0; // lookups whose list the capacity cut
     int m_pendingCut = 0; // ... and that were left pending all the same
+    int m_pendingBound = 0; // lookups left pending whose list could pass the capacity
 };
 
 TEST_F(DeferredHits, TheFreeDictLookupsGiveWhatTheyGaveAtOnce)
@@ -254,6 +258,37 @@ TEST_F(DeferredHits, AListTheCapacityMayCutGivesWhatItGaveAtOnce)
     }
     EXPECT_GE(m_cut, 10);
     EXPECT_GE(m_pendingCut, 1);
+}
+
+// A phrase or all-words query whose posting lists could pass the capacity has its other
+// direction's hits up to the entry shown counted over the entries that hold every word: beside
+// common words that count, far below the lists' pairs, leaves the other direction pending where
+// the lists' bound would not, and over capacities below and above it every reader sees what the
+// lookup at once gives (phrases, a long headword of common words, the lookup starting in the
+// other direction).
+TEST_F(DeferredHits, AConjunctionCountedUpToTheEntryShownGivesWhatItGaveAtOnce)
+{
+    Open(PDK_FREEDICT_FIXTURE_FOLDER);
+    for (std::size_t capacity = 2; capacity <= 48; capacity += 2) {
+        ExpectSame(
+            {
+                {u"of the house", 0},
+                {u"house music", 0},
+                {u"des Hauses", 1},
+                {u"the right of way of people on foot at a marked crossing, over every vehicle "
+                 u"that comes along the road, whatever its size and speed",
+                    0},
+                {u"of the house", 1},
+                {u"house & of", 0},
+                {u"of the", 0},
+            },
+            capacity);
+    }
+    // "of the house": the lists of "of" and "the" hold more pairs up to the entry shown than the
+    // room left, its hits there fit.
+    EXPECT_GE(m_cut, 20);
+    EXPECT_GE(m_pendingCut, 2);
+    EXPECT_GE(m_pendingBound, 40);
 }
 
 // The bound of the hits up to an entry never counts short, whatever entry it stops at (both

@@ -39,7 +39,8 @@ void ExpectSameHits(const FtxHits& actual, const FtxHits& expected, const std::s
 }
 
 // Hits in runs of the shapes hit lists have: each list in order, lists one after the other,
-// with many equal keys (the position is not a sort key, so equal keys keep their order).
+// with many equal keys (the position is not a sort key, so equal keys keep their order), in both
+// directions.
 FtxHits MakeHits(std::mt19937& random, std::size_t runs, std::size_t perRun, std::uint32_t entries,
     unsigned listOrder = kFtxSortParts)
 {
@@ -51,7 +52,8 @@ FtxHits MakeHits(std::mt19937& random, std::size_t runs, std::size_t perRun, std
             FtxHit hit;
             hit.entry = (random() % 2 ? 0x80000000u : 0u) | (1 + random() % entries);
             hit.part = static_cast<std::uint8_t>(random() % 3);
-            hit.instance = static_cast<std::int16_t>(random() % 2);
+            // Instances below zero as well: they order as signed numbers.
+            hit.instance = static_cast<std::int16_t>(static_cast<int>(random() % 3) - 1);
             hit.subIndex = static_cast<std::uint8_t>(random() % 2);
             hit.position = ++stamp;
             list.push_back(hit);
@@ -179,7 +181,8 @@ TEST(HitOrder, SpotSetHoldsWhatASortedListHolds)
             FtxHit hit;
             hit.entry = entry;
             hit.part = static_cast<std::uint8_t>(random() % 3);
-            hit.instance = static_cast<std::int16_t>(random() % 2);
+            // Instances below zero as well: they order as signed numbers.
+            hit.instance = static_cast<std::int16_t>(static_cast<int>(random() % 3) - 1);
             return FtxSpotOf(hit, static_cast<std::int16_t>(position));
         };
         for (std::size_t i = 0; i < 3000 && start != 0; ++i) {
