@@ -62,9 +62,11 @@ struct ContainerAnswer {
 struct TextLookups {
     static constexpr std::size_t kHeld = 12; // answers held without a heap block
 
-    const ContainerAnswer* Answer(const LdContainer& container, std::uint32_t options) const
+    // `bit` is the AskedBit of the container and the options.
+    const ContainerAnswer* Answer(
+        const LdContainer& container, std::uint32_t options, std::uint64_t bit) const
     {
-        if ((asked & AskedBit(container, options)) == 0)
+        if ((asked & bit) == 0)
             return nullptr; // most lookups of a query are new ones: no walk through the answers
         for (std::size_t i = 0; i < held; ++i) {
             if (answers[i].container == &container && answers[i].options == options)
@@ -86,9 +88,9 @@ struct TextLookups {
         asked = 0;
         more.clear();
     }
-    void Add(const ContainerAnswer& answer)
+    void Add(const ContainerAnswer& answer, std::uint64_t bit)
     {
-        asked |= AskedBit(*answer.container, answer.options);
+        asked |= bit;
         if (held < kHeld)
             answers[held++] = answer;
         else
@@ -267,14 +269,17 @@ public:
             return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
         }
         std::vector<std::uint32_t>& pool = current->m_tables->items;
-        if (const ContainerAnswer* answer = lookups->Answer(container, options))
+        const std::uint64_t asked = TextLookups::AskedBit(container, options);
+        if (const ContainerAnswer* answer = lookups->Answer(container, options, asked))
             return std::span<const std::uint32_t>(pool).subspan(
                 answer->first, static_cast<std::size_t>(answer->count));
         const int count = LdFindEntry(word, lookups->key, container, options, items, nullptr);
-        if (pool.capacity() == 0)
-            pool.reserve(kHeldItems);
-        lookups->Add({&container, options, count, pool.size()});
-        pool.insert(pool.end(), items.begin(), items.begin() + count);
+        lookups->Add({&container, options, count, pool.size()}, asked);
+        if (count > 0) {
+            if (pool.capacity() == 0)
+                pool.reserve(kHeldItems);
+            pool.insert(pool.end(), items.begin(), items.begin() + count);
+        }
         return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
     }
 
@@ -426,10 +431,18 @@ int FindInSlot(char kind, DictionarySet& set, LdContainer* container, int direct
     std::array<std::uint32_t, kLdMaxItemsFound> items;
     const std::span<const std::uint32_t> found
         = QueryLookups::Find(word.text, word.lookups, *container, options, items);
+    if (found.empty())
+        return 0;
     if (out.capacity() < out.size() + found.size()) // room at once, not item by item
         out.reserve(std::max(out.size() + found.size(), std::max<std::size_t>(16, 2 * out.size())));
-    for (const std::uint32_t item : found)
-        IdListAppend(out, EntryIdMake(direction, slot, item + numberOffset), limit);
+    // IdListAppend of each id, written out: a call an id cost as much as the search.
+    for (const std::uint32_t item : found) {
+        const std::uint32_t id = EntryIdMake(direction, slot, item + numberOffset);
+        if (id == 0 || out.size() >= limit)
+            continue;
+        if (std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    }
     return static_cast<int>(found.size());
 }
 
@@ -533,9 +546,11 @@ int SearchSlots(DictContext& context, DictionarySet& set, int direction, int fir
     const SlotSearch& search, std::vector<std::uint32_t>& out, std::size_t limit)
 {
     const std::size_t before = out.size();
-    for (const bool variantsToo : {false, true}) {
+    for (int slot = first; slot <= last; ++slot)
+        SearchSlot(context, set, direction, slot, search, false, out, limit);
+    if (search.count > 1) {
         for (int slot = first; slot <= last; ++slot)
-            SearchSlot(context, set, direction, slot, search, variantsToo, out, limit);
+            SearchSlot(context, set, direction, slot, search, true, out, limit);
     }
     return static_cast<int>(out.size() - before);
 }
