@@ -353,12 +353,13 @@ public:
 
     // The variants of a word (a phrase's when it holds a blank): the running query's kept ones,
     // made and kept when it has none (a query runs).
-    static const WordVariants& Variants(DictionarySet& set, int direction, const char* word)
+    static const WordVariants& Variants(
+        DictionarySet& set, int direction, const char* word, std::string_view wordView)
     {
         QueryTables& tables = *s_current->m_tables;
         for (std::size_t i = 0; i < tables.variantCount; ++i) {
             const FoundVariants& found = *tables.variants[i];
-            if (found.set == &set && found.direction == direction && found.word == word)
+            if (found.set == &set && found.direction == direction && found.word == wordView)
                 return found.variants;
         }
         if (tables.variants.empty())
@@ -366,7 +367,7 @@ public:
         FoundVariants& found = QueryTables::Next(tables.variants, tables.variantCount);
         found.set = &set;
         found.direction = direction;
-        found.word = word;
+        found.word = wordView;
         found.variants.count = 0;
         if (!tables.morphWork)
             tables.morphWork = MakeMorphWork();
@@ -610,8 +611,10 @@ int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int dire
 
 namespace {
 
+// `word` is `wordView`'s text, NUL-terminated.
 int FindInSlots(DictContext& context, DictionarySet* set, int mode, int direction, int startSlot,
-    const char* word, std::vector<std::uint32_t>& out, std::size_t limit)
+    const char* word, std::string_view wordView, std::vector<std::uint32_t>& out,
+    std::size_t limit)
 {
     // Outside a query the lookups are kept for this search alone: each text's index key is
     // still built once for all the slots.
@@ -620,12 +623,12 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
         own.emplace(context);
     static const WordVariants kNoVariants;
     const WordVariants& variants = (context.searchFlags & kSearchMorphology)
-        ? QueryLookups::Variants(*set, direction, word)
+        ? QueryLookups::Variants(*set, direction, word, wordView)
         : kNoVariants;
     SlotSearch search;
     search.wordOptions = FindOptionsOfSearchFlags(context.searchFlags);
     search.variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
-    search.texts[0] = {word, QueryLookups::Text(word), true};
+    search.texts[0] = {word, QueryLookups::Text(wordView), true};
     search.count = 1;
     // A variant that is the word itself, looked up with the word's options, finds in each slot
     // what the word found there (its full-text lookup being no wider than the word's), and those
@@ -634,7 +637,7 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
     for (int i = 0; i < variants.count; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const std::string& text = variants.texts[at];
-        if (sameOptions && text == word)
+        if (sameOptions && text == wordView)
             continue;
         search.texts[static_cast<std::size_t>(search.count++)]
             = {text.c_str(), QueryLookups::Text(text), variants.kinds[at] != kVariantWithoutFullText};
@@ -680,19 +683,23 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
     std::vector<std::uint32_t>& out, std::size_t limit)
 {
     DictionarySet* set = SetOf(context);
-    if (!set || !word || !*word || std::strlen(word) > kSearchWordMax || direction < 0
-        || direction > 1 || startSlot < 0 || startSlot >= kDictSlotsPerDirection)
+    if (!set || !word || !*word || direction < 0 || direction > 1 || startSlot < 0
+        || startSlot >= kDictSlotsPerDirection)
+        return 0;
+    const std::string_view wordView(word);
+    if (wordView.size() > kSearchWordMax)
         return 0;
     if (!out.empty() || !QueryLookups::Running())
-        return FindInSlots(context, set, mode, direction, startSlot, word, out, limit);
+        return FindInSlots(context, set, mode, direction, startSlot, word, wordView, out, limit);
     const FoundIds key {set, mode, direction, startSlot, context.searchFlags, context.slotMask,
         limit, {}, {}};
-    if (const FoundIds* found = QueryLookups::Ids(key, word)) {
+    if (const FoundIds* found = QueryLookups::Ids(key, wordView)) {
         out = found->ids;
         return static_cast<int>(out.size());
     }
-    const int count = FindInSlots(context, set, mode, direction, startSlot, word, out, limit);
-    QueryLookups::Keep(key, word, out);
+    const int count
+        = FindInSlots(context, set, mode, direction, startSlot, word, wordView, out, limit);
+    QueryLookups::Keep(key, wordView, out);
     return count;
 }
 
