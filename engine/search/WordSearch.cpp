@@ -329,7 +329,7 @@ public:
     }
 
     // The running query's slot groups of a direction, null when none are kept (or no query
-    // runs); `KeepGroups` keeps them and gives the kept copy (a query runs).
+    // runs); `NewGroups` gives room to keep them in.
     static const SlotGroups* Groups(const DictionarySet& set, int direction, std::uint32_t mask)
     {
         QueryLookups* current = s_current;
@@ -343,12 +343,11 @@ public:
         }
         return nullptr;
     }
-    static const SlotGroups& KeepGroups(const SlotGroups& groups)
+    // A new item of the running query's slot groups, for the caller to fill (a query runs).
+    static SlotGroups& NewGroups()
     {
         QueryTables& tables = *s_current->m_tables;
-        SlotGroups& kept = QueryTables::Next(tables.groups, tables.groupCount);
-        kept = groups;
-        return kept;
+        return QueryTables::Next(tables.groups, tables.groupCount);
     }
 
     // The variants of a word (a phrase's when it holds a blank): the running query's kept ones,
@@ -521,23 +520,24 @@ const SlotGroups& GroupsOf(const DictContext& context, DictionarySet& set, int d
 {
     if (const SlotGroups* kept = QueryLookups::Groups(set, direction, context.slotMask))
         return *kept;
-    SlotGroups own;
+    SlotGroups& own = QueryLookups::NewGroups();
     own.set = &set;
     own.direction = direction;
     own.slotMask = context.slotMask;
     own.count = 0;
+    DictionarySlot* slots = &set.slots[direction * kDictSlotsPerDirection];
     for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
-        if (!set.slots[direction * kDictSlotsPerDirection + slot].kind)
+        if (!slots[slot].kind)
             continue; // an empty slot: nothing to search, no parts after it
         const int last = LastPartSlot(set, direction, slot);
         bool takesPart = false;
         for (int part = slot; part <= last && !takesPart; ++part)
-            takesPart = SlotTakesPart(context, set.Slot(direction, part), part);
+            takesPart = SlotTakesPart(context, &slots[part], part);
         if (takesPart)
             own.groups[static_cast<std::size_t>(own.count++)] = {slot, last};
         slot = last;
     }
-    return QueryLookups::KeepGroups(own);
+    return own;
 }
 
 // The word and its variants in the slots first..last: one slot, or the parts of one dictionary,
@@ -582,12 +582,13 @@ std::string TypedWords(std::string_view query)
 
 std::uint32_t FindOptionsOfSearchFlags(std::uint32_t searchFlags)
 {
-    std::uint32_t options = 0;
-    for (const OptionBit& bit : kOptionMap) {
-        if (searchFlags & bit.searchFlag)
-            options |= bit.findOption;
-    }
-    return options;
+    // Each bit of the map in turn, written out: a loop over it cost more than a lookup's glue.
+    static_assert(kOptionMap.size() == 5);
+    const auto option = [searchFlags](const OptionBit& bit) {
+        return (searchFlags & bit.searchFlag) != 0 ? bit.findOption : 0u;
+    };
+    return option(kOptionMap[0]) | option(kOptionMap[1]) | option(kOptionMap[2])
+        | option(kOptionMap[3]) | option(kOptionMap[4]);
 }
 
 std::uint32_t VariantOptionsOfSearchFlags(std::uint32_t searchFlags)
