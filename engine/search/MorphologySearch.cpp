@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 namespace {
 
@@ -55,6 +54,32 @@ int MorphQueryCitations(DictionarySet& set, int direction, const char* word,
                 : ExpandQueryWords(*file, word, list.data(), list.size());
 }
 
+namespace {
+
+void PhraseCitations(
+    MorphologyFile& file, const char* phrase, MorphWork& work, std::vector<CitationForm>& forms)
+{
+    const int count = LookupWithMorphology(phrase, file, work);
+    for (int candidate = 0; candidate < count; ++candidate) {
+        for (const unsigned option : kPhraseCitationOptions) {
+            char citation[kMorphWordBytes * 4];
+            if (MakeCitationForm(file, work, candidate, option, citation, sizeof citation) > 0)
+                forms.push_back({citation, static_cast<int>(option)});
+        }
+    }
+}
+
+// The same with a work of its own, out of line: a kept work's caller does not make room on
+// its stack for one.
+[[gnu::noinline]] void PhraseCitationsOwnWork(
+    MorphologyFile& file, const char* phrase, std::vector<CitationForm>& forms)
+{
+    MorphWork work;
+    PhraseCitations(file, phrase, work, forms);
+}
+
+} // namespace
+
 std::vector<CitationForm> MorphPhraseCitations(
     DictionarySet& set, int direction, const char* phrase, MorphWork* kept)
 {
@@ -62,18 +87,12 @@ std::vector<CitationForm> MorphPhraseCitations(
     MorphologyFile* file = SetMorphology(set, direction);
     if (!file || !phrase)
         return forms;
-    std::optional<MorphWork> own;
-    MorphWork& work = kept ? *kept : own.emplace();
-    if (kept)
-        MorphWorkRestart(work);
-    const int count = LookupWithMorphology(phrase, *file, work);
-    for (int candidate = 0; candidate < count; ++candidate) {
-        for (const unsigned option : kPhraseCitationOptions) {
-            char citation[kMorphWordBytes * 4];
-            if (MakeCitationForm(*file, work, candidate, option, citation, sizeof citation) > 0)
-                forms.push_back({citation, static_cast<int>(option)});
-        }
+    if (!kept) {
+        PhraseCitationsOwnWork(*file, phrase, forms);
+        return forms;
     }
+    MorphWorkRestart(*kept);
+    PhraseCitations(*file, phrase, *kept, forms);
     return forms;
 }
 

@@ -62,9 +62,11 @@ struct ContainerAnswer {
 struct TextLookups {
     static constexpr std::size_t kHeld = 12; // answers held without a heap block
 
-    const ContainerAnswer* Answer(const LdContainer& container, std::uint32_t options) const
+    // `bit` is the AskedBit of the container and the options.
+    const ContainerAnswer* Answer(
+        const LdContainer& container, std::uint32_t options, std::uint64_t bit) const
     {
-        if ((asked & AskedBit(container, options)) == 0)
+        if ((asked & bit) == 0)
             return nullptr; // most lookups of a query are new ones: no walk through the answers
         for (std::size_t i = 0; i < held; ++i) {
             if (answers[i].container == &container && answers[i].options == options)
@@ -86,9 +88,9 @@ struct TextLookups {
         asked = 0;
         more.clear();
     }
-    void Add(const ContainerAnswer& answer)
+    void Add(const ContainerAnswer& answer, std::uint64_t bit)
     {
-        asked |= AskedBit(*answer.container, answer.options);
+        asked |= bit;
         if (held < kHeld)
             answers[held++] = answer;
         else
@@ -267,14 +269,17 @@ public:
             return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
         }
         std::vector<std::uint32_t>& pool = current->m_tables->items;
-        if (const ContainerAnswer* answer = lookups->Answer(container, options))
+        const std::uint64_t asked = TextLookups::AskedBit(container, options);
+        if (const ContainerAnswer* answer = lookups->Answer(container, options, asked))
             return std::span<const std::uint32_t>(pool).subspan(
                 answer->first, static_cast<std::size_t>(answer->count));
         const int count = LdFindEntry(word, lookups->key, container, options, items, nullptr);
-        if (pool.capacity() == 0)
-            pool.reserve(kHeldItems);
-        lookups->Add({&container, options, count, pool.size()});
-        pool.insert(pool.end(), items.begin(), items.begin() + count);
+        lookups->Add({&container, options, count, pool.size()}, asked);
+        if (count > 0) {
+            if (pool.capacity() == 0)
+                pool.reserve(kHeldItems);
+            pool.insert(pool.end(), items.begin(), items.begin() + count);
+        }
         return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
     }
 
@@ -324,7 +329,7 @@ public:
     }
 
     // The running query's slot groups of a direction, null when none are kept (or no query
-    // runs); `KeepGroups` keeps them and gives the kept copy (a query runs).
+    // runs); `NewGroups` gives room to keep them in.
     static const SlotGroups* Groups(const DictionarySet& set, int direction, std::uint32_t mask)
     {
         QueryLookups* current = s_current;
@@ -338,22 +343,22 @@ public:
         }
         return nullptr;
     }
-    static const SlotGroups& KeepGroups(const SlotGroups& groups)
+    // A new item of the running query's slot groups, for the caller to fill (a query runs).
+    static SlotGroups& NewGroups()
     {
         QueryTables& tables = *s_current->m_tables;
-        SlotGroups& kept = QueryTables::Next(tables.groups, tables.groupCount);
-        kept = groups;
-        return kept;
+        return QueryTables::Next(tables.groups, tables.groupCount);
     }
 
     // The variants of a word (a phrase's when it holds a blank): the running query's kept ones,
     // made and kept when it has none (a query runs).
-    static const WordVariants& Variants(DictionarySet& set, int direction, const char* word)
+    static const WordVariants& Variants(
+        DictionarySet& set, int direction, const char* word, std::string_view wordView)
     {
         QueryTables& tables = *s_current->m_tables;
         for (std::size_t i = 0; i < tables.variantCount; ++i) {
             const FoundVariants& found = *tables.variants[i];
-            if (found.set == &set && found.direction == direction && found.word == word)
+            if (found.set == &set && found.direction == direction && found.word == wordView)
                 return found.variants;
         }
         if (tables.variants.empty())
@@ -361,7 +366,7 @@ public:
         FoundVariants& found = QueryTables::Next(tables.variants, tables.variantCount);
         found.set = &set;
         found.direction = direction;
-        found.word = word;
+        found.word = wordView;
         found.variants.count = 0;
         if (!tables.morphWork)
             tables.morphWork = MakeMorphWork();
@@ -426,10 +431,18 @@ int FindInSlot(char kind, DictionarySet& set, LdContainer* container, int direct
     std::array<std::uint32_t, kLdMaxItemsFound> items;
     const std::span<const std::uint32_t> found
         = QueryLookups::Find(word.text, word.lookups, *container, options, items);
+    if (found.empty())
+        return 0;
     if (out.capacity() < out.size() + found.size()) // room at once, not item by item
         out.reserve(std::max(out.size() + found.size(), std::max<std::size_t>(16, 2 * out.size())));
-    for (const std::uint32_t item : found)
-        IdListAppend(out, EntryIdMake(direction, slot, item + numberOffset), limit);
+    // IdListAppend of each id, written out: a call an id cost as much as the search.
+    for (const std::uint32_t item : found) {
+        const std::uint32_t id = EntryIdMake(direction, slot, item + numberOffset);
+        if (id == 0 || out.size() >= limit)
+            continue;
+        if (std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    }
     return static_cast<int>(found.size());
 }
 
@@ -507,23 +520,24 @@ const SlotGroups& GroupsOf(const DictContext& context, DictionarySet& set, int d
 {
     if (const SlotGroups* kept = QueryLookups::Groups(set, direction, context.slotMask))
         return *kept;
-    SlotGroups own;
+    SlotGroups& own = QueryLookups::NewGroups();
     own.set = &set;
     own.direction = direction;
     own.slotMask = context.slotMask;
     own.count = 0;
+    DictionarySlot* slots = &set.slots[direction * kDictSlotsPerDirection];
     for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
-        if (!set.slots[direction * kDictSlotsPerDirection + slot].kind)
+        if (!slots[slot].kind)
             continue; // an empty slot: nothing to search, no parts after it
         const int last = LastPartSlot(set, direction, slot);
         bool takesPart = false;
         for (int part = slot; part <= last && !takesPart; ++part)
-            takesPart = SlotTakesPart(context, set.Slot(direction, part), part);
+            takesPart = SlotTakesPart(context, &slots[part], part);
         if (takesPart)
             own.groups[static_cast<std::size_t>(own.count++)] = {slot, last};
         slot = last;
     }
-    return QueryLookups::KeepGroups(own);
+    return own;
 }
 
 // The word and its variants in the slots first..last: one slot, or the parts of one dictionary,
@@ -533,9 +547,11 @@ int SearchSlots(DictContext& context, DictionarySet& set, int direction, int fir
     const SlotSearch& search, std::vector<std::uint32_t>& out, std::size_t limit)
 {
     const std::size_t before = out.size();
-    for (const bool variantsToo : {false, true}) {
+    for (int slot = first; slot <= last; ++slot)
+        SearchSlot(context, set, direction, slot, search, false, out, limit);
+    if (search.count > 1) {
         for (int slot = first; slot <= last; ++slot)
-            SearchSlot(context, set, direction, slot, search, variantsToo, out, limit);
+            SearchSlot(context, set, direction, slot, search, true, out, limit);
     }
     return static_cast<int>(out.size() - before);
 }
@@ -566,12 +582,13 @@ std::string TypedWords(std::string_view query)
 
 std::uint32_t FindOptionsOfSearchFlags(std::uint32_t searchFlags)
 {
-    std::uint32_t options = 0;
-    for (const OptionBit& bit : kOptionMap) {
-        if (searchFlags & bit.searchFlag)
-            options |= bit.findOption;
-    }
-    return options;
+    // Each bit of the map in turn, written out: a loop over it cost more than a lookup's glue.
+    static_assert(kOptionMap.size() == 5);
+    const auto option = [searchFlags](const OptionBit& bit) {
+        return (searchFlags & bit.searchFlag) != 0 ? bit.findOption : 0u;
+    };
+    return option(kOptionMap[0]) | option(kOptionMap[1]) | option(kOptionMap[2])
+        | option(kOptionMap[3]) | option(kOptionMap[4]);
 }
 
 std::uint32_t VariantOptionsOfSearchFlags(std::uint32_t searchFlags)
@@ -595,8 +612,10 @@ int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int dire
 
 namespace {
 
+// `word` is `wordView`'s text, NUL-terminated.
 int FindInSlots(DictContext& context, DictionarySet* set, int mode, int direction, int startSlot,
-    const char* word, std::vector<std::uint32_t>& out, std::size_t limit)
+    const char* word, std::string_view wordView, std::vector<std::uint32_t>& out,
+    std::size_t limit)
 {
     // Outside a query the lookups are kept for this search alone: each text's index key is
     // still built once for all the slots.
@@ -605,12 +624,12 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
         own.emplace(context);
     static const WordVariants kNoVariants;
     const WordVariants& variants = (context.searchFlags & kSearchMorphology)
-        ? QueryLookups::Variants(*set, direction, word)
+        ? QueryLookups::Variants(*set, direction, word, wordView)
         : kNoVariants;
     SlotSearch search;
     search.wordOptions = FindOptionsOfSearchFlags(context.searchFlags);
     search.variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
-    search.texts[0] = {word, QueryLookups::Text(word), true};
+    search.texts[0] = {word, QueryLookups::Text(wordView), true};
     search.count = 1;
     // A variant that is the word itself, looked up with the word's options, finds in each slot
     // what the word found there (its full-text lookup being no wider than the word's), and those
@@ -619,7 +638,7 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
     for (int i = 0; i < variants.count; ++i) {
         const auto at = static_cast<std::size_t>(i);
         const std::string& text = variants.texts[at];
-        if (sameOptions && text == word)
+        if (sameOptions && text == wordView)
             continue;
         search.texts[static_cast<std::size_t>(search.count++)]
             = {text.c_str(), QueryLookups::Text(text), variants.kinds[at] != kVariantWithoutFullText};
@@ -665,19 +684,23 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
     std::vector<std::uint32_t>& out, std::size_t limit)
 {
     DictionarySet* set = SetOf(context);
-    if (!set || !word || !*word || std::strlen(word) > kSearchWordMax || direction < 0
-        || direction > 1 || startSlot < 0 || startSlot >= kDictSlotsPerDirection)
+    if (!set || !word || !*word || direction < 0 || direction > 1 || startSlot < 0
+        || startSlot >= kDictSlotsPerDirection)
+        return 0;
+    const std::string_view wordView(word);
+    if (wordView.size() > kSearchWordMax)
         return 0;
     if (!out.empty() || !QueryLookups::Running())
-        return FindInSlots(context, set, mode, direction, startSlot, word, out, limit);
+        return FindInSlots(context, set, mode, direction, startSlot, word, wordView, out, limit);
     const FoundIds key {set, mode, direction, startSlot, context.searchFlags, context.slotMask,
         limit, {}, {}};
-    if (const FoundIds* found = QueryLookups::Ids(key, word)) {
+    if (const FoundIds* found = QueryLookups::Ids(key, wordView)) {
         out = found->ids;
         return static_cast<int>(out.size());
     }
-    const int count = FindInSlots(context, set, mode, direction, startSlot, word, out, limit);
-    QueryLookups::Keep(key, word, out);
+    const int count
+        = FindInSlots(context, set, mode, direction, startSlot, word, wordView, out, limit);
+    QueryLookups::Keep(key, wordView, out);
     return count;
 }
 

@@ -158,8 +158,13 @@ char16_t ByteValue(unsigned char byte)
 // Case of one character: 1 small, 2 capital, 0 neither.
 int CaseOf(const TextChar& ch)
 {
-    if (ch.kind == TextCharKind::Byte)
-        return TextIsLower(ch.byte) ? 1 : TextIsUpper(ch.byte) ? 2 : 0;
+    if (ch.kind == TextCharKind::Byte) {
+        // TextIsLower, then TextIsUpper, on the byte's class and value read once.
+        const int value = ValueOf(ch.byte);
+        if (!IsFoldingClass(ClassOf(ch.byte)))
+            return 0;
+        return value >= 1 && value < kFirstCapital ? 1 : value >= kFirstCapital && value != 63 ? 2 : 0;
+    }
     if (ch.kind != TextCharKind::Accented || !IsFoldingClass(ch.accent) || ch.letter == 63)
         return 0;
     return ch.letter < kFirstCapital ? 1 : 2;
@@ -644,8 +649,12 @@ char* TextCopyBounded(char* out, const char* in, std::size_t n, const char* end)
 {
     if (out >= end)
         return out;
-    for (std::size_t i = 0; in && i < n && in[i] != 0 && end - out > 1; ++i)
-        *out++ = in[i];
+    if (in) {
+        // Up to the text's end, n bytes or the room before the terminator, whichever is first.
+        const std::size_t count = strnlen(in, std::min(n, static_cast<std::size_t>(end - out) - 1));
+        std::memmove(out, in, count); // a caller may move a text within its buffer
+        out += count;
+    }
     *out = 0;
     return out;
 }

@@ -244,6 +244,33 @@ TEST_F(DocMorphologyTest, APhraseIsSearchedThroughItsLemmas)
     EXPECT_EQ(none.count, 0);
 }
 
+TEST_F(DocMorphologyTest, APhraseGetsTheSameVariantsWithAKeptWorkAsWithItsOwn)
+{
+    DictionarySet* set = DictGetSet(m_options.context.setIndex);
+    // One kept work for every phrase in turn, as a query's variants take it: what the phrase
+    // before left in it must not show.
+    const KeptMorphWork kept = MakeMorphWork();
+    const struct {
+        int direction;
+        const char* phrase;
+    } kCases[] = {
+        {0, "went home"}, {0, "going home"}, {0, "no such words"}, {1, "ging nach"},
+        {0, "went"}, {1, "Hauses"}, {0, "went home"},
+    };
+    for (const auto& each : kCases) {
+        WordVariants own;
+        VariantsOfPhrase(own, *set, each.direction, each.phrase);
+        WordVariants withKept;
+        VariantsOfPhrase(withKept, *set, each.direction, each.phrase, kept.get());
+        ASSERT_EQ(withKept.count, own.count) << each.phrase;
+        for (int i = 0; i < own.count; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            EXPECT_EQ(withKept.texts[at], own.texts[at]) << each.phrase;
+            EXPECT_EQ(withKept.kinds[at], own.kinds[at]) << each.phrase;
+        }
+    }
+}
+
 TEST_F(DocMorphologyTest, TheMorphologyTabGetsTheTablesOfAWord)
 {
     DictContext& context = m_options.context;

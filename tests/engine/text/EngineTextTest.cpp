@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,6 +196,40 @@ TEST(EngineText, OutputStopsBeforeEndAndIsTerminated)
     EXPECT_STREQ(narrow, "");
 }
 
+TEST(EngineText, ABoundedCopyStopsAtTheTextTheCountOrTheRoom)
+{
+    // The plain byte loop the copy stands for.
+    const auto plain = [](char* out, const char* in, std::size_t n, const char* end) {
+        if (out >= end)
+            return out;
+        for (std::size_t i = 0; in && i < n && in[i] != 0 && end - out > 1; ++i)
+            *out++ = in[i];
+        *out = 0;
+        return out;
+    };
+    const struct {
+        const char* in;
+        std::size_t n;
+        std::size_t room;
+    } kCases[] = {
+        {"abcdef", 10, 16}, {"abcdef", 3, 16}, {"abcdef", 10, 4}, {"abcdef", 6, 7},
+        {"abcdef", 6, 6}, {"abcdef", 0, 8}, {"", 5, 8}, {"abc", 5, 1}, {"abc", 5, 0},
+        {nullptr, 5, 8}, {"abc", static_cast<std::size_t>(-1), 8},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.in ? c.in : "(null)") + " " + std::to_string(c.n) + " "
+            + std::to_string(c.room));
+        std::array<char, 16> mine;
+        std::array<char, 16> theirs;
+        mine.fill('#');
+        theirs.fill('#');
+        const char* mineEnd = TextCopyBounded(mine.data(), c.in, c.n, mine.data() + c.room);
+        const char* theirEnd = plain(theirs.data(), c.in, c.n, theirs.data() + c.room);
+        EXPECT_EQ(mineEnd - mine.data(), theirEnd - theirs.data());
+        EXPECT_EQ(mine, theirs);
+    }
+}
+
 TEST(EngineText, BoundedStringHelpers)
 {
     char buffer[16];
@@ -285,6 +320,42 @@ TEST(EngineText, CaseMappingAndTests)
     for (const auto& c : kinds) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(TextCaseKind(c.text), c.kind);
+    }
+
+    // Every plain byte in every place of a short text: the case kind agrees with what
+    // TextIsLower and TextIsUpper say of the byte.
+    const auto caseOf = [](unsigned char byte) {
+        return TextIsLower(byte) ? 1 : TextIsUpper(byte) ? 2 : 0;
+    };
+    const auto plainKind = [&caseOf](const std::string& text) {
+        int letters = 0;
+        bool firstCapital = false;
+        bool smallAfter = false;
+        bool capitalAfter = false;
+        for (const char c : text) {
+            const int letterCase = caseOf(static_cast<unsigned char>(c));
+            if (letterCase == 0)
+                continue;
+            if (letters++ == 0)
+                firstCapital = letterCase == 2;
+            else
+                (letterCase == 1 ? smallAfter : capitalAfter) = true;
+        }
+        if (!firstCapital)
+            return capitalAfter ? 3 : 0;
+        if (letters == 1)
+            return 2;
+        return !smallAfter ? 1 : capitalAfter ? 3 : 2;
+    };
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte == '\\')
+            continue; // an escape, not a byte of its own
+        const char c = static_cast<char>(byte);
+        for (const std::string& text : {std::string(1, c), "a" + std::string(1, c),
+                 "A" + std::string(1, c), std::string(1, c) + "bc", std::string(1, c) + "BC"}) {
+            SCOPED_TRACE(byte);
+            EXPECT_EQ(TextCaseKind(text.c_str()), plainKind(text));
+        }
     }
 
     char whole[] = "\\'e\\@s\xE9x";
