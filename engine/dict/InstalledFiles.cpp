@@ -10,11 +10,31 @@
 
 namespace {
 
-// The search path as UTF-16 in one buffer of the engine's path length; false when it does not
-// fit (a cut path would list another folder).
-bool SearchPath(const char* folder, const char* suffix, char16_t (&wide)[kScanPathChars + 1])
+// A mask's plain head: the ASCII letters, digits, '-' and '_' before its one '*' at the end
+// ("en-de-" of "en-de-*"); empty for any other mask.
+std::string PlainHead(const char* mask)
 {
-    return DataFileWideName((std::string(folder) + "*" + suffix).c_str(), wide);
+    const std::size_t length = std::strlen(mask);
+    if (length < 2 || mask[length - 1] != '*')
+        return {};
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        const char c = mask[i];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '-' || c == '_';
+        if (!plain)
+            return {};
+    }
+    return std::string(mask, length - 1);
+}
+
+// The search path as UTF-16 in one buffer of the engine's path length; false when it does not
+// fit (a cut path would list another folder). A mask's plain head goes into the search, so the
+// folder search looks at the names that can match only (a search ignores case: it finds every
+// name the mask takes, and the mask still judges each).
+bool SearchPath(
+    const char* folder, const char* mask, const char* suffix, char16_t (&wide)[kScanPathChars + 1])
+{
+    return DataFileWideName((std::string(folder) + PlainHead(mask) + "*" + suffix).c_str(), wide);
 }
 
 // A found name as engine text; false when it does not fit the engine's name buffer.
@@ -116,7 +136,7 @@ char* DictScanFolder(char* out, int* count, const char* folder, const char* mask
     if (!folder || !mask || !suffix)
         return out;
     char16_t searchPath[kScanPathChars + 1];
-    if (!SearchPath(folder, suffix, searchPath))
+    if (!SearchPath(folder, mask, suffix, searchPath))
         return out;
     const std::string fileMask = std::string(mask) + suffix;
     WIN32_FIND_DATAW found;

@@ -11,6 +11,7 @@
 #include "engine/text/EngineText.h"
 #include "engine/user/UserDictionary.h"
 #include "platform/fs/FileApi.h"
+#include "platform/fs/ListingScope.h"
 #include "platform/reg/Registry.h"
 
 #include <algorithm>
@@ -115,6 +116,10 @@ void ResetContext(DocOptions& options, int setIndex)
 
 bool DocOpenDictionaries(DocOptions& options, const char* extraData, const char* extraSound)
 {
+    // The engine's opening and the set's each search the data folders for their files and
+    // probe them for optional ones: one scope over both reads each folder once. (An opening
+    // only reads: its searches can take the scope's listings.)
+    const FsListingScope listings(FsListingScope::Searches::FromListings);
     BuildFolderLists(extraData, extraSound);
     if (DictGetSet(options.context.setIndex)) {
         DictCloseSet(options.context.setIndex);

@@ -4,6 +4,7 @@
 #include "engine/files/DataFileFormat.h"
 #include "engine/files/LdFormat.h"
 #include "engine/files/LdReadCache.h"
+#include "engine/files/OpeningReads.h"
 #include "engine/text/PackedText.h"
 #include "platform/fs/FileApi.h"
 
@@ -38,25 +39,6 @@ bool ReadAt(const PinnedFile& file, std::uint64_t offset, void* out, std::size_t
     DWORD bytesRead = 0;
     return file.ReadAt(offset, out, static_cast<DWORD>(count), &bytesRead) && bytesRead == count;
 }
-
-// The reads of an opening: from `ahead` (the file's bytes from `aheadAt` on, read in one go)
-// where they lie inside it, else from the file.
-struct OpeningReads {
-    const PinnedFile& file;
-    std::uint64_t aheadAt = 0;
-    std::span<const std::uint8_t> ahead;
-
-    bool Read(std::uint64_t offset, void* out, std::size_t count) const
-    {
-        if (offset >= aheadAt && offset - aheadAt <= ahead.size()
-            && count <= ahead.size() - (offset - aheadAt)) {
-            if (count > 0)
-                std::memcpy(out, ahead.data() + (offset - aheadAt), count);
-            return true;
-        }
-        return ReadAt(file, offset, out, count);
-    }
-};
 
 // Loads `count` little-endian values of `width` bytes; false when the read fails or memory runs
 // out (the caller names the table in its error code).
@@ -336,16 +318,9 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
         + 4ull * LoadLe16(header + kLdAttributeCountField);
     if ((openFlags & kLdOpenDirectTable) && c.directBits <= kLdMaxDirectBits)
         aheadEnd += 4ull * (kLdRootCount << c.directBits);
-    std::vector<std::uint8_t> ahead;
-    if (aheadEnd > kDataFileHeaderSize && aheadEnd <= c.fileSize) {
-        try {
-            ahead.resize(static_cast<std::size_t>(aheadEnd - kDataFileHeaderSize));
-        } catch (const std::bad_alloc&) {
-        }
-        if (!ahead.empty() && !ReadAt(c.reader, kDataFileHeaderSize, ahead.data(), ahead.size()))
-            ahead.clear();
-    }
-    const OpeningReads reads {c.reader, kDataFileHeaderSize, ahead};
+    OpeningReads reads(c.reader);
+    if (aheadEnd > kDataFileHeaderSize && aheadEnd <= c.fileSize)
+        reads.ReadAhead(kDataFileHeaderSize, aheadEnd);
     if (extraSize > 0) {
         try {
             c.extraBlock.resize(extraSize);

@@ -14,37 +14,45 @@ namespace {
 // process ends: the pool never holds more than the most blocks in use at once.
 class BlockPool {
 public:
-    std::uint8_t* Take()
+    // A block of `size` bytes (one of the cache's two sizes).
+    std::uint8_t* Take(std::size_t size)
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_free.empty()) {
-            std::uint8_t* block = m_free.back();
-            m_free.pop_back();
+        std::vector<std::uint8_t*>& free = FreeOf(size);
+        if (!free.empty()) {
+            std::uint8_t* block = free.back();
+            free.pop_back();
             return block;
         }
-        if (m_chunks.empty() || m_nextInChunk == kBlocksPerChunk) {
-            m_chunks.push_back(
-                std::make_unique_for_overwrite<std::uint8_t[]>(kBlocksPerChunk * kBlock));
-            m_nextInChunk = 0;
+        if (m_chunks.empty() || kChunkBytes - m_usedInChunk < size) {
+            m_chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kChunkBytes));
+            m_usedInChunk = 0;
         }
-        return m_chunks.back().get() + kBlock * m_nextInChunk++;
+        std::uint8_t* block = m_chunks.back().get() + m_usedInChunk;
+        m_usedInChunk += size;
+        return block;
     }
 
-    void Give(std::uint8_t* block)
+    void Give(std::uint8_t* block, std::size_t size)
     {
         const std::lock_guard lock(m_mutex);
-        m_free.push_back(block);
+        FreeOf(size).push_back(block);
     }
 
 private:
-    static constexpr std::size_t kBlock = LdReadCache::kBlockSize;
     // 32 KiB a chunk: the first lookup in a large set uses a few dozen blocks.
-    static constexpr std::size_t kBlocksPerChunk = 64;
+    static constexpr std::size_t kChunkBytes = 32 * 1024;
+
+    std::vector<std::uint8_t*>& FreeOf(std::size_t size)
+    {
+        return size == LdReadCache::kUpperBlockSize ? m_freeUpper : m_free;
+    }
 
     std::mutex m_mutex;
     std::vector<std::unique_ptr<std::uint8_t[]>> m_chunks;
-    std::size_t m_nextInChunk = 0;
+    std::size_t m_usedInChunk = 0;
     std::vector<std::uint8_t*> m_free;
+    std::vector<std::uint8_t*> m_freeUpper;
 };
 
 // Never destroyed: caches held by other static objects give their blocks back at exit, after
@@ -72,23 +80,24 @@ LdReadCache::LdReadCache(HANDLE file, std::uint64_t fileSize)
 
 LdReadCache::~LdReadCache()
 {
-    for (std::uint8_t* block : m_storage) {
-        if (block)
-            Pool().Give(block);
+    for (std::size_t index = 0; index < m_storage.size(); ++index) {
+        if (m_storage[index])
+            Pool().Give(m_storage[index], SizeOf(index));
     }
 }
 
 const std::uint8_t* LdReadCache::Load(std::uint64_t number, std::size_t index)
 {
+    const std::size_t size = SizeOf(index);
     if (!m_storage[index]) {
-        m_storage[index] = Pool().Take();
-        ++m_placesUsed;
+        m_storage[index] = Pool().Take(size);
+        ++(index < kBlockCount ? m_placesUsed : m_upperPlacesUsed);
     }
     std::uint8_t* block = m_storage[index];
     if (m_numbers[index] == number)
         return block;
-    const std::uint64_t start = number * kBlockSize;
-    const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(kBlockSize, m_fileSize - start));
+    const std::uint64_t start = number * size;
+    const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(size, m_fileSize - start));
     DWORD bytesRead = 0;
     m_numbers[index] = kNoBlock;
     if (!m_file.ReadAt(start, block, wanted, &bytesRead) || bytesRead != wanted)

@@ -28,43 +28,52 @@ public:
     // costs a few instructions (the index walk reads one cell at a time).
     bool ReadLe32(std::uint64_t offset, std::uint32_t& value)
     {
-        return ReadLe32In(0, kBlockCount, offset, value);
+        return ReadLe32In<kBlockSize>(0, kBlockCount, offset, value);
     }
     // The same through places of their own, for the cells of the index's upper levels: every
     // lookup walks through them, while the deeper cells, most read once, would push them out of
     // the shared places.
     bool ReadUpperLe32(std::uint64_t offset, std::uint32_t& value)
     {
-        return ReadLe32In(kBlockCount, kUpperBlockCount, offset, value);
+        return ReadLe32In<kUpperBlockSize>(kBlockCount, kUpperBlockCount, offset, value);
     }
 
     // The blocks' storage used so far, in bytes: it grows with the places used, up to the
     // whole cache.
-    std::size_t BytesUsed() const { return m_placesUsed * kBlockSize; }
+    std::size_t BytesUsed() const
+    {
+        return m_placesUsed * kBlockSize + m_upperPlacesUsed * kUpperBlockSize;
+    }
 
     // Many small blocks rather than a few large ones: the cells of one key's path lie far
     // apart, and what is worth keeping are the upper levels of the index that every lookup
-    // walks through. 16 KiB of shared places at most a container: on the whole FreeDict set
-    // (twelve containers) four times as many saved only one positioned read in thirteen and
-    // cost 576 KiB, as the deeper cells, most read once, pushed the upper levels out.
-    static constexpr std::size_t kBlockSize = 512;
+    // walks through. On the whole FreeDict set (twelve containers) four times as many shared
+    // places saved only one positioned read in thirteen and cost 576 KiB, as the deeper cells,
+    // most read once, pushed the upper levels out. The shared places hold blocks of 128 bytes
+    // (4 KiB at most a container): a deep cell's neighbours are seldom read, and a first lookup
+    // touches about 7 pages fewer than with 512 (a typed lookup makes about one positioned read
+    // in thirty more).
+    static constexpr std::size_t kBlockSize = 128;
     static constexpr std::size_t kBlockCount = 32;
     // The places of the upper levels (the cells of a key's first three codes), 32 KiB at most a
     // container: on the FreeDict set they spare about one positioned read in five of a typed
     // lookup's (twice as many places, or the fourth code too, spared little more).
     static constexpr std::size_t kUpperBlockCount = 64;
+    // A key's next code is read near its node's other codes: the upper levels keep 512 bytes.
+    static constexpr std::size_t kUpperBlockSize = 512;
 
 private:
     static constexpr std::uint64_t kNoBlock = ~std::uint64_t {0};
 
-    // The value through the `count` places from `first` on.
+    // The value through the `count` places from `first` on, whose blocks are `size` bytes.
+    template <std::size_t size>
     bool ReadLe32In(
         std::size_t first, std::size_t count, std::uint64_t offset, std::uint32_t& value)
     {
-        const std::uint64_t number = offset / kBlockSize;
-        const std::size_t within = static_cast<std::size_t>(offset % kBlockSize);
+        const std::uint64_t number = offset / size;
+        const std::size_t within = static_cast<std::size_t>(offset % size);
         const std::size_t index = first + static_cast<std::size_t>(number % count);
-        if (within <= kBlockSize - 4 && offset < m_le32End) {
+        if (within <= size - 4 && offset < m_le32End) {
             if (m_numbers[index] == number) {
                 value = LoadLe32(m_storage[index] + within);
                 return true;
@@ -83,6 +92,11 @@ private:
     }
     // Block `number` in place `index`, read when the place holds another.
     const std::uint8_t* Load(std::uint64_t number, std::size_t index);
+    // The size of the blocks of place `index`.
+    static constexpr std::size_t SizeOf(std::size_t index)
+    {
+        return index < kBlockCount ? kBlockSize : kUpperBlockSize;
+    }
 
     PinnedFile m_file;
     std::uint64_t m_fileSize;
@@ -98,4 +112,5 @@ private:
     std::array<std::uint64_t, kBlockCount + kUpperBlockCount> m_numbers;
     std::array<std::uint8_t*, kBlockCount + kUpperBlockCount> m_storage {};
     std::size_t m_placesUsed = 0;
+    std::size_t m_upperPlacesUsed = 0;
 };

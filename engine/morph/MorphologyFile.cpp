@@ -2,6 +2,7 @@
 
 #include "engine/files/DataFile.h"
 #include "engine/files/DataFileFormat.h"
+#include "engine/files/OpeningReads.h"
 #include "engine/text/PackedText.h"
 #include "platform/fs/FileApi.h"
 
@@ -31,6 +32,10 @@ constexpr Restriction kRestrictions[] = {
 constexpr std::uint32_t kMaxCellCount = kCellLinkMask + 256; // a link, a code and the chain
 constexpr std::size_t kLetterListBytes = 256;
 
+// A file no larger than this is read whole for its tables as it is loaded; a larger one has the
+// tables that lie end to end read in one go.
+constexpr std::uint64_t kReadWholeBytes = 16 * 1024;
+
 bool ReadAt(HANDLE file, std::uint64_t offset, void* out, std::size_t count)
 {
     if (count == 0)
@@ -43,10 +48,11 @@ bool ReadAt(HANDLE file, std::uint64_t offset, void* out, std::size_t count)
 // Reads `count` little-endian values of T at `offset`; the caller has checked that they lie in
 // the file.
 template <typename T>
-bool ReadTable(HANDLE file, std::uint64_t offset, std::size_t count, std::vector<T>& out)
+bool ReadTable(const OpeningReads& reads, std::uint64_t offset, std::size_t count,
+    std::vector<T>& out)
 {
     std::vector<std::uint8_t> raw(count * sizeof(T));
-    if (!ReadAt(file, offset, raw.data(), raw.size()))
+    if (!reads.Read(offset, raw.data(), raw.size()))
         return false;
     out.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -130,8 +136,13 @@ void ReadLetterList(MorphologyFile& m)
 
 bool LoadTables(MorphologyFile& m, const std::uint8_t* header, std::uint64_t fileSize)
 {
+    const PinnedFile pin(m.file);
+    OpeningReads reads(pin);
+    const bool small = fileSize <= kReadWholeBytes;
+    if (small)
+        reads.ReadAhead(kExtensionAt, fileSize);
     std::uint8_t extension[kExtensionSize];
-    if (!ReadAt(m.file, kExtensionAt, extension, sizeof extension))
+    if (!reads.Read(kExtensionAt, extension, sizeof extension))
         return false;
     auto x = [&](std::size_t at) -> std::uint64_t { return LoadLe16(extension + at); };
     const std::uint64_t t0 = x(kXT0Bytes), t1 = x(kXT1Bytes), t2 = x(kXT2Bytes), t3 = x(kXT3Bytes);
@@ -158,12 +169,14 @@ bool LoadTables(MorphologyFile& m, const std::uint8_t* header, std::uint64_t fil
         || cellBytes > fileSize - m.cellOffset)
         return false;
 
-    if (!ReadTable(m.file, at, blockABytes, m.blockA))
+    if (!small)
+        reads.ReadAhead(at, at + blockABytes + restBytes);
+    if (!ReadTable(reads, at, blockABytes, m.blockA))
         return false;
     at += blockABytes;
     m.t2At = t0 + t1;
     m.t3At = t0 + t1 + t2;
-    if (!ReadTable(m.file, at, blockBWords, m.blockB))
+    if (!ReadTable(reads, at, blockBWords, m.blockB))
         return false;
     at += blockBWords * 2;
     std::size_t word = 0;
@@ -172,26 +185,26 @@ bool LoadTables(MorphologyFile& m, const std::uint8_t* header, std::uint64_t fil
         m.wLength[i] = lengths[i];
         word += lengths[i];
     }
-    if (!ReadTable(m.file, at, lengths[6], m.e))
+    if (!ReadTable(reads, at, lengths[6], m.e))
         return false;
     at += lengths[6] * 2;
-    if (!ReadTable(m.file, at, fCount, m.f))
+    if (!ReadTable(reads, at, fCount, m.f))
         return false;
     at += fCount * 4;
-    if (!ReadTable(m.file, at, x(kXW1Words), m.l0))
+    if (!ReadTable(reads, at, x(kXW1Words), m.l0))
         return false;
     at += x(kXW1Words) * 4;
-    if (!ReadTable(m.file, at, x(kXL1Count), m.l1))
+    if (!ReadTable(reads, at, x(kXL1Count), m.l1))
         return false;
     at += x(kXL1Count) * 4;
     m.l1Count = static_cast<std::uint16_t>(x(kXL1Count));
-    if (!ReadTable(m.file, at, x(kXG0Bytes), m.g0))
+    if (!ReadTable(reads, at, x(kXG0Bytes), m.g0))
         return false;
     at += x(kXG0Bytes);
-    if (!ReadTable(m.file, at, x(kXG1Bytes), m.g1))
+    if (!ReadTable(reads, at, x(kXG1Bytes), m.g1))
         return false;
-    if (!ReadTable(m.file, mOffset, m0Count, m.m0)
-        || !ReadTable(m.file, mOffset + m0Count * 4, m1Count, m.m1))
+    if (!ReadTable(reads, mOffset, m0Count, m.m0)
+        || !ReadTable(reads, mOffset + m0Count * 4, m1Count, m.m1))
         return false;
 
     for (std::size_t i = 0; i < m.stringLists.size(); ++i) {
@@ -236,8 +249,12 @@ int LoadMorphologyFile(const char* name, MorphologyFile& m)
     }
     m.pageMap.assign(m.cellCount / kCellsPerPage + 1, kPageNotLoaded);
     // Free slots are taken in order and a page never holds two, so a file of fewer pages than
-    // slots uses only as many slots as it has pages: a small file costs no more memory.
-    m.pages.assign(std::min(kCellPageSlots, m.pageMap.size()) * kCellPageBytes, 0);
+    // slots uses only as many slots as it has pages: a small file costs no more memory. The
+    // cells of a file of one short page take only their own bytes.
+    if (m.pageMap.size() == 1)
+        m.pages.assign(std::size_t {m.cellCount} * 4, 0);
+    else
+        m.pages.assign(std::min(kCellPageSlots, m.pageMap.size()) * kCellPageBytes, 0);
     m.stamps.fill(0);
     m.slotPages.fill(kPageNotLoaded);
     m.stampCounter = 0;
@@ -300,7 +317,7 @@ std::uint32_t ReadMorphCell(MorphologyFile& m, std::uint32_t index)
         std::uint8_t* into = m.pages.data() + slot * kCellPageBytes;
         ++m.pageReads;
         if (!ReadAt(m.file, m.cellOffset + std::uint64_t {page} * kCellPageBytes, into, cells * 4))
-            std::memset(into, 0, kCellPageBytes); // a failed read gives empty cells, not old ones
+            std::memset(into, 0, cells * 4); // a failed read gives empty cells, not old ones
         m.slotBytes[slot] = cells * 4;
     }
     if (++m.stampCounter != 0) {

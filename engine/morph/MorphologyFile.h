@@ -54,7 +54,8 @@ struct MorphologyFile {
     std::vector<std::uint32_t> m1;
 
     // Page cache of the cell area.
-    std::vector<std::uint8_t> pages; // kCellPageSlots pages, or the file's pages when fewer
+    std::vector<std::uint8_t> pages; // kCellPageSlots pages, the file's pages when fewer, or
+                                     // the cells of a file of one short page
     std::vector<std::uint16_t> pageMap;
     std::array<std::uint16_t, kCellPageSlots> stamps {};
     std::array<std::uint16_t, kCellPageSlots> slotPages {};

@@ -2,6 +2,7 @@
 
 #include "engine/files/DataFile.h"
 #include "engine/files/DataFileFormat.h"
+#include "engine/files/OpeningReads.h"
 #include "engine/morph/MorphTables.h"
 #include "platform/fs/FileApi.h"
 
@@ -9,13 +10,15 @@
 
 namespace {
 
+// A file no larger than this is read whole as it is opened, not a read a pool's head and body.
+constexpr std::uint64_t kReadWholeBytes = 16 * 1024;
+
 // Each pool: u16 used length, u16 spare count (units of 3 bytes), then the statements.
-bool ReadPool(HANDLE file, std::uint64_t& at, std::uint64_t fileSize, ParadigmPool& pool)
+bool ReadPool(const OpeningReads& reads, std::uint64_t& at, std::uint64_t fileSize,
+    ParadigmPool& pool)
 {
     std::uint8_t head[4];
-    DWORD read = 0;
-    if (at > fileSize || fileSize - at < sizeof head
-        || !ReadFileAt(file, at, head, sizeof head, &read) || read != sizeof head)
+    if (at > fileSize || fileSize - at < sizeof head || !reads.Read(at, head, sizeof head))
         return false;
     const std::size_t used = LoadLe16(head);
     const std::size_t spare = std::size_t {LoadLe16(head + 2)} * kSpareUnitBytes;
@@ -23,14 +26,27 @@ bool ReadPool(HANDLE file, std::uint64_t& at, std::uint64_t fileSize, ParadigmPo
     if (fileSize - at < used)
         return false;
     pool.bytes.assign(used + spare, 0);
-    if (used != 0
-        && (!ReadFileAt(file, at, pool.bytes.data(), static_cast<DWORD>(used), &read)
-            || read != used))
+    if (used != 0 && !reads.Read(at, pool.bytes.data(), used))
         return false;
     pool.stored = used;
     pool.write = used;
     at += used;
     return true;
+}
+
+bool ReadPools(HANDLE handle, ParadigmFile& file)
+{
+    LARGE_INTEGER size {};
+    if (!GetFileSizeEx(handle, &size) || size.QuadPart < 0)
+        return false;
+    const auto fileSize = static_cast<std::uint64_t>(size.QuadPart);
+    const PinnedFile pin(handle);
+    OpeningReads reads(pin);
+    if (fileSize <= kReadWholeBytes)
+        reads.ReadAhead(kPoolsAt, fileSize);
+    std::uint64_t at = kPoolsAt;
+    return ReadPool(reads, at, fileSize, file.pools[0])
+        && ReadPool(reads, at, fileSize, file.pools[1]);
 }
 
 // Label rows from descriptor slots 0-8 that hold a list of strings.
@@ -76,11 +92,7 @@ int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morph
     HANDLE handle = LdOpenFile(header, name, kTypeMorphology);
     if (handle == INVALID_HANDLE_VALUE)
         return -1;
-    LARGE_INTEGER size {};
-    std::uint64_t at = kPoolsAt;
-    const bool read = GetFileSizeEx(handle, &size) && size.QuadPart >= 0
-        && ReadPool(handle, at, static_cast<std::uint64_t>(size.QuadPart), file.pools[0])
-        && ReadPool(handle, at, static_cast<std::uint64_t>(size.QuadPart), file.pools[1]);
+    const bool read = ReadPools(handle, file);
     CloseHandle(handle);
     file.slotCount = LoadLe16(header + kParadigmSlotCountField);
     file.tableCount = LoadLe16(header + kParadigmTableCountField);

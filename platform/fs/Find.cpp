@@ -112,22 +112,33 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findFileData)
     const std::optional<std::string> folder = NativePath(folderText);
     if (!folder)
         return INVALID_HANDLE_VALUE;
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder->c_str()));
-    if (!dir) {
-        SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
     struct Match {
         std::u16string wide;
         std::string name;
     };
     std::vector<Match> matches;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        std::u16string wide = Utf8ToWide(entry->d_name);
+    const auto consider = [&](const char* name) {
+        std::u16string wide = Utf8ToWide(name);
         if (fsinternal::MatchesWildcard(namePattern, wide))
-            matches.push_back({std::move(wide), entry->d_name});
+            matches.push_back({std::move(wide), name});
+    };
+    // The names the thread's listing scope holds, when its searches take them: the folder is
+    // read once for the scope, not once a search.
+    if (const std::optional<std::vector<std::string>> listed
+        = fsinternal::ListedNamesToSearch(*folder)) {
+        consider(".");
+        consider("..");
+        for (const std::string& name : *listed)
+            consider(name.c_str());
+    } else {
+        std::unique_ptr<DIR, DirCloser> dir(::opendir(folder->c_str()));
+        if (!dir) {
+            SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        while (const dirent* entry = ::readdir(dir.get()))
+            consider(entry->d_name);
     }
-    dir.reset();
     std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
         if (IsDotName(a.wide) != IsDotName(b.wide))
             return IsDotName(a.wide);

@@ -100,6 +100,10 @@ std::optional<std::string> ListedIgnoringCase(const std::string& folder, const s
 // caller that found no file by the exact name asks nothing more of the system.
 // Whether the scope has read `folder` (false without a scope, or when there was no folder).
 bool ListingHasRead(const std::string& folder);
+// The names in `folder` (each in its own case, "." and ".." left out) for a folder search, when
+// the active scope's searches take its listings (the folder is listed for the scope now if it
+// was not yet); nullopt when they do not, or the folder could not be read.
+std::optional<std::vector<std::string>> ListedNamesToSearch(const std::string& folder);
 // Unknown when the scope has not read the path's folder; else whether that folder holds the
 // path's last name in any case.
 enum class ListedName { Unknown, Present, Absent };

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 
@@ -52,6 +53,7 @@ struct FsListingScope::Listings {
     std::map<std::string, Listing> folders;
     int reads = 0;
     Listings* outer = nullptr; // the enclosing scope's, told of changes too
+    bool searchesListed = false; // folder searches take their names from the listings
 
     void NoteCreated(const std::string& path)
     {
@@ -82,24 +84,32 @@ struct FsListingScope::Listings {
         return found == folders.end() ? nullptr : &found->second.names;
     }
 
-    Names& Listed(const std::string& folder)
+    Listing& Read(const std::string& folder)
     {
-        if (Names* names = Cached(folder))
-            return *names;
-        Listing& listing = folders[folder];
-        Names& names = listing.names;
+        // An enclosing scope's listing serves too: every change is told to it as well. A folder
+        // read now is kept by the outermost scope, so the next scope inside it takes it too.
+        Listings* outermost = this;
+        for (Listings* listings = this; listings; listings = listings->outer) {
+            const auto found = listings->folders.find(folder);
+            if (found != listings->folders.end())
+                return found->second;
+            outermost = listings;
+        }
+        Listing& listing = outermost->folders[folder];
         ++reads;
         const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
         if (!dir)
-            return names;
+            return listing;
         listing.read = true;
         while (const dirent* entry = ::readdir(dir.get())) {
             const std::string_view name(entry->d_name);
             if (name != "." && name != "..")
-                names[Folded(name)].emplace(name);
+                listing.names[Folded(name)].emplace(name);
         }
-        return names;
+        return listing;
     }
+
+    Names& Listed(const std::string& folder) { return Read(folder).names; }
 
     // Listings of `path` and of every folder beneath it, which a removal or a new folder of that
     // name makes stale.
@@ -113,11 +123,13 @@ struct FsListingScope::Listings {
     }
 };
 
-FsListingScope::FsListingScope()
+FsListingScope::FsListingScope(Searches searches)
     : m_outer(t_active)
     , m_listings(std::make_unique<Listings>())
 {
     m_listings->outer = m_outer;
+    m_listings->searchesListed
+        = searches == Searches::FromListings || (m_outer && m_outer->searchesListed);
     t_active = m_listings.get();
 }
 
@@ -146,17 +158,34 @@ std::optional<std::string> ListedIgnoringCase(const std::string& folder, const s
 
 namespace {
 
-// The names of a folder the active scope has read; null without a scope or such a listing.
+// The names of a folder the active scope, or one enclosing it, has read; null without a scope
+// or such a listing.
 const FsListingScope::Listings::Names* ReadListing(const std::string& folder)
 {
-    if (!t_active)
-        return nullptr;
-    const auto found = t_active->folders.find(FolderKey(folder));
-    return found == t_active->folders.end() || !found->second.read ? nullptr
-                                                                    : &found->second.names;
+    const std::string key = FolderKey(folder);
+    for (const FsListingScope::Listings* listings = t_active; listings;
+         listings = listings->outer) {
+        const auto found = listings->folders.find(key);
+        if (found != listings->folders.end())
+            return found->second.read ? &found->second.names : nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
+
+std::optional<std::vector<std::string>> ListedNamesToSearch(const std::string& folder)
+{
+    if (!t_active || !t_active->searchesListed)
+        return std::nullopt;
+    const FsListingScope::Listings::Listing& listing = t_active->Read(FolderKey(folder));
+    if (!listing.read)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (const auto& [folded, same] : listing.names)
+        names.insert(names.end(), same.begin(), same.end());
+    return names;
+}
 
 bool ListingHasRead(const std::string& folder)
 {

@@ -6,13 +6,20 @@
 // that thread read each folder they search at most once and keep its names; their own creations,
 // renames and deletions (files, links and folders) keep those names current. A name another
 // thread or process makes meanwhile is found when asked for in its exact case, as always, but not
-// in another case until the scope ends. Scopes nest; the innermost one is used.
+// in another case until the scope ends. Scopes nest: a folder is read once for the outermost
+// scope, and the scopes inside it, one after another, take its listing.
 
 #include <memory>
 
 class FsListingScope {
 public:
-    FsListingScope();
+    // Whether the folder searches (FindFirstFileW) of the scope's thread read the folder each
+    // time, or take the names the scope has listed (reading the folder once for the scope). A
+    // scope inside one whose searches take the listings does so too. For an operation that
+    // reads only: a name another process makes meanwhile is not found by such a search.
+    enum class Searches { ReadFolder, FromListings };
+
+    explicit FsListingScope(Searches searches = Searches::ReadFolder);
     ~FsListingScope();
     FsListingScope(const FsListingScope&) = delete;
     FsListingScope& operator=(const FsListingScope&) = delete;

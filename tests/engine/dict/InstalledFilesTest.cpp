@@ -1,11 +1,13 @@
 #include "engine/dict/InstalledFiles.h"
 
+#include "engine/text/Wildcard.h"
 #include "tests/support/TempDir.h"
 
 #include "tests/engine/dict/NameLists.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -45,6 +47,34 @@ TEST(InstalledFiles, ScanFolderMatchesTheMaskByteForByte)
     EXPECT_EQ(out[0], 0);
     const std::string deep = data.Folder() + std::string(300, 'd') + "/";
     EXPECT_EQ(DictScanFolder(out, nullptr, deep.c_str(), "*", ".lld", 0, out + sizeof out, 0), out);
+}
+
+// The folder search takes a mask's plain head ("en-de-" of "en-de-*"): whatever the mask, the
+// names found are those the mask takes byte for byte among all the folder's names.
+TEST(InstalledFiles, ScanFolderFindsWhatTheMaskTakesWhateverItsHead)
+{
+    const std::vector<std::string> files = {"en-de-a.lld", "en-de-.lld", "en-deb.lld",
+        "EN-de-x.lld", "en_de-1.lld", "en-de-a.b.lld", "xen-de-a.lld", "en-de-a.lldx",
+        "en-de-a.LLD", "en-de-9.lld"};
+    DataFolder data(files);
+    for (const char* mask : {"en-de-*", "en-*", "*", "en?de-*", "en_de-*", "en-de-a*", "*-de-*",
+             "en-de-a", "EN-de-*", "en-de-a.b*", "en-de-[ab]*", "e*-de-*"}) {
+        SCOPED_TRACE(mask);
+        std::vector<std::string> expected;
+        for (const std::string& name : files) {
+            if (MatchFileMask(name, std::string(mask) + ".lld"))
+                expected.push_back(name);
+        }
+        char out[512];
+        int count = 0;
+        DictScanFolder(
+            out, &count, data.Folder().c_str(), mask, ".lld", 0, out + sizeof out, 0);
+        std::vector<std::string> found = Names(out);
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(count, static_cast<int>(expected.size()));
+    }
 }
 
 TEST(InstalledFiles, AppendNameShapesAndBounds)

@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::size_t kBlock = LdReadCache::kBlockSize;
 constexpr std::size_t kCount = LdReadCache::kBlockCount;
+constexpr std::size_t kUpperBlock = LdReadCache::kUpperBlockSize;
 
 // A file of `size` bytes where every byte tells its own offset apart from its neighbours'; files
 // of different salts differ at every offset.
@@ -131,14 +132,16 @@ TEST(LdReadCache, AValueReadFromAHeldBlockIsTheValueAnyReadGives)
     }
 }
 
-// The upper levels' places hold blocks apart from the shared ones: a block may sit in both, and
-// blocks that take the same place in one group do not push each other's out of the other; every
-// value is the file's, and the storage grows only with the places used.
+// The upper levels' places hold blocks apart from the shared ones, and blocks of their own size:
+// a part of the file may sit in both, and blocks that take the same place in one group do not
+// push each other's out of the other; every value is the file's, and the storage grows only with
+// the places used.
 TEST(LdReadCache, UpperPlacesReadTheSameValuesAsTheSharedOnes)
 {
     constexpr std::size_t kUpper = LdReadCache::kUpperBlockCount;
     const std::size_t blocks = 2 * std::max(kCount, kUpper) + 3;
-    CacheFile file(blocks * kBlock + 2);
+    const std::size_t size = blocks * std::max(kBlock, kUpperBlock) + 2;
+    CacheFile file(size);
     ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
     LdReadCache cache(file.handle, file.bytes.size());
     const auto expected = [&](std::uint64_t offset) {
@@ -150,17 +153,16 @@ TEST(LdReadCache, UpperPlacesReadTheSameValuesAsTheSharedOnes)
         bool upper;
         std::uint64_t offset;
     } kReads[] = {
-        // one block in both groups
+        // one part of the file in both groups
         {true, 8}, {false, 8}, {true, 12},
         // the shared place taken again, the upper one kept
         {false, kCount * kBlock + 4}, {true, 16},
         // the upper place taken again, the shared one kept
-        {true, kUpper * kBlock + 20}, {false, 24}, {true, 28},
-        // across two blocks
-        {false, kBlock - 2}, {true, kBlock - 2},
+        {true, kUpper * kUpperBlock + 20}, {false, 24}, {true, 28},
+        // across two blocks of either size
+        {false, kBlock - 2}, {true, kBlock - 2}, {false, kUpperBlock - 2}, {true, kUpperBlock - 2},
         // at the end of the file and past it
-        {true, blocks * kBlock - 2}, {true, blocks * kBlock + 1}, {true, (blocks - 1) * kBlock + 1},
-        {false, (blocks - 1) * kBlock + 2},
+        {true, size - 4}, {true, size - 3}, {true, size + 1}, {false, size - 4}, {false, size - 1},
     };
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& read : kReads) {
@@ -177,16 +179,16 @@ TEST(LdReadCache, UpperPlacesReadTheSameValuesAsTheSharedOnes)
             }
         }
     }
-    EXPECT_LE(cache.BytesUsed(), 12 * kBlock);
+    EXPECT_LE(cache.BytesUsed(), 4 * kBlock + 4 * kUpperBlock);
 
     for (std::size_t b = 0; b < blocks; ++b) { // every place of both groups
         std::uint32_t value = 0;
-        ASSERT_TRUE(cache.ReadUpperLe32(b * kBlock + 3, value));
-        EXPECT_EQ(value, expected(b * kBlock + 3));
+        ASSERT_TRUE(cache.ReadUpperLe32(b * kUpperBlock + 3, value));
+        EXPECT_EQ(value, expected(b * kUpperBlock + 3));
         ASSERT_TRUE(cache.ReadLe32(b * kBlock + 5, value));
         EXPECT_EQ(value, expected(b * kBlock + 5));
     }
-    EXPECT_EQ(cache.BytesUsed(), (kCount + kUpper) * kBlock);
+    EXPECT_EQ(cache.BytesUsed(), kCount * kBlock + kUpper * kUpperBlock);
 }
 
 TEST(LdReadCache, ReadsOutsideTheFileFailAndLeaveTheCacheWhole)
@@ -218,10 +220,20 @@ TEST(LdReadCache, CachesSharingThePoolReadTheirOwnFiles)
     ASSERT_NE(first.handle, INVALID_HANDLE_VALUE);
     ASSERT_NE(second.handle, INVALID_HANDLE_VALUE);
     ASSERT_NE(third.handle, INVALID_HANDLE_VALUE);
+    // Through the shared places and the upper levels' (blocks of both sizes from the pool).
     const auto readAll = [size](LdReadCache& cache, const CacheFile& file, std::size_t step) {
         for (std::size_t offset = 0; offset < size; offset += step) {
             const std::size_t count = std::min<std::size_t>(7, size - offset);
             ASSERT_EQ(Read(cache, offset, count), file.Expected(offset, count)) << offset;
+            if (count < 4)
+                continue;
+            std::uint32_t value = 0;
+            ASSERT_TRUE(cache.ReadUpperLe32(offset, value)) << offset;
+            const auto bytes = file.Expected(offset, 4);
+            ASSERT_EQ(value,
+                static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16
+                    | static_cast<std::uint32_t>(bytes[3]) << 24))
+                << offset;
         }
     };
     auto a = std::make_unique<LdReadCache>(first.handle, size);
@@ -230,7 +242,10 @@ TEST(LdReadCache, CachesSharingThePoolReadTheirOwnFiles)
         readAll(*a, first, kBlock / 2);
         readAll(b, second, kBlock / 3);
     }
-    EXPECT_EQ(a->BytesUsed(), kCount * kBlock);
+    EXPECT_EQ(a->BytesUsed(),
+        kCount * kBlock
+            + std::min(LdReadCache::kUpperBlockCount, (size + kUpperBlock - 1) / kUpperBlock)
+                * kUpperBlock);
     a.reset(); // its blocks go back to the pool, still holding the first file's bytes
     LdReadCache c(third.handle, size);
     EXPECT_EQ(c.BytesUsed(), 0u);

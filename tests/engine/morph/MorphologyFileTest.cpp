@@ -35,7 +35,7 @@ TEST(MorphologyFile, LoadsTheToyFileAndMapsCategories)
     EXPECT_EQ(MapCategoryValue(m.file, 'k', 'z', 1), 0);
     EXPECT_EQ(MapCategoryValue(m.file, 'q', 7, 0), 7);
     EXPECT_EQ(m.file.pageMap.size(), 1u); // fewer than 2048 cells: one page
-    EXPECT_EQ(m.file.pages.size(), kCellPageBytes); // and one page of cache, not ten
+    EXPECT_EQ(m.file.pages.size(), m.file.cellCount * 4u); // its cells' bytes, not ten pages
     const std::uint8_t ab[] = {1, 2, 0};
     EXPECT_TRUE(HasLemmaClass(m.file, ab, 2, 1));
     EXPECT_FALSE(HasLemmaClass(m.file, ab, 2, 0));
@@ -76,21 +76,38 @@ TEST(MorphologyFile, PageCacheEvictsTheOldestPageAndSurvivesTheStampWrap)
         EXPECT_EQ(ReadMorphCell(m.file, i), LoadLe32(bytes.data() + cellOffset + 4 * i));
 }
 
+// A file of one short page keeps only its cells' bytes. A small file is read whole as it is
+// loaded, a large one (the padded ones) has its tables read in one go: both give the tables the
+// file holds.
 TEST(MorphologyFile, PageCacheHoldsAsManySlotsAsTheFileHasPagesUpToTen)
 {
     struct Case {
         std::uint32_t cells;
-        std::size_t slots;
+        std::size_t storage; // bytes of page storage
     };
-    const Case kCases[] = {{2 * kCellsPerPage - 1, 2}, {2 * kCellsPerPage, 3},
-        {10 * kCellsPerPage - 1, 10}, {10 * kCellsPerPage, 10}};
+    const Case kCases[] = {{kCellsPerPage / 2, kCellsPerPage / 2 * 4},
+        {kCellsPerPage - 1, (kCellsPerPage - 1) * 4}, {kCellsPerPage, 2 * kCellPageBytes},
+        {2 * kCellsPerPage - 1, 2 * kCellPageBytes}, {2 * kCellsPerPage, 3 * kCellPageBytes},
+        {10 * kCellsPerPage - 1, 10 * kCellPageBytes}, {10 * kCellsPerPage, 10 * kCellPageBytes}};
+    const LoadedMorphology plain(Build(kToySource));
+    ASSERT_LT(Build(kToySource).size(), 16u * 1024);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.cells);
         MorphBuildOptions options;
         options.padCellsTo = c.cells;
         LoadedMorphology m(Build(kToySource, options));
         ASSERT_EQ(m.file.cellCount, c.cells);
-        ASSERT_EQ(m.file.pages.size(), c.slots * kCellPageBytes);
+        ASSERT_EQ(m.file.pages.size(), c.storage);
+        EXPECT_EQ(m.file.blockA, plain.file.blockA);
+        EXPECT_EQ(m.file.blockB, plain.file.blockB);
+        EXPECT_EQ(m.file.e, plain.file.e);
+        EXPECT_EQ(m.file.f, plain.file.f);
+        EXPECT_EQ(m.file.l0, plain.file.l0);
+        EXPECT_EQ(m.file.l1, plain.file.l1);
+        EXPECT_EQ(m.file.g0, plain.file.g0);
+        EXPECT_EQ(m.file.g1, plain.file.g1);
+        EXPECT_EQ(m.file.m0, plain.file.m0);
+        EXPECT_EQ(m.file.m1, plain.file.m1);
         const std::vector<std::uint8_t> bytes = Build(kToySource, options);
         const std::uint32_t cellOffset = LoadLe32(bytes.data() + kMorphCellOffsetField);
         // Every page read twice over, last cell of each page included: each is read once and

@@ -3,6 +3,7 @@
 #include "platform/base/Utf.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/FsInternal.h"
+#include "platform/fs/ListingScope.h"
 #include "tests/platform/fs/FsTestFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -108,10 +109,20 @@ TEST(FsFind, MatchesWindowsWildcardsInSortedOrder)
         {"forward slashes and a native folder", Utf8ToWide(dir.Path()) + u"/*.bak",
             {"beta.txt.bak"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(List(c.pattern), c.names);
+    const auto check = [&cases] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(List(c.pattern), c.names);
+        }
+    };
+    check();
+    // The same answers from the names of a listing scope whose searches take them.
+    const FsListingScope scope(FsListingScope::Searches::FromListings);
+    for (const char* pass : {"the scope lists the folder", "the scope has listed it"}) {
+        SCOPED_TRACE(pass);
+        check();
     }
+    EXPECT_EQ(scope.FolderReads(), 1);
 }
 
 TEST(FsFind, ReportsMissingNamesAndFolders)
@@ -131,12 +142,46 @@ TEST(FsFind, ReportsMissingNamesAndFolders)
         {"nothing after the separator", dir.WideFile(""), ERROR_FILE_NOT_FOUND},
         {"unmapped drive", u"Q:\\*.*", ERROR_PATH_NOT_FOUND},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        DWORD error = 0;
-        EXPECT_TRUE(List(c.pattern, &error).empty());
-        EXPECT_EQ(error, c.error);
+    const auto check = [&cases] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            DWORD error = 0;
+            EXPECT_TRUE(List(c.pattern, &error).empty());
+            EXPECT_EQ(error, c.error);
+        }
+    };
+    check();
+    const FsListingScope scope(FsListingScope::Searches::FromListings);
+    check();
+}
+
+// In a scope whose searches take its listings, a search sees what the scope's thread changed
+// and not what others made meanwhile; an inner scope searches so too, a plain scope reads the
+// folder.
+TEST(FsFind, SearchesInAListingScopeSeeTheThreadsChanges)
+{
+    TempDir dir;
+    fstest::WriteNativeFile(dir.File("one.dic"), "x");
+    const std::u16string pattern = dir.WideFile("*.dic");
+    {
+        const FsListingScope scope(FsListingScope::Searches::FromListings);
+        EXPECT_EQ(List(pattern), Names({"one.dic"}));
+        const HANDLE made = CreateFileW(dir.WideFile("Two.DIC").c_str(), GENERIC_WRITE, 0,
+            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE);
+        CloseHandle(made);
+        fstest::WriteNativeFile(dir.File("three.dic"), "x"); // as another process would
+        {
+            const FsListingScope inner;
+            EXPECT_EQ(List(pattern), Names({"one.dic", "Two.DIC"}));
+            ASSERT_TRUE(DeleteFileW(dir.WideFile("ONE.dic").c_str()));
+            EXPECT_EQ(List(pattern), Names({"Two.DIC"}));
+        }
+        EXPECT_EQ(List(pattern), Names({"Two.DIC"}));
+        EXPECT_EQ(scope.FolderReads(), 1);
     }
+    const FsListingScope reading;
+    EXPECT_EQ(List(pattern), Names({"three.dic", "Two.DIC"}));
 }
 
 TEST(FsFind, ReportsAttributesAndSizes)

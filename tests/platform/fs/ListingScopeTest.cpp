@@ -109,7 +109,8 @@ TEST(FsListingScope, ManyNewNamesReadTheFolderOnce)
 }
 
 // What others change meanwhile: exact names are always found; other cases of them once the
-// scope is over. Scopes nest, and the outer one hears of the inner one's changes.
+// scope is over. Scopes nest: an inner one takes the listings the outer one has read, the outer
+// one keeps those an inner one read, and hears of the inner ones' changes.
 TEST(FsListingScope, OthersChangesAndNestedScopes)
 {
     TempDir folder;
@@ -128,10 +129,25 @@ TEST(FsListingScope, OthersChangesAndNestedScopes)
         const FsListingScope inner;
         ASSERT_TRUE(DeleteFileW(folder.WideFile("GAMMA.txt").c_str()));
         ASSERT_TRUE(CreateNew(folder, "Delta.txt"));
+        EXPECT_FALSE(Exists(folder, "Gamma.TXT"));
+        EXPECT_TRUE(Exists(folder, "delta.TXT"));
+        EXPECT_EQ(inner.FolderReads(), 0);
+        // A folder the outer scope has not read is read by the inner one, for the outer one.
+        ASSERT_TRUE(CreateDirectoryW(folder.WideFile("Sub").c_str(), nullptr));
+        fstest::WriteNativeFile(folder.File("Sub/Epsilon.txt"), "e");
+        EXPECT_TRUE(Exists(folder, "SUB/epsilon.txt"));
         EXPECT_EQ(inner.FolderReads(), 1);
+    }
+    {
+        const FsListingScope next;
+        EXPECT_TRUE(Exists(folder, "sub/Epsilon.TXT"));
+        ASSERT_TRUE(CreateNew(folder, "Sub/Zeta.txt"));
+        EXPECT_EQ(next.FolderReads(), 0);
     }
     EXPECT_FALSE(Exists(folder, "gamma.txt"));
     EXPECT_TRUE(Exists(folder, "DELTA.TXT"));
+    EXPECT_TRUE(Exists(folder, "sub/EPSILON.TXT"));
+    EXPECT_TRUE(Exists(folder, "SUB/zeta.TXT"));
     EXPECT_EQ(outer.FolderReads(), 1);
 }
 

@@ -1,0 +1,40 @@
+#include "engine/files/OpeningReads.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+bool ReadFromFile(const PinnedFile& file, std::uint64_t offset, void* out, std::size_t count)
+{
+    DWORD bytesRead = 0;
+    return file.ReadAt(offset, out, static_cast<DWORD>(count), &bytesRead) && bytesRead == count;
+}
+
+} // namespace
+
+void OpeningReads::ReadAhead(std::uint64_t at, std::uint64_t end)
+{
+    m_ahead.clear();
+    if (end <= at || end - at > 0xFFFFFFFFu)
+        return;
+    try {
+        m_ahead.resize(static_cast<std::size_t>(end - at));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (!ReadFromFile(m_file, at, m_ahead.data(), m_ahead.size()))
+        m_ahead.clear();
+    m_aheadAt = at;
+}
+
+bool OpeningReads::Read(std::uint64_t offset, void* out, std::size_t count) const
+{
+    if (offset >= m_aheadAt && offset - m_aheadAt <= m_ahead.size()
+        && count <= m_ahead.size() - (offset - m_aheadAt)) {
+        if (count > 0)
+            std::memcpy(out, m_ahead.data() + (offset - m_aheadAt), count);
+        return true;
+    }
+    return count == 0 || ReadFromFile(m_file, offset, out, count);
+}
