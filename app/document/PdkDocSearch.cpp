@@ -80,15 +80,10 @@ INT CPdkDoc::AdvancedSearch(
         // A restricted search lists its entries without the hit fields.
         if (!part.empty() || !style.empty())
             options.findMask &= ~kFindHitFields;
-        if (FtxSearch(context, mask, text, part, style) > 0) {
-            // The copy writes the hits' fields beside their ids: without room for them it
-            // copies nothing.
-            std::vector<std::uint32_t> ids(kResultIds + 1, 0);
-            std::vector<std::uint32_t> fields(ids.size(), 0);
-            const int copied = FtxCopyHits(context, nullptr, ids.data(), fields.data(), ids.size());
-            for (int i = 0; i < copied && ids[std::size_t(i)]; ++i)
-                context.results.push_back(ids[std::size_t(i)]);
-        }
+        // The entries that hold hits, whichever their fields: a phrase found only in an
+        // example still finds its entry, as the full-text page lists it.
+        if (FtxSearch(context, mask, text, part, style) > 0)
+            context.results = EntriesOfHits(context.hits);
         options.findMask = findMask;
     } else if (IsOpen()) {
         const char* setting = mode == kModeWildcard ? "OptFXwild" : "OptFXanag";
