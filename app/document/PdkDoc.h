@@ -340,6 +340,10 @@ private:
     CPdkWordListModel* TurnWordList(CKvListExt* list);
     // Clears both lists' selection without their events.
     void ClearListSelections();
+    // The start of every search: the lists' selections cleared, the tabs hidden, the trees
+    // emptied, the last search forgotten. While the grammar mode is on the results tree keeps
+    // the grammar list, which the search's results do not replace.
+    void StartSearch();
     // Tells both result lists the new word: each selects and shows the row of the entry to show
     // (the nearest headword's when the search found it, else the first result's), which it
     // returns (0 without results).

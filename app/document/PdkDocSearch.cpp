@@ -55,19 +55,8 @@ INT CPdkDoc::AdvancedSearch(
     if (mode < kModeFullText || mode > kModeAnagram)
         return 0;
     // As a lookup: the lists and trees emptied, the last search forgotten.
-    ClearListSelections();
-    HideResultTabs(0);
-    HideResultTabs(1);
-    if (m_parts) {
-        EmptyTree(m_parts->findTree);
-        EmptyTree(m_parts->relsTree);
-    }
-    m_shownResults.clear();
+    StartSearch();
     DocOptions& options = GetOptions();
-    options.searchFlags |= 0x10;
-    m_lastWord.clear();
-    m_lastHeadword.clear();
-    m_pendingEntry = 0;
     DictContext& context = options.context;
     context.results.clear();
     const std::u16string_view text(word ? word : u"");

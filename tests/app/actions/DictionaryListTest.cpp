@@ -19,6 +19,7 @@
 #include "entryview/window/CKvBaseEntryWnd.h"
 
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <limits>
 
@@ -276,6 +277,52 @@ TEST_F(DictionaryList, TheAppendixListOffersTheGrammarUnderItsButton)
     EXPECT_FALSE(appe->IsSelected());
     Run(u"ShowAppeList", {{u"show", u"false"}});
     EXPECT_FALSE(frame->IsVisible(false));
+}
+
+// While the grammar mode is on, the results tree is the grammar's: a search of any kind shows its
+// entry and leaves the chapters listed (it does not leave the tree empty); leaving the mode
+// lists the last search's results.
+TEST_F(DictionaryList, SearchesKeepTheGrammarListUntilTheModeEnds)
+{
+    ASSERT_TRUE(m_document->GetDisplayFlags() & pdkactions::kGrammarBit);
+    ASSERT_TRUE(m_parts.findTree && m_parts.dictEntry);
+    CKvTree* tree = m_parts.findTree;
+    const auto rows = [tree] {
+        std::vector<std::u16string> texts;
+        for (KvTreeNode node = tree->GetFirstChild(kTreeNodeRoot); node;
+             node = tree->GetNextSibling(node)) {
+            WCHAR text[256] = {};
+            tree->GetItemText(node, text, 255);
+            texts.emplace_back(text);
+        }
+        return texts;
+    };
+    m_document->SetGrammarMode(true);
+    const std::vector<std::u16string> chapters = rows();
+    ASSERT_EQ(chapters.size(), 5u);
+    struct Case {
+        const char* name;
+        std::function<void()> search;
+    };
+    const Case cases[] = {
+        {"lookup", [&] { m_document->FindWord(u"cat", 0, 0, 0); }},
+        {"full text", [&] { m_document->AdvancedSearch(u"house", 0, u"", u""); }},
+        {"wildcard", [&] { m_document->AdvancedSearch(u"ca*", 1, nullptr, nullptr); }},
+        {"anagram", [&] { m_document->AdvancedSearch(u"tac", 2, nullptr, nullptr); }},
+        {"nothing found", [&] { m_document->FindWord(u"qqqzzz", 0, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.search();
+        EXPECT_TRUE(m_document->IsGrammarMode());
+        EXPECT_EQ(rows(), chapters);
+    }
+    m_document->FindWord(u"cat", 0, 0, 0);
+    EXPECT_NE(m_parts.dictEntry->GetEntryIndex(), 0u);
+    m_document->SetGrammarMode(false);
+    const std::vector<std::u16string> results = rows();
+    ASSERT_FALSE(results.empty());
+    EXPECT_NE(results, chapters);
 }
 
 // A skin with none of the panels' components: every action runs as a no-op.
