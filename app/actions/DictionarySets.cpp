@@ -39,8 +39,10 @@ using pdkpanels::ByName;
 constexpr std::size_t kLanguageListBytes = 1024;
 // The longest language code shown in a combo box.
 constexpr std::size_t kLanguageUnits = 255;
-// The form of a dictionary's name in the trees: the long one, before its "|" and short form.
-constexpr int kDictionaryNameForm = 1;
+// The forms of a dictionary's name in the trees: the short one after its "|" (the trees are
+// narrow), else the long one before it.
+constexpr int kDictionaryShortName = 2;
+constexpr int kDictionaryLongName = 1;
 
 PdkDictionarySetsState* g_state = nullptr;
 
@@ -159,9 +161,13 @@ std::u16string DictionaryLabel(const std::string& name)
     const DictDescription& description = DictEngineDescription();
     const DictTitle* title = DictSetBestGroup(description, bare);
     std::array<char16_t, kDictLanguageNameMax + 1> label {};
-    if (title && title != &description.defaultTitle && !title->names.empty())
-        DictGetLanguageName(title->names, DictEngineConfig().uiLanguage, kDictionaryNameForm,
-            label.data(), label.size());
+    if (title && title != &description.defaultTitle && !title->names.empty()) {
+        for (const int form : {kDictionaryShortName, kDictionaryLongName}) {
+            if (!label[0])
+                DictGetLanguageName(title->names, DictEngineConfig().uiLanguage, form,
+                    label.data(), label.size());
+        }
+    }
     return label[0] ? std::u16string(label.data()) : Wide(bare);
 }
 

@@ -51,11 +51,10 @@ TEST_F(DictionarySets, TheEditorListsTheSetsAndTheInstalledLanguages)
     EXPECT_NE(std::find(m_dictionarySets.languages.begin(), m_dictionarySets.languages.end(), "de"),
         m_dictionarySets.languages.end());
     EXPECT_TRUE(m_dictionarySets.notice.empty());
-    // The first direction's dictionaries in the trees, by the names their descriptions give
-    // them in the interface language.
+    // The first direction's dictionaries in the trees, by the short names their descriptions
+    // give them in the interface language.
     Run(u"InitDictOrd", {{u"way", u"0"}});
-    const std::vector<std::u16string> firstDirection {
-        u"Sample dictionary English-German", u"English grammar", u"My dictionary English-German"};
+    const std::vector<std::u16string> firstDirection {u"Sample EN-DE", u"Grammar EN", u"Mine EN-DE"};
     EXPECT_EQ(TreeTexts(m_dictionarySets.inUse), firstDirection);
     EXPECT_TRUE(TreeTexts(m_dictionarySets.switchedOff).empty());
     // Switched off, one after the other, in order.

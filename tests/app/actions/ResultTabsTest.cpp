@@ -534,10 +534,8 @@ TEST_F(ResultTabs, DirectionButtonsOfTheSetsEditorFollowTheTrees)
     EXPECT_EQ(Pressed({u"FromDict", u"ToDict"}), std::vector<std::u16string> {u"FromDict"});
     EXPECT_EQ(Runs()[kApplyDictOrd], 0);
     // The sample's English-German direction: its dictionary, its grammar and the user's own.
-    const std::vector<std::u16string> englishGerman {
-        u"Sample dictionary English-German", u"English grammar", u"My dictionary English-German"};
-    const std::vector<std::u16string> germanEnglish {
-        u"Sample dictionary German-English", u"My dictionary German-English"};
+    const std::vector<std::u16string> englishGerman {u"Sample EN-DE", u"Grammar EN", u"Mine EN-DE"};
+    const std::vector<std::u16string> germanEnglish {u"Sample DE-EN", u"Mine DE-EN"};
     EXPECT_EQ(TopTexts(m_dictionarySets.inUse), englishGerman);
 
     // Enabled as the set allows: both directions list a dictionary and the languages differ.
