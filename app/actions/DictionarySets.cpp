@@ -39,6 +39,10 @@ using pdkpanels::ByName;
 constexpr std::size_t kLanguageListBytes = 1024;
 // The longest language code shown in a combo box.
 constexpr std::size_t kLanguageUnits = 255;
+// The forms of a dictionary's name in the trees: the short one after its "|" (the trees are
+// narrow), else the long one before it.
+constexpr int kDictionaryShortName = 2;
+constexpr int kDictionaryLongName = 1;
 
 PdkDictionarySetsState* g_state = nullptr;
 
@@ -149,6 +153,24 @@ std::vector<std::string> TreeNames(CKvTree* tree)
 }
 
 // The tree filled with the names of a list that contain "-", labelled by the name.
+// What a dictionary of a set's list is called in the interface language: the name its
+// description's title gives it, else its file name (without the kind).
+std::u16string DictionaryLabel(const std::string& name)
+{
+    const std::string bare = name[0] == '*' || name[0] == '+' ? name.substr(1) : name;
+    const DictDescription& description = DictEngineDescription();
+    const DictTitle* title = DictSetBestGroup(description, bare);
+    std::array<char16_t, kDictLanguageNameMax + 1> label {};
+    if (title && title != &description.defaultTitle && !title->names.empty()) {
+        for (const int form : {kDictionaryShortName, kDictionaryLongName}) {
+            if (!label[0])
+                DictGetLanguageName(title->names, DictEngineConfig().uiLanguage, form,
+                    label.data(), label.size());
+        }
+    }
+    return label[0] ? std::u16string(label.data()) : Wide(bare);
+}
+
 void FillTree(CKvTree* tree, const char* list, std::size_t size)
 {
     if (!tree)
@@ -157,8 +179,7 @@ void FillTree(CKvTree* tree, const char* list, std::size_t size)
     for (const std::string& name : NamesOfList(list, size)) {
         if (name.find('-') == std::string::npos)
             continue;
-        const std::string shown = name[0] == '*' || name[0] == '+' ? name.substr(1) : name;
-        tree->InsertItem(kTreeNodeRoot, kTreeNodeLast, Wide(shown).c_str(),
+        tree->InsertItem(kTreeNodeRoot, kTreeNodeLast, DictionaryLabel(name).c_str(),
             new DictionaryItem(name), CKvTreeDataModel::kLeafWhenChildless);
     }
     tree->InvalidateWindow(false);

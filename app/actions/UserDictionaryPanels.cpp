@@ -50,6 +50,13 @@ void EmptyEdit(CKvBaseEdit* edit, bool notify)
         edit->SetText(u"", notify);
 }
 
+// The user dictionary's six field edits emptied, without notification.
+void EmptyFields()
+{
+    for (CKvBaseEdit* field : g_state->fields)
+        EmptyEdit(field, false);
+}
+
 std::u16string TextOf(CKvTextDataModel* model, INT limit)
 {
     if (!model)
@@ -171,8 +178,7 @@ void OpenPanel(INT kind)
         if (!StoreUserItem(false))
             TellNotStored(*panel);
         g_state->shownItem = 0;
-        for (CKvBaseEdit* field : g_state->fields)
-            EmptyEdit(field, false);
+        EmptyFields();
     }
     EmptyEdit(panel->edit, true);
     if (CPdkDoc* document = Doc(); document && panel->list) {
@@ -423,8 +429,12 @@ WCHAR* DelUsrThm(Params* params, void* context)
         panel->list->SetSelectedIndex(row - 1, true);
     else if (count > 0)
         panel->list->SetSelectedIndex(0, true);
-    else
+    else {
+        // Nothing left to show: the deleted item's fields go with its text.
+        if (kind == kUserDictionaryKind)
+            EmptyFields();
         EmptyEdit(panel->edit, true);
+    }
     return nullptr;
 }
 

@@ -297,6 +297,24 @@ void CPdkDoc::HistoryNext(CKvBaseEntryWnd* window)
     StepHistory(kHistGoForward, window);
 }
 
+void CPdkDoc::StartSearch()
+{
+    ClearListSelections();
+    HideResultTabs(0);
+    HideResultTabs(1);
+    if (m_parts) {
+        if (!m_grammarMode)
+            EmptyTree(m_parts->findTree);
+        EmptyTree(m_parts->relsTree);
+    }
+    if (!m_grammarMode)
+        m_shownResults.clear();
+    GetOptions().searchFlags |= kSearchStarted;
+    m_lastWord.clear();
+    m_lastHeadword.clear();
+    m_pendingEntry = 0;
+}
+
 INT CPdkDoc::FindWord(const WCHAR* word, INT mode, INT, INT)
 {
     return FindWordIn(word, mode, nullptr);
@@ -304,21 +322,8 @@ INT CPdkDoc::FindWord(const WCHAR* word, INT mode, INT, INT)
 
 INT CPdkDoc::FindWordIn(const WCHAR* word, INT mode, CKvBaseEntryWnd* window)
 {
-    // 1. Lists and trees emptied, the tabs hidden.
-    ClearListSelections();
-    HideResultTabs(0);
-    HideResultTabs(1);
-    if (m_parts) {
-        EmptyTree(m_parts->findTree);
-        EmptyTree(m_parts->relsTree);
-    }
-    m_shownResults.clear();
-    DocOptions& options = GetOptions();
-    options.searchFlags |= kSearchStarted;
-    // 2. The last search forgotten.
-    m_lastWord.clear();
-    m_lastHeadword.clear();
-    m_pendingEntry = 0;
+    // 1-2. Lists and trees emptied, the tabs hidden, the last search forgotten.
+    StartSearch();
     // 3. The lookup.
     const INT found = CKvKelvorDocument::FindWord(word ? word : u"", mode, 0, 0);
     m_lastFound = found > 0;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+struct FtxHit;
 struct ResultList;
 
 class CKvComboBox;
@@ -202,10 +203,13 @@ public:
     INT FillIndexList(const std::vector<std::uint32_t>& ids, CKvContainer* panel);
     static constexpr std::size_t kIndexLineMax = 256;
     // Searches by mode: 0 full text (the word as the query, the two filters as the part and
-    // style restrictions), 1 wildcard, 2 anagram; the results fill the lists and the results
-    // tree, and the first is shown. Returns the number of results; 0 for another mode.
+    // style restrictions; the results are the entries that hold hits, in whichever field),
+    // 1 wildcard, 2 anagram; the results fill the lists and the results tree, and the first is
+    // shown. Returns the number of results; 0 for another mode.
     INT AdvancedSearch(
         const WCHAR* word, INT mode, const WCHAR* partFilter, const WCHAR* styleFilter);
+    // Every entry with a hit, once, in the hits' order, at most kResultIds.
+    static std::vector<std::uint32_t> EntriesOfHits(const FtxHit* hits);
     // The section tabs of the current entry's relation kinds, captioned and shown.
     void FillResultTabs();
     // After a shown entry's relations were rebuilt: its section tabs, the first one selected
@@ -336,6 +340,10 @@ private:
     CPdkWordListModel* TurnWordList(CKvListExt* list);
     // Clears both lists' selection without their events.
     void ClearListSelections();
+    // The start of every search: the lists' selections cleared, the tabs hidden, the trees
+    // emptied, the last search forgotten. While the grammar mode is on the results tree keeps
+    // the grammar list, which the search's results do not replace.
+    void StartSearch();
     // Tells both result lists the new word: each selects and shows the row of the entry to show
     // (the nearest headword's when the search found it, else the first result's), which it
     // returns (0 without results).

@@ -55,19 +55,8 @@ INT CPdkDoc::AdvancedSearch(
     if (mode < kModeFullText || mode > kModeAnagram)
         return 0;
     // As a lookup: the lists and trees emptied, the last search forgotten.
-    ClearListSelections();
-    HideResultTabs(0);
-    HideResultTabs(1);
-    if (m_parts) {
-        EmptyTree(m_parts->findTree);
-        EmptyTree(m_parts->relsTree);
-    }
-    m_shownResults.clear();
+    StartSearch();
     DocOptions& options = GetOptions();
-    options.searchFlags |= 0x10;
-    m_lastWord.clear();
-    m_lastHeadword.clear();
-    m_pendingEntry = 0;
     DictContext& context = options.context;
     context.results.clear();
     const std::u16string_view text(word ? word : u"");
@@ -80,15 +69,10 @@ INT CPdkDoc::AdvancedSearch(
         // A restricted search lists its entries without the hit fields.
         if (!part.empty() || !style.empty())
             options.findMask &= ~kFindHitFields;
-        if (FtxSearch(context, mask, text, part, style) > 0) {
-            // The copy writes the hits' fields beside their ids: without room for them it
-            // copies nothing.
-            std::vector<std::uint32_t> ids(kResultIds + 1, 0);
-            std::vector<std::uint32_t> fields(ids.size(), 0);
-            const int copied = FtxCopyHits(context, nullptr, ids.data(), fields.data(), ids.size());
-            for (int i = 0; i < copied && ids[std::size_t(i)]; ++i)
-                context.results.push_back(ids[std::size_t(i)]);
-        }
+        // The entries that hold hits, whichever their fields: a phrase found only in an
+        // example still finds its entry, as the full-text page lists it.
+        if (FtxSearch(context, mask, text, part, style) > 0)
+            context.results = EntriesOfHits(context.hits);
         options.findMask = findMask;
     } else if (IsOpen()) {
         const char* setting = mode == kModeWildcard ? "OptFXwild" : "OptFXanag";

@@ -82,16 +82,6 @@ void TakeSearchState(const DictContext& from, DictContext& to)
     to.merged[1] = from.merged[1];
 }
 
-// Every entry with a hit, once, in the hits' order (the hits of one entry follow each other).
-std::vector<std::uint32_t> EntriesOfHits(const FtxHit* hits)
-{
-    std::vector<std::uint32_t> ids;
-    for (const FtxHit* hit = hits; hit && hit->entry && ids.size() < CPdkDoc::kResultIds; ++hit)
-        if (ids.empty() || ids.back() != hit->entry)
-            ids.push_back(hit->entry);
-    return ids;
-}
-
 // The tabbed panel that holds the named component's page, and that page's index (-1: none).
 std::pair<CKvTabbedPanel*, INT> PageOf(const char16_t* name)
 {
@@ -133,6 +123,16 @@ CKvListListener* SidePageRows()
 }
 
 } // namespace
+
+std::vector<std::uint32_t> CPdkDoc::EntriesOfHits(const FtxHit* hits)
+{
+    // The hits of one entry follow each other (the hit list is sorted by entry).
+    std::vector<std::uint32_t> ids;
+    for (const FtxHit* hit = hits; hit && hit->entry && ids.size() < kResultIds; ++hit)
+        if (ids.empty() || ids.back() != hit->entry)
+            ids.push_back(hit->entry);
+    return ids;
+}
 
 void CPdkDoc::FillSidePages(const std::u16string& word)
 {

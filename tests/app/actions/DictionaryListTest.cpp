@@ -19,6 +19,7 @@
 #include "entryview/window/CKvBaseEntryWnd.h"
 
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <limits>
 
@@ -276,6 +277,106 @@ TEST_F(DictionaryList, TheAppendixListOffersTheGrammarUnderItsButton)
     EXPECT_FALSE(appe->IsSelected());
     Run(u"ShowAppeList", {{u"show", u"false"}});
     EXPECT_FALSE(frame->IsVisible(false));
+}
+
+// The find panel's "Grammar" tab lists the set's grammar chapters in the results tree, its
+// "Found" tab the search's results again; the appendix list's grammar item presses the tab that
+// shows what the tree holds.
+TEST_F(DictionaryList, TheGrammarTabListsTheChaptersAndTheFoundTabTheResults)
+{
+    ASSERT_TRUE(m_document->GetDisplayFlags() & pdkactions::kGrammarBit);
+    ASSERT_TRUE(m_parts.findTree && m_parts.findTabbedPanel);
+    auto* found = dynamic_cast<CKvToggleButton*>(m_parts.findTabBtn);
+    auto* grammar = dynamic_cast<CKvToggleButton*>(m_parts.gramTabBtn);
+    // The appendix list dropped down (as its button's click does), which makes its item.
+    auto* appe = pdkpanels::ByName<CKvToggleButton>(u"Appe");
+    ASSERT_TRUE(appe);
+    appe->SetSelected(true, true);
+    auto* item = pdkpanels::ByName<CKvToggleButton>(u"Gram");
+    ASSERT_TRUE(found && grammar && item);
+    CKvTree* tree = m_parts.findTree;
+    const auto firstRow = [tree] {
+        WCHAR text[256] = {};
+        if (KvTreeNode node = tree->GetFirstChild(kTreeNodeRoot))
+            tree->GetItemText(node, text, 255);
+        return std::u16string(text);
+    };
+    m_document->FindWord(u"cat", 0, 0, 0);
+    const std::u16string results = firstRow();
+    ASSERT_FALSE(results.empty());
+    struct Case {
+        const char* name;
+        CKvToggleButton* button; // selected as a click does
+        bool grammarMode;
+        CKvToggleButton* pressed;
+        CKvToggleButton* released;
+    };
+    const Case cases[] = {
+        {"grammar tab", grammar, true, grammar, found},
+        {"found tab", found, false, found, grammar},
+        {"appendix item", item, true, grammar, found},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.button->SetSelected(true, true);
+        EXPECT_EQ(m_document->IsGrammarMode(), c.grammarMode);
+        EXPECT_EQ(m_parts.findTabbedPanel->GetSelectedIndex(), 0) << "the tree's page";
+        EXPECT_EQ(firstRow(), c.grammarMode ? u"Adjectives: comparison" : results);
+        EXPECT_TRUE(c.pressed->IsSelected());
+        EXPECT_FALSE(c.released->IsSelected());
+    }
+    // The item's second click leaves the grammar: the found tab is pressed again.
+    item->SetSelected(false, true);
+    EXPECT_FALSE(m_document->IsGrammarMode());
+    EXPECT_TRUE(found->IsSelected());
+    EXPECT_FALSE(grammar->IsSelected());
+    EXPECT_EQ(firstRow(), results);
+}
+
+// While the grammar mode is on, the results tree is the grammar's: a search of any kind shows its
+// entry and leaves the chapters listed (it does not leave the tree empty); leaving the mode
+// lists the last search's results.
+TEST_F(DictionaryList, SearchesKeepTheGrammarListUntilTheModeEnds)
+{
+    ASSERT_TRUE(m_document->GetDisplayFlags() & pdkactions::kGrammarBit);
+    ASSERT_TRUE(m_parts.findTree && m_parts.dictEntry);
+    CKvTree* tree = m_parts.findTree;
+    const auto rows = [tree] {
+        std::vector<std::u16string> texts;
+        for (KvTreeNode node = tree->GetFirstChild(kTreeNodeRoot); node;
+             node = tree->GetNextSibling(node)) {
+            WCHAR text[256] = {};
+            tree->GetItemText(node, text, 255);
+            texts.emplace_back(text);
+        }
+        return texts;
+    };
+    m_document->SetGrammarMode(true);
+    const std::vector<std::u16string> chapters = rows();
+    ASSERT_EQ(chapters.size(), 5u);
+    struct Case {
+        const char* name;
+        std::function<void()> search;
+    };
+    const Case cases[] = {
+        {"lookup", [&] { m_document->FindWord(u"cat", 0, 0, 0); }},
+        {"full text", [&] { m_document->AdvancedSearch(u"house", 0, u"", u""); }},
+        {"wildcard", [&] { m_document->AdvancedSearch(u"ca*", 1, nullptr, nullptr); }},
+        {"anagram", [&] { m_document->AdvancedSearch(u"tac", 2, nullptr, nullptr); }},
+        {"nothing found", [&] { m_document->FindWord(u"qqqzzz", 0, 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.search();
+        EXPECT_TRUE(m_document->IsGrammarMode());
+        EXPECT_EQ(rows(), chapters);
+    }
+    m_document->FindWord(u"cat", 0, 0, 0);
+    EXPECT_NE(m_parts.dictEntry->GetEntryIndex(), 0u);
+    m_document->SetGrammarMode(false);
+    const std::vector<std::u16string> results = rows();
+    ASSERT_FALSE(results.empty());
+    EXPECT_NE(results, chapters);
 }
 
 // A skin with none of the panels' components: every action runs as a no-op.

@@ -51,9 +51,10 @@ TEST_F(DictionarySets, TheEditorListsTheSetsAndTheInstalledLanguages)
     EXPECT_NE(std::find(m_dictionarySets.languages.begin(), m_dictionarySets.languages.end(), "de"),
         m_dictionarySets.languages.end());
     EXPECT_TRUE(m_dictionarySets.notice.empty());
-    // The first direction's dictionaries in the trees.
+    // The first direction's dictionaries in the trees, by the short names their descriptions
+    // give them in the interface language.
     Run(u"InitDictOrd", {{u"way", u"0"}});
-    const std::vector<std::u16string> firstDirection {u"en-de-sample", u"en-de-grammar", u"ende-usr"};
+    const std::vector<std::u16string> firstDirection {u"Sample EN-DE", u"Grammar EN", u"Mine EN-DE"};
     EXPECT_EQ(TreeTexts(m_dictionarySets.inUse), firstDirection);
     EXPECT_TRUE(TreeTexts(m_dictionarySets.switchedOff).empty());
     // Switched off, one after the other, in order.
@@ -127,6 +128,8 @@ TEST_F(DictionarySets, NamesTheTreesNeverShowedAreKeptAndAnOverflowWritesNothing
     auto& in = *m_dictionarySets.inUse;
     const std::vector<std::u16string> shown = TreeTexts(&in);
     EXPECT_GT(shown.size(), 10u);
+    // Names no description knows show as they are.
+    EXPECT_EQ(shown[0], u"en-de-dictionary-number-0");
     EXPECT_EQ(std::find(shown.begin(), shown.end(), u"plain"), shown.end());
     // Moving one and applying keeps "plain" after the shown names.
     in.SelectItem(in.GetFirstChild(kTreeNodeRoot), false);

@@ -534,8 +534,8 @@ TEST_F(ResultTabs, DirectionButtonsOfTheSetsEditorFollowTheTrees)
     EXPECT_EQ(Pressed({u"FromDict", u"ToDict"}), std::vector<std::u16string> {u"FromDict"});
     EXPECT_EQ(Runs()[kApplyDictOrd], 0);
     // The sample's English-German direction: its dictionary, its grammar and the user's own.
-    const std::vector<std::u16string> englishGerman {u"en-de-sample", u"en-de-grammar", u"ende-usr"};
-    const std::vector<std::u16string> germanEnglish {u"de-en-sample", u"deen-usr"};
+    const std::vector<std::u16string> englishGerman {u"Sample EN-DE", u"Grammar EN", u"Mine EN-DE"};
+    const std::vector<std::u16string> germanEnglish {u"Sample DE-EN", u"Mine DE-EN"};
     EXPECT_EQ(TopTexts(m_dictionarySets.inUse), englishGerman);
 
     // Enabled as the set allows: both directions list a dictionary and the languages differ.
@@ -556,7 +556,7 @@ TEST_F(ResultTabs, DirectionButtonsOfTheSetsEditorFollowTheTrees)
     Click(from);
     EXPECT_EQ(TopTexts(m_dictionarySets.inUse),
         std::vector<std::u16string>(englishGerman.begin() + 1, englishGerman.end()));
-    EXPECT_EQ(TopTexts(m_dictionarySets.switchedOff), std::vector<std::u16string> {u"en-de-sample"});
+    EXPECT_EQ(TopTexts(m_dictionarySets.switchedOff), std::vector<std::u16string> {englishGerman[0]});
     // A click on the pressed one runs nothing.
     const int applied = Runs()[kApplyDictOrd];
     Click(from);

@@ -307,9 +307,15 @@ TEST_F(UserDictionaryOnSample, DeletingSelectsTheRowBeforeAndTheSavedFileFollows
         SCOPED_TRACE(step.what);
         if (list->GetModel()->GetCount() > step.row)
             list->SetSelectedIndex(step.row, true);
+        // A field typed for the item deleted: none of the items has one, so every field shows
+        // empty after the deletion, also when no item is left to show.
+        if (state->fields[0] && list->GetModel()->GetCount() > 0)
+            state->fields[0]->SetText(u"noun", false);
         Act(u"DelUsrThm", {{u"typ", u"43"}});
         EXPECT_EQ(Rows(list), step.rows);
         EXPECT_EQ(list->GetSelectedIndex(), step.selected);
+        for (CKvBaseEdit* field : state->fields)
+            EXPECT_TRUE(!field || TextOf(field).empty());
         const std::u16string shown = TextOf(state->dictionary.edit);
         if (*step.shown)
             EXPECT_NE(shown.find(step.shown), std::u16string::npos) << toolkittest::Narrow(shown.c_str());

@@ -261,6 +261,49 @@ TEST_F(DocumentAdvancedSearch, EachModeWithAndWithoutFiltersKeepsTheFindMask)
     EXPECT_EQ(results, plain);
 }
 
+// A full-text search lists every entry that holds a hit, whichever field the hit lies in: a
+// phrase of an example, a headword, a translation, a link. Each entry once, and none without a
+// hit.
+TEST_F(DocumentAdvancedSearch, FullTextListsEveryEntryWithAHitInAnyField)
+{
+    DocOptions& options = m_document->GetOptions();
+    const std::vector<std::uint32_t>& results = options.context.results;
+    struct Case {
+        const char16_t* query;
+        std::vector<std::u16string> holds;
+    };
+    const Case cases[] = {
+        // Only in the examples of both directions' entries.
+        {u"big house", {u"house", u"Haus"}},
+        {u"a house of cards", {u"house"}},
+        // The headword's own entry beside the entries that translate or link to it.
+        {u"house", {u"house", u"home", u"Haus"}},
+        // The second text of an example pair.
+        {u"Kartenhaus", {u"house"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toolkittest::Narrow(c.query));
+        const INT found = m_document->AdvancedSearch(c.query, 0, u"", u"");
+        EXPECT_EQ(found, INT(results.size()));
+        std::vector<std::u16string> headwords;
+        for (const std::uint32_t id : results)
+            headwords.push_back(Headword(id));
+        for (const std::u16string& headword : c.holds)
+            EXPECT_NE(std::find(headwords.begin(), headwords.end(), headword), headwords.end())
+                << toolkittest::Narrow(headword.c_str());
+        std::vector<std::uint32_t> sorted = results;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "each once";
+        std::vector<std::uint32_t> withHits;
+        for (const FtxHit* hit = options.context.hits; hit && hit->entry; ++hit)
+            withHits.push_back(hit->entry);
+        for (const std::uint32_t id : results)
+            EXPECT_NE(std::find(withHits.begin(), withHits.end(), id), withHits.end());
+        ASSERT_FALSE(results.empty());
+        EXPECT_EQ(m_parts.dictEntry->GetEntryIndex(), results.front());
+    }
+}
+
 // ---- The index panel, the sets' histories, the user lists ----
 
 class DocumentIndexPanel : public PdkDocTest {

@@ -11,6 +11,8 @@
 #include "framework/base/CKvActionParam.h"
 #include "framework/base/KvAlloc.h"
 #include "engine/text/EngineText.h"
+#include "entryview/view/CKvEntryView.h"
+#include "entryview/window/CKvBaseEntryWnd.h"
 #include "framework/graphics/CKvFont.h"
 #include "tests/app/shell/IntegrationFixture.h"
 #include "toolkit/lists/CKvComboBox.h"
@@ -190,6 +192,41 @@ TEST_F(AppListenersOnSample, TheRelationsTreeShowsTheSelectedEntry)
     EXPECT_EQ(document->GetOptions().context.currentEntry, bank);
     tree->SelectItem(item, false);
     EXPECT_EQ(document->GetOptions().context.currentEntry, house);
+}
+
+// Escape typed in the main frame, outside the search field (the results tree, the word list,
+// the entry: where the focus lands when a frame over it closes on that key), ends nothing: the
+// program goes on with its main frame shown.
+TEST_F(AppListenersOnSample, EscapeInTheMainFrameLeavesTheProgramRunning)
+{
+    const PdkMainParts& parts = PdkBoundParts();
+    ASSERT_TRUE(parts.findTree && parts.wordList && parts.dictEntry && parts.dictEntry->GetBodyView());
+    const HWND main = MainWindow();
+    ASSERT_TRUE(main && IsWindowVisible(main));
+    struct Case {
+        const char* name;
+        HWND window;
+    };
+    const Case cases[] = {
+        {"results tree", parts.findTree->GetSafeHwnd()},
+        {"word list", parts.wordList->GetSafeHwnd()},
+        {"entry", parts.dictEntry->GetBodyView()->GetSafeHwnd()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.window);
+        MSG message {};
+        message.hwnd = c.window;
+        message.message = WM_CHAR;
+        message.wParam = VK_ESCAPE;
+        message.lParam = 0x00010001;
+        if (!m_app->PreTranslateMessage(&message))
+            DispatchMessageW(&message);
+        PumpWaitingMessages();
+        EXPECT_TRUE(IsWindow(main) && IsWindowVisible(main));
+        MSG quit {};
+        EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    }
 }
 
 } // namespace
