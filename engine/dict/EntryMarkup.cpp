@@ -525,8 +525,9 @@ private:
     void MorphTable(const CompiledTemplate* templ)
     {
         const bool allowed = m_state.view && (m_state.view->options & kDictOptionH);
-        const char* headword
-            = m_record.parts.empty() ? nullptr : EntrFieldText(m_record, m_record.parts[0].texts[0]);
+        const char* headword = m_record.parts.empty()
+            ? nullptr
+            : EntrFieldText(m_record, m_record.parts[0].texts[0]);
         char property[kMorphTablePropertyMax + 1];
         if (EntrMorphTableProperty(allowed, m_part.Text(4), headword, property, sizeof property))
             Expand(m_state, 0, templ, property);
@@ -797,7 +798,8 @@ const DictView* RedirectedView(
     if (code < kVlnkFirstField || code > kVlnkLastField || record.parts.empty())
         return nullptr;
     static constexpr int kTexts[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-    const char* text = EntrFieldText(record, record.parts[0].texts[kTexts[code - kVlnkFirstField]]);
+    const char* text
+        = EntrFieldText(record, record.parts[0].texts[kTexts[code - kVlnkFirstField]]);
     if (!text || text[0] < '0' || text[0] > '9')
         return nullptr;
     const DictView* target = slot.views[kUserViewBase + (text[0] - '0')];

@@ -786,8 +786,6 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
 
 namespace {
 
-// Expands one field's template (its text or its compiled steps) with the field's number in the
-// field position while it runs; the field counts as written in the innermost optional group.
 // The field-position word `position` with `fieldId` in its field bits.
 std::uint32_t FieldPositionOf(std::uint32_t position, int fieldId)
 {
@@ -796,15 +794,17 @@ std::uint32_t FieldPositionOf(std::uint32_t position, int fieldId)
             << kFieldPositionFieldShift);
 }
 
-template <typename Template>
-char16_t* ExpandField(
-    int fieldId, EntrOutput& state, const Template& templ, const char* value, const char* second)
+// Expands one field's template (`run` walks its text, its compiled steps or these with values
+// as characters) with the field's number in the field position while it runs; the field counts
+// as written in the innermost optional group.
+template <typename Run> char16_t* ExpandField(int fieldId, EntrOutput& state, Run run)
 {
     const std::uint32_t saved = state.fieldPosition;
     state.fieldPosition = FieldPositionOf(saved, fieldId);
     if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
         ++state.written[state.groupDepth - 1];
-    Expander(state, 0).Run(templ, value, second);
+    Expander expander(state, 0);
+    run(expander);
     state.fieldPosition = saved;
     return state.out;
 }
@@ -816,13 +816,8 @@ char16_t* EntrExpandCompiledChars(int fieldId, EntrOutput& state, const Compiled
 {
     if (!templ.source || !templ.valuesWhole)
         return state.out;
-    const std::uint32_t saved = state.fieldPosition;
-    state.fieldPosition = FieldPositionOf(saved, fieldId);
-    if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
-        ++state.written[state.groupDepth - 1];
-    Expander(state, 0).RunChars(templ, value, second);
-    state.fieldPosition = saved;
-    return state.out;
+    return ExpandField(fieldId, state,
+        [&](Expander& expander) { expander.RunChars(templ, value, second); });
 }
 
 bool EntrHasHitsAt(const EntrOutput& state, int fieldId)
@@ -830,9 +825,10 @@ bool EntrHasHitsAt(const EntrOutput& state, int fieldId)
     if (state.hits.empty())
         return false;
     const std::uint32_t position = FieldPositionOf(state.fieldPosition, fieldId);
-    for (const std::uint32_t at : {position & ~kFieldPositionSecond, position | kFieldPositionSecond}) {
-        const auto hit = std::lower_bound(
-            state.hits.begin(), state.hits.end(), EntrHitWord {at, 0});
+    const std::uint32_t first = position & ~kFieldPositionSecond;
+    for (const std::uint32_t at : {first, first | kFieldPositionSecond}) {
+        const auto hit
+            = std::lower_bound(state.hits.begin(), state.hits.end(), EntrHitWord {at, 0});
         if (hit != state.hits.end() && hit->fieldPosition == at)
             return true;
     }
@@ -844,7 +840,8 @@ char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTempl
 {
     if (!templ || !templ->source || !value)
         return state.out;
-    return ExpandField(fieldId, state, *templ, value, second);
+    return ExpandField(
+        fieldId, state, [&](Expander& expander) { expander.Run(*templ, value, second); });
 }
 
 char16_t* EntrExpandTemplate(
@@ -852,7 +849,8 @@ char16_t* EntrExpandTemplate(
 {
     if (!templ || !value)
         return state.out;
-    return ExpandField(fieldId, state, templ, value, second);
+    return ExpandField(
+        fieldId, state, [&](Expander& expander) { expander.Run(templ, value, second); });
 }
 
 std::size_t EntrStripDisplayCodes(const char* in, char* out, std::size_t size)

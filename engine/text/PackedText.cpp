@@ -598,7 +598,9 @@ constexpr std::array<std::uint32_t, 4096> kWidePlainPairs = [] {
 constexpr std::array<std::uint32_t, 64> kWidePlainSingles = [] {
     std::array<std::uint32_t, 64> singles {};
     for (std::size_t code = 0; code < 64; ++code)
-        singles[code] = code == kSeparatorFirst + 4 ? 0 : static_cast<unsigned char>(kPlainCodeBytes[code + 1]);
+        singles[code] = code == kSeparatorFirst + 4
+            ? 0
+            : static_cast<unsigned char>(kPlainCodeBytes[code + 1]);
     return singles;
 }();
 
@@ -653,19 +655,19 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
     const std::uint8_t* const bytes = in;
     const std::size_t available = inEnd > in ? static_cast<std::size_t>(inEnd - in) : 0;
     const std::size_t limit = available * 4 / 3; // codes whose bytes are all present
+    // Each character takes a code at least: with a place for every code the output never fills.
+    if (static_cast<std::size_t>(end - out) < limit)
+        return nullptr;
     // The last code from which four codes are inside the stream and eight bytes inside the input
     // (code c starts in byte 6c / 8); -1 when there is none.
     const std::ptrdiff_t last = std::min(
         available >= 8 ? static_cast<std::ptrdiff_t>((8 * (available - 7) - 1) / 6) : -1,
         static_cast<std::ptrdiff_t>(limit) - 4);
-    const auto put = [&out, end](std::uint32_t cell) {
+    const auto put = [&out](std::uint32_t cell) {
         if (cell & kWideRefused)
             return false;
-        if (cell == 0)
-            return true;
-        if (out >= end)
-            return false;
-        *out++ = static_cast<char16_t>(cell);
+        if (cell != 0)
+            *out++ = static_cast<char16_t>(cell);
         return true;
     };
     // A class code and its letter, indexed by the two codes less the first class's.
@@ -675,7 +677,7 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
         // Whole characters read from an eight-byte window while four codes are in it: two or
         // four plain codes, one when the next is no plain code, a class code with its letter, or
         // a character outside the repertoire with its four digits.
-        while (static_cast<std::ptrdiff_t>(count) <= last && end - out >= 4) {
+        while (static_cast<std::ptrdiff_t>(count) <= last) {
             const std::size_t bit = 6 * count;
             const std::uint64_t window = LoadBigEndian64(bytes + bit / 8) << (bit % 8);
             const auto twelve = static_cast<unsigned>(window >> 52);
@@ -692,6 +694,26 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
                     }
                     out[2] = static_cast<char16_t>(second & 0xFFFF);
                     out[3] = static_cast<char16_t>(second >> 16);
+                    // The window holds four codes more: a long run takes eight a round where
+                    // the stream has them.
+                    if (count + 8 <= limit) {
+                        const std::uint32_t third = kWidePlainPairs[(window >> 28) & 0xFFF];
+                        if (third != 0) {
+                            out[4] = static_cast<char16_t>(third & 0xFFFF);
+                            out[5] = static_cast<char16_t>(third >> 16);
+                            const std::uint32_t fourth = kWidePlainPairs[(window >> 16) & 0xFFF];
+                            if (fourth != 0) {
+                                out[6] = static_cast<char16_t>(fourth & 0xFFFF);
+                                out[7] = static_cast<char16_t>(fourth >> 16);
+                                out += 8;
+                                count += 8;
+                                continue;
+                            }
+                            out += 6;
+                            count += 6;
+                            continue;
+                        }
+                    }
                     out += 4;
                     count += 4;
                     continue;

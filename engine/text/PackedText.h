@@ -55,8 +55,8 @@ bool TextWideUnpackable();
 // as it was, for text that holds what a reader of the engine text must see for itself: the
 // embedded-code separator (0x02), an empty byte, a special sign, a numbered character, a class
 // whose mark is a blank, a character outside the repertoire whose digits are broken, a class
-// code without its letter, or codes that run out before the end code; and when `out` has no
-// room for every character.
+// code without its letter, or codes that run out before the end code; and when `out` has fewer
+// places than the input holds codes.
 char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*& in,
     const std::uint8_t* inEnd, unsigned flags);
 
