@@ -467,8 +467,8 @@ private:
             const EntryDisplayText* shown = EntrDisplayText(m_record, value);
             const EntryDisplayText* shownSecond
                 = second ? EntrDisplayText(m_record, second) : nullptr;
-            if (shown && (!second || shownSecond) && !EntrHasHitsAt(m_state, fieldId)
-                && TextWideUnpackable()) {
+            if (shown && (!second || shownSecond) && m_wide
+                && (m_state.hits.empty() || !EntrHasHitsAt(m_state, fieldId))) {
                 const std::u16string_view chars(EntrDisplayChars(m_record, *shown), shown->length);
                 std::u16string_view secondChars;
                 if (shownSecond)
@@ -600,6 +600,8 @@ private:
     const EntryRecord& m_record;
     PartView m_part;
     int m_senseNumber;
+    // Display characters read as the text would be only in the state they were read in.
+    bool m_wide = !m_record.displayTexts.empty() && TextWideUnpackable();
 };
 
 const char* Layout(const DictView* view, int layout)

@@ -378,11 +378,12 @@ std::u16string ValueChars(const char* value)
 {
     std::vector<std::uint8_t> packed(4096);
     TextPack(value, packed.data(), packed.data() + packed.size(), 0);
-    std::u16string chars(4096, u'#');
+    std::u16string chars(packed.size() * 4 / 3 + 8, u'#'); // a place for every code
     const std::uint8_t* cursor = packed.data();
     const char16_t* end = TextUnpackWide(
         chars.data(), chars.data() + chars.size(), cursor, packed.data() + packed.size(), 0);
-    return end ? std::u16string(chars.data(), end) : u"(refused)";
+    return end ? std::u16string(chars.data(), static_cast<std::size_t>(end - chars.data()))
+               : u"(refused)";
 }
 
 // Expands a compiled template with its values as characters, as Expand does with their text;

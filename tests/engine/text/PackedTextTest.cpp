@@ -414,7 +414,7 @@ std::u16string UnpackWide(const Bytes& packed, std::size_t cut, unsigned flags, 
     *read = static_cast<std::size_t>(cursor - packed.data());
     if (!end)
         return u"(refused)";
-    return std::u16string(out.data(), end);
+    return std::u16string(out.data(), static_cast<std::size_t>(end - out.data()));
 }
 
 // The plain road: the engine text TextUnpack writes, read back character by character.
