@@ -147,8 +147,9 @@ void EntryUnscrambleField(std::uint8_t* bytes, std::size_t count, const EntryFie
 EntryRecord* EntrRead(LdContainer& container, std::uint32_t n, int mode);
 
 // Decodes the stored bytes of a record whose item lies `offsetFromDataBase` bytes behind the
-// container's data base, unscrambling them in place; what EntrRead does once the bytes are read.
-// Null for an empty record.
+// container's data base, unscrambling them in place (a display read copies them into the record
+// first and unscrambles its copy); what EntrRead does once the bytes are read. Null for an empty
+// record.
 EntryRecord* EntrDecode(const LdContainer& container, std::span<std::uint8_t> bytes,
     std::uint32_t offsetFromDataBase, int mode);
 

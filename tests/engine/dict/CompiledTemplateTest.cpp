@@ -425,7 +425,7 @@ TEST(CompiledTemplate, ValuesAsCharactersWriteWhatTheirTextWrites)
     } templates[] = {{"%s", true}, {"|b+%s|b.", true}, {"%s/%t", true}, {"%t", true},
         {"|l1 literal %% %? %|%s|x", true}, {"\xE9t\xE9 %s \xFC", true}, {"%[%s%]", true},
         {"%x%s%", true}, {"", true}, {"no value", true}, {"?=a?x?.%s", false},
-        {"%s?-else?.", false}, {"%c%s", false}, {"%r", false}, {"\\'e%s", false}};
+        {"%s?-else?.", true}, {"%c%s", false}, {"%r", false}, {"\\'e%s", false}};
     const char* values[] = {"", "a", "Abc", "one two,three", "caf\\'e na\\:ive \\u02C8x",
         "\\u0000z\\uFFFF", "x\x05y", "(brackets) [and] {braces}", longValue.c_str()};
     const char* seconds[] = {nullptr, "", "second \\:a"};

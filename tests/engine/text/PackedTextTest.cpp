@@ -459,8 +459,9 @@ TEST(PackedText, WideUnpackingReadsAsTheEngineText)
             0, false},
         {"special \\sa sign", 0, false},
         {"numbered \\pab", 0, false},
-        {"abc", kClassSpecial, false},
-        {"abc", kClassNumbered, false},
+        // An initial class the text leaves at once.
+        {"abc", kClassSpecial, true},
+        {"abc", kClassNumbered, true},
     };
     for (const auto& c : cases) {
         const Bytes packed = Pack(c.text, static_cast<unsigned>(c.initialClass));
@@ -470,8 +471,9 @@ TEST(PackedText, WideUnpackingReadsAsTheEngineText)
             std::size_t plainRead = 0;
             const std::u16string wide
                 = UnpackWide(packed, cut, static_cast<unsigned>(c.initialClass), &wideRead);
-            if (cut == packed.size())
+            if (cut == packed.size()) {
                 EXPECT_EQ(wide != u"(refused)", c.taken);
+            }
             if (wide == u"(refused)") {
                 EXPECT_EQ(wideRead, 0u);
                 continue;
@@ -518,7 +520,10 @@ TEST(PackedText, WideUnpackingOfRandomCodesAgreesWithTheEngineText)
             for (std::uint8_t& byte : packed)
                 byte = static_cast<std::uint8_t>(next());
         }
-        const unsigned flags = round % 7 == 0 ? kAccentGrave : 0;
+        const unsigned flags = round % 7 == 0 ? kAccentGrave
+            : round % 11 == 0                 ? kClassSpecial
+            : round % 13 == 0                 ? kClassSymbol
+                                              : 0;
         SCOPED_TRACE(testing::Message() << "round " << round);
         std::size_t wideRead = 0;
         std::size_t plainRead = 0;
