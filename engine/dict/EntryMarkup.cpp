@@ -8,6 +8,7 @@
 #include "engine/dict/ViewTemplates.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/text/EngineText.h"
+#include "engine/text/PackedText.h"
 #include "engine/user/UserDictionary.h"
 #include "engine/user/UserItem.h"
 
@@ -167,12 +168,15 @@ struct PartView {
     const EntrySenseBlock* senses[2] = {};
     const EntryRelationBlock* relations[2] = {};
     bool subItem = false;
+    const EntryRecord* record = nullptr; // whose slots are read through EntrFieldText
 
+    // The engine text of text `index` (a sub-item's name without its kind).
     const char* Text(int index) const
     {
         if (!part || index < 0 || index >= kPartTextCount)
             return nullptr;
-        const char* text = part->texts[index];
+        const char* text
+            = record ? EntrFieldText(*record, part->texts[index]) : part->texts[index];
         if (index == 0 && text && subItem) {
             // A sub-item's name starts with its kind: "==" group, "@" derived, "#" phrase.
             if (text[0] == '=' && text[1] == '=')
@@ -187,6 +191,7 @@ struct PartView {
 PartView ViewOfPart(const EntryRecord& record, int part, char kind)
 {
     PartView view;
+    view.record = &record;
     if (kind == kPartKindHeading) {
         if (part >= 0 && static_cast<std::size_t>(part) < record.parts.size())
             view.part = &record.parts[part];
@@ -409,11 +414,15 @@ private:
         const FieldRead& read = kFieldReads[static_cast<unsigned char>(code)];
         switch (read.kind) {
         case kReadPartText:
-            Expand(m_state, read.fieldId, templ, m_part.Text(read.index));
+            if (read.index == 0 && m_part.subItem)
+                Expand(m_state, read.fieldId, templ, m_part.Text(read.index));
+            else
+                ExpandSlot(read.fieldId, templ,
+                    m_part.part ? m_part.part->texts[read.index] : nullptr);
             return;
         case kReadSenseField: {
             const EntrySenseBlock* block = m_part.senses[read.block];
-            Expand(m_state, read.fieldId, templ, block ? block->fields[read.index] : nullptr);
+            ExpandSlot(read.fieldId, templ, block ? block->fields[read.index] : nullptr);
             return;
         }
         case kReadList:
@@ -425,7 +434,7 @@ private:
             return;
         case kReadRelation: {
             const EntryRelationBlock* block = m_part.relations[read.block];
-            Expand(m_state, read.fieldId, templ, block ? block->texts[read.index] : nullptr);
+            ExpandSlot(read.fieldId, templ, block ? block->texts[read.index] : nullptr);
             return;
         }
         default:
@@ -444,6 +453,36 @@ private:
             if (sounds && sounds[0])
                 Expand(m_state, 0, templ, std::to_string(sounds[0] % 10000000).c_str());
         }
+    }
+
+    // Expands a field's template with record slots as its values: their display characters where
+    // the record kept them and the template writes its values whole, with no hit word to mark in
+    // them; their engine text otherwise. Returns whether a value was written.
+    bool ExpandSlot(
+        int fieldId, const CompiledTemplate* templ, const char* value, const char* second = nullptr)
+    {
+        if (!templ || !templ->source || !value)
+            return false;
+        if (templ->valuesWhole) {
+            const EntryDisplayText* shown = EntrDisplayText(m_record, value);
+            const EntryDisplayText* shownSecond
+                = second ? EntrDisplayText(m_record, second) : nullptr;
+            if (shown && (!second || shownSecond) && m_wide
+                && (m_state.hits.empty() || !EntrHasHitsAt(m_state, fieldId))) {
+                const std::u16string_view chars(EntrDisplayChars(m_record, *shown), shown->length);
+                std::u16string_view secondChars;
+                if (shownSecond)
+                    secondChars = std::u16string_view(
+                        EntrDisplayChars(m_record, *shownSecond), shownSecond->length);
+                EntrExpandCompiledChars(
+                    fieldId, m_state, *templ, chars, shownSecond ? &secondChars : nullptr);
+                if (m_state.groupDepth > kEntrMaxOptionalGroups)
+                    ++m_state.written[kEntrMaxOptionalGroups - 1];
+                return true;
+            }
+        }
+        return Expand(m_state, fieldId, templ, EntrFieldText(m_record, value),
+            second ? EntrFieldText(m_record, second) : nullptr);
     }
 
     // Whether the field of `code` has nothing to write in this part: the texts, lists and
@@ -486,7 +525,9 @@ private:
     void MorphTable(const CompiledTemplate* templ)
     {
         const bool allowed = m_state.view && (m_state.view->options & kDictOptionH);
-        const char* headword = m_record.parts.empty() ? nullptr : m_record.parts[0].texts[0];
+        const char* headword = m_record.parts.empty()
+            ? nullptr
+            : EntrFieldText(m_record, m_record.parts[0].texts[0]);
         char property[kMorphTablePropertyMax + 1];
         if (EntrMorphTableProperty(allowed, m_part.Text(4), headword, property, sizeof property))
             Expand(m_state, 0, templ, property);
@@ -517,10 +558,10 @@ private:
         int written = 0;
         for (std::size_t i = 0; i < count && written < shown; ++i) {
             const char* item = m_record.subListStrings[start + i];
-            if (!PassesFilter(limit, item))
+            if (limit && !PassesFilter(limit, EntrFieldText(m_record, item)))
                 continue;
             SetItem(i);
-            if (Expand(m_state, fieldId, templ, item))
+            if (ExpandSlot(fieldId, templ, item))
                 ++written;
         }
         m_state.fieldPosition = saved;
@@ -543,12 +584,12 @@ private:
         int written = 0;
         for (std::size_t i = 0; i < count && written < shown; ++i) {
             const EntryTranslation& item = m_record.translations[start + i];
-            if (!PassesFilter(limit, item.firstClass[0]))
+            if (limit && !PassesFilter(limit, EntrFieldText(m_record, item.firstClass[0])))
                 continue;
             SetItem(i);
             bool any = false;
             for (int pair = 0; pair < std::min<int>(item.count, kTranslationMaxPairs); ++pair)
-                any = Expand(m_state, fieldId, templ, item.firstClass[pair], item.secondClass[pair])
+                any = ExpandSlot(fieldId, templ, item.firstClass[pair], item.secondClass[pair])
                     || any;
             written += any ? 1 : 0;
         }
@@ -559,6 +600,8 @@ private:
     const EntryRecord& m_record;
     PartView m_part;
     int m_senseNumber;
+    // Display characters read as the text would be only in the state they were read in.
+    bool m_wide = !m_record.displayTexts.empty() && TextWideUnpackable();
 };
 
 const char* Layout(const DictView* view, int layout)
@@ -576,7 +619,9 @@ void WriteInformationMarkers(
 {
     const EntryIdParts parts = EntryIdDecode(id);
     PutMarker(state, (parts.direction ? "d=-" : "d=+") + std::to_string(parts.slot));
-    const char* headword = record && !record->parts.empty() ? record->parts[0].texts[0] : nullptr;
+    const char* headword
+        = record && !record->parts.empty() ? EntrFieldText(*record, record->parts[0].texts[0])
+                                           : nullptr;
     if (headword && *headword) {
         char plain[kEntryHeadwordSize];
         EntrStripDisplayCodes(headword, plain, sizeof plain);
@@ -693,7 +738,8 @@ void EntrFormatParts(EntrOutput& state, const LookupContext& context, const Entr
     const std::size_t count = record.groups.size();
     auto nameOf = [&record](std::size_t g) -> const char* {
         const EntryPart* part = record.groups[g].subPart.get();
-        return part && part->texts[0] ? part->texts[0] : "";
+        const char* name = part ? EntrFieldText(record, part->texts[0]) : nullptr;
+        return name ? name : "";
     };
     auto isHeading = [&nameOf](std::size_t g) {
         return std::strncmp(nameOf(g), "==", 2) == 0;
@@ -754,7 +800,8 @@ const DictView* RedirectedView(
     if (code < kVlnkFirstField || code > kVlnkLastField || record.parts.empty())
         return nullptr;
     static constexpr int kTexts[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-    const char* text = record.parts[0].texts[kTexts[code - kVlnkFirstField]];
+    const char* text
+        = EntrFieldText(record, record.parts[0].texts[kTexts[code - kVlnkFirstField]]);
     if (!text || text[0] < '0' || text[0] > '9')
         return nullptr;
     const DictView* target = slot.views[kUserViewBase + (text[0] - '0')];
@@ -888,7 +935,7 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
     }
     if (!EntryIdInRange(*slot, parts.number))
         return nothing();
-    RecordPtr record(EntrRead(*slot->data, parts.number, kEntrReadAllMarked));
+    RecordPtr record(EntrRead(*slot->data, parts.number, kEntrReadDisplay));
     if (!record)
         return nothing();
     if (const DictView* redirected = RedirectedView(*slot, state.view, *record)) {

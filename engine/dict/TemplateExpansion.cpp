@@ -382,6 +382,37 @@ public:
         writer.Terminate();
     }
 
+    // Run over a compiled template whose values are written whole, with their characters.
+    void RunChars(
+        const CompiledTemplate& templ, std::u16string_view value, const std::u16string_view* second)
+    {
+        Writer writer(m_state.out, m_state.end);
+        for (const TemplateStep& step : templ.steps) {
+            switch (step.kind) {
+            case kTemplateStepText:
+                writer.PutRun(templ.chars.data() + step.at, step.length);
+                break;
+            case kTemplateStepByte:
+                writer.PutEngineChar(
+                    templ.source + step.at, std::numeric_limits<std::size_t>::max());
+                break;
+            case kTemplateStepCode:
+                if (step.code == 's' || (step.code == 't' && second)) {
+                    // As FormatValue writes a value without codes or hit words to mark.
+                    const std::u16string_view chars = step.code == 's' ? value : *second;
+                    m_state.wordCounter = 0;
+                    writer.PutRun(chars.data(), chars.size());
+                    writer.Terminate();
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        m_state.out = writer.Position();
+        writer.Terminate();
+    }
+
 private:
     // A value code of a template at the state's output.
     void Code(char code, std::string_view value, const char* second)
@@ -689,6 +720,7 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
         out.interpreted = true;
         return;
     }
+    out.valuesWhole = true; // until a step reads a value otherwise
     // The walk of EntrParseTemplateText and Expander::Run, without a value.
     std::size_t runStart = 0;
     const auto endRun = [&] {
@@ -716,6 +748,8 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
             cursor += next ? 2 : 1;
             if (next == 's' || next == 't' || next == 'c' || next == 'r')
                 out.steps.push_back({kTemplateStepCode, next, 0, 0});
+            if (next == 'c' || next == 'r')
+                out.valuesWhole = false;
             continue;
         }
         if (c == '?') {
@@ -738,6 +772,7 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
                 ++cursor;
             out.steps.push_back({kTemplateStepCondition, op, static_cast<std::uint32_t>(at),
                 static_cast<std::uint32_t>(out.conditions.size() - at)});
+            out.valuesWhole = false;
             continue;
         }
         // A byte of the upper half: its character depends on the code page, read when written.
@@ -751,31 +786,62 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
 
 namespace {
 
-// Expands one field's template (its text or its compiled steps) with the field's number in the
-// field position while it runs; the field counts as written in the innermost optional group.
-template <typename Template>
-char16_t* ExpandField(
-    int fieldId, EntrOutput& state, const Template& templ, const char* value, const char* second)
+// The field-position word `position` with `fieldId` in its field bits.
+std::uint32_t FieldPositionOf(std::uint32_t position, int fieldId)
 {
-    const std::uint32_t saved = state.fieldPosition;
-    state.fieldPosition = (saved & ~(kFieldPositionFieldMask << kFieldPositionFieldShift))
+    return (position & ~(kFieldPositionFieldMask << kFieldPositionFieldShift))
         | ((static_cast<std::uint32_t>(fieldId) & kFieldPositionFieldMask)
             << kFieldPositionFieldShift);
+}
+
+// Expands one field's template (`run` walks its text, its compiled steps or these with values
+// as characters) with the field's number in the field position while it runs; the field counts
+// as written in the innermost optional group.
+template <typename Run> char16_t* ExpandField(int fieldId, EntrOutput& state, Run run)
+{
+    const std::uint32_t saved = state.fieldPosition;
+    state.fieldPosition = FieldPositionOf(saved, fieldId);
     if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
         ++state.written[state.groupDepth - 1];
-    Expander(state, 0).Run(templ, value, second);
+    Expander expander(state, 0);
+    run(expander);
     state.fieldPosition = saved;
     return state.out;
 }
 
 } // namespace
 
+char16_t* EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTemplate& templ,
+    std::u16string_view value, const std::u16string_view* second)
+{
+    if (!templ.source || !templ.valuesWhole)
+        return state.out;
+    return ExpandField(fieldId, state,
+        [&](Expander& expander) { expander.RunChars(templ, value, second); });
+}
+
+bool EntrHasHitsAt(const EntrOutput& state, int fieldId)
+{
+    if (state.hits.empty())
+        return false;
+    const std::uint32_t position = FieldPositionOf(state.fieldPosition, fieldId);
+    const std::uint32_t first = position & ~kFieldPositionSecond;
+    for (const std::uint32_t at : {first, first | kFieldPositionSecond}) {
+        const auto hit
+            = std::lower_bound(state.hits.begin(), state.hits.end(), EntrHitWord {at, 0});
+        if (hit != state.hits.end() && hit->fieldPosition == at)
+            return true;
+    }
+    return false;
+}
+
 char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTemplate* templ,
     const char* value, const char* second)
 {
     if (!templ || !templ->source || !value)
         return state.out;
-    return ExpandField(fieldId, state, *templ, value, second);
+    return ExpandField(
+        fieldId, state, [&](Expander& expander) { expander.Run(*templ, value, second); });
 }
 
 char16_t* EntrExpandTemplate(
@@ -783,7 +849,8 @@ char16_t* EntrExpandTemplate(
 {
     if (!templ || !value)
         return state.out;
-    return ExpandField(fieldId, state, templ, value, second);
+    return ExpandField(
+        fieldId, state, [&](Expander& expander) { expander.Run(templ, value, second); });
 }
 
 std::size_t EntrStripDisplayCodes(const char* in, char* out, std::size_t size)

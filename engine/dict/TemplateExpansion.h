@@ -122,6 +122,8 @@ inline constexpr std::uint8_t kTemplateStepCode = 5;
 struct CompiledTemplate {
     const char* source = nullptr; // the template text; null: no template
     bool interpreted = false; // expanded from `source`
+    // Reads its values only to write them whole ("%s", "%t"): no condition, "%c" or "%r".
+    bool valuesWhole = false;
     std::vector<TemplateStep> steps;
     std::u16string chars; // the literal runs
     std::string conditions; // the condition texts
@@ -140,6 +142,17 @@ char16_t* EntrExpandTemplate(
 // is the same as the template text's.
 char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTemplate* templ,
     const char* value, const char* second);
+
+// The same through a compiled template whose `valuesWhole` is set, with the values given as the
+// characters that the value formatting writes for them: for values whose text holds no embedded
+// code and no special sign, and no hit word at their place (EntrHasHitsAt), the output is the
+// same as the template's with their engine text. `second` may be null.
+char16_t* EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTemplate& templ,
+    std::u16string_view value, const std::u16string_view* second);
+
+// Whether the state holds hit words for the value of `fieldId` at the state's field position
+// (in its first or its second text).
+bool EntrHasHitsAt(const EntrOutput& state, int fieldId);
 
 // Removes the display codes from a headword (code 2 with its code letters and a following '.',
 // '*', code 5), at most `size` - 1 bytes, terminated. Returns the length.

@@ -285,6 +285,8 @@ void KeepBlock(std::vector<std::unique_ptr<T>>& pool, std::unique_ptr<T>& block)
 
 class EntryDecoder {
 public:
+    std::size_t StringsUsed() const { return m_stringsUsed; }
+
     EntryDecoder(const LdContainer& container, std::span<std::uint8_t> bytes,
         std::uint32_t offsetFromDataBase, int mode, EntryRecord& record)
         : m_bytes(bytes)
@@ -294,6 +296,7 @@ public:
         , m_keyB(UsableKey(container.keyStringB))
         , m_keyStart(EntryKeyStart(offsetFromDataBase))
         , m_fixedListLength(container.fixedListLength)
+        , m_display(mode == kEntrReadDisplay && record.displayTags)
     {
         m_keyClass = container.initialKeyClass;
         m_secondClass = container.secondClass;
@@ -348,6 +351,33 @@ public:
 private:
     std::size_t Remaining() const { return m_bytes.size() - m_at; }
 
+    // Display reads: the field at `in` as its display characters, when it has that form and the
+    // record's tables have room; false to read it as engine text.
+    bool DisplayField(const char*& slot, const std::uint8_t*& in, const std::uint8_t* inEnd,
+        int initialClass)
+    {
+        EntryRecord& record = m_record;
+        if (record.displayTexts.size() >= record.displayTagCapacity)
+            return false;
+        char16_t* chars = record.displayChars.get() + m_displayUsed;
+        const std::uint8_t* cursor = in;
+        const char16_t* behind = TextUnpackWide(chars,
+            record.displayChars.get() + record.displayCapacity, cursor, inEnd,
+            static_cast<unsigned>(initialClass));
+        if (!behind)
+            return false;
+        EntryDisplayText text;
+        text.charsAt = static_cast<std::uint32_t>(m_displayUsed);
+        text.length = static_cast<std::uint32_t>(behind - chars);
+        text.packedAt = static_cast<std::uint32_t>(in - m_bytes.data());
+        text.initialClass = static_cast<std::uint8_t>(initialClass);
+        slot = record.displayTags.get() + record.displayTexts.size();
+        record.displayTexts.push_back(text);
+        m_displayUsed += text.length;
+        in = cursor;
+        return true;
+    }
+
     bool ReadU8(std::uint8_t& value)
     {
         if (Remaining() < 1)
@@ -401,6 +431,10 @@ private:
         char* out = m_record.strings.get() + m_stringsUsed;
         const char* end = m_record.strings.get() + m_record.stringCapacity;
         const bool hasRoom = out < end;
+        if (m_display && hasRoom && DisplayField(slot, in, inEnd, initialClass)) {
+            m_at = static_cast<std::size_t>(in - m_bytes.data());
+            return true;
+        }
         TextUnpack(hasRoom ? out : nullptr, hasRoom ? end : nullptr, in, inEnd,
             static_cast<unsigned>(initialClass));
         m_at = static_cast<std::size_t>(in - m_bytes.data());
@@ -620,6 +654,8 @@ private:
     int m_fourthClass = 0;
     unsigned m_fieldFlags = 0;
     std::size_t m_stringsUsed = 0;
+    bool m_display;
+    std::size_t m_displayUsed = 0; // display characters
 };
 
 const EntrySenseBlock* SenseOf(const EntryRecord* record, int g, bool second)
@@ -629,7 +665,65 @@ const EntrySenseBlock* SenseOf(const EntryRecord* record, int g, bool second)
     return record->groups[static_cast<std::size_t>(g)].senses[second ? 1 : 0].get();
 }
 
+// A buffer of at least `size` elements, grown (and its capacity noted) when it is smaller; the
+// new one is cleared when `clear` is set.
+template <typename T>
+void Reserve(std::unique_ptr<T[]>& buffer, std::size_t& capacity, std::size_t size, bool clear)
+{
+    if (capacity >= size && buffer)
+        return;
+    buffer.reset();
+    capacity = 0;
+    buffer.reset(clear ? new T[size]() : new T[size]);
+    capacity = size;
+}
+
+// Prepares a display read: the record's copy of the stored bytes (decoded there, so that fields
+// kept in display form can be unpacked later) and its display tables, sized for the most fields
+// and characters the bytes can hold (a field takes a byte at least, a character a code at least).
+std::span<std::uint8_t> KeepForDisplay(EntryRecord& record, std::span<const std::uint8_t> bytes)
+{
+    Reserve(record.packed, record.packedCapacity, bytes.size(), false);
+    std::memcpy(record.packed.get(), bytes.data(), bytes.size());
+    record.packedSize = bytes.size();
+    Reserve(record.displayChars, record.displayCapacity, bytes.size() * 4 / 3 + 4, false);
+    Reserve(record.displayTags, record.displayTagCapacity, bytes.size() + 1, true);
+    return std::span(record.packed.get(), bytes.size());
+}
+
 } // namespace
+
+const char* EntrFieldText(const EntryRecord& record, const char* slot)
+{
+    const EntryDisplayText* display = EntrDisplayText(record, slot);
+    if (!display)
+        return slot;
+    EntryDisplayText& field = record.displayTexts[static_cast<std::size_t>(
+        reinterpret_cast<std::uintptr_t>(slot)
+        - reinterpret_cast<std::uintptr_t>(record.displayTags.get()))];
+    if (field.text)
+        return field.text;
+    char* out = record.strings.get() + record.stringsUsed;
+    const char* end = record.strings.get() + record.stringCapacity;
+    if (out >= end)
+        return nullptr;
+    const std::uint8_t* in = record.packed.get() + field.packedAt;
+    TextUnpack(out, end, in, record.packed.get() + record.packedSize, field.initialClass);
+    field.text = out;
+    record.stringsUsed += std::strlen(out) + 1;
+    return out;
+}
+
+const EntryDisplayText* EntrDisplayText(const EntryRecord& record, const char* slot)
+{
+    if (record.displayTexts.empty() || !slot)
+        return nullptr;
+    const auto at = reinterpret_cast<std::uintptr_t>(slot);
+    const auto tags = reinterpret_cast<std::uintptr_t>(record.displayTags.get());
+    if (at < tags || at - tags >= record.displayTexts.size())
+        return nullptr;
+    return &record.displayTexts[at - tags];
+}
 
 void EntryFieldKey::Prepare(const char* text)
 {
@@ -687,9 +781,16 @@ EntryRecord* EntrDecode(const LdContainer& container, std::span<std::uint8_t> by
             record->stringBytes = capacity;
         }
         record->stringCapacity = capacity;
+        if (mode == kEntrReadDisplay) {
+            if (TextWideUnpackable())
+                bytes = KeepForDisplay(*record, bytes);
+            else
+                mode = kEntrReadAllMarked;
+        }
         EntryDecoder decoder(container, bytes, offsetFromDataBase, mode, *record);
         if (!decoder.Decode())
             return nullptr;
+        record->stringsUsed = decoder.StringsUsed();
         return record.release();
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -708,7 +809,7 @@ EntryRecord* EntrRead(LdContainer& container, std::uint32_t n, int mode)
         length = std::min<std::uint32_t>(length, container.headwordCap);
     else if (mode == kEntrReadHeading)
         length = std::min<std::uint32_t>(length, container.secondCap);
-    if (mode == kEntrReadFirstPart || mode == kEntrReadAllMarked)
+    if (mode == kEntrReadFirstPart || mode == kEntrReadAllMarked || mode == kEntrReadDisplay)
         container.lastEntryRead = n;
 
     std::uint8_t local[kLocalBufferSize];
@@ -746,6 +847,8 @@ void EntrFreeRecord(EntryRecord* record)
 {
     RecordSpares* spares = record ? Spares() : nullptr;
     if (!spares || spares->record || record->stringBytes > kSpareStringBytes
+        || record->packedCapacity > kSpareStringBytes
+        || record->displayTexts.capacity() > kSpareStringBytes
         || record->groups.capacity() > kSpareTableEntries
         || record->subListStrings.capacity() > kSpareTableEntries
         || record->translations.capacity() > kSpareTableEntries) {
@@ -768,6 +871,9 @@ void EntrFreeRecord(EntryRecord* record)
     record->translations.clear();
     record->idWordsUsed = 0;
     record->stringCapacity = 0;
+    record->stringsUsed = 0;
+    record->packedSize = 0;
+    record->displayTexts.clear();
     spares->record.reset(record);
 }
 

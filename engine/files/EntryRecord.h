@@ -26,7 +26,10 @@ inline constexpr int kEntrReadAll = 0;
 inline constexpr int kEntrReadHeadword = 1; // cut to 16 x header 134, the first head field
 inline constexpr int kEntrReadHeading = 2; // cut to 16 x header 135, head fields 0-4
 inline constexpr int kEntrReadFirstPart = 3; // the first part's fields, no lists, no groups
-inline constexpr int kEntrReadAllMarked = 5; // modes 3 and 5 remember the entry in the container
+inline constexpr int kEntrReadAllMarked = 5; // modes 3, 5 and 6 remember the entry in the container
+// As kEntrReadAllMarked, with the fields kept in their display form where they have one (see
+// EntryDisplayText); read their slots through EntrFieldText.
+inline constexpr int kEntrReadDisplay = 6;
 inline constexpr int kEntrHeadwordFields = 1;
 inline constexpr int kEntrHeadingFields = 5;
 
@@ -67,6 +70,16 @@ struct EntryGroup {
     std::unique_ptr<EntryRelationBlock> relations[2];
 };
 
+// A field that a display read kept as the characters its engine text reads as (TextUnpackWide),
+// without its engine text: that is unpacked from its codes when first asked for.
+struct EntryDisplayText {
+    std::uint32_t charsAt = 0; // in the record's display characters
+    std::uint32_t length = 0;
+    std::uint32_t packedAt = 0; // its codes in the record's copy of the stored bytes
+    std::uint8_t initialClass = 0;
+    const char* text = nullptr; // its engine text, once asked for
+};
+
 // Owns every string and table it points into; freed by EntrFreeRecord.
 struct EntryRecord {
     std::uint8_t partCount = 0;
@@ -81,7 +94,31 @@ struct EntryRecord {
     std::vector<EntryTranslation> translations; // at most kEntryTranslations
     std::unique_ptr<std::uint32_t[]> idWords; // kEntryIdWords, from the first id list on
     std::size_t idWordsUsed = 0;
+    mutable std::size_t stringsUsed = 0; // of the string buffer
+
+    // Display reads: the stored bytes (unscrambled) that the fields were read from, and the
+    // fields kept in display form. The slot of such a field points at its own zero byte in
+    // `displayTags`, an empty text to a reader that does not ask EntrFieldText.
+    std::unique_ptr<std::uint8_t[]> packed;
+    std::size_t packedCapacity = 0;
+    std::size_t packedSize = 0;
+    std::unique_ptr<char16_t[]> displayChars;
+    std::size_t displayCapacity = 0;
+    std::unique_ptr<char[]> displayTags; // zero bytes
+    std::size_t displayTagCapacity = 0;
+    mutable std::vector<EntryDisplayText> displayTexts; // at most displayTagCapacity
 };
+
+// The engine text of a field slot of `record`: the slot itself, or for a field kept in display
+// form its text, unpacked (in the engine's present encoding mode) when first asked for.
+const char* EntrFieldText(const EntryRecord& record, const char* slot);
+
+// The display form of a field slot: its characters; null for a slot that holds engine text.
+const EntryDisplayText* EntrDisplayText(const EntryRecord& record, const char* slot);
+inline const char16_t* EntrDisplayChars(const EntryRecord& record, const EntryDisplayText& text)
+{
+    return record.displayChars.get() + text.charsAt;
+}
 
 // A key string prepared for unscrambling fields: its length, and for a key of at most kMaxKey
 // bytes its bytes followed by its first kBlock bytes again (repeated as often as it takes), so
@@ -110,8 +147,9 @@ void EntryUnscrambleField(std::uint8_t* bytes, std::size_t count, const EntryFie
 EntryRecord* EntrRead(LdContainer& container, std::uint32_t n, int mode);
 
 // Decodes the stored bytes of a record whose item lies `offsetFromDataBase` bytes behind the
-// container's data base, unscrambling them in place; what EntrRead does once the bytes are read.
-// Null for an empty record.
+// container's data base, unscrambling them in place (a display read copies them into the record
+// first and unscrambles its copy); what EntrRead does once the bytes are read. Null for an empty
+// record.
 EntryRecord* EntrDecode(const LdContainer& container, std::span<std::uint8_t> bytes,
     std::uint32_t offsetFromDataBase, int mode);
 

@@ -329,6 +329,11 @@ void TextSetSuppressionList(int accent, const std::uint8_t* letters)
     g_text.suppressedLetters = letters;
 }
 
+bool TextAnyLettersSuppressed()
+{
+    return g_text.suppressedLetters != nullptr;
+}
+
 bool TextLettersSuppressed(int accent)
 {
     return g_text.suppressedLetters && g_text.suppressedAccent == accent;

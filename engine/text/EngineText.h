@@ -100,6 +100,8 @@ void TextUpgradeEncodingMode();
 void TextSetSuppressionList(int accent, const std::uint8_t* letters);
 // True when a suppression list for `accent` is set.
 bool TextLettersSuppressed(int accent);
+// True when a suppression list is set, for whatever accent.
+bool TextAnyLettersSuppressed();
 
 // --- Conversion -------------------------------------------------------------------------------
 

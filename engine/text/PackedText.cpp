@@ -1,5 +1,6 @@
 #include "engine/text/PackedText.h"
 
+#include "engine/text/AccentTable.h"
 #include "engine/text/EngineText.h"
 #include "engine/text/TextEscape.h"
 
@@ -568,6 +569,229 @@ const std::uint8_t* TextUnpack(
 {
     return (flags & kPackByteForm) ? Unpack<true>(out, end, in, inEnd, flags)
                                    : Unpack<false>(out, end, in, inEnd, flags);
+}
+
+namespace {
+
+// The UTF-16 of two codes of the plain class that TextUnpack writes as a byte each and that read
+// back as that byte (letters, and the separators but 0x02), indexed by the two codes (12 bits,
+// the first high); the first character in the low half. 0 when either code is no such code.
+constexpr std::array<std::uint32_t, 4096> kWidePlainPairs = [] {
+    std::array<std::uint32_t, 4096> pairs {};
+    const auto wide = [](std::size_t code) -> std::uint32_t {
+        if (code == kSeparatorFirst + 4)
+            return 0; // 0x02 starts an embedded code
+        return static_cast<unsigned char>(kPlainCodeBytes[code + 1]);
+    };
+    for (std::size_t first = 0; first < 64; ++first) {
+        for (std::size_t second = 0; second < 64; ++second) {
+            const std::uint32_t a = wide(first);
+            const std::uint32_t b = wide(second);
+            if (a != 0 && b != 0)
+                pairs[first << 6 | second] = a | b << 16;
+        }
+    }
+    return pairs;
+}();
+
+// The same for one plain code, indexed by the code.
+constexpr std::array<std::uint32_t, 64> kWidePlainSingles = [] {
+    std::array<std::uint32_t, 64> singles {};
+    for (std::size_t code = 0; code < 64; ++code)
+        singles[code] = code == kSeparatorFirst + 4
+            ? 0
+            : static_cast<unsigned char>(kPlainCodeBytes[code + 1]);
+    return singles;
+}();
+
+// What a class code (40-63) and a letter (0-63) read back as in the escape mode: the character
+// (0: none), or kWideRefused for what TextUnpackWide leaves to the engine-text road.
+constexpr std::uint32_t kWideRefused = 0x10000;
+constexpr int kWideClassFirst = kAccentFirst;
+constexpr int kWideClassCount = 64 - kWideClassFirst;
+
+struct WideClassTable {
+    std::uint32_t cells[kWideClassCount][64];
+};
+
+// Plain letters and symbols are their own characters; an accented letter of classes 40-55 is
+// written as its escape, which reads back as the repertoire's character. The blank marks, the
+// special signs and the numbered class read back in ways of their own: refused.
+const WideClassTable& WideClasses()
+{
+    static const WideClassTable table = [] {
+        WideClassTable cells {};
+        for (auto& row : cells.cells)
+            for (std::uint32_t& cell : row)
+                cell = kWideRefused;
+        for (int letter = 1; letter < kCodeSetClass; ++letter) {
+            cells.cells[kClassPlain - kWideClassFirst][letter]
+                = static_cast<unsigned char>(TextLetterChar(letter));
+            cells.cells[kClassSymbol - kWideClassFirst][letter]
+                = static_cast<unsigned char>(TextSymbolChar(letter));
+            for (int cls = kAccentFirst; cls <= kAccentHebrew; ++cls)
+                cells.cells[cls - kWideClassFirst][letter] = TextRepertoireChar(letter, cls);
+        }
+        return cells;
+    }();
+    return table;
+}
+
+} // namespace
+
+bool TextWideUnpackable()
+{
+    return TextGetEncodingMode() == kEncodingEscapes && !TextAnyLettersSuppressed();
+}
+
+char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*& in,
+    const std::uint8_t* inEnd, unsigned flags)
+{
+    int current = InitialClass(flags);
+    if (!out || !in || end < out || (flags & kPackByteForm) || current < kWideClassFirst
+        || current >= kCodeUnicode)
+        return nullptr;
+    const WideClassTable& classes = WideClasses();
+    const std::uint8_t* const bytes = in;
+    const std::size_t available = inEnd > in ? static_cast<std::size_t>(inEnd - in) : 0;
+    const std::size_t limit = available * 4 / 3; // codes whose bytes are all present
+    // Each character takes a code at least: with a place for every code the output never fills.
+    if (static_cast<std::size_t>(end - out) < limit)
+        return nullptr;
+    // The last code from which four codes are inside the stream and eight bytes inside the input
+    // (code c starts in byte 6c / 8); -1 when there is none.
+    const std::ptrdiff_t last = std::min(
+        available >= 8 ? static_cast<std::ptrdiff_t>((8 * (available - 7) - 1) / 6) : -1,
+        static_cast<std::ptrdiff_t>(limit) - 4);
+    const auto put = [&out](std::uint32_t cell) {
+        if (cell & kWideRefused)
+            return false;
+        if (cell != 0)
+            *out++ = static_cast<char16_t>(cell);
+        return true;
+    };
+    // A class code and its letter, indexed by the two codes less the first class's.
+    const std::uint32_t* const pairCells = &classes.cells[0][0];
+    std::size_t count = 0;
+    for (;;) {
+        // Whole characters read from an eight-byte window while four codes are in it: two or
+        // four plain codes, one when the next is no plain code, a class code with its letter, or
+        // a character outside the repertoire with its four digits.
+        while (static_cast<std::ptrdiff_t>(count) <= last) {
+            const std::size_t bit = 6 * count;
+            const std::uint64_t window = LoadBigEndian64(bytes + bit / 8) << (bit % 8);
+            const auto twelve = static_cast<unsigned>(window >> 52);
+            if (current == kClassPlain) {
+                const std::uint32_t first = kWidePlainPairs[twelve];
+                if (first != 0) {
+                    out[0] = static_cast<char16_t>(first & 0xFFFF);
+                    out[1] = static_cast<char16_t>(first >> 16);
+                    const std::uint32_t second = kWidePlainPairs[(window >> 40) & 0xFFF];
+                    if (second == 0) {
+                        out += 2;
+                        count += 2;
+                        continue;
+                    }
+                    out[2] = static_cast<char16_t>(second & 0xFFFF);
+                    out[3] = static_cast<char16_t>(second >> 16);
+                    // The window holds four codes more: a long run takes eight a round where
+                    // the stream has them.
+                    if (count + 8 <= limit) {
+                        const std::uint32_t third = kWidePlainPairs[(window >> 28) & 0xFFF];
+                        if (third != 0) {
+                            out[4] = static_cast<char16_t>(third & 0xFFFF);
+                            out[5] = static_cast<char16_t>(third >> 16);
+                            const std::uint32_t fourth = kWidePlainPairs[(window >> 16) & 0xFFF];
+                            if (fourth != 0) {
+                                out[6] = static_cast<char16_t>(fourth & 0xFFFF);
+                                out[7] = static_cast<char16_t>(fourth >> 16);
+                                out += 8;
+                                count += 8;
+                                continue;
+                            }
+                            out += 6;
+                            count += 6;
+                            continue;
+                        }
+                    }
+                    out += 4;
+                    count += 4;
+                    continue;
+                }
+                if (const std::uint32_t single = kWidePlainSingles[twelve >> 6]; single != 0) {
+                    *out++ = static_cast<char16_t>(single);
+                    ++count;
+                    continue;
+                }
+            }
+            if (twelve < static_cast<unsigned>(kWideClassFirst) << 6)
+                break;
+            if ((twelve >> 6) != kCodeUnicode) {
+                const std::uint32_t cell = pairCells[twelve - (kWideClassFirst << 6)];
+                if (cell - 1 >= 0xFFFF)
+                    break; // no character, or one read the slow way
+                *out++ = static_cast<char16_t>(cell);
+                count += 2;
+                continue;
+            }
+            if (count + 5 > limit)
+                break;
+            const auto digits = static_cast<unsigned>(window >> 34) & 0xFFFFFF;
+            if (kHexCodePairs[digits >> 12] == 0 || kHexCodePairs[digits & 0xFFF] == 0)
+                break;
+            // Each code is its digit + 1: four ones off the four places.
+            const unsigned ones = digits - 0x041041;
+            const unsigned value = (ones >> 18 & 15) << 12 | (ones >> 12 & 15) << 8
+                | (ones >> 6 & 15) << 4 | (ones & 15);
+            if (value != 0)
+                *out++ = static_cast<char16_t>(value);
+            count += 5;
+        }
+        if (count >= limit)
+            return nullptr; // the codes run out before the end code
+        const int code = Code6At(bytes, count++);
+        if (code == kCodeEnd)
+            break;
+        if (code <= 31) {
+            if (!put(classes.cells[current - kWideClassFirst][code]))
+                return nullptr;
+            continue;
+        }
+        if (code <= kSeparatorLast) {
+            if (code == kSeparatorFirst + 4 || !put(static_cast<unsigned char>(
+                                                   kTextSeparators[code - kSeparatorFirst])))
+                return nullptr;
+            continue;
+        }
+        if (code <= kCodeEmptyLast)
+            return nullptr;
+        if (code < kCodeUnicode) {
+            if (count >= limit || code == kClassNumbered)
+                return nullptr;
+            const int letter = Code6At(bytes, count++);
+            if (letter == kCodeSetClass) {
+                current = code;
+                continue;
+            }
+            if (!put(classes.cells[code - kWideClassFirst][letter]))
+                return nullptr;
+            continue;
+        }
+        // A character outside the repertoire: four codes, each a hex digit + 1.
+        if (count + 4 > limit)
+            return nullptr;
+        unsigned value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = Code6At(bytes, count++) - 1;
+            if (digit < 0 || digit > 15)
+                return nullptr;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        if (!put(value))
+            return nullptr;
+    }
+    in = bytes + TextCode6Bytes(count);
+    return out;
 }
 
 std::size_t TextIndexKey(

@@ -44,6 +44,22 @@ std::uint8_t* TextPack(const char* in, std::uint8_t* out, const std::uint8_t* en
 const std::uint8_t* TextUnpack(
     char* out, const char* end, const std::uint8_t*& in, const std::uint8_t* inEnd, unsigned flags);
 
+// Whether TextUnpackWide reads packed text in the engine's present state: in the escape mode,
+// with no suppression list set (every character then reads back as it was packed).
+bool TextWideUnpackable();
+
+// Reads codes as TextUnpack does and writes the characters that its engine text stands for
+// (each read as TextReadChar reads it, characters of value 0 left out) as UTF-16 at `out`,
+// never at or past `end`, not terminated; in TextWideUnpackable's state. Advances `in` as
+// TextUnpack would and returns the position behind the last character. Null, with `in` left
+// as it was, for text that holds what a reader of the engine text must see for itself: the
+// embedded-code separator (0x02), an empty byte, a special sign, a numbered character, a class
+// whose mark is a blank, a character outside the repertoire whose digits are broken, a class
+// code without its letter, or codes that run out before the end code; and when `out` has fewer
+// places than the input holds codes.
+char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*& in,
+    const std::uint8_t* inEnd, unsigned flags);
+
 // The index key of a headword: one code a byte, at most `size` - 2 codes, terminated by 0.
 // `hadCapitals` (when given) becomes 1 if a capital was folded, else 0. Returns the number of
 // codes.

@@ -36,6 +36,12 @@ void Exercise(LdContainer& c, bool entries)
         for (int mode : {kEntrReadAll, kEntrReadHeadword, kEntrReadHeading, kEntrReadFirstPart,
                  kEntrReadAllMarked})
             EntrFreeRecord(EntrRead(c, n, mode));
+        if (const EntryRecordPtr shown {EntrRead(c, n, kEntrReadDisplay)}) {
+            // Fields kept as characters have their engine text unpacked when asked for.
+            for (const EntryPart& part : shown->parts)
+                for (const char* text : part.texts)
+                    EntrFieldText(*shown, text);
+        }
         char headword[256];
         EntrHeadword(c, n, headword, sizeof headword, kEntrReadHeadword);
         RelFreeNode(RelReadNode(c, n));

@@ -10,9 +10,11 @@
 #include "engine/dict/ViewTemplates.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/text/EngineText.h"
+#include "engine/text/PackedText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -367,3 +369,116 @@ TEST(CompiledTemplate, UnicodeEscapesReadAsTheTextReaderReadsThem)
 }
 
 } // namespace
+
+namespace {
+
+// The characters a value reads as, straight from its packed codes (as a display read keeps
+// them); "(refused)" when it has no such form.
+std::u16string ValueChars(const char* value)
+{
+    std::vector<std::uint8_t> packed(4096);
+    TextPack(value, packed.data(), packed.data() + packed.size(), 0);
+    std::u16string chars(packed.size() * 4 / 3 + 8, u'#'); // a place for every code
+    const std::uint8_t* cursor = packed.data();
+    const char16_t* end = TextUnpackWide(
+        chars.data(), chars.data() + chars.size(), cursor, packed.data() + packed.size(), 0);
+    return end ? std::u16string(chars.data(), static_cast<std::size_t>(end - chars.data()))
+               : u"(refused)";
+}
+
+// Expands a compiled template with its values as characters, as Expand does with their text;
+// `hits` go into the state first.
+Written ExpandChars(const DictView* view, const CompiledTemplate& compiled,
+    std::u16string_view value, const std::u16string_view* second, std::size_t capacity,
+    const std::vector<EntrHitWord>& hits = {})
+{
+    std::u16string buffer(capacity, u'#');
+    EntrOutput state;
+    state.out = buffer.data();
+    state.end = buffer.data() + buffer.size();
+    state.view = view;
+    state.groupDepth = 1;
+    state.hits = hits;
+    char16_t* end = EntrExpandCompiledChars(kFieldId, state, compiled, value, second);
+    EXPECT_EQ(end, state.out);
+    EXPECT_LT(end, buffer.data() + buffer.size());
+    Written out;
+    out.length = static_cast<std::size_t>(end - buffer.data());
+    out.text.assign(buffer.data(), out.length);
+    out.counted = state.written[0];
+    return out;
+}
+
+} // namespace
+
+// A template that writes its values whole takes them as the characters they read as (a display
+// read's fields): it writes what it writes with their engine text, at every output size.
+// Templates that read a value otherwise (conditions, "%c", "%r") or hold a backslash do not.
+TEST(CompiledTemplate, ValuesAsCharactersWriteWhatTheirTextWrites)
+{
+    const DictDescription d = CodeView();
+    const DictView* view = d.views[0].get();
+    const std::string longValue = std::string(300, 'x') + " \\'e " + std::string(40, 'Y');
+    const struct {
+        const char* templ;
+        bool whole;
+    } templates[] = {{"%s", true}, {"|b+%s|b.", true}, {"%s/%t", true}, {"%t", true},
+        {"|l1 literal %% %? %|%s|x", true}, {"\xE9t\xE9 %s \xFC", true}, {"%[%s%]", true},
+        {"%x%s%", true}, {"", true}, {"no value", true}, {"?=a?x?.%s", false},
+        {"%s?-else?.", true}, {"%c%s", false}, {"%r", false}, {"\\'e%s", false}};
+    const char* values[] = {"", "a", "Abc", "one two,three", "caf\\'e na\\:ive \\u02C8x",
+        "\\u0000z\\uFFFF", "x\x05y", "(brackets) [and] {braces}", longValue.c_str()};
+    const char* seconds[] = {nullptr, "", "second \\:a"};
+    for (const auto& t : templates) {
+        CompiledTemplate compiled;
+        EntrCompileTemplate(t.templ, compiled);
+        EXPECT_EQ(compiled.valuesWhole, t.whole) << t.templ;
+        if (!compiled.valuesWhole)
+            continue;
+        for (const char* value : values) {
+            const std::u16string chars = ValueChars(value);
+            ASSERT_NE(chars, u"(refused)") << value;
+            for (const char* second : seconds) {
+                const std::u16string secondChars = second ? ValueChars(second) : u"";
+                for (const std::size_t capacity : {std::size_t {1}, std::size_t {2},
+                         std::size_t {4}, std::size_t {9}, std::size_t {300}, std::size_t {1000}}) {
+                    SCOPED_TRACE(testing::Message() << '"' << t.templ << "\" with \"" << value
+                                                    << "\" in " << capacity);
+                    const std::u16string_view secondView(secondChars);
+                    EXPECT_EQ(ExpandChars(view, compiled, chars, second ? &secondView : nullptr,
+                                  capacity),
+                        Expand(view, t.templ, &compiled, value, second, capacity));
+                }
+            }
+        }
+    }
+}
+
+// Hit words are marked only on the text road: EntrHasHitsAt tells a value that holds one (in its
+// first or second text) from values whose hits lie elsewhere.
+TEST(CompiledTemplate, HitsAtAFieldPosition)
+{
+    EntrOutput state;
+    state.fieldPosition = 5; // a sub-item, field bits clear
+    EXPECT_FALSE(EntrHasHitsAt(state, kFieldId));
+    const auto at = [](std::uint32_t part, int field, bool second) {
+        return part | static_cast<std::uint32_t>(field) << kFieldPositionFieldShift
+            | (second ? kFieldPositionSecond : 0);
+    };
+    const struct {
+        std::vector<EntrHitWord> hits;
+        bool here;
+    } cases[] = {
+        {{{at(5, kFieldId, false), 1}}, true},
+        {{{at(5, kFieldId, true), 3}}, true},
+        {{{at(4, kFieldId, false), 1}, {at(6, kFieldId, false), 2}}, false},
+        {{{at(5, kFieldId + 1, false), 1}, {at(5, kFieldId - 1, true), 9}}, false},
+        {{{at(5, kFieldId - 1, false), 1}, {at(5, kFieldId, false), 4}, {at(7, 1, false), 1}},
+            true},
+    };
+    for (const auto& c : cases) {
+        state.hits = c.hits;
+        std::sort(state.hits.begin(), state.hits.end());
+        EXPECT_EQ(EntrHasHitsAt(state, kFieldId), c.here) << (&c - cases);
+    }
+}

@@ -711,6 +711,109 @@ TEST(EntryRecord, ARecordReadAfterAnotherCarriesNothingOver)
     ExpectFullEntry(record.get(), kEntrReadAll);
 }
 
+// Reads every slot of a display read's record through EntrFieldText (so that Describe sees
+// engine text), checking first that each field kept in display form holds the characters its
+// engine text reads as.
+void ResolveDisplaySlots(EntryRecord& record)
+{
+    const auto resolve = [&record](const char*& slot) {
+        const EntryDisplayText* shown = EntrDisplayText(record, slot);
+        const char* text = EntrFieldText(record, slot);
+        if (shown && text) {
+            std::u16string wide(4096, u'\0');
+            TextToWide(text, wide.data(), wide.data() + wide.size(), 0);
+            EXPECT_EQ(std::u16string(EntrDisplayChars(record, *shown), shown->length),
+                std::u16string(wide.c_str()))
+                << text;
+        }
+        slot = text;
+    };
+    const auto part = [&resolve](EntryPart& p) {
+        for (const char*& text : p.texts)
+            resolve(text);
+    };
+    for (EntryPart& p : record.parts)
+        part(p);
+    for (EntryGroup& group : record.groups) {
+        if (group.subPart)
+            part(*group.subPart);
+        for (int b = 0; b < 2; ++b) {
+            if (group.senses[b])
+                for (const char*& text : group.senses[b]->fields)
+                    resolve(text);
+            if (group.relations[b])
+                for (const char*& text : group.relations[b]->texts)
+                    resolve(text);
+        }
+    }
+    for (const char*& text : record.subListStrings)
+        resolve(text);
+    for (EntryTranslation& t : record.translations) {
+        for (const char*& text : t.fields)
+            resolve(text);
+        for (int i = 0; i < kTranslationMaxPairs; ++i) {
+            resolve(t.firstClass[i]);
+            resolve(t.secondClass[i]);
+        }
+    }
+}
+
+TEST(EntryRecord, DisplayReadsHoldWhatFullReadsHold)
+{
+    // A display read keeps fields as their characters and unpacks their engine text when asked:
+    // through EntrFieldText it holds what a full read holds, whatever the texts (escapes,
+    // embedded codes and special signs, which stay engine text), the key strings, a cut or a
+    // damaged record, and whatever record was read before it.
+    const KeyedContainer keyed(kKeyA, kKeyB);
+    const KeyedContainer plain(nullptr, nullptr);
+    std::vector<std::pair<std::string, Bytes>> records = {
+        {"full", Scrambled(FullEntry(), 32, kKeyA, kKeyB)},
+        {"long", Scrambled(LongEntry(), 32, kKeyA, kKeyB)},
+        {"three parts", Scrambled(TwoOrThreeParts(3), 32, kKeyA, kKeyB)},
+    };
+    for (const char* text : {"abcdefg", "Abc", "caf\\'e na\\:ive \\u02C8x\\u0259", "\\@s x",
+             "a \x02" "cnote\x05 b", "special \\sa sign", "numbered \\pab", "\\\\ and \\u005C"})
+        records.push_back({text, Scrambled(EveryFlagEntry(text), 32, kKeyA, kKeyB)});
+    const Bytes full = records[0].second;
+    for (std::size_t size = 2; size < full.size(); size += 3)
+        records.push_back({"cut to " + std::to_string(size),
+            Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size))});
+    std::uint32_t seed = 7;
+    for (int round = 0; round < 600; ++round) {
+        Bytes bytes = full;
+        for (int i = 0; i < 1 + round % 5; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes[(seed >> 8) % bytes.size()] = static_cast<std::uint8_t>(seed >> 24);
+        }
+        records.push_back({"damaged " + std::to_string(round), bytes});
+    }
+    std::size_t shownFields = 0;
+    for (const auto& [what, bytes] : records) {
+        for (const KeyedContainer* container : {&keyed, &plain}) {
+            SCOPED_TRACE(testing::Message() << what << (container == &plain ? ", no keys" : ""));
+            Bytes first = bytes;
+            Bytes second = bytes;
+            RecordPtr eager(EntrDecode(container->container, first, 32, kEntrReadAll));
+            RecordPtr shown(EntrDecode(container->container, second, 32, kEntrReadDisplay));
+            ASSERT_EQ(shown == nullptr, eager == nullptr);
+            if (!shown)
+                continue;
+            shownFields += shown->displayTexts.size();
+            ResolveDisplaySlots(*shown);
+            EXPECT_EQ(Describe(shown.get()), Describe(eager.get()));
+        }
+    }
+    EXPECT_GT(shownFields, 1000u);
+
+    // In another encoding mode a display read is a full one.
+    TextSetEncodingMode(kEncodingCodePageOrEscape);
+    Bytes bytes = full;
+    RecordPtr record(EntrDecode(keyed.container, bytes, 32, kEntrReadDisplay));
+    TextSetEncodingMode(kEncodingEscapes);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->displayTexts.empty());
+}
+
 TEST(EntryRecord, DamagedRecordsNeverReadPastTheirBytes)
 {
     const KeyedContainer keyed(kKeyA, kKeyB);

@@ -400,3 +400,155 @@ TEST(PackedText, DamagedCodesReadAlikeOnBothRoads)
     }
     TextSetEncodingMode(2);
 }
+
+namespace {
+
+// What TextUnpackWide gives for `packed` read from its start to `cut` bytes: the characters, or
+// "(refused)", and how many bytes it read.
+std::u16string UnpackWide(const Bytes& packed, std::size_t cut, unsigned flags, std::size_t* read)
+{
+    std::u16string out(256, u'#');
+    const std::uint8_t* cursor = packed.data();
+    const char16_t* end = TextUnpackWide(
+        out.data(), out.data() + out.size(), cursor, packed.data() + cut, flags);
+    *read = static_cast<std::size_t>(cursor - packed.data());
+    if (!end)
+        return u"(refused)";
+    return std::u16string(out.data(), static_cast<std::size_t>(end - out.data()));
+}
+
+// The plain road: the engine text TextUnpack writes, read back character by character.
+std::u16string UnpackThenRead(
+    const Bytes& packed, std::size_t cut, unsigned flags, std::size_t* read)
+{
+    std::vector<char> text(1024, '#');
+    const std::uint8_t* cursor = packed.data();
+    TextUnpack(text.data(), text.data() + text.size(), cursor, packed.data() + cut, flags);
+    *read = static_cast<std::size_t>(cursor - packed.data());
+    char16_t wide[1024];
+    TextToWide(text.data(), wide, wide + 1024, 0);
+    return wide;
+}
+
+} // namespace
+
+// Reading packed text straight to characters gives what its engine text reads as, and stops
+// where the unpacking stops; what it refuses is what reads otherwise (embedded codes, special
+// signs, numbered characters) or is broken.
+TEST(PackedText, WideUnpackingReadsAsTheEngineText)
+{
+    const struct {
+        const char* text;
+        int initialClass;
+        bool taken;
+    } cases[] = {
+        {"", 0, true},
+        {"abc", 0, true},
+        {"plain words, with stops. and-hyphens", 0, true},
+        {"Capitals And Digits 0123456789 !", 0, true},
+        {"caf\\'e na\\:ive \\@s \\,c", 0, true},
+        {"\\u02C8\\u025Bd sl\\u02C8\\u0259\\u028A \\u0000 \\uFFFF", 0, true},
+        {"symbols: ;+*/=`'\"?#$%&@()<>[]{}|^_~ \\\\ \t\n", 0, true},
+        {"ends in a code \x05", 0, true},
+        {"\\'a\\'e\\'i\\`o\\^u \\~n \\-a \\.z \\\"o \\+a \\_e", 0, true},
+        {"greek \\ga\\gb and cyrillic \\cd", 0, true},
+        {"abc", kAccentGreek, true},
+        {"ABC xyz \\'e", kClassSymbol, true},
+        {"a \x02"
+         "cnote\x05 b",
+            0, false},
+        {"special \\sa sign", 0, false},
+        {"numbered \\pab", 0, false},
+        // An initial class the text leaves at once.
+        {"abc", kClassSpecial, true},
+        {"abc", kClassNumbered, true},
+    };
+    for (const auto& c : cases) {
+        const Bytes packed = Pack(c.text, static_cast<unsigned>(c.initialClass));
+        for (std::size_t cut = 0; cut <= packed.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << '"' << c.text << "\" cut at " << cut);
+            std::size_t wideRead = 0;
+            std::size_t plainRead = 0;
+            const std::u16string wide
+                = UnpackWide(packed, cut, static_cast<unsigned>(c.initialClass), &wideRead);
+            if (cut == packed.size()) {
+                EXPECT_EQ(wide != u"(refused)", c.taken);
+            }
+            if (wide == u"(refused)") {
+                EXPECT_EQ(wideRead, 0u);
+                continue;
+            }
+            EXPECT_EQ(wide,
+                UnpackThenRead(packed, cut, static_cast<unsigned>(c.initialClass), &plainRead));
+            EXPECT_EQ(wideRead, plainRead);
+        }
+    }
+}
+
+// Streams of codes of every kind, and damaged ones (random bytes): whatever is taken reads as
+// the engine text reads and stops where the unpacking stops.
+TEST(PackedText, WideUnpackingOfRandomCodesAgreesWithTheEngineText)
+{
+    std::uint32_t seed = 43;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    // Codes drawn so that runs of plain letters, class pairs and escapes all come up.
+    const int kinds[] = {1, 5, 26, 31, 32, 33, 37, 61, 62, 63, 40, 44, 52, 55};
+    std::size_t taken = 0;
+    for (int round = 0; round < 4000; ++round) {
+        Bytes packed;
+        if (round % 2 == 0) {
+            std::vector<int> codes;
+            const std::size_t count = 1 + next() % 40;
+            for (std::size_t i = 0; i < count; ++i) {
+                const int kind = kinds[next() % std::size(kinds)];
+                codes.push_back(kind);
+                if (kind >= 40 && kind < 63)
+                    codes.push_back(1 + static_cast<int>(next() % 63));
+                if (kind == 63)
+                    for (int d = 0; d < 4; ++d)
+                        codes.push_back(1 + static_cast<int>(next() % (d == 3 ? 20 : 16)));
+            }
+            codes.push_back(0);
+            packed.assign(TextCode6Bytes(codes.size()) + 1, 0);
+            for (std::size_t n = 0; n < codes.size(); ++n)
+                TextPutCode6(packed.data(), n, codes[n]);
+        } else {
+            packed.resize(1 + next() % 24);
+            for (std::uint8_t& byte : packed)
+                byte = static_cast<std::uint8_t>(next());
+        }
+        const unsigned flags = round % 7 == 0 ? kAccentGrave
+            : round % 11 == 0                 ? kClassSpecial
+            : round % 13 == 0                 ? kClassSymbol
+                                              : 0;
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::size_t wideRead = 0;
+        std::size_t plainRead = 0;
+        const std::u16string wide = UnpackWide(packed, packed.size(), flags, &wideRead);
+        if (wide == u"(refused)")
+            continue;
+        ++taken;
+        EXPECT_EQ(wide, UnpackThenRead(packed, packed.size(), flags, &plainRead));
+        EXPECT_EQ(wideRead, plainRead);
+    }
+    EXPECT_GT(taken, 1000u);
+}
+
+// Only the escape mode without suppression lists reads packed text straight to characters.
+TEST(PackedText, WideUnpackingOnlyInTheEscapeMode)
+{
+    EXPECT_TRUE(TextWideUnpackable());
+    for (const int mode : {1, 3, 4, 5}) {
+        TextSetEncodingMode(mode);
+        EXPECT_FALSE(TextWideUnpackable()) << mode;
+    }
+    TextSetEncodingMode(2);
+    static const std::uint8_t kLetters[] = {1, 0};
+    TextSetSuppressionList(kAccentGrave, kLetters);
+    EXPECT_FALSE(TextWideUnpackable());
+    TextSetSuppressionList(0, nullptr);
+    EXPECT_TRUE(TextWideUnpackable());
+}
