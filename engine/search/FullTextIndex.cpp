@@ -129,32 +129,80 @@ std::uint32_t LoadWord(const std::uint8_t* at)
         | (std::uint32_t {at[3]} << 24);
 }
 
-// The first pair from `from` on, below `pairs`, whose word A is 0 or starts the other
-// direction (bit 31), or `pairs`. Most filtered reads cross long runs: blocks of pairs are
-// tested together.
-std::size_t RunEnd(const std::uint8_t* piece, std::size_t from, std::size_t pairs)
+// A run ends at a pair whose word A is 0 or starts the other direction (bit 31): as a signed
+// word, one at most 0. Blocks of this many pairs are tested together, and the first block that
+// holds such a word more finely.
+inline constexpr std::size_t kRunEndBlock = 32;
+
+std::size_t RunEndByPair(const std::uint8_t* piece, std::size_t from, std::size_t pairs)
 {
-    // A word a is 0 or has bit 31 exactly when (a - 1) | a has bit 31.
-    // Two pairs (four words) a vector; words B are tested too and ignored.
-    using Words4 = std::uint32_t __attribute__((vector_size(16)));
-    constexpr std::size_t kBlock = 32;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (from + kBlock <= pairs) {
-            Words4 any {};
-            for (std::size_t k = 0; k < kBlock; k += 2) {
-                Words4 words;
-                std::memcpy(&words, piece + 8 * (from + k), sizeof words);
-                any |= (words - 1) | words;
-            }
-            if ((any[0] | any[2]) & kFtxOtherDirection)
-                break;
-            from += kBlock;
-        }
-    }
     while (from < pairs && static_cast<std::int32_t>(LoadWord(piece + 8 * from)) > 0)
         ++from;
     return from;
 }
+
+// Two pairs (four words) a vector; words B are tested too and ignored.
+std::size_t RunEndNarrow(const std::uint8_t* piece, std::size_t from, std::size_t pairs)
+{
+    using Words4 = std::int32_t __attribute__((vector_size(16)));
+    if constexpr (std::endian::native == std::endian::little) {
+        while (from + kRunEndBlock <= pairs) {
+            Words4 ends {};
+#pragma GCC unroll 16
+            for (std::size_t k = 0; k < kRunEndBlock; k += 2) {
+                Words4 words;
+                std::memcpy(&words, piece + 8 * (from + k), sizeof words);
+                ends |= words < 1;
+            }
+            if ((ends[0] | ends[2]) != 0)
+                break;
+            from += kRunEndBlock;
+        }
+    }
+    return RunEndByPair(piece, from, pairs);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four pairs a vector: the smallest word of each lane is kept over a block, one operation a
+// vector, and the vectors of the block that holds an end are then tested one by one.
+using Words8 = std::int32_t __attribute__((vector_size(32)));
+
+[[gnu::target("avx2")]] inline Words8 LoadWords8(const std::uint8_t* at)
+{
+    Words8 words;
+    std::memcpy(&words, at, sizeof words);
+    return words;
+}
+
+// Four bits for each word A of the vector that is at most 0; none for its words B.
+[[gnu::target("avx2")]] inline std::uint32_t EndsOf(const Words8& words)
+{
+    using Bytes32 = char __attribute__((vector_size(32)));
+    return static_cast<std::uint32_t>(__builtin_ia32_pmovmskb256(Bytes32(words < 1)))
+        & 0x0F0F0F0Fu;
+}
+
+[[gnu::target("avx2")]] std::size_t RunEndWide(
+    const std::uint8_t* piece, std::size_t from, std::size_t pairs)
+{
+    while (from + kRunEndBlock <= pairs) {
+        Words8 least = LoadWords8(piece + 8 * from);
+#pragma GCC unroll 8
+        for (std::size_t k = 4; k < kRunEndBlock; k += 4) {
+            const Words8 words = LoadWords8(piece + 8 * (from + k));
+            least = words < least ? words : least;
+        }
+        if (EndsOf(least) != 0)
+            break;
+        from += kRunEndBlock;
+    }
+    for (; from + 4 <= pairs; from += 4) {
+        if (const std::uint32_t ends = EndsOf(LoadWords8(piece + 8 * from)); ends != 0)
+            return from + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+    }
+    return RunEndByPair(piece, from, pairs);
+}
+#endif
 
 // What the reads of a posting list found out about its runs, for the lists read lately:
 // finding a run's end is most of a filtered read of a long list, and the lists of common words
@@ -335,6 +383,17 @@ void FtxFilterHits(const DictContext& context, std::vector<FtxHit>& hits)
     std::erase_if(hits, [&](const FtxHit& hit) { return !ContextKeeps(context, hit); });
 }
 
+std::size_t FtxRunEnd(const std::uint8_t* pairs, std::size_t from, std::size_t count, bool wide)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide && __builtin_cpu_supports("avx2"))
+        return RunEndWide(pairs, from, count);
+#else
+    (void)wide;
+#endif
+    return RunEndNarrow(pairs, from, count);
+}
+
 int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
 {
     if (direction < 0 || direction > 1 || slot < 0 || slot >= kDictSlotsPerDirection)
@@ -367,12 +426,12 @@ int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
     } else {
         return -1;
     }
-    const std::string_view reversed(buffer.data(), length);
+    // The reversed name is as long as the name: it fits the name field.
     for (int s = 0; s < kDictSlotsPerDirection; ++s) {
         const DictionarySlot* candidate = &set.slots[(1 - direction) * kDictSlotsPerDirection + s];
         if (candidate->kind
-            && reversed
-                == std::string_view(candidate->name, strnlen(candidate->name, sizeof(candidate->name))))
+            && (length == sizeof(candidate->name) || candidate->name[length] == 0)
+            && std::memcmp(candidate->name, buffer.data(), length) == 0)
             return s;
     }
     return -1;
@@ -443,6 +502,8 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     };
     std::vector<FtxHit> hits;
     std::size_t lists = 0;
+    std::array<int, 2> counterpartOf {-1, -1}; // direction and slot
+    int counterpartSlot = -1;
     for (const std::uint32_t id : ids) {
         if (lists == kFtxListsPerRead)
             break;
@@ -479,7 +540,12 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         target.direction = parts.direction;
         target.slot = parts.slot;
         target.entryCount = slot->entryCount;
-        target.counterpartSlot = FtxCounterpartSlot(set, parts.direction, parts.slot);
+        // A word's lists mostly lie in one slot: its counterpart is worked out once a run of them.
+        if (parts.direction != counterpartOf[0] || parts.slot != counterpartOf[1]) {
+            counterpartOf = {parts.direction, parts.slot};
+            counterpartSlot = FtxCounterpartSlot(set, parts.direction, parts.slot);
+        }
+        target.counterpartSlot = counterpartSlot;
         if (const DictionarySlot* counterpart = target.counterpartSlot >= 0
                 ? set.Slot(1 - parts.direction, target.counterpartSlot)
                 : nullptr)
@@ -592,7 +658,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                         limit = std::min(pairs, std::max(limit, clean - at));
                         from = std::min(limit, clean - at);
                     }
-                    end = RunEnd(piece.data(), from, limit);
+                    end = FtxRunEnd(piece.data(), from, limit);
                     open = end == limit && limit < pairs;
                     if (joined) {
                         clean = std::max(clean, at + end);
@@ -806,7 +872,7 @@ std::size_t OwnRunEnd(LdContainer& container, std::uint32_t number)
             return RunMarks::kUnknown;
         const bool last = from + read >= length;
         const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
-        const std::size_t end = RunEnd(piece.data(), 0, pairs);
+        const std::size_t end = FtxRunEnd(piece.data(), 0, pairs);
         if (end < pairs)
             return from / 8 + end;
         from += 8 * pairs;

@@ -165,6 +165,50 @@ protected:
     DocOptions m_options;
 };
 
+// The run-end scan, by blocks and vectors, finds the pair that testing pair by pair finds: lists
+// shorter than a vector, at a block's length and around it, with the end (a zero word A or the
+// other-direction mark, alone or before another) at every place, scans from several starts, and
+// words B that would end a run were they words A.
+TEST(HitOrder, RunEndsAreThoseFoundPairByPair)
+{
+    std::mt19937 random(7);
+    constexpr std::uint32_t kEnds[] = {0u, 0x80000000u, 0x80000123u, 0xFFFFFFFFu};
+    for (const std::size_t count : {0, 1, 3, 4, 5, 31, 32, 33, 36, 64, 95, 130}) {
+        std::vector<std::uint32_t> words(2 * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            words[2 * i] = 1 + random() % 0x7FFFFFFFu;
+            words[2 * i + 1] = i % 3 == 0 ? kEnds[random() % 4] : random();
+        }
+        for (std::size_t end = 0; end <= count; ++end) { // `count`: no end
+            for (const bool second : {false, true}) {
+                std::vector<std::uint32_t> list = words;
+                if (end < count)
+                    list[2 * end] = kEnds[(end + second) % 4];
+                if (second && end + 3 < count)
+                    list[2 * (end + 3)] = kEnds[end % 4];
+                std::vector<std::uint8_t> bytes(4 * list.size());
+                for (std::size_t w = 0; w < list.size(); ++w) {
+                    for (std::size_t b = 0; b < 4; ++b)
+                        bytes[4 * w + b] = static_cast<std::uint8_t>(list[w] >> (8 * b));
+                }
+                for (const std::size_t from : {std::size_t {0}, std::size_t {1}, std::size_t {5},
+                         std::size_t {32}, end, end + 1}) {
+                    if (from > count)
+                        continue;
+                    std::size_t expected = from;
+                    while (expected < count && static_cast<std::int32_t>(list[2 * expected]) > 0)
+                        ++expected;
+                    const std::string what = std::to_string(count) + " pairs, end "
+                        + std::to_string(end) + (second ? " and later" : "") + ", from "
+                        + std::to_string(from);
+                    EXPECT_EQ(FtxRunEnd(bytes.data(), from, count), expected) << what;
+                    EXPECT_EQ(FtxRunEnd(bytes.data(), from, count, false), expected) << what;
+                }
+            }
+        }
+    }
+}
+
 // A set of spots holds what a sorted list of them holds, and its filter never turns one away:
 // from empty, grown from a small start (a dense run of positions, spots given twice) and from a
 // start large enough.
