@@ -206,11 +206,11 @@ using Words8 = std::int32_t __attribute__((vector_size(32)));
 
 // What the reads of a posting list found out about its runs, for the lists read lately:
 // finding a run's end is most of a filtered read of a long list, and the lists of common words
-// are read by query after query. Keyed by the set's opening, so a list of a set closed since is
-// never taken for another's.
+// are read by query after query. Keyed by the set's opening and the container's serial, so a
+// list of a set closed since, or of a slot unloaded since, is never taken for another's.
 struct RunEndKey {
     std::uint64_t opening = 0;
-    const void* container = nullptr;
+    std::uint64_t container = 0; // its serial
     std::uint32_t number = 0;
     bool operator==(const RunEndKey&) const = default;
 };
@@ -302,8 +302,7 @@ private:
     static std::size_t BucketIndex(const RunEndKey& key)
     {
         const std::uint64_t mixed
-            = (std::uint64_t {key.number} << 32 ^ reinterpret_cast<std::uintptr_t>(key.container))
-            * 0x9E3779B97F4A7C15u;
+            = (std::uint64_t {key.number} << 32 ^ key.container) * 0x9E3779B97F4A7C15u;
         return static_cast<std::size_t>(mixed >> 40) % kBuckets;
     }
     // The buckets lie side by side in the order they were first kept in, and m_places holds
@@ -319,6 +318,45 @@ constinit RunEnds g_knownRunEnds;
 RunEnds& KnownRunEnds()
 {
     return g_knownRunEnds;
+}
+
+// Where the posting lists asked lately lie: a query's bounds ask a list's place before its read
+// does (and the read of a long list asks it again for each piece), and each answer reads the
+// container's offset slots. Keyed by the container's serial, which no other container takes.
+class ListPlaces {
+public:
+    LdItemPlace Of(LdContainer& container, std::uint32_t number)
+    {
+        Place& kept = m_places[Index(container.serial, number)];
+        if (kept.serial == container.serial && kept.number == number)
+            return kept.place;
+        LdItemPlace place;
+        place.offset = LdGetItemOffset(container, number, &place.length);
+        if (place.offset != 0) // a list that could not be read is asked again
+            kept = {container.serial, number, place};
+        return place;
+    }
+
+private:
+    struct Place {
+        std::uint64_t serial = 0; // 0: free (serials start at 1)
+        std::uint32_t number = 0;
+        LdItemPlace place;
+    };
+    static constexpr std::size_t kPlaces = 256;
+    static std::size_t Index(std::uint64_t serial, std::uint32_t number)
+    {
+        const std::uint64_t mixed = (serial << 32 ^ number) * 0x9E3779B97F4A7C15u;
+        return static_cast<std::size_t>(mixed >> 56) % kPlaces;
+    }
+    std::array<Place, kPlaces> m_places {};
+};
+
+constinit ListPlaces g_listPlaces;
+
+LdItemPlace PostingListPlace(LdContainer& container, std::uint32_t number)
+{
+    return g_listPlaces.Of(container, number);
 }
 
 // A place in a sorted list of entry ids that searches go on from: posting lists mostly name
@@ -579,7 +617,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         // each wanted entry's pairs are found by doubling steps and halving, not pair by pair.
         // The other pairs (the list's start, a run's first pair, its end) go through the
         // decoder one at a time.
-        const RunEndKey runKey {set.opening, slot->fullText.get(), parts.number};
+        const RunEndKey runKey {set.opening, slot->fullText->serial, parts.number};
         constexpr std::size_t kUnknown = RunMarks::kUnknown;
         const RunMarks kept = entries ? KnownRunEnds().Find(runKey) : RunMarks {};
         // The own run's end; the end of the run after it, when known to be the list's end.
@@ -735,9 +773,10 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             return false;
         };
         std::size_t length = 0;
+        const LdItemPlace place = PostingListPlace(*slot->fullText, parts.number);
         for (std::size_t from = 0;;) {
-            const std::size_t read = LdReadItemPart(
-                parts.number, *slot->fullText, from, piece.data(), kPostingPiece, length);
+            const std::size_t read = LdReadPlacedItemPart(
+                parts.number, *slot->fullText, place, from, piece.data(), kPostingPiece, length);
             const std::size_t words = read / 4;
             std::fill_n(piece.data() + 4 * words, 4, std::uint8_t {0});
             if (words == 0)
@@ -808,9 +847,9 @@ std::size_t FtxPostingBytes(
         DictionarySlot* slot = FullTextSlotOf(set, id, parts);
         if (!slot)
             continue;
-        std::uint32_t length = 0;
-        if (LdGetItemOffset(*slot->fullText, parts.number, &length) != 0)
-            total += length;
+        const LdItemPlace place = PostingListPlace(*slot->fullText, parts.number);
+        if (place.offset != 0)
+            total += place.length;
     }
     return total;
 }
@@ -824,6 +863,7 @@ public:
     PairProbe(LdContainer& container, std::uint32_t number, std::size_t pairs)
         : m_container(container)
         , m_number(number)
+        , m_place(PostingListPlace(container, number))
         , m_pairs(pairs)
     {
     }
@@ -834,8 +874,8 @@ public:
         if (index < m_first || index >= m_first + m_count) {
             m_first = index - index % kWindow;
             std::size_t length = 0;
-            const std::size_t read = LdReadItemPart(
-                m_number, m_container, 8 * m_first, m_window.data(), 8 * kWindow, length);
+            const std::size_t read = LdReadPlacedItemPart(m_number, m_container, m_place,
+                8 * m_first, m_window.data(), 8 * kWindow, length);
             m_count = read / 8 + (read % 8 >= 4 ? 1 : 0);
             if (index >= m_first + m_count)
                 return 0;
@@ -847,25 +887,23 @@ private:
     static constexpr std::size_t kWindow = 256;
     LdContainer& m_container;
     std::uint32_t m_number;
+    LdItemPlace m_place;
     std::size_t m_pairs;
     std::size_t m_first = 0;
     std::size_t m_count = 0;
     std::array<std::uint8_t, 8 * kWindow> m_window {};
 };
 
-// A place at or past the first pair from `from` on for which `ends` holds, where `ends` is
-// false for every pair before that first one: by doubling steps, then halving between the last
-// step where it was false and the first where it held. (Past that first pair `ends` may say
-// anything: the place found is never before it.)
 // The pair index of a list's first pair whose word A is 0 or marks the other direction;
 // unknown when the list ends first.
 std::size_t OwnRunEnd(LdContainer& container, std::uint32_t number)
 {
     PostingBuffer& piece = PostingPiece();
     std::size_t length = 0;
+    const LdItemPlace place = PostingListPlace(container, number);
     for (std::size_t from = 0;;) {
-        const std::size_t read
-            = LdReadItemPart(number, container, from, piece.data(), kPostingPiece, length);
+        const std::size_t read = LdReadPlacedItemPart(
+            number, container, place, from, piece.data(), kPostingPiece, length);
         const std::size_t words = read / 4;
         std::fill_n(piece.data() + 4 * words, 4, std::uint8_t {0});
         if (words == 0)
@@ -881,6 +919,10 @@ std::size_t OwnRunEnd(LdContainer& container, std::uint32_t number)
     }
 }
 
+// A place at or past the first pair from `from` on for which `ends` holds, where `ends` is
+// false for every pair before that first one: by doubling steps, then halving between the last
+// step where it was false and the first where it held. (Past that first pair `ends` may say
+// anything: the place found is never before it.)
 template <typename Ends> std::size_t FirstEnding(PairProbe& probe, std::size_t from, Ends ends)
 {
     const std::size_t pairs = probe.Pairs();
@@ -918,8 +960,9 @@ std::size_t FtxHitsUpToBound(
             continue;
         if (parts.number < slot->entryCount && id <= last)
             ++total; // the headword's own hit
-        std::uint32_t length = 0;
-        if (LdGetItemOffset(*slot->fullText, parts.number, &length) == 0 || length == 0)
+        const LdItemPlace place = PostingListPlace(*slot->fullText, parts.number);
+        const std::uint32_t length = place.length;
+        if (place.offset == 0 || length == 0)
             continue;
         // A kind byte may lead the item: a pair more than the bytes hold never counts short.
         const std::size_t pairs = length / 8 + 1;
@@ -957,7 +1000,7 @@ std::size_t FtxHitsUpToBound(
         // The other run holds some. It begins where the own run ends, which halving cannot
         // find (the other run's numbers start low again): the reads' record of run ends tells
         // it, or the own run is scanned.
-        const RunEndKey runKey {set.opening, slot->fullText.get(), parts.number};
+        const RunEndKey runKey {set.opening, slot->fullText->serial, parts.number};
         RunMarks marks = KnownRunEnds().Find(runKey);
         std::size_t start = marks.end;
         if (start == RunMarks::kUnknown) {

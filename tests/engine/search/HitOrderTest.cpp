@@ -4,6 +4,7 @@
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/doc/DocDictionaries.h"
+#include "engine/files/LdContainer.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/FullTextIndex.h"
 #include "engine/search/FullTextQuery.h"
@@ -386,6 +387,68 @@ TEST(HitOrder, HitsOfChosenEntriesInLongListsAreThoseOfTheWholeLists)
 {
     for (const int extra : {0, 1})
         ExpectChosenHitsOfLongLists(extra);
+}
+
+// A slot unloaded and loaded again from a changed file gives the new file's hits, whole and for
+// chosen entries, as a set opened afresh does, and its lists' lengths are the new file's:
+// nothing kept about the old file's long lists (where they lie, where their runs end) is taken
+// for the new one's.
+TEST(HitOrder, AReloadedSlotGivesTheHitsOfItsNewFile)
+{
+    using fulltextfixtures::Entry;
+    const auto english = [](int every) {
+        std::vector<EntryDictionaryItem> entries;
+        for (int i = 1; i <= 3000; ++i)
+            entries.push_back(Entry({"en" + std::to_string(i), "Wort", "",
+                {i % every == 0 ? "other" : i % 2 == 0 ? "word word" : "a word"}, {}}));
+        return entries;
+    };
+    std::vector<EntryDictionaryItem> german;
+    for (int i = 1; i <= 2000; ++i)
+        german.push_back(Entry({"de" + std::to_string(i), "word", "", {}, {}}));
+    testsupport::TempDir folder;
+    DictContext context;
+    OpenBothDirections(folder, english(7), german, kSearchFullText | kSearchFullTextIndex, context);
+    ASSERT_GE(context.setIndex, 0);
+    DictionarySet* set = DictGetSet(context.setIndex);
+    const auto idsOf = [](DictContext& of) {
+        std::vector<std::uint32_t> ids;
+        SlotsFindWord(of, kSlotsAll, 0, 0, "word", ids, kFtxIdsPerWord);
+        return ids;
+    };
+    // Ends and stretches of both runs learnt, then the English file changed under the slot.
+    const std::vector<std::uint32_t> chosen {EntryIdMake(0, 0, 2999), EntryIdMake(1, 0, 1999)};
+    ASSERT_FALSE(FtxReadHits(*set, context, idsOf(context), &chosen).empty());
+    UnloadSlotFiles(kSlotData, 0, 0, context.setIndex);
+    fulltextfixtures::WriteDictionary(folder, "en-de-test", english(3), &german);
+    ASSERT_GT(LoadSlotFiles("en-de-test", 0, context.setIndex, 0, kSlotData), 0);
+    const std::vector<std::uint32_t> ids = idsOf(context);
+    ASSERT_FALSE(ids.empty());
+    for (const std::uint32_t id : ids) {
+        const EntryIdParts parts = EntryIdDecode(id);
+        std::uint32_t length = 0;
+        if (LdGetItemOffset(*set->Slot(parts.direction, parts.slot)->fullText, parts.number, &length) == 0)
+            length = 0;
+        EXPECT_EQ(FtxPostingBytes(*set, std::span(&id, 1)), length) << id;
+    }
+    const FtxHits all = FtxReadHits(*set, context, ids);
+
+    DictContext fresh = context;
+    fresh.setIndex = DictOpenSet(fulltextfixtures::kSetSpec, nullptr);
+    ASSERT_GE(fresh.setIndex, 0);
+    ExpectSameHits(all, FtxReadHits(*DictGetSet(fresh.setIndex), fresh, idsOf(fresh)), "whole");
+    DictCloseSet(fresh.setIndex);
+
+    for (const std::vector<std::uint32_t>& choice : {chosen,
+             std::vector<std::uint32_t> {EntryIdMake(0, 0, 2998), EntryIdMake(1, 0, 2)}}) {
+        FtxHits expected;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(expected), [&](const FtxHit& hit) {
+            return std::binary_search(choice.begin(), choice.end(), hit.entry);
+        });
+        ASSERT_FALSE(expected.empty());
+        ExpectSameHits(FtxReadHits(*set, context, ids, &choice), expected, "chosen");
+    }
+    DictCloseSet(context.setIndex);
 }
 
 TEST_F(HitOrderSample, QueriesOfWordsThatMustAllOccurKeepTheirHits)
