@@ -132,7 +132,7 @@ std::uint32_t LoadWord(const std::uint8_t* at)
 // A run ends at a pair whose word A is 0 or starts the other direction (bit 31): as a signed
 // word, one at most 0. Blocks of this many pairs are tested together, and the first block that
 // holds such a word more finely.
-inline constexpr std::size_t kRunEndBlock = 32;
+inline constexpr std::size_t kRunEndBlock = 64;
 
 std::size_t RunEndByPair(const std::uint8_t* piece, std::size_t from, std::size_t pairs)
 {
@@ -148,7 +148,7 @@ std::size_t RunEndNarrow(const std::uint8_t* piece, std::size_t from, std::size_
     if constexpr (std::endian::native == std::endian::little) {
         while (from + kRunEndBlock <= pairs) {
             Words4 ends {};
-#pragma GCC unroll 16
+#pragma GCC unroll 32
             for (std::size_t k = 0; k < kRunEndBlock; k += 2) {
                 Words4 words;
                 std::memcpy(&words, piece + 8 * (from + k), sizeof words);
@@ -187,7 +187,7 @@ using Words8 = std::int32_t __attribute__((vector_size(32)));
 {
     while (from + kRunEndBlock <= pairs) {
         Words8 least = LoadWords8(piece + 8 * from);
-#pragma GCC unroll 8
+#pragma GCC unroll 32
         for (std::size_t k = 4; k < kRunEndBlock; k += 4) {
             const Words8 words = LoadWords8(piece + 8 * (from + k));
             least = words < least ? words : least;

@@ -174,7 +174,7 @@ TEST(HitOrder, RunEndsAreThoseFoundPairByPair)
 {
     std::mt19937 random(7);
     constexpr std::uint32_t kEnds[] = {0u, 0x80000000u, 0x80000123u, 0xFFFFFFFFu};
-    for (const std::size_t count : {0, 1, 3, 4, 5, 31, 32, 33, 36, 64, 95, 130}) {
+    for (const std::size_t count : {0, 1, 3, 4, 5, 31, 32, 33, 36, 63, 64, 65, 95, 128, 130}) {
         std::vector<std::uint32_t> words(2 * count);
         for (std::size_t i = 0; i < count; ++i) {
             words[2 * i] = 1 + random() % 0x7FFFFFFFu;
