@@ -467,8 +467,7 @@ int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
     // The reversed name is as long as the name: it fits the name field.
     for (int s = 0; s < kDictSlotsPerDirection; ++s) {
         const DictionarySlot* candidate = &set.slots[(1 - direction) * kDictSlotsPerDirection + s];
-        if (candidate->kind
-            && (length == sizeof(candidate->name) || candidate->name[length] == 0)
+        if (candidate->kind && (length == sizeof(candidate->name) || candidate->name[length] == 0)
             && std::memcmp(candidate->name, buffer.data(), length) == 0)
             return s;
     }

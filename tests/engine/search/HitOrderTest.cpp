@@ -426,8 +426,9 @@ TEST(HitOrder, AReloadedSlotGivesTheHitsOfItsNewFile)
     ASSERT_FALSE(ids.empty());
     for (const std::uint32_t id : ids) {
         const EntryIdParts parts = EntryIdDecode(id);
+        LdContainer& container = *set->Slot(parts.direction, parts.slot)->fullText;
         std::uint32_t length = 0;
-        if (LdGetItemOffset(*set->Slot(parts.direction, parts.slot)->fullText, parts.number, &length) == 0)
+        if (LdGetItemOffset(container, parts.number, &length) == 0)
             length = 0;
         EXPECT_EQ(FtxPostingBytes(*set, std::span(&id, 1)), length) << id;
     }
