@@ -9,6 +9,7 @@
 #include "platform/fs/FileApi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -203,6 +204,8 @@ bool NearestTerminal(LdContainer& c, std::uint32_t base, std::uint32_t group, st
 LdContainer::LdContainer()
     : file(INVALID_HANDLE_VALUE)
 {
+    static std::atomic<std::uint64_t> made {0};
+    serial = ++made;
 }
 
 LdContainer::~LdContainer()
@@ -699,9 +702,17 @@ std::uint32_t LdGetItemOffset(LdContainer& c, std::uint32_t n, std::uint32_t* le
 std::size_t LdReadItemPart(std::uint32_t n, LdContainer& c, std::size_t from, std::uint8_t* out,
     std::size_t count, std::size_t& length)
 {
-    length = 0;
     std::uint32_t itemLength = 0;
-    std::uint64_t position = LdGetItemOffset(c, n, &itemLength);
+    const std::uint32_t offset = LdGetItemOffset(c, n, &itemLength);
+    return LdReadPlacedItemPart(n, c, {offset, itemLength}, from, out, count, length);
+}
+
+std::size_t LdReadPlacedItemPart(std::uint32_t n, LdContainer& c, LdItemPlace place,
+    std::size_t from, std::uint8_t* out, std::size_t count, std::size_t& length)
+{
+    length = 0;
+    std::uint32_t itemLength = place.length;
+    std::uint64_t position = place.offset;
     if (position == 0 || itemLength == 0 || c.file == INVALID_HANDLE_VALUE || !out)
         return 0;
     std::uint8_t itemKind = n < c.itemsWithoutKind ? c.defaultKind : 0;

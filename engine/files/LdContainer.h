@@ -38,6 +38,9 @@ struct LdContainer {
     LdContainer& operator=(const LdContainer&) = delete;
 
     HANDLE file;
+    // This container among all made in the process: never given to another, even once this one
+    // is gone and another takes its address, so what is kept about its items can name it.
+    std::uint64_t serial = 0;
     // The file's object, pinned while the container is open: the reads of a lookup (index
     // blocks, offsets, entries) go through it, not through the handle table.
     PinnedFile reader;
@@ -169,6 +172,16 @@ std::uint8_t* LdReadEntry(std::uint32_t n, LdContainer& container, std::uint8_t*
 // are no text). Lets a caller walk a long item a piece at a time.
 std::size_t LdReadItemPart(std::uint32_t n, LdContainer& container, std::size_t from,
     std::uint8_t* out, std::size_t count, std::size_t& length);
+
+// Where item n's data lies, as LdGetItemOffset gives it: its offset (0 for an empty or unreadable
+// item) and its length, kind byte included.
+struct LdItemPlace {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+};
+// LdReadItemPart of item n whose place the caller knows already.
+std::size_t LdReadPlacedItemPart(std::uint32_t n, LdContainer& container, LdItemPlace place,
+    std::size_t from, std::uint8_t* out, std::size_t count, std::size_t& length);
 
 // LdFindEntry on `name`, then LdReadEntry of the first item found; null when the name is absent.
 std::uint8_t* LdReadNamedEntry(std::uint32_t searchFlags, const char* name, LdContainer& container,

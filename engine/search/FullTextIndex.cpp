@@ -129,40 +129,88 @@ std::uint32_t LoadWord(const std::uint8_t* at)
         | (std::uint32_t {at[3]} << 24);
 }
 
-// The first pair from `from` on, below `pairs`, whose word A is 0 or starts the other
-// direction (bit 31), or `pairs`. Most filtered reads cross long runs: blocks of pairs are
-// tested together.
-std::size_t RunEnd(const std::uint8_t* piece, std::size_t from, std::size_t pairs)
+// A run ends at a pair whose word A is 0 or starts the other direction (bit 31): as a signed
+// word, one at most 0. Blocks of this many pairs are tested together, and the first block that
+// holds such a word more finely.
+inline constexpr std::size_t kRunEndBlock = 64;
+
+std::size_t RunEndByPair(const std::uint8_t* piece, std::size_t from, std::size_t pairs)
 {
-    // A word a is 0 or has bit 31 exactly when (a - 1) | a has bit 31.
-    // Two pairs (four words) a vector; words B are tested too and ignored.
-    using Words4 = std::uint32_t __attribute__((vector_size(16)));
-    constexpr std::size_t kBlock = 32;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (from + kBlock <= pairs) {
-            Words4 any {};
-            for (std::size_t k = 0; k < kBlock; k += 2) {
-                Words4 words;
-                std::memcpy(&words, piece + 8 * (from + k), sizeof words);
-                any |= (words - 1) | words;
-            }
-            if ((any[0] | any[2]) & kFtxOtherDirection)
-                break;
-            from += kBlock;
-        }
-    }
     while (from < pairs && static_cast<std::int32_t>(LoadWord(piece + 8 * from)) > 0)
         ++from;
     return from;
 }
 
+// Two pairs (four words) a vector; words B are tested too and ignored.
+std::size_t RunEndNarrow(const std::uint8_t* piece, std::size_t from, std::size_t pairs)
+{
+    using Words4 = std::int32_t __attribute__((vector_size(16)));
+    if constexpr (std::endian::native == std::endian::little) {
+        while (from + kRunEndBlock <= pairs) {
+            Words4 ends {};
+#pragma GCC unroll 32
+            for (std::size_t k = 0; k < kRunEndBlock; k += 2) {
+                Words4 words;
+                std::memcpy(&words, piece + 8 * (from + k), sizeof words);
+                ends |= words < 1;
+            }
+            if ((ends[0] | ends[2]) != 0)
+                break;
+            from += kRunEndBlock;
+        }
+    }
+    return RunEndByPair(piece, from, pairs);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four pairs a vector: the smallest word of each lane is kept over a block, one operation a
+// vector, and the vectors of the block that holds an end are then tested one by one.
+using Words8 = std::int32_t __attribute__((vector_size(32)));
+
+[[gnu::target("avx2")]] inline Words8 LoadWords8(const std::uint8_t* at)
+{
+    Words8 words;
+    std::memcpy(&words, at, sizeof words);
+    return words;
+}
+
+// Four bits for each word A of the vector that is at most 0; none for its words B.
+[[gnu::target("avx2")]] inline std::uint32_t EndsOf(const Words8& words)
+{
+    using Bytes32 = char __attribute__((vector_size(32)));
+    return static_cast<std::uint32_t>(__builtin_ia32_pmovmskb256(Bytes32(words < 1)))
+        & 0x0F0F0F0Fu;
+}
+
+[[gnu::target("avx2")]] std::size_t RunEndWide(
+    const std::uint8_t* piece, std::size_t from, std::size_t pairs)
+{
+    while (from + kRunEndBlock <= pairs) {
+        Words8 least = LoadWords8(piece + 8 * from);
+#pragma GCC unroll 32
+        for (std::size_t k = 4; k < kRunEndBlock; k += 4) {
+            const Words8 words = LoadWords8(piece + 8 * (from + k));
+            least = words < least ? words : least;
+        }
+        if (EndsOf(least) != 0)
+            break;
+        from += kRunEndBlock;
+    }
+    for (; from + 4 <= pairs; from += 4) {
+        if (const std::uint32_t ends = EndsOf(LoadWords8(piece + 8 * from)); ends != 0)
+            return from + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+    }
+    return RunEndByPair(piece, from, pairs);
+}
+#endif
+
 // What the reads of a posting list found out about its runs, for the lists read lately:
 // finding a run's end is most of a filtered read of a long list, and the lists of common words
-// are read by query after query. Keyed by the set's opening, so a list of a set closed since is
-// never taken for another's.
+// are read by query after query. Keyed by the set's opening and the container's serial, so a
+// list of a set closed since, or of a slot unloaded since, is never taken for another's.
 struct RunEndKey {
     std::uint64_t opening = 0;
-    const void* container = nullptr;
+    std::uint64_t container = 0; // its serial
     std::uint32_t number = 0;
     bool operator==(const RunEndKey&) const = default;
 };
@@ -254,8 +302,7 @@ private:
     static std::size_t BucketIndex(const RunEndKey& key)
     {
         const std::uint64_t mixed
-            = (std::uint64_t {key.number} << 32 ^ reinterpret_cast<std::uintptr_t>(key.container))
-            * 0x9E3779B97F4A7C15u;
+            = (std::uint64_t {key.number} << 32 ^ key.container) * 0x9E3779B97F4A7C15u;
         return static_cast<std::size_t>(mixed >> 40) % kBuckets;
     }
     // The buckets lie side by side in the order they were first kept in, and m_places holds
@@ -271,6 +318,45 @@ constinit RunEnds g_knownRunEnds;
 RunEnds& KnownRunEnds()
 {
     return g_knownRunEnds;
+}
+
+// Where the posting lists asked lately lie: a query's bounds ask a list's place before its read
+// does (and the read of a long list asks it again for each piece), and each answer reads the
+// container's offset slots. Keyed by the container's serial, which no other container takes.
+class ListPlaces {
+public:
+    LdItemPlace Of(LdContainer& container, std::uint32_t number)
+    {
+        Place& kept = m_places[Index(container.serial, number)];
+        if (kept.serial == container.serial && kept.number == number)
+            return kept.place;
+        LdItemPlace place;
+        place.offset = LdGetItemOffset(container, number, &place.length);
+        if (place.offset != 0) // a list that could not be read is asked again
+            kept = {container.serial, number, place};
+        return place;
+    }
+
+private:
+    struct Place {
+        std::uint64_t serial = 0; // 0: free (serials start at 1)
+        std::uint32_t number = 0;
+        LdItemPlace place;
+    };
+    static constexpr std::size_t kPlaces = 256;
+    static std::size_t Index(std::uint64_t serial, std::uint32_t number)
+    {
+        const std::uint64_t mixed = (serial << 32 ^ number) * 0x9E3779B97F4A7C15u;
+        return static_cast<std::size_t>(mixed >> 56) % kPlaces;
+    }
+    std::array<Place, kPlaces> m_places {};
+};
+
+constinit ListPlaces g_listPlaces;
+
+LdItemPlace PostingListPlace(LdContainer& container, std::uint32_t number)
+{
+    return g_listPlaces.Of(container, number);
 }
 
 // A place in a sorted list of entry ids that searches go on from: posting lists mostly name
@@ -335,6 +421,17 @@ void FtxFilterHits(const DictContext& context, std::vector<FtxHit>& hits)
     std::erase_if(hits, [&](const FtxHit& hit) { return !ContextKeeps(context, hit); });
 }
 
+std::size_t FtxRunEnd(const std::uint8_t* pairs, std::size_t from, std::size_t count, bool wide)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide && __builtin_cpu_supports("avx2"))
+        return RunEndWide(pairs, from, count);
+#else
+    (void)wide;
+#endif
+    return RunEndNarrow(pairs, from, count);
+}
+
 int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
 {
     if (direction < 0 || direction > 1 || slot < 0 || slot >= kDictSlotsPerDirection)
@@ -367,12 +464,11 @@ int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
     } else {
         return -1;
     }
-    const std::string_view reversed(buffer.data(), length);
+    // The reversed name is as long as the name: it fits the name field.
     for (int s = 0; s < kDictSlotsPerDirection; ++s) {
         const DictionarySlot* candidate = &set.slots[(1 - direction) * kDictSlotsPerDirection + s];
-        if (candidate->kind
-            && reversed
-                == std::string_view(candidate->name, strnlen(candidate->name, sizeof(candidate->name))))
+        if (candidate->kind && (length == sizeof(candidate->name) || candidate->name[length] == 0)
+            && std::memcmp(candidate->name, buffer.data(), length) == 0)
             return s;
     }
     return -1;
@@ -443,6 +539,8 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     };
     std::vector<FtxHit> hits;
     std::size_t lists = 0;
+    std::array<int, 2> counterpartOf {-1, -1}; // direction and slot
+    int counterpartSlot = -1;
     for (const std::uint32_t id : ids) {
         if (lists == kFtxListsPerRead)
             break;
@@ -479,7 +577,12 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         target.direction = parts.direction;
         target.slot = parts.slot;
         target.entryCount = slot->entryCount;
-        target.counterpartSlot = FtxCounterpartSlot(set, parts.direction, parts.slot);
+        // A word's lists mostly lie in one slot: its counterpart is worked out once a run of them.
+        if (parts.direction != counterpartOf[0] || parts.slot != counterpartOf[1]) {
+            counterpartOf = {parts.direction, parts.slot};
+            counterpartSlot = FtxCounterpartSlot(set, parts.direction, parts.slot);
+        }
+        target.counterpartSlot = counterpartSlot;
         if (const DictionarySlot* counterpart = target.counterpartSlot >= 0
                 ? set.Slot(1 - parts.direction, target.counterpartSlot)
                 : nullptr)
@@ -513,7 +616,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         // each wanted entry's pairs are found by doubling steps and halving, not pair by pair.
         // The other pairs (the list's start, a run's first pair, its end) go through the
         // decoder one at a time.
-        const RunEndKey runKey {set.opening, slot->fullText.get(), parts.number};
+        const RunEndKey runKey {set.opening, slot->fullText->serial, parts.number};
         constexpr std::size_t kUnknown = RunMarks::kUnknown;
         const RunMarks kept = entries ? KnownRunEnds().Find(runKey) : RunMarks {};
         // The own run's end; the end of the run after it, when known to be the list's end.
@@ -592,7 +695,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                         limit = std::min(pairs, std::max(limit, clean - at));
                         from = std::min(limit, clean - at);
                     }
-                    end = RunEnd(piece.data(), from, limit);
+                    end = FtxRunEnd(piece.data(), from, limit);
                     open = end == limit && limit < pairs;
                     if (joined) {
                         clean = std::max(clean, at + end);
@@ -669,9 +772,10 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             return false;
         };
         std::size_t length = 0;
+        const LdItemPlace place = PostingListPlace(*slot->fullText, parts.number);
         for (std::size_t from = 0;;) {
-            const std::size_t read = LdReadItemPart(
-                parts.number, *slot->fullText, from, piece.data(), kPostingPiece, length);
+            const std::size_t read = LdReadPlacedItemPart(
+                parts.number, *slot->fullText, place, from, piece.data(), kPostingPiece, length);
             const std::size_t words = read / 4;
             std::fill_n(piece.data() + 4 * words, 4, std::uint8_t {0});
             if (words == 0)
@@ -742,9 +846,9 @@ std::size_t FtxPostingBytes(
         DictionarySlot* slot = FullTextSlotOf(set, id, parts);
         if (!slot)
             continue;
-        std::uint32_t length = 0;
-        if (LdGetItemOffset(*slot->fullText, parts.number, &length) != 0)
-            total += length;
+        const LdItemPlace place = PostingListPlace(*slot->fullText, parts.number);
+        if (place.offset != 0)
+            total += place.length;
     }
     return total;
 }
@@ -758,6 +862,7 @@ public:
     PairProbe(LdContainer& container, std::uint32_t number, std::size_t pairs)
         : m_container(container)
         , m_number(number)
+        , m_place(PostingListPlace(container, number))
         , m_pairs(pairs)
     {
     }
@@ -768,8 +873,8 @@ public:
         if (index < m_first || index >= m_first + m_count) {
             m_first = index - index % kWindow;
             std::size_t length = 0;
-            const std::size_t read = LdReadItemPart(
-                m_number, m_container, 8 * m_first, m_window.data(), 8 * kWindow, length);
+            const std::size_t read = LdReadPlacedItemPart(m_number, m_container, m_place,
+                8 * m_first, m_window.data(), 8 * kWindow, length);
             m_count = read / 8 + (read % 8 >= 4 ? 1 : 0);
             if (index >= m_first + m_count)
                 return 0;
@@ -781,32 +886,30 @@ private:
     static constexpr std::size_t kWindow = 256;
     LdContainer& m_container;
     std::uint32_t m_number;
+    LdItemPlace m_place;
     std::size_t m_pairs;
     std::size_t m_first = 0;
     std::size_t m_count = 0;
     std::array<std::uint8_t, 8 * kWindow> m_window {};
 };
 
-// A place at or past the first pair from `from` on for which `ends` holds, where `ends` is
-// false for every pair before that first one: by doubling steps, then halving between the last
-// step where it was false and the first where it held. (Past that first pair `ends` may say
-// anything: the place found is never before it.)
 // The pair index of a list's first pair whose word A is 0 or marks the other direction;
 // unknown when the list ends first.
 std::size_t OwnRunEnd(LdContainer& container, std::uint32_t number)
 {
     PostingBuffer& piece = PostingPiece();
     std::size_t length = 0;
+    const LdItemPlace place = PostingListPlace(container, number);
     for (std::size_t from = 0;;) {
-        const std::size_t read
-            = LdReadItemPart(number, container, from, piece.data(), kPostingPiece, length);
+        const std::size_t read = LdReadPlacedItemPart(
+            number, container, place, from, piece.data(), kPostingPiece, length);
         const std::size_t words = read / 4;
         std::fill_n(piece.data() + 4 * words, 4, std::uint8_t {0});
         if (words == 0)
             return RunMarks::kUnknown;
         const bool last = from + read >= length;
         const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
-        const std::size_t end = RunEnd(piece.data(), 0, pairs);
+        const std::size_t end = FtxRunEnd(piece.data(), 0, pairs);
         if (end < pairs)
             return from / 8 + end;
         from += 8 * pairs;
@@ -815,6 +918,10 @@ std::size_t OwnRunEnd(LdContainer& container, std::uint32_t number)
     }
 }
 
+// A place at or past the first pair from `from` on for which `ends` holds, where `ends` is
+// false for every pair before that first one: by doubling steps, then halving between the last
+// step where it was false and the first where it held. (Past that first pair `ends` may say
+// anything: the place found is never before it.)
 template <typename Ends> std::size_t FirstEnding(PairProbe& probe, std::size_t from, Ends ends)
 {
     const std::size_t pairs = probe.Pairs();
@@ -852,8 +959,9 @@ std::size_t FtxHitsUpToBound(
             continue;
         if (parts.number < slot->entryCount && id <= last)
             ++total; // the headword's own hit
-        std::uint32_t length = 0;
-        if (LdGetItemOffset(*slot->fullText, parts.number, &length) == 0 || length == 0)
+        const LdItemPlace place = PostingListPlace(*slot->fullText, parts.number);
+        const std::uint32_t length = place.length;
+        if (place.offset == 0 || length == 0)
             continue;
         // A kind byte may lead the item: a pair more than the bytes hold never counts short.
         const std::size_t pairs = length / 8 + 1;
@@ -891,7 +999,7 @@ std::size_t FtxHitsUpToBound(
         // The other run holds some. It begins where the own run ends, which halving cannot
         // find (the other run's numbers start low again): the reads' record of run ends tells
         // it, or the own run is scanned.
-        const RunEndKey runKey {set.opening, slot->fullText.get(), parts.number};
+        const RunEndKey runKey {set.opening, slot->fullText->serial, parts.number};
         RunMarks marks = KnownRunEnds().Find(runKey);
         std::size_t start = marks.end;
         if (start == RunMarks::kUnknown) {

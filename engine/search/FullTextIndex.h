@@ -32,6 +32,13 @@ struct FtxDecodeTarget {
 void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t postingWidths,
     const FtxDecodeTarget& target, std::vector<FtxHit>& out);
 
+// The first of the pairs `from` .. `count` - 1 at `pairs` (words A and B, little-endian) whose
+// word A is 0 or marks the other direction (bit 31): where a list's run ends. `count` when none
+// is. Long runs are tested a block of pairs at a time, with the widest vectors the processor has
+// unless `wide` is false.
+std::size_t FtxRunEnd(
+    const std::uint8_t* pairs, std::size_t from, std::size_t count, bool wide = true);
+
 // The hits that the context's kind (morphology or not) and part mask keep, in place.
 void FtxFilterHits(const DictContext& context, std::vector<FtxHit>& hits);
 

@@ -4,6 +4,7 @@
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/doc/DocDictionaries.h"
+#include "engine/files/LdContainer.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/FullTextIndex.h"
 #include "engine/search/FullTextQuery.h"
@@ -166,6 +167,50 @@ protected:
 
     DocOptions m_options;
 };
+
+// The run-end scan, by blocks and vectors, finds the pair that testing pair by pair finds: lists
+// shorter than a vector, at a block's length and around it, with the end (a zero word A or the
+// other-direction mark, alone or before another) at every place, scans from several starts, and
+// words B that would end a run were they words A.
+TEST(HitOrder, RunEndsAreThoseFoundPairByPair)
+{
+    std::mt19937 random(7);
+    constexpr std::uint32_t kEnds[] = {0u, 0x80000000u, 0x80000123u, 0xFFFFFFFFu};
+    for (const std::size_t count : {0, 1, 3, 4, 5, 31, 32, 33, 36, 63, 64, 65, 95, 128, 130}) {
+        std::vector<std::uint32_t> words(2 * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            words[2 * i] = 1 + random() % 0x7FFFFFFFu;
+            words[2 * i + 1] = i % 3 == 0 ? kEnds[random() % 4] : random();
+        }
+        for (std::size_t end = 0; end <= count; ++end) { // `count`: no end
+            for (const bool second : {false, true}) {
+                std::vector<std::uint32_t> list = words;
+                if (end < count)
+                    list[2 * end] = kEnds[(end + second) % 4];
+                if (second && end + 3 < count)
+                    list[2 * (end + 3)] = kEnds[end % 4];
+                std::vector<std::uint8_t> bytes(4 * list.size());
+                for (std::size_t w = 0; w < list.size(); ++w) {
+                    for (std::size_t b = 0; b < 4; ++b)
+                        bytes[4 * w + b] = static_cast<std::uint8_t>(list[w] >> (8 * b));
+                }
+                for (const std::size_t from : {std::size_t {0}, std::size_t {1}, std::size_t {5},
+                         std::size_t {32}, end, end + 1}) {
+                    if (from > count)
+                        continue;
+                    std::size_t expected = from;
+                    while (expected < count && static_cast<std::int32_t>(list[2 * expected]) > 0)
+                        ++expected;
+                    const std::string what = std::to_string(count) + " pairs, end "
+                        + std::to_string(end) + (second ? " and later" : "") + ", from "
+                        + std::to_string(from);
+                    EXPECT_EQ(FtxRunEnd(bytes.data(), from, count), expected) << what;
+                    EXPECT_EQ(FtxRunEnd(bytes.data(), from, count, false), expected) << what;
+                }
+            }
+        }
+    }
+}
 
 // A set of spots holds what a sorted list of them holds, and its filter never turns one away:
 // from empty, grown from a small start (a dense run of positions, spots given twice) and from a
@@ -345,6 +390,69 @@ TEST(HitOrder, HitsOfChosenEntriesInLongListsAreThoseOfTheWholeLists)
 {
     for (const int extra : {0, 1})
         ExpectChosenHitsOfLongLists(extra);
+}
+
+// A slot unloaded and loaded again from a changed file gives the new file's hits, whole and for
+// chosen entries, as a set opened afresh does, and its lists' lengths are the new file's:
+// nothing kept about the old file's long lists (where they lie, where their runs end) is taken
+// for the new one's.
+TEST(HitOrder, AReloadedSlotGivesTheHitsOfItsNewFile)
+{
+    using fulltextfixtures::Entry;
+    const auto english = [](int every) {
+        std::vector<EntryDictionaryItem> entries;
+        for (int i = 1; i <= 3000; ++i)
+            entries.push_back(Entry({"en" + std::to_string(i), "Wort", "",
+                {i % every == 0 ? "other" : i % 2 == 0 ? "word word" : "a word"}, {}}));
+        return entries;
+    };
+    std::vector<EntryDictionaryItem> german;
+    for (int i = 1; i <= 2000; ++i)
+        german.push_back(Entry({"de" + std::to_string(i), "word", "", {}, {}}));
+    testsupport::TempDir folder;
+    DictContext context;
+    OpenBothDirections(folder, english(7), german, kSearchFullText | kSearchFullTextIndex, context);
+    ASSERT_GE(context.setIndex, 0);
+    DictionarySet* set = DictGetSet(context.setIndex);
+    const auto idsOf = [](DictContext& of) {
+        std::vector<std::uint32_t> ids;
+        SlotsFindWord(of, kSlotsAll, 0, 0, "word", ids, kFtxIdsPerWord);
+        return ids;
+    };
+    // Ends and stretches of both runs learnt, then the English file changed under the slot.
+    const std::vector<std::uint32_t> chosen {EntryIdMake(0, 0, 2999), EntryIdMake(1, 0, 1999)};
+    ASSERT_FALSE(FtxReadHits(*set, context, idsOf(context), &chosen).empty());
+    UnloadSlotFiles(kSlotData, 0, 0, context.setIndex);
+    fulltextfixtures::WriteDictionary(folder, "en-de-test", english(3), &german);
+    ASSERT_GT(LoadSlotFiles("en-de-test", 0, context.setIndex, 0, kSlotData), 0);
+    const std::vector<std::uint32_t> ids = idsOf(context);
+    ASSERT_FALSE(ids.empty());
+    for (const std::uint32_t id : ids) {
+        const EntryIdParts parts = EntryIdDecode(id);
+        LdContainer& container = *set->Slot(parts.direction, parts.slot)->fullText;
+        std::uint32_t length = 0;
+        if (LdGetItemOffset(container, parts.number, &length) == 0)
+            length = 0;
+        EXPECT_EQ(FtxPostingBytes(*set, std::span(&id, 1)), length) << id;
+    }
+    const FtxHits all = FtxReadHits(*set, context, ids);
+
+    DictContext fresh = context;
+    fresh.setIndex = DictOpenSet(fulltextfixtures::kSetSpec, nullptr);
+    ASSERT_GE(fresh.setIndex, 0);
+    ExpectSameHits(all, FtxReadHits(*DictGetSet(fresh.setIndex), fresh, idsOf(fresh)), "whole");
+    DictCloseSet(fresh.setIndex);
+
+    for (const std::vector<std::uint32_t>& choice : {chosen,
+             std::vector<std::uint32_t> {EntryIdMake(0, 0, 2998), EntryIdMake(1, 0, 2)}}) {
+        FtxHits expected;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(expected), [&](const FtxHit& hit) {
+            return std::binary_search(choice.begin(), choice.end(), hit.entry);
+        });
+        ASSERT_FALSE(expected.empty());
+        ExpectSameHits(FtxReadHits(*set, context, ids, &choice), expected, "chosen");
+    }
+    DictCloseSet(context.setIndex);
 }
 
 TEST_F(HitOrderSample, QueriesOfWordsThatMustAllOccurKeepTheirHits)
