@@ -26,6 +26,8 @@
 //   formatted  the bare index road's formatted entry, one line a word: the word and the entry
 //           mark-up (UTF-8, control characters and "\\" written as "\\xNN"), to compare two
 //           builds' formatting
+//   typed-formatted  the typed road's formatted entry (with the marks of its full-text hits),
+//           one line a word as in "formatted"
 //   entries every entry of every dictionary slot of the set, through the quick view and the
 //           slot's own view, one line an entry: its id and its mark-up as in "formatted" (WORDS
 //           is read but not used)
@@ -196,12 +198,13 @@ void PrintMarkup(const char16_t* text, std::size_t length)
 }
 
 void DumpFormatted(DictContext& context, const WordList& words,
-    std::span<char16_t> markup)
+    std::span<char16_t> markup, bool typed)
 {
     const std::uint8_t direction = context.direction;
     for (std::size_t w = 0; w < words.size(); ++w) {
         const std::u16string_view word = words[w];
-        const std::size_t length = IndexLookupAndFormat(context, word, markup);
+        const std::size_t length = typed ? EntrLookupAndFormat(context, word, markup, false)
+                                         : IndexLookupAndFormat(context, word, markup);
         std::printf("%s\t", WideToUtf8(word).c_str());
         PrintMarkup(markup.data(), length);
         context.direction = direction;
@@ -303,7 +306,7 @@ void Dump(DictContext& context, const WordList& words, bool deferred)
 int Usage()
 {
     std::fprintf(stderr,
-        "usage: engine_lookup_bench index|typed|first|dump|dump-eager|formatted|entries FOLDER "
+        "usage: engine_lookup_bench index|typed|first|dump|dump-eager|formatted|typed-formatted|entries FOLDER "
         "WORDS [RUNS]\n");
     return 2;
 }
@@ -339,8 +342,8 @@ int main(int argc, char** argv)
         status = EntrLookupAndFormat(context, words.front(), markup, false) > 0 ? 0 : 3;
     } else if (mode == "dump" || mode == "dump-eager") {
         Dump(context, words, mode == "dump");
-    } else if (mode == "formatted") {
-        DumpFormatted(context, words, markup);
+    } else if (mode == "formatted" || mode == "typed-formatted") {
+        DumpFormatted(context, words, markup, mode == "typed-formatted");
     } else if (mode == "entries") {
         DumpEntries(context, markup);
     } else if (mode == "index" || mode == "typed") {
