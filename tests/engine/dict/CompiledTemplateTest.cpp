@@ -31,10 +31,10 @@ struct Written {
     bool operator==(const Written&) const = default;
 };
 
-// Expands through the template text (compiled null) or the compiled form, into `capacity`
-// characters, inside one optional group.
-Written Expand(const DictView* view, const char* templ, const CompiledTemplate* compiled,
-    const char* value, const char* second, std::size_t capacity)
+// Runs `expand` on a state writing into `capacity` characters, inside one optional group, and
+// takes what it wrote.
+template <typename ExpandFn>
+Written ExpandInto(const DictView* view, std::size_t capacity, ExpandFn expand)
 {
     std::u16string buffer(capacity, u'#');
     EntrOutput state;
@@ -42,8 +42,7 @@ Written Expand(const DictView* view, const char* templ, const CompiledTemplate* 
     state.end = buffer.data() + buffer.size();
     state.view = view;
     state.groupDepth = 1;
-    char16_t* end = compiled ? EntrExpandCompiled(kFieldId, state, compiled, value, second)
-                             : EntrExpandTemplate(kFieldId, state, templ, value, second);
+    char16_t* end = expand(state);
     EXPECT_EQ(end, state.out);
     EXPECT_LT(end, buffer.data() + buffer.size());
     Written out;
@@ -51,6 +50,16 @@ Written Expand(const DictView* view, const char* templ, const CompiledTemplate* 
     out.text.assign(buffer.data(), out.length);
     out.counted = state.written[0];
     return out;
+}
+
+// Expands through the template text (compiled null) or the compiled form.
+Written Expand(const DictView* view, const char* templ, const CompiledTemplate* compiled,
+    const char* value, const char* second, std::size_t capacity)
+{
+    return ExpandInto(view, capacity, [&](EntrOutput& state) {
+        return compiled ? EntrExpandCompiled(kFieldId, state, compiled, value, second)
+                        : EntrExpandTemplate(kFieldId, state, templ, value, second);
+    });
 }
 
 DictDescription CodeView()
@@ -392,21 +401,10 @@ Written ExpandChars(const DictView* view, const CompiledTemplate& compiled,
     std::u16string_view value, const std::u16string_view* second, std::size_t capacity,
     const std::vector<EntrHitWord>& hits = {})
 {
-    std::u16string buffer(capacity, u'#');
-    EntrOutput state;
-    state.out = buffer.data();
-    state.end = buffer.data() + buffer.size();
-    state.view = view;
-    state.groupDepth = 1;
-    state.hits = hits;
-    char16_t* end = EntrExpandCompiledChars(kFieldId, state, compiled, value, second);
-    EXPECT_EQ(end, state.out);
-    EXPECT_LT(end, buffer.data() + buffer.size());
-    Written out;
-    out.length = static_cast<std::size_t>(end - buffer.data());
-    out.text.assign(buffer.data(), out.length);
-    out.counted = state.written[0];
-    return out;
+    return ExpandInto(view, capacity, [&](EntrOutput& state) {
+        state.hits = hits;
+        return EntrExpandCompiledChars(kFieldId, state, compiled, value, second);
+    });
 }
 
 } // namespace
