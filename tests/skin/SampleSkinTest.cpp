@@ -2,20 +2,20 @@
 // builder with every element handler, gives a main frame whose components carry the names the
 // application binds, and paints the colours of its images and configuration.
 
+#include "entryview/window/CKvEntryWnd.h"
 #include "framework/base/CKvDirMBXLoader.h"
+#include "framework/base/CKvString.h"
 #include "framework/graphics/CKvBmpCache.h"
+#include "framework/graphics/CKvFont.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Rect.h"
 #include "platform/gdi/Surface.h"
 #include "platform/headless/Headless.h"
 #include "platform/text/Text.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi/Rect.h"
-#include "framework/base/CKvString.h"
-#include "framework/graphics/CKvFont.h"
 #include "tests/skin/SkinFixture.h"
-#include "tools/skinimages/SkinImages.h"
 #include "toolkit/controls/CKvCheckBox.h"
-#include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvEdit.h"
+#include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvMultiEdit.h"
 #include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/controls/CKvScrollBar.h"
@@ -24,13 +24,13 @@
 #include "toolkit/controls/CKvSplitPanel.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/core/CKvWndSettings.h"
 #include "toolkit/lists/CKvComboBox.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvListWnd.h"
 #include "toolkit/lists/CKvTree.h"
-#include "entryview/window/CKvEntryWnd.h"
-#include "toolkit/core/CKvWndSettings.h"
 #include "toolkit/windows/CKvPanel.h"
+#include "tools/skinimages/SkinImages.h"
 
 #include <array>
 #include <cstdio>
@@ -598,7 +598,8 @@ TEST_F(SampleSkin, KeyboardKeysWithoutACharacterShowTheirCaption)
                 ink += (image->Pixel(x, y) & 0xffffffu) == SkinPalette::kSymbol ? 1 : 0;
         EXPECT_GE(ink, 10);
         // The cap's outline is there.
-        EXPECT_EQ(image->Pixel(left + key.x, top + key.y + 10) & 0xffffffu, SkinPalette::kButtonEdge);
+        EXPECT_EQ(
+            image->Pixel(left + key.x, top + key.y + 10) & 0xffffffu, SkinPalette::kButtonEdge);
     }
 }
 

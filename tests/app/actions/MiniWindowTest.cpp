@@ -525,14 +525,15 @@ TEST_F(MiniWindowQuickViewClick, AltAndTheLeftButtonOpenTheQuickViewForTheWordUn
     EXPECT_FALSE(state->quickFrame->IsVisible(false));
 }
 
-
-// The frames that stand as windows of their own carry the title the skin gives them in the
-// user's language, never the window class's name; the quick view's names what it is.
+// The frames that stand as windows of their own, the drop-down lists among them, carry the title
+// the skin gives them in the user's language, never the window class's name; the quick view's
+// names what it is.
 TEST_F(MiniWindowQuickViewClick, OwnWindowsAreTitledInTheUsersLanguage)
 {
     StartOnSample();
     ASSERT_TRUE(pdkactions::ViewMiniForWord(u"house"));
-    for (const WCHAR* name : {u"QuickViewFrm", u"KeybFrm", u"UsrDict", u"UsrThm", u"PdkEasy"}) {
+    for (const WCHAR* name : {u"QuickViewFrm", u"KeybFrm", u"UsrDict", u"UsrThm", u"PdkEasy",
+             u"DictsListFrm", u"AppeListFrame"}) {
         SCOPED_TRACE(toolkittest::Narrow(name));
         CKvFrame* frame = pdkpanels::FrameOf(name);
         ASSERT_TRUE(frame);
