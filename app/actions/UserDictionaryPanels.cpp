@@ -3,6 +3,7 @@
 #include "app/actions/PanelSupport.h"
 #include "app/actions/TeacherActions.h"
 #include "app/actions/TranslateActions.h"
+#include "app/document/Histories.h"
 #include "app/document/PdkDoc.h"
 #include "app/models/CPdkListDataModel.h"
 #include "engine/doc/DocResults.h"
@@ -193,6 +194,23 @@ void OpenPanel(INT kind)
         static_cast<CKvContainer*>(panel->list)->SetFocus();
     if (panel->frame->IsDialog())
         panel->frame->DoModal();
+}
+
+// The name the row's item is stored under: the row's text, or the reserved group's own name
+// where the row shows the user's name for it.
+std::u16string StoredRowName(CPdkDoc* document, CKvListExt* list, INT row)
+{
+    std::array<WCHAR, 256> shown {};
+    if (!list || row < 0 || list->GetItemText(row, shown.data(), INT(shown.size())) <= 0)
+        return {};
+    CKvListDataModel* model = list->GetModel();
+    auto* item = model ? dynamic_cast<CKvNumListDataItem*>(model->GetItemData(row)) : nullptr;
+    if (document && item) {
+        const std::u16string stored = document->GetUserItemFields(EntryId(item->GetNumber()));
+        if (stored != shown.data() && ShownGroupName(stored) == shown.data())
+            return stored;
+    }
+    return shown.data();
 }
 
 // The id of the list's selected row; 0 without one.
@@ -394,12 +412,12 @@ WCHAR* DoneUsrThm(Params* params, void* context)
         // The user dictionary's item with its fields.
         stored = StoreUserItem(true);
     } else if (id) {
-        std::array<WCHAR, 256> headword {};
-        panel->list->GetItemText(panel->list->GetSelectedIndex(), headword.data(), INT(headword.size()));
+        const std::u16string headword
+            = StoredRowName(document, panel->list, panel->list->GetSelectedIndex());
         // An item with neither headword nor text would be deleted by the engine; one that has
         // either is stored.
-        if (headword[0] || !text.empty())
-            stored = document->SetUserItemText(id, headword.data(), "", u"", text);
+        if (!headword.empty() || !text.empty())
+            stored = document->SetUserItemText(id, headword.c_str(), "", u"", text);
     }
     if (!stored)
         TellNotStored(*panel);
@@ -447,9 +465,8 @@ WCHAR* AddUsrThm(Params* params, void* context)
         return nullptr;
     // The theme the word goes to: the selected row of the themes' list.
     CKvListExt* themes = g_state->themes.list;
-    std::array<WCHAR, 256> theme {};
-    if (themes->GetSelectedIndex() < 0
-        || themes->GetItemText(themes->GetSelectedIndex(), theme.data(), INT(theme.size())) <= 0)
+    const std::u16string theme = StoredRowName(document, themes, themes->GetSelectedIndex());
+    if (theme.empty())
         return nullptr;
     // The selected word of the main entry window; none: the current entry's headword.
     std::u16string word;
@@ -459,7 +476,7 @@ WCHAR* AddUsrThm(Params* params, void* context)
         if (const WCHAR* selection = body ? body->GetSelectionText() : nullptr)
             word = selection;
     }
-    const std::string group = EngineTextFromWide(std::u16string(theme.data()), 255);
+    const std::string group = EngineTextFromWide(theme, 255);
     UsrAddWord(group.c_str(), document->GetOptions().context, kModeContextDirection, word,
         dictInfo != 0);
     return nullptr;

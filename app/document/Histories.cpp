@@ -3,6 +3,7 @@
 #include "app/models/tree_data.h"
 #include "engine/doc/FolderSettings.h"
 #include "engine/doc/SettingsTable.h"
+#include "engine/doc/UserGroups.h"
 #include "engine/text/EngineText.h"
 #include "framework/base/KvAlloc.h"
 #include "framework/graphics/LocalizedStrings.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,16 @@ constexpr std::size_t kHistoryValueMax = kHistoryValueSize - 1;
 // Room enough for any UTF-16 unit as engine text, so a word is measured whole.
 constexpr std::size_t kEngineBytesPerUnit = 16;
 constexpr INT kLabelSize = 256;
+// The reserved relation groups and the language strings of their listed names.
+struct ReservedGroup {
+    const char* stored;
+    INT stringNumber;
+    const WCHAR* fallback; // without a language table
+};
+constexpr ReservedGroup kReservedGroups[] = {
+    {kHistoryGroup, 61708, u"Recently looked up"},
+    {kDefaultGroup, 61709, u"My words"},
+};
 constexpr const WCHAR* kShellFolders
     = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr INT kPersonalBytes = 512 * sizeof(WCHAR);
@@ -103,6 +115,17 @@ std::string PersonalUserFolder()
 }
 
 } // namespace
+
+std::u16string ShownGroupName(const std::u16string& stored)
+{
+    for (const ReservedGroup& group : kReservedGroups) {
+        if (stored != std::u16string(group.stored, group.stored + std::strlen(group.stored)))
+            continue;
+        std::u16string label = Label(group.stringNumber);
+        return label.empty() ? std::u16string(group.fallback) : label;
+    }
+    return stored;
+}
 
 std::u16string PersonalProgramFolder()
 {

@@ -52,6 +52,11 @@ KvTreeNode InsertRootTreeItem(CKvTree* tree, INT stringNumber);
 // nullptr without a tree.
 KvTreeNode InsertChildTreeItem(CKvTree* tree, KvTreeNode parent, INT stringNumber, INT value);
 
+// The name a user's relation group is listed under: the localised name of the reserved groups
+// "$History" (the words looked up) and "$Default" (the words added by the shortcut), the stored
+// name of any other.
+std::u16string ShownGroupName(const std::u16string& stored);
+
 // The user's documents folder (the registry's "Personal" shell folder) followed by "Pandrik/";
 // empty when there is no such folder.
 std::u16string PersonalProgramFolder();

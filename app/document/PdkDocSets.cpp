@@ -72,8 +72,11 @@ INT CPdkDoc::FillUserList(CKvListExt* list, char kind)
     for (const std::uint32_t id : ids) {
         headword[0] = 0;
         UsrGetHeadwordText(context, id, headword);
+        // The themes' reserved groups are listed under the user's names for them.
+        const std::u16string shown
+            = kind == '#' ? ShownGroupName(headword.data()) : std::u16string(headword.data());
         auto* item = new CKvNumListDataItem(INT(id));
-        if (list->AddItem(headword.data(), item, true) < 0)
+        if (list->AddItem(shown.c_str(), item, true) < 0)
             delete item;
         else
             ++rows;

@@ -2,20 +2,20 @@
 // builder with every element handler, gives a main frame whose components carry the names the
 // application binds, and paints the colours of its images and configuration.
 
+#include "entryview/window/CKvEntryWnd.h"
 #include "framework/base/CKvDirMBXLoader.h"
+#include "framework/base/CKvString.h"
 #include "framework/graphics/CKvBmpCache.h"
+#include "framework/graphics/CKvFont.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Rect.h"
 #include "platform/gdi/Surface.h"
 #include "platform/headless/Headless.h"
 #include "platform/text/Text.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi/Rect.h"
-#include "framework/base/CKvString.h"
-#include "framework/graphics/CKvFont.h"
 #include "tests/skin/SkinFixture.h"
-#include "tools/skinimages/SkinImages.h"
 #include "toolkit/controls/CKvCheckBox.h"
-#include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvEdit.h"
+#include "toolkit/controls/CKvLabel.h"
 #include "toolkit/controls/CKvMultiEdit.h"
 #include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/controls/CKvScrollBar.h"
@@ -24,14 +24,17 @@
 #include "toolkit/controls/CKvSplitPanel.h"
 #include "toolkit/controls/CKvTabbedPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
+#include "toolkit/core/CKvWndSettings.h"
 #include "toolkit/lists/CKvComboBox.h"
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvListWnd.h"
 #include "toolkit/lists/CKvTree.h"
-#include "entryview/window/CKvEntryWnd.h"
-#include "toolkit/core/CKvWndSettings.h"
+#include "toolkit/windows/CKvPanel.h"
+#include "tools/skinimages/SkinImages.h"
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -557,6 +560,46 @@ TEST_F(SampleSkin, CheckBoxesShowTheirTick)
             EXPECT_GE(ink(), 12);
         else
             EXPECT_EQ(ink(), 0);
+    }
+}
+
+// The keys the keyboard panel writes no character on carry their caption in the skin's key image:
+// the arrows of Backspace, Tab, Enter and Shift, the words of Caps Lock, Ctrl and Alt; Tab has a
+// cap where the second row starts.
+TEST_F(SampleSkin, KeyboardKeysWithoutACharacterShowTheirCaption)
+{
+    ASSERT_EQ(LoadSkin(), 0);
+    CKvFrame* frame = m_builder->BuildFrame(u"KeybFrm");
+    ASSERT_TRUE(frame);
+    ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
+    headless::RunUntilIdle();
+    auto* panel = dynamic_cast<CKvPanel*>(Find(u"KeybPanel"));
+    ASSERT_TRUE(panel);
+    const auto image = headless::Capture(panel->GetSafeHwnd());
+    ASSERT_TRUE(image);
+    if (const char* keep = std::getenv("PDK_KEEP_CAPTURES"))
+        headless::SavePng(*image, std::string(keep) + "/keyboard.png");
+    // The key image is centred in the panel.
+    const int left = (image->Width() - 340) / 2;
+    const int top = (image->Height() - 110) / 2;
+    struct Key {
+        const char* name;
+        int x;
+        int y;
+        int width;
+    };
+    const Key keys[] = {{"Backspace", 299, 0, 39}, {"Tab", 0, 22, 31}, {"Enter", 299, 44, 39},
+        {"Caps Lock", 0, 44, 43}, {"Shift", 0, 66, 54}, {"Ctrl", 0, 88, 29}, {"Alt", 216, 88, 29}};
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.name);
+        int ink = 0;
+        for (int y = top + key.y + 2; y < top + key.y + 18; ++y)
+            for (int x = left + key.x + 2; x < left + key.x + key.width - 2; ++x)
+                ink += (image->Pixel(x, y) & 0xffffffu) == SkinPalette::kSymbol ? 1 : 0;
+        EXPECT_GE(ink, 10);
+        // The cap's outline is there.
+        EXPECT_EQ(
+            image->Pixel(left + key.x, top + key.y + 10) & 0xffffffu, SkinPalette::kButtonEdge);
     }
 }
 

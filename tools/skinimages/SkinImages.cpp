@@ -414,6 +414,38 @@ std::vector<SkinImage> DrawDictionaryIcons()
 // The on-screen keyboard's key caps, at the places of the keyboard panel's keys (rows of 20 x 20
 // keys 23 apart, the wider keys at the row ends, the modifiers at the left); the panel writes the
 // layout's characters on them.
+namespace {
+
+// Capital letters of three by five pixels for the captions of the keyboard's word keys; each row
+// is three bits, the leftmost the highest.
+struct SmallLetter {
+    char letter;
+    std::uint8_t rows[5];
+};
+constexpr SmallLetter kSmallLetters[] = {{'A', {2, 5, 7, 5, 5}}, {'C', {7, 4, 4, 4, 7}},
+    {'L', {4, 4, 4, 4, 7}}, {'P', {6, 5, 6, 4, 4}}, {'R', {6, 5, 6, 5, 5}}, {'S', {7, 4, 7, 1, 7}},
+    {'T', {7, 2, 2, 2, 2}}};
+
+// The word centred in the key at left, top, width (20 high).
+void SmallCaption(Canvas& canvas, int left, int top, int width, const char* word)
+{
+    const int length = int(std::strlen(word));
+    int x = left + (width - (length * 4 - 1)) / 2;
+    const int y = top + 8;
+    for (const char* at = word; *at; ++at, x += 4)
+        for (const SmallLetter& glyph : kSmallLetters)
+            if (glyph.letter == *at)
+                for (int row = 0; row < 5; ++row)
+                    for (int column = 0; column < 3; ++column)
+                        if (glyph.rows[row] & (4 >> column))
+                            canvas.Set(x + column, y + row, SkinPalette::kSymbol);
+}
+
+// The caps of the on-screen keyboard's panel, at its key layout; the panel writes the characters
+// of the letter keys over them, so the keys without a character carry their caption here: the
+// arrows of Backspace, Tab, Enter and Shift, the words of Caps Lock, Ctrl and Alt. Tab has no
+// key record of the panel (a click there does nothing, as on Ctrl and Alt) but is drawn, so the
+// second row starts like a keyboard's.
 DecodedImage KeyboardKeys()
 {
     struct Row {
@@ -425,7 +457,6 @@ DecodedImage KeyboardKeys()
     };
     static constexpr Row kRows[] = {
         {0, 13, 0, 299, 39}, {22, 12, 34, 310, 28}, {44, 11, 46, 299, 39}, {66, 10, 57, 0, 0}, {88, 0, 0, 93, 122}};
-    static constexpr int kModifiers[][3] = {{0, 66, 54}, {0, 88, 29}, {216, 88, 29}, {0, 44, 43}};
     Canvas canvas(340, 110, SkinPalette::kPanelFill);
     const auto key = [&canvas](int x, int y, int width) {
         canvas.VerticalGradient(x + 1, y + 1, x + width - 1, y + 19, 0xffffff, SkinPalette::kButtonNormal);
@@ -437,10 +468,41 @@ DecodedImage KeyboardKeys()
         if (row.lastWidth)
             key(row.lastX, row.y, row.lastWidth);
     }
-    for (const auto& modifier : kModifiers)
-        key(modifier[0], modifier[1], modifier[2]);
+    const std::uint32_t ink = SkinPalette::kSymbol;
+    // Backspace: an arrow pointing left with its shaft.
+    canvas.Arrow(311, 10, 7, -1, ink);
+    canvas.Fill(313, 9, 328, 11, ink);
+    // Tab: an arrow pointing right against a bar.
+    key(0, 22, 31);
+    canvas.Fill(7, 31, 19, 33, ink);
+    canvas.Arrow(20, 32, 7, 1, ink);
+    canvas.Fill(24, 27, 26, 37, ink);
+    // Enter: a line down from the top right, turning left into an arrow.
+    canvas.Fill(326, 49, 328, 58, ink);
+    canvas.Fill(314, 56, 328, 58, ink);
+    canvas.Arrow(311, 57, 7, -1, ink);
+    // Shift: the outline of a broad arrow pointing up.
+    key(0, 66, 54);
+    for (int row = 0; row < 5; ++row) {
+        canvas.Set(27 - row, 70 + row, ink);
+        canvas.Set(27 + row, 70 + row, ink);
+    }
+    canvas.Fill(22, 75, 25, 76, ink);
+    canvas.Fill(30, 75, 33, 76, ink);
+    canvas.Fill(24, 75, 25, 81, ink);
+    canvas.Fill(30, 75, 31, 81, ink);
+    canvas.Fill(24, 80, 31, 81, ink);
+    // The keys that carry a word.
+    key(0, 44, 43);
+    SmallCaption(canvas, 0, 44, 43, "CAPS");
+    key(0, 88, 29);
+    SmallCaption(canvas, 0, 88, 29, "CTRL");
+    key(216, 88, 29);
+    SmallCaption(canvas, 216, 88, 29, "ALT");
     return canvas.Take();
 }
+
+} // namespace
 
 std::vector<SkinImage> DrawSampleSkinImages()
 {

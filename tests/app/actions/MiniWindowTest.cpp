@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string_view>
 
 namespace pdkdoctest {
 namespace {
@@ -524,6 +525,27 @@ TEST_F(MiniWindowQuickViewClick, AltAndTheLeftButtonOpenTheQuickViewForTheWordUn
     EXPECT_FALSE(state->quickFrame->IsVisible(false));
 }
 
+// The frames that stand as windows of their own, the drop-down lists among them, carry the title
+// the skin gives them in the user's language, never the window class's name; the quick view's
+// names what it is.
+TEST_F(MiniWindowQuickViewClick, OwnWindowsAreTitledInTheUsersLanguage)
+{
+    StartOnSample();
+    ASSERT_TRUE(pdkactions::ViewMiniForWord(u"house"));
+    for (const WCHAR* name : {u"QuickViewFrm", u"KeybFrm", u"UsrDict", u"UsrThm", u"PdkEasy",
+             u"DictsListFrm", u"AppeListFrame"}) {
+        SCOPED_TRACE(toolkittest::Narrow(name));
+        CKvFrame* frame = pdkpanels::FrameOf(name);
+        ASSERT_TRUE(frame);
+        std::array<WCHAR, 128> title {};
+        GetWindowTextW(frame->GetSafeHwnd(), title.data(), INT(title.size()));
+        EXPECT_NE(std::u16string(title.data()), u"");
+        EXPECT_NE(std::u16string(title.data()), u"KvFrame");
+        if (std::u16string_view(name) == u"QuickViewFrm") {
+            EXPECT_EQ(std::u16string(title.data()), u"Quick view");
+        }
+    }
+}
 
 // The quick view of an entry longer than its frame: laid out at the width its body keeps once
 // the scroll bar shows, with a scroll range over the whole entry, and painted without a trace of

@@ -434,6 +434,55 @@ TEST_F(UserDictionaryOnSample, ADamagedUserDictionaryOpensReadOnlyAndIsNeverWrit
 
 // The user relations (themes) file left damaged: the theme panel is locked and names it, the
 // lookups, which keep their history in that file, go on, and the file is never written.
+TEST(UserGroupNames, TheReservedGroupsAreListedUnderTheUsersNames)
+{
+    struct Case {
+        std::u16string stored;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {u"$History", u"Recently looked up"},
+        {u"$Default", u"My words"},
+        {u"$history", u"$history"}, // only the exact reserved names
+        {u"$History2", u"$History2"},
+        {u"Kitchen", u"Kitchen"},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toolkittest::Narrow(c.stored.c_str()));
+        EXPECT_EQ(ShownGroupName(c.stored), c.shown);
+    }
+}
+
+// The words looked up are kept in the themes' reserved group "$History": the themes' panel lists
+// it under the user's name for it, and saving the panel or adding a word to that row keeps the
+// group under its own name, so the lookups go on filling that one group.
+TEST_F(UserDictionaryOnSample, TheHistoryGroupIsListedUnderItsUsersNameAndKeepsItsOwn)
+{
+    StartOnSample();
+    CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
+    ASSERT_TRUE(document && document->IsOpen());
+    document->FindWord(u"house", 0, 0, 0);
+    Act(u"ShowUsrThm");
+    PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+    ASSERT_TRUE(state && state->themes.list && state->themes.edit);
+    const std::vector<std::u16string> listed {ShownGroupName(u"$History")};
+    ASSERT_EQ(Rows(state->themes.list), listed);
+    ASSERT_EQ(state->themes.list->GetSelectedIndex(), 0);
+    Act(u"DoneUsrThm", {{u"typ", u"35"}});
+    Act(u"AddUsrThm");
+    document->FindWord(u"tree", 0, 0, 0);
+    Restart();
+    document = CPdkDoc::GetCurrentPdkDoc();
+    ASSERT_TRUE(document && document->IsOpen());
+    document->FindWord(u"apple", 0, 0, 0);
+    Act(u"ShowUsrThm");
+    state = pdkactions::UserPanelsRecord();
+    ASSERT_TRUE(state && state->themes.list && state->themes.edit);
+    // A group renamed to the listed name would stand beside a new "$History" here.
+    EXPECT_EQ(Rows(state->themes.list), listed);
+}
+
 TEST_F(UserDictionaryOnSample, ADamagedThemesFileLocksTheThemePanelAndIsNeverWritten)
 {
     const std::string path = m_temp.File("user/ende-rel.uth");
