@@ -2,10 +2,12 @@
 // skin that lacks parts of them.
 
 #include "engine/doc/SettingsTable.h"
+#include "platform/win/WinUser.h"
 #include "tests/app/actions/SearchPanelsFixture.h"
 #include "toolkit/controls/CKvBaseEdit.h"
 #include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/controls/CKvCheckBoxGroup.h"
+#include "toolkit/controls/CKvPushButton.h"
 #include "toolkit/windows/CKvFrame.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,38 @@ TEST_F(FindFrames, TheFindFrameShowsItsFieldAndComboBox)
     Run(u"ShowEntrFind");
     EXPECT_EQ(parts.find, frame);
     EXPECT_TRUE(parts.find->IsVisible(false));
+}
+
+// Each frame of the sample skin is as tall as its content: its lowest button ends a margin above
+// the frame's bottom, with no empty band below.
+TEST_F(FindFrames, TheSampleFramesEndJustBelowTheirLowestButton)
+{
+    StartSample();
+    struct Case {
+        const char16_t* show;
+        const char16_t* frame;
+        const char16_t* lowest;
+    };
+    const Case cases[] = {
+        {u"ShowEntrFind", u"EntrFind", u"FindClose"},
+        {u"ShowEntrFindAdv", u"EntrFindAdv", u"EFAClose"},
+    };
+    constexpr LONG kMostMargin = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toolkittest::Narrow(c.frame));
+        Run(c.show);
+        auto* frame = Find<CKvFrame>(c.frame);
+        auto* lowest = Find<CKvPushButton>(c.lowest);
+        ASSERT_TRUE(frame && lowest);
+        RECT client {};
+        ASSERT_TRUE(GetClientRect(frame->GetSafeHwnd(), &client));
+        POINT bottom {0, client.bottom};
+        ClientToScreen(frame->GetSafeHwnd(), &bottom);
+        RECT button {};
+        ASSERT_TRUE(GetWindowRect(lowest->GetSafeHwnd(), &button));
+        EXPECT_GE(bottom.y - button.bottom, 0) << "the button is cut off";
+        EXPECT_LE(bottom.y - button.bottom, kMostMargin) << "an empty band below the content";
+    }
 }
 
 TEST_F(FindFrames, EachFrameOpensWithTheFocusInItsEdit)
