@@ -161,7 +161,7 @@ void OpenPanel(INT kind)
             panel->edit->SetMaxLength(kUserMainEditLimit);
         if (panel->list)
             panel->list->SetModel(new CPdkListDataModel());
-        if (dictionary && panel->list)
+        if (panel->list)
             panel->list->AddListListener(&g_state->itemListener);
         if (dictionary) {
             for (std::size_t i = 0; i < g_state->fields.size(); ++i) {
@@ -187,6 +187,8 @@ void OpenPanel(INT kind)
             panel->list->SetSelectedIndex(0, false);
         if (dictionary)
             ShowUserItem(panel->list->GetSelectedIndex());
+        else
+            ShowThemeItem(panel->list->GetSelectedIndex());
     }
     panel->frame->SetVisible(true, true, true);
     CheckReadOnly(kind, *panel);
@@ -301,6 +303,27 @@ void ShowUserItem(INT row)
     g_state->shownEdits = EditTexts();
 }
 
+void ShowThemeItem(INT row)
+{
+    if (!g_state)
+        return;
+    CKvListExt* list = g_state->themes.list;
+    CPdkDoc* document = Doc();
+    g_state->shownTheme = 0;
+    CKvListDataModel* model = list ? list->GetModel() : nullptr;
+    auto* item = model && row >= 0 && row < model->GetCount()
+        ? dynamic_cast<CKvNumListDataItem*>(model->GetItemData(row))
+        : nullptr;
+    std::string letters;
+    std::u16string fields;
+    std::u16string lines;
+    if (item && document
+        && document->GetUserItemTexts(EntryId(item->GetNumber()), &letters, &fields, &lines))
+        g_state->shownTheme = std::uint32_t(item->GetNumber());
+    if (CKvBaseEdit* edit = g_state->themes.edit)
+        edit->SetText(lines.c_str(), false);
+}
+
 bool StoreUserItem(bool force)
 {
     CPdkDoc* document = Doc();
@@ -382,10 +405,12 @@ WCHAR* NewUsrThm(Params* params, void* context)
     if (panel->list) {
         if (kind == kUserDictionaryKind && !StoreUserItem(false))
             TellNotStored(*panel);
-        if (document->AddUserListItem(panel->list, KindLetter(kind), u"")) {
+        if (const EntryId added = document->AddUserListItem(panel->list, KindLetter(kind), u"")) {
             const INT row = panel->list->GetSelectedIndex();
             if (kind == kUserDictionaryKind)
                 ShowUserItem(row);
+            else
+                g_state->shownTheme = std::uint32_t(added); // the emptied edit is its text
             if (row >= 0 && panel->list->GetEditor())
                 panel->list->StartEditing(row);
         }
@@ -411,7 +436,8 @@ WCHAR* DoneUsrThm(Params* params, void* context)
     if (kind == kUserDictionaryKind && id && id == g_state->shownItem) {
         // The user dictionary's item with its fields.
         stored = StoreUserItem(true);
-    } else if (id) {
+    } else if (id && (kind == kUserDictionaryKind || id == g_state->shownTheme)) {
+        // A theme is written only from an edit that shows its own lines.
         const std::u16string headword
             = StoredRowName(document, panel->list, panel->list->GetSelectedIndex());
         // An item with neither headword nor text would be deleted by the engine; one that has
@@ -442,6 +468,8 @@ WCHAR* DelUsrThm(Params* params, void* context)
     // The deleted item is not written back when the selection moves on.
     if (kind == kUserDictionaryKind)
         g_state->shownItem = 0;
+    else
+        g_state->shownTheme = 0;
     const INT count = panel->list->GetModel()->GetCount();
     if (row > 0)
         panel->list->SetSelectedIndex(row - 1, true);
@@ -487,6 +515,10 @@ WCHAR* AddUsrThm(Params* params, void* context)
 void PdkUserItemListener::ListSelectionChanged(CKvListExt* list, INT index, INT)
 {
     PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+    if (state && list == state->themes.list && list) {
+        pdkactions::ShowThemeItem(index);
+        return;
+    }
     if (!state || list != state->dictionary.list)
         return;
     if (!pdkactions::StoreUserItem(false))

@@ -61,6 +61,9 @@ struct PdkUserPanelsState {
     PdkUserItemTexts shownTexts;
     // The edits' texts right after the item was shown: the six fields, then "UDEdit".
     std::array<std::u16string, 7> shownEdits;
+    // The theme item whose lines "ThmEdit" shows (0: none), so a save writes the edit's text to
+    // that item only, never over another theme's lines.
+    std::uint32_t shownTheme = 0;
     PdkUserItemListener itemListener;
     // The damaged files the user was told about in this run (each is named once).
     std::vector<std::string> toldReadOnly;
@@ -121,6 +124,9 @@ PdkUserItemTexts MergeUserFields(
 // Shows the user dictionary item of list row `row` in "UDEdit" (its extra texts as lines) and
 // the field edits; a row without an item empties them.
 void ShowUserItem(INT row);
+// Shows the lines of the theme of the themes list's row `row` in "ThmEdit"; a row without an
+// item empties it.
+void ShowThemeItem(INT row);
 // Writes the shown item's texts from the edits, renamed to its row's text: always with `force`,
 // else only when the edits differ from what was shown. True when nothing had to be written or
 // the engine took it.

@@ -15,6 +15,7 @@
 #include "toolkit/controls/CKvBaseEdit.h"
 #include "toolkit/controls/CKvCheckBox.h"
 #include "toolkit/models/CKvListDataModel.h"
+#include "toolkit/models/CKvNumListDataItem.h"
 
 #include <filesystem>
 #include <functional>
@@ -432,8 +433,6 @@ TEST_F(UserDictionaryOnSample, ADamagedUserDictionaryOpensReadOnlyAndIsNeverWrit
     EXPECT_EQ(Rows(state->dictionary.list), (std::vector<std::u16string> {u"spa", u"tea"}));
 }
 
-// The user relations (themes) file left damaged: the theme panel is locked and names it, the
-// lookups, which keep their history in that file, go on, and the file is never written.
 TEST(UserGroupNames, TheReservedGroupsAreListedUnderTheUsersNames)
 {
     struct Case {
@@ -483,6 +482,70 @@ TEST_F(UserDictionaryOnSample, TheHistoryGroupIsListedUnderItsUsersNameAndKeepsI
     EXPECT_EQ(Rows(state->themes.list), listed);
 }
 
+// The themes' edit shows the chosen theme's lines, and a save writes the edit to the theme it
+// shows only: the looked-up words of the history survive a save, also one made after another
+// theme's text was typed and the history chosen again.
+TEST_F(UserDictionaryOnSample, SavingTheThemesWritesEachThemesOwnLines)
+{
+    StartOnSample();
+    CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
+    ASSERT_TRUE(document && document->IsOpen());
+    document->FindWord(u"house", 0, 0, 0);
+    Act(u"ShowUsrThm");
+    PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+    ASSERT_TRUE(state && state->themes.list && state->themes.edit);
+    CKvListExt* list = state->themes.list;
+    const auto linesOf = [&](const std::u16string& shownName) {
+        const std::vector<std::u16string> rows = Rows(list);
+        const auto at = std::find(rows.begin(), rows.end(), shownName);
+        if (at == rows.end())
+            return std::u16string(u"(no row)");
+        auto* item = dynamic_cast<CKvNumListDataItem*>(
+            list->GetModel()->GetItemData(INT(at - rows.begin())));
+        std::string letters;
+        std::u16string fields;
+        std::u16string lines;
+        if (!item || !document->GetUserItemTexts(EntryId(item->GetNumber()), &letters, &fields, &lines))
+            return std::u16string(u"(no item)");
+        return lines;
+    };
+    const std::u16string historyName = ShownGroupName(u"$History");
+    const std::u16string history = linesOf(historyName);
+    ASSERT_NE(history.find(u"house"), std::u16string::npos);
+    EXPECT_EQ(TextOf(state->themes.edit), history);
+    Act(u"DoneUsrThm", {{u"typ", u"35"}});
+    EXPECT_EQ(linesOf(historyName), history);
+
+    // A new theme typed and saved; the history chosen again shows its own lines, and is saved.
+    Act(u"NewUsrThm", {{u"typ", u"35"}});
+    const INT added = list->GetSelectedIndex();
+    ASSERT_GE(added, 0);
+    state->themes.edit->SetText(u"kettle", true);
+    Act(u"DoneUsrThm", {{u"typ", u"35"}});
+    const std::u16string addedName = Rows(list)[std::size_t(added)];
+    EXPECT_EQ(linesOf(addedName), u"kettle\r\n"); // each line stored ended
+    const std::vector<std::u16string> rows = Rows(list);
+    list->SetSelectedIndex(
+        INT(std::find(rows.begin(), rows.end(), historyName) - rows.begin()), true);
+    EXPECT_EQ(TextOf(state->themes.edit), history);
+    Act(u"DoneUsrThm", {{u"typ", u"35"}});
+    EXPECT_EQ(linesOf(historyName), history);
+    EXPECT_EQ(linesOf(addedName), u"kettle\r\n"); // each line stored ended
+
+    // Opened again after a restart: the history's words are still there.
+    Restart();
+    document = CPdkDoc::GetCurrentPdkDoc();
+    ASSERT_TRUE(document && document->IsOpen());
+    Act(u"ShowUsrThm");
+    state = pdkactions::UserPanelsRecord();
+    ASSERT_TRUE(state && state->themes.list);
+    list = state->themes.list;
+    EXPECT_NE(linesOf(historyName).find(u"house"), std::u16string::npos);
+    EXPECT_EQ(linesOf(addedName), u"kettle\r\n"); // each line stored ended
+}
+
+// The user relations (themes) file left damaged: the theme panel is locked and names it, the
+// lookups, which keep their history in that file, go on, and the file is never written.
 TEST_F(UserDictionaryOnSample, ADamagedThemesFileLocksTheThemePanelAndIsNeverWritten)
 {
     const std::string path = m_temp.File("user/ende-rel.uth");
