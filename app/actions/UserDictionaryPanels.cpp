@@ -142,6 +142,16 @@ void TellNotStored(PdkUserPanel& panel)
         u"Pandrik", MB_OK | MB_ICONWARNING);
 }
 
+// The id of the item of list row `row`; 0 without one.
+EntryId ItemOfRow(CKvListExt* list, INT row)
+{
+    CKvListDataModel* model = list ? list->GetModel() : nullptr;
+    if (!model || row < 0 || row >= model->GetCount())
+        return 0;
+    auto* item = dynamic_cast<CKvNumListDataItem*>(model->GetItemData(row));
+    return item ? EntryId(item->GetNumber()) : 0;
+}
+
 // Opens the panel of a kind: found and prepared once, emptied, filled, shown.
 void OpenPanel(INT kind)
 {
@@ -205,10 +215,8 @@ std::u16string StoredRowName(CPdkDoc* document, CKvListExt* list, INT row)
     std::array<WCHAR, 256> shown {};
     if (!list || row < 0 || list->GetItemText(row, shown.data(), INT(shown.size())) <= 0)
         return {};
-    CKvListDataModel* model = list->GetModel();
-    auto* item = model ? dynamic_cast<CKvNumListDataItem*>(model->GetItemData(row)) : nullptr;
-    if (document && item) {
-        const std::u16string stored = document->GetUserItemFields(EntryId(item->GetNumber()));
+    if (const EntryId id = ItemOfRow(list, row); document && id) {
+        const std::u16string stored = document->GetUserItemFields(id);
         if (stored != shown.data() && ShownGroupName(stored) == shown.data())
             return stored;
     }
@@ -218,12 +226,7 @@ std::u16string StoredRowName(CPdkDoc* document, CKvListExt* list, INT row)
 // The id of the list's selected row; 0 without one.
 EntryId SelectedItem(CKvListExt* list)
 {
-    CKvListDataModel* model = list ? list->GetModel() : nullptr;
-    const INT row = list ? list->GetSelectedIndex() : -1;
-    if (!model || row < 0 || row >= model->GetCount())
-        return 0;
-    auto* item = dynamic_cast<CKvNumListDataItem*>(model->GetItemData(row));
-    return item ? EntryId(item->GetNumber()) : 0;
+    return ItemOfRow(list, list ? list->GetSelectedIndex() : -1);
 }
 
 } // namespace
@@ -270,19 +273,14 @@ void ShowUserItem(INT row)
 {
     if (!g_state)
         return;
-    CKvListExt* list = g_state->dictionary.list;
     CPdkDoc* document = Doc();
     g_state->shownItem = 0;
     g_state->shownTexts = PdkUserItemTexts {};
-    CKvListDataModel* model = list ? list->GetModel() : nullptr;
-    auto* item = model && row >= 0 && row < model->GetCount()
-        ? dynamic_cast<CKvNumListDataItem*>(model->GetItemData(row))
-        : nullptr;
+    const EntryId id = ItemOfRow(g_state->dictionary.list, row);
     PdkUserItemTexts texts;
-    if (item && document
-        && document->GetUserItemTexts(
-            EntryId(item->GetNumber()), &texts.letters, &texts.fields, &texts.lines)) {
-        g_state->shownItem = std::uint32_t(item->GetNumber());
+    if (id && document
+        && document->GetUserItemTexts(id, &texts.letters, &texts.fields, &texts.lines)) {
+        g_state->shownItem = std::uint32_t(id);
         g_state->shownTexts = texts;
     }
     // Each field edit shows its field's text.
@@ -307,19 +305,14 @@ void ShowThemeItem(INT row)
 {
     if (!g_state)
         return;
-    CKvListExt* list = g_state->themes.list;
     CPdkDoc* document = Doc();
     g_state->shownTheme = 0;
-    CKvListDataModel* model = list ? list->GetModel() : nullptr;
-    auto* item = model && row >= 0 && row < model->GetCount()
-        ? dynamic_cast<CKvNumListDataItem*>(model->GetItemData(row))
-        : nullptr;
+    const EntryId id = ItemOfRow(g_state->themes.list, row);
     std::string letters;
     std::u16string fields;
     std::u16string lines;
-    if (item && document
-        && document->GetUserItemTexts(EntryId(item->GetNumber()), &letters, &fields, &lines))
-        g_state->shownTheme = std::uint32_t(item->GetNumber());
+    if (id && document && document->GetUserItemTexts(id, &letters, &fields, &lines))
+        g_state->shownTheme = std::uint32_t(id);
     if (CKvBaseEdit* edit = g_state->themes.edit)
         edit->SetText(lines.c_str(), false);
 }
