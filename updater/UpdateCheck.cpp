@@ -567,7 +567,7 @@ int RunCheck(CheckContext& context, bool interactive)
     if (!damaged.empty()) {
         std::u16string list;
         for (const std::string& name : damaged)
-            list += (list.empty() ? u"" : u"\n") + Wide(name);
+            list += u"\n" + Wide(name);
         ui.Message(kStringNotVerified, kStringError, list);
     }
     if (read == kDescriptionNewerCenter) {

@@ -53,6 +53,7 @@ public:
         messages.push_back(id);
         (void)caption;
         lastAfter = after;
+        afters.push_back(after);
         return cancel ? cancelAnswer : kStringOk;
     }
     void Error(const std::u16string& text) override { errors.push_back(WideToUtf8(text)); }
@@ -63,6 +64,7 @@ public:
     std::vector<int> messages;
     std::vector<std::string> errors;
     std::u16string lastAfter;
+    std::vector<std::u16string> afters;
 };
 
 const std::string kRecord
@@ -370,6 +372,10 @@ TEST_F(OrbundCheck, ADamagedPackageInTheFolderIsReportedByEitherCheck)
         Check("", c.interactive, 15 - kOptionInternet);
         EXPECT_EQ(ui.messages, c.messages);
         EXPECT_EQ(ReadFile(product + "/words.lld"), "old words");
+        // The file's name stands on a line of its own under the sentence.
+        if (!c.messages.empty()) {
+            EXPECT_EQ(ui.afters.front(), u"\npdk502.bin");
+        }
     }
     // Beside a damaged package a good one is still offered and installed.
     WriteFile(downloads + "/pdk501.bin", flipped);
