@@ -110,6 +110,13 @@ bool X11Tray::Add(const TrayIconDescription& description)
         icon.window = XCreateWindow(m_display, m_root, 0, 0, kIconSize, kIconSize, 0,
             CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
     }
+    // Hosts that embed through a socket size the icon by these hints only (without them, one
+    // pixel wide); the others take the window's own size.
+    XSizeHints hints {};
+    hints.flags = PMinSize | PBaseSize;
+    hints.min_width = hints.base_width = kIconSize;
+    hints.min_height = hints.base_height = kIconSize;
+    XSetWMNormalHints(m_display, icon.window, &hints);
     const unsigned long info[2] = {0, kXembedMapped};
     XChangeProperty(m_display, icon.window, m_xembedInfo, m_xembedInfo, 32, PropModeReplace,
         reinterpret_cast<const unsigned char*>(info), 2);

@@ -104,6 +104,14 @@ TEST_F(X11Tray, TheIconDocksInATrayHostAndAClickPostsTheCallback)
     ASSERT_NE(icon, 0u) << "no dock request";
 
     EXPECT_EQ(m_tray->IconName(), "Kelvor Update Center");
+    // Hosts built on an embedding socket size the icon by its size hints alone: without a
+    // minimum size they give it one pixel's width, and the icon cannot be seen.
+    XSizeHints hints {};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(host, icon, &hints, &supplied));
+    ASSERT_TRUE(hints.flags & PMinSize);
+    EXPECT_GE(hints.min_width, 16);
+    EXPECT_GE(hints.min_height, 16);
 
     // The icon's pixels, scaled to its window, once it painted after being mapped in the tray.
     PumpUntil([&] { return (m_tray->IconPixel(5, 5) & 0xFFFFFF) == 0x20A040u; }, 20000);
