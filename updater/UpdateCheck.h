@@ -36,6 +36,7 @@ enum MessageId : int {
     kStringDamagedDescription = 32800,
     kStringNotVerified = 32801,
     kStringNoServerConfigured = 32802,
+    kStringNoFolderChooser = 32803,
 };
 
 // What the check asks of the program around it.

@@ -316,8 +316,14 @@ INT_PTR SettingsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
             return TRUE;
         case 245: {
             if (const auto chosen
-                = DesktopChooseFolder(u"Directory with update files:", ControlText(dialog, 244)))
+                = DesktopChooseFolder(u"Directory with update files:", ControlText(dialog, 244))) {
                 SetDlgItemTextW(dialog, 244, chosen->c_str());
+            } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+                // Without a chooser the button would do nothing at all: the user is told to type.
+                ShowMessageBox(dialog, *state->language, state->language->String(kStringError),
+                    state->language->String(kStringNoFolderChooser));
+                SetFocus(GetDlgItem(dialog, 244));
+            }
             return TRUE;
         }
         case IDOK: {

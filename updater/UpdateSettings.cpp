@@ -121,6 +121,7 @@ constexpr BuiltIn kBuiltIn[] = {
     {32800, u"The update description is damaged or incomplete."},
     {32801, u"An update file could not be verified and was not installed."},
     {32802, u"No update server is configured."},
+    {32803, u"No folder chooser is installed: type the folder's path into the field."},
 };
 
 } // namespace

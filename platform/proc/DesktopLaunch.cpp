@@ -47,6 +47,7 @@ BOOL DesktopOpen(std::u16string_view target)
 std::optional<std::u16string> DesktopChooseFolder(
     std::u16string_view title, std::u16string_view startFolder)
 {
+    SetLastError(0);
     const char* configured = std::getenv(kChooserVariable);
     const std::string chooser = configured && *configured ? configured : "zenity";
     std::string start;
@@ -81,6 +82,7 @@ std::optional<std::u16string> DesktopChooseFolder(
         std::fprintf(stderr,
             "No folder chooser (%s) is installed: the folder dialog is cancelled.\n",
             chooser.c_str());
+        SetLastError(ERROR_FILE_NOT_FOUND);
         return std::nullopt;
     }
     std::string output;

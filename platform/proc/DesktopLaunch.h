@@ -15,7 +15,7 @@
 BOOL DesktopOpen(std::u16string_view target);
 
 // Asks the user for a folder, starting at `startFolder` (may be empty). The chosen folder, or
-// nullopt when the user cancelled or no chooser is installed (which is said on the diagnostic
-// output).
+// nullopt when the user cancelled (last error 0) or no chooser is installed (ERROR_FILE_NOT_FOUND,
+// also said on the diagnostic output).
 std::optional<std::u16string> DesktopChooseFolder(
     std::u16string_view title, std::u16string_view startFolder);

@@ -245,6 +245,55 @@ TEST_F(OrbundDialogs, SettingsKeepTheDialogOpenForABadFolder)
     EXPECT_EQ(language.DialogText(105, 242), u"Internet (de)");
 }
 
+TEST_F(OrbundDialogs, TheFolderButtonFillsTheFieldOrSaysWhyItCannot)
+{
+    const std::string chooser = sandbox.Root() + "/chooser";
+    const std::string start = sandbox.Root() + "/start";
+    struct Case {
+        const char* what;
+        const char* script; // the chooser's body; nullptr: no chooser installed
+        std::u16string field; // the folder field afterwards
+        int messages;
+    };
+    const Case cases[] = {
+        {"a folder chosen", "echo /chosen/folder", u"/chosen/folder", 0},
+        {"cancelled", "exit 1", Utf8ToWide(start), 0},
+        {"no chooser installed", nullptr, Utf8ToWide(start), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Reset();
+        fs::remove(chooser);
+        if (c.script) {
+            WriteFile(chooser, std::string("#!/bin/sh\n") + c.script + "\n");
+            fs::permissions(chooser, fs::perms::owner_all);
+        }
+        setenv("PDK_FOLDER_CHOOSER", chooser.c_str(), 1);
+        int messages = 0;
+        headless::SetDialogHandler(kDialogMessage, [&](headless::DialogDriver& driver) {
+            ++messages;
+            EXPECT_EQ(driver.Text(260),
+                u"No folder chooser is installed: type the folder's path into the field.");
+            driver.Click(IDOK);
+        });
+        std::u16string field;
+        int step = 0;
+        headless::SetDialogHandler(kDialogSettings, [&](headless::DialogDriver& driver) {
+            if (step++ != 0)
+                return;
+            driver.SetText(244, Utf8ToWide(start));
+            driver.Click(245);
+            field = driver.Text(244);
+            driver.Click(IDCANCEL);
+        });
+        bool changed = false;
+        ShowSettingsDialog(nullptr, language, settings, program, changed);
+        unsetenv("PDK_FOLDER_CHOOSER");
+        EXPECT_EQ(field, c.field);
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
 TEST_F(OrbundDialogs, SelfReplacementHandsOverOrWaits)
 {
     const std::string folder = sandbox.Root() + "/program";
