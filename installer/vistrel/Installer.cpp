@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -69,6 +70,13 @@ std::string ErrorText(DWORD error)
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
     return text.empty() ? "error " + std::to_string(error) : text;
+}
+
+// ": " and the system's text of a failure that carries an error number; empty for others.
+std::string Reason(HRESULT result)
+{
+    const auto bits = static_cast<std::uint32_t>(result);
+    return (bits & 0xFFFF0000u) == 0x80070000u ? ": " + ErrorText(bits & 0xFFFFu) : std::string();
 }
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b)
@@ -578,7 +586,7 @@ private:
             if (FAILED(result)) {
                 m_journal.DropLast();
                 Line(step, entry,
-                    IsFolder(folder) ? std::string("failed: cannot save the shortcut")
+                    IsFolder(folder) ? "failed: cannot save the shortcut" + Reason(result)
                                      : "failed: the folder " + WithoutTrailingSeparator(folder) + " does not exist");
                 continue;
             }

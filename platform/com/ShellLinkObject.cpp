@@ -150,8 +150,10 @@ public:
     {
         if (!fileName)
             return E_INVALIDARG;
-        if (!ShellLinkSave(fileName, m_spec))
-            return E_FAIL;
+        if (!ShellLinkSave(fileName, m_spec)) {
+            const DWORD error = GetLastError();
+            return error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL;
+        }
         m_file = fileName;
         return S_OK;
     }

@@ -50,6 +50,9 @@ TEST_F(ShellLinkClass, TheWideFormSavesWhatTheLinkWriterWrites)
     ASSERT_EQ(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
     const std::u16string saved = Utf8ToWide(m_saved.File("link.lnk"));
     EXPECT_EQ(file->Save(saved.c_str(), TRUE), S_OK);
+    // A save that fails says why, as the writer's last error.
+    EXPECT_EQ(file->Save(Utf8ToWide(m_saved.File("missing/link.lnk")).c_str(), TRUE),
+        HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
     file->Release();
     link->Release();
     EXPECT_EQ(ReadFile(m_saved.File("link.desktop")), ReadFile(m_expected.File("link.desktop")));
