@@ -9,6 +9,7 @@
 #include "platform/proc/ProcessTable.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -183,6 +184,28 @@ std::string ProgramPath(std::u16string_view program, bool& searchPath)
     return native ? *native : std::string();
 }
 
+// Whether a folder of PATH holds an entry of that name. The search by name answers "permission
+// denied" when one folder could not be searched even though none holds the program; that is a
+// program not found.
+bool NamedInPath(const std::string& name)
+{
+    const char* variable = std::getenv("PATH");
+    const std::string path = variable && *variable ? variable : "/bin:/usr/bin";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = path.find(':', start);
+        std::string folder = path.substr(start, end == std::string::npos ? end : end - start);
+        if (folder.empty())
+            folder = ".";
+        struct stat status { };
+        if (::stat((folder + "/" + name).c_str(), &status) == 0)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
 class SpawnActions {
 public:
     SpawnActions() { ::posix_spawn_file_actions_init(&m_actions); }
@@ -244,7 +267,8 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
         ? ::posix_spawnp(&pid, native.c_str(), actions.Get(), nullptr, argv.data(), environ)
         : ::posix_spawn(&pid, native.c_str(), actions.Get(), nullptr, argv.data(), environ);
     if (error != 0) {
-        SetLastError(ErrorOfSpawn(error));
+        SetLastError(error == EACCES && searchPath && !NamedInPath(native) ? ERROR_FILE_NOT_FOUND
+                                                                          : ErrorOfSpawn(error));
         return FALSE;
     }
     auto process = std::make_shared<ProcessObject>(pid, OpenPidfd(pid), true);

@@ -21,6 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using testsupport::TempDir;
@@ -185,6 +189,37 @@ TEST(Process, FailuresSayWhy)
             test.folder.empty() ? nullptr : test.folder.c_str(), &startup, &process));
         EXPECT_EQ(GetLastError(), test.error);
     }
+}
+
+// A folder of PATH that cannot be searched makes the system's search answer "permission denied"
+// even when no folder holds the program: that is still a program not found.
+TEST(Process, AProgramInNoFolderOfThePathIsNotFoundBesideAFolderThatCannotBeSearched)
+{
+    TempDir dir;
+    const std::string locked = dir.File("locked");
+    std::filesystem::create_directory(locked);
+    ::chmod(locked.c_str(), 0);
+    // The search runs in a child without the rights to pass the locked folder (a superuser's
+    // child gives them up).
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(99);
+        ::setenv("PATH", (locked + ":/usr/bin:/bin").c_str(), 1);
+        std::u16string line = u"no-such-program-anywhere";
+        STARTUPINFOW startup {};
+        PROCESS_INFORMATION process {};
+        const BOOL started = CreateProcessW(
+            nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+        ::_exit(started ? 98 : int(GetLastError() & 0x7F));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(locked.c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 99) << "the child could not give up its rights";
+    EXPECT_EQ(DWORD(WEXITSTATUS(status)), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(Process, AChildNobodyWaitsForLeavesNoZombie)
