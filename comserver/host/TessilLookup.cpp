@@ -6,8 +6,9 @@
 //
 // Without words it reads one word per line from standard input. Input and output are UTF-8.
 // Exit status: 0 every word found (or handed over), 1 a word had only a nearest headword or none
-// (or was too long to hand over), 2 usage (also codes that no installed dictionary has), 3 the
-// server is unavailable (or, with -s, the main program did not start or show its window).
+// (or was empty, or too long to hand over), 2 usage (also codes that no installed dictionary
+// has), 3 the server is unavailable (or, with -s, the main program did not start or show its
+// window).
 
 #include "comserver/server/HandOver.h"
 
@@ -325,8 +326,14 @@ int main(int argc, char** argv)
                 each(line);
             }
         } else {
-            for (const std::string& word : options.words)
+            for (const std::string& word : options.words) {
+                if (word.empty()) {
+                    // Most likely a script's empty variable: nothing was looked up.
+                    std::fputs("tessil-lookup: an empty word was given\n", stderr);
+                    status = std::max(status, int(kNotFound));
+                }
                 each(word);
+            }
         }
         server.Call(u"DoneData", {});
     }

@@ -47,6 +47,11 @@ TEST_F(TessilLookup, PrintsTheHeadwordAndTranslationsOfEachWord)
             "Schl\xC3\xBCssel\tkey\nHaust\xC3\xBCr\tfront door\n"},
         {"a German umlaut as an argument", "-d de K\xC3\xA4se", "", 0, "K\xC3\xA4se\tcheese\n"},
         {"at most one word", "-f 1 house", "", 0, "house\tHaus\n"},
+        // A script's empty variable looks nothing up: not a success.
+        {"an empty word among the arguments", "house ''", "", 1,
+            "house\tHaus; Gebäude; Publikum; Saal\n"},
+        {"blank lines of standard input are passed over", "", "\nhouse\n\n", 0,
+            "house\tHaus; Gebäude; Publikum; Saal\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
