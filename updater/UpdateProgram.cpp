@@ -113,6 +113,7 @@ public:
                 if (IsIconic(first))
                     ShowWindow(first, SW_RESTORE);
                 SetForegroundWindow(first);
+                PostMessageW(first, kAnotherStartMessage, 0, 0);
             }
             return 0;
         }
@@ -312,6 +313,13 @@ private:
         default:
             if (message == kTrayMessage && lParam == WM_RBUTTONDOWN) {
                 ShowTrayMenu();
+                return 0;
+            }
+            if (message == kAnotherStartMessage) {
+                // A desktop without a notification area: starting the program again is the
+                // user's one way to ask for a check.
+                if (!m_trayAdded)
+                    PostMessageW(window, WM_COMMAND, kCommandCheck, 0);
                 return 0;
             }
             break;

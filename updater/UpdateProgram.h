@@ -15,6 +15,9 @@ inline constexpr unsigned kTrayIconId = 106;
 inline constexpr unsigned kTrayMessage = 32868; // WM_APP + 100
 inline constexpr unsigned kDailyTimer = 32869;
 inline constexpr unsigned kTrayRetryTimer = 32870;
+// Posted by a second copy to the first: without a tray icon the first has no other way to be
+// asked for anything, so it checks for updates as its menu would.
+inline constexpr unsigned kAnotherStartMessage = 32871; // WM_APP + 103
 inline constexpr unsigned kCommandCheck = 201;
 inline constexpr unsigned kCommandSettings = 202;
 inline constexpr unsigned kCommandExit = 203;

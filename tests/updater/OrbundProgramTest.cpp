@@ -254,6 +254,33 @@ TEST_F(OrbundProgram, WithoutANotificationAreaTheIconComesLater)
     });
 }
 
+// A second start is passed on to the first: with no tray icon to click, it is how the user asks
+// for a check; with one, it changes nothing.
+TEST_F(OrbundProgram, WithoutANotificationAreaAnotherStartChecksForUpdates)
+{
+    for (const bool tray : {false, true}) {
+        SCOPED_TRACE(tray ? "with a tray" : "without a tray");
+        headless::Reset();
+        headless::SetTrayHost(tray);
+        std::vector<std::u16string> messages;
+        headless::SetDialogHandler(kDialogMessage, [&](headless::DialogDriver& driver) {
+            messages.push_back(driver.Text(260));
+            driver.Click(IDOK);
+        });
+        Run({
+            [&] { PostMessageW(MainWindow(), kAnotherStartMessage, 0, 0); },
+            [&] {},
+            [&] { PostMessageW(MainWindow(), WM_COMMAND, kCommandExit, 0); },
+        });
+        // The check at start stays quiet about the missing server; the interactive one says so.
+        if (tray) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(messages, std::vector<std::u16string> {u"No update server is configured."});
+        }
+    }
+}
+
 TEST_F(OrbundProgram, CommandsDuringABusyCheckStartNothingAndExitEndsIt)
 {
     const std::string description
@@ -384,12 +411,18 @@ TEST_F(OrbundProgram, TheTrayIconShowsARunningCheck)
 
 TEST_F(OrbundProgram, ASecondCopyBringsTheFirstForwardAndEnds)
 {
-    // The first copy: its lock and its main window (minimised).
+    // The first copy: its lock and its main window (minimised), which counts the second's word.
+    static int anotherStarts = 0;
+    anotherStarts = 0;
     SharedImageSection first(Utf8ToWide(setup.programPath));
     ASSERT_TRUE(first.TakeFirst());
     WNDCLASSEXW windowClass {};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &DefWindowProcW;
+    windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == kAnotherStartMessage)
+            ++anotherStarts;
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
     windowClass.lpszClassName = u"Orbund";
     RegisterClassExW(&windowClass);
     const HWND window = CreateWindowExW(0, u"Orbund", u"Orbund", WS_OVERLAPPEDWINDOW, 0, 0, 100,
@@ -400,6 +433,10 @@ TEST_F(OrbundProgram, ASecondCopyBringsTheFirstForwardAndEnds)
     EXPECT_FALSE(IsIconic(window));
     EXPECT_EQ(GetForegroundWindow(), window);
     EXPECT_TRUE(headless::Backend().trayIcons.empty()); // the second copy made nothing
+    MSG message {};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    EXPECT_EQ(anotherStarts, 1);
     DestroyWindow(window);
 }
 
