@@ -1068,6 +1068,8 @@ private:
             Line("uninstall", library, "unregistered");
             return true;
         }
+        if (kind == "made")
+            return false; // the journal's own folder: it goes with the journal
         Line("uninstall", Journal::Encode(record), "skipped: not a journal record");
         return true;
     }

@@ -25,6 +25,13 @@ std::string FolderHash(const std::string& folder)
     return text;
 }
 
+constexpr const char* kOwnFolder = "made";
+
+bool IsOwnFolder(const JournalRecord& record)
+{
+    return record.size() == 2 && record[0] == kOwnFolder;
+}
+
 } // namespace
 
 Journal::Journal(const std::string& folder)
@@ -115,11 +122,19 @@ bool Journal::Append(const JournalRecord& record)
         records.push_back(record);
         return Rewrite(records);
     }
+    // The folders made for the journal itself are its first records, so that they go with it.
     std::error_code error;
+    std::vector<std::string> made;
+    for (std::filesystem::path folder = m_folder;
+         !folder.empty() && folder != folder.parent_path() && !std::filesystem::exists(folder, error);
+         folder = folder.parent_path())
+        made.insert(made.begin(), folder.string());
     std::filesystem::create_directories(m_folder, error);
     std::ofstream file(m_path, std::ios::app | std::ios::binary);
     if (!file)
         return false;
+    for (const std::string& folder : made)
+        file << Encode({kOwnFolder, folder}) << '\n';
     file << Encode(record) << '\n';
     file.flush();
     m_appended = static_cast<bool>(file);
@@ -155,12 +170,21 @@ std::vector<JournalRecord> Journal::Read() const
 bool Journal::Rewrite(const std::vector<JournalRecord>& records)
 {
     std::error_code error;
-    if (records.empty()) {
+    if (std::all_of(records.begin(), records.end(), IsOwnFolder)) {
         std::filesystem::remove(m_path, error);
         if (error)
             return false;
         if (std::filesystem::is_empty(m_folder, error))
             std::filesystem::remove(m_folder, error);
+        // The folders made for the journal, innermost first, as far as nothing else is in them.
+        for (auto record = records.rbegin(); record != records.rend(); ++record) {
+            const std::string& folder = (*record)[1];
+            if (!std::filesystem::exists(folder, error))
+                continue;
+            if (!std::filesystem::is_empty(folder, error) || error)
+                break;
+            std::filesystem::remove(folder, error);
+        }
         return true;
     }
     const std::string temporary = m_path + ".tmp";

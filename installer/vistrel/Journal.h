@@ -15,6 +15,8 @@
 //                                     an element about to be merged into a ";"-list; previous is
 //                                     "absent" when the value did not exist, else "present"
 //   registered <library>              a library that registered
+//   made <path>                       a folder made for the journal itself (its first records);
+//                                     it goes, when empty, with the journal
 
 #include <string>
 #include <vector>
@@ -39,8 +41,8 @@ public:
     void DropLast();
     // Every record, oldest first; lines that do not read as a record are skipped.
     std::vector<JournalRecord> Read() const;
-    // Replaces the journal with these records; with none, deletes it (and its folder when that
-    // is empty).
+    // Replaces the journal with these records; with none (or only the journal's own folders),
+    // deletes it, and its folders as far as they are empty.
     bool Rewrite(const std::vector<JournalRecord>& records);
 
     static std::string Escape(const std::string& field);

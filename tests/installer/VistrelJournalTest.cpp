@@ -135,6 +135,18 @@ TEST_F(VistrelRemoval, TwoInstallsAndOneRemovalLeaveTheMachineAsItWas)
     ExpectAsBefore("after the removal");
 }
 
+TEST_F(VistrelRemoval, TheFoldersMadeForTheJournalGoWithIt)
+{
+    // A fresh home: no state folder yet, nor the folder above it.
+    std::filesystem::remove_all(State());
+    m_filesBefore = FileTree();
+    EXPECT_EQ(Run({}).exitCode, 0);
+    EXPECT_TRUE(vistrel::Journal(Product() + "/").Exists());
+    const RunResult removal = Run({"/U"});
+    EXPECT_EQ(removal.exitCode, 0) << testing::PrintToString(removal.lines);
+    ExpectAsBefore("after the removal");
+}
+
 TEST_F(VistrelRemoval, APartlyFailedInstallIsTakenBackAsFarAsItWent)
 {
     // No desktop folder: the desktop's shortcuts are left out, which is no failure. A file where
