@@ -965,6 +965,9 @@ private:
         const std::string& kind = record[0];
         if (kind == "file") {
             const std::string& path = record[1];
+            // A shortcut's writer that an interrupted install ended leaves its temporary beside.
+            if (path.ends_with(".desktop"))
+                ShellLinkRemoveStaleTemporaries(W(path));
             if (!Exists(path)) {
                 Line("uninstall", path, "already gone");
                 return true;

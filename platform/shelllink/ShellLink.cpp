@@ -9,10 +9,14 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +132,13 @@ std::string EntryText(std::u16string_view entryPath, const ShellLinkSpec& spec)
     return text;
 }
 
+// The hidden temporary's name before its process id: ".<entry file>.tmp-".
+std::string TemporaryPrefix(const std::string& entry)
+{
+    const std::size_t slash = entry.rfind('/');
+    return entry.substr(0, slash + 1) + "." + entry.substr(slash + 1) + ".tmp-";
+}
+
 } // namespace
 
 bool ShellLinkFieldValid(std::u16string_view text)
@@ -146,6 +157,34 @@ std::u16string ShellLinkEntryPath(std::u16string_view linkFile)
     return path;
 }
 
+void ShellLinkRemoveStaleTemporaries(std::u16string_view linkFile)
+{
+    const std::optional<std::string> entry = NativePath(ShellLinkEntryPath(linkFile));
+    if (!entry)
+        return;
+    const std::string prefix = TemporaryPrefix(*entry);
+    const std::size_t slash = prefix.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : prefix.substr(0, slash);
+    const std::string start = prefix.substr(slash + 1);
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* item = ::readdir(listing)) {
+        const std::string name = item->d_name;
+        if (name.compare(0, start.size(), start) != 0)
+            continue;
+        // "<pid>-<count>": a writer whose process is gone never finishes its file.
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + start.size(), &end, 10);
+        if (pid > 0 && *end == '-' && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            stale.push_back(folder + "/" + name);
+    }
+    ::closedir(listing);
+    for (const std::string& path : stale)
+        ::unlink(path.c_str());
+}
+
 BOOL ShellLinkSave(std::u16string_view linkFile, const ShellLinkSpec& spec)
 {
     if (linkFile.empty()) {
@@ -156,8 +195,9 @@ BOOL ShellLinkSave(std::u16string_view linkFile, const ShellLinkSpec& spec)
     const std::optional<std::string> native = NativePath(entryPath);
     if (!native)
         return FALSE;
+    ShellLinkRemoveStaleTemporaries(linkFile);
     const std::string text = EntryText(entryPath, spec);
-    const std::string temporary = *native + ".tmp-" + std::to_string(::getpid()) + "-"
+    const std::string temporary = TemporaryPrefix(*native) + std::to_string(::getpid()) + "-"
         + std::to_string(g_counter.fetch_add(1));
     UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755));
     if (!file.Valid()) {

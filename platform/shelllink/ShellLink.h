@@ -28,5 +28,9 @@ bool ShellLinkFieldValid(std::u16string_view text);
 std::u16string ShellLinkEntryPath(std::u16string_view linkFile);
 
 // Writes the entry; fields that are not valid are left out. FALSE with the last error when the
-// entry cannot be written.
+// entry cannot be written. The entry is written whole under a hidden temporary name beside it
+// and renamed; temporaries that writers which ended half way left are removed first.
 BOOL ShellLinkSave(std::u16string_view linkFile, const ShellLinkSpec& spec);
+
+// Removes the temporaries of the entry for `linkFile` that writers no longer running left.
+void ShellLinkRemoveStaleTemporaries(std::u16string_view linkFile);

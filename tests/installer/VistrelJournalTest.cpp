@@ -147,6 +147,17 @@ TEST_F(VistrelRemoval, TheFoldersMadeForTheJournalGoWithIt)
     ExpectAsBefore("after the removal");
 }
 
+TEST_F(VistrelRemoval, AShortcutWhoseWriterWasKilledLeavesNothingAfterTheRemoval)
+{
+    EXPECT_EQ(Run({}).exitCode, 0);
+    // What a kill while the shortcut was written leaves: its hidden temporary (no process has the
+    // largest id).
+    PlaceFile(Desktop() + "/.Orbund.desktop.tmp-2147483647-0", "[Desktop Entry]\nNa");
+    const RunResult removal = Run({"/U"});
+    EXPECT_EQ(removal.exitCode, 0) << testing::PrintToString(removal.lines);
+    ExpectAsBefore("after the removal");
+}
+
 TEST_F(VistrelRemoval, APartlyFailedInstallIsTakenBackAsFarAsItWent)
 {
     // No desktop folder: the desktop's shortcuts are left out, which is no failure. A file where

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +91,28 @@ TEST_F(ShellLinkClass, TheAnsiFormConvertsThroughTheCodePage)
                   reinterpret_cast<void**>(&aggregated)),
         CLASS_E_NOAGGREGATION);
     EXPECT_EQ(aggregated, nullptr);
+}
+
+// A writer that ended half way (its process gone) leaves a hidden temporary, which the next save
+// of that entry removes; a running writer's stays, and no other entry's is touched.
+TEST_F(ShellLinkClass, TheNextSaveRemovesATemporaryThatAnEndedWriterLeft)
+{
+    const std::string live = ".link.desktop.tmp-" + std::to_string(::getpid()) + "-7";
+    // No process has the largest id.
+    const std::string ended = ".link.desktop.tmp-2147483647-0";
+    const std::string other = ".other.desktop.tmp-2147483647-0";
+    for (const std::string& name : {live, ended, other})
+        std::ofstream(m_saved.File(name)) << "[Desktop Entry]\nName=li";
+    ShellLinkSpec spec {u"/usr/bin/env", u"", u"", u"", u""};
+    ASSERT_TRUE(ShellLinkSave(Utf8ToWide(m_saved.File("link.lnk")), spec));
+    EXPECT_NE(ReadFile(m_saved.File("link.desktop")).find("Exec=/usr/bin/env"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(m_saved.File(live)));
+    EXPECT_FALSE(std::filesystem::exists(m_saved.File(ended)));
+    EXPECT_TRUE(std::filesystem::exists(m_saved.File(other)));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_saved.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 3u) << "the entry and the two temporaries that stay";
 }
 
 } // namespace
