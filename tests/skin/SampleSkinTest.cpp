@@ -564,8 +564,9 @@ TEST_F(SampleSkin, CheckBoxesShowTheirTick)
 }
 
 // The keys the keyboard panel writes no character on carry their caption in the skin's key image:
-// the arrows of Backspace, Tab, Enter and Shift, the words of Caps Lock, Ctrl and Alt; Tab has a
-// cap where the second row starts.
+// the arrows of Backspace, Enter and Shift, the word of Caps Lock. The places of keys that would
+// do nothing (Tab, which the panel does not have; Ctrl and Alt, which a click leaves alone) show
+// no cap at all.
 TEST_F(SampleSkin, KeyboardKeysWithoutACharacterShowTheirCaption)
 {
     ASSERT_EQ(LoadSkin(), 0);
@@ -587,19 +588,29 @@ TEST_F(SampleSkin, KeyboardKeysWithoutACharacterShowTheirCaption)
         int x;
         int y;
         int width;
+        bool drawn;
     };
-    const Key keys[] = {{"Backspace", 299, 0, 39}, {"Tab", 0, 22, 31}, {"Enter", 299, 44, 39},
-        {"Caps Lock", 0, 44, 43}, {"Shift", 0, 66, 54}, {"Ctrl", 0, 88, 29}, {"Alt", 216, 88, 29}};
+    const Key keys[] = {{"Backspace", 299, 0, 39, true}, {"Tab", 0, 22, 31, false},
+        {"Enter", 299, 44, 39, true}, {"Caps Lock", 0, 44, 43, true}, {"Shift", 0, 66, 54, true},
+        {"Ctrl", 0, 88, 29, false}, {"Alt", 216, 88, 29, false}};
     for (const Key& key : keys) {
         SCOPED_TRACE(key.name);
         int ink = 0;
-        for (int y = top + key.y + 2; y < top + key.y + 18; ++y)
-            for (int x = left + key.x + 2; x < left + key.x + key.width - 2; ++x)
-                ink += (image->Pixel(x, y) & 0xffffffu) == SkinPalette::kSymbol ? 1 : 0;
-        EXPECT_GE(ink, 10);
-        // The cap's outline is there.
-        EXPECT_EQ(
-            image->Pixel(left + key.x, top + key.y + 10) & 0xffffffu, SkinPalette::kButtonEdge);
+        int edge = 0;
+        for (int y = top + key.y; y < top + key.y + 20; ++y)
+            for (int x = left + key.x; x < left + key.x + key.width; ++x) {
+                const std::uint32_t pixel = image->Pixel(x, y) & 0xffffffu;
+                ink += pixel == SkinPalette::kSymbol ? 1 : 0;
+                edge += pixel == SkinPalette::kButtonEdge ? 1 : 0;
+            }
+        if (key.drawn) {
+            EXPECT_GE(ink, 10);
+            // The cap's outline is there.
+            EXPECT_EQ(
+                image->Pixel(left + key.x, top + key.y + 10) & 0xffffffu, SkinPalette::kButtonEdge);
+        } else {
+            EXPECT_EQ(ink + edge, 0) << "a cap where no key acts";
+        }
     }
 }
 
