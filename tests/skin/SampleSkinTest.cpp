@@ -32,7 +32,9 @@
 #include "toolkit/windows/CKvPanel.h"
 #include "tools/skinimages/SkinImages.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -612,6 +614,32 @@ TEST_F(SampleSkin, KeyboardKeysWithoutACharacterShowTheirCaption)
             EXPECT_EQ(ink + edge, 0) << "a cap where no key acts";
         }
     }
+}
+
+// Every caption of the sample skin that holds a word names its string ("#<number>;" or a define),
+// so it follows the interface language; the text after it is only the fallback.
+TEST_F(SampleSkin, EveryWordedCaptionFollowsTheInterfaceLanguage)
+{
+    std::vector<BYTE> buffer(1 << 20);
+    INT size = 0;
+    BYTE type = 0;
+    ASSERT_TRUE(m_sampleLoader->ReadFromAny(
+        nullptr, u"skin", &type, buffer.data(), &size, INT(buffer.size())));
+    const std::string skin(reinterpret_cast<const char*>(buffer.data()), std::size_t(size));
+    std::vector<std::string> fixed;
+    int captions = 0;
+    for (std::size_t at = skin.find(" text=\""); at != std::string::npos;
+         at = skin.find(" text=\"", at + 1)) {
+        const std::size_t start = at + 7;
+        const std::string text = skin.substr(start, skin.find('"', start) - start);
+        ++captions;
+        const bool worded = std::any_of(text.begin(), text.end(),
+            [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+        if (worded && (text.empty() || text[0] != '#' || text.find(';') == std::string::npos))
+            fixed.push_back(text);
+    }
+    EXPECT_GT(captions, 100);
+    EXPECT_TRUE(fixed.empty()) << fixed.size() << " fixed captions, the first: " << fixed.front();
 }
 
 // The sample skin damaged a few ways (cut, bytes flipped, element names swapped): nothing crashes,
