@@ -2,6 +2,7 @@
 
 #include "app/actions/HelpWindow.h"
 #include "app/document/PdkDoc.h"
+#include "app/models/tree_data.h"
 #include "engine/dict/HistoryRing.h"
 #include "engine/doc/LanguagePacks.h"
 #include "platform/win/WinUser.h"
@@ -128,12 +129,34 @@ void ShowHelpContents(bool show)
     }
 }
 
+namespace {
+
+// Where the user is in the contents tree: its current item, else the item of the page shown
+// (the contents page opens with no item chosen), else none.
+KvTreeNode HelpTreePlace(CKvTree* tree)
+{
+    if (KvTreeNode current = tree->GetCurrentItem())
+        return current;
+    const std::uint32_t page = CurrentHelpPage();
+    for (KvTreeNode item = tree->GetNextItemInOrder(kTreeNodeRoot); page && item;
+         item = tree->GetNextItemInOrder(item)) {
+        const auto* data = dynamic_cast<tree_data*>(tree->GetItemData(item));
+        if (data && data->GetId() == page)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void StepTreeLeaf(CKvTree* tree, bool next)
 {
     if (!tree)
         return;
-    const KvTreeNode current = tree->GetCurrentItem();
-    if (!current)
+    // With no item of the tree chosen nor shown, "next" starts before the first item (the first
+    // topic) and "prev" has nowhere to go.
+    const KvTreeNode current = HelpTreePlace(tree);
+    if (!current && !next)
         return;
     KvTreeNode found = nullptr;
     if (!next) {
@@ -148,7 +171,7 @@ void StepTreeLeaf(CKvTree* tree, bool next)
                 found = parent;
         }
     } else {
-        for (KvTreeNode item = tree->GetNextItemInOrder(current); item;
+        for (KvTreeNode item = tree->GetNextItemInOrder(current ? current : kTreeNodeRoot); item;
              item = tree->GetNextItemInOrder(item)) {
             if (!tree->GetFirstChild(item)) {
                 found = item;
@@ -176,7 +199,7 @@ void UpdateHelpButtons()
             state.buttons.begin(), state.buttons.end(), [](auto* button) { return button; });
     }
     CKvTree* tree = state.tree;
-    const KvTreeNode current = tree ? tree->GetCurrentItem() : nullptr;
+    const KvTreeNode current = tree && HelpAvailable() ? HelpTreePlace(tree) : nullptr;
     bool alphaNext = false;
     bool alphaPrev = false;
     if (tree && current) {
@@ -185,6 +208,8 @@ void UpdateHelpButtons()
         alphaNext = tree->GetNextSibling(current) || tree->GetFirstChild(current)
             || (!topLevel && tree->GetNextSibling(parent));
         alphaPrev = tree->GetPrevSibling(current) || !topLevel;
+    } else if (tree && HelpAvailable()) {
+        alphaNext = tree->GetFirstChild(kTreeNodeRoot) != nullptr;
     }
     HistoryRing* ring = HelpAvailable() ? HelpHistoryRing() : nullptr;
     const bool back = ring && HistCommand(0, kHistCanGoBack, *ring) != 0;

@@ -29,17 +29,41 @@ CPdkWordListModel::Listed CPdkWordListModel::FindListed() const
     DictionarySet* set = DictGetSet(setIndex);
     if (!set)
         return listed;
+    const DictTitle* title = nullptr;
     for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
         const DictionarySlot* entry = set->Slot(m_direction, slot);
-        if (!entry || entry->kind != kSlotData || !entry->data)
+        const bool data = entry && entry->kind == kSlotData && entry->data;
+        if (listed.partCount > 0) {
+            // A dictionary cut into parts (contiguous runs of its headwords, each a slot of the
+            // same title) is listed whole, its parts one after the other.
+            if (!data || !title || entry->title != title)
+                break;
+        } else if (!data) {
             continue;
+        }
         listed.setIndex = setIndex;
-        listed.slot = slot;
-        // Entry numbers are 23 bits wide; a row beyond them could name no entry.
-        listed.count = INT(std::min<std::uint32_t>(entry->entryCount, kEntryNumberMask));
-        break;
+        title = entry->title;
+        // Entry numbers are 23 bits wide; a row beyond them could name no entry. A later part's
+        // item 0 (its title page) is left out, so its rows start at its first headword.
+        const INT count = INT(std::min<std::uint32_t>(entry->entryCount, kEntryNumberMask));
+        Part& part = listed.parts[std::size_t(listed.partCount++)];
+        part.slot = slot;
+        part.first = listed.partCount > 1 ? 1 : 0;
+        part.row = listed.count;
+        part.count = std::max(count - part.first, 0);
+        listed.count += part.count;
     }
     return listed;
+}
+
+const CPdkWordListModel::Part* CPdkWordListModel::Listed::PartOfRow(INT row) const
+{
+    for (INT i = 0; i < partCount; ++i) {
+        const Part& part = parts[std::size_t(i)];
+        if (row >= part.row && row < part.row + part.count)
+            return &part;
+    }
+    return nullptr;
 }
 
 INT CPdkWordListModel::AddItem(const WCHAR*, CKvListDataItem* data, INT)
@@ -69,19 +93,25 @@ INT CPdkWordListModel::GetCount()
 EntryId CPdkWordListModel::EntryOfRow(INT row)
 {
     const Listed listed = FindListed();
-    if (row < 0 || row >= listed.count)
+    const Part* part = listed.PartOfRow(row);
+    if (!part)
         return 0;
-    return EntryIdMake(m_direction, listed.slot, std::uint32_t(row));
+    return EntryIdMake(m_direction, part->slot, std::uint32_t(row - part->row + part->first));
 }
 
 INT CPdkWordListModel::RowOfEntry(EntryId id)
 {
     const Listed listed = FindListed();
     const EntryIdParts parts = EntryIdDecode(id);
-    if (id == 0 || parts.special || parts.direction != m_direction || parts.slot != listed.slot
-        || parts.number >= std::uint32_t(listed.count))
+    if (id == 0 || parts.special || parts.direction != m_direction)
         return -1;
-    return INT(parts.number);
+    for (INT i = 0; i < listed.partCount; ++i) {
+        const Part& part = listed.parts[std::size_t(i)];
+        if (part.slot == INT(parts.slot) && parts.number >= std::uint32_t(part.first)
+            && parts.number < std::uint32_t(part.first + part.count))
+            return part.row + INT(parts.number) - part.first;
+    }
+    return -1;
 }
 
 const WCHAR* CPdkWordListModel::GetItemText(INT index, WCHAR* buffer, INT size)
@@ -90,9 +120,11 @@ const WCHAR* CPdkWordListModel::GetItemText(INT index, WCHAR* buffer, INT size)
         buffer[0] = 0;
     CKvDictDocumentI* document = CKvDictDocumentI::GetCurrent();
     const Listed listed = FindListed();
-    if (!document || index < 0 || index >= listed.count)
+    const Part* part = listed.PartOfRow(index);
+    if (!document || !part)
         return nullptr;
-    const EntryId id = EntryIdMake(m_direction, listed.slot, std::uint32_t(index));
+    const EntryId id
+        = EntryIdMake(m_direction, part->slot, std::uint32_t(index - part->row + part->first));
     m_text[0] = 0;
     document->GetHeadword(m_text.data(), kHeadwordSize, static_cast<INT>(id));
     m_text.back() = 0;
@@ -133,14 +165,24 @@ INT CPdkWordListModel::FindItem(INT, const WCHAR* text, bool, INT* count)
     const Listed listed = FindListed();
     if (listed.count == 0 || !text || !*text)
         return -1;
-    DictionarySlot* slot = DictGetSet(listed.setIndex)->Slot(m_direction, listed.slot);
+    DictionarySet* set = DictGetSet(listed.setIndex);
     const std::string key = EngineTextFromWide(WideView(text), kSearchTextMax);
-    std::uint32_t item = 0;
-    if (!LdFindNearest(key.c_str(), *slot->data, item))
-        item = 0;
+    // The part the text sorts into: the last whose nearest headword lies past its first one (a
+    // text before every headword of a part sorts into the part before).
+    INT row = 0;
+    for (INT i = 0; i < listed.partCount; ++i) {
+        const Part& part = listed.parts[std::size_t(i)];
+        std::uint32_t item = 0;
+        if (!LdFindNearest(key.c_str(), *set->Slot(m_direction, part.slot)->data, item))
+            item = 0;
+        const INT number = std::clamp(INT(std::min<std::uint32_t>(item, kEntryNumberMask)),
+            part.first, part.first + part.count - 1);
+        if (i == 0 || number > part.first)
+            row = part.row + number - part.first;
+    }
     if (count)
         *count = 1;
-    return INT(std::min<std::uint32_t>(item, std::uint32_t(listed.count - 1)));
+    return std::min(row, listed.count - 1);
 }
 
 INT CPdkWordListModel::SelectEntryRow(CKvListExt* list, EntryId id)

@@ -1,11 +1,13 @@
 #pragma once
 // The model of the word list: a virtual list over the headwords of the lookup direction, in the
-// engine's order (the entries of the first dictionary of that direction in the document's set).
+// engine's order (the entries of the first dictionary of that direction in the document's set;
+// a dictionary written as several parts, each a run of its headwords, is listed whole).
 // Nothing is copied: the count is the dictionary's entry count and a row's text is asked of the
 // current dictionary document (CKvDictDocumentI::GetHeadword) only when the row is painted or
 // read, so a dictionary of 150,000 headwords costs nothing at start. Without a document or an
 // open set the list is empty. Items cannot be added, removed or changed.
 
+#include "engine/dict/DictionarySet.h"
 #include "entryview/document/CKvDictDocumentI.h"
 #include "toolkit/models/CKvListDataModel.h"
 
@@ -59,13 +61,25 @@ public:
     static INT SelectRowCentred(CKvListExt* list, INT row);
 
 private:
-    struct Listed {
-        INT setIndex = -1;
+    // One dictionary slot listed: its entries first .. first + count - 1 are the rows from `row`
+    // on.
+    struct Part {
         INT slot = -1;
+        INT first = 0;
+        INT row = 0;
         INT count = 0;
     };
-    // The document's set and the first dictionary of the direction in it, read anew each time
-    // (the set may have been reopened or the direction switched since).
+    struct Listed {
+        INT setIndex = -1;
+        std::array<Part, kDictSlotsPerDirection> parts {};
+        INT partCount = 0;
+        INT count = 0;
+        // The part that shows a row; nullptr outside the list.
+        const Part* PartOfRow(INT row) const;
+    };
+    // The document's set and the first dictionary of the direction in it, with the parts that
+    // follow it when it is cut into several (slots of the same title), read anew each time (the
+    // set may have been reopened or the direction switched since).
     Listed FindListed() const;
 
     INT m_direction = 0;

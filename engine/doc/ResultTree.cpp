@@ -90,8 +90,22 @@ bool IsListedEntry(const EntryIdParts& parts)
     return !parts.special && parts.number != kEntryDictionaryItself;
 }
 
-int EmitUserEntries(DictContext& context, DictionarySet& set, std::u16string_view title, int level,
-    char flag, const ResultEmit& emit)
+// The title of a group from the slot's title table; a slot without one (a user dictionary, a
+// dictionary without a relations file) names the group after the dictionary that holds `id`.
+std::u16string TitleOrDictionary(
+    DictContext& context, const DictionarySlot* slot, int place, std::uint32_t id)
+{
+    std::u16string title = Title(slot, place);
+    if (title.empty()) {
+        const EntryIdParts parts = EntryIdDecode(id);
+        title
+            = HeadwordOf(context, EntryIdMake(parts.direction, parts.slot, kEntryDictionaryItself));
+    }
+    return title;
+}
+
+int EmitUserEntries(DictContext& context, DictionarySet& set, const DictionarySlot* shown,
+    int level, char flag, const ResultEmit& emit)
 {
     std::vector<Item> items;
     for (const std::uint32_t id : context.results) {
@@ -103,7 +117,10 @@ int EmitUserEntries(DictContext& context, DictionarySet& set, std::u16string_vie
         if (slot && slot->kind == kSlotUser)
             items.push_back({HeadwordOf(context, id), id});
     }
-    return EmitGroup('o', title, items, level, flag, emit);
+    if (items.empty())
+        return 0;
+    return EmitGroup('o', TitleOrDictionary(context, shown, kTitleUserEntries, items.front().id),
+        items, level, flag, emit);
 }
 
 // The user's relation groups of the result: each distinct group other than "$Default" and
@@ -247,11 +264,10 @@ int DocBuildResultTree(
                 count = DocEmitIdGroup(context, node->lists[listKind->list].get(), kind,
                     Title(slot, listKind->title), level, flag, emit, parts.direction, parts.slot);
         } else if (kind == 'n') {
-            count
-                = DocEmitNeighbours(context, id, Title(slot, kTitleNeighbours), level, flag, emit);
+            count = DocEmitNeighbours(context, id,
+                TitleOrDictionary(context, slot, kTitleNeighbours, id), level, flag, emit);
         } else if (kind == 'o') {
-            count
-                = EmitUserEntries(context, *set, Title(slot, kTitleUserEntries), level, flag, emit);
+            count = EmitUserEntries(context, *set, slot, level, flag, emit);
         } else if (kind == 't' && node) {
             for (const auto& word : node->wordItems)
                 count += DocEmitIdGroup(context, word->ids.get(), kind, Wide(word->word), level,

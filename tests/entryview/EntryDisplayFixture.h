@@ -39,9 +39,10 @@ inline std::u16string Markup(std::u16string_view text)
 
 class SampleDocument : public QuietDictDocument {
 public:
-    SampleDocument()
+    // Over the set of the program in `folder` (the sample's when none is given).
+    explicit SampleDocument(const std::string& folder = {})
     {
-        docfixtures::CreateSampleSettings(m_options);
+        docfixtures::CreateSampleSettings(m_options, folder);
         m_open = DocOpenDictionaries(m_options, nullptr, nullptr);
     }
     ~SampleDocument() override

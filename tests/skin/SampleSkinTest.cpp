@@ -32,7 +32,9 @@
 #include "toolkit/windows/CKvPanel.h"
 #include "tools/skinimages/SkinImages.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -564,8 +566,9 @@ TEST_F(SampleSkin, CheckBoxesShowTheirTick)
 }
 
 // The keys the keyboard panel writes no character on carry their caption in the skin's key image:
-// the arrows of Backspace, Tab, Enter and Shift, the words of Caps Lock, Ctrl and Alt; Tab has a
-// cap where the second row starts.
+// the arrows of Backspace, Enter and Shift, the word of Caps Lock. The places of keys that would
+// do nothing (Tab, which the panel does not have; Ctrl and Alt, which a click leaves alone) show
+// no cap at all.
 TEST_F(SampleSkin, KeyboardKeysWithoutACharacterShowTheirCaption)
 {
     ASSERT_EQ(LoadSkin(), 0);
@@ -587,20 +590,56 @@ TEST_F(SampleSkin, KeyboardKeysWithoutACharacterShowTheirCaption)
         int x;
         int y;
         int width;
+        bool drawn;
     };
-    const Key keys[] = {{"Backspace", 299, 0, 39}, {"Tab", 0, 22, 31}, {"Enter", 299, 44, 39},
-        {"Caps Lock", 0, 44, 43}, {"Shift", 0, 66, 54}, {"Ctrl", 0, 88, 29}, {"Alt", 216, 88, 29}};
+    const Key keys[] = {{"Backspace", 299, 0, 39, true}, {"Tab", 0, 22, 31, false},
+        {"Enter", 299, 44, 39, true}, {"Caps Lock", 0, 44, 43, true}, {"Shift", 0, 66, 54, true},
+        {"Ctrl", 0, 88, 29, false}, {"Alt", 216, 88, 29, false}};
     for (const Key& key : keys) {
         SCOPED_TRACE(key.name);
         int ink = 0;
-        for (int y = top + key.y + 2; y < top + key.y + 18; ++y)
-            for (int x = left + key.x + 2; x < left + key.x + key.width - 2; ++x)
-                ink += (image->Pixel(x, y) & 0xffffffu) == SkinPalette::kSymbol ? 1 : 0;
-        EXPECT_GE(ink, 10);
-        // The cap's outline is there.
-        EXPECT_EQ(
-            image->Pixel(left + key.x, top + key.y + 10) & 0xffffffu, SkinPalette::kButtonEdge);
+        int edge = 0;
+        for (int y = top + key.y; y < top + key.y + 20; ++y)
+            for (int x = left + key.x; x < left + key.x + key.width; ++x) {
+                const std::uint32_t pixel = image->Pixel(x, y) & 0xffffffu;
+                ink += pixel == SkinPalette::kSymbol ? 1 : 0;
+                edge += pixel == SkinPalette::kButtonEdge ? 1 : 0;
+            }
+        if (key.drawn) {
+            EXPECT_GE(ink, 10);
+            // The cap's outline is there.
+            EXPECT_EQ(
+                image->Pixel(left + key.x, top + key.y + 10) & 0xffffffu, SkinPalette::kButtonEdge);
+        } else {
+            EXPECT_EQ(ink + edge, 0) << "a cap where no key acts";
+        }
     }
+}
+
+// Every caption of the sample skin that holds a word names its string ("#<number>;" or a define),
+// so it follows the interface language; the text after it is only the fallback.
+TEST_F(SampleSkin, EveryWordedCaptionFollowsTheInterfaceLanguage)
+{
+    std::vector<BYTE> buffer(1 << 20);
+    INT size = 0;
+    BYTE type = 0;
+    ASSERT_TRUE(m_sampleLoader->ReadFromAny(
+        nullptr, u"skin", &type, buffer.data(), &size, INT(buffer.size())));
+    const std::string skin(reinterpret_cast<const char*>(buffer.data()), std::size_t(size));
+    std::vector<std::string> fixed;
+    int captions = 0;
+    for (std::size_t at = skin.find(" text=\""); at != std::string::npos;
+         at = skin.find(" text=\"", at + 1)) {
+        const std::size_t start = at + 7;
+        const std::string text = skin.substr(start, skin.find('"', start) - start);
+        ++captions;
+        const bool worded = std::any_of(text.begin(), text.end(),
+            [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+        if (worded && (text.empty() || text[0] != '#' || text.find(';') == std::string::npos))
+            fixed.push_back(text);
+    }
+    EXPECT_GT(captions, 100);
+    EXPECT_TRUE(fixed.empty()) << fixed.size() << " fixed captions, the first: " << fixed.front();
 }
 
 // The sample skin damaged a few ways (cut, bytes flipped, element names swapped): nothing crashes,

@@ -422,9 +422,8 @@ struct SmallLetter {
     char letter;
     std::uint8_t rows[5];
 };
-constexpr SmallLetter kSmallLetters[] = {{'A', {2, 5, 7, 5, 5}}, {'C', {7, 4, 4, 4, 7}},
-    {'L', {4, 4, 4, 4, 7}}, {'P', {6, 5, 6, 4, 4}}, {'R', {6, 5, 6, 5, 5}}, {'S', {7, 4, 7, 1, 7}},
-    {'T', {7, 2, 2, 2, 2}}};
+constexpr SmallLetter kSmallLetters[] = {
+    {'A', {2, 5, 7, 5, 5}}, {'C', {7, 4, 4, 4, 7}}, {'P', {6, 5, 6, 4, 4}}, {'S', {7, 4, 7, 1, 7}}};
 
 // The word centred in the key at left, top, width (20 high).
 void SmallCaption(Canvas& canvas, int left, int top, int width, const char* word)
@@ -443,9 +442,8 @@ void SmallCaption(Canvas& canvas, int left, int top, int width, const char* word
 
 // The caps of the on-screen keyboard's panel, at its key layout; the panel writes the characters
 // of the letter keys over them, so the keys without a character carry their caption here: the
-// arrows of Backspace, Tab, Enter and Shift, the words of Caps Lock, Ctrl and Alt. Tab has no
-// key record of the panel (a click there does nothing, as on Ctrl and Alt) but is drawn, so the
-// second row starts like a keyboard's.
+// arrows of Backspace, Enter and Shift, the word of Caps Lock. Only keys that act get a cap: the
+// panel has no Tab key, and a click on its Ctrl or Alt place does nothing, so none is drawn.
 DecodedImage KeyboardKeys()
 {
     struct Row {
@@ -472,11 +470,6 @@ DecodedImage KeyboardKeys()
     // Backspace: an arrow pointing left with its shaft.
     canvas.Arrow(311, 10, 7, -1, ink);
     canvas.Fill(313, 9, 328, 11, ink);
-    // Tab: an arrow pointing right against a bar.
-    key(0, 22, 31);
-    canvas.Fill(7, 31, 19, 33, ink);
-    canvas.Arrow(20, 32, 7, 1, ink);
-    canvas.Fill(24, 27, 26, 37, ink);
     // Enter: a line down from the top right, turning left into an arrow.
     canvas.Fill(326, 49, 328, 58, ink);
     canvas.Fill(314, 56, 328, 58, ink);
@@ -492,13 +485,9 @@ DecodedImage KeyboardKeys()
     canvas.Fill(24, 75, 25, 81, ink);
     canvas.Fill(30, 75, 31, 81, ink);
     canvas.Fill(24, 80, 31, 81, ink);
-    // The keys that carry a word.
+    // Caps Lock carries a word.
     key(0, 44, 43);
     SmallCaption(canvas, 0, 44, 43, "CAPS");
-    key(0, 88, 29);
-    SmallCaption(canvas, 0, 88, 29, "CTRL");
-    key(216, 88, 29);
-    SmallCaption(canvas, 216, 88, 29, "ALT");
     return canvas.Take();
 }
 

@@ -222,6 +222,40 @@ TEST_F(HelpNavigation, StepTreeWalksTheLeavesInTreeOrder)
     EXPECT_EQ(Buttons().substr(0, 2), "10");
 }
 
+// The contents page opens with no topic chosen: "Topic >" is offered and goes on from the page
+// shown (the contents' own item) to the first topic after it, "< Topic" is not offered.
+TEST_F(HelpNavigation, TheContentsPageStepsOnToTheFirstTopic)
+{
+    Run(u"MyShowHelp", {{u"index", u"1"}});
+    CKvTree* tree = Find<CKvTree>(u"HelpTree");
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->GetCurrentItem(), nullptr);
+    const std::uint32_t contents = Page();
+    EXPECT_EQ(Buttons().substr(0, 2), "01");
+    Run(u"StepTree", {{u"tree", u"HelpTree"}, {u"prev", u"true"}});
+    EXPECT_EQ(Page(), contents);
+    Run(u"StepTree", {{u"tree", u"HelpTree"}, {u"next", u"true"}});
+    const KvTreeNode first = tree->GetFirstChild(kTreeNodeRoot);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(tree->GetCurrentItem(), tree->GetNextSibling(first));
+    EXPECT_EQ(Page(), DocFindHelpTopic(2));
+    EXPECT_EQ(Buttons().substr(0, 2), "11");
+
+    // A contents tree without the page shown starts at its first topic; an empty one offers
+    // neither button.
+    tree->SelectItem(nullptr, false);
+    Run(u"MyShowHelp", {{u"index", u"4"}});
+    tree->RemoveAllItems(false);
+    const KvTreeNode only = tree->InsertItem(kTreeNodeRoot, kTreeNodeLast, u"only", nullptr, 0);
+    pdkactions::UpdateHelpButtons();
+    EXPECT_EQ(Buttons().substr(0, 2), "01");
+    Run(u"StepTree", {{u"tree", u"HelpTree"}, {u"next", u"true"}});
+    EXPECT_EQ(tree->GetCurrentItem(), only);
+    tree->RemoveAllItems(false);
+    pdkactions::UpdateHelpButtons();
+    EXPECT_EQ(Buttons().substr(0, 2), "00");
+}
+
 TEST_F(HelpNavigation, TheHistoryStepsBackAndForthWithItsButtons)
 {
     Run(u"MyShowHelp", {{u"index", u"2"}});

@@ -73,7 +73,7 @@ private:
 TEST_F(KeyboardAndLanguage, TheSearchPanelsCaptionsFollowTheInterfaceLanguage)
 {
     // The frames built before the switch, as a user who opened them first has them.
-    for (const WCHAR* frame : {u"PdkEasy", u"UsrDict"})
+    for (const WCHAR* frame : {u"PdkEasy", u"UsrDict", u"HelpFrame"})
         ASSERT_TRUE(pdkpanels::FrameOf(frame)) << toolkittest::Narrow(frame);
     struct Case {
         const char* what;
@@ -90,6 +90,10 @@ TEST_F(KeyboardAndLanguage, TheSearchPanelsCaptionsFollowTheInterfaceLanguage)
         {"Find", [] { return ShownText<CKvPushButton>(u"FindBtn"); }, u"Find", u"Suche"},
         {"the mini window's More", [] { return ShownText<CKvToggleButton>(u"EasyAppe"); }, u"More",
             u"Mehr"},
+        {"Help", [] { return ShownText<CKvPushButton>(u"HelpBtn"); }, u"Help", u"Hilfe"},
+        {"About", [] { return ShownText<CKvPushButton>(u"AboutBtn"); }, u"About", u"Info"},
+        {"the help's Topic >", [] { return ShownText<CKvPushButton>(u"HelpAlphaNext"); },
+            u"Topic >", u"Thema >"},
     };
     InterfaceLanguage language;
     for (const char* code : {"en", "de", "en"}) {

@@ -380,6 +380,62 @@ TEST_F(DocumentResultTabs, TheSectionTabsFollowTheEntryShown)
     m_document->CloseDocument();
 }
 
+// A group of the related page always has a label: where the dictionary gives its groups no names
+// (the user's own dictionary, the sample without a relations file), a group is named after the
+// dictionary it lists.
+TEST_F(DocumentResultTabs, EveryRelatedGroupIsLabelled)
+{
+    testsupport::TempDir user;
+    doctest::SetRegistryText(
+        HKEY_CURRENT_USER, doctest::kDefaultKey, u"DirUsr", Wide(user.Path() + "/"));
+    struct Flags {
+        ~Flags() { DictEngineConfig().flags = 0; }
+    } flags;
+    DictEngineConfig().flags
+        = kConfigAddUserSlot | kConfigAddUserRelations | kConfigCreateUserFiles;
+    m_document.reset();
+    DocConfigFree();
+    OpenDocument(ProgramFolder());
+    ASSERT_TRUE(m_document->IsOpen());
+    DocConfigSet("OptRels", 0, "STUMCON*");
+    OptLoadSettings(m_document->GetOptions());
+    DictContext& context = m_document->GetOptions().context;
+    context.direction = 0;
+    const EntryId own = m_document->AddUserItem();
+    ASSERT_NE(own, 0u);
+    ASSERT_TRUE(
+        m_document->StoreUserItem(own, u"housing", "T", std::u16string(u"Wohnung\0", 8), u""));
+
+    struct Case {
+        const char16_t* word;
+        int kind; // the tab shown
+        const char16_t* dictionary; // the start of the group's label
+    };
+    const Case cases[] = {
+        {u"housing", kTabDerived, u"My dictionary English-German"},
+        {u"house", kTabIndex, u"Sample dictionary English-German"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toolkittest::Narrow(c.word));
+        m_document->FindWord(c.word, 0, 0, 0);
+        ASSERT_EQ(Headword(context.currentEntry), c.word);
+        m_document->ShowTabResults(1, CPdkDoc::SectionTabPosition(c.kind));
+        std::vector<std::u16string> groups;
+        for (KvTreeNode item = m_parts.relsTree->GetNextItemInOrder(kTreeNodeRoot); item;
+             item = m_parts.relsTree->GetNextItemInOrder(item)) {
+            if (m_parts.relsTree->IsLeaf(item))
+                continue;
+            std::u16string text(256, u'\0');
+            m_parts.relsTree->GetItemText(item, text.data(), INT(text.size()));
+            groups.push_back(text.c_str());
+        }
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_TRUE(groups.front().starts_with(c.dictionary))
+            << toolkittest::Narrow(groups.front().c_str());
+    }
+    m_document->CloseDocument();
+}
+
 // The dictionaries' side page lists the active set's dictionaries (by their own entries' names)
 // when it is shown; a chosen row shows that dictionary's entry, and a lookup turns the side pages
 // back to the word list.

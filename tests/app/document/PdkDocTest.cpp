@@ -357,17 +357,30 @@ protected:
     std::u16string m_markup;
 };
 
+// A reference inside a text ("dwelling" says: see house) and a sense's own cross-reference line
+// ("house": => home) are links that show their target.
 TEST_F(EntryListener, ACrossReferenceShowsItsTarget)
 {
-    // "dwelling" says: see house.
-    m_document->FindWord(u"dwelling", 0, 0, 0);
-    ASSERT_EQ(Headword(m_parts.dictEntry->GetEntryIndex()), u"dwelling");
-    const INT link = TagWith("t", "link");
-    ASSERT_GE(link, 0) << "no link in the entry";
-    auto record = RecordOfWindow();
-    m_document->OnLinkActivated(23, link, record.get());
-    EXPECT_EQ(Headword(m_parts.dictEntry->GetEntryIndex()), u"house");
-    EXPECT_NE(WindowText(m_parts.dictEntry).find(u"Haus"), std::u16string::npos);
+    struct Case {
+        const char16_t* word;
+        const char16_t* target;
+        const char16_t* targetText; // a translation of the target
+    };
+    const Case cases[] = {
+        {u"dwelling", u"house", u"Haus"},
+        {u"house", u"home", u"Heim"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toolkittest::Narrow(c.word));
+        m_document->FindWord(c.word, 0, 0, 0);
+        ASSERT_EQ(Headword(m_parts.dictEntry->GetEntryIndex()), c.word);
+        const INT link = TagWith("t", "link");
+        ASSERT_GE(link, 0) << "no link in the entry";
+        auto record = RecordOfWindow();
+        m_document->OnLinkActivated(23, link, record.get());
+        EXPECT_EQ(Headword(m_parts.dictEntry->GetEntryIndex()), c.target);
+        EXPECT_NE(WindowText(m_parts.dictEntry).find(c.targetText), std::u16string::npos);
+    }
 }
 
 TEST_F(EntryListener, ThePronunciationIconPlaysTheSoundAndPlaybackEnds)

@@ -10,7 +10,9 @@
 #include "toolkit/lists/CKvListExtView.h"
 #include "toolkit/models/CKvNumListDataItem.h"
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,69 @@ TEST_F(WordListModel, CountsAndRowsOfEachDirectionInTheEnginesOrder)
     EXPECT_EQ(model.RowOfEntry(0), -1);
     EXPECT_EQ(model.RowOfEntry(EntryIdMake(0, 0, std::uint32_t(model.GetCount()))), -1);
     EXPECT_EQ(model.EntryOfRow(model.GetCount()), 0u);
+}
+
+// A dictionary written as several parts (the FreeDict set: each direction three runs of its
+// headwords, each a slot of the same title) is listed whole: the parts one after the other,
+// without their title pages, every headword of every part at its row and found by its text.
+class WordListModelOverParts : public AppModelsTest { };
+
+TEST_F(WordListModelOverParts, EveryPartIsListedInItsTurn)
+{
+    entrytest::SampleDocument document(PDK_FREEDICT_FIXTURE_FOLDER);
+    ASSERT_TRUE(document.IsOpen());
+    CKvDictDocumentI::SetCurrent(&document);
+    struct Current {
+        ~Current() { CKvDictDocumentI::SetCurrent(nullptr); }
+    } current;
+    CPdkWordListModel model;
+    DictionarySet* set = DictGetSet(document.GetSlotTableIndex());
+    ASSERT_TRUE(set);
+    for (INT direction = 0; direction < 2; ++direction) {
+        SCOPED_TRACE(direction);
+        model.SetDirection(direction);
+        document.m_options.context.direction = std::uint8_t(direction);
+        INT headwords = 0;
+        INT previousRow = -1;
+        std::vector<int> slots;
+        for (int slot = 0; slot < kDictSlotsPerDirection; ++slot)
+            if (const DictionarySlot* part = set->Slot(direction, slot);
+                part && part->kind == kSlotData)
+                slots.push_back(slot);
+        ASSERT_EQ(slots.size(), 3u);
+        for (const int slot : slots) {
+            const DictionarySlot* part = set->Slot(direction, slot);
+            headwords += std::max(INT(part->entryCount) - (slot != slots.front() ? 1 : 0), 0);
+            std::set<std::uint32_t> numbers;
+            for (const std::uint32_t number : {1u, part->entryCount / 2, part->entryCount - 1})
+                if (number >= 1 && number < part->entryCount)
+                    numbers.insert(number);
+            for (const std::uint32_t number : numbers) {
+                const EntryId id = EntryIdMake(direction, slot, number);
+                const INT row = model.RowOfEntry(id);
+                ASSERT_GT(row, previousRow) << slot << ":" << number;
+                previousRow = row;
+                EXPECT_EQ(model.EntryOfRow(row), id);
+                WCHAR headword[CPdkWordListModel::kHeadwordSize] = {};
+                document.GetHeadword(headword, CPdkWordListModel::kHeadwordSize, INT(id));
+                EXPECT_EQ(std::u16string(model.GetItemText(row, nullptr, 0)), headword);
+            }
+            if (slot != slots.front()) {
+                EXPECT_EQ(model.RowOfEntry(EntryIdMake(direction, slot, 0)), -1)
+                    << "a later part's title page is no row";
+            }
+        }
+        EXPECT_EQ(model.GetCount(), headwords);
+        EXPECT_EQ(model.EntryOfRow(model.GetCount()), 0u);
+        // A headword of the middle part is found in its part.
+        const DictionarySlot* middle = set->Slot(direction, slots[1]);
+        const EntryId id = EntryIdMake(direction, slots[1], middle->entryCount / 2);
+        WCHAR headword[CPdkWordListModel::kHeadwordSize] = {};
+        document.GetHeadword(headword, CPdkWordListModel::kHeadwordSize, INT(id));
+        const INT found = model.FindItem(-1, headword, true, nullptr);
+        EXPECT_EQ(EntryIdDecode(model.EntryOfRow(found)).slot, std::uint32_t(slots[1]))
+            << "found in the middle part";
+    }
 }
 
 TEST_F(WordListModel, NearestRowsCopiesAndAFixedContent)

@@ -134,7 +134,7 @@ TEST_F(SampleSet, GoldenMarkup)
         "|d1|cE 1.|c.|h1|d3|l2Haus, Geb<00E4>ude|l.|n1"
         "|d3|l1|b+|i+a big house|i.|b.|l.|h1|l2ein gro<00DF>es Haus|l.|n1"
         "|d3|l1|b+|i+a house of cards|i.|b.|l.|h1|l2ein Kartenhaus|l.|n1"
-        "|d3|cG=> |b+home|b.|c.|n1"
+        "|d3|cG=> |A{t=link;ent=home}|b+home|b.|A.|c.|n1"
         "|d1|cE 2.|c.|h1|cB(theatre)|c.|h1|d3|l2Publikum; Saal|l.|n1"
         "|d3|cC|l2|D{t=pict;num=1}|l.|c.|n1"
         "|d2|b+|l1on the house|l.|b.|h1|d3|l2auf Kosten des Hauses|l.|n1"

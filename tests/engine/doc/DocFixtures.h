@@ -18,9 +18,10 @@ inline std::string SampleProgramFolder()
 }
 
 // A settings table whose empty "DirBin" is the sample's program folder, options loaded.
-inline void CreateSampleSettings(DocOptions& options)
+// The settings of the program in `folder` (the sample's when none is given).
+inline void CreateSampleSettings(DocOptions& options, const std::string& folder = {})
 {
-    const std::string exe = SampleProgramFolder() + "/Pandrik";
+    const std::string exe = (folder.empty() ? SampleProgramFolder() : folder) + "/Pandrik";
     DocConfigCreate(31, {}, std::u16string(exe.begin(), exe.end()));
     OptLoadSettings(options);
 }

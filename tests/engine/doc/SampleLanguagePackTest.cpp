@@ -3,6 +3,7 @@
 #include "engine/doc/DocFormat.h"
 #include "engine/doc/LanguagePacks.h"
 #include "engine/doc/ResultTree.h"
+#include "engine/doc/SettingsTable.h"
 #include "tests/engine/doc/DocFixtures.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,31 @@ TEST_F(SampleLanguagePackTest, HelpPagesAndTips)
     EXPECT_EQ(tips[kTips], tips[1]);
     ASSERT_GT(EntrFormatTip(out, 0), 0u);
     EXPECT_EQ(std::u16string(out.data()), tips[0]);
+}
+
+// Both packs lay their help pages out alike (the same codes around their own words), so a
+// German page is indented and wrapped as an English one is.
+TEST_F(SampleLanguagePackTest, EveryPackLaysItsHelpPagesOutAlike)
+{
+    const auto codesOfPage = [](const char* language) {
+        while (DocCurrentLanguage() >= 0)
+            DocCloseLanguage();
+        DocConfigSet("ActLang", 0, language);
+        std::string codes;
+        if (DocOpenLanguage("pdk-??") < 0)
+            return codes;
+        std::array<char16_t, 2048> out {};
+        if (DocShowHelpEntry(DocFindHelpTopic(2), 0, out) == 0)
+            return codes;
+        // The code mark and the two characters after it: the layout, without the text.
+        for (std::size_t at = 0; out[at] && at + 2 < out.size(); ++at)
+            if (out[at] == 0x7F)
+                codes += {char(out[at + 1]), char(out[at + 2]), ' '};
+        return codes;
+    };
+    const std::string english = codesOfPage("en");
+    ASSERT_FALSE(english.empty());
+    EXPECT_EQ(codesOfPage("de"), english);
 }
 
 // The contents list opens the help pages in its order; without a pack it is empty.

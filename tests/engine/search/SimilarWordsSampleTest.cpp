@@ -10,7 +10,8 @@
 
 namespace {
 
-// A misspelt sample lemma finds its entry through the document layer, in both directions.
+// A misspelt sample lemma finds its entry through the document layer, in both directions, and a
+// word of the morphology finds the words one letter away.
 TEST(SimilarWordsSample, AMisspeltWordFindsTheSampleEntry)
 {
     DocOptions options;
@@ -26,6 +27,9 @@ TEST(SimilarWordsSample, AMisspeltWordFindsTheSampleEntry)
         const char16_t* typed;
     } cases[] = {
         {0, "en", u"house", u"huose"},
+        // A word found itself still has its neighbours in spelling: one letter replaced anywhere.
+        {0, "en", u"mouse", u"house"},
+        {0, "en", u"horse", u"house"},
         {1, "de", u"Haus", u"Hasu"},
     };
     for (const auto& c : cases) {
