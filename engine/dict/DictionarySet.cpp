@@ -86,6 +86,19 @@ bool BuildPath(const char* folders, const char* name, const char* suffix, char (
     return DataFilePath(list, path, path + kPathSize, name, suffix, kPathTryEveryFolder) == 1;
 }
 
+// BuildPath for a file the caller opens at once, a file that is missing failing the opening as
+// it fails the search. Where there is one place to look (one folder, no folders, or a name with
+// its folder) the path is not looked at first: a file that is there costs one status call fewer.
+bool PathToOpen(const char* folders, const char* name, const char* suffix, char (&path)[kPathSize])
+{
+    const char* list = folders && *folders ? folders : nullptr;
+    const bool onePlace
+        = !list || list[std::strlen(list) + 1] == 0 || std::strpbrk(name, "\\/") != nullptr;
+    return DataFilePath(
+               list, path, path + kPathSize, name, suffix, onePlace ? 0 : kPathTryEveryFolder)
+        == 1;
+}
+
 const char* MediaFolders(const EngineConfig& config, char kind)
 {
     return kind == kSlotSound && config.audioFolder[0] ? config.audioFolder : config.dataFolders;
@@ -220,7 +233,7 @@ int LoadDataSlot(
     std::uint32_t& capabilities = set.flags[kFlagGroupLoaded][0];
     SetSlotIdentity(set, slot, name, kSlotData);
     char path[kPathSize];
-    if (!BuildPath(config.dataFolders, name, config.extensions[kExtData], path))
+    if (!PathToOpen(config.dataFolders, name, config.extensions[kExtData], path))
         return 0;
     // The container reads the header's flags as it opens: the file is opened once.
     slot.data = OpenContainer(path, kDictDataOpenFlags);
@@ -233,14 +246,14 @@ int LoadDataSlot(
     slot.headerFlags = headerFlags;
     slot.entryCount = slot.data->entryCount;
 
-    if (BuildPath(config.dataFolders, name, config.extensions[kExtFullText], path)) {
+    if (PathToOpen(config.dataFolders, name, config.extensions[kExtFullText], path)) {
         slot.fullText = OpenContainer(path, kDictFullTextOpenFlags);
         if (slot.fullText) {
             capabilities |= kCapFullText;
             set.flags[kFlagGroupLoaded][kFlagWordFullText] |= FtxIndexClasses(*slot.fullText);
         }
     }
-    if (BuildPath(config.dataFolders, name, config.extensions[kExtRelations], path)) {
+    if (PathToOpen(config.dataFolders, name, config.extensions[kExtRelations], path)) {
         slot.relations = OpenContainer(path, 0);
         if (slot.relations) {
             capabilities |= kCapRelationsFound;
@@ -297,17 +310,17 @@ int LoadCheckedFile(DictionarySet& set, int direction, const char* name)
     std::uint32_t& checked = set.flags[kFlagGroupChecked][0];
     char path[kPathSize];
     std::uint16_t headerFlags = 0;
-    const bool opened = BuildPath(config.dataFolders, name, config.extensions[kExtData], path)
+    const bool opened = PathToOpen(config.dataFolders, name, config.extensions[kExtData], path)
         && ReadHeaderFlags(path, headerFlags);
     if (opened)
         MapDataHeaderFlags(headerFlags, checked);
     std::uint32_t fullTextClasses = 0;
-    if (BuildPath(config.dataFolders, name, config.extensions[kExtFullText], path)
+    if (PathToOpen(config.dataFolders, name, config.extensions[kExtFullText], path)
         && FtxReadIndexClasses(path, fullTextClasses)) {
         checked |= kCapFullText;
         set.flags[kFlagGroupChecked][kFlagWordFullText] |= fullTextClasses;
     }
-    if (BuildPath(config.dataFolders, name, config.extensions[kExtRelations], path)
+    if (PathToOpen(config.dataFolders, name, config.extensions[kExtRelations], path)
         && ReadHeaderFlags(path, headerFlags))
         checked |= kCapRelationsFound;
     const DictTitle* title = DictSetBestGroup(State().description, BareName(name));
@@ -468,12 +481,12 @@ void DictOpen(const char* fileList, const std::uint32_t* tags)
         if (isUser) {
             if (BuildPath(state.config.userFolder, name.c_str(), "", path))
                 ParseDictDescription(path, state.description);
-        } else if (!seen && BuildPath(state.config.dataFolders, name.c_str(), "", path)) {
+        } else if (!seen && PathToOpen(state.config.dataFolders, name.c_str(), "", path)) {
             LoadDescriptionFile(path, state.description);
         }
     }
     char path[kPathSize];
-    if (BuildPath(state.config.dataFolders, kCommonContainerName,
+    if (PathToOpen(state.config.dataFolders, kCommonContainerName,
             state.config.extensions[kExtPicture], path))
         state.common = OpenContainer(path, kDictDataOpenFlags); // items are found by name
 }
@@ -679,7 +692,7 @@ int DictOpenMediaFile(int setIndex, int direction, const char* pattern, char kin
         return 0;
     char path[kPathSize];
     const auto extension = kind == kSlotPicture ? kExtPicture : kExtSound;
-    if (!BuildPath(MediaFolders(*set->config, kind), name.c_str(),
+    if (!PathToOpen(MediaFolders(*set->config, kind), name.c_str(),
             set->config->extensions[extension], path))
         return 0;
     auto media = std::make_unique<MediaFile>();

@@ -68,7 +68,8 @@ BlockPool& Pool()
 LdReadCache::LdReadCache(PinnedFile file, std::uint64_t fileSize)
     : m_file(std::move(file))
     , m_fileSize(fileSize)
-    , m_le32End(fileSize >= 4 ? fileSize - 3 : 0)
+    , m_le32End(std::min<std::uint64_t>(
+          fileSize >= 4 ? fileSize - 3 : 0, std::uint64_t {kNoBlock} * kBlockSize))
 {
     m_numbers.fill(kNoBlock);
 }
@@ -89,6 +90,8 @@ LdReadCache::~LdReadCache()
 const std::uint8_t* LdReadCache::Load(std::uint64_t number, std::size_t index)
 {
     const std::size_t size = SizeOf(index);
+    if (number >= kNoBlock)
+        return nullptr; // past 512 GiB: no container reaches so far
     if (!m_storage[index]) {
         m_storage[index] = Pool().Take(size);
         ++(index < kBlockCount ? m_placesUsed : m_upperPlacesUsed);
@@ -102,7 +105,7 @@ const std::uint8_t* LdReadCache::Load(std::uint64_t number, std::size_t index)
     m_numbers[index] = kNoBlock;
     if (!m_file.ReadAt(start, block, wanted, &bytesRead) || bytesRead != wanted)
         return nullptr;
-    m_numbers[index] = number;
+    m_numbers[index] = static_cast<BlockNumber>(number);
     return block;
 }
 

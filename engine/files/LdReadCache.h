@@ -63,7 +63,10 @@ public:
     static constexpr std::size_t kUpperBlockSize = 512;
 
 private:
-    static constexpr std::uint64_t kNoBlock = ~std::uint64_t {0};
+    // A place's block number (a container's offsets are 32-bit, so its blocks number far fewer
+    // than this): four bytes a place, so that the twelve caches of a set share fewer pages.
+    using BlockNumber = std::uint32_t;
+    static constexpr BlockNumber kNoBlock = ~BlockNumber {0};
 
     // The value through the `count` places from `first` on, whose blocks are `size` bytes.
     template <std::size_t size>
@@ -101,7 +104,7 @@ private:
     PinnedFile m_file;
     std::uint64_t m_fileSize;
     // The offsets below this one have four bytes of the file from them on (0 for a file
-    // shorter than four bytes).
+    // shorter than four bytes), and a block number below kNoBlock.
     std::uint64_t m_le32End;
     // A block number has one place among the shared ones and one among the upper levels' (its
     // number modulo their count; a block may be held in both); a place gets its storage
@@ -109,7 +112,7 @@ private:
     // cache goes). The bytes are left uninitialised, so memory is touched only as far as blocks
     // are used: the few blocks of a first lookup, in whichever containers, share a few pages
     // instead of lying a page or more apart, and an open container costs no block memory.
-    std::array<std::uint64_t, kBlockCount + kUpperBlockCount> m_numbers;
+    std::array<BlockNumber, kBlockCount + kUpperBlockCount> m_numbers;
     std::array<std::uint8_t*, kBlockCount + kUpperBlockCount> m_storage {};
     std::size_t m_placesUsed = 0;
     std::size_t m_upperPlacesUsed = 0;

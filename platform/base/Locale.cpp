@@ -20,7 +20,7 @@ void ResetCountry()
 const bool kResetRegistered = (PlatformRegisterReset(&ResetCountry), true);
 
 struct Territory {
-    const char* code;
+    char code[3]; // held in the row: a table of pointers would be relocated at every start
     int country;
 };
 

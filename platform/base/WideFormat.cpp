@@ -105,8 +105,9 @@ bool StartsWith(const char16_t* text, std::u16string_view prefix)
     return true;
 }
 
+// The letters are held in the row: a table of pointers would be relocated at every start.
 struct SizeModifier {
-    std::u16string_view letters;
+    char16_t letters[4];
     ArgSize size;
     bool narrow; // "h" also chooses narrow text for %c and %s
 };
@@ -127,10 +128,11 @@ constexpr SizeModifier kSizeModifiers[] = {
 void ReadSize(const char16_t*& cursor, Spec& spec)
 {
     for (const SizeModifier& modifier : kSizeModifiers) {
-        if (StartsWith(cursor, modifier.letters)) {
+        const std::u16string_view letters(modifier.letters);
+        if (StartsWith(cursor, letters)) {
             spec.size = modifier.size;
             spec.narrow = modifier.narrow;
-            cursor += modifier.letters.size();
+            cursor += letters.size();
             return;
         }
     }

@@ -226,6 +226,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
     const std::optional<std::string> path = fsinternal::NativePathStatus(fileName, status, exists);
     if (!path)
         return INVALID_HANDLE_VALUE;
+    const int statusError = exists ? 0 : errno; // the status call's, of the path returned
     const bool canRead = (access & GENERIC_READ) != 0;
     const bool canWrite = (access & GENERIC_WRITE) != 0;
 
@@ -265,6 +266,15 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
     if (FsFaultFires(FsOperation::Open, *path))
         return INVALID_HANDLE_VALUE;
 
+    // A file to open that has no entry by its name, nor a folder to hold one, fails as the
+    // opening would, with its status call's error (an optional file probed for by opening it
+    // costs that one call).
+    const bool mustExist
+        = creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING;
+    if (mustExist && !exists && (statusError == ENOENT || statusError == ENOTDIR)) {
+        SetLastErrorFromErrno(statusError, *path);
+        return INVALID_HANDLE_VALUE;
+    }
     // (A link that leads nowhere is a name to create through, as stat tells.)
     const bool existed = exists && !S_ISLNK(status.st_mode);
     if (existed && S_ISDIR(status.st_mode)) {

@@ -16,10 +16,11 @@
 
 namespace {
 
+// The names are held in the row: a table of pointers would be relocated at every start.
 struct XkbName {
     DWORD klid;
-    const char* layout;
-    const char* variant;
+    char layout[3];
+    char variant[8];
 };
 
 // The layouts of the languages the program serves, by KLID.

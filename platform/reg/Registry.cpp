@@ -29,9 +29,10 @@ namespace {
 constexpr REGSAM kWriteAccess = 0x0002 | 0x0004 | 0x0020 | 0x10000 | 0x40000 | 0x80000;
 constexpr const char* kProductFolder = "pandrik";
 
+// (The names are held in the row: a table of pointers would be relocated at every start.)
 struct RootInfo {
-    const char* name;
-    const char* fileName;
+    char name[19];
+    char fileName[9];
     bool isPrivate; // the user's own root, as opposed to the machine's
 };
 

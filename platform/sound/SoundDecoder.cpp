@@ -29,12 +29,13 @@ bool TagAt(std::span<const std::uint8_t> bytes, std::size_t at, const char* tag)
 // The chunked containers whose header says how many bytes of samples follow: WAV ("RIFF" ...
 // "WAVE", little-endian sizes, samples in "data") and AIFF ("FORM" ... "AIFF" or "AIFC",
 // big-endian sizes, samples in "SSND").
+// (The names are held in the row: a table of pointers would be relocated at every start.)
 struct ChunkedFormat {
-    const char* name;
-    const char* outer;
-    const char* kinds[2];
+    char name[5];
+    char outer[5];
+    char kinds[2][5];
     bool bigEndian;
-    const char* samplesTag;
+    char samplesTag[5];
 };
 constexpr ChunkedFormat kChunkedFormats[] = {
     {"WAV", "RIFF", {"WAVE", "WAVE"}, false, "data"},

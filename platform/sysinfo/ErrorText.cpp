@@ -1,17 +1,25 @@
 #include "platform/sysinfo/ErrorText.h"
 
+#include "platform/base/PackedStrings.h"
 #include "platform/base/WinError.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
-#include <utility>
+#include <string_view>
 
 namespace {
 
 constexpr DWORD kMessageNotFound = 317;
 
-constexpr std::pair<DWORD, const char16_t*> kTexts[] = {
+struct Message {
+    DWORD code;
+    std::u16string_view text;
+};
+
+// (Read when compiled: the program keeps the codes and the packed texts below.)
+constexpr Message kMessages[] = {
     {ERROR_SUCCESS, u"The operation completed successfully."},
     {ERROR_INVALID_FUNCTION, u"Incorrect function."},
     {ERROR_FILE_NOT_FOUND, u"The system cannot find the file specified."},
@@ -81,6 +89,14 @@ constexpr std::pair<DWORD, const char16_t*> kTexts[] = {
     {ERROR_NOT_CONNECTED, u"This network connection does not exist."},
 };
 
+constexpr auto kCodes = [] {
+    std::array<DWORD, std::size(kMessages)> codes {};
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        codes[i] = kMessages[i].code;
+    return codes;
+}();
+constexpr auto kTexts = PackStrings<kMessages, &Message::text>();
+
 } // namespace
 
 DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPWSTR buffer, DWORD size, void*)
@@ -89,13 +105,13 @@ DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPWSTR buffer
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    const auto found = std::find_if(std::begin(kTexts), std::end(kTexts),
-        [messageId](const auto& entry) { return entry.first == messageId; });
-    if (found == std::end(kTexts)) {
+    const auto found = std::find(kCodes.begin(), kCodes.end(), messageId);
+    if (found == kCodes.end()) {
         SetLastError(kMessageNotFound);
         return 0;
     }
-    const std::u16string text = std::u16string(found->second) + u"\r\n";
+    const std::u16string text
+        = std::u16string(kTexts[static_cast<std::size_t>(found - kCodes.begin())]) + u"\r\n";
     if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
         const std::size_t units = std::max<std::size_t>(text.size() + 1, size);
         auto* block = static_cast<WCHAR*>(std::malloc(units * sizeof(WCHAR)));

@@ -16,9 +16,10 @@ namespace {
 // The em size of the fonts described to enumeration callbacks.
 constexpr LONG kEnumEmHeight = 16;
 
+// The script name is held in the row: a table of pointers would be relocated at every start.
 struct CharsetProbe {
     BYTE charset;
-    const char16_t* script;
+    char16_t script[17];
     char32_t probe; // a letter every font of the script has
 };
 

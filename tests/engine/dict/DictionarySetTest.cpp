@@ -55,6 +55,35 @@ TEST_F(DictionarySetTest, MissingDataFileLeavesItsSlotEmpty)
     EXPECT_EQ(DictGetSet(set)->Slot(1, 0)->kind, 0);
 }
 
+// With several data folders each file of a slot is looked for in them in turn: a container and
+// its full-text index may lie in different folders, and a file in none leaves its part empty.
+TEST_F(DictionarySetTest, EachFileOfASlotIsFoundInAnyDataFolder)
+{
+    testsupport::TempDir second;
+    fulltextfixtures::WriteDictionary(
+        m_dir, "en-de-split", {fulltextfixtures::Entry({"bank", "Bank", "", {}, {}})}, nullptr);
+    std::filesystem::rename(m_dir.File("en-de-split.ftx"), second.File("en-de-split.ftx"));
+    CopySample(second, "en-de-sample.lld", "en-de-later.lld");
+    const std::string folders = m_dir.Path() + "/" + '\0' + second.Path() + "/";
+    EngineConfig& config = DictEngineConfig();
+    std::memset(config.dataFolders, 0, sizeof config.dataFolders);
+    ASSERT_LT(folders.size() + 2, sizeof config.dataFolders);
+    std::memcpy(config.dataFolders, folders.data(), folders.size());
+
+    DictOpen("", nullptr);
+    std::uint32_t flags[6] = {};
+    const int set = DictOpenSet("S:en:de:*en-de-split,*en-de-later,*en-de-missing:::", flags);
+    ASSERT_EQ(set, 0);
+    const DictionarySet& opened = *DictGetSet(set);
+    EXPECT_NE(opened.slots[0].data, nullptr);
+    EXPECT_NE(opened.slots[0].fullText, nullptr) << "the index in the second folder";
+    EXPECT_NE(opened.slots[1].data, nullptr) << "the container in the second folder";
+    EXPECT_EQ(opened.slots[1].fullText, nullptr);
+    EXPECT_EQ(opened.slots[2].kind, kSlotData);
+    EXPECT_EQ(opened.slots[2].data, nullptr);
+    EXPECT_NE(flags[0] & kCapFullText, 0u);
+}
+
 TEST_F(DictionarySetTest, FailuresAllocateNothing)
 {
     CopySample(m_dir, "en-de-sample.lld", "en-de-sample.lld");

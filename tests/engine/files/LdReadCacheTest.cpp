@@ -208,6 +208,25 @@ TEST(LdReadCache, ReadsOutsideTheFileFailAndLeaveTheCacheWhole)
     EXPECT_EQ(Read(cache, 0, size), file.Expected(0, size));
 }
 
+// A place keeps its block number in 32 bits, the empty place's mark among them: a file that
+// claims more bytes than such numbers reach reads nothing there (no empty place is taken for the
+// block), and its head as before.
+TEST(LdReadCache, OffsetsPastTheBlockNumbersFailAndTheHeadStillReads)
+{
+    CacheFile file(2 * kBlock);
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
+    LdReadCache cache(file.handle, std::uint64_t {1} << 40);
+    const std::uint64_t lastNumber = 0xFFFFFFFFu;
+    for (const std::uint64_t offset :
+        {lastNumber * kBlock, lastNumber * kBlock + 4, (lastNumber + 1) * kBlock}) {
+        std::uint32_t value = 0;
+        EXPECT_FALSE(cache.ReadLe32(offset, value)) << offset;
+        EXPECT_FALSE(cache.ReadUpperLe32(offset, value)) << offset;
+        EXPECT_TRUE(Read(cache, offset, 4).empty()) << offset;
+    }
+    EXPECT_EQ(Read(cache, 0, 2 * kBlock), file.Expected(0, 2 * kBlock));
+}
+
 // Every container's cache takes its blocks from one pool and gives them back when it goes: caches
 // of different files, alive together or one after another, each read their own file's bytes,
 // never a block another cache held.

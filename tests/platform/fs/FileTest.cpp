@@ -103,6 +103,8 @@ TEST(FsFile, OpenFailuresSayWhy)
 {
     TempDir dir;
     std::filesystem::create_directory(dir.File("folder"));
+    fstest::WriteNativeFile(dir.File("plain.txt"), "x");
+    std::filesystem::create_symlink(dir.File("gone.txt"), dir.File("dangling.txt"));
     struct Case {
         const char* what;
         std::u16string path;
@@ -110,6 +112,9 @@ TEST(FsFile, OpenFailuresSayWhy)
     };
     const Case cases[] = {
         {"missing folder on the way", dir.WideFile("none/a.txt"), ERROR_PATH_NOT_FOUND},
+        {"a file on the way", dir.WideFile("plain.txt/a.txt"), ERROR_PATH_NOT_FOUND},
+        {"missing file in a folder", dir.WideFile("folder/a.txt"), ERROR_FILE_NOT_FOUND},
+        {"a link that leads nowhere", dir.WideFile("dangling.txt"), ERROR_FILE_NOT_FOUND},
         {"a folder is not a file", dir.WideFile("folder"), ERROR_ACCESS_DENIED},
         {"unmapped drive", u"Q:\\a.txt", ERROR_PATH_NOT_FOUND},
     };

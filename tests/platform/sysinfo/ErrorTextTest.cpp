@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -29,6 +30,25 @@ TEST(ErrorText, SystemMessagesInAllocatedAndCallerBuffers)
     EXPECT_EQ(
         FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 99999, 0, buffer, 64, nullptr), 0u);
     EXPECT_EQ(GetLastError(), 317u);
+}
+
+// The first, an inner and the last message of the table, each whole.
+TEST(ErrorText, MessagesAtBothEndsOfTheTable)
+{
+    const struct {
+        DWORD code;
+        std::u16string_view text;
+    } kCases[] = {
+        {ERROR_SUCCESS, u"The operation completed successfully.\r\n"},
+        {ERROR_PATH_NOT_FOUND, u"The system cannot find the path specified.\r\n"},
+        {ERROR_NOT_CONNECTED, u"This network connection does not exist.\r\n"},
+    };
+    for (const auto& c : kCases) {
+        WCHAR buffer[128];
+        const DWORD length
+            = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, c.code, 0, buffer, 128, nullptr);
+        EXPECT_EQ(std::u16string_view(buffer, length), c.text) << c.code;
+    }
 }
 
 } // namespace
