@@ -120,13 +120,10 @@ bool AttributeOf(const LdContainer& c, std::uint32_t cell, std::uint32_t& attrib
     return true;
 }
 
-// The direct-table value of the keys whose first two codes are these (code1 0 for a key of one
-// code).
+static_assert(kLdMaxDirectBits == 6, "LdDirectGroup takes the second code's top bits");
 std::uint32_t GroupOf(const LdContainer& c, int code0, int code1)
 {
-    const std::size_t index = (static_cast<std::size_t>(code0) << c.directBits)
-        + (static_cast<std::size_t>(code1) >> (kLdMaxDirectBits - c.directBits));
-    return index < c.direct.size() ? c.direct[index] : 0;
+    return LdDirectGroup(c, code0, code1);
 }
 
 std::uint32_t TerminalItem(std::uint32_t cell, std::uint32_t group)

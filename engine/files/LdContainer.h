@@ -141,6 +141,24 @@ struct LdKey {
 // container of another initial key class. Give each text a key of its own.
 int LdFindEntry(const char* text, LdKey& key, LdContainer& container, std::uint32_t searchFlags,
     std::span<std::uint32_t> items, int* plainFound);
+// The direct-table value of the keys whose first two codes are these (code1 0 for a key of one
+// code): the first item number of their group, 0 when the container holds none.
+inline std::uint32_t LdDirectGroup(const LdContainer& container, int code0, int code1)
+{
+    constexpr unsigned kCodeBits = 6; // a key code's bits (the most a direct table takes)
+    const std::size_t index = (static_cast<std::size_t>(code0) << container.directBits)
+        + (static_cast<std::size_t>(code1) >> (kCodeBits - container.directBits));
+    return index < container.direct.size() ? container.direct[index] : 0;
+}
+// True when `key`, built for the container's initial key class (LdFindEntry built it there or in
+// a container of the same class), cannot be in the container's index: it is empty, or no key
+// there begins with its first two codes. LdFindEntry of its text then finds nothing; this tells
+// it without the call (a dictionary split into parts by key holds a word's beginning in one).
+inline bool LdKeyOutsideIndex(const LdKey& key, const LdContainer& container)
+{
+    return key.length == 0
+        || LdDirectGroup(container, key.codes[0], key.length > 1 ? key.codes[1] : 0) == 0;
+}
 
 // The item of the first headword at or below the deepest index node the key reaches; when no
 // headword begins with the key's first code, the first headword of the next first code, or the

@@ -14,8 +14,15 @@ namespace {
 constexpr char kKeptInWord[] = "' .-&/0123456789";
 constexpr std::size_t kMaxSpaces = 6;
 
-// Cuts the query where the word ends (see LookupWithMorphology).
-void CutQuery(char* text)
+void CutAt(char* text, char at)
+{
+    if (char* p = std::strchr(text, at))
+        *p = 0;
+}
+
+} // namespace
+
+void MorphCutQuery(char* text)
 {
     std::size_t spaces = 0;
     const char* const end = text + std::strlen(text); // the text is only cut, never moved
@@ -51,19 +58,47 @@ void CutQuery(char* text)
     }
 }
 
-void CutAt(char* text, char at)
+bool MorphPlainQueryCodes(const char* query, int alphabet, std::uint8_t* out)
 {
-    if (char* p = std::strchr(text, at))
-        *p = 0;
+    const std::uint8_t* table = TextCharTable();
+    const int running = alphabet == 0 ? kClassPlain : alphabet;
+    std::size_t spaces = 0;
+    std::size_t count = 0;
+    for (const char* p = query; *p; ++p) {
+        if (count == kMaxQueryChars)
+            return false; // the copy would cut it
+        const auto byte = static_cast<unsigned char>(*p);
+        const int cls = table[kCharTableClassAt + byte];
+        const int value = table[kCharTableValueAt + byte];
+        if (byte == '\\' || value == 0)
+            return false; // an escape, or a byte that would end the key
+        if (byte == ' ') {
+            // A separator (of no class) is one code, its value.
+            if (cls != 0 || ++spaces == kMaxSpaces)
+                return false;
+        } else if (cls != running || cls == '>' || cls == ';' || value >= kFirstCapital) {
+            return false; // a letter of another class, a capital, or no letter (it may end the word)
+        }
+        out[count++] = static_cast<std::uint8_t>(value);
+    }
+    out[count] = 0;
+    return true;
 }
 
-} // namespace
+static_assert(kMaxQueryChars + 1 <= kMorphWordBytes);
 
 int LookupWithMorphology(const char* query, MorphologyFile& file, MorphWork& work)
 {
+    // Most queries are small letters: their codes are their bytes' values, read in one pass.
+    std::uint8_t codes[kMaxQueryChars + 1];
+    if (query && MorphPlainQueryCodes(query, file.alphabet, codes)) {
+        std::memcpy(work.word.data(), codes, std::strlen(reinterpret_cast<const char*>(codes)) + 1);
+        work.options = 0;
+        return AnalyseWord(work, file);
+    }
     char text[kMaxQueryChars + 1];
     TextCopyBounded(text, query ? query : "", kMaxQueryChars, text + sizeof text);
-    CutQuery(text);
+    MorphCutQuery(text);
     int caseClass = TextCaseKind(text);
     if (caseClass == 3) {
         std::uint8_t* end = TextPack(text, work.word.data(), work.word.data() + kMorphWordBytes,

@@ -14,6 +14,17 @@ inline constexpr std::size_t kMaxQueryChars = 127;
 // Analyses `query` (engine text); returns the candidate count (0 to 8) left in `work`.
 int LookupWithMorphology(const char* query, MorphologyFile& file, MorphWork& work);
 
+// Cuts a query (engine text) where the analysed word ends: at a character that is not a letter
+// (apostrophes, blanks, ".-&/" and digits aside), at the sixth blank, or after a full stop and
+// blank once two blanks came before.
+void MorphCutQuery(char* text);
+
+// The coded word of a query of small letters of `alphabet`'s class and fewer than six blanks,
+// written to `out` (at least kMaxQueryChars + 1 bytes) with a zero after it: such a query is
+// neither cut nor copied short, its case class is 0, and its index key is each byte's value. False
+// for any other query (`out` is then left in any state).
+bool MorphPlainQueryCodes(const char* query, int alphabet, std::uint8_t* out);
+
 // Unpacks `length` codes (one a byte) into engine text in [out, out + size) and applies the case
 // of `classFlags` (0x200 all capitals, 0x100 first letter capital). Returns the text's length.
 std::size_t CodesToCasedText(const MorphologyFile& file, const std::uint8_t* codes,

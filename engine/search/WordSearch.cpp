@@ -136,15 +136,25 @@ struct FoundVariants {
     WordVariants variants;
 };
 
-// The slots of one direction that a search over every slot walks, given once a query for each
-// direction and slot mask: each dictionary's first and last part, in slot order, for the
-// dictionaries with a part that takes part.
+// A slot that takes part in a search, with what its lookups read.
+struct SlotStep {
+    LdContainer* data = nullptr; // kind '*': the dictionary container (open)
+    LdContainer* fullText = nullptr; // its full-text word index; null when it has none
+    std::uint32_t entryCount = 0; // the first number of the full-text word index's ids
+    int number = 0;
+    char kind = 0;
+};
+
+// The slots of one direction that a search over every slot walks, worked out once a query for
+// each direction and slot mask: the slots that take part, in slot order, in groups of one
+// dictionary each (a dictionary written as several parts is searched as one).
 struct SlotGroups {
     const DictionarySet* set = nullptr;
     int direction = 0;
     std::uint32_t slotMask = 0;
     int count = 0;
-    std::array<std::array<int, 2>, kDictSlotsPerDirection> groups {};
+    std::array<int, kDictSlotsPerDirection> ends {}; // group i: steps ends[i - 1] to ends[i]
+    std::array<SlotStep, kDictSlotsPerDirection> steps {};
 };
 
 } // namespace
@@ -268,6 +278,11 @@ public:
             const int count = LdFindEntry(word, container, options, items, nullptr);
             return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
         }
+        // A text's key is built at its first lookup; a part of a dictionary whose index holds no
+        // key that begins as the text's does is passed over from then on.
+        if (lookups->key.initialClass == container.initialKeyClass
+            && LdKeyOutsideIndex(lookups->key, container))
+            return {};
         std::vector<std::uint32_t>& pool = current->m_tables->items;
         const std::uint64_t asked = TextLookups::AskedBit(container, options);
         if (const ContainerAnswer* answer = lookups->Answer(container, options, asked))
@@ -404,6 +419,18 @@ bool SlotTakesPart(const DictContext& context, DictionarySlot* slot, int number)
     return slot->kind == kSlotData ? slot->data != nullptr : slot->kind == kSlotUser;
 }
 
+// Slot `number` of a direction (both checked by the caller) as a search step; false when it does
+// not take part.
+bool StepOf(const DictContext& context, DictionarySet& set, int direction, int number,
+    SlotStep& step)
+{
+    DictionarySlot* slot = &set.slots[direction * kDictSlotsPerDirection + number];
+    if (!SlotTakesPart(context, slot, number))
+        return false;
+    step = {slot->data.get(), slot->fullText.get(), slot->entryCount, number, slot->kind};
+    return true;
+}
+
 // A text a search looks up in the slots: the word or one of its variants, with its lookups in
 // the running query (null when none runs).
 struct SlotText {
@@ -411,6 +438,29 @@ struct SlotText {
     TextLookups* lookups = nullptr;
     bool fullTextToo = true; // false: a variant never looked up in the full-text word index
 };
+
+// The ids of one text (not null) in a dictionary container.
+int FindInContainer(LdContainer& container, int direction, int slot, std::uint32_t options,
+    const SlotText& word, std::vector<std::uint32_t>& out, std::size_t limit,
+    std::uint32_t numberOffset)
+{
+    std::array<std::uint32_t, kLdMaxItemsFound> items;
+    const std::span<const std::uint32_t> found
+        = QueryLookups::Find(word.text, word.lookups, container, options, items);
+    if (found.empty())
+        return 0;
+    if (out.capacity() < out.size() + found.size()) // room at once, not item by item
+        out.reserve(std::max(out.size() + found.size(), std::max<std::size_t>(16, 2 * out.size())));
+    // IdListAppend of each id, written out: a call an id cost as much as the search.
+    for (const std::uint32_t item : found) {
+        const std::uint32_t id = EntryIdMake(direction, slot, item + numberOffset);
+        if (id == 0 || out.size() >= limit)
+            continue;
+        if (std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    }
+    return static_cast<int>(found.size());
+}
 
 // SlotFindWord of one text.
 int FindInSlot(char kind, DictionarySet& set, LdContainer* container, int direction, int slot,
@@ -428,22 +478,7 @@ int FindInSlot(char kind, DictionarySet& set, LdContainer* container, int direct
     }
     if (kind != kSlotData || !container)
         return 0;
-    std::array<std::uint32_t, kLdMaxItemsFound> items;
-    const std::span<const std::uint32_t> found
-        = QueryLookups::Find(word.text, word.lookups, *container, options, items);
-    if (found.empty())
-        return 0;
-    if (out.capacity() < out.size() + found.size()) // room at once, not item by item
-        out.reserve(std::max(out.size() + found.size(), std::max<std::size_t>(16, 2 * out.size())));
-    // IdListAppend of each id, written out: a call an id cost as much as the search.
-    for (const std::uint32_t item : found) {
-        const std::uint32_t id = EntryIdMake(direction, slot, item + numberOffset);
-        if (id == 0 || out.size() >= limit)
-            continue;
-        if (std::find(out.begin(), out.end(), id) == out.end())
-            out.push_back(id);
-    }
-    return static_cast<int>(found.size());
+    return FindInContainer(*container, direction, slot, options, word, out, limit, numberOffset);
 }
 
 // What one slots search looks up: the word (first) and its variants, with the options of each.
@@ -454,33 +489,17 @@ struct SlotSearch {
     std::uint32_t variantOptions = 0;
 };
 
-// One slot's lookups after its own: the word, with the full-text word index when asked
-// (`variantsToo` false), or each variant (true).
-int SearchSlot(DictContext& context, DictionarySet& set, int direction, int number,
-    const SlotSearch& search, bool variantsToo, std::vector<std::uint32_t>& out, std::size_t limit)
+// One text in one slot: its dictionary data or user dictionary and, when that finds nothing and
+// `fullTextToo`, the slot's full-text word index (its ids after the dictionary's entries).
+void LookUpInStep(DictionarySet& set, int direction, const SlotStep& step, const SlotText& text,
+    std::uint32_t options, bool fullTextToo, std::vector<std::uint32_t>& out, std::size_t limit)
 {
-    // The direction and the slot number were checked by the caller.
-    DictionarySlot* slot = &set.slots[direction * kDictSlotsPerDirection + number];
-    if (!SlotTakesPart(context, slot, number))
-        return 0;
-    const std::size_t before = out.size();
-    const bool withFullText = slot->fullText && (context.searchFlags & kSearchFullTextIndex) != 0;
-    const auto lookUp = [&](const SlotText& text, std::uint32_t options, bool fullTextToo) {
-        const int found = FindInSlot(
-            slot->kind, set, slot->data.get(), direction, number, options, text, out, limit, 0);
-        if (found == 0 && fullTextToo)
-            FindInSlot(kSlotData, set, slot->fullText.get(), direction, number, options, text,
-                out, limit, slot->entryCount);
-    };
-    if (!variantsToo) {
-        lookUp(search.texts[0], search.wordOptions, withFullText);
-        return static_cast<int>(out.size() - before);
-    }
-    for (int i = 1; i < search.count; ++i) {
-        const SlotText& text = search.texts[static_cast<std::size_t>(i)];
-        lookUp(text, search.variantOptions, withFullText && text.fullTextToo);
-    }
-    return static_cast<int>(out.size() - before);
+    const int found = step.kind == kSlotData
+        ? FindInContainer(*step.data, direction, step.number, options, text, out, limit, 0)
+        : FindInSlot(step.kind, set, nullptr, direction, step.number, options, text, out, limit, 0);
+    if (found == 0 && fullTextToo && step.fullText)
+        FindInContainer(*step.fullText, direction, step.number, options, text, out, limit,
+            step.entryCount);
 }
 
 // A slot's name without the digits that end it.
@@ -525,33 +544,43 @@ const SlotGroups& GroupsOf(const DictContext& context, DictionarySet& set, int d
     own.direction = direction;
     own.slotMask = context.slotMask;
     own.count = 0;
-    DictionarySlot* slots = &set.slots[direction * kDictSlotsPerDirection];
+    int steps = 0;
+    const DictionarySlot* slots = &set.slots[direction * kDictSlotsPerDirection];
     for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
         if (!slots[slot].kind)
             continue; // an empty slot: nothing to search, no parts after it
         const int last = LastPartSlot(set, direction, slot);
-        bool takesPart = false;
-        for (int part = slot; part <= last && !takesPart; ++part)
-            takesPart = SlotTakesPart(context, &slots[part], part);
-        if (takesPart)
-            own.groups[static_cast<std::size_t>(own.count++)] = {slot, last};
+        const int first = steps;
+        for (int part = slot; part <= last; ++part) {
+            if (StepOf(context, set, direction, part, own.steps[static_cast<std::size_t>(steps)]))
+                ++steps;
+        }
+        if (steps > first)
+            own.ends[static_cast<std::size_t>(own.count++)] = steps;
         slot = last;
     }
     return own;
 }
 
-// The word and its variants in the slots first..last: one slot, or the parts of one dictionary,
-// which are searched as one dictionary: the word in every part, then its variants in every part,
-// so the entries of the word itself come first.
-int SearchSlots(DictContext& context, DictionarySet& set, int direction, int first, int last,
-    const SlotSearch& search, std::vector<std::uint32_t>& out, std::size_t limit)
+// The word and its variants in the steps of one slot, or of the parts of one dictionary, which
+// are searched as one dictionary: the word in every part, then its variants in every part, so the
+// entries of the word itself come first.
+int SearchSteps(const DictContext& context, DictionarySet& set, int direction,
+    std::span<const SlotStep> steps, const SlotSearch& search, std::vector<std::uint32_t>& out,
+    std::size_t limit)
 {
     const std::size_t before = out.size();
-    for (int slot = first; slot <= last; ++slot)
-        SearchSlot(context, set, direction, slot, search, false, out, limit);
+    const bool fullText = (context.searchFlags & kSearchFullTextIndex) != 0;
+    for (const SlotStep& step : steps)
+        LookUpInStep(set, direction, step, search.texts[0], search.wordOptions, fullText, out, limit);
     if (search.count > 1) {
-        for (int slot = first; slot <= last; ++slot)
-            SearchSlot(context, set, direction, slot, search, true, out, limit);
+        for (const SlotStep& step : steps) {
+            for (int i = 1; i < search.count; ++i) {
+                const SlotText& text = search.texts[static_cast<std::size_t>(i)];
+                LookUpInStep(set, direction, step, text, search.variantOptions,
+                    fullText && text.fullTextToo, out, limit);
+            }
+        }
     }
     return static_cast<int>(out.size() - before);
 }
@@ -647,15 +676,22 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
     const auto searchAll = [&](bool stopAtFirst) {
         // The direction was checked by the caller.
         const SlotGroups& groups = GroupsOf(context, *set, direction);
+        const std::span<const SlotStep> steps(groups.steps);
+        int from = 0;
         for (int i = 0; i < groups.count; ++i) {
-            const auto [first, last] = groups.groups[static_cast<std::size_t>(i)];
-            if (SearchSlots(context, *set, direction, first, last, search, out, limit) > 0
-                && stopAtFirst)
+            const int to = groups.ends[static_cast<std::size_t>(i)];
+            const auto group = steps.subspan(
+                static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+            from = to;
+            if (SearchSteps(context, *set, direction, group, search, out, limit) > 0 && stopAtFirst)
                 return;
         }
     };
     const auto searchOne = [&](int slot) {
-        return SearchSlots(context, *set, direction, slot, slot, search, out, limit);
+        SlotStep step;
+        if (!StepOf(context, *set, direction, slot, step))
+            return 0;
+        return SearchSteps(context, *set, direction, std::span(&step, 1), search, out, limit);
     };
     switch (mode) {
     case kSlotsAll:

@@ -1,6 +1,8 @@
 #include "tests/engine/morph/MorphFixtures.h"
 
 #include "engine/files/DataFileFormat.h"
+#include "engine/morph/MorphFormat.h"
+#include "engine/text/PackedText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -270,6 +272,53 @@ TEST(MorphAnalysis, QueryPreparation)
     const std::string longQuery(400, 'k');
     EXPECT_EQ(LookupWithMorphology(longQuery.c_str(), m.file, work), 0);
     EXPECT_EQ(work.word[kMorphWordBytes - 1], 0);
+}
+
+// The one-pass codes of a query of small letters are the codes the whole preparation gives
+// (copy, cut, case class, index key), in each encoding mode and for the alphabets a file may
+// name; any other query is left to the whole preparation.
+TEST(MorphAnalysis, PlainQueryCodesAreThoseOfTheWholePreparation)
+{
+    struct Case {
+        std::string query;
+        bool plain; // taken by the one pass in the default alphabet
+    };
+    const Case kCases[] = {
+        {"", true}, {"ka", true}, {"blue temper heat", true}, {"ka  kb", true}, {" ka ", true},
+        {"a b c d e f", true}, {std::string(127, 'k'), true},
+        {"a b c d e f g", false}, // cut at the sixth blank
+        {std::string(128, 'k'), false}, // cut by the copy
+        {"Ka", false}, {"kA", false}, {"KA", false}, {"ka, kb", false}, {"ka.", false},
+        {"a b. c d. e", false}, {"don't", false}, {"well-known", false}, {"x2", false},
+        {"k\\'a", false}, {"k\\\\a", false}, {"k\xe9" "a", false}, {"ka\x7f", false},
+        {"stra\xdf" "e", false}, {"ka;kb", false}, {"ka>x", false}, {"ka\tkb", false},
+    };
+    const int previous = TextGetEncodingMode();
+    for (const int mode : {kEncodingEscapes, kEncodingCodePageOrPlain, kEncodingRaw}) {
+        TextSetEncodingMode(mode);
+        for (const int alphabet : {0, kClassPlain, 1, 40}) {
+            for (const Case& c : kCases) {
+                SCOPED_TRACE(testing::Message() << c.query << " mode " << mode << " alphabet "
+                                                << alphabet);
+                char text[kMaxQueryChars + 1];
+                TextCopyBounded(text, c.query.c_str(), kMaxQueryChars, text + sizeof text);
+                MorphCutQuery(text);
+                std::uint8_t whole[kMaxWordCodes + 2] = {};
+                TextIndexKey(text, whole, sizeof whole, alphabet, nullptr);
+                std::uint8_t quick[kMaxQueryChars + 1];
+                const bool taken = MorphPlainQueryCodes(c.query.c_str(), alphabet, quick);
+                if (taken) {
+                    EXPECT_EQ(TextCaseKind(text), 0);
+                    EXPECT_STREQ(reinterpret_cast<const char*>(quick),
+                        reinterpret_cast<const char*>(whole));
+                }
+                if (mode == kEncodingEscapes && (alphabet == 0 || alphabet == kClassPlain)) {
+                    EXPECT_EQ(taken, c.plain);
+                }
+            }
+        }
+    }
+    TextSetEncodingMode(previous);
 }
 
 TEST(MorphAnalysis, InfixRetriesAndAnEmptyInfix)

@@ -270,13 +270,14 @@ TEST_F(SplitDictionarySearch, TablesLeftByEarlierQueriesChangeNoAnswer)
 TEST_F(SplitDictionarySearch, AKeptKeyServesEveryContainer)
 {
     // A text's key kept across the containers of both directions answers as a key built for
-    // each container alone, also where a container's keys start in another class (the second
+    // each container alone (and tells the parts that cannot hold the text as the lookup does), also where a container's keys start in another class (the second
     // part's word index is given one here).
     for (int direction = 0; direction < 2; ++direction) {
         LdContainer& second = *m_set->Slot(direction, m_parts[direction][1])->data;
         second.initialKeyClass = second.initialKeyClass == 0 ? 1 : 0;
     }
     const char* texts[] = {"house", "Haus", "HOUSE", "pr\\:agung", "of the house", "set", "zzz", ""};
+    int passedOver = 0;
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         LdKey kept;
@@ -293,11 +294,18 @@ TEST_F(SplitDictionarySearch, AKeptKeyServesEveryContainer)
                         EXPECT_EQ(LdFindEntry(text, kept, *container, options, withKept, nullptr),
                             count);
                         EXPECT_EQ(alone, withKept);
+                        // The key now built for this container tells a part that cannot hold
+                        // the text without a lookup; it never passes one over that finds it.
+                        if (LdKeyOutsideIndex(kept, *container)) {
+                            EXPECT_EQ(count, 0);
+                            ++passedOver;
+                        }
                     }
                 }
             }
         }
     }
+    EXPECT_GT(passedOver, 0);
 }
 
 } // namespace
