@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -105,6 +109,36 @@ TEST_F(SampleLanguagePackTest, EveryPackLaysItsHelpPagesOutAlike)
     const std::string english = codesOfPage("en");
     ASSERT_FALSE(english.empty());
     EXPECT_EQ(codesOfPage("de"), english);
+    // The German contents keep their letters.
+    ResultList contents;
+    ASSERT_GT(DocFillHelpContents(contents), 0);
+    EXPECT_NE(std::find(contents.texts.begin(), contents.texts.end(), u"W\u00f6rterbuchgruppen"),
+        contents.texts.end());
+}
+
+// The sample's text sources are engine text (ASCII, a letter beyond it written as an escape):
+// a letter typed as it stands would be read as two foreign characters, or lost.
+TEST(SampleTextSources, AreEngineText)
+{
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (const char* folder : {"", "lang", "morf"}) {
+        for (const fs::directory_entry& file :
+            fs::directory_iterator(fs::path(PANDRIK_SAMPLE_DIR) / folder)) {
+            const std::string extension = file.path().extension().string();
+            if (extension != ".dict" && extension != ".strings")
+                continue;
+            ++files;
+            std::ifstream in(file.path(), std::ios::binary);
+            const std::string text(
+                (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const auto foreign = std::find_if(text.begin(), text.end(),
+                [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            EXPECT_EQ(foreign, text.end())
+                << file.path().filename().string() << " at byte " << (foreign - text.begin());
+        }
+    }
+    EXPECT_GE(files, 8);
 }
 
 // The contents list opens the help pages in its order; without a pack it is empty.
