@@ -218,12 +218,12 @@ void SetSlotIdentity(DictionarySet& set, DictionarySlot& slot, const char* name,
     for (int view = 0; view < viewCount; ++view) {
         const std::string& viewName = slot.title->views[view];
         if (view == 1 || !viewName.empty())
-            slot.views[view] = DictFindView(description, viewName.c_str(), view == 1);
+            slot.views.Set(view, DictFindView(description, viewName.c_str(), view == 1));
         if (view > 1 && slot.views[view])
             set.flags[kFlagGroupLoaded][0] |= kCapMoreViews;
     }
     if (!slot.views[1])
-        slot.views[1] = DictFindView(description, "vn_def", true);
+        slot.views.Set(1, DictFindView(description, "vn_def", true));
 }
 
 int LoadDataSlot(
@@ -398,6 +398,15 @@ void LoadDirection(DictionarySet& set, int setIndex, int direction, const SetSpe
 
 } // namespace
 
+void DictSlotViews::Set(std::size_t view, const DictView* value)
+{
+    if (view >= kDictSlotViews || (!m_views && !value))
+        return;
+    if (!m_views)
+        m_views = std::make_unique<const DictView*[]>(kDictSlotViews);
+    m_views[view] = value;
+}
+
 DictionarySlot::DictionarySlot() = default;
 DictionarySlot::~DictionarySlot()
 {
@@ -414,7 +423,7 @@ void DictionarySlot::Clear()
     user.reset();
     classes.reset();
     title = nullptr;
-    std::fill(std::begin(views), std::end(views), nullptr);
+    views.Clear();
     soundMedia = 0;
     pictureMedia = 0;
     currentView = 0;

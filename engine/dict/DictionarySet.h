@@ -112,6 +112,22 @@ struct RelationClasses {
     bool hasSecondName = false;
 };
 
+// A slot's views by number, none until one is set: a set has 64 slots and uses a few, so the
+// views of a slot in use are kept apart from it (an opening then zeroes 7.5 KB less of a set).
+class DictSlotViews {
+public:
+    // View `view`; null when none is set or the number is not below kDictSlotViews.
+    const DictView* operator[](std::size_t view) const
+    {
+        return m_views && view < kDictSlotViews ? m_views[view] : nullptr;
+    }
+    void Set(std::size_t view, const DictView* value);
+    void Clear() { m_views.reset(); }
+
+private:
+    std::unique_ptr<const DictView*[]> m_views;
+};
+
 struct DictionarySlot {
     DictionarySlot();
     ~DictionarySlot();
@@ -126,7 +142,7 @@ struct DictionarySlot {
     std::unique_ptr<UserDictionary> user; // '+' and '#': the user dictionary; null when not open
     std::unique_ptr<RelationClasses> classes;
     const DictTitle* title = nullptr;
-    const DictView* views[kDictSlotViews] = {};
+    DictSlotViews views;
     std::uint8_t soundMedia = 0; // index into the media table; 0: none
     std::uint8_t pictureMedia = 0;
     std::uint8_t currentView = 0;

@@ -294,6 +294,44 @@ TEST_F(DictionarySetTest, TheMediaObserverHearsOfEveryContainerClosedForGood)
     EXPECT_TRUE(g_notices.empty());
 }
 
+// A slot's views read null until set, and for numbers past the table; clearing a slot clears
+// them, and a slot reloaded gets its views again.
+TEST_F(DictionarySetTest, SlotViewsReadNullUntilSetAndAfterClearing)
+{
+    DictSlotViews views;
+    const DictView first {};
+    const DictView second {};
+    for (const std::size_t view : {0u, 1u, 15u, 16u, 300u})
+        EXPECT_EQ(views[view], nullptr) << view;
+    views.Set(3, nullptr);
+    EXPECT_EQ(views[3], nullptr);
+    views.Set(1, &first);
+    views.Set(15, &second);
+    views.Set(16, &second); // past the table: nothing
+    const struct {
+        std::size_t view;
+        const DictView* expected;
+    } kRead[] = {{0, nullptr}, {1, &first}, {3, nullptr}, {15, &second}, {16, nullptr}};
+    for (const auto& c : kRead)
+        EXPECT_EQ(views[c.view], c.expected) << c.view;
+    views.Set(1, nullptr);
+    EXPECT_EQ(views[1], nullptr);
+    EXPECT_EQ(views[15], &second);
+    views.Clear();
+    EXPECT_EQ(views[15], nullptr);
+
+    CopySample(m_dir, "en-de-sample.lld", "en-de-sample.lld");
+    DictOpen("", nullptr);
+    const int set = DictOpenSet("S:en:de:*en-de-sample:::", nullptr);
+    ASSERT_EQ(set, 0);
+    DictionarySlot& slot = *DictGetSet(set)->Slot(0, 0);
+    ASSERT_NE(slot.views[1], nullptr);
+    UnloadSlotFiles(kSlotData, 0, 0, set);
+    EXPECT_EQ(slot.views[1], nullptr);
+    EXPECT_GT(LoadSlotFiles("en-de-sample", 0, set, 0, kSlotData), 0);
+    EXPECT_NE(slot.views[1], nullptr);
+}
+
 TEST_F(DictionarySetTest, SlotViewsAndIdentity)
 {
     CopySample(m_dir, "en-de-sample.lld", "en-de-sample.lld");
