@@ -203,6 +203,7 @@ void CloseContainer(std::unique_ptr<LdContainer>& container)
 void SetSlotIdentity(DictionarySet& set, DictionarySlot& slot, const char* name, char kind)
 {
     const DictDescription& description = State().description;
+    ++set.slotChanges;
     slot.kind = kind;
     const char* bare = name;
     for (const char* p = name; *p; ++p) {
@@ -663,6 +664,7 @@ void UnloadSlotFiles(char kind, int direction, int slot, int setIndex)
     const int picture = target->pictureMedia;
     const int sound = target->soundMedia;
     target->Clear();
+    ++set->slotChanges;
     DictCloseMediaFile(setIndex, picture);
     DictCloseMediaFile(setIndex, sound);
 }

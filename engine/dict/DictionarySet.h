@@ -189,6 +189,9 @@ struct DictionarySet {
     // Which opening this is: a set opened later under the same index has another number, so
     // work left for later on the old one can tell it is gone.
     std::uint64_t opening = 0;
+    // Counts the slots loaded and unloaded: what is worked out from the slots' kinds and names
+    // holds while it stays the same.
+    std::uint64_t slotChanges = 0;
 
     DictionarySlot* Slot(int direction, int slot);
 };

@@ -112,6 +112,11 @@ bool ContextKeeps(const DictContext& context, const FtxHit& hit)
 // Posting lists are read a piece at a time into one buffer, so a long list costs no memory of
 // its own: whole pairs a piece, and a few pieces' worth of system calls for the longest lists.
 inline constexpr std::size_t kPostingPiece = 64 * 1024;
+// A short piece, for a read that may need only a few pairs where it starts.
+inline constexpr std::size_t kPostingGlance = 8 * 1024;
+// A read of a list searches for the next pair it needs when that lies about this many pairs on
+// or further (else it reads on).
+inline constexpr std::size_t kReadOnPairs = kPostingPiece / 8 / 2;
 
 // A piece and a zero word after the bytes read, so the last pair of a list of an odd number of
 // words reads its missing second word as 0 without a test a word.
@@ -343,11 +348,11 @@ private:
         std::uint32_t number = 0;
         LdItemPlace place;
     };
-    static constexpr std::size_t kPlaces = 256;
+    static constexpr std::size_t kPlaces = 1024;
     static std::size_t Index(std::uint64_t serial, std::uint32_t number)
     {
         const std::uint64_t mixed = (serial << 32 ^ number) * 0x9E3779B97F4A7C15u;
-        return static_cast<std::size_t>(mixed >> 56) % kPlaces;
+        return static_cast<std::size_t>(mixed >> 54) % kPlaces;
     }
     std::array<Place, kPlaces> m_places {};
 };
@@ -405,6 +410,104 @@ std::optional<std::uint32_t> LastWithin(const std::vector<std::uint32_t>& entrie
     return *(end - 1);
 }
 
+// Pairs of one posting list read at chosen places, a window of them at a time: the searches
+// below probe a few places of a long list, mostly near each other.
+class PairProbe {
+public:
+    PairProbe(LdContainer& container, std::uint32_t number, const LdItemPlace& place)
+        : m_container(container)
+        , m_number(number)
+        , m_place(place)
+    {
+    }
+    // The pairs read by the last read: [WindowFirst(), WindowEnd()).
+    std::size_t WindowFirst() const { return m_first; }
+    std::size_t WindowEnd() const { return m_first + m_count; }
+    // Word A of pair `index`; 0 when it cannot be read.
+    std::uint32_t A(std::size_t index)
+    {
+        if (index < m_first || index >= m_first + m_count) {
+            m_first = index - index % kWindow;
+            std::size_t length = 0;
+            const std::size_t read = LdReadPlacedItemPart(m_number, m_container, m_place,
+                8 * m_first, m_window.data(), 8 * kWindow, length);
+            m_count = read / 8 + (read % 8 >= 4 ? 1 : 0);
+            if (index >= m_first + m_count)
+                return 0;
+        }
+        return LoadWord(m_window.data() + 8 * (index - m_first));
+    }
+
+private:
+    static constexpr std::size_t kWindow = 256;
+    LdContainer& m_container;
+    std::uint32_t m_number;
+    LdItemPlace m_place;
+    std::size_t m_first = 0;
+    std::size_t m_count = 0;
+    std::array<std::uint8_t, 8 * kWindow> m_window; // filled by each read: none unread is read
+};
+
+// The first pair of [from, end) whose word A ends the stretch (`ends`) or names an entry number
+// of at least `wanted`, in a stretch of one run (ascending numbers up to its end); `end` when
+// none, or where the list can no longer be read. The pair before `from` names `lowNumber` (below
+// `wanted`), and every number of the run lies below `highNumber`. A long list names its entries
+// about evenly, so the place is guessed from the numbers at the stretch's ends; the window read
+// at the guess narrows the stretch to one side of it, or holds the pair. Every third guess
+// halves the stretch instead, which bounds the reads where the numbers do not lie evenly. Where
+// the numbers do not ascend (past an unknown run end), the place found is never before the first
+// such pair.
+template <typename Ends>
+std::size_t FirstReaching(PairProbe& probe, std::size_t from, std::size_t end,
+    std::uint32_t wanted, std::uint32_t lowNumber, std::uint32_t highNumber, Ends ends)
+{
+    const auto reached
+        = [wanted, ends](std::uint32_t a) { return ends(a) || (a & kFtxEntryMask) >= wanted; };
+    // The pairs before `low` do not reach `wanted`, the pair at `high` does (or ends the run).
+    std::size_t low = from;
+    std::size_t high = end;
+    for (unsigned step = 0; low < high; ++step) {
+        std::size_t guess = low + (high - low) / 2;
+        if (step % 3 != 2 && highNumber > lowNumber) {
+            const double share
+                = static_cast<double>(wanted - lowNumber) / static_cast<double>(highNumber - lowNumber);
+            guess = low
+                + std::min(high - low - 1,
+                    static_cast<std::size_t>(share * static_cast<double>(high - low)));
+        }
+        probe.A(guess);
+        if (guess < probe.WindowFirst() || guess >= probe.WindowEnd()) {
+            high = std::max(low, std::min(guess, probe.WindowEnd())); // no pair there
+            continue;
+        }
+        const std::size_t first = std::max(low, probe.WindowFirst());
+        const std::size_t last = std::min(high, probe.WindowEnd()) - 1;
+        if (const std::uint32_t a = probe.A(last); !reached(a)) {
+            low = last + 1;
+            lowNumber = a & kFtxEntryMask;
+            continue;
+        }
+        if (const std::uint32_t a = probe.A(first); reached(a)) {
+            high = first;
+            if (!ends(a))
+                highNumber = a & kFtxEntryMask;
+            continue;
+        }
+        // The window holds it: halving between `first` (not reached) and `last` (reached).
+        std::size_t below = first;
+        std::size_t above = last;
+        while (above - below > 1) {
+            const std::size_t middle = below + (above - below) / 2;
+            if (reached(probe.A(middle)))
+                above = middle;
+            else
+                below = middle;
+        }
+        return above;
+    }
+    return high;
+}
+
 } // namespace
 
 void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t postingWidths,
@@ -432,15 +535,14 @@ std::size_t FtxRunEnd(const std::uint8_t* pairs, std::size_t from, std::size_t c
     return RunEndNarrow(pairs, from, count);
 }
 
-int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
+namespace {
+
+// FtxCounterpartSlot worked out from the names.
+int CounterpartSlotOf(const DictionarySet& set, int direction, int slot)
 {
-    if (direction < 0 || direction > 1 || slot < 0 || slot >= kDictSlotsPerDirection)
-        return -1;
     const DictionarySlot* own = &set.slots[direction * kDictSlotsPerDirection + slot];
     if (!own->kind)
         return -1;
-    // Read for every posting list: the names are compared where they stand, without a string
-    // built a call.
     const std::string_view name(own->name, strnlen(own->name, sizeof(own->name)));
     const std::size_t underscore = name.rfind('_');
     const std::size_t start = underscore == std::string_view::npos ? 0 : underscore + 1;
@@ -472,6 +574,40 @@ int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
             return s;
     }
     return -1;
+}
+
+// The answers for the slots of the set asked last, while its slots stay as they were: asked for
+// every posting list read. A set that was not opened (no opening number) is never kept.
+struct CounterpartAnswers {
+    const DictionarySet* set = nullptr;
+    std::uint64_t opening = 0;
+    std::uint64_t slotChanges = 0;
+    // By direction and slot: the answer plus 2 (0: not known yet).
+    std::array<std::int8_t, 2 * kDictSlotsPerDirection> kept {};
+};
+
+constinit CounterpartAnswers g_counterparts;
+
+} // namespace
+
+int FtxCounterpartSlot(const DictionarySet& set, int direction, int slot)
+{
+    if (direction < 0 || direction > 1 || slot < 0 || slot >= kDictSlotsPerDirection)
+        return -1;
+    if (set.opening == 0)
+        return CounterpartSlotOf(set, direction, slot);
+    CounterpartAnswers& answers = g_counterparts;
+    if (answers.set != &set || answers.opening != set.opening
+        || answers.slotChanges != set.slotChanges) {
+        answers.set = &set;
+        answers.opening = set.opening;
+        answers.slotChanges = set.slotChanges;
+        answers.kept.fill(0);
+    }
+    std::int8_t& kept = answers.kept[direction * kDictSlotsPerDirection + slot];
+    if (kept == 0)
+        kept = static_cast<std::int8_t>(CounterpartSlotOf(set, direction, slot) + 2);
+    return kept - 2;
 }
 
 void FtxSpots::Reset(std::size_t count)
@@ -771,11 +907,55 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             }
             return false;
         };
+        // Once the list counts and the end of the run read now is known, the pieces that hold
+        // no pair of a wanted entry are not read: where the next wanted entry lies a good way on,
+        // its first pair is searched for in the run (FirstReaching: its numbers ascend up to its
+        // known end), and the read goes on from there. Past the own run's wanted entries it goes
+        // on from the first pair of the other run. A read after such a search takes a short
+        // piece (wanted entries lie far apart in a common word's list), and so does the first
+        // read of a long list whose own run's end is known.
         std::size_t length = 0;
         const LdItemPlace place = PostingListPlace(*slot->fullText, parts.number);
+        std::uint32_t lastNumber = 0; // of the last pair read
+        PairProbe probe(*slot->fullText, parts.number, place);
+        // The pair to read on from (`at` or further); kUnknown when no wanted pair follows.
+        // The other run goes on to the list's end unless a zero word ends it first, which the
+        // search tells as well.
+        const auto readOnFrom = [&](std::size_t at) {
+            const std::size_t runEnd = !other ? known
+                : firstEnd == known && knownSecond != kUnknown ? knownSecond
+                                                                 : (length / 4 + 1) / 2;
+            if (runEnd == kUnknown || at >= runEnd)
+                return at;
+            const Range& range = other ? theirs : own;
+            const auto next
+                = std::lower_bound(entries->begin(), entries->end(), range.base | lastNumber);
+            if (next == entries->end() || !range.Holds(*next))
+                return other || !lastTheirs ? kUnknown : runEnd;
+            const std::uint32_t wantedNumber = *next & kEntryNumberMask;
+            if (wantedNumber <= lastNumber || range.count <= wantedNumber)
+                return at;
+            // Where the entries lie evenly, the wanted one is expected about here: near, a read
+            // costs less than the search.
+            const double share = static_cast<double>(wantedNumber - lastNumber)
+                / static_cast<double>(range.count - lastNumber);
+            if (share * static_cast<double>(runEnd - at) < kReadOnPairs)
+                return at;
+            return FirstReaching(probe, at, runEnd, wantedNumber, lastNumber, range.count,
+                [](std::uint32_t a) { return static_cast<std::int32_t>(a) <= 0; });
+        };
+        bool glance = entries && known != kUnknown && place.length > kPostingPiece;
         for (std::size_t from = 0;;) {
-            const std::size_t read = LdReadPlacedItemPart(
-                parts.number, *slot->fullText, place, from, piece.data(), kPostingPiece, length);
+            if (entries && counts && from > 0) {
+                const std::size_t next = readOnFrom(from / 8);
+                if (next == kUnknown)
+                    break;
+                glance = next != from / 8;
+                from = 8 * next;
+            }
+            const std::size_t read = LdReadPlacedItemPart(parts.number, *slot->fullText, place,
+                from, piece.data(), glance ? kPostingGlance : kPostingPiece, length);
+            glance = false;
             const std::size_t words = read / 4;
             std::fill_n(piece.data() + 4 * words, 4, std::uint8_t {0});
             if (words == 0)
@@ -790,6 +970,8 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                                            [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); },
                                            2 * pairs, slot->fullText->postingWidths, target, wanted,
                                            take, [&counts] { return !counts; }, other, done);
+            if (pairs > 0)
+                lastNumber = pairA(pairs - 1) & kFtxEntryMask;
             from += 8 * pairs;
             // The list's end ends the run after the first run end when nothing did before.
             if (last && !ended && checked == from / 8 && knownSecond == kUnknown
@@ -855,44 +1037,6 @@ std::size_t FtxPostingBytes(
 
 namespace {
 
-// Pairs of one posting list read at chosen places, a window of them at a time: the searches
-// below probe a few places of a long list, mostly near each other.
-class PairProbe {
-public:
-    PairProbe(LdContainer& container, std::uint32_t number, std::size_t pairs)
-        : m_container(container)
-        , m_number(number)
-        , m_place(PostingListPlace(container, number))
-        , m_pairs(pairs)
-    {
-    }
-    std::size_t Pairs() const { return m_pairs; }
-    // Word A of pair `index` (below Pairs()); 0 when it cannot be read.
-    std::uint32_t A(std::size_t index)
-    {
-        if (index < m_first || index >= m_first + m_count) {
-            m_first = index - index % kWindow;
-            std::size_t length = 0;
-            const std::size_t read = LdReadPlacedItemPart(m_number, m_container, m_place,
-                8 * m_first, m_window.data(), 8 * kWindow, length);
-            m_count = read / 8 + (read % 8 >= 4 ? 1 : 0);
-            if (index >= m_first + m_count)
-                return 0;
-        }
-        return LoadWord(m_window.data() + 8 * (index - m_first));
-    }
-
-private:
-    static constexpr std::size_t kWindow = 256;
-    LdContainer& m_container;
-    std::uint32_t m_number;
-    LdItemPlace m_place;
-    std::size_t m_pairs;
-    std::size_t m_first = 0;
-    std::size_t m_count = 0;
-    std::array<std::uint8_t, 8 * kWindow> m_window {};
-};
-
 // The pair index of a list's first pair whose word A is 0 or marks the other direction;
 // unknown when the list ends first.
 std::size_t OwnRunEnd(LdContainer& container, std::uint32_t number)
@@ -916,34 +1060,6 @@ std::size_t OwnRunEnd(LdContainer& container, std::uint32_t number)
         if (last)
             return RunMarks::kUnknown;
     }
-}
-
-// A place at or past the first pair from `from` on for which `ends` holds, where `ends` is
-// false for every pair before that first one: by doubling steps, then halving between the last
-// step where it was false and the first where it held. (Past that first pair `ends` may say
-// anything: the place found is never before it.)
-template <typename Ends> std::size_t FirstEnding(PairProbe& probe, std::size_t from, Ends ends)
-{
-    const std::size_t pairs = probe.Pairs();
-    if (from >= pairs || ends(probe.A(from)))
-        return from;
-    std::size_t low = from; // `ends` is false here
-    std::size_t step = 1;
-    std::size_t high = from + 1;
-    while (high < pairs && !ends(probe.A(high))) {
-        low = high;
-        step *= 2;
-        high = low + step;
-    }
-    high = std::min(high, pairs); // `ends` holds here, or it is the list's end
-    while (high - low > 1) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (ends(probe.A(middle)))
-            high = middle;
-        else
-            low = middle;
-    }
-    return high;
 }
 
 } // namespace
@@ -985,14 +1101,12 @@ std::size_t FtxHitsUpToBound(
             total += pairs;
             continue;
         }
-        PairProbe probe(*slot->fullText, parts.number, pairs);
+        PairProbe probe(*slot->fullText, parts.number, place);
         if (!all(own)) {
             // Up to the own run's first pair past `last`: its end (a zero word or the first
             // other-direction pair) or a larger number; the other run holds none or all.
-            const std::uint32_t number = last - own.base;
-            const std::size_t end = FirstEnding(probe, 0, [number](std::uint32_t a) {
-                return static_cast<std::int32_t>(a) <= 0 || (a & kFtxEntryMask) > number;
-            });
+            const std::size_t end = FirstReaching(probe, 0, pairs, last - own.base + 1, 0,
+                own.count, [](std::uint32_t a) { return static_cast<std::int32_t>(a) <= 0; });
             total += all(theirs) && !theirsNone ? pairs : end;
             continue;
         }
@@ -1013,9 +1127,13 @@ std::size_t FtxHitsUpToBound(
         }
         if (start == RunMarks::kUnknown || start >= pairs || probe.A(start) == 0)
             continue; // no other run: the list ends with the own run
+        // The other run's first pair carries the direction mark; its numbers ascend from it.
         const std::uint32_t number = last - theirs.base;
-        const std::size_t end = FirstEnding(probe, start,
-            [number](std::uint32_t a) { return a == 0 || (a & kFtxEntryMask) > number; });
+        const std::uint32_t startNumber = probe.A(start) & kFtxEntryMask;
+        const std::size_t end = startNumber > number
+            ? start
+            : FirstReaching(probe, start + 1, pairs, number + 1, startNumber, theirs.count,
+                [](std::uint32_t a) { return a == 0; });
         total += (ownNone ? 0 : start) + (end - start);
     }
     return total;

@@ -309,8 +309,11 @@ void OpenBothDirections(const testsupport::TempDir& folder,
 
 // Long lists: "word" fills both runs of its list, the English run past one read piece (more
 // than 8,192 pairs), with entries that lack it and entries that hold it up to three times; the
-// English run once of an even and once of an odd number of pairs.
-void ExpectChosenHitsOfLongLists(int extra)
+// English run once of an even and once of an odd number of pairs, and the German run short or
+// long (`germans` entries). Chosen entries far apart in a run whose end is known (after the
+// first reads) are searched for rather than read up to: in the own run, from its start to the
+// other run, and in a long German run.
+void ExpectChosenHitsOfLongLists(int extra, int germans)
 {
     using fulltextfixtures::Entry;
     std::vector<EntryDictionaryItem> english;
@@ -321,7 +324,7 @@ void ExpectChosenHitsOfLongLists(int extra)
         english.push_back(Entry({"en" + std::to_string(i), "Wort", "", {words}, {}}));
     }
     std::vector<EntryDictionaryItem> german;
-    for (int i = 1; i <= 3000; ++i)
+    for (int i = 1; i <= germans; ++i)
         german.push_back(
             Entry({"de" + std::to_string(i), i % 5 == 0 ? "other" : "word", "", {}, {}}));
     testsupport::TempDir folder;
@@ -333,7 +336,7 @@ void ExpectChosenHitsOfLongLists(int extra)
     SlotsFindWord(context, kSlotsAll, 0, 0, "word", ids, kFtxIdsPerWord);
     const FtxHits all = FtxReadHits(*set, context, ids);
     ASSERT_GT(all.size(), 9000u);
-    SCOPED_TRACE(extra);
+    SCOPED_TRACE(std::to_string(extra) + " " + std::to_string(germans));
     std::vector<std::uint32_t> entries; // in list order: the English run, then the German
     for (const FtxHit& hit : all) {
         if (entries.empty() || entries.back() != hit.entry)
@@ -352,18 +355,31 @@ void ExpectChosenHitsOfLongLists(int extra)
     };
     const auto any = [](std::uint32_t) { return true; };
     const auto theirs = [&](std::uint32_t entry) { return !own(entry); };
-    // Numbers without hits: entries 7 and 14 lack the word, 4999 lies beyond the German run.
+    const std::vector<std::uint32_t> ownEntries = every(1, 0, own);
+    const std::vector<std::uint32_t> theirEntries = every(1, 0, theirs);
+    // The entries at these shares (percent) of the own and the German run.
+    const auto shares = [&](std::initializer_list<std::size_t> ownShares,
+                        std::initializer_list<std::size_t> theirShares) {
+        std::vector<std::uint32_t> chosen;
+        for (const std::size_t share : ownShares)
+            chosen.push_back(ownEntries[(ownEntries.size() - 1) * share / 100]);
+        for (const std::size_t share : theirShares)
+            chosen.push_back(theirEntries[(theirEntries.size() - 1) * share / 100]);
+        return chosen;
+    };
+    // Numbers without hits: entries 7 and 14 lack the word, 9999 lies beyond the German run.
     const std::vector<std::vector<std::uint32_t>> choices {every(1, 0, any), every(97, 3, any),
         every(1000, 999, any), every(50, 0, theirs), every(13, 0, own), {entries.front()},
         {entries.back()},
         {EntryIdMake(0, 0, 7), EntryIdMake(0, 0, 14), EntryIdMake(0, 0, 5998),
-            EntryIdMake(1, 0, 4999)},
-        {EntryIdMake(0, 0, 5998), EntryIdMake(1, 0, 1)}};
+            EntryIdMake(1, 0, 9999)},
+        {EntryIdMake(0, 0, 5998), EntryIdMake(1, 0, 1)}, shares({2, 50, 98}, {}),
+        shares({0, 100}, {0, 100}), shares({}, {1, 60, 99}), shares({3}, {97}),
+        {ownEntries.front(), EntryIdMake(0, 0, 5999), theirEntries.front(),
+            EntryIdMake(1, 0, static_cast<std::uint32_t>(germans))}};
     // Reads that stop early learn how far a run goes on, and the reads after them start from
     // what they learnt: first single entries ever deeper in each run (some twice), then the
     // choices once from the last on, then from the first on again.
-    const std::vector<std::uint32_t> ownEntries = every(1, 0, own);
-    const std::vector<std::uint32_t> theirEntries = every(1, 0, theirs);
     std::vector<std::vector<std::uint32_t>> order;
     constexpr std::size_t kOwnShares[] = {10, 30, 30, 60, 100}; // percent of the run
     constexpr std::size_t kTheirShares[] = {10, 50, 50, 100};
@@ -389,7 +405,8 @@ void ExpectChosenHitsOfLongLists(int extra)
 TEST(HitOrder, HitsOfChosenEntriesInLongListsAreThoseOfTheWholeLists)
 {
     for (const int extra : {0, 1})
-        ExpectChosenHitsOfLongLists(extra);
+        ExpectChosenHitsOfLongLists(extra, 3000);
+    ExpectChosenHitsOfLongLists(0, 9000);
 }
 
 // A slot unloaded and loaded again from a changed file gives the new file's hits, whole and for
@@ -451,6 +468,46 @@ TEST(HitOrder, AReloadedSlotGivesTheHitsOfItsNewFile)
         });
         ASSERT_FALSE(expected.empty());
         ExpectSameHits(FtxReadHits(*set, context, ids, &choice), expected, "chosen");
+    }
+    DictCloseSet(context.setIndex);
+}
+
+// The other direction's slot that a posting list's second run names follows the slots loaded
+// and unloaded: gone while the reversed dictionary is unloaded (the list's German run is then
+// dropped), found under the slot it is loaded into again.
+TEST(HitOrder, TheCounterpartFollowsTheSlotsLoaded)
+{
+    using fulltextfixtures::Entry;
+    const std::vector<EntryDictionaryItem> english {
+        Entry({"en1", "Wort", "", {"a word"}, {}}), Entry({"en2", "Wort", "", {"word"}, {}})};
+    const std::vector<EntryDictionaryItem> german {Entry({"de1", "word", "", {}, {}})};
+    testsupport::TempDir folder;
+    DictContext context;
+    OpenBothDirections(folder, english, german, kSearchFullText | kSearchFullTextIndex, context);
+    ASSERT_GE(context.setIndex, 0);
+    DictionarySet* set = DictGetSet(context.setIndex);
+    const auto germanHits = [&] {
+        std::vector<std::uint32_t> ids;
+        SlotsFindWord(context, kSlotsAll, 0, 0, "word", ids, kFtxIdsPerWord);
+        const FtxHits hits = FtxReadHits(*set, context, ids);
+        return std::count_if(hits.begin(), hits.end(),
+            [](const FtxHit& hit) { return (hit.entry & kEntrySecondDirection) != 0; });
+    };
+    struct Step {
+        int unload; // the German slot unloaded first (-1: none)
+        int load; // the slot it is loaded into then (-1: none)
+        int counterpart;
+    };
+    const Step steps[] = {{-1, -1, 0}, {0, -1, -1}, {-1, 3, 3}, {3, 0, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.counterpart);
+        if (step.unload >= 0)
+            UnloadSlotFiles(kSlotData, 1, step.unload, context.setIndex);
+        if (step.load >= 0) {
+            ASSERT_GT(LoadSlotFiles("de-en-test", 1, context.setIndex, step.load, kSlotData), 0);
+        }
+        EXPECT_EQ(FtxCounterpartSlot(*set, 0, 0), step.counterpart);
+        EXPECT_EQ(germanHits() > 0, step.counterpart >= 0);
     }
     DictCloseSet(context.setIndex);
 }
