@@ -693,6 +693,17 @@ std::span<std::uint8_t> KeepForDisplay(EntryRecord& record, std::span<const std:
 
 } // namespace
 
+namespace {
+
+char EntrFieldAsciiFallback(const EntryRecord& record, const char* slot)
+{
+    const char* text = EntrFieldText(record, slot);
+    const auto byte = text ? static_cast<unsigned char>(text[0]) : 0u;
+    return byte < 0x80 && byte != '\\' ? static_cast<char>(byte) : char {0};
+}
+
+} // namespace
+
 const char* EntrFieldText(const EntryRecord& record, const char* slot)
 {
     const EntryDisplayText* display = EntrDisplayText(record, slot);
@@ -714,6 +725,42 @@ const char* EntrFieldText(const EntryRecord& record, const char* slot)
     return out;
 }
 
+char EntrFieldFirstAscii(const EntryRecord& record, const char* slot)
+{
+    const auto ascii
+        = [](unsigned ch) { return ch < 0x80 && ch != '\\' ? static_cast<char>(ch) : char {0}; };
+    const EntryDisplayText* display = EntrDisplayText(record, slot);
+    if (!display)
+        return slot ? ascii(static_cast<unsigned char>(slot[0])) : char {0};
+    // The first codes tell what the engine text starts with: the byte of a plain letter, a
+    // separator or a symbol (with its class code, or of the initial class); an escape for an
+    // accented letter or a character outside the repertoire; nothing for the end code. A class
+    // set in front of the text (it writes nothing) and a letter that stands for no byte are left
+    // to the engine text.
+    const std::uint8_t* codes = record.packed.get() + display->packedAt;
+    const std::size_t available = record.packedSize - display->packedAt;
+    const int first = codes[0] >> 2;
+    int cls = display->initialClass == 0 ? kClassPlain : display->initialClass;
+    int letter = first;
+    if (first >= kSeparatorFirst && first <= kSeparatorLast)
+        return ascii(static_cast<unsigned char>(kTextSeparators[first - kSeparatorFirst]));
+    if (first >= kAccentFirst && first < kCodeUnicode) {
+        if (available < 2)
+            return EntrFieldAsciiFallback(record, slot);
+        letter = ((codes[0] & 3) << 4) | (codes[1] >> 4);
+        if (letter == kCodeSetClass)
+            return EntrFieldAsciiFallback(record, slot);
+        cls = first;
+    } else if (first == kCodeEnd || first > kSeparatorLast) {
+        return 0;
+    }
+    if (cls != kClassPlain && cls != kClassSymbol)
+        return 0;
+    const auto byte = static_cast<unsigned char>(
+        cls == kClassPlain ? TextLetterChar(letter) : TextSymbolChar(letter));
+    return byte != 0 ? ascii(byte) : EntrFieldAsciiFallback(record, slot);
+}
+
 const EntryDisplayText* EntrDisplayText(const EntryRecord& record, const char* slot)
 {
     if (record.displayTexts.empty() || !slot)
@@ -733,12 +780,12 @@ void EntryFieldKey::Prepare(const char* text)
     if (!repeated)
         return;
     std::memcpy(bytes, text, length);
-    if (length >= kBlock) {
-        std::memcpy(bytes + length, bytes, kBlock);
-        return;
+    // Copies of the bytes so far, each a whole number of keys, until kBlock bytes follow the key.
+    for (std::size_t filled = length; filled < length + kBlock;) {
+        const std::size_t n = std::min(filled, length + kBlock - filled);
+        std::memcpy(bytes + filled, bytes, n);
+        filled += n;
     }
-    for (std::size_t i = length; i < length + kBlock; ++i)
-        bytes[i] = bytes[i - length];
 }
 
 void EntryUnscrambleField(std::uint8_t* bytes, std::size_t count, const EntryFieldKey& key,
