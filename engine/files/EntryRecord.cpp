@@ -112,20 +112,21 @@ template <typename Mask> BlockLanes LanesOf(Mask mask)
     return lanes;
 }
 
-// Four groups of a field at a time (twelve bytes, sixteen read) while sixteen bytes are left.
+// Five groups of a field at a time (fifteen bytes, sixteen read) while sixteen bytes are left.
 // Returns how many bytes were taken; sets `ended` when the field ended among them (at a zero
 // byte, or behind a group whose last code is the end code), nothing behind its end written.
 template <bool Permute1, bool Permute2>
 std::size_t UnscrambleBlocks(std::uint8_t* bytes, std::size_t count, const EntryFieldKey& run,
     std::size_t& keyAt, bool& ended)
 {
-    constexpr std::size_t kTaken = 4 * kFieldEndGroup;
-    // The last byte of each of the four groups.
+    constexpr std::size_t kTaken = 5 * kFieldEndGroup;
+    // The last byte of each of the five groups.
     constexpr std::uint64_t kEndsLow = 0x0000800000800000ull; // bytes 2 and 5
-    constexpr std::uint64_t kEndsHigh = 0x0000000080000080ull; // bytes 8 and 11
-    // Where the field may stop: in front of bytes 0 to 12.
-    constexpr std::uint64_t kStopsHigh = 0x0000008080808080ull;
-    constexpr ByteBlock kKeep = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    constexpr std::uint64_t kEndsHigh = 0x0080000080000080ull; // bytes 8, 11 and 14
+    // Where the field may stop: in front of any of the sixteen bytes (a zero in the last one
+    // ends the field in front of it, behind the fifteen taken).
+    constexpr std::uint64_t kStopsHigh = 0x8080808080808080ull;
+    constexpr ByteBlock kKeep = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
     const std::size_t keyLength = run.length;
     std::size_t i = 0;
     for (; i + EntryFieldKey::kBlock <= count; i += kTaken) {

@@ -131,7 +131,7 @@ inline const char16_t* EntrDisplayChars(const EntryRecord& record, const EntryDi
 struct EntryFieldKey {
     static constexpr std::size_t kMaxKey = 64;
     static constexpr std::size_t kWord = 6; // two groups of three bytes
-    static constexpr std::size_t kBlock = 16; // four groups of three bytes and four more
+    static constexpr std::size_t kBlock = 16; // five groups of three bytes and one more
     const char* key = nullptr;
     std::size_t length = 0; // 0 until prepared (an empty key scrambles nothing)
     bool repeated = false;
