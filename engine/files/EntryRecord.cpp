@@ -243,10 +243,20 @@ struct RecordSpares {
     ~RecordSpares();
 
     std::unique_ptr<EntryRecord> record;
+    // The key strings last prepared (a container's records all use the same two).
+    EntryFieldKey keys[2];
     std::vector<std::unique_ptr<EntryPart>> parts;
     std::vector<std::unique_ptr<EntrySenseBlock>> senses;
     std::vector<std::unique_ptr<EntryRelationBlock>> relations;
 };
+
+// Whether `prepared` was prepared from the key string at `text` as it reads now.
+bool PreparedFrom(const EntryFieldKey& prepared, const char* text)
+{
+    return prepared.key == text && prepared.repeated
+        && std::strncmp(text, reinterpret_cast<const char*>(prepared.bytes), prepared.length) == 0
+        && text[prepared.length] == 0;
+}
 
 // Set when this thread's spares are gone (the thread is ending): records are then freed whole.
 thread_local bool t_sparesGone = false;
@@ -413,11 +423,16 @@ private:
         const char* key = second ? m_keyB : m_keyA;
         if (!key)
             return;
-        EntryFieldKey& prepared = second ? m_keyRunB : m_keyRunA;
-        if (prepared.length == 0)
-            prepared.Prepare(key);
-        EntryUnscrambleField(m_bytes.data() + m_at, Remaining(), prepared,
-            m_keyStart % prepared.length, flags);
+        const EntryFieldKey*& prepared = second ? m_preparedB : m_preparedA;
+        if (!prepared) {
+            EntryFieldKey& kept
+                = m_spares ? m_spares->keys[second ? 1 : 0] : (second ? m_keyRunB : m_keyRunA);
+            if (!PreparedFrom(kept, key))
+                kept.Prepare(key);
+            prepared = &kept;
+        }
+        EntryUnscrambleField(
+            m_bytes.data() + m_at, Remaining(), *prepared, m_keyStart % prepared->length, flags);
     }
 
     // Decodes one stored field into the string buffer. False when no field is left in the record;
@@ -645,7 +660,9 @@ private:
     RecordSpares* m_spares = Spares();
     const char* m_keyA;
     const char* m_keyB;
-    EntryFieldKey m_keyRunA; // prepared when first used
+    const EntryFieldKey* m_preparedA = nullptr; // prepared when first used: kept with the spares,
+    const EntryFieldKey* m_preparedB = nullptr; // or (on a thread that is ending) in these two
+    EntryFieldKey m_keyRunA;
     EntryFieldKey m_keyRunB;
     unsigned m_keyStart;
     std::uint8_t m_fixedListLength;
@@ -781,12 +798,12 @@ void EntryFieldKey::Prepare(const char* text)
     if (!repeated)
         return;
     std::memcpy(bytes, text, length);
-    // Copies of the bytes so far, each a whole number of keys, until kBlock bytes follow the key.
-    for (std::size_t filled = length; filled < length + kBlock;) {
-        const std::size_t n = std::min(filled, length + kBlock - filled);
-        std::memcpy(bytes + filled, bytes, n);
-        filled += n;
+    if (length >= kBlock) {
+        std::memcpy(bytes + length, bytes, kBlock);
+        return;
     }
+    for (std::size_t i = length; i < length + kBlock; ++i)
+        bytes[i] = bytes[i - length];
 }
 
 void EntryUnscrambleField(std::uint8_t* bytes, std::size_t count, const EntryFieldKey& key,

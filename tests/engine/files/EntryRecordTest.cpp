@@ -118,6 +118,25 @@ TEST(EntryScrambler, AbcKeepsItsTailPlain)
         std::equal(field.begin() + static_cast<std::ptrdiff_t>(z), field.end(), packed + z));
 }
 
+TEST(EntryScrambler, AKeyStringChangedInPlaceIsPreparedAgain)
+{
+    // The records of a container share its key strings, which are prepared once; another
+    // container's key strings may later stand at the same place: longer, shorter, a prefix.
+    char keyA[80] = {};
+    char keyB[80] = {};
+    const KeyedContainer keyed(keyA, keyB);
+    const char* const keys[][2] = {{"first key A", "first key B"}, {"first key", "first key BB"},
+        {"k", "x"}, {"first key A", "first key B"}, {"a much longer key string than before", "q"}};
+    for (const auto& pair : keys) {
+        std::strcpy(keyA, pair[0]);
+        std::strcpy(keyB, pair[1]);
+        SCOPED_TRACE(testing::Message() << pair[0] << " / " << pair[1]);
+        Bytes bytes = Scrambled(EveryFlagEntry("plain words"), 32, keyA, keyB);
+        RecordPtr record(EntrDecode(keyed.container, bytes, 32, kEntrReadAll));
+        ExpectEveryFlagEntry(record.get(), "plain words");
+    }
+}
+
 TEST(EntryScrambler, EmptyOrMissingKeyStringsLeaveFieldsPlain)
 {
     // A key string B that is present but empty must not divide by its length.
