@@ -445,7 +445,9 @@ private:
         } else if (code == kFieldWfrq) {
             const char digit[2]
                 = {m_record.extra ? static_cast<char>('0' + m_record.extra) : ' ', 0};
-            Expand(m_state, 0, templ, digit);
+            const char16_t wide = static_cast<unsigned char>(digit[0]);
+            if (!ExpandChars(0, templ, std::u16string_view(&wide, 1)))
+                Expand(m_state, 0, templ, digit);
         } else if (code == kFieldMtab) {
             MorphTable(templ);
         } else if (code == kFieldWsnd) {
@@ -463,26 +465,37 @@ private:
     {
         if (!templ || !templ->source || !value)
             return false;
-        if (templ->valuesWhole) {
+        if (templ->valuesWhole && m_wide) {
             const EntryDisplayText* shown = EntrDisplayText(m_record, value);
             const EntryDisplayText* shownSecond
                 = second ? EntrDisplayText(m_record, second) : nullptr;
-            if (shown && (!second || shownSecond) && m_wide
-                && (m_state.hits.empty() || !EntrHasHitsAt(m_state, fieldId))) {
+            if (shown && (!second || shownSecond)) {
                 const std::u16string_view chars(EntrDisplayChars(m_record, *shown), shown->length);
                 std::u16string_view secondChars;
                 if (shownSecond)
                     secondChars = std::u16string_view(
                         EntrDisplayChars(m_record, *shownSecond), shownSecond->length);
-                EntrExpandCompiledChars(
-                    fieldId, m_state, *templ, chars, shownSecond ? &secondChars : nullptr);
-                if (m_state.groupDepth > kEntrMaxOptionalGroups)
-                    ++m_state.written[kEntrMaxOptionalGroups - 1];
-                return true;
+                if (ExpandChars(fieldId, templ, chars, shownSecond ? &secondChars : nullptr))
+                    return true;
             }
         }
         return Expand(m_state, fieldId, templ, EntrFieldText(m_record, value),
             second ? EntrFieldText(m_record, second) : nullptr);
+    }
+
+    // Expands a field's template with values given as the characters that their engine text
+    // reads as (no embedded code, no special sign), where the template writes its values whole
+    // and no hit word is to be marked in them; false, with nothing written, otherwise.
+    bool ExpandChars(int fieldId, const CompiledTemplate* templ, std::u16string_view value,
+        const std::u16string_view* second = nullptr)
+    {
+        if (!templ || !templ->source || !templ->valuesWhole
+            || (!m_state.hits.empty() && EntrHasHitsAt(m_state, fieldId)))
+            return false;
+        EntrExpandCompiledChars(fieldId, m_state, *templ, value, second);
+        if (m_state.groupDepth > kEntrMaxOptionalGroups)
+            ++m_state.written[kEntrMaxOptionalGroups - 1];
+        return true;
     }
 
     // Whether the field of `code` has nothing to write in this part: the texts, lists and
@@ -515,10 +528,16 @@ private:
 
     void Number(const CompiledTemplate* templ)
     {
-        const char* label = m_part.Text(1);
-        if (!label || label[0] < '0' || label[0] > '9' || m_senseNumber <= 0)
+        const char label
+            = m_part.part ? EntrFieldFirstAscii(m_record, m_part.part->texts[1]) : char {0};
+        if (label < '0' || label > '9' || m_senseNumber <= 0)
             return;
-        if (Expand(m_state, 0, templ, SenseNumberText(m_senseNumber).c_str()))
+        const std::string number = SenseNumberText(m_senseNumber);
+        char16_t chars[kNumberSize];
+        const std::size_t length = std::min(number.size(), std::size(chars));
+        std::copy_n(number.begin(), length, chars);
+        if (ExpandChars(0, templ, std::u16string_view(chars, length))
+            || Expand(m_state, 0, templ, number.c_str()))
             UncountInnermost(m_state);
     }
 

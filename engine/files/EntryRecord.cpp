@@ -112,20 +112,21 @@ template <typename Mask> BlockLanes LanesOf(Mask mask)
     return lanes;
 }
 
-// Four groups of a field at a time (twelve bytes, sixteen read) while sixteen bytes are left.
+// Five groups of a field at a time (fifteen bytes, sixteen read) while sixteen bytes are left.
 // Returns how many bytes were taken; sets `ended` when the field ended among them (at a zero
 // byte, or behind a group whose last code is the end code), nothing behind its end written.
 template <bool Permute1, bool Permute2>
 std::size_t UnscrambleBlocks(std::uint8_t* bytes, std::size_t count, const EntryFieldKey& run,
     std::size_t& keyAt, bool& ended)
 {
-    constexpr std::size_t kTaken = 4 * kFieldEndGroup;
-    // The last byte of each of the four groups.
+    constexpr std::size_t kTaken = 5 * kFieldEndGroup;
+    // The last byte of each of the five groups.
     constexpr std::uint64_t kEndsLow = 0x0000800000800000ull; // bytes 2 and 5
-    constexpr std::uint64_t kEndsHigh = 0x0000000080000080ull; // bytes 8 and 11
-    // Where the field may stop: in front of bytes 0 to 12.
-    constexpr std::uint64_t kStopsHigh = 0x0000008080808080ull;
-    constexpr ByteBlock kKeep = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    constexpr std::uint64_t kEndsHigh = 0x0080000080000080ull; // bytes 8, 11 and 14
+    // Where the field may stop: in front of any of the sixteen bytes (a zero in the last one
+    // ends the field in front of it, behind the fifteen taken).
+    constexpr std::uint64_t kStopsHigh = 0x8080808080808080ull;
+    constexpr ByteBlock kKeep = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
     const std::size_t keyLength = run.length;
     std::size_t i = 0;
     for (; i + EntryFieldKey::kBlock <= count; i += kTaken) {
@@ -242,10 +243,20 @@ struct RecordSpares {
     ~RecordSpares();
 
     std::unique_ptr<EntryRecord> record;
+    // The key strings last prepared (a container's records all use the same two).
+    EntryFieldKey keys[2];
     std::vector<std::unique_ptr<EntryPart>> parts;
     std::vector<std::unique_ptr<EntrySenseBlock>> senses;
     std::vector<std::unique_ptr<EntryRelationBlock>> relations;
 };
+
+// Whether `prepared` was prepared from the key string at `text` as it reads now.
+bool PreparedFrom(const EntryFieldKey& prepared, const char* text)
+{
+    return prepared.key == text && prepared.repeated
+        && std::strncmp(text, reinterpret_cast<const char*>(prepared.bytes), prepared.length) == 0
+        && text[prepared.length] == 0;
+}
 
 // Set when this thread's spares are gone (the thread is ending): records are then freed whole.
 thread_local bool t_sparesGone = false;
@@ -412,11 +423,16 @@ private:
         const char* key = second ? m_keyB : m_keyA;
         if (!key)
             return;
-        EntryFieldKey& prepared = second ? m_keyRunB : m_keyRunA;
-        if (prepared.length == 0)
-            prepared.Prepare(key);
-        EntryUnscrambleField(m_bytes.data() + m_at, Remaining(), prepared,
-            m_keyStart % prepared.length, flags);
+        const EntryFieldKey*& prepared = second ? m_preparedB : m_preparedA;
+        if (!prepared) {
+            EntryFieldKey& kept
+                = m_spares ? m_spares->keys[second ? 1 : 0] : (second ? m_keyRunB : m_keyRunA);
+            if (!PreparedFrom(kept, key))
+                kept.Prepare(key);
+            prepared = &kept;
+        }
+        EntryUnscrambleField(
+            m_bytes.data() + m_at, Remaining(), *prepared, m_keyStart % prepared->length, flags);
     }
 
     // Decodes one stored field into the string buffer. False when no field is left in the record;
@@ -644,7 +660,9 @@ private:
     RecordSpares* m_spares = Spares();
     const char* m_keyA;
     const char* m_keyB;
-    EntryFieldKey m_keyRunA; // prepared when first used
+    const EntryFieldKey* m_preparedA = nullptr; // prepared when first used: kept with the spares,
+    const EntryFieldKey* m_preparedB = nullptr; // or (on a thread that is ending) in these two
+    EntryFieldKey m_keyRunA;
     EntryFieldKey m_keyRunB;
     unsigned m_keyStart;
     std::uint8_t m_fixedListLength;
@@ -693,6 +711,17 @@ std::span<std::uint8_t> KeepForDisplay(EntryRecord& record, std::span<const std:
 
 } // namespace
 
+namespace {
+
+char EntrFieldAsciiFallback(const EntryRecord& record, const char* slot)
+{
+    const char* text = EntrFieldText(record, slot);
+    const auto byte = text ? static_cast<unsigned char>(text[0]) : 0u;
+    return byte < 0x80 && byte != '\\' ? static_cast<char>(byte) : char {0};
+}
+
+} // namespace
+
 const char* EntrFieldText(const EntryRecord& record, const char* slot)
 {
     const EntryDisplayText* display = EntrDisplayText(record, slot);
@@ -712,6 +741,42 @@ const char* EntrFieldText(const EntryRecord& record, const char* slot)
     field.text = out;
     record.stringsUsed += std::strlen(out) + 1;
     return out;
+}
+
+char EntrFieldFirstAscii(const EntryRecord& record, const char* slot)
+{
+    const auto ascii
+        = [](unsigned ch) { return ch < 0x80 && ch != '\\' ? static_cast<char>(ch) : char {0}; };
+    const EntryDisplayText* display = EntrDisplayText(record, slot);
+    if (!display)
+        return slot ? ascii(static_cast<unsigned char>(slot[0])) : char {0};
+    // The first codes tell what the engine text starts with: the byte of a plain letter, a
+    // separator or a symbol (with its class code, or of the initial class); an escape for an
+    // accented letter or a character outside the repertoire; nothing for the end code. A class
+    // set in front of the text (it writes nothing) and a letter that stands for no byte are left
+    // to the engine text.
+    const std::uint8_t* codes = record.packed.get() + display->packedAt;
+    const std::size_t available = record.packedSize - display->packedAt;
+    const int first = codes[0] >> 2;
+    int cls = display->initialClass == 0 ? kClassPlain : display->initialClass;
+    int letter = first;
+    if (first >= kSeparatorFirst && first <= kSeparatorLast)
+        return ascii(static_cast<unsigned char>(kTextSeparators[first - kSeparatorFirst]));
+    if (first >= kAccentFirst && first < kCodeUnicode) {
+        if (available < 2)
+            return EntrFieldAsciiFallback(record, slot);
+        letter = ((codes[0] & 3) << 4) | (codes[1] >> 4);
+        if (letter == kCodeSetClass)
+            return EntrFieldAsciiFallback(record, slot);
+        cls = first;
+    } else if (first == kCodeEnd || first > kSeparatorLast) {
+        return 0;
+    }
+    if (cls != kClassPlain && cls != kClassSymbol)
+        return 0;
+    const auto byte = static_cast<unsigned char>(
+        cls == kClassPlain ? TextLetterChar(letter) : TextSymbolChar(letter));
+    return byte != 0 ? ascii(byte) : EntrFieldAsciiFallback(record, slot);
 }
 
 const EntryDisplayText* EntrDisplayText(const EntryRecord& record, const char* slot)

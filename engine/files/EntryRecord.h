@@ -113,6 +113,11 @@ struct EntryRecord {
 // form its text, unpacked (in the engine's present encoding mode) when first asked for.
 const char* EntrFieldText(const EntryRecord& record, const char* slot);
 
+// The first byte of a field slot's engine text when it is an ASCII character other than the
+// backslash, else 0 (an absent or empty text, or one that starts otherwise); for a field kept in
+// display form told from its characters and first codes, without unpacking it.
+char EntrFieldFirstAscii(const EntryRecord& record, const char* slot);
+
 // The display form of a field slot: its characters; null for a slot that holds engine text.
 const EntryDisplayText* EntrDisplayText(const EntryRecord& record, const char* slot);
 inline const char16_t* EntrDisplayChars(const EntryRecord& record, const EntryDisplayText& text)
@@ -126,7 +131,7 @@ inline const char16_t* EntrDisplayChars(const EntryRecord& record, const EntryDi
 struct EntryFieldKey {
     static constexpr std::size_t kMaxKey = 64;
     static constexpr std::size_t kWord = 6; // two groups of three bytes
-    static constexpr std::size_t kBlock = 16; // four groups of three bytes and four more
+    static constexpr std::size_t kBlock = 16; // five groups of three bytes and one more
     const char* key = nullptr;
     std::size_t length = 0; // 0 until prepared (an empty key scrambles nothing)
     bool repeated = false;

@@ -604,6 +604,18 @@ constexpr std::array<std::uint32_t, 64> kWidePlainSingles = [] {
     return singles;
 }();
 
+// The character that the four codes in the low 24 bits of `codes` stand for as the digits of a
+// character outside the repertoire (each code its hex digit + 1, the first highest); above
+// 0xFFFF when a code is no digit. A code of 0 borrows from the places above it, and one above 16
+// leaves its digit over 15: either shows in bits 4 and 5 of some place or above the four.
+constexpr unsigned OutsideDigitsValue(unsigned codes)
+{
+    const unsigned ones = (codes & 0xFFFFFF) - 0x041041;
+    if ((ones & 0xFFC30C30u) != 0)
+        return 0x10000;
+    return (ones >> 6 & 0xF000) | (ones >> 4 & 0x0F00) | (ones >> 2 & 0x00F0) | (ones & 0x000F);
+}
+
 // What a class code (40-63) and a letter (0-63) read back as in the escape mode: the character
 // (0: none), or kWideRefused for what TextUnpackWide leaves to the engine-text road.
 constexpr std::uint32_t kWideRefused = 0x10000;
@@ -681,6 +693,27 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
             const std::size_t bit = 6 * count;
             const std::uint64_t window = LoadBigEndian64(bytes + bit / 8) << (bit % 8);
             const auto twelve = static_cast<unsigned>(window >> 52);
+            // A class code first (the class codes are the highest codes): a class code with
+            // its letter, or a character outside the repertoire with its four digits.
+            if (twelve >= static_cast<unsigned>(kWideClassFirst) << 6) {
+                if ((twelve >> 6) != kCodeUnicode) {
+                    const std::uint32_t cell = pairCells[twelve - (kWideClassFirst << 6)];
+                    if (cell - 1 >= 0xFFFF)
+                        break; // no character, or one read the slow way
+                    *out++ = static_cast<char16_t>(cell);
+                    count += 2;
+                    continue;
+                }
+                if (count + 5 > limit)
+                    break;
+                const unsigned value = OutsideDigitsValue(static_cast<unsigned>(window >> 34));
+                if (value > 0xFFFF)
+                    break;
+                if (value != 0)
+                    *out++ = static_cast<char16_t>(value);
+                count += 5;
+                continue;
+            }
             if (current == kClassPlain) {
                 const std::uint32_t first = kWidePlainPairs[twelve];
                 if (first != 0) {
@@ -724,28 +757,7 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
                     continue;
                 }
             }
-            if (twelve < static_cast<unsigned>(kWideClassFirst) << 6)
-                break;
-            if ((twelve >> 6) != kCodeUnicode) {
-                const std::uint32_t cell = pairCells[twelve - (kWideClassFirst << 6)];
-                if (cell - 1 >= 0xFFFF)
-                    break; // no character, or one read the slow way
-                *out++ = static_cast<char16_t>(cell);
-                count += 2;
-                continue;
-            }
-            if (count + 5 > limit)
-                break;
-            const auto digits = static_cast<unsigned>(window >> 34) & 0xFFFFFF;
-            if (kHexCodePairs[digits >> 12] == 0 || kHexCodePairs[digits & 0xFFF] == 0)
-                break;
-            // Each code is its digit + 1: four ones off the four places.
-            const unsigned ones = digits - 0x041041;
-            const unsigned value = (ones >> 18 & 15) << 12 | (ones >> 12 & 15) << 8
-                | (ones >> 6 & 15) << 4 | (ones & 15);
-            if (value != 0)
-                *out++ = static_cast<char16_t>(value);
-            count += 5;
+            break;
         }
         if (count >= limit)
             return nullptr; // the codes run out before the end code

@@ -118,6 +118,25 @@ TEST(EntryScrambler, AbcKeepsItsTailPlain)
         std::equal(field.begin() + static_cast<std::ptrdiff_t>(z), field.end(), packed + z));
 }
 
+TEST(EntryScrambler, AKeyStringChangedInPlaceIsPreparedAgain)
+{
+    // The records of a container share its key strings, which are prepared once; another
+    // container's key strings may later stand at the same place: longer, shorter, a prefix.
+    char keyA[80] = {};
+    char keyB[80] = {};
+    const KeyedContainer keyed(keyA, keyB);
+    const char* const keys[][2] = {{"first key A", "first key B"}, {"first key", "first key BB"},
+        {"k", "x"}, {"first key A", "first key B"}, {"a much longer key string than before", "q"}};
+    for (const auto& pair : keys) {
+        std::strcpy(keyA, pair[0]);
+        std::strcpy(keyB, pair[1]);
+        SCOPED_TRACE(testing::Message() << pair[0] << " / " << pair[1]);
+        Bytes bytes = Scrambled(EveryFlagEntry("plain words"), 32, keyA, keyB);
+        RecordPtr record(EntrDecode(keyed.container, bytes, 32, kEntrReadAll));
+        ExpectEveryFlagEntry(record.get(), "plain words");
+    }
+}
+
 TEST(EntryScrambler, EmptyOrMissingKeyStringsLeaveFieldsPlain)
 {
     // A key string B that is present but empty must not divide by its length.
@@ -718,7 +737,11 @@ void ResolveDisplaySlots(EntryRecord& record)
 {
     const auto resolve = [&record](const char*& slot) {
         const EntryDisplayText* shown = EntrDisplayText(record, slot);
+        const char first = EntrFieldFirstAscii(record, slot);
         const char* text = EntrFieldText(record, slot);
+        // The first byte told without unpacking is the engine text's (an ASCII one but "\\").
+        const auto byte = text ? static_cast<unsigned char>(text[0]) : 0u;
+        EXPECT_EQ(first, byte < 0x80 && byte != '\\' ? static_cast<char>(byte) : 0) << Text(text);
         if (shown && text) {
             std::u16string wide(4096, u'\0');
             TextToWide(text, wide.data(), wide.data() + wide.size(), 0);
@@ -771,8 +794,14 @@ TEST(EntryRecord, DisplayReadsHoldWhatFullReadsHold)
         {"long", Scrambled(LongEntry(), 32, kKeyA, kKeyB)},
         {"three parts", Scrambled(TwoOrThreeParts(3), 32, kKeyA, kKeyB)},
     };
+    // A text that sets the current class in front of its first character.
+    const std::string setsClass = std::string("\\") + TextAccentMark(kAccentFirst + 1)
+        + TextLetterChar(kCodeSetClass) + "2 b";
     for (const char* text : {"abcdefg", "Abc", "caf\\'e na\\:ive \\u02C8x\\u0259", "\\@s x",
-             "a \x02" "cnote\x05 b", "special \\sa sign", "numbered \\pab", "\\\\ and \\u005C"})
+             "a \x02" "cnote\x05 b", "special \\sa sign", "numbered \\pab", "\\\\ and \\u005C",
+             // First characters that read as digits and signs without being those bytes.
+             "1 label", "12", "\\u0031 escaped", "\\u0041bc", "\\u0000", "\\'e1", "#1",
+             setsClass.c_str()})
         records.push_back({text, Scrambled(EveryFlagEntry(text), 32, kKeyA, kKeyB)});
     const Bytes full = records[0].second;
     for (std::size_t size = 2; size < full.size(); size += 3)

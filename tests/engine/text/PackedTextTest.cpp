@@ -537,6 +537,43 @@ TEST(PackedText, WideUnpackingOfRandomCodesAgreesWithTheEngineText)
     EXPECT_GT(taken, 1000u);
 }
 
+// The four digits of a character outside the repertoire, read at once in a long stream: a place
+// that holds no digit (0, or above 16) refuses the text wherever it stands, the borrow of a 0
+// included; every digit read gives the character the engine text reads as.
+TEST(PackedText, WideUnpackingReadsOutsideDigitsOrRefusesThem)
+{
+    const int places[][4] = {{1, 1, 1, 1}, {16, 16, 16, 16}, {1, 4, 1, 16}, {2, 10, 3, 9}};
+    for (const auto& digits : places) {
+        for (int place = -1; place < 4; ++place) {
+            for (const int bad : {0, 17, 32, 63}) {
+                int codes[4] = {digits[0], digits[1], digits[2], digits[3]};
+                if (place >= 0)
+                    codes[place] = bad;
+                // Plain letters in front and behind, so that the digits are read from the window.
+                std::vector<int> stream = {1, 2, 3, 63, codes[0], codes[1], codes[2], codes[3]};
+                for (int i = 0; i < 12; ++i)
+                    stream.push_back(1 + i % 26);
+                stream.push_back(0);
+                Bytes packed(TextCode6Bytes(stream.size()) + 1, 0);
+                for (std::size_t n = 0; n < stream.size(); ++n)
+                    TextPutCode6(packed.data(), n, stream[n]);
+                SCOPED_TRACE(testing::Message() << digits[0] << ' ' << digits[1] << ' '
+                                                << digits[2] << ' ' << digits[3] << " place "
+                                                << place << " holds " << bad);
+                std::size_t wideRead = 0;
+                std::size_t plainRead = 0;
+                const std::u16string wide = UnpackWide(packed, packed.size(), 0, &wideRead);
+                if (place >= 0) {
+                    EXPECT_EQ(wide, u"(refused)");
+                    continue;
+                }
+                EXPECT_EQ(wide, UnpackThenRead(packed, packed.size(), 0, &plainRead));
+                EXPECT_EQ(wideRead, plainRead);
+            }
+        }
+    }
+}
+
 // Only the escape mode without suppression lists reads packed text straight to characters.
 TEST(PackedText, WideUnpackingOnlyInTheEscapeMode)
 {
