@@ -129,6 +129,22 @@ protected:
         return shown;
     }
 
+    // A user folder of the test's own, and the sets opened from now on with the user's own
+    // dictionary and relations (made when missing), until it goes.
+    struct UserFolder {
+        UserFolder()
+        {
+            doctest::SetRegistryText(
+                HKEY_CURRENT_USER, doctest::kDefaultKey, u"DirUsr", Wide(folder.Path() + "/"));
+            DictEngineConfig().flags
+                = kConfigAddUserSlot | kConfigAddUserRelations | kConfigCreateUserFiles;
+        }
+        ~UserFolder() { DictEngineConfig().flags = 0; }
+        UserFolder(const UserFolder&) = delete;
+        UserFolder& operator=(const UserFolder&) = delete;
+        testsupport::TempDir folder;
+    };
+
     testsupport::TempDir m_program;
 };
 
@@ -334,13 +350,7 @@ TEST_F(DocumentResultTabs, TheFullTextResultsFollowTheirViewOption)
 // kind of section leaves no tab behind, and the tabs come back with the dictionary entry.
 TEST_F(DocumentResultTabs, TheSectionTabsFollowTheEntryShown)
 {
-    testsupport::TempDir user;
-    doctest::SetRegistryText(
-        HKEY_CURRENT_USER, doctest::kDefaultKey, u"DirUsr", Wide(user.Path() + "/"));
-    struct Flags {
-        ~Flags() { DictEngineConfig().flags = 0; }
-    } flags;
-    DictEngineConfig().flags = kConfigAddUserSlot | kConfigAddUserRelations | kConfigCreateUserFiles;
+    const UserFolder user;
     ASSERT_NO_FATAL_FAILURE(OpenWithRelations());
     DocOptions& options = m_document->GetOptions();
     options.relationPattern = kEveryKindPattern;
@@ -385,14 +395,7 @@ TEST_F(DocumentResultTabs, TheSectionTabsFollowTheEntryShown)
 // dictionary it lists.
 TEST_F(DocumentResultTabs, EveryRelatedGroupIsLabelled)
 {
-    testsupport::TempDir user;
-    doctest::SetRegistryText(
-        HKEY_CURRENT_USER, doctest::kDefaultKey, u"DirUsr", Wide(user.Path() + "/"));
-    struct Flags {
-        ~Flags() { DictEngineConfig().flags = 0; }
-    } flags;
-    DictEngineConfig().flags
-        = kConfigAddUserSlot | kConfigAddUserRelations | kConfigCreateUserFiles;
+    const UserFolder user;
     m_document.reset();
     DocConfigFree();
     OpenDocument(ProgramFolder());
