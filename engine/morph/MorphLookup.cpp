@@ -62,25 +62,28 @@ bool MorphPlainQueryCodes(const char* query, int alphabet, std::uint8_t* out)
 {
     const std::uint8_t* table = TextCharTable();
     const int running = alphabet == 0 ? kClassPlain : alphabet;
+    // A class that the cut takes for no letter makes no letter of the query plain.
+    const int letters = running == '>' || running == ';' ? -1 : running;
     std::size_t spaces = 0;
     std::size_t count = 0;
-    for (const char* p = query; *p; ++p) {
-        if (count == kMaxQueryChars)
-            return false; // the copy would cut it
+    const char* p = query;
+    for (; *p && count < kMaxQueryChars; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
         const int cls = table[kCharTableClassAt + byte];
         const int value = table[kCharTableValueAt + byte];
-        if (byte == '\\' || value == 0)
-            return false; // an escape, or a byte that would end the key
-        if (byte == ' ') {
-            // A separator (of no class) is one code, its value.
-            if (cls != 0 || ++spaces == kMaxSpaces)
-                return false;
-        } else if (cls != running || cls == '>' || cls == ';' || value >= kFirstCapital) {
-            return false; // a letter of another class, a capital, or no letter (it may end the word)
+        // A small letter of the running class is one code, its value, and no escape (a
+        // backslash is a symbol).
+        if (cls == letters && value != 0 && value < kFirstCapital && byte != '\\') {
+            out[count++] = static_cast<std::uint8_t>(value);
+            continue;
         }
+        // A blank is a separator (of no class): one code, its value; the sixth ends the word.
+        if (byte != ' ' || cls != 0 || value == 0 || ++spaces == kMaxSpaces)
+            return false; // a capital, a letter of another class, or no letter (it may end the word)
         out[count++] = static_cast<std::uint8_t>(value);
     }
+    if (*p)
+        return false; // the copy would cut it
     out[count] = 0;
     return true;
 }

@@ -511,22 +511,22 @@ std::string_view NameStem(const DictionarySlot& slot)
     return name;
 }
 
-// The last slot from `first` on that holds a part of the same dictionary: dictionary data
-// slots one after the other with the same title and names that differ only in their closing
-// digits (a dictionary too large for one word index is written as several).
-int LastPartSlot(DictionarySet& set, int direction, int first)
+// The last slot from `first` on (of the direction's slots `slots`) that holds a part of the same
+// dictionary: dictionary data slots one after the other with the same title and names that
+// differ only in their closing digits (a dictionary too large for one word index is written as
+// several).
+int LastPartSlot(const DictionarySlot* slots, int first)
 {
-    const DictionarySlot* head = set.Slot(direction, first);
+    const DictionarySlot& head = slots[first];
     int last = first;
-    if (!head || head->kind != kSlotData || !head->title)
+    if (head.kind != kSlotData || !head.title)
         return last;
-    const std::string_view stem = NameStem(*head);
-    if (stem.size() == strnlen(head->name, sizeof head->name))
+    const std::string_view stem = NameStem(head);
+    if (stem.size() == sizeof head.name || head.name[stem.size()] == 0)
         return last; // no closing digits: not a part
     while (last + 1 < kDictSlotsPerDirection) {
-        const DictionarySlot* next = set.Slot(direction, last + 1);
-        if (!next || next->kind != kSlotData || next->title != head->title
-            || NameStem(*next) != stem)
+        const DictionarySlot& next = slots[last + 1];
+        if (next.kind != kSlotData || next.title != head.title || NameStem(next) != stem)
             break;
         ++last;
     }
@@ -549,7 +549,7 @@ const SlotGroups& GroupsOf(const DictContext& context, DictionarySet& set, int d
     for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
         if (!slots[slot].kind)
             continue; // an empty slot: nothing to search, no parts after it
-        const int last = LastPartSlot(set, direction, slot);
+        const int last = LastPartSlot(slots, slot);
         const int first = steps;
         for (int part = slot; part <= last; ++part) {
             if (StepOf(context, set, direction, part, own.steps[static_cast<std::size_t>(steps)]))
