@@ -568,7 +568,8 @@ int RunCheck(CheckContext& context, bool interactive)
         std::u16string list;
         for (const std::string& name : damaged)
             list += u"\n" + Wide(name);
-        ui.Message(kStringNotVerified, kStringError, list);
+        ui.Message(damaged.size() == 1 ? kStringNotVerified : kStringSeveralNotVerified,
+            kStringError, list);
     }
     if (read == kDescriptionNewerCenter) {
         InstallRecord(context, nullptr, description.ownPackage, internet);

@@ -37,6 +37,7 @@ enum MessageId : int {
     kStringNotVerified = 32801,
     kStringNoServerConfigured = 32802,
     kStringNoFolderChooser = 32803,
+    kStringSeveralNotVerified = 32804,
 };
 
 // What the check asks of the program around it.

@@ -5,6 +5,7 @@
 #include "platform/base/Locale.h"
 #include "platform/base/Utf.h"
 #include "platform/fs/FileApi.h"
+#include "platform/proc/DesktopLaunch.h"
 #include "platform/reg/Registry.h"
 #include "platform/xdg/SpecialFolders.h"
 
@@ -121,7 +122,8 @@ constexpr BuiltIn kBuiltIn[] = {
     {32800, u"The update description is damaged or incomplete."},
     {32801, u"An update file could not be verified and was not installed."},
     {32802, u"No update server is configured."},
-    {32803, u"No folder chooser is installed: type the folder's path into the field."},
+    {32803, kNoFolderChooserText},
+    {32804, u"Several update files could not be verified and were not installed."},
 };
 
 } // namespace

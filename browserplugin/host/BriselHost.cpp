@@ -121,11 +121,13 @@ int RunBriselHost(std::istream& input, const std::u16string& libraryPath)
     std::thread reader([&input, loopThread] {
         for (;;) {
             auto next = std::make_unique<HostMessage>();
-            const ReadOutcome outcome = ReadNativeMessage(input, *next);
+            DropReason reason = DropReason::None;
+            const ReadOutcome outcome = ReadNativeMessage(input, *next, &reason);
             if (outcome == ReadOutcome::End)
                 break;
             if (outcome == ReadOutcome::Dropped) {
-                std::fprintf(stderr, "BriselHost: a message was dropped\n");
+                std::fprintf(
+                    stderr, "BriselHost: a message was dropped: %s\n", DropReasonText(reason));
                 continue;
             }
             HostMessage* handed = next.release();

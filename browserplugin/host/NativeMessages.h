@@ -22,11 +22,25 @@ enum class ReadOutcome {
     End, // the input ended (closed between messages, or cut inside one)
 };
 
-// Reads the next message from `input`, blocking as the stream does.
-ReadOutcome ReadNativeMessage(std::istream& input, HostMessage& message);
+// Why a message was dropped.
+enum class DropReason {
+    None,
+    TooLong, // above kMaxNativeMessage
+    NotUtf8, // bytes that are not UTF-8
+    NotJson, // UTF-8 that does not parse as JSON
+    WrongShape, // JSON, but not an object with a string "text" and a 32-bit integer "value"
+};
 
-// The JSON of one message; false (and `message` untouched) for anything but an object with a
-// string "text" and an integer "value" that fits 32 bits.
-bool ParseNativeMessage(const std::string& json, HostMessage& message);
+// The reason in words, for the diagnostic output ("too long", ...).
+const char* DropReasonText(DropReason reason);
+
+// Reads the next message from `input`, blocking as the stream does. A dropped message's reason
+// goes to `dropped` when given.
+ReadOutcome ReadNativeMessage(
+    std::istream& input, HostMessage& message, DropReason* dropped = nullptr);
+
+// The JSON of one message; the reason it is unusable (and `message` untouched) for anything but
+// an object with a string "text" and an integer "value" that fits 32 bits, else None.
+DropReason ParseNativeMessage(const std::string& json, HostMessage& message);
 
 } // namespace brisel

@@ -7,6 +7,7 @@
 #include "framework/system/Messages.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WideString.h"
+#include "platform/base/WinError.h"
 #include "platform/fs/NativePath.h"
 #include "platform/proc/DesktopLaunch.h"
 #include "platform/proc/Process.h"
@@ -168,5 +169,9 @@ void BrowseForFolder(const WCHAR* title, const WCHAR* startPath, WCHAR* outPath,
     if (chosen && chosen->size() < static_cast<std::size_t>(outSize)) {
         std::copy(chosen->begin(), chosen->end(), outPath);
         outPath[chosen->size()] = 0;
+    } else if (!chosen && GetLastError() == ERROR_FILE_NOT_FOUND) {
+        // Without a chooser the dialog never shows: the user learns why nothing happened.
+        MessageBoxW(nullptr, kNoFolderChooserText, u"Error", MB_ICONHAND);
+        SetLastError(ERROR_FILE_NOT_FOUND);
     }
 }

@@ -32,4 +32,6 @@ bool CreateShellLink(const WCHAR* shortcut, const WCHAR* target, const WCHAR* ar
 
 // Lets the user choose a folder, starting at the part of startPath that exists; the chosen folder
 // goes to outPath (outSize units), which stays empty when the user cancelled or it does not fit.
+// Without a folder chooser the user is told so in a message box, and the last error is
+// ERROR_FILE_NOT_FOUND.
 void BrowseForFolder(const WCHAR* title, const WCHAR* startPath, WCHAR* outPath, INT outSize);

@@ -26,7 +26,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <set>
+#include <tuple>
 
 namespace vistrel {
 namespace {
@@ -320,6 +323,78 @@ bool KeyIsEmpty(HKEY root, const std::string& key)
         == ERROR_NO_MORE_ITEMS;
     RegCloseKey(opened);
     return noKeys && noValues;
+}
+
+// Every key and value of the three roots, to tell what a program run between two of these
+// changed. Keys sort before the keys under them.
+struct RegistryState {
+    std::set<std::pair<std::string, std::string>> keys; // root name, path
+    std::map<std::tuple<std::string, std::string, std::string>, RegValue> values; // root, key, name
+};
+
+void CollectKey(HKEY root, const std::string& path, RegistryState& state)
+{
+    HKEY opened = root;
+    if (!path.empty()) {
+        if (RegOpenKeyExW(root, W(path).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+            return;
+        state.keys.insert({NameOf(root), path});
+    }
+    std::vector<std::string> names;
+    std::vector<std::string> children;
+    char16_t name[16384];
+    for (DWORD index = 0;; ++index) {
+        DWORD size = 16384;
+        if (RegEnumValueW(opened, index, name, &size, nullptr, nullptr, nullptr, nullptr)
+            != ERROR_SUCCESS)
+            break;
+        names.push_back(A(std::u16string(name, size)));
+    }
+    for (DWORD index = 0;; ++index) {
+        DWORD size = 16384;
+        if (RegEnumKeyExW(opened, index, name, &size, nullptr, nullptr, nullptr, nullptr)
+            != ERROR_SUCCESS)
+            break;
+        children.push_back(A(std::u16string(name, size)));
+    }
+    if (opened != root)
+        RegCloseKey(opened);
+    for (const std::string& valueName : names) {
+        if (std::optional<RegValue> value = ReadValue(root, path, valueName))
+            state.values[{NameOf(root), path, valueName}] = std::move(*value);
+    }
+    for (const std::string& child : children)
+        CollectKey(root, path.empty() ? child : path + "\\" + child, state);
+}
+
+RegistryState CollectRegistry()
+{
+    RegistryState state;
+    for (const RootName& entry : kRoots)
+        CollectKey(entry.root, "", state);
+    return state;
+}
+
+// The journal records of what changed from `before` to `after`: the keys made (each before the
+// keys under it), then the values set with their previous states. What went is not recorded.
+std::vector<JournalRecord> RegistryChanges(const RegistryState& before, const RegistryState& after)
+{
+    std::vector<JournalRecord> records;
+    for (const auto& [root, path] : after.keys) {
+        if (!before.keys.contains({root, path}))
+            records.push_back({"key", root, path});
+    }
+    for (const auto& [where, value] : after.values) {
+        const auto previous = before.values.find(where);
+        if (previous != before.values.end() && previous->second == value)
+            continue;
+        const auto& [root, key, name] = where;
+        records.push_back({"value", root, key, name,
+            StateText(
+                previous == before.values.end() ? std::nullopt : std::optional(previous->second)),
+            StateText(value)});
+    }
+    return records;
 }
 
 // ---- lists ----
@@ -674,6 +749,8 @@ private:
         }
     }
 
+    // Registers the library and journals the keys and values its registration made or changed,
+    // so that a removal takes back exactly those: a registration the user had made before stays.
     void RegisterLibrary(const std::string& step, const std::string& relative)
     {
         const std::string library = Product(relative);
@@ -681,18 +758,16 @@ private:
             Line(step, library, "not found: " + relative);
             return;
         }
-        // The registration makes the class table's key when it is missing; it goes again with
-        // the last class in it.
-        const bool tableRecorded = !KeyExists(HKEY_CLASSES_ROOT, "CLSID");
-        if (tableRecorded && !Record(step, library, {"key", "HKCR", "CLSID"}))
-            return;
-        if (!Register(step, library, false)) {
-            if (tableRecorded && !KeyExists(HKEY_CLASSES_ROOT, "CLSID"))
-                m_journal.DropLast();
-            return;
+        const RegistryState before = CollectRegistry();
+        const bool registered = Register(step, library, false);
+        // Even a failed registration may have written part of its entries.
+        const std::vector<JournalRecord> changes = RegistryChanges(before, CollectRegistry());
+        for (const JournalRecord& change : changes) {
+            if (!Record(step, library, change))
+                return;
         }
-        m_journal.Append({"registered", library});
-        Line(step, library, "done");
+        if (registered)
+            Line(step, library, changes.empty() ? "already registered" : "done");
     }
 
     void Base()
@@ -1058,17 +1133,6 @@ private:
                 return false;
             }
             Line("uninstall", item, "removed");
-            return true;
-        }
-        if (kind == "registered") {
-            const std::string& library = record[1];
-            if (!Readable(library)) {
-                Line("uninstall", library, "not found: " + library);
-                return true;
-            }
-            if (!Register("uninstall", library, true))
-                return false;
-            Line("uninstall", library, "unregistered");
             return true;
         }
         if (kind == "made")

@@ -14,7 +14,7 @@
 //   list <root> <key> <name> <element> <previous>
 //                                     an element about to be merged into a ";"-list; previous is
 //                                     "absent" when the value did not exist, else "present"
-//   registered <library>              a library that registered
+// A library's registration is journaled after it ran, as the keys and values it made or changed.
 //   made <path>                       a folder made for the journal itself (its first records);
 //                                     it goes, when empty, with the journal
 

@@ -14,6 +14,10 @@
 // it ends). FALSE with ERROR_FILE_NOT_FOUND when no opener is installed.
 BOOL DesktopOpen(std::u16string_view target);
 
+// What a folder button tells the user when no chooser is installed.
+inline constexpr const char16_t* kNoFolderChooserText
+    = u"No folder chooser is installed: type the folder's path into the field.";
+
 // Asks the user for a folder, starting at `startFolder` (may be empty). The chosen folder, or
 // nullopt when the user cancelled (last error 0) or no chooser is installed (ERROR_FILE_NOT_FOUND,
 // also said on the diagnostic output).

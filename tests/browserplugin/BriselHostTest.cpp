@@ -91,7 +91,7 @@ private:
     const std::atomic<bool>* m_release;
 };
 
-// Every outcome of reading the stream to its end: "text|value", "dropped" or "end".
+// Every outcome of reading the stream to its end: "text|value", "dropped: <why>" or "end".
 std::vector<std::string> ReadAll(const std::string& bytes, std::size_t piece)
 {
     PiecewiseBuffer buffer(bytes, piece);
@@ -99,13 +99,14 @@ std::vector<std::string> ReadAll(const std::string& bytes, std::size_t piece)
     std::vector<std::string> outcomes;
     for (int guard = 0; guard < 100; ++guard) {
         brisel::HostMessage message;
-        const brisel::ReadOutcome outcome = brisel::ReadNativeMessage(input, message);
+        brisel::DropReason reason = brisel::DropReason::None;
+        const brisel::ReadOutcome outcome = brisel::ReadNativeMessage(input, message, &reason);
         if (outcome == brisel::ReadOutcome::End) {
             outcomes.push_back("end");
             break;
         }
         outcomes.push_back(outcome == brisel::ReadOutcome::Dropped
-                ? "dropped"
+                ? std::string("dropped: ") + brisel::DropReasonText(reason)
                 : message.text + "|" + std::to_string(message.value));
     }
     return outcomes;
@@ -115,6 +116,8 @@ TEST(BriselHostMessages, EachStreamGivesItsMessagesAndGoesOnAfterEveryBadOneButA
 {
     const std::string good = Framed(R"({"text": "house", "value": 2})");
     const std::string huge = Framed("\"" + std::string(64 * 1024, 'x') + "\"");
+    const std::string wrongShape = std::string("dropped: ")
+        + brisel::DropReasonText(brisel::DropReason::WrongShape);
     const struct {
         const char* name;
         std::string bytes;
@@ -124,18 +127,22 @@ TEST(BriselHostMessages, EachStreamGivesItsMessagesAndGoesOnAfterEveryBadOneButA
         {"one good message", good, {"house|2", "end"}},
         {"two in one read", good + Framed(R"({"value": -5, "text": "tree"})"),
             {"house|2", "tree|-5", "end"}},
-        {"above 64 KiB, then a good one", huge + good, {"dropped", "house|2", "end"}},
+        {"above 64 KiB, then a good one", huge + good, {"dropped: too long", "house|2", "end"}},
         {"exactly 64 KiB of bad JSON is read, not skipped", Framed(std::string(64 * 1024, ' ')) + good,
-            {"dropped", "house|2", "end"}},
+            {"dropped: not JSON", "house|2", "end"}},
         {"a length cut short", good + std::string("\x05\x00", 2), {"house|2", "end"}},
         {"a body cut short", good + LengthOnly(40) + "{\"text\"", {"house|2", "end"}},
         {"a huge length with its body cut", LengthOnly(1u << 30) + "abc", {"end"}},
-        {"not JSON", Framed("house") + good, {"dropped", "house|2", "end"}},
+        {"not JSON", Framed("house") + good, {"dropped: not JSON", "house|2", "end"}},
+        {"bad UTF-8 in the text, or a cut sequence at the end",
+            Framed("{\"text\": \"Stra\xDF" "e\", \"value\": 1}") + Framed("{\"text\": \"\xC5")
+                + good,
+            {"dropped: not UTF-8", "dropped: not UTF-8", "house|2", "end"}},
         {"JSON of other shapes",
             Framed("[\"house\", 2]") + Framed(R"({"text": 5, "value": 1})")
                 + Framed(R"({"text": "house"})") + Framed(R"({"text": "house", "value": 1.5})")
                 + Framed(R"({"text": "house", "value": 4294967296})") + good,
-            {"dropped", "dropped", "dropped", "dropped", "dropped", "house|2", "end"}},
+            {wrongShape, wrongShape, wrongShape, wrongShape, wrongShape, "house|2", "end"}},
         {"non-ASCII text", Framed(R"({"text": "Stra\u00dfe \u20ac", "value": 0})"),
             {"Stra\xC3\x9F" "e \xE2\x82\xAC|0", "end"}},
         {"raw UTF-8 text", Framed("{\"text\": \"\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\", \"value\": 3}"),

@@ -4,10 +4,14 @@
 #include "tests/installer/VistrelTestSupport.h"
 
 #include "installer/vistrel/Journal.h"
+#include "tests/platform/com/servers/TestServerIds.h"
+
+#include "platform/base/Utf.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -18,6 +22,18 @@ using testing::Contains;
 using testing::HasSubstr;
 
 const std::string kKey = "SOFTWARE\\Kelvor\\Pandrik\\5.0";
+// The keys of the lookup server the tests install as the product's: its ProgID and its class.
+std::string ServerProgId()
+{
+    return WideToUtf8(kTestServerProgId);
+}
+
+std::string ServerClassKey()
+{
+    OLECHAR text[39];
+    StringFromGUID2(CLSID_TestServer, text, 39);
+    return "CLSID\\" + WideToUtf8(text);
+}
 
 // The entries that differ between two snapshots, each with its state before and after.
 std::map<std::string, std::pair<std::string, std::string>> Difference(
@@ -121,18 +137,55 @@ TEST_F(VistrelRemoval, TwoInstallsAndOneRemovalLeaveTheMachineAsItWas)
     EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kKey, "ActLang"), "fr");
     // The user removes the shortcuts in the program group; the next install makes them again.
     std::filesystem::remove_all(Group());
-    EXPECT_EQ(Run({}).exitCode, 0);
+    const RunResult third = Run({});
+    EXPECT_EQ(third.exitCode, 0);
+    EXPECT_THAT(third.lines, Contains("office: <product>/syst/Tessil.dll: already registered"));
     // Each change is recorded once, however often it was made: the lookup server's
     // registration, the group's folder and shortcuts.
     std::vector<vistrel::JournalRecord> records = journal.Read();
     EXPECT_EQ(std::set(records.begin(), records.end()).size(), records.size())
         << testing::PrintToString(records);
-    EXPECT_EQ(std::count(records.begin(), records.end(), vistrel::JournalRecord {"registered", Product() + "/syst/Tessil.dll"}), 1);
+    EXPECT_EQ(std::count(records.begin(), records.end(), vistrel::JournalRecord {"key", "HKCR", ServerProgId()}), 1);
     EXPECT_EQ(records.size(), first.size() + 1) << "the language value is the one change added";
     const RunResult removal = Run({"/U"});
     EXPECT_EQ(removal.exitCode, 0) << testing::PrintToString(removal.lines);
-    EXPECT_EQ(std::count(removal.lines.begin(), removal.lines.end(), "uninstall: <product>/syst/Tessil.dll: unregistered"), 1);
+    EXPECT_EQ(std::count(removal.lines.begin(), removal.lines.end(), "uninstall: HKCR\\" + ServerProgId() + ": removed"), 1);
     ExpectAsBefore("after the removal");
+}
+
+// A registration of the lookup server the user made before the install is theirs: the removal
+// leaves it, or gives it back where the install pointed the class at its own library.
+TEST_F(VistrelRemoval, ARegistrationTheUserHadBeforeTheInstallStays)
+{
+    const std::string copy = Other() + "/older/Tessil.dll";
+    std::filesystem::create_directories(Other() + "/older");
+    std::filesystem::copy_file(PDK_TEST_SERVER, copy);
+    const struct {
+        const char* what;
+        std::string library; // the one the user registered
+        std::string line; // what the install says of the registration
+    } cases[] = {
+        {"the product's library", Product() + "/syst/Tessil.dll",
+            "office: <product>/syst/Tessil.dll: already registered"},
+        {"another copy", copy, "office: <product>/syst/Tessil.dll: done"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string registration = std::string(PDK_REGSVR_PROGRAM) + " /s '" + c.library + "'";
+        ASSERT_EQ(std::system(registration.c_str()), 0);
+        m_filesBefore = FileTree();
+        m_registryBefore = RegistryTree();
+        const RunResult install = Run({"/E:office"});
+        EXPECT_EQ(install.exitCode, 0) << testing::PrintToString(install.lines);
+        EXPECT_THAT(install.lines, Contains(c.line));
+        EXPECT_EQ(Text(HKEY_CLASSES_ROOT, ServerClassKey() + "\\InprocServer32", ""),
+            Product() + "/syst/Tessil.dll");
+        const RunResult removal = Run({"/U"});
+        EXPECT_EQ(removal.exitCode, 0) << testing::PrintToString(removal.lines);
+        EXPECT_THAT(removal.lines, testing::Not(Contains(HasSubstr("unregistered"))));
+        ExpectAsBefore("after the removal");
+        ASSERT_EQ(std::system((std::string(PDK_REGSVR_PROGRAM) + " /s /u '" + c.library + "'").c_str()), 0);
+    }
 }
 
 TEST_F(VistrelRemoval, TheFoldersMadeForTheJournalGoWithIt)

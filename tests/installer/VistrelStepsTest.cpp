@@ -8,6 +8,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/StubProgram.h"
 
+#include "platform/base/Utf.h"
 #include "platform/com/Com.h"
 #include "platform/proc/Process.h"
 
@@ -122,7 +123,7 @@ TEST_F(VistrelTest, TheLookupServerIsRegisteredForEveryProcessAndUnregisteredByT
 
     result = Run({"/U"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_THAT(result.lines, testing::Contains("uninstall: <product>/syst/Tessil.dll: unregistered"));
+    EXPECT_THAT(result.lines, testing::Contains("uninstall: HKCR\\" + WideToUtf8(kTestServerProgId) + ": removed"));
     CLSID clsid {};
     EXPECT_EQ(CLSIDFromProgID(kTestServerProgId, &clsid), CO_E_CLASSSTRING);
 }

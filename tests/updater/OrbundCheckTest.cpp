@@ -377,9 +377,16 @@ TEST_F(OrbundCheck, ADamagedPackageInTheFolderIsReportedByEitherCheck)
             EXPECT_EQ(ui.afters.front(), u"\npdk502.bin");
         }
     }
-    // Beside a damaged package a good one is still offered and installed.
+    // Several damaged packages are told in one message worded for many, each on its own line.
     WriteFile(downloads + "/pdk501.bin", flipped);
     WriteFile(downloads + "/pdk501.bin.sig", Sign(goodBytes));
+    WriteFile(downloads + "/pdk502.bin", flipped);
+    WriteFile(downloads + "/pdk502.bin.sig", Sign(goodBytes));
+    ui = {};
+    Check("", false, 15 - kOptionInternet);
+    EXPECT_EQ(ui.messages, std::vector<int> {kStringSeveralNotVerified});
+    EXPECT_EQ(ui.afters, std::vector<std::u16string> {u"\npdk501.bin\npdk502.bin"});
+    // Beside a damaged package a good one is still offered and installed.
     WriteFile(downloads + "/pdk502.bin", goodBytes);
     WriteFile(downloads + "/pdk502.bin.sig", Sign(goodBytes));
     ui = {};

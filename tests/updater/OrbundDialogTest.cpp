@@ -109,7 +109,8 @@ TEST_F(OrbundDialogs, AMessageWithoutTextShowsNoBox)
     for (const int id : {kStringNothingToOffer, kStringInstalled, kStringInstallFailed,
              kStringFolderError, kStringNothingToFetch, kStringDownloadFailed, kStringDownloading,
              kStringInstalling, kStringProgramsRunning, kStringNoServer, kStringDamagedDescription,
-             kStringNotVerified, kStringNoServerConfigured, kStringInformation, kStringError})
+             kStringNotVerified, kStringSeveralNotVerified, kStringNoServerConfigured,
+             kStringNoFolderChooser, kStringInformation, kStringError})
         EXPECT_FALSE(language.String(id).empty()) << id;
 }
 

@@ -6,6 +6,7 @@
 #include "tests/support/ScopedVariable.h"
 #include "tests/updater/OrbundTestFiles.h"
 #include "tools/langfiles/LangFileWriter.h"
+#include "updater/UpdateCheck.h"
 
 #include "platform/base/Locale.h"
 #include "platform/base/Utf.h"
@@ -213,14 +214,20 @@ TEST(OrbundSettings, BuiltLanguageFiles)
     struct Case {
         std::string code;
         std::u16string check, about, noUpdates, settingsCaption, deleteFile;
+        std::u16string oneNotVerified, severalNotVerified;
     };
     const Case cases[] = {
         {"en", u"Check for updates", u"About",
             u"No updates are available for the installed products.", u"Settings",
-            u"Delete update file after update is installed"},
+            u"Delete update file after update is installed",
+            u"An update file could not be verified and was not installed.",
+            u"Several update files could not be verified and were not installed."},
         {"de", u"Nach Updates suchen", u"\u00dcber",
             u"F\u00fcr die installierten Produkte gibt es keine Updates.", u"Einstellungen",
-            u"Update-Datei nach der Installation l\u00f6schen"},
+            u"Update-Datei nach der Installation l\u00f6schen",
+            u"Eine Update-Datei konnte nicht gepr\u00fcft werden und wurde nicht installiert.",
+            u"Mehrere Update-Dateien konnten nicht gepr\u00fcft werden und wurden nicht "
+            u"installiert."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -231,6 +238,8 @@ TEST(OrbundSettings, BuiltLanguageFiles)
         EXPECT_EQ(language.String(32786), c.noUpdates); // the file's text before the built-in one
         EXPECT_EQ(language.DialogText(105, 0), c.settingsCaption);
         EXPECT_EQ(language.DialogText(105, 247), c.deleteFile);
+        EXPECT_EQ(language.String(kStringNotVerified), c.oneNotVerified);
+        EXPECT_EQ(language.String(kStringSeveralNotVerified), c.severalNotVerified);
         EXPECT_FALSE(language.DialogText(104, 0)); // the progress dialog's caption is the step's
     }
     const auto available = AvailableLanguages(program, "de");

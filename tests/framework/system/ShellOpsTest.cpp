@@ -160,9 +160,35 @@ TEST_F(SystemServices, FoldersAreChosenThroughTheDesktopsChooser)
     WCHAR small[5];
     BrowseForFolder(u"Pick", nullptr, small, 5);
     EXPECT_EQ(std::u16string(small), u"") << "a folder that does not fit is not cut";
-    chooserVariable.Set(m_dir.File("none"));
-    BrowseForFolder(u"Pick", nullptr, chosen, 260);
-    EXPECT_EQ(std::u16string(chosen), u"");
+}
+
+// A cancel says nothing; a missing chooser is told, or the folder button would do nothing at all.
+TEST_F(SystemServices, AFolderDialogWithoutAChooserSaysSo)
+{
+    const struct {
+        const char* what;
+        const char* script; // the chooser's body; nullptr: none installed
+        int boxes;
+    } cases[] = {
+        {"cancelled", "exit 1\n", 0},
+        {"no chooser", nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Reset();
+        const std::string chooser
+            = c.script ? StandIn(m_dir, "chooser", c.script) : m_dir.File("none");
+        testsupport::ScopedVariable chooserVariable("PDK_FOLDER_CHOOSER", chooser);
+        WCHAR chosen[260] = u"old";
+        BrowseForFolder(u"Pick", nullptr, chosen, 260);
+        EXPECT_EQ(std::u16string(chosen), u"");
+        ASSERT_EQ(headless::MessageBoxes().size(), std::size_t(c.boxes));
+        if (c.boxes > 0) {
+            EXPECT_EQ(headless::MessageBoxes()[0].text,
+                u"No folder chooser is installed: type the folder's path into the field.");
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+        }
+    }
 }
 
 } // namespace
