@@ -4,6 +4,7 @@
 #include "app/document/DocScopes.h"
 #include "app/document/MainParts.h"
 #include "app/models/CPdkWordListModel.h"
+#include "app/models/PlainText.h"
 #include "app/models/tree_data.h"
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
@@ -607,8 +608,13 @@ INT CPdkDoc::InsertResultItems(
             line[0] = 0;
             const std::uint32_t icon
                 = EntrFormatListItem(context, list[i], line.data(), line.size());
+            // The renderer draws the line's mark-up; the tooltip shows its text as it is, so the
+            // item carries the plain line for it.
+            auto data = std::make_unique<tree_data>(list[i], INT(icon));
+            const std::u16string plain = PlainMarkupLine(line.data());
+            data->Block().Set(plain.c_str(), (plain.size() + 1) * sizeof(char16_t));
             if (tree->InsertItem(current ? current : kTreeNodeRoot, kTreeNodeLast, line.data(),
-                    new tree_data(list[i], INT(icon)), 0))
+                    data.release(), 0))
                 ++inserted;
         }
         if (tree && tree == (m_parts ? m_parts->findTree : nullptr))

@@ -10,6 +10,7 @@
 #include "toolkit/models/CKvListDataItem.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace {
@@ -123,10 +124,19 @@ const WCHAR* CPdkWordListModel::GetItemText(INT index, WCHAR* buffer, INT size)
     const Part* part = listed.PartOfRow(index);
     if (!document || !part)
         return nullptr;
-    const EntryId id
-        = EntryIdMake(m_direction, part->slot, std::uint32_t(index - part->row + part->first));
+    const std::uint32_t number = std::uint32_t(index - part->row + part->first);
     m_text[0] = 0;
-    document->GetHeadword(m_text.data(), kHeadwordSize, static_cast<INT>(id));
+    if (number == 0) {
+        // Item 0 is the dictionary's title page, which has no headword: its row shows the name
+        // of the dictionary it stands for.
+        std::array<char, kHeadwordSize> name {};
+        GetEntryHeadword(listed.setIndex, EntryIdMake(m_direction, part->slot, kEntryDictionaryItself),
+            name.data(), name.size(), false);
+        TextToWide(name.data(), m_text.data(), m_text.data() + m_text.size(), 0);
+    } else {
+        document->GetHeadword(m_text.data(), kHeadwordSize,
+            static_cast<INT>(EntryIdMake(m_direction, part->slot, number)));
+    }
     m_text.back() = 0;
     if (buffer && size > 0) {
         const std::u16string_view text = WideView(m_text.data());

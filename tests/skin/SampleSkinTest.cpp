@@ -2,9 +2,11 @@
 // builder with every element handler, gives a main frame whose components carry the names the
 // application binds, and paints the colours of its images and configuration.
 
+#include "engine/text/EngineText.h"
 #include "entryview/window/CKvEntryWnd.h"
 #include "framework/base/CKvDirMBXLoader.h"
 #include "framework/base/CKvString.h"
+#include "framework/base/TextEncoding.h"
 #include "framework/graphics/CKvBmpCache.h"
 #include "framework/graphics/CKvFont.h"
 #include "platform/gdi/Gdi.h"
@@ -29,7 +31,9 @@
 #include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvListWnd.h"
 #include "toolkit/lists/CKvTree.h"
+#include "toolkit/models/CKvTextDataModel.h"
 #include "toolkit/windows/CKvPanel.h"
+#include "tools/langpack/LangPackSource.h"
 #include "tools/skinimages/SkinImages.h"
 
 #include <algorithm>
@@ -37,7 +41,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -250,36 +257,105 @@ TEST_F(SampleSkin, MainFramePaintsTheColoursOfItsImagesAndConfiguration)
     EXPECT_EQ(PixelOf(*image, window, divider, 0, 3), SkinPalette::kDividerFill);
 }
 
-// Every tab button's caption fits its button in the main frame's layout, in the font it paints
-// with: none is cut at its sides.
-TEST_F(SampleSkin, TabCaptionsFitTheirButtons)
+// The program's German strings by number, as the language pack carries them (engine text read
+// with its escapes).
+const std::map<INT, std::u16string>& GermanStrings()
 {
+    static const std::map<INT, std::u16string> strings = [] {
+        std::map<INT, std::u16string> read;
+        std::ifstream file(PDK_GERMAN_STRINGS, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        auto source = ParseLanguageStrings(text);
+        if (!source)
+            return read;
+        const int mode = TextGetEncodingMode();
+        TextSetEncodingMode(kEncodingEscapes);
+        for (const LanguageEntrySource& entry : source->tables[0]) {
+            std::vector<WCHAR> wide(entry.text.size() + 1, 0);
+            NarrowToWide(entry.text.c_str(), wide.data(), INT(wide.size()), kEncodingEngine);
+            read[INT(entry.second)] = wide.data();
+        }
+        TextSetEncodingMode(mode);
+        return read;
+    }();
+    return strings;
+}
+
+// Room a button's frame takes at each side of its caption.
+constexpr int kCaptionMargin = 3;
+
+void GermanString(INT number, WCHAR* buffer, INT size)
+{
+    const auto found = GermanStrings().find(number);
+    const std::u16string text = found == GermanStrings().end() ? std::u16string() : found->second;
+    const std::size_t copied = std::min(text.size(), std::size_t(size - 1));
+    std::copy_n(text.data(), copied, buffer);
+    buffer[copied] = 0;
+}
+
+// Every tab button's and tool button's caption fits its button in the main frame's layout, in
+// the font it paints with, in the skin's own words and in German (the longer words): none is cut
+// at its sides, at the default size and at a small one.
+TEST_F(SampleSkin, CaptionsFitTheirButtonsInEitherLanguage)
+{
+    ASSERT_GT(GermanStrings().size(), 100u);
     ASSERT_EQ(LoadSkin(), 0);
     CKvFrame* frame = m_builder->GetMainFrame();
     ASSERT_TRUE(frame);
-    SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 800, 560, SWP_NOZORDER);
     ShowWindow(frame->GetSafeHwnd(), SW_SHOW);
-    headless::RunUntilIdle();
-    int measured = 0;
-    for (const WCHAR* name : {u"Entries", u"FtxTab", u"DictsTab", u"MisType", u"MisIndex",
-             u"GramTab", u"FindTabBtn", u"RelsTabBtn", u"GramTabBtn"}) {
-        SCOPED_TRACE(toolkittest::Narrow(name));
-        auto* button = dynamic_cast<CKvToggleButton*>(Find(name));
-        ASSERT_TRUE(button);
-        const CKvString* caption = button->GetSettings() ? button->GetSettings()->GetText() : nullptr;
-        CKvFont* font = button->GetFont(0);
-        if (!caption || !caption->GetText() || !font)
-            continue;
-        const HWND window = button->GetSafeHwnd();
-        if (!IsWindowVisible(window))
-            continue;
-        RECT client {};
-        GetClientRect(window, &client);
-        const int width = TextWidth(button, font, caption->GetText());
-        EXPECT_LE(width, client.right - client.left) << "caption of " << width << " pixels";
-        ++measured;
+    const KvLocalizationHooks skinWords = GetLocalizationHooks();
+    KvLocalizationHooks german = skinWords;
+    german.getLanguageString = &GermanString;
+    struct Language {
+        const char* name;
+        const KvLocalizationHooks* hooks;
+    };
+    for (const Language& language : {Language {"the skin's words", &skinWords}, Language {"German", &german}}) {
+        SetLocalizationHooks(*language.hooks);
+        m_script.RelocalizeAll();
+        for (const SIZE& size : {SIZE {800, 560}, SIZE {640, 480}}) {
+            SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER);
+            headless::RunUntilIdle();
+            int measured = 0;
+            for (const WCHAR* name : {u"Entries", u"FtxTab", u"DictsTab", u"MisType", u"MisIndex",
+                     u"GramTab", u"FindTabBtn", u"RelsTabBtn", u"GramTabBtn", u"FindBtn", u"FindAdvBtn",
+                     u"OptBtn", u"Exer", u"HelpBtn", u"SettBtn", u"AboutBtn", u"FindBtn2",
+                     u"FindAdvBtn2", u"OptBtn2", u"HelpBtn2", u"SettBtn2", u"AboutBtn2"}) {
+                SCOPED_TRACE(std::string(language.name) + ", " + std::to_string(size.cx) + " wide: "
+                    + toolkittest::Narrow(name));
+                auto* button = dynamic_cast<CKvContainer*>(Find(name));
+                ASSERT_TRUE(button);
+                CKvTextDataModel* model = button->AsTextDataModel();
+                std::u16string caption(128, u'\0');
+                if (model)
+                    model->GetText(caption.data(), INT(caption.size()));
+                caption.resize(std::char_traits<char16_t>::length(caption.c_str()));
+                CKvFont* font = button->GetFont(0);
+                const HWND window = button->GetClientWindow();
+                if (caption.empty() || !font || !IsWindowVisible(window))
+                    continue;
+                RECT client {};
+                GetClientRect(window, &client);
+                // The button's frame takes a few pixels at each side.
+                const int width = TextWidth(button, font, caption) + 2 * kCaptionMargin;
+                EXPECT_LE(width, client.right - client.left)
+                    << "caption \"" << toolkittest::Narrow(caption.c_str()) << "\" needs " << width << " pixels";
+                // Nor is the button cut by the bar or panel that holds it.
+                RECT inner {};
+                GetWindowRect(window, &inner);
+                for (CKvContainer* holder = button->GetParentComponent(); holder; holder = holder->GetParentComponent()) {
+                    RECT outer {};
+                    GetWindowRect(holder->GetClientWindow(), &outer);
+                    EXPECT_TRUE(inner.left >= outer.left && inner.right <= outer.right)
+                        << "button " << inner.left << ".." << inner.right << " in "
+                        << toolkittest::Narrow(holder->GetName()) << " " << outer.left << ".." << outer.right;
+                }
+                ++measured;
+            }
+            EXPECT_GE(measured, 4);
+        }
     }
-    EXPECT_GE(measured, 2);
+    SetLocalizationHooks(skinWords);
 }
 
 // The teacher takes both tool bars away, as it does when it opens; its panel keeps help, the

@@ -105,5 +105,40 @@ TEST_F(KeyboardAndLanguage, TheSearchPanelsCaptionsFollowTheInterfaceLanguage)
     }
 }
 
+// The tabs of the side panel and of the find panel take the new language at once, whether the
+// program has set their captions since the skin made them (a lookup offers the side tabs with
+// captions of its own) or not.
+TEST_F(KeyboardAndLanguage, TheTabsFollowTheInterfaceLanguageAtOnce)
+{
+    struct Case {
+        const WCHAR* tab;
+        std::u16string english;
+        std::u16string german;
+    };
+    const Case cases[] = {
+        {u"Entries", u"Words", u"W\u00f6rter"},
+        {u"DictsTab", u"Dictionaries", u"W\u00f6rterb\u00fccher"},
+        {u"MisType", u"Similar words", u"\u00c4hnliche"},
+        {u"MisIndex", u"Index", u"Index"},
+        {u"FindTabBtn", u"Found", u"Gefunden"},
+        {u"RelsTabBtn", u"Related", u"Verwandt"},
+        {u"GramTabBtn", u"Grammar", u"Grammatik"},
+    };
+    InterfaceLanguage language;
+    ASSERT_TRUE(language.SwitchTo("en", m_script));
+    for (const bool lookedUp : {false, true}) {
+        if (lookedUp)
+            m_document->FindWord(u"house", 0, 0, 0);
+        for (const char* code : {"de", "en"}) {
+            ASSERT_TRUE(language.SwitchTo(code, m_script)) << code;
+            const bool german = std::string(code) == "de";
+            for (const Case& c : cases) {
+                SCOPED_TRACE(toolkittest::Narrow(c.tab) + " in " + code + (lookedUp ? " after a lookup" : ""));
+                EXPECT_EQ(ShownText<CKvToggleButton>(c.tab), german ? c.german : c.english);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace pdkdoctest

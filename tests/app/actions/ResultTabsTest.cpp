@@ -4,6 +4,7 @@
 
 #include "engine/doc/DocOptions.h"
 #include "engine/doc/SettingsTable.h"
+#include "framework/base/TextMarkup.h"
 #include "platform/headless/Headless.h"
 #include "skin/actions/KvActionFrame.h"
 #include "tests/app/actions/PanelsFixture.h"
@@ -15,6 +16,8 @@
 #include "toolkit/lists/CKvListWnd.h"
 #include "toolkit/models/CKvListDataModel.h"
 #include "toolkit/lists/CKvTree.h"
+#include "toolkit/lists/CKvTreeView.h"
+#include "toolkit/models/CKvTreeDataModel.h"
 #include "toolkit/windows/CKvFrame.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +176,39 @@ TEST_F(ResultTabs, SideTabsShowTheirListInTheResultsTree)
     // The dictionaries' list left the search's results as they were.
     Click(Tab(u"Entries"));
     EXPECT_EQ(TopTexts(m_parts.findTree), results);
+}
+
+// The results tree draws its lines' mark-up; their tooltips show the lines as text, for the
+// dictionaries' list as for a lookup's results.
+TEST_F(ResultTabs, ResultLinesShowTheirPlainTextAsTooltip)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> fill;
+        const char16_t* holds; // a text one of the tooltips holds
+    };
+    const Case cases[] = {
+        {"the dictionaries", [this] { m_document->FillDictionaryTree(); }, u"Sample dictionary"},
+        {"a lookup", [this] { m_document->FindWord(u"house", 0, 0, 0); }, u"house"},
+    };
+    CKvTree* tree = m_parts.findTree;
+    ASSERT_TRUE(tree && tree->GetTreeView());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.fill();
+        std::vector<std::u16string> tips;
+        bool markedUp = false;
+        for (KvTreeNode item = tree->GetFirstChild(kTreeNodeRoot); item; item = tree->GetNextSibling(item)) {
+            const WCHAR* own = tree->GetModel()->GetItemText(item, nullptr, -1);
+            markedUp = markedUp || (own && std::u16string_view(own).find(kMarkupCode) != std::u16string_view::npos);
+            const std::u16string tip = tree->GetTreeView()->ToolTipTextOf(item);
+            EXPECT_EQ(tip.find(kMarkupCode), std::u16string::npos) << toolkittest::Narrow(tip.c_str());
+            EXPECT_FALSE(tip.empty());
+            tips.push_back(tip);
+        }
+        EXPECT_TRUE(markedUp) << "the lines carry mark-up";
+        EXPECT_TRUE(Holds(tips, c.holds));
+    }
 }
 
 // The side tabs beyond the words: a typed word fills the full-text, similar-words and index lists,

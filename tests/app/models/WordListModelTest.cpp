@@ -97,7 +97,8 @@ TEST_F(WordListModel, CountsAndRowsOfEachDirectionInTheEnginesOrder)
         }
         EXPECT_EQ(document->headwordCalls.size(), c.wordsInOrder.size() * 2)
             << "one headword for each row read, none kept";
-        EXPECT_NE(Row(0), u"<none>");
+        // The first row is the dictionary's title page: it shows the dictionary's name.
+        EXPECT_EQ(Row(0).rfind(u"Sample dictionary", 0), 0u) << toolkittest::Narrow(Row(0).c_str());
         EXPECT_NE(Row(count - 1), u"<none>");
         EXPECT_EQ(Row(count), u"<none>");
         EXPECT_EQ(Row(-1), u"<none>");
