@@ -1,13 +1,16 @@
 // Real entries of the sample dictionaries, formatted by the engine through their view and laid
-// out with the drawing callbacks: regions of the rendered entry and the items recorded.
+// out with the drawing callbacks: regions of the rendered entry and the items recorded; and the
+// pronunciations of the FreeDict fixture as the entry display shows them.
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
 #include "engine/dict/InstalledFiles.h"
+#include "engine/doc/DocFormat.h"
 #include "engine/files/LdContainer.h"
 #include "entryview/layout/LayoutInternal.h"
 #include "tests/engine/dict/DictFixtures.h"
+#include "tests/engine/doc/FreeDictFixture.h"
 #include "tests/entryview/GdiFixture.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +234,62 @@ TEST_F(SampleEntries, PronunciationsUseThePhoneticKeys)
         ASSERT_FALSE(found.empty()) << word.headword;
         EXPECT_EQ(Ipa(found.front()), word.ipa) << word.headword;
     }
+}
+
+// FreeDict writes its pronunciations in IPA; the converted set shows them as that IPA through
+// the program's phonetic keys. The fixture's "speech sounds" holds every IPA character of the
+// FreeDict pronunciations, one blank-separated item a case; a sound without a key of its own
+// is shown as its nearest letter, and the open e as the key's epsilon.
+class FreeDictPronunciations : public docfixtures::FreeDictSetTest {
+protected:
+    std::u16string ShownIpa(const std::u16string& word)
+    {
+        std::vector<char16_t> markup(65536);
+        context().direction = 0;
+        const std::size_t length = EntrLookupAndFormat(context(), word, markup, false);
+        const std::vector<std::u16string> runs
+            = PhoneticRuns(std::u16string(markup.data(), length));
+        EXPECT_EQ(runs.size(), 1u) << WideToUtf8(word);
+        return runs.empty() ? std::u16string() : Ipa(runs.front());
+    }
+};
+
+TEST_F(FreeDictPronunciations, ShowTheSourceIpa)
+{
+    const struct {
+        std::u16string source;
+        std::u16string shown;
+    } sounds[] = {
+        {u"\u02C8a", u"\u02C8a"}, {u"\u02CCa", u"\u02CCa"}, {u"a\u02D0", u"a\u02D0"},
+        {u"\u00F0", u"\u00F0"}, {u"\u014B", u"\u014B"}, {u"\u0250", u"\u0250"},
+        {u"\u0251", u"\u0251"}, {u"\u0252", u"\u0252"}, {u"\u0254", u"\u0254"},
+        {u"\u0259", u"\u0259"}, {u"\u025B", u"\u03B5"}, {u"\u025C", u"\u025C"},
+        {u"\u0261", u"g"}, {u"\u026A", u"\u026A"}, {u"\u026C", u"l"}, {u"\u0279", u"r"},
+        {u"\u0283", u"\u0283"}, {u"\u028A", u"\u028A"}, {u"\u028C", u"\u028C"},
+        {u"\u0292", u"\u0292"}, {u"\u0294", u"\u0294"}, {u"n\u02B2", u"nj"},
+        {u"\u03B8", u"\u03B8"}, {u"\u00E6", u"\u00E6"}, {u"\u00E7", u"\u00E7"},
+        {u"\u00F8", u"\u00F8"}, {u"\u0153", u"\u0153"}, {u"\u027E", u"r"},
+        {u"\u0251\u0303", u"\u0251\u0303"}, {u"\u0252\u0303", u"\u0252\u0303"},
+        {u"\u025B\u0303", u"\u03B5\u0303"}, {u"\u0254\u0303", u"\u0254\u0303"},
+        {u"a\u0303", u"\u00E3"}, {u"\u026A\u0303", u"\u026A"}, {u"y", u"y"}, {u"x", u"x"},
+        {u"\u02A4", u"d\u0292"},
+    };
+    std::u16string expected;
+    for (const auto& sound : sounds)
+        expected += (expected.empty() ? u"" : u" ") + sound.shown;
+    EXPECT_EQ(WideToUtf8(ShownIpa(u"speech sounds")), WideToUtf8(expected));
+
+    const struct {
+        std::u16string word;
+        std::u16string shown;
+    } words[] = {
+        {u"house", u"h\u02C8a\u028As"},
+        {u"set", u"s\u02C8\u03B5t"},
+        {u"go", u"g\u02C8\u0259\u028A"},
+        {u"minting", u"m\u02C8\u026Ant\u026A\u014B"},
+    };
+    for (const auto& word : words)
+        EXPECT_EQ(WideToUtf8(ShownIpa(word.word)), WideToUtf8(word.shown)) << WideToUtf8(word.word);
 }
 
 } // namespace

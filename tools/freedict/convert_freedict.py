@@ -7,7 +7,10 @@
 DICTD_BASE is the path without extension of the ".index" and ".dict.dz" (or ".dict") files,
 e.g. /usr/share/dictd/freedict-eng-deu. The dictionary is written as PARTS source files,
 OUTPUT_PREFIX1.dict to OUTPUT_PREFIX<PARTS>.dict. Texts are written as engine text: ASCII,
-letters with a diacritic as the engine's accent escapes, everything else as "\\u" escapes.
+letters with a diacritic as the engine's accent escapes, everything else as "\\u" escapes. The
+grammar labels of translation lines ("<v, intr>") become label spans ("{cv, intr}"), which the
+views show as labels and which a translation's words do not take in; pronunciations (IPA in
+the source) are written in the program's phonetic keys.
 
 Everything comes through: every headword of the source is an entry of its own (phrases too),
 the definitions of one headword are the senses of its entry, and no text is cut. A definition's
@@ -26,6 +29,7 @@ parts together still cover every occurrence.
 """
 
 import gzip
+import re
 import sys
 import unicodedata
 
@@ -43,6 +47,31 @@ ESCAPED = {"{": "\\u007B", "}": "\\u007D", "\\": "\\u005C"}
 RELATIONS = (("Synonyms:", "syns1"), ("Synonym:", "syns1"), ("see:", "link1"))
 NOTES = ("Notes:", "Note:")
 OTHER_NOTES = ("Antonyms:", "Antonym:")  # kept whole, prefix and all
+# A grammar label of a translation line: "<fem>", "<v, intr>".
+GRAMMAR_LABEL = re.compile(r"<(\w[^<>{}|]*)>")
+
+# The pronunciation field holds the program's phonetic keys, not IPA: small ASCII letters stand
+# for themselves, a capital or a stress or length mark for one IPA character, and "\\p" with two
+# letters for a further one. Every IPA character of the FreeDict pronunciations has its key
+# here; a sound without a key of its own takes its nearest letter (the flap and the approximant
+# r as "r", the lateral fricative as "l", palatalisation as "j"). Characters not here and not
+# ASCII are written as their base letter (a combining mark without a key is dropped).
+PHONETIC_KEYS = {
+    "\u02c8": "'", "\u02cc": ",", "\u02d0": ":", "\u0251": "A", "\u02a7": "C", "\u00f0": "D",
+    "\u0259": "E", "\u025c": "F", "\u00e6": "H", "\u026a": "I", "\u014b": "N", "\u0254": "O",
+    "\u0252": "Q", "\u0283": "S", "\u03b8": "T", "\u028a": "U", "\u028c": "V", "\u0292": "Z",
+    "\u02a4": "dZ", "\u025b": "\\pel", "\u03b5": "\\pel", "\u0153": "\\pou", "\u03b2": "\\pBe",
+    "\u00e7": "\\pch", "\u0263": "\\pvh", "\u0265": "\\phi", "\u0272": "\\pnh", "\u00f8": "\\poh",
+    "\u0280": "\\pRc", "\u03c7": "\\pxc", "\u0278": "\\por", "\u028e": "\\pye", "\u025a": "\\pek",
+    "\u0250": "\\paj", "\u0294": "\\pXs", "\u00e4": "\\pae", "\u00f6": "\\poe", "\u00fc": "\\pud",
+    "\u0261": "g", "\u0279": "r", "\u027e": "r", "\u0281": "r", "\u026c": "l", "\u026b": "l",
+    "\u02b2": "j", "\u028f": "y", "\u00df": "s", "\u00e3": "\\pag", "\u1ebd": "\\pew",
+    "\u0129": "\\piv", "\u00f5": "\\pog", "\u0169": "\\puv",
+}
+# Nasal vowels without a character of their own (the vowel and the combining tilde).
+NASAL_MARK = "\u0303"
+NASAL_KEYS = {"\u0251": "\\pav", "\u0254": "\\pcv", "\u0259": "\\pev", "\u025b": "\\pex",
+              "\u0153": "\\pov", "\u0252": "\\paw"}
 
 
 def decode_number(text):
@@ -52,7 +81,7 @@ def decode_number(text):
     return value
 
 
-def engine_text(text):
+def engine_chars(text):
     out = []
     for ch in text:
         if ch in ESCAPED:
@@ -67,6 +96,45 @@ def engine_text(text):
                 out.append("\\" + ACCENTS[parts[1]] + parts[0])
             elif ord(ch) <= 0xFFFF:
                 out.append("\\u%04X" % ord(ch))
+    return "".join(out)
+
+
+def engine_text(text):
+    return engine_chars(text).strip()
+
+
+def translation_text(text):
+    """A translation line as engine text, its grammar labels ("<v, intr>") as label spans
+    ("{cv, intr}"): the commas inside a label do not cut the line's list of translations."""
+    out = []
+    at = 0
+    for label in GRAMMAR_LABEL.finditer(text):
+        out.append(engine_chars(text[at:label.start()]))
+        out.append("{c" + engine_text(label.group(1)) + "}")
+        at = label.end()
+    out.append(engine_chars(text[at:]))
+    return "".join(out).strip()
+
+
+def phonetic_text(text):
+    """An IPA pronunciation in the program's phonetic keys (see PHONETIC_KEYS)."""
+    out = []
+    chars = unicodedata.normalize("NFC", text)
+    at = 0
+    while at < len(chars):
+        ch = chars[at]
+        at += 1
+        if at < len(chars) and chars[at] == NASAL_MARK and ch in NASAL_KEYS:
+            out.append(NASAL_KEYS[ch])
+            at += 1
+        elif ch in PHONETIC_KEYS:
+            out.append(PHONETIC_KEYS[ch])
+        elif ord(ch) < 0x80:
+            out.append(engine_chars(ch))
+        else:
+            base = unicodedata.normalize("NFD", ch)[0]
+            if base in PHONETIC_KEYS or ord(base) < 0x80 and base.isalpha():
+                out.append(PHONETIC_KEYS.get(base, base))
     return "".join(out).strip()
 
 
@@ -201,11 +269,11 @@ def write_part(path, base, words, entries):
             entry = entries[headword]
             out.write("entry %s\n" % engine_text(headword))
             if entry.pron:
-                out.write("pron %s\n" % engine_text(entry.pron))
+                out.write("pron %s\n" % phonetic_text(entry.pron))
             for translation, extras in entry.senses:
                 out.write("sense\n")
                 if translation:
-                    out.write("trans %s\n" % engine_text(translation))
+                    out.write("trans %s\n" % translation_text(translation))
                 for field, value in extras:
                     if field == "samp2":
                         out.write("samp2 %s | %s\n" % (engine_text(value[0].replace("|", "/")),

@@ -1,7 +1,7 @@
 // The FreeDict conversion on a small FreeDict-shaped fixture (tests/engine/fixtures/freedict,
 // converted and built like the whole FreeDict into a program folder of its own): the set opens
 // without the sample set, every headword typed as it stands shows its own entry first, and
-// every sense comes through whole.
+// every sense comes through whole, grammar labels ("<v, intr>") included.
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
@@ -87,32 +87,34 @@ TEST_F(FreeDictSet, EveryHeadwordTypedAsItStandsShowsItsEntryFirst)
         int direction;
         std::vector<std::u16string> shown; // texts the entry shows
     };
-    const std::u16string longSense = u"Stellung <fem>, Einstellung <fem>, Haltung <fem>, Lage "
-                                     u"<fem>, Position <fem>, Anordnung <fem>, Aufstellung <fem>, "
-                                     u"Ausrichtung <fem>, Positionierung <fem>, Platzierung <fem>, "
-                                     u"Standort <masc>, Stellungnahme <fem>, Standpunkt <masc>, "
-                                     u"Gesichtspunkt <masc>, Blickwinkel <masc>";
+    const std::u16string longSense = u"Stellung (fem), Einstellung (fem), Haltung (fem), Lage "
+                                     u"(fem), Position (fem), Anordnung (fem), Aufstellung (fem), "
+                                     u"Ausrichtung (fem), Positionierung (fem), Platzierung (fem), "
+                                     u"Standort (masc), Stellungnahme (fem), Standpunkt (masc), "
+                                     u"Gesichtspunkt (masc), Blickwinkel (masc)";
     const std::vector<Case> cases = {
-        {u"house", 0, {u"Haus <neut>", u"Geschlecht <neut>, Familie <fem>", u"build a house",
+        {u"house", 0, {u"Haus (neut)", u"Geschlecht (neut), Familie (fem)", u"build a house",
             u"ein Haus bauen"}},
         {u"minting", 0,
-            {u"M\u00fcnzpr\u00e4gung <fem>, Pr\u00e4gung <fem>, Pr\u00e4gen <neut>", u"coining"}},
+            {u"M\u00fcnzpr\u00e4gung (fem), Pr\u00e4gung (fem), Pr\u00e4gen (neut)", u"coining"}},
         {u"Duh!", 0, {u"Pfff!"}},
-        {u"Eureka!", 0, {u"Heureka! <interj.>"}},
+        {u"Eureka!", 0, {u"Heureka! (interj.)"}},
         {u"Just so!", 0, {u"Genau so!"}},
         {u"do, be", 0, {u"tue, sei"}},
         {u"of the house", 0, {u"des Hauses"}},
-        {u"house music", 0, {u"House-Musik <fem> [mus.]"}},
+        {u"house music", 0, {u"House-Musik (fem) [mus.]"}},
         {u"position", 0, {longSense, u"of an opinion"}},
-        {u"set", 0, {u"Satzbedeutung1 <fem>", u"Satzbedeutung9 <fem>", u"Satzbedeutung10 <fem>"}},
+        {u"set", 0, {u"Satzbedeutung1 (fem)", u"Satzbedeutung9 (fem)", u"Satzbedeutung10 (fem)"}},
         {u"lakeside \u2026", 0, {u"am See \u2026"}},
         {u"Keep at 50\u00b0C.", 0, {u"Bei 50\u00b0C lagern."}},
         // A headword longer than 127 bytes.
         {u"the right of way of people on foot at a marked crossing, over every vehicle that "
          u"comes along the road, whatever its size and speed",
-            0, {u"Vorrang <masc> der Fu\u00dfg\u00e4nger am Zebrastreifen"}},
-        {u"Pr\u00e4gung", 1, {u"minting <n>, coinage <n>"}},
-        {u"Heureka!", 1, {u"Eureka! <interj.>"}},
+            0, {u"Vorrang (masc) der Fu\u00dfg\u00e4nger am Zebrastreifen"}},
+        // A label with a comma stays one label, shown as the views show labels.
+        {u"go", 0, {u"gehen (v, intr), hingeh\u00f6ren"}},
+        {u"Pr\u00e4gung", 1, {u"minting (n), coinage (n)"}},
+        {u"Heureka!", 1, {u"Eureka! (interj.)"}},
         {u"Genau so!", 1, {u"Just so!"}},
     };
     for (const Case& c : cases) {
@@ -137,6 +139,33 @@ TEST_F(FreeDictSet, EveryHeadwordTypedAsItStandsShowsItsEntryFirst)
             decoded += ch;
         }
         EXPECT_EQ(decoded, c.word) << label;
+    }
+}
+
+// The words of a translation line are cut at its separators, and a grammar label is no part of
+// them.
+TEST_F(FreeDictSet, TranslationWordsLeaveTheirLabelsWhole)
+{
+    const struct {
+        std::u16string word;
+        std::vector<std::u16string> translations;
+    } cases[] = {
+        {u"go", {u"gehen", u"hingeh\u00f6ren"}},
+        {u"minting", {u"M\u00fcnzpr\u00e4gung", u"Pr\u00e4gung", u"Pr\u00e4gen"}},
+        {u"do, be", {u"tue", u"sei"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> ids;
+        context().direction = 0;
+        DictSearchWord(context(), c.word, 0, ids);
+        ASSERT_FALSE(ids.empty()) << WideToUtf8(c.word);
+        std::vector<char16_t> buffer(1024);
+        int count = 0;
+        EntrGetTranslationList(context(), ids.front(), buffer.data(), buffer.size(), &count);
+        std::vector<std::u16string> words;
+        for (const char16_t* at = buffer.data(); count-- > 0; at += words.back().size() + 1)
+            words.emplace_back(at);
+        EXPECT_EQ(words, c.translations) << WideToUtf8(c.word);
     }
 }
 
