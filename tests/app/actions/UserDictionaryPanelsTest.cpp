@@ -171,6 +171,18 @@ protected:
                 left.push_back(name);
         return left;
     }
+    // Looks `word` up and opens the themes' panel: its record, or null when the document is not
+    // open or the panel lacks its list or edit.
+    PdkUserPanelsState* ThemesAfterLookingUp(const char16_t* word)
+    {
+        CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
+        if (!document || !document->IsOpen())
+            return nullptr;
+        document->FindWord(word, 0, 0, 0);
+        Act(u"ShowUsrThm");
+        PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
+        return state && state->themes.list && state->themes.edit ? state : nullptr;
+    }
     // The list's rows as texts.
     static std::vector<std::u16string> Rows(CKvListExt* list)
     {
@@ -459,12 +471,9 @@ TEST(UserGroupNames, TheReservedGroupsAreListedUnderTheUsersNames)
 TEST_F(UserDictionaryOnSample, TheHistoryGroupIsListedUnderItsUsersNameAndKeepsItsOwn)
 {
     StartOnSample();
+    PdkUserPanelsState* state = ThemesAfterLookingUp(u"house");
+    ASSERT_TRUE(state);
     CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
-    ASSERT_TRUE(document && document->IsOpen());
-    document->FindWord(u"house", 0, 0, 0);
-    Act(u"ShowUsrThm");
-    PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
-    ASSERT_TRUE(state && state->themes.list && state->themes.edit);
     const std::vector<std::u16string> listed {ShownGroupName(u"$History")};
     ASSERT_EQ(Rows(state->themes.list), listed);
     ASSERT_EQ(state->themes.list->GetSelectedIndex(), 0);
@@ -472,12 +481,8 @@ TEST_F(UserDictionaryOnSample, TheHistoryGroupIsListedUnderItsUsersNameAndKeepsI
     Act(u"AddUsrThm");
     document->FindWord(u"tree", 0, 0, 0);
     Restart();
-    document = CPdkDoc::GetCurrentPdkDoc();
-    ASSERT_TRUE(document && document->IsOpen());
-    document->FindWord(u"apple", 0, 0, 0);
-    Act(u"ShowUsrThm");
-    state = pdkactions::UserPanelsRecord();
-    ASSERT_TRUE(state && state->themes.list && state->themes.edit);
+    state = ThemesAfterLookingUp(u"apple");
+    ASSERT_TRUE(state);
     // A group renamed to the listed name would stand beside a new "$History" here.
     EXPECT_EQ(Rows(state->themes.list), listed);
 }
@@ -488,12 +493,9 @@ TEST_F(UserDictionaryOnSample, TheHistoryGroupIsListedUnderItsUsersNameAndKeepsI
 TEST_F(UserDictionaryOnSample, SavingTheThemesWritesEachThemesOwnLines)
 {
     StartOnSample();
+    PdkUserPanelsState* state = ThemesAfterLookingUp(u"house");
+    ASSERT_TRUE(state);
     CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
-    ASSERT_TRUE(document && document->IsOpen());
-    document->FindWord(u"house", 0, 0, 0);
-    Act(u"ShowUsrThm");
-    PdkUserPanelsState* state = pdkactions::UserPanelsRecord();
-    ASSERT_TRUE(state && state->themes.list && state->themes.edit);
     CKvListExt* list = state->themes.list;
     const auto linesOf = [&](const std::u16string& shownName) {
         const std::vector<std::u16string> rows = Rows(list);
