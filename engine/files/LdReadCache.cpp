@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -81,31 +82,70 @@ LdReadCache::LdReadCache(HANDLE file, std::uint64_t fileSize)
 
 LdReadCache::~LdReadCache()
 {
-    for (std::size_t index = 0; index < m_storage.size(); ++index) {
-        if (m_storage[index])
-            Pool().Give(m_storage[index], SizeOf(index));
+    GiveBack(m_storage.data(), kBlockCount, kBlockSize);
+    GiveBack(m_upper.storage, kUpperBlockCount, kUpperBlockSize);
+    if (m_grown)
+        GiveBack(m_grown->storage.data(), kGrownBlockCount, kBlockSize);
+}
+
+void LdReadCache::GiveBack(std::uint8_t* const* storage, std::size_t count, std::size_t size)
+{
+    for (std::size_t index = 0; index < count; ++index) {
+        if (storage[index])
+            Pool().Give(storage[index], size);
     }
 }
 
-const std::uint8_t* LdReadCache::Load(std::uint64_t number, std::size_t index)
+void LdReadCache::Grow()
 {
-    const std::size_t size = SizeOf(index);
+    std::unique_ptr<GrownPlaces> grown(new (std::nothrow) GrownPlaces);
+    if (!grown)
+        return; // the places as they are still serve
+    grown->numbers.fill(kNoBlock);
+    std::size_t used = 0;
+    for (std::size_t index = 0; index < kBlockCount; ++index) {
+        std::uint8_t*& block = m_storage[index];
+        if (!block)
+            continue;
+        const BlockNumber number = m_numbers[index];
+        const std::size_t place = number & (kGrownBlockCount - 1);
+        if (number != kNoBlock && !grown->storage[place]) {
+            grown->numbers[place] = number;
+            grown->storage[place] = block;
+            ++used;
+        } else {
+            Pool().Give(block, kBlockSize);
+        }
+        block = nullptr;
+        m_numbers[index] = kNoBlock;
+    }
+    m_grown = std::move(grown);
+    m_shared = {m_grown->numbers.data(), m_grown->storage.data(), kGrownBlockCount - 1, used};
+}
+
+const std::uint8_t* LdReadCache::Load(Places& places, std::size_t size, std::uint64_t number)
+{
     if (number >= kNoBlock)
         return nullptr; // past 512 GiB: no container reaches so far
-    if (!m_storage[index]) {
-        m_storage[index] = Pool().Take(size);
-        ++(index < kBlockCount ? m_placesUsed : m_upperPlacesUsed);
+    std::size_t index = static_cast<std::size_t>(number) & places.mask;
+    if (places.numbers[index] == number)
+        return places.storage[index];
+    if (&places == &m_shared && !m_grown && ++m_sharedMisses >= kGrowAfterMisses) {
+        Grow();
+        index = static_cast<std::size_t>(number) & places.mask;
     }
-    std::uint8_t* block = m_storage[index];
-    if (m_numbers[index] == number)
-        return block;
+    std::uint8_t*& block = places.storage[index];
+    if (!block) {
+        block = Pool().Take(size);
+        ++places.used;
+    }
     const std::uint64_t start = number * size;
     const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(size, m_fileSize - start));
     DWORD bytesRead = 0;
-    m_numbers[index] = kNoBlock;
+    places.numbers[index] = kNoBlock;
     if (!m_file.ReadAt(start, block, wanted, &bytesRead) || bytesRead != wanted)
         return nullptr;
-    m_numbers[index] = static_cast<BlockNumber>(number);
+    places.numbers[index] = static_cast<BlockNumber>(number);
     return block;
 }
 
@@ -116,7 +156,7 @@ bool LdReadCache::Read(std::uint64_t offset, void* out, std::size_t count)
     auto* target = static_cast<std::uint8_t*>(out);
     while (count > 0) {
         const std::uint64_t number = offset / kBlockSize;
-        const std::uint8_t* block = Load(number, static_cast<std::size_t>(number % kBlockCount));
+        const std::uint8_t* block = Load(m_shared, kBlockSize, number);
         if (!block)
             return false;
         const std::size_t within = static_cast<std::size_t>(offset % kBlockSize);

@@ -191,6 +191,77 @@ TEST(LdReadCache, UpperPlacesReadTheSameValuesAsTheSharedOnes)
     EXPECT_EQ(cache.BytesUsed(), kCount * kBlock + kUpper * kUpperBlock);
 }
 
+// A cache whose shared places miss kGrowAfterMisses times gets kGrownBlockCount of them: the
+// blocks held then stay held (read while the file fails), and every read after is the file's, at
+// block edges, across blocks, in the short last block and past the end.
+TEST(LdReadCache, SharedPlacesGrowAfterManyMissesAndKeepTheirBlocks)
+{
+    constexpr std::size_t kGrown = LdReadCache::kGrownBlockCount;
+    constexpr std::size_t kMisses = LdReadCache::kGrowAfterMisses;
+    static_assert(kMisses > kCount && kGrown > kCount);
+    CacheFile file(2 * kGrown * kBlock + 50);
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
+    LdReadCache cache(file.handle, file.bytes.size());
+    const std::uint64_t size = file.bytes.size();
+    const auto expected = [&](std::uint64_t offset) {
+        const auto bytes = file.Expected(offset, 4);
+        return static_cast<std::uint32_t>(
+            bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+    };
+    // Blocks 0 .. kMisses - 2, one miss each (a block again is no miss).
+    for (std::size_t b = 0; b + 1 < kMisses; ++b) {
+        std::uint32_t value = 0;
+        ASSERT_TRUE(cache.ReadLe32(b * kBlock + 8, value));
+        ASSERT_TRUE(cache.ReadLe32(b * kBlock + 12, value));
+        ASSERT_EQ(value, expected(b * kBlock + 12));
+    }
+    EXPECT_EQ(cache.SharedPlaces(), kCount);
+    EXPECT_EQ(Read(cache, kMisses * kBlock, 4), file.Expected(kMisses * kBlock, 4)); // the last miss
+    EXPECT_EQ(cache.SharedPlaces(), kGrown);
+    EXPECT_EQ(cache.BytesUsed(), (kCount + 1) * kBlock); // the blocks held, and the new one
+
+    FsFault fault;
+    fault.operation = FsOperation::Read;
+    fault.pathPattern = u"*/cells.bin";
+    fault.error = ERROR_READ_FAULT;
+    FsFaultAdd(fault);
+    for (std::size_t b = kMisses - kCount; b + 1 < kMisses; ++b) // held before the growth
+        EXPECT_EQ(Read(cache, b * kBlock + 3, 9), file.Expected(b * kBlock + 3, 9)) << b;
+    EXPECT_EQ(Read(cache, kMisses * kBlock + 1, 3), file.Expected(kMisses * kBlock + 1, 3));
+    EXPECT_TRUE(Read(cache, (kMisses + 1) * kBlock, 4).empty()) << "a miss while the file fails";
+    FsFaultClear();
+
+    std::vector<std::uint64_t> offsets;
+    for (const std::uint64_t block : {std::uint64_t {0}, std::uint64_t {kCount},
+             std::uint64_t {kGrown - 1}, std::uint64_t {kGrown}, std::uint64_t {kGrown + kCount},
+             std::uint64_t {2 * kGrown - 1}})
+        for (const std::uint64_t within : {0ull, 1ull, kBlock - 4ull, kBlock - 3ull, kBlock - 1ull})
+            offsets.push_back(block * kBlock + within);
+    for (const std::uint64_t back : {50ull, 4ull, 3ull, 1ull})
+        offsets.push_back(size - back);
+    offsets.push_back(size + 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::uint64_t offset : offsets) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << ", offset " << offset);
+            const bool inside = offset + 4 <= size;
+            std::uint32_t value = 0xEEEEEEEE;
+            ASSERT_EQ(cache.ReadLe32(offset, value), inside);
+            if (inside) {
+                EXPECT_EQ(value, expected(offset));
+            }
+            const std::size_t count = 2 * kBlock + 5; // across three blocks
+            if (offset + count <= size) {
+                EXPECT_EQ(Read(cache, offset, count), file.Expected(offset, count));
+            } else {
+                EXPECT_TRUE(Read(cache, offset, count).empty());
+            }
+        }
+    }
+    for (std::size_t b = 0; b * kBlock < size; ++b) // every block: the storage stops at the cache
+        ASSERT_EQ(Read(cache, b * kBlock + 1, 2), file.Expected(b * kBlock + 1, 2)) << b;
+    EXPECT_EQ(cache.BytesUsed(), kGrown * kBlock);
+}
+
 TEST(LdReadCache, ReadsOutsideTheFileFailAndLeaveTheCacheWhole)
 {
     CacheFile file(2 * kBlock + 10);
