@@ -4,6 +4,7 @@
 #include "engine/files/DataFileFormat.h"
 #include "engine/files/LdFormat.h"
 #include "engine/files/LdReadCache.h"
+#include "engine/files/LdRecentReads.h"
 #include "engine/files/OpeningReads.h"
 #include "engine/text/PackedText.h"
 #include "platform/fs/FileApi.h"
@@ -236,6 +237,8 @@ void LdClose(LdContainer& c)
     c.offsets32 = {};
     c.offsets16 = {};
     c.cache.reset();
+    c.recentReads.reset();
+    c.partReads = 0;
     c.readAhead = {};
     c.lastEntryRead = 0;
     c.headwordCache = std::vector<std::unique_ptr<char[]>>();
@@ -725,7 +728,10 @@ std::size_t LdReadPlacedItemPart(std::uint32_t n, LdContainer& c, LdItemPlace pl
     if (from >= itemLength)
         return 0;
     const std::size_t part = std::min<std::size_t>(count, itemLength - from);
-    if (!ReadAt(c.reader, position + from, out, part))
+    if (!c.recentReads && ++c.partReads >= kLdReadsBeforeKeeping)
+        c.recentReads.reset(new (std::nothrow) LdRecentReads(c.reader));
+    if (c.recentReads ? !c.recentReads->Read(position + from, out, part)
+                      : !ReadAt(c.reader, position + from, out, part))
         return 0;
     if (itemKind == kItemKindScrambled) {
         for (std::size_t i = 0; i < part; ++i)

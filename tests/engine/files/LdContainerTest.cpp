@@ -603,3 +603,57 @@ TEST(LdContainer, EveryHeadwordOfALargeIndexIsFound)
 }
 
 } // namespace
+
+namespace {
+
+// Items read in parts again and again (as a full-text reader reads its lists), long enough that
+// the container keeps its recent reads, give the file's bytes; a container closed and opened
+// again on another file of the same name reads the new file's bytes, never the old ones kept.
+TEST(LdContainer, ItemPartsReadAgainAreTheFilesBytesAcrossAReopen)
+{
+    const std::size_t kLengths[] = {1, 7, 300, 2048, 5000, 20000};
+    const auto build = [&kLengths](std::uint8_t salt) {
+        std::vector<LdBuildItem> items(1);
+        for (std::size_t n = 0; n < std::size(kLengths); ++n) {
+            Bytes data(kLengths[n]);
+            for (std::size_t i = 0; i < data.size(); ++i)
+                data[i] = static_cast<std::uint8_t>(i * 31 + n * 7 + salt);
+            items.push_back(Item(std::string("w") + static_cast<char>('a' + n), data,
+                2)); // items 4 on carry a kind byte
+        }
+        LdBuildOptions options;
+        options.defaultKind = kEntryKind;
+        options.itemsWithoutKind = 4;
+        auto built = LdBuild(items, options);
+        EXPECT_TRUE(built.has_value()) << (built ? "" : built.error());
+        return std::make_pair(items, built ? *built : Bytes {});
+    };
+    testsupport::TempDir dir;
+    LdContainer c;
+    for (const std::uint8_t salt : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "salt " << int {salt});
+        const auto [items, bytes] = build(salt);
+        const std::string name = WriteContainer(dir, "parts.ld", bytes);
+        ASSERT_EQ(LdOpen(c, name.c_str(), kLdOpenDirectTable), 0);
+        const std::size_t reads = 2 * kLdReadsBeforeKeeping;
+        for (std::size_t r = 0; r < reads; ++r) {
+            const auto n = static_cast<std::uint32_t>(1 + r % std::size(kLengths));
+            const Bytes& data = items[n].data;
+            const std::size_t from = (r / std::size(kLengths)) % 3 == 0 ? 0 : data.size() / 3;
+            const std::size_t count = r % 4 == 0 ? data.size() : 1 + data.size() / 2;
+            Bytes out(count, 0xEE);
+            std::size_t length = 0;
+            const std::size_t read = LdReadItemPart(n, c, from, out.data(), count, length);
+            ASSERT_EQ(length, data.size()) << n;
+            const std::size_t expected = std::min(count, data.size() - from);
+            ASSERT_EQ(read, expected) << n << " from " << from;
+            ASSERT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(read),
+                data.begin() + static_cast<std::ptrdiff_t>(from)))
+                << n << " from " << from;
+        }
+        EXPECT_NE(c.recentReads, nullptr);
+        LdClose(c);
+    }
+}
+
+} // namespace
