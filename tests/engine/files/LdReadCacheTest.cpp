@@ -3,7 +3,7 @@
 #include "engine/files/DataFile.h"
 #include "platform/fs/FaultInjection.h"
 #include "platform/fs/FileApi.h"
-#include "tests/support/TempDir.h"
+#include "tests/engine/files/OffsetBytesFile.h"
 
 #include <gtest/gtest.h>
 
@@ -21,35 +21,7 @@ constexpr std::size_t kBlock = LdReadCache::kBlockSize;
 constexpr std::size_t kCount = LdReadCache::kBlockCount;
 constexpr std::size_t kUpperBlock = LdReadCache::kUpperBlockSize;
 
-// A file of `size` bytes where every byte tells its own offset apart from its neighbours'; files
-// of different salts differ at every offset.
-class CacheFile {
-public:
-    explicit CacheFile(std::size_t size, std::uint8_t salt = 0)
-    {
-        for (std::size_t i = 0; i < size; ++i)
-            bytes.push_back(static_cast<std::uint8_t>((i * 131 + i / 251 + salt) & 0xFF));
-        const std::string name = dir.File("cells.bin");
-        std::ofstream(name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
-        handle = LdCreateFile(name.c_str(), GENERIC_READ, OPEN_EXISTING);
-    }
-    ~CacheFile()
-    {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-
-    std::vector<std::uint8_t> Expected(std::size_t offset, std::size_t count) const
-    {
-        return {bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-            bytes.begin() + static_cast<std::ptrdiff_t>(offset + count)};
-    }
-
-    testsupport::TempDir dir;
-    std::vector<std::uint8_t> bytes;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-};
+using CacheFile = OffsetBytesFile;
 
 std::vector<std::uint8_t> Read(LdReadCache& cache, std::uint64_t offset, std::size_t count)
 {

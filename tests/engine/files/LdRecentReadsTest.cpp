@@ -3,7 +3,7 @@
 #include "engine/files/DataFile.h"
 #include "platform/fs/FaultInjection.h"
 #include "platform/fs/FileApi.h"
-#include "tests/support/TempDir.h"
+#include "tests/engine/files/OffsetBytesFile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,32 +16,13 @@ namespace {
 
 constexpr std::size_t kLargest = LdRecentReads::kLargestKept;
 
-// A file whose bytes tell their offsets apart.
-class PieceFile {
+// A file of the lists read, named for the faults aimed at it.
+class PieceFile : public OffsetBytesFile {
 public:
     explicit PieceFile(std::size_t size)
+        : OffsetBytesFile(size, 0, "lists.bin")
     {
-        for (std::size_t i = 0; i < size; ++i)
-            bytes.push_back(static_cast<std::uint8_t>((i * 167 + i / 241) & 0xFF));
-        const std::string name = dir.File("lists.bin");
-        std::ofstream(name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
-        handle = LdCreateFile(name.c_str(), GENERIC_READ, OPEN_EXISTING);
     }
-    ~PieceFile()
-    {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
-    std::vector<std::uint8_t> Expected(std::uint64_t offset, std::size_t count) const
-    {
-        return {bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-            bytes.begin() + static_cast<std::ptrdiff_t>(offset + count)};
-    }
-
-    testsupport::TempDir dir;
-    std::vector<std::uint8_t> bytes;
-    HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
 // The bytes read, or none when the read failed.
