@@ -5,6 +5,7 @@
 
 #include "platform/base/Utf.h"
 #include "platform/fs/FileApi.h"
+#include "platform/reg/RegKeyOwner.h"
 #include "platform/reg/Registry.h"
 #include "platform/sysinfo/Version.h"
 
@@ -281,15 +282,14 @@ private:
 bool ReadRegistryText(
     HKEY root, const std::u16string& key, const std::u16string& name, std::string& out)
 {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    RegKeyOwner opened;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, opened.Out()) != ERROR_SUCCESS)
         return false;
     DWORD type = 0;
     char16_t buffer[1024] = {};
     DWORD size = sizeof buffer - sizeof(char16_t);
     const LSTATUS status = RegQueryValueExW(
-        opened, name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
-    RegCloseKey(opened);
+        opened.Get(), name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
     if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
     out = WideToUtf8(
@@ -372,33 +372,31 @@ void ForEachProductKey(const std::function<void(HKEY root, const std::u16string&
         const std::u16string& product, const std::u16string& version)>& visit)
 {
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-        HKEY maker = nullptr;
-        if (RegOpenKeyExW(root, u"SOFTWARE\\Kelvor", 0, KEY_READ, &maker) != ERROR_SUCCESS)
+        RegKeyOwner maker;
+        if (RegOpenKeyExW(root, u"SOFTWARE\\Kelvor", 0, KEY_READ, maker.Out()) != ERROR_SUCCESS)
             continue;
         for (DWORD i = 0;; ++i) {
             char16_t name[256] = {};
             DWORD size = 255;
-            if (RegEnumKeyExW(maker, i, name, &size, nullptr, nullptr, nullptr, nullptr)
+            if (RegEnumKeyExW(maker.Get(), i, name, &size, nullptr, nullptr, nullptr, nullptr)
                 != ERROR_SUCCESS)
                 break;
             const std::u16string product(name, size);
             const std::u16string productKey = u"SOFTWARE\\Kelvor\\" + product;
             visit(root, productKey, product, u"");
-            HKEY opened = nullptr;
-            if (RegOpenKeyExW(root, productKey.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+            RegKeyOwner opened;
+            if (RegOpenKeyExW(root, productKey.c_str(), 0, KEY_READ, opened.Out()) != ERROR_SUCCESS)
                 continue;
             for (DWORD j = 0;; ++j) {
                 char16_t sub[256] = {};
                 DWORD subSize = 255;
-                if (RegEnumKeyExW(opened, j, sub, &subSize, nullptr, nullptr, nullptr, nullptr)
+                if (RegEnumKeyExW(opened.Get(), j, sub, &subSize, nullptr, nullptr, nullptr, nullptr)
                     != ERROR_SUCCESS)
                     break;
                 const std::u16string version(sub, subSize);
                 visit(root, productKey + u"\\" + version, product, version);
             }
-            RegCloseKey(opened);
         }
-        RegCloseKey(maker);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/base/Utf.h"
 #include "platform/fs/FileApi.h"
 #include "platform/proc/DesktopLaunch.h"
+#include "platform/reg/RegKeyOwner.h"
 #include "platform/reg/Registry.h"
 #include "platform/xdg/SpecialFolders.h"
 
@@ -28,8 +29,8 @@ std::string Lower(std::string_view text)
 
 void ReadRoot(HKEY root, const std::function<void(const std::string&, const std::string&)>& take)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    RegKeyOwner key;
+    if (RegOpenKeyExW(root, kSettingsKey, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
         return;
     for (DWORD i = 0;; ++i) {
         char16_t name[256] = {};
@@ -38,7 +39,7 @@ void ReadRoot(HKEY root, const std::function<void(const std::string&, const std:
         DWORD dataSize = sizeof data - sizeof(char16_t);
         DWORD type = 0;
         const LSTATUS status = RegEnumValueW(
-            key, i, name, &nameSize, nullptr, &type, reinterpret_cast<LPBYTE>(data), &dataSize);
+            key.Get(), i, name, &nameSize, nullptr, &type, reinterpret_cast<LPBYTE>(data), &dataSize);
         if (status == ERROR_NO_MORE_ITEMS)
             break;
         if (status != ERROR_SUCCESS || type != REG_SZ)
@@ -50,7 +51,6 @@ void ReadRoot(HKEY root, const std::function<void(const std::string&, const std:
             continue;
         take(WideToUtf8(std::u16string_view(name, nameSize)), value);
     }
-    RegCloseKey(key);
 }
 
 bool Writable(const std::string& folder)
@@ -157,9 +157,9 @@ void Settings::Read(const std::string& programFolder)
 
 bool Settings::Write()
 {
-    HKEY key = nullptr;
+    RegKeyOwner key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_READ | KEY_WRITE,
-            nullptr, &key, nullptr)
+            nullptr, key.Out(), nullptr)
         != ERROR_SUCCESS)
         return false;
     bool good = true;
@@ -168,7 +168,7 @@ bool Settings::Write()
             continue;
         const std::u16string name = Utf8ToWide(entry.name);
         const std::u16string value = Utf8ToWide(entry.value);
-        if (RegSetValueExW(key, name.c_str(), 0, REG_SZ,
+        if (RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ,
                 reinterpret_cast<const BYTE*>(value.c_str()),
                 DWORD((value.size() + 1) * sizeof(char16_t)))
             != ERROR_SUCCESS) {
@@ -177,7 +177,6 @@ bool Settings::Write()
         }
         entry.changed = false;
     }
-    RegCloseKey(key);
     return good;
 }
 

@@ -138,17 +138,24 @@ void Bind()
         g_state->list->SetModel(new CPdkListDataModel());
 }
 
+// Calls visit(item, name) for each of the tree's top-level items that carries a dictionary's
+// name, in order.
+template <class Visit> void ForEachDictionaryItem(CKvTree* tree, Visit&& visit)
+{
+    if (!tree)
+        return;
+    for (KvTreeNode item = tree->GetFirstChild(kTreeNodeRoot); item;
+         item = tree->GetNextSibling(item)) {
+        if (auto* data = dynamic_cast<DictionaryItem*>(tree->GetItemData(item)))
+            visit(item, data->name);
+    }
+}
+
 // The names the tree's top-level items carry, in order.
 std::vector<std::string> TreeNames(CKvTree* tree)
 {
     std::vector<std::string> names;
-    if (!tree)
-        return names;
-    for (KvTreeNode item = tree->GetFirstChild(kTreeNodeRoot); item;
-         item = tree->GetNextSibling(item)) {
-        if (auto* data = dynamic_cast<DictionaryItem*>(tree->GetItemData(item)))
-            names.push_back(data->name);
-    }
+    ForEachDictionaryItem(tree, [&](KvTreeNode, const std::string& name) { names.push_back(name); });
     return names;
 }
 
@@ -491,6 +498,20 @@ WCHAR* DeleteDictSet(Params*, void*)
     static_cast<CKvContainer*>(list)->SetFocus();
     UpdateDictSetButtons();
     return nullptr;
+}
+
+void RelabelDictionarySetTrees()
+{
+    if (!g_state)
+        return;
+    // Relabelled in place: the order the user is arranging stays as it is.
+    for (CKvTree* tree : {g_state->inUse, g_state->switchedOff}) {
+        ForEachDictionaryItem(tree, [tree](KvTreeNode item, const std::string& name) {
+            tree->SetItemText(item, DictionaryLabel(name).c_str());
+        });
+        if (tree)
+            tree->InvalidateWindow(false);
+    }
 }
 
 WCHAR* InitDictOrd(Params* params, void* context)

@@ -81,5 +81,7 @@ INT SetIndexOfItem(CKvListExt* list, INT item);
 std::vector<std::string> NamesOfList(const char* list, std::size_t size);
 // Brings the buttons in line with the selected set.
 void UpdateDictSetButtons();
+// Labels the dictionaries of the set editor's two trees again, in the interface language.
+void RelabelDictionarySetTrees();
 
 } // namespace pdkactions

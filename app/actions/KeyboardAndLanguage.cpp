@@ -1,5 +1,6 @@
 #include "app/actions/KeyboardAndLanguage.h"
 
+#include "app/actions/DictionarySets.h"
 #include "app/actions/PanelSupport.h"
 #include "app/actions/TeacherActions.h"
 #include "app/document/MainParts.h"
@@ -329,6 +330,7 @@ WCHAR* ChangeLocalize(Params* params, void* context)
         remembered = std::u16string(text ? text : u"").substr(0, kRememberedItemUnits);
     }
     script->SetLocalizationByIndex(index);
+    RelabelDictionarySetTrees();
     if (!document)
         return nullptr;
     UpdateExerciseButton();
@@ -343,8 +345,11 @@ WCHAR* ChangeLocalize(Params* params, void* context)
         // The dictionaries' list is what the tree shows.
         document->FillDictionaryTree();
     } else {
-        document->FillResultsTree();
+        document->FillResultLists();
     }
+    // The word lists' first rows name their dictionaries: drawn again, they name them in the
+    // new language.
+    document->RepaintLists();
     return nullptr;
 }
 

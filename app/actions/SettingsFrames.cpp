@@ -16,6 +16,7 @@
 #include "framework/system/SystemInfo.h"
 #include "platform/base/Utf.h"
 #include "platform/base/WinError.h"
+#include "platform/reg/RegKeyOwner.h"
 #include "platform/reg/Registry.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SystemMetrics.h"
@@ -76,22 +77,21 @@ public:
 // A REG_SZ value of the user's settings key; empty when there is none.
 std::u16string RegistryText(const std::u16string& keyPath, const char16_t* name)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    RegKeyOwner key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
         return {};
     DWORD type = 0;
     DWORD size = 0;
     std::u16string text;
-    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS
+    if (RegQueryValueExW(key.Get(), name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS
         && type == REG_SZ && size > 0) {
         std::vector<char16_t> data(size / sizeof(char16_t) + 1, 0);
-        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size)
+        if (RegQueryValueExW(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size)
             == ERROR_SUCCESS) {
             data.back() = 0;
             text = data.data();
         }
     }
-    RegCloseKey(key);
     return text;
 }
 

@@ -347,12 +347,7 @@ INT CPdkDoc::FindWordIn(const WCHAR* word, INT mode, CKvBaseEntryWnd* window)
             target->Repaint(CKvBaseEntryWnd::kBothParts, true);
     }
     // 7. The results tree, and the index panel while it stands in for the tree.
-    FillResultsTree();
-    if (m_parts && m_parts->indexMode) {
-        CKvAppSI* script = CKvAppSI::Get();
-        FillIndexList(GetOptions().context.results,
-            script ? dynamic_cast<CKvContainer*>(script->FindComponent(u"IndexList")) : nullptr);
-    }
+    FillResultLists();
     // 8. The side tabs' own lists of the word; then the side tabs whose pages have something to
     // show come back: the words (the list follows every search), with a set open its
     // dictionaries, and the lists of the word that hold something. Hidden for good, they would
@@ -665,6 +660,16 @@ void CPdkDoc::FillResultsTree()
     // stays pressed while its list is on view.
     if (!m_grammarMode && !DictionaryPageOnView())
         PressSideTab(kResultsSideTab);
+}
+
+void CPdkDoc::FillResultLists()
+{
+    FillResultsTree();
+    if (!m_parts || !m_parts->indexMode)
+        return;
+    CKvAppSI* script = CKvAppSI::Get();
+    FillIndexList(GetOptions().context.results,
+        script ? dynamic_cast<CKvContainer*>(script->FindComponent(u"IndexList")) : nullptr);
 }
 
 void CPdkDoc::FillDictionaryTree()

@@ -161,6 +161,10 @@ public:
     INT InsertResultItems(
         CKvTree* tree, KvTreeNode parent, const std::uint32_t* ids, std::size_t count, INT flags);
     void FillResultsTree();
+    // The results tree, and the index panel while it stands in for the tree (the index mode).
+    void FillResultLists();
+    // Draws the word lists again (their rows are asked of the engine as they are drawn).
+    void RepaintLists();
     void FillDictionaryTree();
     // Selects the results tree's first leaf, scrolls it into view, and fires the selection when
     // asked.
@@ -353,7 +357,6 @@ private:
     // Lays out again the side tabs' bar that holds the tab, and first the panel that holds the bar:
     // the shown tabs may fill other rows, and the bar's strip takes their height.
     void RelayoutSideTabs(CKvContainer* tab);
-    void RepaintLists();
     // The default entry window of the parts (or the one set before).
     CKvBaseEntryWnd* EntryWindowOr(CKvBaseEntryWnd* window) const;
     bool IsSpecial(EntryId id) const { return (id & kSpecialEntry) != 0; }

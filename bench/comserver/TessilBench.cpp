@@ -19,6 +19,7 @@
 #include "platform/fs/FileApi.h"
 #include "platform/module/Module.h"
 #include "platform/proc/Process.h"
+#include "platform/reg/RegKeyOwner.h"
 #include "platform/reg/Registry.h"
 
 #include <benchmark/benchmark.h>
@@ -53,15 +54,14 @@ void PrepareRegistry(const std::string& productRoot)
         library ? GetProcAddress(library, "DllRegisterServer") : nullptr);
     if (reg)
         reg();
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+    RegKeyOwner key;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(),
         nullptr);
     const std::u16string folder = Utf8ToWide(productRoot + "/");
     for (const char16_t* name : {u"DirPdk", u"DirBin"})
-        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+        RegSetValueExW(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
             DWORD((folder.size() + 1) * 2));
-    RegDeleteValueW(key, u"Dict1");
-    RegCloseKey(key);
+    RegDeleteValueW(key.Get(), u"Dict1");
 }
 
 std::string TreeOf(int set)

@@ -19,6 +19,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/fs/FileApi.h"
 #include "platform/module/Module.h"
+#include "platform/reg/RegKeyOwner.h"
 #include "platform/reg/Registry.h"
 #include "platform/sysinfo/VersionInfo.h"
 #include "platform/x11/DisplayBackend.h"
@@ -97,12 +98,11 @@ std::string RegisteredLibrary()
         = u"CLSID\\{DA4A39DB-7940-4009-9829-99F9079CE3E9}\\InprocServer32";
     char16_t value[1024] = {};
     DWORD size = sizeof value - sizeof(char16_t);
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+    RegKeyOwner handle;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, handle.Out()) != ERROR_SUCCESS)
         return {};
     DWORD type = 0;
-    RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(handle);
+    RegQueryValueExW(handle.Get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
     return WideToUtf8(value);
 }
 

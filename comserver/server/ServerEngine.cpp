@@ -14,6 +14,7 @@
 #include "platform/base/WinError.h"
 #include "platform/com/ComRegistration.h"
 #include "platform/fs/Drives.h"
+#include "platform/reg/RegKeyOwner.h"
 #include "platform/reg/Registry.h"
 
 #include <algorithm>
@@ -65,18 +66,17 @@ std::u16string WithSeparator(std::u16string folder)
 // The documents folder of the user, from the shell's folder values; empty when unreadable.
 std::u16string DocumentsFolder()
 {
-    HKEY key = nullptr;
+    RegKeyOwner key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER,
             u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0, KEY_READ,
-            &key)
+            key.Out())
         != ERROR_SUCCESS)
         return {};
     std::array<char16_t, 256> value {}; // 512 bytes
     DWORD type = 0;
     DWORD size = DWORD((value.size() - 1) * sizeof(char16_t));
     const LSTATUS status = RegQueryValueExW(
-        key, u"Personal", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
-    RegCloseKey(key);
+        key.Get(), u"Personal", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
     if (status != ERROR_SUCCESS || type != REG_SZ)
         return {};
     return value.data();

@@ -12,6 +12,7 @@
 #include "engine/user/UserDictionary.h"
 #include "platform/fs/FileApi.h"
 #include "platform/fs/ListingScope.h"
+#include "platform/reg/RegKeyOwner.h"
 #include "platform/reg/Registry.h"
 
 #include <algorithm>
@@ -203,13 +204,13 @@ std::vector<DocUnsavedUserFile> DocSaveUserDictionaries(
 std::vector<std::u16string> DocKeepFolders()
 {
     std::vector<std::u16string> folders;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFoldersKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    RegKeyOwner key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kShellFoldersKey, 0, KEY_READ, key.Out()) == ERROR_SUCCESS) {
         std::array<char16_t, 256> value {};
         DWORD type = REG_NONE;
         DWORD size = DWORD((value.size() - 1) * sizeof(char16_t));
         if (RegQueryValueExW(
-                key, u"Personal", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size)
+                key.Get(), u"Personal", nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size)
                 == ERROR_SUCCESS
             && (type == REG_SZ || type == REG_EXPAND_SZ) && value[0]) {
             std::u16string folder(value.data());
@@ -217,7 +218,6 @@ std::vector<std::u16string> DocKeepFolders()
                 folder += u'/';
             folders.push_back(folder + u"Pandrik/");
         }
-        RegCloseKey(key);
     }
     std::array<char16_t, 1024> temporary {};
     const DWORD length = GetTempPathW(DWORD(temporary.size()), temporary.data());

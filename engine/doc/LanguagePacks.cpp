@@ -2,6 +2,7 @@
 
 #include "engine/EngineReset.h"
 #include "engine/dict/DescriptionFile.h"
+#include "engine/dict/DictionarySet.h"
 #include "engine/dict/InstalledFiles.h"
 #include "engine/doc/FolderSettings.h"
 #include "engine/doc/SettingsTable.h"
@@ -115,6 +116,9 @@ void MakeCurrent(int place)
 {
     g_languages.current = place;
     std::memcpy(g_languages.interfaceCode, g_languages.packs[place]->code, kLanguageCodeSize);
+    // The names of dictionaries are shown in the interface language.
+    EngineConfig& config = DictEngineConfig();
+    TextStrCopy(config.uiLanguage, sizeof config.uiLanguage, g_languages.interfaceCode);
 }
 
 // The names of the ".lng" files of "lang" that match the pattern, in name order.

@@ -4,6 +4,7 @@
 #include "engine/doc/SettingsTable.h"
 #include "engine/text/EngineText.h"
 #include "platform/base/WinError.h"
+#include "platform/reg/RegKeyOwner.h"
 
 #include <algorithm>
 #include <array>
@@ -14,23 +15,6 @@ namespace {
 
 inline constexpr std::size_t kValueTextMax = 511;
 inline constexpr std::size_t kFolderListMax = 1024;
-
-class RegKeyScope {
-public:
-    RegKeyScope() = default;
-    ~RegKeyScope()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    RegKeyScope(const RegKeyScope&) = delete;
-    RegKeyScope& operator=(const RegKeyScope&) = delete;
-    HKEY* Out() { return &m_key; }
-    HKEY Get() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
-};
 
 class EncodingModeScope {
 public:
@@ -77,7 +61,7 @@ bool QueryText(HKEY key, const std::u16string& name, std::u16string& text)
 
 void DocConfigLoadRegistry(HKEY root, const char16_t* keyPath, bool)
 {
-    RegKeyScope key;
+    RegKeyOwner key;
     if (!keyPath || RegOpenKeyExW(root, keyPath, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
         return;
     const EncodingModeScope mode(kEncodingEscapes);
@@ -90,7 +74,7 @@ void DocConfigLoadRegistry(HKEY root, const char16_t* keyPath, bool)
 
 void DocConfigSaveRegistry(HKEY root, const char16_t* keyPath, bool)
 {
-    RegKeyScope key;
+    RegKeyOwner key;
     if (!keyPath || !DocConfigExists())
         return;
     if (RegOpenKeyExW(root, keyPath, 0, KEY_READ | KEY_WRITE, key.Out()) != ERROR_SUCCESS

@@ -13,6 +13,7 @@
 #include "platform/proc/Privileges.h"
 #include "platform/proc/Process.h"
 #include "platform/proc/ToolHelp.h"
+#include "platform/reg/RegKeyOwner.h"
 #include "platform/reg/Registry.h"
 #include "platform/sysinfo/Version.h"
 
@@ -120,19 +121,18 @@ void AddModule(CKvPointerArray* modules, std::u16string_view path)
 // and "id process" the counter that holds each process's id.
 bool ReadCounterNames(std::u16string& objectIndex, DWORD& counterIndex)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPerflibKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    RegKeyOwner key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPerflibKey, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
         return false;
     DWORD size = 0;
     std::u16string names;
-    if (RegQueryValueExW(key, u"Counters", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+    if (RegQueryValueExW(key.Get(), u"Counters", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
         names.assign(size / sizeof(WCHAR) + 1, u'\0');
         if (RegQueryValueExW(
-                key, u"Counters", nullptr, nullptr, reinterpret_cast<BYTE*>(names.data()), &size)
+                key.Get(), u"Counters", nullptr, nullptr, reinterpret_cast<BYTE*>(names.data()), &size)
             != ERROR_SUCCESS)
             names.clear();
     }
-    RegCloseKey(key);
     // Pairs of index and name, each text terminated; the walk never leaves the text.
     std::size_t at = 0;
     const auto next = [&]() {

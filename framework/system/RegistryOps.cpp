@@ -3,20 +3,7 @@
 #include "framework/base/KvAlloc.h"
 #include "platform/base/WideString.h"
 #include "platform/base/WinError.h"
-
-namespace {
-
-// Closes a key when it goes out of scope.
-struct KeyCloser {
-    HKEY key = nullptr;
-    ~KeyCloser()
-    {
-        if (key)
-            RegCloseKey(key);
-    }
-};
-
-} // namespace
+#include "platform/reg/RegKeyOwner.h"
 
 HKEY RegRootFromName(const WCHAR* name)
 {
@@ -25,9 +12,9 @@ HKEY RegRootFromName(const WCHAR* name)
     if (_wcsicmp(name, u"REG_PC") == 0) {
         // Whether the machine's root may be written is told by making (or opening) a key there
         // for writing.
-        KeyCloser software;
+        RegKeyOwner software;
         const LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, nullptr, 0,
-            kRegReadWrite, nullptr, &software.key, nullptr);
+            kRegReadWrite, nullptr, software.Out(), nullptr);
         return status == ERROR_SUCCESS ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     }
     if (_wcsicmp(name, u"LOCAL_MACHINE") == 0)
@@ -41,10 +28,10 @@ INT RegCreateKeyIfMissing(HKEY root, const WCHAR* keyPath)
 {
     if (!root || !keyPath)
         return 0;
-    KeyCloser key;
-    if (RegOpenKeyExW(root, keyPath, 0, kRegReadWrite, &key.key) == ERROR_SUCCESS)
+    RegKeyOwner key;
+    if (RegOpenKeyExW(root, keyPath, 0, kRegReadWrite, key.Out()) == ERROR_SUCCESS)
         return 2;
-    return RegCreateKeyExW(root, keyPath, 0, nullptr, 0, kRegReadWrite, nullptr, &key.key, nullptr)
+    return RegCreateKeyExW(root, keyPath, 0, nullptr, 0, kRegReadWrite, nullptr, key.Out(), nullptr)
             == ERROR_SUCCESS
         ? 1
         : 0;
@@ -59,12 +46,12 @@ bool RegReadValue(
     buffer[0] = 0;
     if (!root || !keyPath)
         return false;
-    KeyCloser key;
-    if (RegOpenKeyExW(root, keyPath, 0, KEY_READ, &key.key) != ERROR_SUCCESS)
+    RegKeyOwner key;
+    if (RegOpenKeyExW(root, keyPath, 0, KEY_READ, key.Out()) != ERROR_SUCCESS)
         return false;
     DWORD type = REG_NONE;
     DWORD size = static_cast<DWORD>(units * sizeof(WCHAR));
-    const bool read = RegQueryValueExW(key.key, valueName, nullptr, &type,
+    const bool read = RegQueryValueExW(key.Get(), valueName, nullptr, &type,
                           reinterpret_cast<BYTE*>(buffer), &size)
         == ERROR_SUCCESS;
     const std::size_t stored = size / sizeof(WCHAR);
@@ -85,11 +72,11 @@ bool RegWriteString(
 {
     if (!root || !keyPath || !text)
         return false;
-    KeyCloser key;
-    if (RegOpenKeyExW(root, keyPath, 0, kRegReadWrite, &key.key) != ERROR_SUCCESS)
+    RegKeyOwner key;
+    if (RegOpenKeyExW(root, keyPath, 0, kRegReadWrite, key.Out()) != ERROR_SUCCESS)
         return false;
     const DWORD bytes = lengthBytes < 0 ? static_cast<DWORD>((WideLength(text) + 1) * sizeof(WCHAR))
                                         : static_cast<DWORD>(lengthBytes);
-    return RegSetValueExW(key.key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes)
+    return RegSetValueExW(key.Get(), valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes)
         == ERROR_SUCCESS;
 }

@@ -11,6 +11,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/base/Utf.h"
 #include "platform/headless/Headless.h"
+#include "platform/reg/RegKeyOwner.h"
 #include "platform/reg/Registry.h"
 #include "platform/win/WinUser.h"
 
@@ -87,14 +88,13 @@ struct Product {
             fs::copy(fuzzsupport::BuildFile(part), folder + "/" + part,
                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
         ServerSetLibraryPath(Utf8ToWide(folder + "/syst/Tessil.dll"));
-        HKEY key = nullptr;
+        RegKeyOwner key;
         if (RegCreateKeyExW(HKEY_CURRENT_USER, kProductKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                &key, nullptr)
+                key.Out(), nullptr)
             == ERROR_SUCCESS) {
             const std::u16string user = Utf8ToWide(folder + "/user/");
-            RegSetValueExW(key, u"DirUsr", 0, REG_SZ, reinterpret_cast<const BYTE*>(user.c_str()),
+            RegSetValueExW(key.Get(), u"DirUsr", 0, REG_SZ, reinterpret_cast<const BYTE*>(user.c_str()),
                 DWORD((user.size() + 1) * sizeof(char16_t)));
-            RegCloseKey(key);
         }
         keeper = MakeWord();
         keeper->InitData(u"");

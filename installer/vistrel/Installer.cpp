@@ -13,6 +13,7 @@
 #include "platform/proc/Process.h"
 #include "platform/proc/ProcessEnd.h"
 #include "platform/proc/ShellExecute.h"
+#include "platform/reg/RegKeyOwner.h"
 #include "platform/reg/Registry.h"
 #include "platform/shell/ShellNotify.h"
 #include "platform/shelllink/ShellLink.h"
@@ -200,26 +201,35 @@ struct RegValue {
     bool operator==(const RegValue&) const = default;
 };
 
+// The key opened with `access`; empty when it cannot be, `status` (when asked) telling why.
+RegKeyOwner OpenKey(HKEY root, const std::string& path, REGSAM access, LSTATUS* status = nullptr)
+{
+    RegKeyOwner key;
+    const LSTATUS opened = RegOpenKeyExW(root, W(path).c_str(), 0, access, key.Out());
+    if (status)
+        *status = opened;
+    return key;
+}
+
 // The value, read whole whatever its size; nullopt when it (or its key) is absent.
 std::optional<RegValue> ReadValue(HKEY root, const std::string& key, const std::string& name)
 {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, W(key).c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+    const RegKeyOwner opened = OpenKey(root, key, KEY_QUERY_VALUE);
+    if (!opened)
         return std::nullopt;
     RegValue value;
     const std::u16string valueName = W(name);
     LSTATUS status = ERROR_MORE_DATA;
     for (int attempt = 0; attempt < 4 && status == ERROR_MORE_DATA; ++attempt) {
         DWORD size = 0;
-        status = RegQueryValueExW(opened, valueName.c_str(), nullptr, &value.type, nullptr, &size);
+        status = RegQueryValueExW(opened.Get(), valueName.c_str(), nullptr, &value.type, nullptr, &size);
         if (status != ERROR_SUCCESS)
             break;
         value.data.assign(size, 0);
-        status = RegQueryValueExW(opened, valueName.c_str(), nullptr, &value.type,
+        status = RegQueryValueExW(opened.Get(), valueName.c_str(), nullptr, &value.type,
             value.data.empty() ? nullptr : value.data.data(), &size);
         value.data.resize(size);
     }
-    RegCloseKey(opened);
     if (status != ERROR_SUCCESS)
         return std::nullopt;
     return value;
@@ -270,59 +280,70 @@ std::optional<RegValue> StateValue(const std::string& text)
 
 bool KeyExists(HKEY root, const std::string& key)
 {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, W(key).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(opened);
-    return true;
+    return static_cast<bool>(OpenKey(root, key, KEY_READ));
 }
 
 bool OpensWithFullAccess(HKEY root, const std::string& key)
 {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, W(key).c_str(), 0, KEY_ALL_ACCESS, &opened) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(opened);
-    return true;
+    return static_cast<bool>(OpenKey(root, key, KEY_ALL_ACCESS));
 }
 
 LSTATUS WriteValue(HKEY root, const std::string& key, const std::string& name, const RegValue& value)
 {
-    HKEY opened = nullptr;
-    LSTATUS status = RegOpenKeyExW(root, W(key).c_str(), 0, KEY_SET_VALUE, &opened);
-    if (status != ERROR_SUCCESS)
+    LSTATUS status = ERROR_SUCCESS;
+    const RegKeyOwner opened = OpenKey(root, key, KEY_SET_VALUE, &status);
+    if (!opened)
         return status;
-    status = RegSetValueExW(opened, W(name).c_str(), 0, value.type,
+    return RegSetValueExW(opened.Get(), W(name).c_str(), 0, value.type,
         value.data.empty() ? nullptr : value.data.data(), static_cast<DWORD>(value.data.size()));
-    RegCloseKey(opened);
-    return status;
 }
 
 LSTATUS DeleteValue(HKEY root, const std::string& key, const std::string& name)
 {
-    HKEY opened = nullptr;
-    LSTATUS status = RegOpenKeyExW(root, W(key).c_str(), 0, KEY_SET_VALUE, &opened);
-    if (status != ERROR_SUCCESS)
-        return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
-    status = RegDeleteValueW(opened, W(name).c_str());
-    RegCloseKey(opened);
+    LSTATUS status = ERROR_SUCCESS;
+    const RegKeyOwner opened = OpenKey(root, key, KEY_SET_VALUE, &status);
+    if (opened)
+        status = RegDeleteValueW(opened.Get(), W(name).c_str());
     return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+}
+
+enum class Listing { Values, Subkeys };
+
+// Room for the longest name a key or a value may have, and its NUL.
+constexpr DWORD kRegNameUnits = 16384;
+
+// The name at `index` among the key's values or subkeys: ERROR_SUCCESS with `name` set, else
+// the error that ends the list (ERROR_NO_MORE_ITEMS past the last).
+LSTATUS NameAt(HKEY key, Listing listing, DWORD index, std::u16string& name)
+{
+    char16_t buffer[kRegNameUnits];
+    DWORD size = kRegNameUnits;
+    const LSTATUS status = listing == Listing::Values
+        ? RegEnumValueW(key, index, buffer, &size, nullptr, nullptr, nullptr, nullptr)
+        : RegEnumKeyExW(key, index, buffer, &size, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_SUCCESS)
+        name.assign(buffer, size);
+    return status;
+}
+
+// The names of the key's values or subkeys, in the order the registry lists them.
+std::vector<std::string> NamesIn(HKEY key, Listing listing)
+{
+    std::vector<std::string> names;
+    std::u16string name;
+    for (DWORD index = 0; NameAt(key, listing, index, name) == ERROR_SUCCESS; ++index)
+        names.push_back(A(name));
+    return names;
 }
 
 bool KeyIsEmpty(HKEY root, const std::string& key)
 {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, W(key).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    const RegKeyOwner opened = OpenKey(root, key, KEY_READ);
+    if (!opened)
         return false;
-    char16_t name[512];
-    DWORD nameSize = 512;
-    const bool noKeys = RegEnumKeyExW(opened, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr)
-        == ERROR_NO_MORE_ITEMS;
-    nameSize = 512;
-    const bool noValues = RegEnumValueW(opened, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr)
-        == ERROR_NO_MORE_ITEMS;
-    RegCloseKey(opened);
-    return noKeys && noValues;
+    std::u16string name;
+    return NameAt(opened.Get(), Listing::Subkeys, 0, name) == ERROR_NO_MORE_ITEMS
+        && NameAt(opened.Get(), Listing::Values, 0, name) == ERROR_NO_MORE_ITEMS;
 }
 
 // Every key and value of the three roots, to tell what a program run between two of these
@@ -334,31 +355,20 @@ struct RegistryState {
 
 void CollectKey(HKEY root, const std::string& path, RegistryState& state)
 {
-    HKEY opened = root;
-    if (!path.empty()) {
-        if (RegOpenKeyExW(root, W(path).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-            return;
-        state.keys.insert({NameOf(root), path});
-    }
+    // The key is listed and closed before its values are read and its subkeys walked, so a deep
+    // tree holds one key open at a time. A root is borrowed, not opened.
     std::vector<std::string> names;
     std::vector<std::string> children;
-    char16_t name[16384];
-    for (DWORD index = 0;; ++index) {
-        DWORD size = 16384;
-        if (RegEnumValueW(opened, index, name, &size, nullptr, nullptr, nullptr, nullptr)
-            != ERROR_SUCCESS)
-            break;
-        names.push_back(A(std::u16string(name, size)));
+    {
+        const RegKeyOwner opened = path.empty() ? RegKeyOwner() : OpenKey(root, path, KEY_READ);
+        if (!path.empty() && !opened)
+            return;
+        const HKEY key = path.empty() ? root : opened.Get();
+        names = NamesIn(key, Listing::Values);
+        children = NamesIn(key, Listing::Subkeys);
     }
-    for (DWORD index = 0;; ++index) {
-        DWORD size = 16384;
-        if (RegEnumKeyExW(opened, index, name, &size, nullptr, nullptr, nullptr, nullptr)
-            != ERROR_SUCCESS)
-            break;
-        children.push_back(A(std::u16string(name, size)));
-    }
-    if (opened != root)
-        RegCloseKey(opened);
+    if (!path.empty())
+        state.keys.insert({NameOf(root), path});
     for (const std::string& valueName : names) {
         if (std::optional<RegValue> value = ReadValue(root, path, valueName))
             state.values[{NameOf(root), path, valueName}] = std::move(*value);
@@ -555,15 +565,14 @@ private:
                 continue;
             if (!Record(step, prefix, {"key", NameOf(root), prefix}))
                 return false;
-            HKEY created = nullptr;
+            RegKeyOwner created;
             const LSTATUS status = RegCreateKeyExW(root, W(prefix).c_str(), 0, nullptr, 0,
-                KEY_ALL_ACCESS, nullptr, &created, nullptr);
+                KEY_ALL_ACCESS, nullptr, created.Out(), nullptr);
             if (status != ERROR_SUCCESS) {
                 m_journal.DropLast();
                 Line(step, std::string(NameOf(root)) + "\\" + prefix, "failed: " + ErrorText(static_cast<DWORD>(status)));
                 return false;
             }
-            RegCloseKey(created);
         }
         return true;
     }

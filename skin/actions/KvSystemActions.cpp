@@ -17,6 +17,7 @@
 #include "platform/kbd/KeyboardLayout.h"
 #include "platform/proc/CommandLine.h"
 #include "platform/proc/ProcessTable.h"
+#include "platform/reg/RegKeyOwner.h"
 #include "skin/actions/KvActionFrame.h"
 #include "toolkit/core/CKvContainer.h"
 
@@ -98,11 +99,9 @@ WCHAR* SystemIsAdmin(Params* params, void* context)
     const std::u16string where = Text(params, u"where", context);
     if (key.empty() || where.empty())
         return nullptr;
-    HKEY opened = nullptr;
+    RegKeyOwner opened;
     const bool writable
-        = RegOpenKeyExW(RootOf(key), where.c_str(), 0, kRegReadWrite, &opened) == ERROR_SUCCESS;
-    if (opened)
-        RegCloseKey(opened);
+        = RegOpenKeyExW(RootOf(key), where.c_str(), 0, kRegReadWrite, opened.Out()) == ERROR_SUCCESS;
     return NewBool(writable);
 }
 

@@ -3,11 +3,13 @@
 #include "engine/doc/LanguagePacks.h"
 #include "engine/doc/SettingsTable.h"
 #include "app/actions/DictionaryList.h"
+#include "app/actions/DictionarySets.h"
 #include "app/actions/PanelSupport.h"
 #include "tests/app/actions/PanelsFixture.h"
 #include "toolkit/controls/CKvKeybPanel.h"
 #include "toolkit/controls/CKvToggleButton.h"
 #include "toolkit/lists/CKvComboBox.h"
+#include "toolkit/lists/CKvListExt.h"
 #include "toolkit/lists/CKvTree.h"
 #include "toolkit/models/CKvTreeDataModel.h"
 #include "tests/app/shell/IntegrationFixture.h"
@@ -192,6 +194,84 @@ TEST_F(KeyboardAndLanguageCombos, TheMainFramesAndTheSettingsComboBoxesEachSwitc
     side->SelectItem(english);
     PumpWaitingMessages();
     EXPECT_EQ(FindCaption(), u"Find");
+}
+
+// The labels of the tree's top-level items, without the mark-up that leads them.
+std::vector<std::u16string> TopLabels(CKvTree* tree, std::size_t keep)
+{
+    std::vector<std::u16string> labels;
+    CKvTreeDataModel* model = tree ? tree->GetModel() : nullptr;
+    if (!model)
+        return labels;
+    for (KvTreeNode node = model->GetFirstChild(model->GetRoot()); node;
+         node = model->GetNextSibling(node)) {
+        const std::u16string_view text = model->GetItemText(node, nullptr, -1);
+        labels.emplace_back(text.substr(text.size() > keep ? text.size() - keep : 0));
+    }
+    return labels;
+}
+
+std::u16string FirstRowOf(CKvListExt* list)
+{
+    std::u16string text(256, u'\0');
+    if (list)
+        list->GetItemText(0, text.data(), INT(text.size()));
+    return text.c_str();
+}
+
+// Every list that names dictionaries names them in the language chosen, at once: the
+// dictionaries' list in the found tree, the word list's first row (the title page of the
+// dictionary), and the set editor's two trees, where the order the user is arranging stays.
+TEST_F(KeyboardAndLanguageCombos, ListedDictionaryNamesFollowTheLanguageAtOnce)
+{
+    StartOnSample();
+    CKvComboBox* side = pdkactions::LanguageComboIn(PdkBoundParts().mainFrame);
+    ASSERT_TRUE(side);
+    CPdkDoc* document = CPdkDoc::GetCurrentPdkDoc();
+    ASSERT_TRUE(document);
+    document->FillDictionaryTree();
+    Act(u"WndShow", {{u"frame", u"DictSetFrm"}});
+    Act(u"InitDictSet");
+    Act(u"InitDictOrd", {{u"way", u"0"}});
+    PdkDictionarySetsState* sets = pdkactions::DictionarySetsRecord();
+    ASSERT_TRUE(sets && sets->inUse && sets->switchedOff);
+    sets->inUse->SelectItem(sets->inUse->GetFirstChild(kTreeNodeRoot), false);
+    Act(u"ListItemRight");
+    struct Language {
+        const char* code;
+        std::vector<std::u16string> found; // ends of the labels (mark-up leads them)
+        std::u16string firstRow;
+        std::vector<std::u16string> inUse;
+        std::vector<std::u16string> switchedOff;
+    };
+    const Language languages[] = {
+        {"de",
+            {u"Beispielwörterbuch Englisch-Deutsch", u"Englische Grammatik",
+                u"Mein Wörterbuch Englisch-Deutsch"},
+            u"Beispielwörterbuch Englisch-Deutsch", {u"Grammatik EN", u"Meins EN-DE"},
+            {u"Beispiel EN-DE"}},
+        {"en",
+            {u"Sample dictionary English-German", u"English grammar",
+                u"My dictionary English-German"},
+            u"Sample dictionary English-German", {u"Grammar EN", u"Mine EN-DE"},
+            {u"Sample EN-DE"}},
+    };
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.code);
+        const INT index = DocFindLanguageCode(language.code);
+        ASSERT_GE(index, 0);
+        side->SelectItem(index);
+        CKvListExt* words = PdkBoundParts().wordList;
+        ASSERT_TRUE(words);
+        PumpWaitingMessages();
+        std::vector<std::u16string> found = TopLabels(PdkBoundParts().findTree, 64);
+        ASSERT_EQ(found.size(), language.found.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+            EXPECT_TRUE(found[i].ends_with(language.found[i])) << toolkittest::Narrow(found[i].c_str());
+        EXPECT_EQ(FirstRowOf(words), language.firstRow);
+        EXPECT_EQ(TopLabels(sets->inUse, 64), language.inUse);
+        EXPECT_EQ(TopLabels(sets->switchedOff, 64), language.switchedOff);
+    }
 }
 
 } // namespace

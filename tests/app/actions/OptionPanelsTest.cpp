@@ -335,6 +335,45 @@ TEST_F(OptionPanels, AdvancedSearchFindsByPatternAndKeepsTheWaitCounterBalanced)
         << "only a searched text enters the history";
 }
 
+// "Both directions" of the wildcard and anagram pages, ticked as the user ticks it: the skin's
+// box adds its letter to the page's setting and the search then lists the other direction's
+// matches after the current one's. Without it the other direction is searched only when the
+// current one finds nothing, so each query here matches in both.
+TEST_F(OptionPanels, BothDirectionsAddsTheOtherDirectionsMatches)
+{
+    struct Case {
+        const char16_t* box;
+        const char16_t* edit;
+        const char16_t* type;
+        const char16_t* query;
+        const char* oneWay; // the headwords found, blank-separated
+        const char* bothWays;
+    };
+    const Case cases[] = {
+        {u"WildBoth", u"EFAWildComboEdit", u"1", u"ba*", "baby back bag ball bank bank",
+            "baby back bag ball bank bank Bank Bank Baum"},
+        {u"AnagBoth", u"EFAAnagComboEdit", u"2", u"dlog", "gold", "gold Gold"},
+    };
+    ASSERT_TRUE(BindAdvancedFindFrame());
+    Run(u"InitFindAdvOpt", {{u"EFAWildPanel", u"EFAWildPanel"}, {u"EFAAnagPanel", u"EFAAnagPanel"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toolkittest::Narrow(c.box));
+        auto* box = Find<CKvCheckBox>(c.box);
+        auto* edit = Find<CKvBaseEdit>(c.edit);
+        ASSERT_TRUE(box && edit);
+        ASSERT_TRUE(box->IsVisible(false)) << "the sample set offers both directions";
+        for (const bool ticked : {false, true, false}) {
+            box->AsSelectableModel()->SetSelected(ticked, true);
+            edit->SetText(c.query, false);
+            Run(u"AdvanceSearch", {{u"type", c.type}});
+            std::string found;
+            for (const std::uint32_t id : m_document->GetOptions().context.results)
+                found += (found.empty() ? "" : " ") + toolkittest::Narrow(Headword(id).c_str());
+            EXPECT_EQ(found, ticked ? c.bothWays : c.oneWay) << (ticked ? "ticked" : "cleared");
+        }
+    }
+}
+
 TEST_F(OptionPanels, AFullTextSearchKeepsTheFindMaskBitItClearsForAFilter)
 {
     DocOptions& options = m_document->GetOptions();
