@@ -1,11 +1,26 @@
 #include "engine/dict/FieldCodes.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 namespace {
 
 struct FieldName {
-    const char* name;
+    std::string_view name;
     int code;
 };
+
+// A name of up to kPackedChars characters as one number (its length, then its characters), so
+// that a lookup compares one number a field instead of the names' characters.
+constexpr std::size_t kPackedChars = 7;
+constexpr std::uint64_t PackedName(std::string_view name)
+{
+    std::uint64_t packed = name.size();
+    for (std::size_t i = 0; i < name.size() && i < kPackedChars; ++i)
+        packed |= std::uint64_t {static_cast<unsigned char>(name[i])} << (8 * (i + 1));
+    return packed;
+}
 
 constexpr FieldName kFieldNames[] = {
     {"entr", 0x0B},
@@ -61,13 +76,34 @@ constexpr FieldName kFieldNames[] = {
     {"/P", '4'},
 };
 
+constexpr std::size_t kFieldCount = sizeof kFieldNames / sizeof kFieldNames[0];
+
+constexpr std::array<std::uint64_t, kFieldCount> kPackedNames = [] {
+    std::array<std::uint64_t, kFieldCount> packed {};
+    for (std::size_t i = 0; i < kFieldCount; ++i)
+        packed[i] = PackedName(kFieldNames[i].name);
+    return packed;
+}();
+
+constexpr bool NamesFitPacked()
+{
+    for (const FieldName& field : kFieldNames)
+        if (field.name.size() > kPackedChars)
+            return false;
+    return true;
+}
+static_assert(NamesFitPacked(), "every field name fits its packed form");
+
 } // namespace
 
 int DictFieldCode(std::string_view name)
 {
-    for (const FieldName& field : kFieldNames)
-        if (name == field.name)
-            return field.code;
+    if (name.size() > kPackedChars)
+        return -1;
+    const std::uint64_t packed = PackedName(name);
+    for (std::size_t i = 0; i < kFieldCount; ++i)
+        if (kPackedNames[i] == packed)
+            return kFieldNames[i].code;
     return -1;
 }
 

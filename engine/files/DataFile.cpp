@@ -29,7 +29,14 @@ bool DataFileWideName(const char* name, char16_t (&wide)[kDataFileNameChars + 1]
     std::size_t length = 0;
     for (const char* p = name; *p;) {
         char16_t ch = 0;
-        p = TextDecodeChar(p, ch);
+        // A plain ASCII character (not an escape's backslash) is its own value: most names
+        // are all plain, and the text reader would weigh each character's kind.
+        if (const auto byte = static_cast<unsigned char>(*p); byte < 0x80 && byte != '\\') {
+            ch = byte;
+            ++p;
+        } else {
+            p = TextDecodeChar(p, ch);
+        }
         if (ch == 0)
             continue;
         if (length == kDataFileNameChars)
@@ -94,7 +101,15 @@ HANDLE LdCreateFile(const char* name, DWORD access, DWORD disposition)
 
 HANDLE LdOpenFile(std::uint8_t* header, const char* name, std::uint16_t type)
 {
-    if (!name)
+    std::size_t read = 0;
+    return LdOpenFileWithHead(std::span(header, kDataFileHeaderSize), read, name, type);
+}
+
+HANDLE LdOpenFileWithHead(
+    std::span<std::uint8_t> head, std::size_t& read, const char* name, std::uint16_t type)
+{
+    read = 0;
+    if (!name || head.size() < kDataFileHeaderSize || head.size() > 0xFFFFFFFFu)
         return INVALID_HANDLE_VALUE;
     HANDLE file = LdCreateFile(name, GENERIC_READ, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE) {
@@ -106,8 +121,11 @@ HANDLE LdOpenFile(std::uint8_t* header, const char* name, std::uint16_t type)
         g_errorNumber = error;
         return INVALID_HANDLE_VALUE;
     };
-    if (LdReadRecords(file, header, 1, kDataFileHeaderSize) != 1)
+    DWORD bytesRead = 0;
+    if (!ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &bytesRead, nullptr)
+        || bytesRead < kDataFileHeaderSize)
         return fail(kErrorShortOrWrongType);
+    const std::uint8_t* header = head.data();
     const std::uint16_t flags = LoadLe16(header + kHeaderFlagsField);
     const std::uint32_t stamp = LoadLe32(header + kHeaderStampField);
     if (DataFileCheck1(header) != header[kHeaderCheck1Field]
@@ -117,6 +135,7 @@ HANDLE LdOpenFile(std::uint8_t* header, const char* name, std::uint16_t type)
         return fail(kErrorShortOrWrongType);
     if ((flags & kHeaderFlagsRequiredMask) == 0)
         return fail(kErrorBadCheck);
+    read = bytesRead;
     return file;
 }
 

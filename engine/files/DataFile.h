@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/base/WinTypes.h"
 
@@ -14,6 +15,11 @@
 // header or wrong type) or 122 (check byte or flags wrong); the handle is closed on every
 // failure. A null name fails without setting the error number.
 HANDLE LdOpenFile(std::uint8_t* header, const char* name, std::uint16_t type);
+// LdOpenFile reading, in the same read, up to `head.size()` bytes from the file's start (at
+// least the header, which is checked as LdOpenFile checks it): `read` receives how many, so a
+// loader whose first tables follow the header takes them from `head` without another read.
+HANDLE LdOpenFileWithHead(
+    std::span<std::uint8_t> head, std::size_t& read, const char* name, std::uint16_t type);
 
 // Opens `name` (engine text, decoded to UTF-16) with the caller's access and disposition, share
 // mode read. A name longer than 255 UTF-16 characters is not cut (a cut name could open another

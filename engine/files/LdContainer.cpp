@@ -20,6 +20,9 @@
 namespace {
 
 constexpr std::size_t kKeyBufferSize = 256;
+// The bytes an opening reads with the header: the header, the extra block and, in most
+// containers, the attribute and direct tables after it.
+constexpr std::size_t kLdOpeningHead = 1024;
 constexpr std::size_t kMaxNearestDepth = 256;
 // The most bytes one character of unpacked text takes ("&#65535;"): an unpacked text shorter
 // than its buffer by more than this was not cut.
@@ -264,10 +267,14 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
 {
     LdClose(c);
     c.openFlags = openFlags;
-    std::uint8_t header[kDataFileHeaderSize];
-    c.file = LdOpenFile(header, name, kTypeDictionary);
+    // The header and what follows it, in one read: the extra block and the tables after it
+    // mostly fit.
+    std::uint8_t head[kLdOpeningHead];
+    std::size_t headRead = 0;
+    c.file = LdOpenFileWithHead(head, headRead, name, kTypeDictionary);
     if (c.file == INVALID_HANDLE_VALUE)
         return -1;
+    const std::uint8_t* const header = head;
     c.reader = PinnedFile(c.file);
     auto fail = [&c](int error) {
         LdClose(c);
@@ -322,7 +329,9 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
     if ((openFlags & kLdOpenDirectTable) && c.directBits <= kLdMaxDirectBits)
         aheadEnd += 4ull * (kLdRootCount << c.directBits);
     OpeningReads reads(c.reader);
-    if (aheadEnd > kDataFileHeaderSize && aheadEnd <= c.fileSize)
+    if (aheadEnd <= headRead)
+        reads.Keep(0, std::span(head, headRead));
+    else if (aheadEnd > kDataFileHeaderSize && aheadEnd <= c.fileSize)
         reads.ReadAhead(kDataFileHeaderSize, aheadEnd);
     if (extraSize > 0) {
         try {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class OpeningReads {
@@ -16,10 +17,15 @@ public:
         : m_file(file)
     {
     }
+    OpeningReads(const OpeningReads&) = delete;
+    OpeningReads& operator=(const OpeningReads&) = delete;
 
     // The bytes from `at` to `end` read in one go (none when the read fails, the span is empty
     // or memory runs out: every read then goes to the file).
     void ReadAhead(std::uint64_t at, std::uint64_t end);
+    // Takes `bytes`, already read from `at` on and kept by the caller while this object is
+    // used, as the span read ahead.
+    void Keep(std::uint64_t at, std::span<const std::uint8_t> bytes);
 
     // `count` bytes at `offset` into `out`, from the span read ahead when they lie inside it;
     // false when the file read fails or is short.
@@ -28,5 +34,6 @@ public:
 private:
     const PinnedFile& m_file;
     std::uint64_t m_aheadAt = 0;
+    std::span<const std::uint8_t> m_span; // the bytes from m_aheadAt on: m_ahead's or kept
     std::vector<std::uint8_t> m_ahead;
 };

@@ -332,13 +332,19 @@ class ListPlaces {
 public:
     LdItemPlace Of(LdContainer& container, std::uint32_t number)
     {
-        Place& kept = m_places[Index(container.serial, number)];
-        if (kept.serial == container.serial && kept.number == number)
-            return kept.place;
+        std::uint16_t& at = m_at[Index(container.serial, number)];
+        if (at != 0) {
+            const Place& kept = m_places[at - 1];
+            if (kept.serial == container.serial && kept.number == number)
+                return kept.place;
+        }
         LdItemPlace place;
         place.offset = LdGetItemOffset(container, number, &place.length);
-        if (place.offset != 0) // a list that could not be read is asked again
-            kept = {container.serial, number, place};
+        if (place.offset == 0) // a list that could not be read is asked again
+            return place;
+        if (at == 0)
+            at = ++m_used;
+        m_places[at - 1] = {container.serial, number, place};
         return place;
     }
 
@@ -349,12 +355,18 @@ private:
         LdItemPlace place;
     };
     static constexpr std::size_t kPlaces = 1024;
+    static_assert(kPlaces <= UINT16_MAX, "a place number fits its index");
     static std::size_t Index(std::uint64_t serial, std::uint32_t number)
     {
         const std::uint64_t mixed = (serial << 32 ^ number) * 0x9E3779B97F4A7C15u;
         return static_cast<std::size_t>(mixed >> 54) % kPlaces;
     }
+    // Each hashed index keeps its place's number in m_places, one up (0: none yet): places are
+    // taken in the order first kept, so the few lists a lookup asks lie on a page or two rather
+    // than a page each all over the table.
+    std::array<std::uint16_t, kPlaces> m_at {};
     std::array<Place, kPlaces> m_places {};
+    std::uint16_t m_used = 0;
 };
 
 constinit ListPlaces g_listPlaces;

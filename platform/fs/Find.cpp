@@ -117,19 +117,27 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findFileData)
         std::string name;
     };
     std::vector<Match> matches;
+    const fsinternal::WildcardPattern wildcard(namePattern);
     const auto consider = [&](const char* name) {
         std::u16string wide = Utf8ToWide(name);
-        if (fsinternal::MatchesWildcard(namePattern, wide))
+        if (wildcard.Matches(wide))
             matches.push_back({std::move(wide), name});
     };
     // The names the thread's listing scope holds, when its searches take them: the folder is
     // read once for the scope, not once a search.
-    if (const std::optional<std::vector<std::string>> listed
-        = fsinternal::ListedNamesToSearch(*folder)) {
-        consider(".");
-        consider("..");
-        for (const std::string& name : *listed)
+    bool dotsConsidered = false;
+    const auto considerDots = [&] {
+        if (!dotsConsidered) {
+            consider(".");
+            consider("..");
+        }
+        dotsConsidered = true;
+    };
+    if (fsinternal::VisitListedNamesToSearch(*folder, [&](const std::string& name) {
+            considerDots(); // first, as a folder's reading gives them
             consider(name.c_str());
+        })) {
+        considerDots();
     } else {
         std::unique_ptr<DIR, DirCloser> dir(::opendir(folder->c_str()));
         if (!dir) {

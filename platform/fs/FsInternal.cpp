@@ -16,17 +16,13 @@ constexpr char16_t kDosStar = u'<'; // "*" before ".": any run that does not pas
 constexpr char16_t kDosQm = u'>'; // "?": one character, or none at a dot or at the end
 constexpr char16_t kDosDot = u'"'; // "." before a wildcard or at the end: a dot, or the end
 
-// The characters the pattern uses literally are wrapped so they never take a wildcard's meaning.
-struct PatternChar {
-    char16_t c;
-    bool isWildcard;
-};
-
+// The characters the pattern uses literally are marked so they never take a wildcard's meaning.
 std::vector<PatternChar> ConvertDosPattern(std::u16string_view pattern)
 {
     std::vector<PatternChar> converted;
     if (pattern == u"*.*")
         return {{u'*', true}};
+    converted.reserve(pattern.size());
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char16_t c = pattern[i];
         const char16_t next = i + 1 < pattern.size() ? pattern[i + 1] : 0;
@@ -214,9 +210,19 @@ void UnixFromFileTime(const FILETIME& time, std::int64_t& seconds, long& nanosec
     nanoseconds = static_cast<long>(rest * 100);
 }
 
+WildcardPattern::WildcardPattern(std::u16string_view pattern)
+    : m_chars(ConvertDosPattern(pattern))
+{
+}
+
+bool WildcardPattern::Matches(std::u16string_view name) const
+{
+    return MatchConverted(m_chars, name);
+}
+
 bool MatchesWildcard(std::u16string_view pattern, std::u16string_view name)
 {
-    return MatchConverted(ConvertDosPattern(pattern), name);
+    return WildcardPattern(pattern).Matches(name);
 }
 
 bool MatchesPathPattern(std::u16string_view pattern, std::u16string_view path)

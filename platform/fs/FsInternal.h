@@ -4,6 +4,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,8 +79,25 @@ DWORD AttributesFromMode(unsigned mode);
 FILETIME FileTimeFromUnix(std::int64_t seconds, long nanoseconds);
 void UnixFromFileTime(const FILETIME& time, std::int64_t& seconds, long& nanoseconds);
 
-// Windows wildcard matching of one name against one pattern ('*', '?', "*.*"), ignoring ASCII
-// case.
+// The characters of a pattern as matching reads them: a literal character, or a wildcard in its
+// Windows form.
+struct PatternChar {
+    char16_t c;
+    bool isWildcard;
+};
+
+// A Windows wildcard pattern ('*', '?', "*.*") converted once, for a search that matches every
+// name of a folder against it, ignoring ASCII case.
+class WildcardPattern {
+public:
+    explicit WildcardPattern(std::u16string_view pattern);
+    bool Matches(std::u16string_view name) const;
+
+private:
+    std::vector<PatternChar> m_chars;
+};
+
+// Windows wildcard matching of one name against one pattern, as WildcardPattern matches it.
 bool MatchesWildcard(std::u16string_view pattern, std::u16string_view name);
 bool HasWildcard(std::u16string_view pattern);
 
@@ -100,10 +118,13 @@ std::optional<std::string> ListedIgnoringCase(const std::string& folder, const s
 // caller that found no file by the exact name asks nothing more of the system.
 // Whether the scope has read `folder` (false without a scope, or when there was no folder).
 bool ListingHasRead(const std::string& folder);
-// The names in `folder` (each in its own case, "." and ".." left out) for a folder search, when
-// the active scope's searches take its listings (the folder is listed for the scope now if it
-// was not yet); nullopt when they do not, or the folder could not be read.
-std::optional<std::vector<std::string>> ListedNamesToSearch(const std::string& folder);
+// Calls `visit` with each name in `folder` (each in its own case, "." and ".." left out) for a
+// folder search, when the active scope's searches take its listings (the folder is listed for
+// the scope now if it was not yet), and returns true; false, calling nothing, when they do not
+// or the folder could not be read. The names are the listing's own, not copies: `visit` must
+// not create, rename or delete files.
+bool VisitListedNamesToSearch(
+    const std::string& folder, const std::function<void(const std::string&)>& visit);
 // Unknown when the scope has not read the path's folder; else whether that folder holds the
 // path's last name in any case.
 enum class ListedName { Unknown, Present, Absent };

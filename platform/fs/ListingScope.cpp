@@ -174,17 +174,19 @@ const FsListingScope::Listings::Names* ReadListing(const std::string& folder)
 
 } // namespace
 
-std::optional<std::vector<std::string>> ListedNamesToSearch(const std::string& folder)
+bool VisitListedNamesToSearch(
+    const std::string& folder, const std::function<void(const std::string&)>& visit)
 {
     if (!t_active || !t_active->searchesListed)
-        return std::nullopt;
+        return false;
     const FsListingScope::Listings::Listing& listing = t_active->Read(FolderKey(folder));
     if (!listing.read)
-        return std::nullopt;
-    std::vector<std::string> names;
-    for (const auto& [folded, same] : listing.names)
-        names.insert(names.end(), same.begin(), same.end());
-    return names;
+        return false;
+    for (const auto& [folded, same] : listing.names) {
+        for (const std::string& name : same)
+            visit(name);
+    }
+    return true;
 }
 
 bool ListingHasRead(const std::string& folder)

@@ -49,6 +49,7 @@
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
 #include "platform/base/Utf.h"
+#include "platform/fs/NativeFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -68,20 +69,13 @@ double MicrosecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-// The text of a file, read with a C stream, not a C++ one: a C++ stream's first use builds the
-// runtime's locale tables, a start-up cost of the benchmark itself that the "first" mode (a
-// whole process, timed from outside) would count as the engine's.
+// The text of a file, read with the platform's plain system calls: a C++ stream's first use
+// builds the runtime's locale tables, and a C stream takes a buffer of its own and code of the
+// C library the engine never runs, start-up costs of the benchmark itself that the "first" mode
+// (a whole process, timed from outside) would count as the engine's.
 std::string ReadText(const char* path)
 {
-    std::string text;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return text;
-    char buffer[8192];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, got);
-    std::fclose(file);
-    return text;
+    return ReadNativeFile(path).value_or(std::string());
 }
 
 // Calls `visit` with each line of `text`, without its line end.

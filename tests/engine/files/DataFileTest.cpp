@@ -1,12 +1,14 @@
 #include "engine/files/DataFile.h"
 
 #include "engine/files/DataFileFormat.h"
+#include "engine/text/EngineText.h"
 #include "platform/fs/FileApi.h"
 #include "tests/support/TempDir.h"
 #include "tools/ldbuilder/DataFileWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,70 @@ TEST(DataFile, NamesAreEngineText)
     EXPECT_EQ(LdReadRecords(file, records, 1, 0), 0u);
     EXPECT_TRUE(CloseHandle(file));
     EXPECT_EQ(LdReadRecords(file, records, 1, 10), 0u); // a closed handle
+}
+
+// An opening that reads more than the header in the same read gets the file's first bytes, as
+// many as the file has up to its buffer, and judges the header as LdOpenFile does.
+TEST(DataFile, OpenWithHeadReadsOnPastTheHeader)
+{
+    testsupport::TempDir dir;
+    Bytes bytes = ValidHeader(kTypeDictionary);
+    for (int i = 0; i < 300; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(i * 13));
+    ASSERT_TRUE(WriteWholeFile(dir.WideFile("head.ld"), bytes));
+    const std::string name = dir.File("head.ld");
+    struct Case {
+        std::size_t buffer;
+        std::size_t read; // 0: the opening fails
+    };
+    const Case cases[] = {{kDataFileHeaderSize, kDataFileHeaderSize},
+        {kDataFileHeaderSize + 100, kDataFileHeaderSize + 100}, {bytes.size(), bytes.size()},
+        {1024, bytes.size()}, {kDataFileHeaderSize - 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buffer);
+        Bytes head(c.buffer, 0xEE);
+        std::size_t read = 99;
+        HANDLE file = LdOpenFileWithHead(head, read, name.c_str(), kTypeDictionary);
+        EXPECT_EQ(read, c.read);
+        if (c.read == 0) {
+            EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+            continue;
+        }
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(
+            std::equal(head.begin(), head.begin() + static_cast<long>(read), bytes.begin()));
+        EXPECT_TRUE(CloseHandle(file));
+    }
+    Bytes head(1024);
+    std::size_t read = 99;
+    EXPECT_EQ(LdOpenFileWithHead(head, read, name.c_str(), kTypeMorphology), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(EngineErrorNumber(), kErrorShortOrWrongType);
+    EXPECT_EQ(read, 0u);
+}
+
+// The wide name is what the engine's character reader makes of the name, character by
+// character, whether a character is plain ASCII, an escape or a byte of the code page.
+TEST(DataFile, WideNamesFollowTheCharacterReader)
+{
+    const char* const names[]
+        = {"en-de-freedict1.lld", "C:\\data\\en-de.lld", "caf\\'e.ld", "a\\\\b", "x\\u00e9y",
+            "\\p0Az", "dir/\\", "\x7F~ !", "caf\xE9.ld", "\x80\xFF", "", "trailing\\"};
+    for (const char* name : names) {
+        std::u16string expected;
+        for (const char* p = name; *p;) {
+            char16_t ch = 0;
+            p = TextDecodeChar(p, ch);
+            if (ch != 0)
+                expected += ch;
+        }
+        char16_t wide[kDataFileNameChars + 1];
+        ASSERT_TRUE(DataFileWideName(name, wide)) << name;
+        EXPECT_EQ(std::u16string(wide), expected) << name;
+    }
+    const std::string longest(kDataFileNameChars, 'n');
+    char16_t wide[kDataFileNameChars + 1];
+    EXPECT_TRUE(DataFileWideName(longest.c_str(), wide));
+    EXPECT_FALSE(DataFileWideName((longest + "n").c_str(), wide));
 }
 
 TEST(DataFile, DataFilePathAlongFolders)

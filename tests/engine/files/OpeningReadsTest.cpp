@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,9 @@ public:
     PinnedFile pin;
 };
 
-// Every read answers as a read of the file would, wherever it lies against the span read ahead:
-// inside it, across either of its ends, beyond the file, of nothing; and with a span that could
-// not be read (past the file's end), or none at all.
+// Every read answers as a read of the file would, wherever it lies against the span read ahead
+// (or kept from a read the caller made): inside it, across either of its ends, beyond the file,
+// of nothing; and with a span that could not be read (past the file's end), or none at all.
 TEST(OpeningReads, EveryReadGivesTheFilesBytesWhereverTheSpanLies)
 {
     ReadFile file;
@@ -64,18 +65,27 @@ TEST(OpeningReads, EveryReadGivesTheFilesBytesWhereverTheSpanLies)
         {1500, 0}, {2500, 500}, {2996, 4}, {2997, 4}, {kFileSize, 0}, {kFileSize, 1},
         {kFileSize + 10, 4}, {600, 100}};
     for (const Span& span : kSpans) {
-        OpeningReads reads(file.pin);
-        reads.ReadAhead(span.at, span.end);
-        for (const Read& read : kReads) {
-            SCOPED_TRACE(testing::Message()
-                << span.what << ": " << read.count << " bytes at " << read.offset);
-            const bool inside = read.offset + read.count <= kFileSize;
-            std::vector<std::uint8_t> out(read.count, 0xEE);
-            ASSERT_EQ(reads.Read(read.offset, out.data(), read.count), inside || read.count == 0);
-            if (inside) {
-                EXPECT_EQ(out,
-                    std::vector<std::uint8_t>(file.bytes.begin() + static_cast<long>(read.offset),
-                        file.bytes.begin() + static_cast<long>(read.offset + read.count)));
+        for (const bool kept : {false, true}) {
+            if (kept && (span.end < span.at || span.end > kFileSize))
+                continue; // no read gives such bytes to keep
+            OpeningReads reads(file.pin);
+            if (kept)
+                reads.Keep(span.at, std::span(file.bytes).subspan(span.at, span.end - span.at));
+            else
+                reads.ReadAhead(span.at, span.end);
+            for (const Read& read : kReads) {
+                SCOPED_TRACE(testing::Message() << span.what << (kept ? " (kept)" : "") << ": "
+                                                << read.count << " bytes at " << read.offset);
+                const bool inside = read.offset + read.count <= kFileSize;
+                std::vector<std::uint8_t> out(read.count, 0xEE);
+                ASSERT_EQ(
+                    reads.Read(read.offset, out.data(), read.count), inside || read.count == 0);
+                if (inside) {
+                    EXPECT_EQ(out,
+                        std::vector<std::uint8_t>(
+                            file.bytes.begin() + static_cast<long>(read.offset),
+                            file.bytes.begin() + static_cast<long>(read.offset + read.count)));
+                }
             }
         }
     }
@@ -100,6 +110,14 @@ TEST(OpeningReads, ReadsInsideTheSpanNeedNoFileRead)
     EXPECT_FALSE(reads.Read(1100 - 8, out, sizeof out));
     EXPECT_FALSE(reads.Read(0, out, sizeof out));
     EXPECT_EQ(FsFaultFiredCount(), 2);
+
+    // Bytes kept from the caller's own read serve the same way.
+    reads.Keep(0, std::span(file.bytes).first(300));
+    EXPECT_TRUE(reads.Read(256, out, sizeof out));
+    EXPECT_EQ(out[0], file.bytes[256]);
+    EXPECT_EQ(FsFaultFiredCount(), 2);
+    EXPECT_FALSE(reads.Read(290, out, sizeof out));
+    EXPECT_EQ(FsFaultFiredCount(), 3);
     FsFaultClear();
 }
 
