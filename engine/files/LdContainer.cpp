@@ -94,18 +94,20 @@ bool ReadTableU32(LdContainer& c, std::uint32_t index, std::uint32_t& value)
     return c.cache && c.cache->ReadLe32(c.tablesOffset + 4ull * index, value);
 }
 
-bool ReadTableU16(LdContainer& c, std::uint32_t index, std::uint32_t& value)
+// Entries n and n + 1 of the paged offsets' slot table (n + 1 inside it): on disk one read of
+// four bytes, which a cached block answers in place.
+bool ReadSlotPair(LdContainer& c, std::uint32_t n, std::uint32_t& slot, std::uint32_t& next)
 {
-    if (index >= c.u16Count)
-        return false;
     if (!c.offsets16.empty()) {
-        value = c.offsets16[index];
+        slot = c.offsets16[n];
+        next = c.offsets16[n + 1];
         return true;
     }
-    std::uint8_t bytes[2];
-    if (!c.cache || !c.cache->Read(c.u16TableOffset + 2ull * index, bytes, 2))
+    std::uint32_t both = 0;
+    if (!c.cache || !c.cache->ReadLe32(c.u16TableOffset + 2ull * n, both))
         return false;
-    value = LoadLe16(bytes);
+    slot = both & 0xFFFFu;
+    next = both >> 16;
     return true;
 }
 
@@ -660,8 +662,7 @@ std::uint32_t LdGetItemOffset(LdContainer& c, std::uint32_t n, std::uint32_t* le
         std::uint32_t page = 0;
         std::uint32_t slot = 0;
         std::uint32_t nextSlot = 0;
-        if (!ReadTableU32(c, n / c.pageSize, page) || !ReadTableU16(c, n, slot)
-            || !ReadTableU16(c, n + 1, nextSlot))
+        if (!ReadTableU32(c, n / c.pageSize, page) || !ReadSlotPair(c, n, slot, nextSlot))
             return 0;
         std::uint32_t nextPage = page; // read again only when item n + 1 starts another page
         if ((n + 1) / c.pageSize != n / c.pageSize

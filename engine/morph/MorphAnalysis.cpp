@@ -80,13 +80,10 @@ int Analyser::Run()
     m_work.passFlags = 0;
     m_work.infixPosition = 0;
     m_work.infixLength = 0;
-    for (std::size_t i = 0;; ++i) {
-        std::size_t length = 0;
-        const std::uint8_t* sequence = MorphListString(m_file, kListSequences, i, length);
-        if (!sequence)
-            break;
-        RunPass(sequence, length);
-    }
+    MorphListReader sequences(m_file, kListSequences);
+    std::size_t sequenceLength = 0;
+    while (const std::uint8_t* sequence = sequences.Next(sequenceLength))
+        RunPass(sequence, sequenceLength);
     RunPass(nullptr, 0);
     bool done = false;
     if (m_work.restartPosition != 0) {
@@ -170,9 +167,10 @@ bool Analyser::RunPrefix(std::uint8_t letter, std::size_t& position)
     default:
         return false;
     }
+    MorphListReader prefixes(m_file, list);
     for (std::size_t i = 0;; ++i) {
         std::size_t length = 0;
-        const std::uint8_t* prefix = MorphListString(m_file, list, i, length);
+        const std::uint8_t* prefix = prefixes.Next(length);
         if (!prefix)
             return false;
         if (!MatchesAt(m_work.word.data(), position, prefix, length))

@@ -374,23 +374,40 @@ const std::uint8_t* MorphBlockAString(
     return m.blockA.data() + offset;
 }
 
+MorphListReader::MorphListReader(const MorphologyFile& m, std::size_t list)
+{
+    m_at = MorphBlockAString(m, m.stringLists[list], m_available);
+}
+
+const std::uint8_t* MorphListReader::Next(std::size_t& length)
+{
+    const std::uint8_t* p = m_at;
+    if (!p)
+        return nullptr;
+    const auto* end = static_cast<const std::uint8_t*>(std::memchr(p, 0, m_available));
+    if (!end || end == p) {
+        m_at = nullptr; // the empty string ends the list; no NUL means a cut list
+        return nullptr;
+    }
+    length = static_cast<std::size_t>(end - p);
+    m_available -= length + 1;
+    m_at = end + 1;
+    return p;
+}
+
 const std::uint8_t* MorphListString(
     const MorphologyFile& m, std::size_t list, std::size_t index, std::size_t& length)
 {
-    std::size_t available = 0;
-    const std::uint8_t* p = MorphBlockAString(m, m.stringLists[list], available);
-    for (std::size_t i = 0; p; ++i) {
-        const std::uint8_t* end = static_cast<const std::uint8_t*>(std::memchr(p, 0, available));
-        if (!end || end == p)
-            return nullptr; // the empty string ends the list; no NUL means a cut list
-        if (i == index) {
-            length = static_cast<std::size_t>(end - p);
+    MorphListReader reader(m, list);
+    std::size_t found = 0;
+    for (std::size_t i = 0;; ++i) {
+        const std::uint8_t* p = reader.Next(found);
+        if (!p || i == index) {
+            if (p)
+                length = found;
             return p;
         }
-        available -= static_cast<std::size_t>(end - p) + 1;
-        p = end + 1;
     }
-    return nullptr;
 }
 
 bool ValueInSet(const MorphologyFile& m, std::size_t set, std::size_t list, std::uint32_t value)

@@ -103,6 +103,18 @@ const std::uint8_t* MorphBlockAString(
 // String number `index` of string list `list` (kList*), or null; `length` gets its length.
 const std::uint8_t* MorphListString(
     const MorphologyFile& file, std::size_t list, std::size_t index, std::size_t& length);
+// The strings of a list in turn: the n-th call of Next gives what MorphListString gives for
+// index n - 1, without reading the strings before it again.
+class MorphListReader {
+public:
+    MorphListReader(const MorphologyFile& file, std::size_t list);
+    // The next string, or null after the last; `length` gets its length.
+    const std::uint8_t* Next(std::size_t& length);
+
+private:
+    const std::uint8_t* m_at = nullptr;
+    std::size_t m_available = 0;
+};
 
 // Whether `value` is among the rule numbers of list `list` of list set `set`.
 bool ValueInSet(const MorphologyFile& file, std::size_t set, std::size_t list, std::uint32_t value);

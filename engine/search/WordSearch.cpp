@@ -78,6 +78,12 @@ struct TextLookups {
         }
         return nullptr;
     }
+    // A text's key is built at its first lookup; a part of a dictionary whose index holds no
+    // key that begins as the text's does is passed over from then on, before any call.
+    bool PassesOver(const LdContainer& container) const
+    {
+        return key.initialClass == container.initialKeyClass && LdKeyOutsideIndex(key, container);
+    }
     // As made: no key, no answers.
     void Reset()
     {
@@ -145,11 +151,14 @@ struct SlotStep {
     char kind = 0;
 };
 
-// The slots of one direction that a search over every slot walks, worked out once a query for
-// each direction and slot mask: the slots that take part, in slot order, in groups of one
-// dictionary each (a dictionary written as several parts is searched as one).
+// The slots of one direction that a search over every slot walks, for one direction and slot
+// mask: the slots that take part, in slot order, in groups of one dictionary each (a dictionary
+// written as several parts is searched as one). They hold while the set's slots stay as they
+// were: an opened set's are kept from query to query, made again once its slots change.
 struct SlotGroups {
     const DictionarySet* set = nullptr;
+    std::uint64_t opening = 0; // the set's; 0: a set never opened, whose groups last one query
+    std::uint64_t slotChanges = 0; // the set's when they were made
     int direction = 0;
     std::uint32_t slotMask = 0;
     int count = 0;
@@ -182,17 +191,33 @@ struct QueryTables {
     // The morphology's work for the variants' analyses: made once, not cleared for each.
     KeptMorphWork morphWork;
 
-    // Empties the tables; false when they grew too long to keep.
+    // The most slot groups kept for later queries (a context searches one set or two, with a
+    // slot mask or two).
+    static constexpr std::size_t kGroupsKeptMax = 8;
+
+    // Empties the tables but for the slot groups of opened sets; false when they grew too long
+    // to keep.
     bool Empty()
     {
         textCount = 0;
         idCount = 0;
         variantCount = 0;
-        groupCount = 0;
+        KeepOpenedSetsGroups();
         items.clear();
         return texts.size() <= kKeptMax && ids.size() <= kKeptMax
             && variants.size() <= kKeptMax && groups.size() <= kKeptMax
             && items.capacity() <= kKeptMax * kLdMaxItemsFound;
+    }
+    // Moves the groups of opened sets to the front; those of sets never opened are let go (such
+    // a set's slots may change without a count), and all of them when there are too many.
+    void KeepOpenedSetsGroups()
+    {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < groupCount; ++i) {
+            if (groups[i]->opening != 0)
+                std::swap(groups[kept++], groups[i]);
+        }
+        groupCount = kept <= kGroupsKeptMax ? kept : 0;
     }
     // The next item of a table of blocks: one left by an earlier query, or a new one.
     template <typename Item>
@@ -278,11 +303,6 @@ public:
             const int count = LdFindEntry(word, container, options, items, nullptr);
             return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
         }
-        // A text's key is built at its first lookup; a part of a dictionary whose index holds no
-        // key that begins as the text's does is passed over from then on.
-        if (lookups->key.initialClass == container.initialKeyClass
-            && LdKeyOutsideIndex(lookups->key, container))
-            return {};
         std::vector<std::uint32_t>& pool = current->m_tables->items;
         const std::uint64_t asked = TextLookups::AskedBit(container, options);
         if (const ContainerAnswer* answer = lookups->Answer(container, options, asked))
@@ -343,18 +363,22 @@ public:
         return s_current != nullptr;
     }
 
-    // The running query's slot groups of a direction, null when none are kept (or no query
-    // runs); `NewGroups` gives room to keep them in.
-    static const SlotGroups* Groups(const DictionarySet& set, int direction, std::uint32_t mask)
+    // The slot groups of a direction for a slot mask, kept by the running query or an earlier
+    // one (a query runs); `stale` is set to groups of the same set, direction and mask made
+    // before the set's slots changed, null when there are none.
+    static const SlotGroups* Groups(
+        const DictionarySet& set, int direction, std::uint32_t mask, SlotGroups*& stale)
     {
-        QueryLookups* current = s_current;
-        if (!current)
-            return nullptr;
-        const QueryTables& tables = *current->m_tables;
+        stale = nullptr;
+        const QueryTables& tables = *s_current->m_tables;
         for (std::size_t i = 0; i < tables.groupCount; ++i) {
-            const SlotGroups& groups = *tables.groups[i];
-            if (groups.set == &set && groups.direction == direction && groups.slotMask == mask)
+            SlotGroups& groups = *tables.groups[i];
+            if (groups.set != &set || groups.opening != set.opening
+                || groups.direction != direction || groups.slotMask != mask)
+                continue;
+            if (groups.slotChanges == set.slotChanges)
                 return &groups;
+            stale = &groups;
         }
         return nullptr;
     }
@@ -439,10 +463,10 @@ struct SlotText {
     bool fullTextToo = true; // false: a variant never looked up in the full-text word index
 };
 
-// The ids of one text (not null) in a dictionary container.
-int FindInContainer(LdContainer& container, int direction, int slot, std::uint32_t options,
-    const SlotText& word, std::vector<std::uint32_t>& out, std::size_t limit,
-    std::uint32_t numberOffset)
+// FindInContainer of a text that the container's index may hold.
+[[gnu::noinline]] int FindInIndex(LdContainer& container, int direction, int slot,
+    std::uint32_t options, const SlotText& word, std::vector<std::uint32_t>& out,
+    std::size_t limit, std::uint32_t numberOffset)
 {
     std::array<std::uint32_t, kLdMaxItemsFound> items;
     const std::span<const std::uint32_t> found
@@ -460,6 +484,16 @@ int FindInContainer(LdContainer& container, int direction, int slot, std::uint32
             out.push_back(id);
     }
     return static_cast<int>(found.size());
+}
+
+// The ids of one text (not null) in a dictionary container.
+inline int FindInContainer(LdContainer& container, int direction, int slot,
+    std::uint32_t options, const SlotText& word, std::vector<std::uint32_t>& out,
+    std::size_t limit, std::uint32_t numberOffset)
+{
+    if (word.lookups && word.lookups->PassesOver(container))
+        return 0;
+    return FindInIndex(container, direction, slot, options, word, out, limit, numberOffset);
 }
 
 // SlotFindWord of one text.
@@ -533,14 +567,12 @@ int LastPartSlot(const DictionarySlot* slots, int first)
     return last;
 }
 
-// The slot groups of a direction for the context's slot mask, kept by the running query (one
-// runs).
-const SlotGroups& GroupsOf(const DictContext& context, DictionarySet& set, int direction)
+// Works the slot groups of a direction out for the context's slot mask.
+void MakeGroups(const DictContext& context, DictionarySet& set, int direction, SlotGroups& own)
 {
-    if (const SlotGroups* kept = QueryLookups::Groups(set, direction, context.slotMask))
-        return *kept;
-    SlotGroups& own = QueryLookups::NewGroups();
     own.set = &set;
+    own.opening = set.opening;
+    own.slotChanges = set.slotChanges;
     own.direction = direction;
     own.slotMask = context.slotMask;
     own.count = 0;
@@ -559,6 +591,17 @@ const SlotGroups& GroupsOf(const DictContext& context, DictionarySet& set, int d
             own.ends[static_cast<std::size_t>(own.count++)] = steps;
         slot = last;
     }
+}
+
+// The slot groups of a direction for the context's slot mask, kept by the running query or an
+// earlier one (a query runs).
+const SlotGroups& GroupsOf(const DictContext& context, DictionarySet& set, int direction)
+{
+    SlotGroups* stale = nullptr;
+    if (const SlotGroups* kept = QueryLookups::Groups(set, direction, context.slotMask, stale))
+        return *kept;
+    SlotGroups& own = stale ? *stale : QueryLookups::NewGroups();
+    MakeGroups(context, set, direction, own);
     return own;
 }
 

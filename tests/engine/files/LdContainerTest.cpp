@@ -187,6 +187,44 @@ TEST(LdContainer, ItemOffsetsPagedAndUnpaged)
     EXPECT_EQ(length, 0u);
 }
 
+// Offset tables left on disk, read through the container's cache, give each item's offset and
+// length as the tables held in memory do: paged and unpaged, and a paged container whose slot
+// table spans several cache blocks (a pair of slots may lie across two).
+TEST(LdContainer, ItemOffsetsOnDiskAsInMemory)
+{
+    testsupport::TempDir dir;
+    std::vector<LdBuildItem> many(300);
+    for (std::size_t n = 1; n < many.size(); ++n) {
+        const std::string key = "w" + std::to_string(1000 + n);
+        many[n] = Item(key.c_str(), Bytes(1 + n % 7, static_cast<std::uint8_t>(n)));
+    }
+    LdBuildOptions options;
+    options.defaultKind = kEntryKind;
+    options.pageShift = 3;
+    auto built = LdBuild(many, options);
+    ASSERT_TRUE(built) << built.error();
+    const std::string names[] = {WriteContainer(dir, "u.ld", BuildSample(kShapes[0])),
+        WriteContainer(dir, "p.ld", BuildSample(kShapes[2])), WriteContainer(dir, "m.ld", *built)};
+    for (const std::string& name : names) {
+        LdContainer inMemory;
+        LdContainer onDisk;
+        ASSERT_EQ(LdOpen(inMemory, name.c_str(), kLdOpenDirectTable | kLdOpenOffsetsInMemory), 0);
+        ASSERT_EQ(LdOpen(onDisk, name.c_str(), kLdOpenDirectTable), 0);
+        ASSERT_NE(onDisk.cache, nullptr);
+        const std::uint32_t count = LdItemCount(inMemory);
+        EXPECT_GT(count, 10u);
+        for (std::uint32_t n = 0; n < count + 3; ++n) {
+            SCOPED_TRACE(name + ", item " + std::to_string(n));
+            std::uint32_t memoryLength = 1;
+            std::uint32_t diskLength = 1;
+            const std::uint32_t offset = LdGetItemOffset(inMemory, n, &memoryLength);
+            EXPECT_EQ(LdGetItemOffset(onDisk, n, &diskLength), offset);
+            EXPECT_EQ(diskLength, memoryLength);
+            EXPECT_EQ(offset != 0, n < count);
+        }
+    }
+}
+
 // An alias that does not follow its target is as long as the target, not as long as the run of
 // items from the target to the alias.
 TEST(LdContainer, AliasIsAsLongAsItsTarget)

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,60 @@ TEST(MorphologyFile, GermanLetterListComesFromTheFile)
 {
     LoadedMorphology m(Build(SampleSource("kvmf_de.morph")));
     EXPECT_EQ(Utf8(m.file.letters.c_str()), "Aäöüß");
+}
+
+// A string list read in turn gives what reading each string by its number gives: up to the
+// empty string or a string without its closing zero, nothing for a list outside block A.
+TEST(MorphologyFile, StringListsReadInTurnAsByNumber)
+{
+    const auto strings = [](const MorphologyFile& file, std::size_t list) {
+        std::vector<std::string> inTurn;
+        MorphListReader reader(file, list);
+        std::size_t length = 0;
+        while (const std::uint8_t* text = reader.Next(length))
+            inTurn.emplace_back(reinterpret_cast<const char*>(text), length);
+        EXPECT_EQ(reader.Next(length), nullptr); // and stays at the end
+        for (std::size_t i = 0; i <= inTurn.size() + 1; ++i) {
+            std::size_t byNumberLength = 0;
+            const std::uint8_t* byNumber = MorphListString(file, list, i, byNumberLength);
+            if (i < inTurn.size()) {
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(byNumber), byNumberLength),
+                    inTurn[i]);
+            } else {
+                EXPECT_EQ(byNumber, nullptr);
+            }
+        }
+        return inTurn;
+    };
+    struct Case {
+        std::string blockA;
+        std::uint32_t offset;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {std::string("ab\0c\0\0", 6), 0, {"ab", "c"}},
+        {std::string("zz\0ab\0\0", 7), 3, {"ab"}},
+        {std::string("ab\0c", 4), 0, {"ab"}}, // the last string is cut
+        {std::string("\0ab\0", 4), 0, {}},
+        {std::string("ab\0", 3), 3, {}}, // at the end of block A
+        {std::string("ab\0", 3), 40, {}},
+        {std::string(), 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + " in a block of " + std::to_string(c.blockA.size()));
+        MorphologyFile file;
+        file.blockA.assign(c.blockA.begin(), c.blockA.end());
+        file.stringLists[kListPrefixG] = c.offset;
+        EXPECT_EQ(strings(file, kListPrefixG), c.expected);
+    }
+    for (const char* name : {"kvmf_de.morph", "kvmf_en.morph"}) {
+        SCOPED_TRACE(name);
+        LoadedMorphology m(Build(SampleSource(name)));
+        std::size_t count = 0;
+        for (std::size_t list = 0; list < m.file.stringLists.size(); ++list)
+            count += strings(m.file, list).size();
+        EXPECT_GT(count, 0u);
+    }
 }
 
 TEST(MorphologyFile, PageCacheEvictsTheOldestPageAndSurvivesTheStampWrap)

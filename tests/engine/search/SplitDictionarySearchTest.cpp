@@ -267,6 +267,45 @@ TEST_F(SplitDictionarySearch, TablesLeftByEarlierQueriesChangeNoAnswer)
     context().slotMask = 0;
 }
 
+TEST_F(SplitDictionarySearch, SlotGroupsFollowTheSlotsFromQueryToQuery)
+{
+    // What a search walks of the slots is kept from query to query while the set's slots stay
+    // as they were: a part unloaded between two queries is left out, and searched again once
+    // loaded again. Each stage against plain index lookups.
+    const int direction = 0;
+    const int slot = m_parts[0][1];
+    const std::string name = m_set->Slot(direction, slot)->name;
+    const char* const words[] = {"position", "set", "house", "of the house"};
+    const auto search = [&](const char* word) {
+        Ids ids;
+        SlotsFindWord(context(), kSlotsAll, direction, 0, word, ids);
+        return ids;
+    };
+    const auto check = [&](const char* stage) {
+        for (const char* word : words) {
+            SCOPED_TRACE(std::string(word) + ", " + stage);
+            EXPECT_EQ(search(word), PlainLookups(direction, word));
+            Ids ids; // and within a query, which keeps its tables in the context too
+            DictSearchWord(context(), Utf8ToWide(word), 0, ids);
+        }
+    };
+    for (const std::uint32_t extra : {0u, kSearchFullTextIndex}) {
+        context().searchFlags |= extra;
+        const Ids loaded = search("position");
+        ASSERT_FALSE(loaded.empty());
+        EXPECT_EQ(PartOf(m_parts[direction], loaded.front()), 1);
+        check("loaded");
+        UnloadSlotFiles(kSlotData, direction, slot, context().setIndex);
+        ASSERT_EQ(m_set->Slot(direction, slot)->data, nullptr);
+        check("unloaded");
+        EXPECT_NE(search("position"), loaded);
+        ASSERT_GT(LoadSlotFiles(name.c_str(), direction, context().setIndex, slot, kSlotData), 0);
+        check("loaded again");
+        EXPECT_EQ(search("position"), loaded);
+        context().searchFlags &= ~extra;
+    }
+}
+
 TEST_F(SplitDictionarySearch, AKeptKeyServesEveryContainer)
 {
     // A text's key kept across the containers of both directions answers as a key built for

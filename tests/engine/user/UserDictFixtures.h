@@ -80,8 +80,10 @@ inline std::vector<std::string> FilesIn(const std::string& folder)
 inline UserDictionary& AttachToSlot(const testsupport::TempDir& folder, int setIndex,
     int direction, int slot, char kind)
 {
-    DictionarySlot* target = DictGetSet(setIndex)->Slot(direction, slot);
+    DictionarySet& set = *DictGetSet(setIndex);
+    DictionarySlot* target = set.Slot(direction, slot);
     target->kind = kind;
+    ++set.slotChanges; // as a slot loaded by the set: what was worked out of the slots is stale
     target->user = std::make_unique<UserDictionary>();
     const std::string path = folder.Path() + "/slot" + std::to_string(direction) + "-"
         + std::to_string(slot) + (kind == kSlotUserRelations ? ".rel" : ".usr");
