@@ -98,8 +98,9 @@ bool DecodePairs(Word word, std::size_t count, std::uint16_t postingWidths,
     return false;
 }
 
-// Whether the context's kind (morphology or not) and part mask keep a hit.
-bool ContextKeeps(const DictContext& context, const FtxHit& hit)
+// Whether the context's kind (morphology or not) and part mask keep a hit (asked for every hit
+// read: inline).
+[[gnu::always_inline]] inline bool ContextKeeps(const DictContext& context, const FtxHit& hit)
 {
     const std::uint8_t kinds = (context.searchFlags & kSearchMorphology) ? 2 : 1;
     const std::uint8_t kind = hit.flags & kFtxHitKindMask;
@@ -422,6 +423,14 @@ std::optional<std::uint32_t> LastWithin(const std::vector<std::uint32_t>& entrie
     return *(end - 1);
 }
 
+// The last entry of the range up to `last`.
+std::optional<std::uint32_t> LastUpTo(const Range& range, std::uint32_t last)
+{
+    if (range.count <= 1 || last <= range.base)
+        return std::nullopt;
+    return std::min(last, range.base + (range.count - 1));
+}
+
 // Pairs of one posting list read at chosen places, a window of them at a time: the searches
 // below probe a few places of a long list, mostly near each other.
 class PairProbe {
@@ -667,17 +676,20 @@ void FtxSpots::Add(const FtxSpot& spot)
 
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries,
-    const FtxSpots* spots)
+    const FtxSpots* spots, std::uint32_t last)
 {
+    if (entries)
+        last = UINT32_MAX; // the entries tell alone
+    const bool bounded = last != UINT32_MAX;
     const auto atSpot = [spots](const FtxHit& hit) {
         return !spots || spots->Holds(FtxSpotOf(hit, hit.position));
     };
     const std::uint32_t* list = entries ? entries->data() : nullptr;
     const std::size_t size = entries ? entries->size() : 0;
     WantedCursor cursor {list, size};
-    const auto wanted = [entries, list, size, &cursor](std::uint32_t entry) {
+    const auto wanted = [entries, list, size, &cursor, last](std::uint32_t entry) {
         if (!entries)
-            return true;
+            return entry <= last;
         // Most pairs of a long list fall between two wanted entries: two comparisons.
         const std::size_t at = cursor.at;
         if ((at == size || entry < list[at]) && (at == 0 || list[at - 1] < entry))
@@ -702,7 +714,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         // not their entries are wanted: the entries only spare building hits nobody needs.
         const std::size_t before = hits.size();
         bool counts = false;
-        const auto take = [&](const FtxHit& hit, bool isWanted) {
+        const auto take = [&](const FtxHit& hit, bool isWanted) __attribute__((always_inline)) {
             // Once the list counts, only the hits that are returned need the context's test.
             if (counts) {
                 if (isWanted && atSpot(hit) && ContextKeeps(context, hit))
@@ -743,11 +755,12 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                 ? EntryIdMake(1 - target.direction, target.counterpartSlot, 0)
                 : 0,
             target.counterpartSlot >= 0 ? target.counterpartCount : 0};
-        const std::optional<std::uint32_t> lastOwn = entries ? LastWithin(*entries, own) : std::nullopt;
+        const std::optional<std::uint32_t> lastOwn
+            = entries ? LastWithin(*entries, own) : LastUpTo(own, last);
         const std::optional<std::uint32_t> lastTheirs
-            = entries ? LastWithin(*entries, theirs) : std::nullopt;
+            = entries ? LastWithin(*entries, theirs) : LastUpTo(theirs, last);
         const auto done = [&](std::uint32_t entry, bool inOther) {
-            if (!entries || !counts)
+            if ((!entries && !bounded) || !counts)
                 return false;
             return inOther ? !lastTheirs || entry > *lastTheirs
                            : (!lastOwn || entry > *lastOwn) && !lastTheirs;
@@ -972,7 +985,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             std::fill_n(piece.data() + 4 * words, 4, std::uint8_t {0});
             if (words == 0)
                 break;
-            if (from == 0 && !entries)
+            if (from == 0 && !entries && !bounded)
                 hits.reserve(hits.size() + length / 8 + 1); // a hit a pair, and the headword's
             // A list of an odd number of words ends with a pair whose second word is 0.
             const bool last = from + read >= length;

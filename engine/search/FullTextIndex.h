@@ -113,10 +113,11 @@ private:
 // entries are returned; which lists count towards the 64 stays the same, and a list is read
 // only as far as a wanted entry can stand in it (each of its two runs names its entries in
 // ascending order). With `spots` as well (of those entries) only the hits that stand at one of
-// them are returned.
+// them are returned. With `last` instead of `entries`, only the hits of the entries up to it (ids
+// compared whole, the order of a sorted hit list), each run read only as far as it can hold one.
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries = nullptr,
-    const FtxSpots* spots = nullptr);
+    const FtxSpots* spots = nullptr, std::uint32_t last = UINT32_MAX);
 
 // The bytes of the posting lists of the ids: what reading their hits costs.
 std::size_t FtxPostingBytes(DictionarySet& set, std::span<const std::uint32_t> ids);

@@ -59,6 +59,7 @@ bool IsBinary(char op)
 std::vector<Token> TokensOf(std::span<const char> list)
 {
     std::vector<Token> tokens;
+    tokens.reserve(16); // a query's few tokens without growing
     std::size_t at = 0;
     while (at < list.size() && list[at] != 0) {
         const char* start = list.data() + at;
@@ -67,8 +68,7 @@ std::vector<Token> TokensOf(std::span<const char> list)
             break; // an unterminated token is no token
         Token token;
         token.text = std::string_view(start, length);
-        const std::string copy(token.text);
-        token.op = FtxNextOperator(copy.c_str(), token.distance);
+        token.op = FtxNextOperator(start, token.distance); // the token ends at its zero
         tokens.push_back(token);
         at += length + 1;
     }
@@ -81,6 +81,7 @@ std::vector<Token> TokensOf(std::span<const char> list)
 int CheckTokens(std::vector<Token>& tokens)
 {
     std::vector<Token> kept;
+    kept.reserve(tokens.size());
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& token = tokens[i];
         if (IsBinary(token.op)) {
@@ -133,8 +134,8 @@ struct Evaluation {
     std::vector<std::optional<std::vector<FtxHit>>> readAhead;
     // Sorted entry ids: only the hits of these entries are read (null: all).
     const std::vector<std::uint32_t>* entries = nullptr;
-    // A conjunction's words keep only the hits of the entries up to this id (see
-    // ConjunctionHitsUpTo).
+    // Without `entries`: a conjunction's words keep only the hits of the entries up to this id
+    // (see ConjunctionHitsUpTo).
     std::uint32_t last = UINT32_MAX;
     // The words' lists in this direction when they were looked up already (null: looked up here).
     const WordLists* lists = nullptr;
@@ -194,9 +195,9 @@ std::vector<std::uint32_t> WordListIds(Evaluation& e, std::string_view word)
 // entry by part.
 FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uint32_t> ids,
     const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr,
-    unsigned options = kFtxSortParts)
+    unsigned options = kFtxSortParts, std::uint32_t last = UINT32_MAX)
 {
-    FtxHits hits = FtxReadHits(set, e.context, ids, entries, spots);
+    FtxHits hits = FtxReadHits(set, e.context, ids, entries, spots, last);
     SortHits(hits, options);
     return hits;
 }
@@ -321,10 +322,9 @@ bool ReadConjunction(Evaluation& e, bool& none)
             = k > 0 && PhraseSpots(e, token, order[k].first / 8, shared.size(), spots);
         // By entry only: the hits of most entries are dropped below, and the sort by part within
         // an entry, which keeps the order of equal hits, gives the same after that.
-        FtxHits hits = ReadWordHits(
-            *set, e, ids[token], k == 0 ? e.entries : &shared, placed ? &spots : nullptr, 0);
-        if (k == 0 && e.last != UINT32_MAX)
-            std::erase_if(hits, [&e](const FtxHit& hit) { return hit.entry > e.last; });
+        // The first word's lists are read only as far as they name entries up to `last`.
+        FtxHits hits = ReadWordHits(*set, e, ids[token], k == 0 ? e.entries : &shared,
+            placed ? &spots : nullptr, 0, k == 0 && !e.entries ? e.last : UINT32_MAX);
         // The hits come sorted by entry (direction first, and the direction is the id's top
         // bit), so their entries are in order already.
         entries.clear();
@@ -339,10 +339,16 @@ bool ReadConjunction(Evaluation& e, bool& none)
         if (k == 0) {
             shared.swap(entries);
         } else {
-            std::vector<std::uint32_t> both;
-            std::set_intersection(shared.begin(), shared.end(), entries.begin(), entries.end(),
-                std::back_inserter(both));
-            shared.swap(both);
+            // The entries both hold, kept in place (what is kept never passes what is read).
+            std::size_t kept = 0;
+            auto next = entries.begin();
+            for (const std::uint32_t entry : shared) {
+                while (next != entries.end() && *next < entry)
+                    ++next;
+                if (next != entries.end() && *next == entry)
+                    shared[kept++] = entry;
+            }
+            shared.resize(kept);
         }
         e.readAhead[token] = std::move(hits);
         if (shared.empty()) {
@@ -423,6 +429,9 @@ template <typename Qualify>
 FtxHits MergeByEntry(const FtxHits& left, const FtxHits& right, bool keepLeftAlone, Qualify qualify)
 {
     FtxHits out;
+    // Each hit is written once at most; the room of a short list's hits at once (a long list's
+    // grows as it goes, so a join that keeps few hits of common words holds no room for all).
+    out.reserve(std::min<std::size_t>(left.size() + right.size(), 1024));
     std::size_t l = 0;
     std::size_t r = 0;
     std::vector<std::uint8_t> leftKeep; // bytes: assigned entry by entry, unlike packed bits
@@ -553,16 +562,20 @@ void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned 
     const auto byEntry = [flip](const FtxHit& a, const FtxHit& b) {
         return EntryKey(a, flip) < EntryKey(b, flip);
     };
-    // The runs that are in entry order already.
-    std::vector<std::size_t> bounds {0};
+    // The runs that are in entry order already; a list in entry order (most are) is one run and
+    // needs no bounds kept.
     const std::size_t count = static_cast<std::size_t>(end - begin);
     FtxHit* const hits = count ? &*begin : nullptr;
-    for (std::size_t i = 1; i < count; ++i) {
-        if (byEntry(hits[i], hits[i - 1]))
-            bounds.push_back(i);
-    }
-    bounds.push_back(count);
-    if (bounds.size() > 2) {
+    std::size_t firstBreak = 1;
+    while (firstBreak < count && !byEntry(hits[firstBreak], hits[firstBreak - 1]))
+        ++firstBreak;
+    if (firstBreak < count) {
+        std::vector<std::size_t> bounds {0, firstBreak};
+        for (std::size_t i = firstBreak + 1; i < count; ++i) {
+            if (byEntry(hits[i], hits[i - 1]))
+                bounds.push_back(i);
+        }
+        bounds.push_back(count);
         // Neighbouring runs merged pass by pass, back and forth between the list itself and one
         // work list (the longest lists are those of common words: a second copy would be the
         // peak of a lookup's memory); a merge keeps equal hits in their order.
@@ -1045,7 +1058,6 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     // every hit comes from a posting list read (a headword's own hit included), and no operator
     // writes a hit twice, so lists that hold fewer hits than the capacity are never cut.
     std::size_t bounds[2] = {0, 0}; // the current direction's evaluation, the other's
-    std::vector<std::uint32_t> wordIds[2]; // each word's ids, a zero id after each word
     WordLists lists[2];
     for (int k = 0; k < (both ? 2 : 1); ++k) {
         Evaluation e {context, k == 0 ? current : 1 - current, list, 0, {}, nullptr};
@@ -1058,8 +1070,6 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
             ids = WordListIds(e, list[i].text);
             lists[k].bytes[i] = FtxPostingBytes(set, ids);
             bounds[k] += lists[k].bytes[i] / (2 * sizeof(std::uint32_t)) + ids.size();
-            wordIds[k].insert(wordIds[k].end(), ids.begin(), ids.end());
-            wordIds[k].push_back(0);
         }
     }
     const WordLists* ownLists = &lists[0];
@@ -1068,6 +1078,23 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     const std::size_t room = context.hitCapacity - 1;
     FtxHits first;
     FtxHits whole; // a capacity-bound list: the current direction's whole hits
+    bool wholeKnown = false;
+    const auto evaluateWhole = [&] {
+        if (!wholeKnown)
+            whole = EvaluateDirection(context, current, list, nullptr, ownLists);
+        wholeKnown = true;
+    };
+    // The whole evaluation at once (as FtxEvaluate and FtxSortHits make it), with the word lists
+    // looked up already.
+    const auto now = [&] {
+        evaluateWhole();
+        context.pendingHits = nullptr;
+        context.fullTextError = kFtxErrorNone;
+        const int count
+            = KeepEvaluation(context, set, bothDirections, list, std::move(whole), otherLists);
+        FtxSortHits(context);
+        return count;
+    };
     if (capacityBound) {
         // The cut depends on the whole list, but the current direction's hits come first. When
         // their bound leaves room for them all they are never cut: the hits of the entries found
@@ -1075,27 +1102,18 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
         // direction has hits (its direction stays). Otherwise they are worked out whole, and the
         // other direction's are left pending when what they may keep is known for the entries
         // found.
-        bool wholeKnown = false;
-        const auto evaluateWhole = [&] {
-            if (!wholeKnown)
-                whole = EvaluateDirection(context, current, list, nullptr, ownLists);
-            wholeKnown = true;
-        };
-        const auto now = [&] {
-            evaluateWhole();
-            context.pendingHits = nullptr;
-            context.fullTextError = kFtxErrorNone;
-            const int count
-                = KeepEvaluation(context, set, bothDirections, list, std::move(whole), otherLists);
-            FtxSortHits(context);
-            return count;
-        };
         if (!both)
             return now();
         FtxHits second = EvaluateDirection(context, 1 - current, list, &entries, otherLists);
         const std::uint32_t shown = *std::find_if(found.begin(), found.end(),
             [](std::uint32_t id) { return id != 0 && !EntryIdDecode(id).special; });
-        std::size_t secondBound = second.empty() ? 0 : FtxHitsUpToBound(set, wordIds[1], shown);
+        std::size_t secondBound = 0;
+        if (!second.empty()) {
+            std::vector<std::uint32_t> wordIds; // the other direction's ids of every word
+            for (const std::vector<std::uint32_t>& ids : lists[1].ids)
+                wordIds.insert(wordIds.end(), ids.begin(), ids.end());
+            secondBound = FtxHitsUpToBound(set, wordIds, shown);
+        }
         // The posting lists' bound counts every pair of a common word; a query whose hits lie
         // only in the entries that hold every word has its hits up to the entry shown counted
         // over those entries alone, when the other direction's hits of the entry shown depend
@@ -1157,7 +1175,7 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
         // the other takes over) needs the whole evaluation.
         first = EvaluateDirection(context, current, list, &entries, ownLists);
         if (first.empty())
-            return -1;
+            return now();
         if (both) {
             const FtxHits second
                 = EvaluateDirection(context, 1 - current, list, &entries, otherLists);

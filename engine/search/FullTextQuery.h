@@ -73,8 +73,11 @@ int FtxEvaluate(
 // asked for (LookupEntryHits for one entry's marks, LookupCompleteHits or FtxCompleteHits for the
 // list), exactly as FtxEvaluate and FtxSortHits would have made them. The direction, whether
 // there are hits and the marks of the entries found are known at once; `hitCount` counts the
-// entries found that hold hits until the list is completed. Returns the number of hits kept,
-// or -1 when the query must be evaluated now (nothing changed then).
+// entries found that hold hits until the list is completed. A query whose list cannot be left
+// pending (no hit among the entries found, or a list the capacity cuts before the entries found
+// are sure of their marks) is evaluated whole here, as FtxEvaluate and FtxSortHits make it.
+// Returns the number of hits kept, or -1 when the query must be evaluated by the caller
+// (nothing changed then).
 int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& context,
     std::span<const char> tokens, std::span<const std::uint32_t> found);
 // The context's whole hit list and count, when it was left pending.

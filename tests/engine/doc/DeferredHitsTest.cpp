@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -329,6 +330,60 @@ TEST_F(DeferredHits, TheBoundOfHitsUpToAnEntryNeverCountsShort)
         }
     }
     EXPECT_GE(tighter, 4);
+}
+
+// A read of the hits up to an entry gives the whole lists' hits of the entries up to it, wherever
+// it stops: before every list, in either run of a list, at a run's first or last entry, and past
+// every list.
+TEST_F(DeferredHits, TheHitsUpToAnEntryAreThoseOfTheWholeLists)
+{
+    Open(PDK_FREEDICT_FIXTURE_FOLDER);
+    DictionarySet* set = DictGetSet(context().setIndex);
+    ASSERT_NE(set, nullptr);
+    int withHits = 0; // words and directions with hits
+    int cut = 0; // stops that keep some of the hits
+    for (const char* word : {"house", "set", "the", "of", "haus", "position"}) {
+        for (int direction = 0; direction < 2; ++direction) {
+            const std::string label = std::string(word) + " in " + std::to_string(direction);
+            std::vector<std::uint32_t> ids;
+            const std::uint32_t flags = context().searchFlags;
+            context().searchFlags |= kSearchFullTextIndex;
+            SlotsFindWord(context(), kSlotsAll, direction, 0, word, ids, kFtxIdsPerWord);
+            context().searchFlags = flags;
+            const std::vector<FtxHit> hits = FtxReadHits(*set, context(), ids);
+            if (hits.empty())
+                continue;
+            ++withHits;
+            std::vector<std::uint32_t> entries;
+            for (const FtxHit& hit : hits)
+                entries.push_back(hit.entry);
+            std::sort(entries.begin(), entries.end());
+            entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+            std::vector<std::uint32_t> lasts {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE};
+            // Entries of both runs, the first and last of each direction among them.
+            const std::size_t step = std::max<std::size_t>(1, entries.size() / 12);
+            for (std::size_t i = 0; i < entries.size(); i += step) {
+                lasts.push_back(entries[i] - 1);
+                lasts.push_back(entries[i]);
+            }
+            lasts.push_back(entries.back());
+            const auto second = std::lower_bound(entries.begin(), entries.end(), 0x80000000u);
+            if (second != entries.begin())
+                lasts.push_back(*(second - 1));
+            if (second != entries.end())
+                lasts.push_back(*second);
+            for (const std::uint32_t last : lasts) {
+                std::vector<FtxHit> expected;
+                std::copy_if(hits.begin(), hits.end(), std::back_inserter(expected),
+                    [last](const FtxHit& hit) { return hit.entry <= last; });
+                EXPECT_EQ(FtxReadHits(*set, context(), ids, nullptr, nullptr, last), expected)
+                    << label << " up to " << std::hex << last;
+                cut += !expected.empty() && expected.size() < hits.size() ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GE(withHits, 8);
+    EXPECT_GE(cut, 30); // stops within the lists, not only before or past them
 }
 
 TEST_F(DeferredHits, APendingListEndsWhenTheHitsAreReplaced)

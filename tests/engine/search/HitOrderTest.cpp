@@ -409,6 +409,60 @@ TEST(HitOrder, HitsOfChosenEntriesInLongListsAreThoseOfTheWholeLists)
     ExpectChosenHitsOfLongLists(0, 9000);
 }
 
+// The hits of entries up to a stop are those of the whole lists, read in either direction: a stop
+// in the own run, in the other run (so the own run is passed whole), between the runs, before
+// and past them; over lists of several pieces whose runs hold several pairs an entry.
+TEST(HitOrder, HitsUpToAnEntryInLongListsAreThoseOfTheWholeLists)
+{
+    using fulltextfixtures::Entry;
+    std::vector<EntryDictionaryItem> english;
+    for (int i = 1; i <= 6000; ++i) {
+        english.push_back(Entry({"en" + std::to_string(i), "Wort", "",
+            {i % 7 == 0 ? "other" : i % 3 == 0 ? "word word word" : "a word"}, {}}));
+    }
+    std::vector<EntryDictionaryItem> german;
+    for (int i = 1; i <= 3000; ++i)
+        german.push_back(
+            Entry({"de" + std::to_string(i), i % 5 == 0 ? "other" : "word", "", {}, {}}));
+    testsupport::TempDir folder;
+    DictContext context;
+    OpenBothDirections(folder, english, german, kSearchFullText | kSearchFullTextIndex, context);
+    ASSERT_GE(context.setIndex, 0);
+    DictionarySet* set = DictGetSet(context.setIndex);
+    int passed = 0; // stops in a run read after a whole own run
+    for (int direction = 0; direction < 2; ++direction) {
+        std::vector<std::uint32_t> ids;
+        SlotsFindWord(context, kSlotsAll, direction, 0, "word", ids, kFtxIdsPerWord);
+        const FtxHits all = FtxReadHits(*set, context, ids);
+        ASSERT_GT(all.size(), 3000u) << direction;
+        std::vector<std::uint32_t> entries;
+        for (const FtxHit& hit : all)
+            entries.push_back(hit.entry);
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        std::vector<std::uint32_t> lasts {0, EntryIdMake(0, 0, 0), EntryIdMake(1, 0, 0),
+            EntryIdMake(1, 0, 0) - 1, 0xFFFFFFFE};
+        for (const std::size_t share : {0u, 1u, 10u, 33u, 49u, 50u, 51u, 70u, 99u, 100u}) {
+            const std::uint32_t entry = entries[(entries.size() - 1) * share / 100];
+            lasts.push_back(entry);
+            lasts.push_back(entry - 1);
+        }
+        for (const std::uint32_t last : lasts) {
+            FtxHits expected;
+            std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
+                [last](const FtxHit& hit) { return hit.entry <= last; });
+            ExpectSameHits(FtxReadHits(*set, context, ids, nullptr, nullptr, last), expected,
+                std::to_string(direction) + " up to " + std::to_string(last));
+            // Read in the second direction, the run after the own one holds the first's entries.
+            passed += direction == 1 && (last & kEntrySecondDirection) == 0 && !expected.empty()
+                ? 1
+                : 0;
+        }
+    }
+    EXPECT_GE(passed, 5);
+    DictCloseSet(context.setIndex);
+}
+
 // A slot unloaded and loaded again from a changed file gives the new file's hits, whole and for
 // chosen entries, as a set opened afresh does, and its lists' lengths are the new file's:
 // nothing kept about the old file's long lists (where they lie, where their runs end) is taken
