@@ -372,12 +372,14 @@ private:
             return false;
         char16_t* chars = record.displayChars.get() + m_displayUsed;
         const std::uint8_t* cursor = in;
+        bool codes = false;
         const char16_t* behind = TextUnpackWide(chars,
             record.displayChars.get() + record.displayCapacity, cursor, inEnd,
-            static_cast<unsigned>(initialClass));
+            static_cast<unsigned>(initialClass) | kPackWideCodes, &codes);
         if (!behind)
             return false;
         EntryDisplayText text;
+        text.codes = codes;
         text.charsAt = static_cast<std::uint32_t>(m_displayUsed);
         text.length = static_cast<std::uint32_t>(behind - chars);
         text.packedAt = static_cast<std::uint32_t>(in - m_bytes.data());
