@@ -764,6 +764,8 @@ char EntrFieldFirstAscii(const EntryRecord& record, const char* slot)
     int letter = first;
     if (first >= kSeparatorFirst && first <= kSeparatorLast)
         return ascii(static_cast<unsigned char>(kTextSeparators[first - kSeparatorFirst]));
+    if (first == kClassNumbered)
+        return EntrFieldAsciiFallback(record, slot); // its escape, or nothing when it has none
     if (first >= kAccentFirst && first < kCodeUnicode) {
         if (available < 2)
             return EntrFieldAsciiFallback(record, slot);

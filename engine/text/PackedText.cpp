@@ -790,8 +790,26 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
         }
         if (code <= kCodeEmptyLast)
             return nullptr;
+        if (code == kClassNumbered) {
+            // A numbered character: its two letters make its "\p" escape, which reads back as
+            // the character of that number (nothing when either letter stands for no byte).
+            if (count + 2 > limit)
+                return nullptr;
+            const int letter = Code6At(bytes, count++);
+            const int extra = Code6At(bytes, count++);
+            if (letter == kCodeEnd || letter == kCodeSetClass)
+                return nullptr;
+            const char first = TextLetterChar(letter);
+            const char second = TextLetterChar(extra);
+            const unsigned value
+                = first != 0 && second != 0 ? TextDecodeEscapePair(first, second) : 0u;
+            if ((value != 0 || (first != 0 && second != 0)) && !outsideTaken(value))
+                return nullptr;
+            put(value);
+            continue;
+        }
         if (code < kCodeUnicode) {
-            if (count >= limit || code == kClassNumbered)
+            if (count >= limit)
                 return nullptr;
             const int letter = Code6At(bytes, count++);
             if (letter == kCodeSetClass) {

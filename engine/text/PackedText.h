@@ -58,10 +58,10 @@ bool TextWideUnpackable();
 // never at or past `end`, not terminated; in TextWideUnpackable's state. Advances `in` as
 // TextUnpack would and returns the position behind the last character. Null, with `in` left
 // as it was, for text that holds what a reader of the engine text must see for itself: the
-// embedded-code separator (0x02), an empty byte, a special sign, a numbered character, a class
-// whose mark is a blank, a character outside the repertoire whose digits are broken, a class
-// code without its letter, or codes that run out before the end code; and when `out` has fewer
-// places than the input holds codes. With kPackWideCodes in `flags` the embedded-code separator
+// embedded-code separator (0x02), an empty byte, a special sign, a class whose mark is a blank,
+// a character outside the repertoire whose digits are broken, a class code without its letter,
+// or codes that run out before the end code; and when `out` has fewer places than the input
+// holds codes. With kPackWideCodes in `flags` the embedded-code separator
 // is taken (see there), and `codes` (when given) is set when the text holds one.
 char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*& in,
     const std::uint8_t* inEnd, unsigned flags, bool* codes = nullptr);

@@ -477,7 +477,7 @@ bool ExpectCodesReadAsTheEngineText(const Bytes& packed, std::size_t cut, unsign
 
 // Reading packed text straight to characters gives what its engine text reads as, and stops
 // where the unpacking stops; what it refuses is what reads otherwise (embedded codes, special
-// signs, numbered characters) or is broken.
+// signs) or is broken.
 TEST(PackedText, WideUnpackingReadsAsTheEngineText)
 {
     const struct {
@@ -501,7 +501,7 @@ TEST(PackedText, WideUnpackingReadsAsTheEngineText)
          "cnote\x05 b",
             0, false},
         {"special \\sa sign", 0, false},
-        {"numbered \\pab", 0, false},
+        {"numbered \\pab \\pZ9, and one of no number \\pa!", 0, true},
         // An initial class the text leaves at once.
         {"abc", kClassSpecial, true},
         {"abc", kClassNumbered, true},
@@ -547,6 +547,8 @@ TEST(PackedText, WideUnpackingKeepsEmbeddedCodesAsTheEngineText)
         {"\\u0002 and \\u0005", false},
         {"\\u0000", false},
         {"special \\sa sign", false},
+        {"numbered \\pab \x02" "c\\pZ9\x05", true},
+        {"numbered, of no number \\pa!", false},
     };
     for (const auto& c : cases) {
         const Bytes packed = Pack(c.text, 0);
