@@ -469,7 +469,12 @@ private:
             const EntryDisplayText* shown = EntrDisplayText(m_record, value);
             const EntryDisplayText* shownSecond
                 = second ? EntrDisplayText(m_record, second) : nullptr;
-            if (shown && (!second || shownSecond)) {
+            if (shown && shown->codes && !second) {
+                // Its embedded codes read from its characters where they can be.
+                const std::u16string_view chars(EntrDisplayChars(m_record, *shown), shown->length);
+                if (EntrExpandCompiledCodedChars(fieldId, m_state, *templ, chars))
+                    return true;
+            } else if (shown && !shown->codes && (!second || (shownSecond && !shownSecond->codes))) {
                 const std::u16string_view chars(EntrDisplayChars(m_record, *shown), shown->length);
                 std::u16string_view secondChars;
                 if (shownSecond)

@@ -2,6 +2,7 @@
 
 #include "engine/dict/DictDescription.h"
 #include "engine/dict/FieldCodes.h"
+#include "engine/dict/ViewTemplates.h"
 #include "engine/text/EngineText.h"
 #include "engine/text/TextEscape.h"
 
@@ -168,12 +169,28 @@ std::size_t PutAsciiBlocks(const char* in, std::size_t count, char16_t*& out, co
     return done;
 }
 
-struct DefaultCodeTemplate {
+struct DefaultCode {
     char letter;
     const char* text;
 };
-constexpr DefaultCodeTemplate kDefaultCodeTemplates[]
+constexpr DefaultCode kDefaultCodeTemplates[]
     = {{'\'', "%s"}, {'_', "%s"}, {'E', "|yE|s1%s|s.|y."}, {'I', "|yI|s1%s|s.|y."}};
+
+// The built-in template of an embedded code letter that the view gives none, compiled once; null
+// for a letter without one.
+const CompiledTemplate* DefaultCodeTemplate(char letter)
+{
+    static const auto compiled = [] {
+        std::array<CompiledTemplate, std::size(kDefaultCodeTemplates)> made;
+        for (std::size_t i = 0; i < made.size(); ++i)
+            EntrCompileTemplate(kDefaultCodeTemplates[i].text, made[i]);
+        return made;
+    }();
+    for (std::size_t i = 0; i < compiled.size(); ++i)
+        if (kDefaultCodeTemplates[i].letter == letter)
+            return &compiled[i];
+    return nullptr;
+}
 
 // Characters written into a bounded UTF-16 output that always keeps a place for its terminator.
 class Writer {
@@ -213,6 +230,40 @@ public:
     void PutRun(const char16_t* chars, std::size_t count)
     {
         m_out = EntrPutChars(m_out, m_end, chars, count);
+    }
+
+    // The characters of [chars, chars + count) in front of the first code 2, as many as fit
+    // (eight at a time while eight fit: each block is written whole, then the position moves on
+    // in front of the code); returns how many there were, written or not.
+    std::size_t PutRunToCode(const char16_t* chars, std::size_t count)
+    {
+        using Block = std::uint16_t __attribute__((vector_size(16)));
+        std::size_t i = 0;
+        // Lane k of a comparison is bits 16k to 16k + 15 of the halves on a little-endian machine.
+        if (m_out && std::endian::native == std::endian::little) {
+            while (count - i >= 8 && m_end - m_out > 8) {
+                Block block;
+                std::memcpy(&block, chars + i, sizeof block);
+                std::memcpy(m_out, &block, sizeof block);
+                const auto codes = block == static_cast<std::uint16_t>(kCodeStart);
+                std::uint64_t halves[2];
+                std::memcpy(halves, &codes, sizeof halves);
+                if ((halves[0] | halves[1]) != 0) {
+                    const std::size_t within = halves[0] != 0
+                        ? static_cast<std::size_t>(std::countr_zero(halves[0])) / 16
+                        : 4 + static_cast<std::size_t>(std::countr_zero(halves[1])) / 16;
+                    m_out += within;
+                    return i + within;
+                }
+                m_out += 8;
+                i += 8;
+            }
+        }
+        std::size_t run = i;
+        while (run < count && chars[run] != static_cast<char16_t>(kCodeStart))
+            ++run;
+        PutRun(chars + i, run - i);
+        return run;
     }
 
     // The run of bytes at `bytes` that FormatValue writes as they stand (ASCII letters and
@@ -386,6 +437,42 @@ public:
     void RunChars(
         const CompiledTemplate& templ, std::u16string_view value, const std::u16string_view* second)
     {
+        RunWhole(templ, [&](Writer& writer, char code) {
+            if (code == 's' || (code == 't' && second)) {
+                // As FormatValue writes a value without codes or hit words to mark.
+                const std::u16string_view chars = code == 's' ? value : *second;
+                m_state.wordCounter = 0;
+                writer.PutRun(chars.data(), chars.size());
+                writer.Terminate();
+            }
+            return true;
+        });
+    }
+
+    // Run over a compiled template whose values are written whole, with a value's characters
+    // that hold embedded codes (read as FormatValue reads them from the engine text, see
+    // FormatCodedChars); false where the value has to be read from its engine text, the output
+    // then left unfinished.
+    bool RunCodedChars(const CompiledTemplate& templ, std::u16string_view value)
+    {
+        if (templ.interpreted || !templ.valuesWhole)
+            return false;
+        return RunWhole(templ, [&](Writer& writer, char code) {
+            if (code != 's')
+                return true;
+            m_state.out = writer.Position();
+            if (!FormatCodedChars(value))
+                return false;
+            writer = Writer(m_state.out, m_state.end);
+            return true;
+        });
+    }
+
+private:
+    // The steps of a compiled template whose values are written whole, each value code written
+    // by `value` (the writer, the code; false stops the walk and is returned).
+    template <typename WriteValue> bool RunWhole(const CompiledTemplate& templ, WriteValue value)
+    {
         Writer writer(m_state.out, m_state.end);
         for (const TemplateStep& step : templ.steps) {
             switch (step.kind) {
@@ -397,13 +484,8 @@ public:
                     templ.source + step.at, std::numeric_limits<std::size_t>::max());
                 break;
             case kTemplateStepCode:
-                if (step.code == 's' || (step.code == 't' && second)) {
-                    // As FormatValue writes a value without codes or hit words to mark.
-                    const std::u16string_view chars = step.code == 's' ? value : *second;
-                    m_state.wordCounter = 0;
-                    writer.PutRun(chars.data(), chars.size());
-                    writer.Terminate();
-                }
+                if (!value(writer, step.code))
+                    return false;
                 break;
             default:
                 break;
@@ -411,9 +493,9 @@ public:
         }
         m_state.out = writer.Position();
         writer.Terminate();
+        return true;
     }
 
-private:
     // A value code of a template at the state's output.
     void Code(char code, std::string_view value, const char* second)
     {
@@ -508,57 +590,113 @@ private:
     }
 
     // The template of the embedded code at value[at] (code 2), and where its content starts.
-    const char* CodeTemplate(std::string_view value, std::size_t& at, char& letter) const
+    const CompiledTemplate* CodeTemplate(std::string_view value, std::size_t& at) const
     {
         ++at; // code 2
         if (at >= value.size())
             return nullptr;
-        letter = value[at++];
-        const char* templ = nullptr;
+        const char letter = value[at++];
+        const CompiledTemplate* templ = nullptr;
         if (at < value.size() && DictListCode(letter, value[at]) >= 0) {
-            templ = DictFindTemplate(m_state.view, kSectionList, DictListCode(letter, value[at]));
+            templ = DictCompiledTemplate(m_state.view, kSectionList, DictListCode(letter, value[at]));
             ++at;
         } else if (letter == kFieldMorphTable && at < value.size()) {
-            templ = DictFindFieldTemplate(
+            templ = DictCompiledFieldTemplate(
                 m_state.view, kFieldMorphTable, static_cast<unsigned char>(value[at++]));
         } else {
-            templ
-                = DictFindTemplate(m_state.view, kSectionEmph, static_cast<unsigned char>(letter));
-            if (!templ) {
-                for (const DefaultCodeTemplate& fallback : kDefaultCodeTemplates)
-                    if (fallback.letter == letter)
-                        templ = fallback.text;
-            }
+            templ = DictCompiledTemplate(
+                m_state.view, kSectionEmph, static_cast<unsigned char>(letter));
+            if (!templ || !templ->source)
+                templ = DefaultCodeTemplate(letter);
         }
         if (at < value.size() && value[at] == '.')
             ++at;
-        return templ;
+        return templ && templ->source ? templ : nullptr;
     }
 
     // Writes an embedded code's content through its template into [out, end); returns the
     // position behind the code.
     std::size_t EmbeddedCode(std::string_view value, std::size_t at, std::u16string* into)
     {
-        char letter = 0;
-        const char* templ = CodeTemplate(value, at, letter);
+        const CompiledTemplate* templ = CodeTemplate(value, at);
         const std::size_t contentEnd = ContentEnd(value, at);
-        const std::string content(value.substr(at, contentEnd - at));
+        const std::string_view content = value.substr(at, contentEnd - at);
         const std::size_t behind = contentEnd < value.size() ? contentEnd + 1 : contentEnd;
         if (!templ)
             return behind; // a code without a template writes nothing
         if (into) {
             // Expanded inside the surrounding word: into a work buffer first.
-            std::u16string work((std::strlen(templ) + content.size()) * 8 + 64, u'\0');
+            std::u16string work((std::strlen(templ->source) + content.size()) * 8 + 64, u'\0');
             EntrOutput inner = m_state;
             inner.out = work.data();
             inner.end = work.data() + work.size();
-            Expander(inner, m_depth + 1).Run(templ, content, nullptr);
+            Expander(inner, m_depth + 1).Run(*templ, content, nullptr);
             *into += std::u16string_view(
                 work.data(), static_cast<std::size_t>(inner.out - work.data()));
             return behind;
         }
-        Expander(m_state, m_depth + 1).Run(templ, content, nullptr);
+        Expander(m_state, m_depth + 1).Run(*templ, content, nullptr);
         return behind;
+    }
+
+    // FormatValue without hit words to mark and codes to expand inside a word, over the
+    // characters of a value whose codes are kept as the engine text holds them and whose every
+    // ASCII character is its byte there (TextUnpackWide with kPackWideCodes): the runs between
+    // embedded codes are their characters; false where a code's letters are not plain bytes or
+    // its template is not one written this way.
+    bool FormatCodedChars(std::u16string_view value)
+    {
+        if (m_depth >= kMaxCodeDepth || !m_state.hits.empty() || !m_state.listCodes.empty())
+            return false;
+        m_state.wordCounter = 0;
+        Writer writer(m_state.out, m_state.end);
+        for (std::size_t at = 0; at < value.size();) {
+            at += writer.PutRunToCode(value.data() + at, value.size() - at);
+            if (at == value.size())
+                break;
+            m_state.out = writer.Position();
+            if (!EmbeddedCodeChars(value, at))
+                return false;
+            writer = Writer(m_state.out, m_state.end);
+        }
+        m_state.out = writer.Position();
+        writer.Terminate();
+        return true;
+    }
+
+    // EmbeddedCode over such characters: moves `at` behind the code.
+    bool EmbeddedCodeChars(std::u16string_view value, std::size_t& at)
+    {
+        // CodeTemplate reads the code and at most three bytes behind it: each character here as
+        // the first byte of its engine text (an escape starts with a backslash). The characters
+        // it takes must be those bytes whole.
+        char head[4] = {};
+        const std::size_t headLength = std::min<std::size_t>(value.size() - at, sizeof head);
+        for (std::size_t i = 0; i < headLength; ++i) {
+            const char16_t ch = value[at + i];
+            head[i] = ch < 0x80 ? static_cast<char>(ch) : '\\';
+        }
+        std::size_t from = 0;
+        const CompiledTemplate* templ = CodeTemplate(std::string_view(head, headLength), from);
+        if (std::find(head, head + from, '\\') != head + from)
+            return false;
+        // ContentEnd: no escape hides a code or an end here.
+        std::size_t contentEnd = at + from;
+        for (int depth = 0; contentEnd < value.size(); ++contentEnd) {
+            const char16_t ch = value[contentEnd];
+            if (ch == static_cast<char16_t>(kCodeStart)) {
+                ++depth;
+            } else if (ch == static_cast<char16_t>(kCodeEnd)) {
+                if (depth == 0)
+                    break;
+                --depth;
+            }
+        }
+        const std::u16string_view content = value.substr(at + from, contentEnd - (at + from));
+        at = contentEnd < value.size() ? contentEnd + 1 : contentEnd;
+        if (!templ)
+            return true; // a code without a template writes nothing
+        return Expander(m_state, m_depth + 1).RunCodedChars(*templ, content);
     }
 
     void FlushWord(Writer& writer, std::u16string& word)
@@ -818,6 +956,26 @@ char16_t* EntrExpandCompiledChars(int fieldId, EntrOutput& state, const Compiled
         return state.out;
     return ExpandField(fieldId, state,
         [&](Expander& expander) { expander.RunChars(templ, value, second); });
+}
+
+bool EntrExpandCompiledCodedChars(
+    int fieldId, EntrOutput& state, const CompiledTemplate& templ, std::u16string_view value)
+{
+    if (!templ.source || !templ.valuesWhole || !state.hits.empty() || !state.listCodes.empty())
+        return false;
+    char16_t* const start = state.out;
+    const std::uint32_t wordCounter = state.wordCounter;
+    bool written = false;
+    ExpandField(fieldId, state,
+        [&](Expander& expander) { written = expander.RunCodedChars(templ, value); });
+    if (!written) {
+        // As if it had not run: the field is not counted in its group either.
+        state.out = start;
+        state.wordCounter = wordCounter;
+        if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
+            --state.written[state.groupDepth - 1];
+    }
+    return written;
 }
 
 bool EntrHasHitsAt(const EntrOutput& state, int fieldId)

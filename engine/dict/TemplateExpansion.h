@@ -150,6 +150,14 @@ char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTempl
 char16_t* EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTemplate& templ,
     std::u16string_view value, const std::u16string_view* second);
 
+// The same with a value whose characters keep its embedded codes (TextUnpackWide with
+// kPackWideCodes) and no second value, where no hit word is to be marked and no code is
+// expanded inside a word; false, with nothing written, where the value has to be formatted from
+// its engine text (a code's letters that are escapes, a code template that does not write its
+// value whole, codes nested too deep).
+bool EntrExpandCompiledCodedChars(
+    int fieldId, EntrOutput& state, const CompiledTemplate& templ, std::u16string_view value);
+
 // Whether the state holds hit words for the value of `fieldId` at the state's field position
 // (in its first or its second text).
 bool EntrHasHitsAt(const EntrOutput& state, int fieldId);

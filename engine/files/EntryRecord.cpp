@@ -372,12 +372,14 @@ private:
             return false;
         char16_t* chars = record.displayChars.get() + m_displayUsed;
         const std::uint8_t* cursor = in;
+        bool codes = false;
         const char16_t* behind = TextUnpackWide(chars,
             record.displayChars.get() + record.displayCapacity, cursor, inEnd,
-            static_cast<unsigned>(initialClass));
+            static_cast<unsigned>(initialClass) | kPackWideCodes, &codes);
         if (!behind)
             return false;
         EntryDisplayText text;
+        text.codes = codes;
         text.charsAt = static_cast<std::uint32_t>(m_displayUsed);
         text.length = static_cast<std::uint32_t>(behind - chars);
         text.packedAt = static_cast<std::uint32_t>(in - m_bytes.data());
@@ -762,6 +764,8 @@ char EntrFieldFirstAscii(const EntryRecord& record, const char* slot)
     int letter = first;
     if (first >= kSeparatorFirst && first <= kSeparatorLast)
         return ascii(static_cast<unsigned char>(kTextSeparators[first - kSeparatorFirst]));
+    if (first == kClassNumbered)
+        return EntrFieldAsciiFallback(record, slot); // its escape, or nothing when it has none
     if (first >= kAccentFirst && first < kCodeUnicode) {
         if (available < 2)
             return EntrFieldAsciiFallback(record, slot);

@@ -71,12 +71,14 @@ struct EntryGroup {
 };
 
 // A field that a display read kept as the characters its engine text reads as (TextUnpackWide),
-// without its engine text: that is unpacked from its codes when first asked for.
+// without its engine text: that is unpacked from its codes when first asked for. Its embedded
+// codes are kept as the engine text holds them (characters 0x02 and 0x05 stand for nothing else).
 struct EntryDisplayText {
     std::uint32_t charsAt = 0; // in the record's display characters
     std::uint32_t length = 0;
     std::uint32_t packedAt = 0; // its codes in the record's copy of the stored bytes
     std::uint8_t initialClass = 0;
+    bool codes = false; // holds an embedded code
     const char* text = nullptr; // its engine text, once asked for
 };
 

@@ -657,8 +657,17 @@ bool TextWideUnpackable()
 }
 
 char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*& in,
-    const std::uint8_t* inEnd, unsigned flags)
+    const std::uint8_t* inEnd, unsigned flags, bool* codes)
 {
+    const bool takeCodes = (flags & kPackWideCodes) != 0;
+    bool sawCode = false;
+    // With the separators taken, characters 2 and 5 stand for them alone, and each ASCII
+    // character for the one byte of the engine text that it is: an escape that reads as an ASCII
+    // character or as none (a character outside the repertoire, an accented letter) is refused.
+    const auto outsideTaken = [takeCodes](unsigned value) { return !takeCodes || value >= 0x80; };
+    const auto classTaken = [takeCodes](int cls, std::uint32_t cell) {
+        return !takeCodes || cell >= 0x80 || cls == kClassPlain || cls == kClassSymbol;
+    };
     int current = InitialClass(flags);
     if (!out || !in || end < out || (flags & kPackByteForm) || current < kWideClassFirst
         || current >= kCodeUnicode)
@@ -698,7 +707,7 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
             if (twelve >= static_cast<unsigned>(kWideClassFirst) << 6) {
                 if ((twelve >> 6) != kCodeUnicode) {
                     const std::uint32_t cell = pairCells[twelve - (kWideClassFirst << 6)];
-                    if (cell - 1 >= 0xFFFF)
+                    if (cell - 1 >= 0xFFFF || !classTaken(static_cast<int>(twelve >> 6), cell))
                         break; // no character, or one read the slow way
                     *out++ = static_cast<char16_t>(cell);
                     count += 2;
@@ -707,7 +716,7 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
                 if (count + 5 > limit)
                     break;
                 const unsigned value = OutsideDigitsValue(static_cast<unsigned>(window >> 34));
-                if (value > 0xFFFF)
+                if (value > 0xFFFF || !outsideTaken(value))
                     break;
                 if (value != 0)
                     *out++ = static_cast<char16_t>(value);
@@ -765,27 +774,50 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
         if (code == kCodeEnd)
             break;
         if (code <= 31) {
-            if (!put(classes.cells[current - kWideClassFirst][code]))
+            const std::uint32_t cell = classes.cells[current - kWideClassFirst][code];
+            if (!classTaken(current, cell) || !put(cell))
                 return nullptr;
             continue;
         }
         if (code <= kSeparatorLast) {
-            if (code == kSeparatorFirst + 4 || !put(static_cast<unsigned char>(
-                                                   kTextSeparators[code - kSeparatorFirst])))
-                return nullptr;
+            if (code == kSeparatorFirst + 4) {
+                if (!takeCodes)
+                    return nullptr;
+                sawCode = true;
+            }
+            put(static_cast<unsigned char>(kTextSeparators[code - kSeparatorFirst]));
             continue;
         }
         if (code <= kCodeEmptyLast)
             return nullptr;
+        if (code == kClassNumbered) {
+            // A numbered character: its two letters make its "\p" escape, which reads back as
+            // the character of that number (nothing when either letter stands for no byte).
+            if (count + 2 > limit)
+                return nullptr;
+            const int letter = Code6At(bytes, count++);
+            const int extra = Code6At(bytes, count++);
+            if (letter == kCodeEnd || letter == kCodeSetClass)
+                return nullptr;
+            const char first = TextLetterChar(letter);
+            const char second = TextLetterChar(extra);
+            const unsigned value
+                = first != 0 && second != 0 ? TextDecodeEscapePair(first, second) : 0u;
+            if ((value != 0 || (first != 0 && second != 0)) && !outsideTaken(value))
+                return nullptr;
+            put(value);
+            continue;
+        }
         if (code < kCodeUnicode) {
-            if (count >= limit || code == kClassNumbered)
+            if (count >= limit)
                 return nullptr;
             const int letter = Code6At(bytes, count++);
             if (letter == kCodeSetClass) {
                 current = code;
                 continue;
             }
-            if (!put(classes.cells[code - kWideClassFirst][letter]))
+            const std::uint32_t cell = classes.cells[code - kWideClassFirst][letter];
+            if (!classTaken(code, cell) || !put(cell))
                 return nullptr;
             continue;
         }
@@ -799,10 +831,12 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
                 return nullptr;
             value = value * 16 + static_cast<unsigned>(digit);
         }
-        if (!put(value))
+        if (!outsideTaken(value) || !put(value))
             return nullptr;
     }
     in = bytes + TextCode6Bytes(count);
+    if (codes)
+        *codes = sawCode;
     return out;
 }
 

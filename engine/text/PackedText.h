@@ -21,6 +21,11 @@ inline constexpr int kCodeSetClass = 63; // as a letter code after a class code
 inline constexpr int kCodeUnicode = 63; // as a code of its own
 inline constexpr unsigned kPackClassMask = 0xFF; // flags: low byte = initial class (0 = 61)
 inline constexpr unsigned kPackByteForm = 0x400; // flags: one code a byte
+// TextUnpackWide: the embedded-code separator is taken too, and every ASCII character written
+// is the one byte of the engine text that it reads as (an escape that reads as an ASCII
+// character or as none - a character outside the repertoire, an accented letter - is refused),
+// so that the codes of embedded codes are read from the characters as from the engine text.
+inline constexpr unsigned kPackWideCodes = 0x800;
 inline constexpr std::size_t kRecodeWorkSize = 2048;
 
 // Code number n of a 6-bit stream: written into `out` / read from `in`. The reader needs
@@ -53,12 +58,13 @@ bool TextWideUnpackable();
 // never at or past `end`, not terminated; in TextWideUnpackable's state. Advances `in` as
 // TextUnpack would and returns the position behind the last character. Null, with `in` left
 // as it was, for text that holds what a reader of the engine text must see for itself: the
-// embedded-code separator (0x02), an empty byte, a special sign, a numbered character, a class
-// whose mark is a blank, a character outside the repertoire whose digits are broken, a class
-// code without its letter, or codes that run out before the end code; and when `out` has fewer
-// places than the input holds codes.
+// embedded-code separator (0x02), an empty byte, a special sign, a class whose mark is a blank,
+// a character outside the repertoire whose digits are broken, a class code without its letter,
+// or codes that run out before the end code; and when `out` has fewer places than the input
+// holds codes. With kPackWideCodes in `flags` the embedded-code separator
+// is taken (see there), and `codes` (when given) is set when the text holds one.
 char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*& in,
-    const std::uint8_t* inEnd, unsigned flags);
+    const std::uint8_t* inEnd, unsigned flags, bool* codes = nullptr);
 
 // The index key of a headword: one code a byte, at most `size` - 2 codes, terminated by 0.
 // `hadCapitals` (when given) becomes 1 if a capital was folded, else 0. Returns the number of

@@ -383,14 +383,14 @@ namespace {
 
 // The characters a value reads as, straight from its packed codes (as a display read keeps
 // them); "(refused)" when it has no such form.
-std::u16string ValueChars(const char* value)
+std::u16string ValueChars(const char* value, unsigned flags = 0)
 {
     std::vector<std::uint8_t> packed(4096);
     TextPack(value, packed.data(), packed.data() + packed.size(), 0);
     std::u16string chars(packed.size() * 4 / 3 + 8, u'#'); // a place for every code
     const std::uint8_t* cursor = packed.data();
-    const char16_t* end = TextUnpackWide(
-        chars.data(), chars.data() + chars.size(), cursor, packed.data() + packed.size(), 0);
+    const char16_t* end = TextUnpackWide(chars.data(), chars.data() + chars.size(), cursor,
+        packed.data() + packed.size(), flags);
     return end ? std::u16string(chars.data(), static_cast<std::size_t>(end - chars.data()))
                : u"(refused)";
 }
@@ -446,6 +446,98 @@ TEST(CompiledTemplate, ValuesAsCharactersWriteWhatTheirTextWrites)
                     EXPECT_EQ(ExpandChars(view, compiled, chars, second ? &secondView : nullptr,
                                   capacity),
                         Expand(view, t.templ, &compiled, value, second, capacity));
+                }
+            }
+        }
+    }
+}
+
+// A value whose characters keep its embedded codes writes through a template that writes it whole
+// what its engine text writes, at every output size, its codes expanded through their templates
+// (the view's, the built-in ones, nested, unterminated, none). Where a code cannot be read from
+// the characters (its letters are escapes, its template reads its value otherwise or holds a
+// backslash, codes nest too deep) or hit words are to be marked, nothing is written and the
+// field is not counted.
+TEST(CompiledTemplate, ValuesWithCodesAsCharactersWriteWhatTheirTextWrites)
+{
+    DictDescription d;
+    ParseDictDescriptionText("View: codes\n#emph\nc: (%s)\nB: |b+%s?=x?X?-%t?.\nq: \\'e%s\n"
+                             "r: <%r>\n#list\ntb: <%s>\n#mtra\nx: [%s]\n\n",
+        d);
+    const DictView* view = d.views[0].get();
+    std::string deep = "core";
+    for (int i = 0; i < 10; ++i)
+        deep = "\x02" "c" + deep + "\x05";
+    std::string nested = "core";
+    for (int i = 0; i < 6; ++i)
+        nested = "\x02" "c" + nested + "\x05";
+    std::string longValue;
+    for (int i = 0; i < 40; ++i)
+        longValue += "Kurve \x02" "c(fem)\x05, ";
+    const struct {
+        std::string value;
+        bool taken;
+    } values[] = {
+        {"plain, no code", true},
+        {"a \x02" "cnote\x05 b", true},
+        {"Kurventrommel \x02" "c(fem)\x05, Mantel \x02" "c.(fem)\x05 [techn.]", true},
+        {"\x02" "c outer \x02" "c inner\x05 tail\x05 behind", true},
+        {nested, true},
+        {"\x02" "tb.listed\x05 \x02" "tz unlisted\x05", true},
+        {"\x02" "Mx.table\x05 \x02" "My none\x05", true},
+        {"\x02" "Eexample\x05 \x02_under\x05 \x02'quote\x05 \x02" "Zunknown\x05 after", true},
+        {"open \x02" "c never closed", true},
+        {"end \x02", true},
+        {"end \x02" "c", true},
+        {"x\x05y \x02" "cz\x05", true},
+        {"\x02" "caf\\'e \\u02C8x\x05 na\\:ive \\\\", true},
+        {"\x02" "c\\\\ backslash \\\\\x05", true},
+        {longValue, true},
+        {"\x02" "Bx\x05", false},
+        {"\x02" "Bx\x05 but \x02" "c\x05", false},
+        {"\x02q value\x05", false},
+        {"\x02r value\x05", false},
+        {"\x02\\'e letter that is an escape\x05", false},
+        {"\x02\\\\x\x05", false},
+        {"\x02t\\'e\x05", true},
+        {"\x02M\\'e\x05", false},
+        {deep, false},
+    };
+    const char* templates[] = {"%s", "|b+%s|b.", "%[%s%]", "%s/%t", "", "\xE9t %s"};
+    for (const char* templ : templates) {
+        CompiledTemplate compiled;
+        EntrCompileTemplate(templ, compiled);
+        ASSERT_TRUE(compiled.valuesWhole) << templ;
+        for (const auto& v : values) {
+            const std::u16string chars = ValueChars(v.value.c_str(), kPackWideCodes);
+            ASSERT_NE(chars, u"(refused)") << v.value;
+            for (const std::size_t capacity : {std::size_t {1}, std::size_t {2}, std::size_t {5},
+                     std::size_t {12}, std::size_t {40}, std::size_t {2000}}) {
+                SCOPED_TRACE(testing::Message() << '"' << templ << "\" with \"" << v.value
+                                                << "\" in " << capacity);
+                for (const bool withHits : {false, true}) {
+                    bool taken = false;
+                    const Written coded = ExpandInto(view, capacity, [&](EntrOutput& state) {
+                        if (withHits)
+                            state.hits = {{0xFFFFFFFFu, 1}};
+                        char16_t* const start = state.out;
+                        taken = EntrExpandCompiledCodedChars(kFieldId, state, compiled, chars);
+                        if (!taken) {
+                            EXPECT_EQ(state.out, start);
+                        }
+                        return state.out;
+                    });
+                    // A template that does not write its value never reads its codes.
+                    const bool readsValue = std::strstr(templ, "%s") != nullptr;
+                    if (withHits || capacity == 2000) {
+                        EXPECT_EQ(taken, (v.taken || !readsValue) && !withHits);
+                    }
+                    if (taken) {
+                        EXPECT_EQ(coded,
+                            Expand(view, templ, &compiled, v.value.c_str(), nullptr, capacity));
+                    } else {
+                        EXPECT_EQ(coded, Written {});
+                    }
                 }
             }
         }

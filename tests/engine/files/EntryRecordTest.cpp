@@ -785,8 +785,8 @@ TEST(EntryRecord, DisplayReadsHoldWhatFullReadsHold)
 {
     // A display read keeps fields as their characters and unpacks their engine text when asked:
     // through EntrFieldText it holds what a full read holds, whatever the texts (escapes,
-    // embedded codes and special signs, which stay engine text), the key strings, a cut or a
-    // damaged record, and whatever record was read before it.
+    // embedded codes, kept as their characters, and special signs, which stay engine text), the
+    // key strings, a cut or a damaged record, and whatever record was read before it.
     const KeyedContainer keyed(kKeyA, kKeyB);
     const KeyedContainer plain(nullptr, nullptr);
     std::vector<std::pair<std::string, Bytes>> records = {

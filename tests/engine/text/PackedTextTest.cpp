@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -430,11 +431,53 @@ std::u16string UnpackThenRead(
     return wide;
 }
 
+// Reads `packed` (to `cut` bytes) with the embedded codes taken; when it is taken, checks it
+// against its engine text character by character: the same characters, each ASCII one but the
+// backslash that one byte of the engine text, an embedded-code separator reported. Returns
+// whether it was taken.
+bool ExpectCodesReadAsTheEngineText(const Bytes& packed, std::size_t cut, unsigned flags)
+{
+    std::u16string out(256, u'#');
+    const std::uint8_t* cursor = packed.data();
+    bool codes = false;
+    const char16_t* end = TextUnpackWide(out.data(), out.data() + out.size(), cursor,
+        packed.data() + cut, flags | kPackWideCodes, &codes);
+    if (!end) {
+        EXPECT_EQ(cursor, packed.data());
+        return false;
+    }
+    const std::u16string_view wide(out.data(), static_cast<std::size_t>(end - out.data()));
+    std::vector<char> text(1024, '#');
+    const std::uint8_t* plainCursor = packed.data();
+    TextUnpack(text.data(), text.data() + text.size(), plainCursor, packed.data() + cut, flags);
+    EXPECT_EQ(cursor, plainCursor);
+    std::size_t i = 0;
+    bool sawCode = false;
+    for (const char* p = text.data(); *p;) {
+        const TextChar ch = TextReadChar(p, std::strlen(p));
+        const char16_t value = TextCharValueOf(ch);
+        EXPECT_NE(value, 0) << "a character that reads as none is refused: " << text.data();
+        EXPECT_LT(i, wide.size()) << text.data();
+        if (value == 0 || i >= wide.size())
+            return true;
+        EXPECT_EQ(wide[i], value) << text.data();
+        if (value < 0x80 && value != u'\\') {
+            EXPECT_EQ(ch.length, 1u) << text.data();
+        }
+        sawCode = sawCode || (ch.length == 1 && *p == 0x02);
+        ++i;
+        p += ch.length;
+    }
+    EXPECT_EQ(i, wide.size()) << text.data();
+    EXPECT_EQ(codes, sawCode) << text.data();
+    return true;
+}
+
 } // namespace
 
 // Reading packed text straight to characters gives what its engine text reads as, and stops
 // where the unpacking stops; what it refuses is what reads otherwise (embedded codes, special
-// signs, numbered characters) or is broken.
+// signs) or is broken.
 TEST(PackedText, WideUnpackingReadsAsTheEngineText)
 {
     const struct {
@@ -458,7 +501,7 @@ TEST(PackedText, WideUnpackingReadsAsTheEngineText)
          "cnote\x05 b",
             0, false},
         {"special \\sa sign", 0, false},
-        {"numbered \\pab", 0, false},
+        {"numbered \\pab \\pZ9, and one of no number \\pa!", 0, true},
         // An initial class the text leaves at once.
         {"abc", kClassSpecial, true},
         {"abc", kClassNumbered, true},
@@ -485,6 +528,40 @@ TEST(PackedText, WideUnpackingReadsAsTheEngineText)
     }
 }
 
+// With the embedded codes taken, a text reads as its engine text with its codes where they stand;
+// characters whose escapes read as ASCII characters or as none are refused, at every cut.
+TEST(PackedText, WideUnpackingKeepsEmbeddedCodesAsTheEngineText)
+{
+    const struct {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"abc", true},
+        {"a \x02" "cnote\x05 b", true},
+        {"Kurve \x02X.(fem)\x05, Mantel \x02X.(fem)\x05", true},
+        {"\x02" "tb\x02_inner\x05 outer\x05", true},
+        {"caf\\'e \x02" "c\\'e\x05 \\u02C8x", true},
+        {"\\\\ \x02\\\\x\x05", true},
+        {"unterminated \x02" "c", true},
+        {"\\u0041 written as an escape", false},
+        {"\\u0002 and \\u0005", false},
+        {"\\u0000", false},
+        {"special \\sa sign", false},
+        {"numbered \\pab \x02" "c\\pZ9\x05", true},
+        {"numbered, of no number \\pa!", false},
+    };
+    for (const auto& c : cases) {
+        const Bytes packed = Pack(c.text, 0);
+        for (std::size_t cut = 0; cut <= packed.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << '"' << c.text << "\" cut at " << cut);
+            const bool taken = ExpectCodesReadAsTheEngineText(packed, cut, 0);
+            if (cut == packed.size()) {
+                EXPECT_EQ(taken, c.taken);
+            }
+        }
+    }
+}
+
 // Streams of codes of every kind, and damaged ones (random bytes): whatever is taken reads as
 // the engine text reads and stops where the unpacking stops.
 TEST(PackedText, WideUnpackingOfRandomCodesAgreesWithTheEngineText)
@@ -497,6 +574,7 @@ TEST(PackedText, WideUnpackingOfRandomCodesAgreesWithTheEngineText)
     // Codes drawn so that runs of plain letters, class pairs and escapes all come up.
     const int kinds[] = {1, 5, 26, 31, 32, 33, 37, 61, 62, 63, 40, 44, 52, 55};
     std::size_t taken = 0;
+    std::size_t takenWithCodes = 0;
     for (int round = 0; round < 4000; ++round) {
         Bytes packed;
         if (round % 2 == 0) {
@@ -525,6 +603,7 @@ TEST(PackedText, WideUnpackingOfRandomCodesAgreesWithTheEngineText)
             : round % 13 == 0                 ? kClassSymbol
                                               : 0;
         SCOPED_TRACE(testing::Message() << "round " << round);
+        takenWithCodes += ExpectCodesReadAsTheEngineText(packed, packed.size(), flags) ? 1 : 0;
         std::size_t wideRead = 0;
         std::size_t plainRead = 0;
         const std::u16string wide = UnpackWide(packed, packed.size(), flags, &wideRead);
@@ -535,6 +614,7 @@ TEST(PackedText, WideUnpackingOfRandomCodesAgreesWithTheEngineText)
         EXPECT_EQ(wideRead, plainRead);
     }
     EXPECT_GT(taken, 1000u);
+    EXPECT_GT(takenWithCodes, 200u);
 }
 
 // The four digits of a character outside the repertoire, read at once in a long stream: a place
