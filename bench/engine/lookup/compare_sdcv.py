@@ -75,6 +75,8 @@ def definition_text(entry):
         for field, value in extras:
             if field == "samp2":
                 lines.append('   "%s" - %s' % value)
+            elif field == "link1":  # the targets of a cross-reference
+                lines.append("   link: %s" % ", ".join(value))
             else:
                 lines.append("   %s: %s" % (field[:4], value))
     return "\n".join(lines)
