@@ -155,14 +155,13 @@ TEST_F(FreeDictSet, EveryHeadwordTypedAsItStandsShowsItsEntryFirst)
         // A label with a comma stays one label, shown as the views show labels.
         {u"go", 0, {u"gehen (v, intr), hingeh\u00f6ren"}},
         // So does a note with a comma or a slash.
-        {u"drop", 0,
-            {u"fallen lassen (v) [von jdm./etw.], hinwerfen (v) [ugs., fig.]", u"=> house, do, be"}},
+        {u"rub", 0, {u"reiben (v) [von jdm./etw.], abreiben (v) [ugs., fig.]", u"=> house, do, be"}},
         // A headword with slashes of its own keeps them; only the "/.../" before the remark
         // and the labels (or the end) is the pronunciation.
         {u"and / or", 0, {u"['and O:]", u"und/oder (conj)"}},
-        {u"either / or", 0, {u"entweder / oder"}},
+        {u"win / lose", 0, {u"gewinnen / verlieren"}},
         {u"Alaska", 0, {u"Alaska (neut) [geogr.]"}},
-        {u"Prozent / % /", 1, {u"per cent (n)"}},
+        {u"Grad / \u00b0 /", 1, {u"degree (n)"}},
         {u"Pr\u00e4gung", 1, {u"minting (n), coinage (n)"}},
         {u"Heureka!", 1, {u"Eureka! (interj.)"}},
         {u"Genau so!", 1, {u"Just so!"}},
@@ -192,7 +191,7 @@ TEST_F(FreeDictSet, TranslationWordsLeaveTheirLabelsWhole)
         {u"minting", {u"M\u00fcnzpr\u00e4gung", u"Pr\u00e4gung", u"Pr\u00e4gen"}},
         {u"do, be", {u"tue", u"sei"}},
         // Notes, with commas or without, are no part of the words either.
-        {u"drop", {u"fallen lassen", u"hinwerfen"}},
+        {u"rub", {u"reiben", u"abreiben"}},
         {u"house music", {u"House-Musik"}},
     };
     for (const auto& c : cases) {
@@ -219,7 +218,7 @@ TEST_F(FreeDictSet, CrossReferencesLinkEachTarget)
         std::vector<std::u16string> targets;
         bool inTheSet; // the targets are headwords of the fixture
     } cases[] = {
-        {u"drop", {u"house", u"do, be"}, true},
+        {u"rub", {u"house", u"do, be"}, true},
         {u"minting", {u"new minting"}, false},
     };
     const std::u16string link = u"\x7f" u"A\x02t=link;ent=";
