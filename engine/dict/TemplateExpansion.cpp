@@ -268,24 +268,6 @@ bool IsSpecialSignEscape(std::string_view text, std::size_t at)
         && std::strchr(kSpecialSignLetters, text[at + 2]);
 }
 
-// The end of an embedded code's content: its matching code 5 (nested codes counted, backslash
-// escapes stepped over), or the end of the value.
-std::size_t ContentEnd(std::string_view value, std::size_t from)
-{
-    int depth = 0;
-    for (std::size_t i = from; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 1 < value.size()) {
-            ++i;
-        } else if (value[i] == kCodeStart) {
-            ++depth;
-        } else if (value[i] == kCodeEnd) {
-            if (depth == 0)
-                return i;
-            --depth;
-        }
-    }
-    return value.size();
-}
 
 class Expander {
 public:
@@ -541,7 +523,7 @@ private:
     {
         char letter = 0;
         const char* templ = CodeTemplate(value, at, letter);
-        const std::size_t contentEnd = ContentEnd(value, at);
+        const std::size_t contentEnd = EntrCodeContentEnd(value, at);
         const std::string content(value.substr(at, contentEnd - at));
         const std::size_t behind = contentEnd < value.size() ? contentEnd + 1 : contentEnd;
         if (!templ)
@@ -669,6 +651,25 @@ private:
 };
 
 } // namespace
+
+// The end of an embedded code's content: its matching code 5 (nested codes counted, backslash
+// escapes stepped over), or the end of the value.
+std::size_t EntrCodeContentEnd(std::string_view value, std::size_t from)
+{
+    int depth = 0;
+    for (std::size_t i = from; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            ++i;
+        } else if (value[i] == kCodeStart) {
+            ++depth;
+        } else if (value[i] == kCodeEnd) {
+            if (depth == 0)
+                return i;
+            --depth;
+        }
+    }
+    return value.size();
+}
 
 char16_t* EntrParseTemplateText(
     int* stop, char16_t* out, const char16_t* end, const char*& cursor, bool write)

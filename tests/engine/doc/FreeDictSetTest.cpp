@@ -10,6 +10,7 @@
 #include "engine/dict/TemplateExpansion.h"
 #include "engine/doc/DocFormat.h"
 #include "engine/search/DictContext.h"
+#include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
 #include "engine/text/EngineText.h"
 #include "platform/base/Utf.h"
@@ -237,6 +238,40 @@ TEST_F(FreeDictSet, CrossReferencesLinkEachTarget)
                 EXPECT_EQ(FirstHeadword(target), target);
             }
         }
+    }
+}
+
+// Full-text search finds the words of link targets, as a reader sees them; the spans' code
+// letters make no words of their own, and labels and notes stay out of the index.
+TEST_F(FreeDictSet, FullTextFindsTheWordsOfLinkTargets)
+{
+    const struct {
+        std::u16string query;
+        std::vector<std::u16string> headwords; // of the entries found, in the first direction
+    } cases[] = {
+        {u"houses", {u"house"}}, // only in the target "houses"
+        {u"new", {u"minting"}}, // only in the target "new minting"
+        {u"rhouses", {}},
+        {u"rnew", {}},
+        {u"cneut", {}},
+        {u"intr", {}}, // of the label "<v, intr>"
+        {u"ugs", {}}, // of the note "[ugs., fig.]"
+    };
+    for (const auto& c : cases) {
+        context().direction = 0;
+        FtxSearch(context(), 0, c.query, u"", u"");
+        std::vector<std::u16string> found;
+        for (std::size_t i = 0; context().hits && context().hits[i].entry; ++i) {
+            const std::uint32_t id = context().hits[i].entry;
+            if (EntryIdDecode(id).direction != 0)
+                continue;
+            char headword[kEntryHeadwordSize];
+            GetEntryHeadword(context().setIndex, id, headword, sizeof headword, true);
+            const std::u16string wide = Utf8ToWide(headword);
+            if (found.empty() || found.back() != wide)
+                found.push_back(wide);
+        }
+        EXPECT_EQ(found, c.headwords) << WideToUtf8(c.query);
     }
 }
 
