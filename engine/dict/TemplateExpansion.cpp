@@ -319,24 +319,6 @@ bool IsSpecialSignEscape(std::string_view text, std::size_t at)
         && std::strchr(kSpecialSignLetters, text[at + 2]);
 }
 
-// The end of an embedded code's content: its matching code 5 (nested codes counted, backslash
-// escapes stepped over), or the end of the value.
-std::size_t ContentEnd(std::string_view value, std::size_t from)
-{
-    int depth = 0;
-    for (std::size_t i = from; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 1 < value.size()) {
-            ++i;
-        } else if (value[i] == kCodeStart) {
-            ++depth;
-        } else if (value[i] == kCodeEnd) {
-            if (depth == 0)
-                return i;
-            --depth;
-        }
-    }
-    return value.size();
-}
 
 class Expander {
 public:
@@ -619,7 +601,7 @@ private:
     std::size_t EmbeddedCode(std::string_view value, std::size_t at, std::u16string* into)
     {
         const CompiledTemplate* templ = CodeTemplate(value, at);
-        const std::size_t contentEnd = ContentEnd(value, at);
+        const std::size_t contentEnd = EntrCodeContentEnd(value, at);
         const std::string_view content = value.substr(at, contentEnd - at);
         const std::size_t behind = contentEnd < value.size() ? contentEnd + 1 : contentEnd;
         if (!templ)
@@ -680,7 +662,7 @@ private:
         const CompiledTemplate* templ = CodeTemplate(std::string_view(head, headLength), from);
         if (std::find(head, head + from, '\\') != head + from)
             return false;
-        // ContentEnd: no escape hides a code or an end here.
+        // EntrCodeContentEnd: no escape hides a code or an end here.
         std::size_t contentEnd = at + from;
         for (int depth = 0; contentEnd < value.size(); ++contentEnd) {
             const char16_t ch = value[contentEnd];
@@ -807,6 +789,25 @@ private:
 };
 
 } // namespace
+
+// The end of an embedded code's content: its matching code 5 (nested codes counted, backslash
+// escapes stepped over), or the end of the value.
+std::size_t EntrCodeContentEnd(std::string_view value, std::size_t from)
+{
+    int depth = 0;
+    for (std::size_t i = from; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            ++i;
+        } else if (value[i] == kCodeStart) {
+            ++depth;
+        } else if (value[i] == kCodeEnd) {
+            if (depth == 0)
+                return i;
+            --depth;
+        }
+    }
+    return value.size();
+}
 
 char16_t* EntrParseTemplateText(
     int* stop, char16_t* out, const char16_t* end, const char*& cursor, bool write)

@@ -88,6 +88,11 @@ inline char16_t* EntrPutChars(
     return out + n;
 }
 
+// The end of the content of an embedded code (code 2, its letters, the content, code 5) whose
+// content starts at `from`: the matching code 5 (nested codes counted, backslash escapes stepped
+// over), or the end of the value when the code is not closed.
+std::size_t EntrCodeContentEnd(std::string_view value, std::size_t from);
+
 // Stops of EntrParseTemplateText.
 inline constexpr int kTemplateAtEnd = 0;
 inline constexpr int kTemplateAtCondition = 1; // "?" and an operator

@@ -15,7 +15,12 @@ the source) are written in the program's phonetic keys.
 Everything comes through: every headword of the source is an entry of its own (phrases too),
 the definitions of one headword are the senses of its entry, and no text is cut. A definition's
 first lines are its translations, its quoted lines examples (source and translation), and its
-"Synonym", "see" and "Note" lines the entry's synonyms, cross-references and notes.
+"Synonym", "see" and "Note" lines the entry's synonyms, cross-references and notes. A heading is
+"headword /pronunciation/ (remark) <labels>"; a headword may itself hold slashes ("and / or"),
+so only the slashed part right before the remark and the labels (or the end) is the
+pronunciation. The bracketed notes of a translation line ("[ugs., fig.]") become note spans
+("{nugs., fig.}") like the labels, and each target of a "see" line becomes a link span
+("{rhouse}") that the view writes as a link to that headword.
 
 How the data is split, and why: an "LD" word index addresses its trie cells with 21 bits (about
 two million cells), and the word index of a whole FreeDict direction needs more (some 2.4 million
@@ -41,14 +46,28 @@ ACCENTS = {
     "\u0304": "-", "\u0307": ".", "\u030b": '"', "\u030a": "+", "\u0327": ",", "\u0328": "_",
 }
 SPECIAL = {"\u00df": "\\@s"}
+# Characters that the engine keeps as special signs (a backslash, "s" and a letter), which the
+# views pass on as marks rather than characters: written in plain text instead.
+SPELLED = {
+    "\u2026": "...", "\u201e": '"', "\u201c": '"', "\u201d": '"', "\u201a": "'",
+    "\u2018": "'", "\u2019": "'", "\u2013": "-", "\u2014": "-", "\u2022": "-",
+    "\u2039": "<", "\u203a": ">", "\u2030": "o/oo",
+}
 # Characters of the source format: "{" and "}" are the codes 2 and 5 there, and "|" separates
 # the two texts of an example.
 ESCAPED = {"{": "\\u007B", "}": "\\u007D", "\\": "\\u005C"}
 RELATIONS = (("Synonyms:", "syns1"), ("Synonym:", "syns1"), ("see:", "link1"))
 NOTES = ("Notes:", "Note:")
 OTHER_NOTES = ("Antonyms:", "Antonym:")  # kept whole, prefix and all
-# A grammar label of a translation line: "<fem>", "<v, intr>".
-GRAMMAR_LABEL = re.compile(r"<(\w[^<>{}|]*)>")
+# A grammar label of a translation line ("<fem>", "<v, intr>") and a bracketed note ("[ugs.]",
+# "[von jdm./etw.]"): label spans ("{c...}") and note spans ("{n...}"), whose commas do not cut
+# the line's list of translations.
+TRANSLATION_SPANS = re.compile(r"<(\w[^<>{}|]*)>|\[([^\[\]<>{}|]+)\]")
+# A heading's pronunciation: "/.../" (no blank behind the first slash) followed by nothing but a
+# remark in parentheses or the labels.
+PRONUNCIATION = re.compile(r" /([^/\s][^/]*)/(?=\s*$|\s+[(<])")
+# The targets of a "see" line: "{a}, {b, c}".
+REFERENCE = re.compile(r"\{([^{}]*)\}")
 
 # The pronunciation field holds the program's phonetic keys, not IPA: small ASCII letters stand
 # for themselves, a capital or a stress or length mark for one IPA character, and "\\p" with two
@@ -86,6 +105,8 @@ def engine_chars(text):
     for ch in text:
         if ch in ESCAPED:
             out.append(ESCAPED[ch])
+        elif ch in SPELLED:
+            out.append(SPELLED[ch])
         elif ord(ch) < 0x80:
             out.append(ch if ch >= " " else " ")
         elif ch in SPECIAL:
@@ -103,17 +124,33 @@ def engine_text(text):
     return engine_chars(text).strip()
 
 
+def span(letter, text):
+    """An embedded code: "{", the letter, the text, "}" (a "." behind the letter would be read
+    as the code's optional dot, so a text that begins with one gets one more)."""
+    text = engine_text(text)
+    return "{" + letter + ("." if text.startswith(".") else "") + text + "}"
+
+
 def translation_text(text):
     """A translation line as engine text, its grammar labels ("<v, intr>") as label spans
-    ("{cv, intr}"): the commas inside a label do not cut the line's list of translations."""
+    ("{cv, intr}") and its bracketed notes ("[ugs., fig.]") as note spans ("{nugs., fig.}"):
+    the commas inside them do not cut the line's list of translations."""
     out = []
     at = 0
-    for label in GRAMMAR_LABEL.finditer(text):
-        out.append(engine_chars(text[at:label.start()]))
-        out.append("{c" + engine_text(label.group(1)) + "}")
-        at = label.end()
+    for found in TRANSLATION_SPANS.finditer(text):
+        out.append(engine_chars(text[at:found.start()]))
+        if found.group(1) is not None:
+            out.append(span("c", found.group(1)))
+        else:
+            out.append(span("n", found.group(2)))
+        at = found.end()
     out.append(engine_chars(text[at:]))
     return "".join(out).strip()
+
+
+def links_text(targets):
+    """The targets of a cross-reference as link spans: "{rhouse}, {rhome}"."""
+    return ", ".join(span("r", target.strip()) for target in targets if engine_text(target))
 
 
 def phonetic_text(text):
@@ -139,12 +176,11 @@ def phonetic_text(text):
 
 
 def parse_heading(line):
-    """headword [/pronunciation/] [(remark)]"""
-    head, slash, rest = line.partition(" /")
-    pron = ""
-    if slash and "/" in rest:
-        pron = rest.partition("/")[0]
-    return head.strip(), pron.strip()
+    """headword [/pronunciation/] [(remark)] [<labels>]"""
+    found = PRONUNCIATION.search(line)
+    if not found or found.group(1).endswith(" "):
+        return line.strip(), ""
+    return line[:found.start()].strip(), found.group(1).strip()
 
 
 def references(text):
@@ -168,7 +204,12 @@ def parse_definition(lines):
         indent = len(raw) - len(raw.lstrip())
         relation = next((field for prefix, field in RELATIONS if text.startswith(prefix)), None)
         if relation:
-            value = references(text.split(":", 1)[1])
+            value = text.split(":", 1)[1]
+            if relation == "link1":
+                value = tuple(REFERENCE.findall(value)) or (references(value),)
+                value = value if any(target.strip() for target in value) else ()
+            else:
+                value = references(value)
             if value:
                 if not senses:
                     senses.append(["", []])
@@ -275,7 +316,10 @@ def write_part(path, base, words, entries):
                 if translation:
                     out.write("trans %s\n" % translation_text(translation))
                 for field, value in extras:
-                    if field == "samp2":
+                    if field == "link1":
+                        if links_text(value):
+                            out.write("link1 %s\n" % links_text(value))
+                    elif field == "samp2":
                         out.write("samp2 %s | %s\n" % (engine_text(value[0].replace("|", "/")),
                                                        engine_text(value[1].replace("|", "/"))))
                     else:

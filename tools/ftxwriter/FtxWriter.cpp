@@ -1,6 +1,8 @@
 #include "tools/ftxwriter/FtxWriter.h"
 
+#include "engine/dict/DictDescription.h"
 #include "engine/dict/EntryAccess.h"
+#include "engine/dict/TemplateExpansion.h"
 #include "engine/files/FtxFormat.h"
 #include "engine/files/FullTextFile.h"
 #include "engine/search/QueryText.h"
@@ -47,6 +49,71 @@ std::string_view WithoutFinalStop(std::string_view token)
         && token.substr(0, token.size() - 1).find('.') == std::string_view::npos)
         token.remove_suffix(1);
     return token;
+}
+
+inline constexpr char kSpanStart = 0x02;
+inline constexpr char kSpanEnd = 0x05;
+// Embedded codes whose content is no text a reader sees as words: grammar labels ("c") and notes
+// ("n") stay out as they stay out of a translation's words, a picture's number ("B"), a link's
+// target name written before the link's own text ("L") and an accent's argument ("O"). The
+// content of every other code (a link target "r", a table's cells) is read as words.
+inline constexpr std::string_view kCodesWithoutWords = "cnBLO";
+
+// A blank between words (none at the start, never two).
+void AppendBlank(std::string& out)
+{
+    if (!out.empty() && out.back() != ' ')
+        out += ' ';
+}
+
+// `text` with its embedded codes taken apart: a code's letters and its end are never part of a
+// word (each ends a word, as a code does on display), and a code's content is read as words or
+// left out by the code's kind. A code that is not closed runs to the end.
+void AppendReaderText(std::string_view text, std::string& out)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
+        if (c == '\\' && at + 1 < text.size()) {
+            out.append(text.substr(at, 2));
+            at += 2;
+            continue;
+        }
+        if (c == kSpanEnd) {
+            AppendBlank(out);
+            ++at;
+            continue;
+        }
+        if (c != kSpanStart) {
+            out += c;
+            ++at;
+            continue;
+        }
+        AppendBlank(out);
+        if (++at >= text.size())
+            break;
+        const char letter = text[at++];
+        if (at < text.size() && DictListCode(letter, text[at]) >= 0)
+            ++at;
+        if (at < text.size() && text[at] == '.')
+            ++at;
+        const std::size_t end = EntrCodeContentEnd(text, at);
+        if (kCodesWithoutWords.find(letter) == std::string_view::npos)
+            AppendReaderText(text.substr(at, end - at), out);
+        AppendBlank(out);
+        at = end < text.size() ? end + 1 : end;
+    }
+}
+
+std::string ReaderText(const std::string& text)
+{
+    if (text.find(kSpanStart) == std::string::npos && text.find(kSpanEnd) == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    AppendReaderText(text, out);
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
 }
 
 // The tokens of one piece of text: the words, with "_" between the halves of hyphenated ones.
@@ -245,7 +312,7 @@ bool FtxAddOccurrence(FtxDictionaryWords& words, const std::string& word, const 
 
 std::uint32_t FtxAddText(FtxDictionaryWords& words, const std::string& text, FtxPosting at)
 {
-    for (const std::string& piece : Pieces(text)) {
+    for (const std::string& piece : Pieces(ReaderText(text))) {
         const std::vector<std::string> tokens = Tokens(piece);
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             if (tokens[i] == "_")

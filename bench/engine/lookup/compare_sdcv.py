@@ -34,6 +34,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 sys.path.insert(0, os.path.join(ROOT, "tools", "freedict"))
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 import convert_freedict  # noqa: E402  (the FreeDict reader)
 
 DICTD = "/usr/share/dictd/freedict-eng-deu"
@@ -74,6 +75,8 @@ def definition_text(entry):
         for field, value in extras:
             if field == "samp2":
                 lines.append('   "%s" - %s' % value)
+            elif field == "link1":  # the targets of a cross-reference
+                lines.append("   link: %s" % ", ".join(value))
             else:
                 lines.append("   %s: %s" % (field[:4], value))
     return "\n".join(lines)

@@ -1,13 +1,16 @@
 // The FreeDict conversion on a small FreeDict-shaped fixture (tests/engine/fixtures/freedict,
 // converted and built like the whole FreeDict into a program folder of its own): the set opens
 // without the sample set, every headword typed as it stands shows its own entry first, and
-// every sense comes through whole, grammar labels ("<v, intr>") included.
+// every sense comes through whole, grammar labels ("<v, intr>") and notes ("[ugs., fig.]")
+// included; cross-references are links, and the set's dictionaries all have names.
 
+#include "engine/dict/DictDescription.h"
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/TemplateExpansion.h"
 #include "engine/doc/DocFormat.h"
 #include "engine/search/DictContext.h"
+#include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
 #include "engine/text/EngineText.h"
 #include "platform/base/Utf.h"
@@ -21,24 +24,59 @@
 
 namespace {
 
+// A data object of the mark-up ("|A", code 2, pairs, code 5).
+constexpr char16_t kObjectOpen = 0x02;
+constexpr char16_t kObjectClose = 0x05;
+
 class FreeDictSet : public docfixtures::FreeDictSetTest {
 protected:
-    // The quick view of the first entry of a typed word, in its direction; the direction
-    // the lookup ended in.
-    std::u16string Shown(const std::u16string& word, int& direction)
+    // The mark-up of the quick view of the first entry of a typed word, in its direction;
+    // the direction the lookup ended in.
+    std::u16string Markup(const std::u16string& word, int& direction)
     {
         std::vector<char16_t> markup(65536);
         context().direction = 0;
         EntrLookupAndFormat(context(), word, markup, false);
         direction = context().direction;
+        return markup.data();
+    }
+
+    // The headword of the first entry a typed word finds; empty when it finds none.
+    std::u16string FirstHeadword(const std::u16string& word)
+    {
+        std::vector<std::uint32_t> ids;
+        context().direction = 0;
+        DictSearchWord(context(), word, 0, ids);
+        if (ids.empty())
+            return {};
+        char headword[kEntryHeadwordSize];
+        GetEntryHeadword(context().setIndex, ids.front(), headword, sizeof headword, true);
+        std::u16string decoded;
+        for (const char* at = headword; *at;) {
+            char16_t ch = 0;
+            at = TextDecodeChar(at, ch);
+            decoded += ch;
+        }
+        return decoded;
+    }
+
+    // That view's text.
+    std::u16string Shown(const std::u16string& word, int& direction)
+    {
+        const std::u16string markup = Markup(word, direction);
         // The text without its mark-up codes (the code character, a letter and one more
-        // character), which also mark the words the full-text query hit, and with the engine's
-        // escapes that the entry display decodes ("\\sc" for the ellipsis) decoded.
+        // character, or a data object's pairs between the codes 2 and 5), which also mark the
+        // words the full-text query hit, and with the phonetic escapes ("\\p" and two letters)
+        // that the entry display draws as characters decoded; any other backslash stays, as
+        // the display shows it.
         std::u16string text;
-        for (const char16_t* at = markup.data(); *at; ++at) {
-            if (*at == kMarkupCode && at[1] && at[2]) {
+        for (const char16_t* at = markup.c_str(); *at; ++at) {
+            if (*at == kMarkupCode && at[1] && at[2] == kObjectOpen) {
+                for (at += 2; at[1] && *at != kObjectClose;)
+                    ++at;
+            } else if (*at == kMarkupCode && at[1] && at[2]) {
                 at += 2;
-            } else if (*at == u'\\' && at[1]) {
+            } else if (*at == u'\\' && at[1] == u'p') {
                 char escape[8] = {};
                 for (int i = 0; i < 7 && at[i] && at[i] < 128; ++i)
                     escape[i] = static_cast<char>(at[i]);
@@ -105,7 +143,11 @@ TEST_F(FreeDictSet, EveryHeadwordTypedAsItStandsShowsItsEntryFirst)
         {u"house music", 0, {u"House-Musik (fem) [mus.]"}},
         {u"position", 0, {longSense, u"of an opinion"}},
         {u"set", 0, {u"Satzbedeutung1 (fem)", u"Satzbedeutung9 (fem)", u"Satzbedeutung10 (fem)"}},
-        {u"lakeside \u2026", 0, {u"am See \u2026"}},
+        // The ellipsis and the typographic quotes and dashes in plain text (kept as engine
+        // special signs they would reach the view as escapes, not characters).
+        {u"lakeside ...", 0, {u"am See ..."}},
+        {u"quote", 0,
+            {u"Zitat (neut)", u"He said \"yes\" - and left ...", u"Er sagte \"ja\" - und ging ..."}},
         {u"Keep at 50\u00b0C.", 0, {u"Bei 50\u00b0C lagern."}},
         // A headword longer than 127 bytes.
         {u"the right of way of people on foot at a marked crossing, over every vehicle that "
@@ -113,6 +155,14 @@ TEST_F(FreeDictSet, EveryHeadwordTypedAsItStandsShowsItsEntryFirst)
             0, {u"Vorrang (masc) der Fu\u00dfg\u00e4nger am Zebrastreifen"}},
         // A label with a comma stays one label, shown as the views show labels.
         {u"go", 0, {u"gehen (v, intr), hingeh\u00f6ren"}},
+        // So does a note with a comma or a slash.
+        {u"rub", 0, {u"reiben (v) [von jdm./etw.], abreiben (v) [ugs., fig.]", u"=> house, do, be"}},
+        // A headword with slashes of its own keeps them; only the "/.../" before the remark
+        // and the labels (or the end) is the pronunciation.
+        {u"and / or", 0, {u"['and O:]", u"und/oder (conj)"}},
+        {u"win / lose", 0, {u"gewinnen / verlieren"}},
+        {u"Alaska", 0, {u"Alaska (neut) [geogr.]"}},
+        {u"Grad / \u00b0 /", 1, {u"degree (n)"}},
         {u"Pr\u00e4gung", 1, {u"minting (n), coinage (n)"}},
         {u"Heureka!", 1, {u"Eureka! (interj.)"}},
         {u"Genau so!", 1, {u"Just so!"}},
@@ -126,24 +176,12 @@ TEST_F(FreeDictSet, EveryHeadwordTypedAsItStandsShowsItsEntryFirst)
             EXPECT_NE(shown.find(text), std::u16string::npos)
                 << label << ": " << WideToUtf8(text) << " in " << WideToUtf8(shown);
         // The first id is the headword's own entry.
-        std::vector<std::uint32_t> ids;
-        context().direction = 0;
-        DictSearchWord(context(), c.word, 0, ids);
-        ASSERT_FALSE(ids.empty()) << label;
-        char headword[kEntryHeadwordSize];
-        GetEntryHeadword(context().setIndex, ids.front(), headword, sizeof headword, true);
-        std::u16string decoded;
-        for (const char* at = headword; *at;) {
-            char16_t ch = 0;
-            at = TextDecodeChar(at, ch);
-            decoded += ch;
-        }
-        EXPECT_EQ(decoded, c.word) << label;
+        EXPECT_EQ(FirstHeadword(c.word), c.word) << label;
     }
 }
 
-// The words of a translation line are cut at its separators, and a grammar label is no part of
-// them.
+// The words of a translation line are cut at its separators, and a grammar label or a note is no
+// part of them.
 TEST_F(FreeDictSet, TranslationWordsLeaveTheirLabelsWhole)
 {
     const struct {
@@ -153,6 +191,9 @@ TEST_F(FreeDictSet, TranslationWordsLeaveTheirLabelsWhole)
         {u"go", {u"gehen", u"hingeh\u00f6ren"}},
         {u"minting", {u"M\u00fcnzpr\u00e4gung", u"Pr\u00e4gung", u"Pr\u00e4gen"}},
         {u"do, be", {u"tue", u"sei"}},
+        // Notes, with commas or without, are no part of the words either.
+        {u"rub", {u"reiben", u"abreiben"}},
+        {u"house music", {u"House-Musik"}},
     };
     for (const auto& c : cases) {
         std::vector<std::uint32_t> ids;
@@ -166,6 +207,94 @@ TEST_F(FreeDictSet, TranslationWordsLeaveTheirLabelsWhole)
         for (const char16_t* at = buffer.data(); count-- > 0; at += words.back().size() + 1)
             words.emplace_back(at);
         EXPECT_EQ(words, c.translations) << WideToUtf8(c.word);
+    }
+}
+
+// Each target of a cross-reference is a link of its own to that headword, even a target
+// with a comma in it.
+TEST_F(FreeDictSet, CrossReferencesLinkEachTarget)
+{
+    const struct {
+        std::u16string word;
+        std::vector<std::u16string> targets;
+        bool inTheSet; // the targets are headwords of the fixture
+    } cases[] = {
+        {u"rub", {u"house", u"do, be"}, true},
+        {u"minting", {u"new minting"}, false},
+    };
+    const std::u16string link = u"\x7f" u"A\x02t=link;ent=";
+    for (const auto& c : cases) {
+        int direction = -1;
+        const std::u16string markup = Markup(c.word, direction);
+        std::vector<std::u16string> targets;
+        for (std::size_t at = markup.find(link); at != std::u16string::npos;
+             at = markup.find(link, at + 1)) {
+            const std::size_t from = at + link.size();
+            targets.push_back(markup.substr(from, markup.find_first_of(u";\x05", from) - from));
+        }
+        EXPECT_EQ(targets, c.targets) << WideToUtf8(c.word);
+        for (const std::u16string& target : targets) {
+            if (c.inTheSet) {
+                EXPECT_EQ(FirstHeadword(target), target);
+            }
+        }
+    }
+}
+
+// Full-text search finds the words of link targets, as a reader sees them; the spans' code
+// letters make no words of their own, and labels and notes stay out of the index.
+TEST_F(FreeDictSet, FullTextFindsTheWordsOfLinkTargets)
+{
+    const struct {
+        std::u16string query;
+        std::vector<std::u16string> headwords; // of the entries found, in the first direction
+    } cases[] = {
+        {u"houses", {u"house"}}, // only in the target "houses"
+        {u"new", {u"minting"}}, // only in the target "new minting"
+        {u"rhouses", {}},
+        {u"rnew", {}},
+        {u"cneut", {}},
+        {u"intr", {}}, // of the label "<v, intr>"
+        {u"ugs", {}}, // of the note "[ugs., fig.]"
+    };
+    for (const auto& c : cases) {
+        context().direction = 0;
+        FtxSearch(context(), 0, c.query, u"", u"");
+        std::vector<std::u16string> found;
+        for (std::size_t i = 0; context().hits && context().hits[i].entry; ++i) {
+            const std::uint32_t id = context().hits[i].entry;
+            if (EntryIdDecode(id).direction != 0)
+                continue;
+            char headword[kEntryHeadwordSize];
+            GetEntryHeadword(context().setIndex, id, headword, sizeof headword, true);
+            const std::u16string wide = Utf8ToWide(headword);
+            if (found.empty() || found.back() != wide)
+                found.push_back(wide);
+        }
+        EXPECT_EQ(found, c.headwords) << WideToUtf8(c.query);
+    }
+}
+
+// The set's dictionaries, the user's own ones included, have titles of their own.
+TEST_F(FreeDictSet, EveryDictionaryHasItsName)
+{
+    const struct {
+        const char* file;
+        std::u16string name;
+    } cases[] = {
+        {"en-de-freedict1", u"FreeDict English-German"},
+        {"de-en-freedict3", u"FreeDict German-English"},
+        {"ende-usr", u"My dictionary English-German"},
+        {"deen-usr", u"My dictionary German-English"},
+    };
+    const DictDescription& description = DictEngineDescription();
+    for (const auto& c : cases) {
+        const DictTitle* title = DictSetBestGroup(description, c.file);
+        ASSERT_NE(title, nullptr) << c.file;
+        EXPECT_NE(title, &description.defaultTitle) << c.file;
+        char16_t name[128] = {};
+        DictGetLanguageName(title->names, "en", 1, name, std::size(name));
+        EXPECT_EQ(std::u16string(name), c.name) << c.file;
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <cstring>
 #include <random>
 #include <set>
@@ -351,6 +353,61 @@ TEST_F(FullTextSearch, EveryIndexedWordFindsItsEntry)
         const std::vector<std::uint32_t> found = Search(word.text);
         for (const FtxPosting& posting : word.postings)
             EXPECT_TRUE(std::find(found.begin(), found.end(), posting.entry) != found.end());
+    }
+}
+
+// The words the index takes from a field with embedded codes ("{" code 2, "}" code 5 here): a
+// code's letters and its end are never part of a word, a link target's words are words, and
+// labels, notes, picture numbers, link names and accent arguments stay out.
+TEST(FullTextWriter, EmbeddedCodesAreNoPartOfTheWords)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> words; // in the order of their positions
+    } cases[] = {
+        {"{rhouse} music", {"house", "music"}},
+        {"see {rhome} now", {"see", "home", "now"}},
+        {"gehen {cv, intr}", {"gehen"}},
+        {"{cfem} Frau", {"Frau"}},
+        {"reiben {nugs., fig.}, abreiben", {"reiben", "abreiben"}},
+        {"{rdo, be}{rhouse}", {"do", "be", "house"}},
+        {"{rnew minting},{rcoining}", {"new", "minting", "coining"}},
+        {"{Tswim{Q}swam{Q}swum}", {"swim", "swam", "swum"}},
+        {"{Ured{N}green}", {"red", "green"}},
+        {"{rthe {cfig} point}", {"the", "point"}},
+        {"{B1} picture", {"picture"}},
+        {"{B1}", {}},
+        {"{cv} {nfig}", {}},
+        {"see {Lhouse}house{E}", {"see", "house"}},
+        {"se{O~}nor", {"se", "nor"}},
+        {"{r..net} site", {".net", "site"}},
+        {"{tahead} line", {"head", "line"}},
+        // Damaged codes: not closed, empty, at the very end, a stray end.
+        {"see {rhome", {"see", "home"}},
+        {"see {cv, intr", {"see"}},
+        {"word {", {"word"}},
+        {"word {r", {"word"}},
+        {"{}word", {"word"}},
+        {"stray} end", {"stray", "end"}},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        std::replace(text.begin(), text.end(), '{', '\x02');
+        std::replace(text.begin(), text.end(), '}', '\x05');
+        FtxDictionaryWords words;
+        FtxPosting at;
+        at.position = 1;
+        const std::uint32_t next = FtxAddText(words, text, at);
+        std::map<std::uint32_t, std::string> byPosition;
+        for (const auto& [key, word] : words.words) {
+            for (const FtxPosting& posting : word.postings)
+                byPosition[posting.position] = word.text;
+        }
+        std::vector<std::string> found;
+        for (const auto& [position, word] : byPosition)
+            found.push_back(word);
+        EXPECT_EQ(found, c.words) << c.text;
+        EXPECT_EQ(next, c.words.size() + 1) << c.text;
     }
 }
 
