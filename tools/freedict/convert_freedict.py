@@ -47,7 +47,9 @@ ACCENTS = {
 }
 SPECIAL = {"\u00df": "\\@s"}
 # Characters that the engine keeps as special signs (a backslash, "s" and a letter), which the
-# views pass on as marks rather than characters: written in plain text instead.
+# views pass on as marks rather than characters: written in plain text instead, except in
+# headwords and link targets, which keep the source's characters so that a headword typed as it
+# stands in the source (and a link naming it) finds its entry.
 SPELLED = {
     "\u2026": "...", "\u201e": '"', "\u201c": '"', "\u201d": '"', "\u201a": "'",
     "\u2018": "'", "\u2019": "'", "\u2013": "-", "\u2014": "-", "\u2022": "-",
@@ -100,12 +102,12 @@ def decode_number(text):
     return value
 
 
-def engine_chars(text):
+def engine_chars(text, spelled=True):
     out = []
     for ch in text:
         if ch in ESCAPED:
             out.append(ESCAPED[ch])
-        elif ch in SPELLED:
+        elif spelled and ch in SPELLED:
             out.append(SPELLED[ch])
         elif ord(ch) < 0x80:
             out.append(ch if ch >= " " else " ")
@@ -120,14 +122,14 @@ def engine_chars(text):
     return "".join(out)
 
 
-def engine_text(text):
-    return engine_chars(text).strip()
+def engine_text(text, spelled=True):
+    return engine_chars(text, spelled).strip()
 
 
-def span(letter, text):
+def span(letter, text, spelled=True):
     """An embedded code: "{", the letter, the text, "}" (a "." behind the letter would be read
     as the code's optional dot, so a text that begins with one gets one more)."""
-    text = engine_text(text)
+    text = engine_text(text, spelled)
     return "{" + letter + ("." if text.startswith(".") else "") + text + "}"
 
 
@@ -150,7 +152,8 @@ def translation_text(text):
 
 def links_text(targets):
     """The targets of a cross-reference as link spans: "{rhouse}, {rhome}"."""
-    return ", ".join(span("r", target.strip()) for target in targets if engine_text(target))
+    return ", ".join(span("r", target.strip(), False) for target in targets
+                     if engine_text(target, False))
 
 
 def phonetic_text(text):
@@ -269,7 +272,7 @@ def read_entries(base):
         seen.add((offset, length))
         lines = data[offset:offset + length].decode("utf-8", "replace").split("\n")
         headword, pron = parse_heading(lines[0])
-        if not headword or not engine_text(headword):
+        if not headword or not engine_text(headword, False):
             continue
         entry = entries.setdefault(headword, Entry(pron))
         for translation, extras in parse_definition(lines[1:]):
@@ -308,7 +311,7 @@ def write_part(path, base, words, entries):
         out.write("# Converted from %s by tools/freedict/convert_freedict.py\n" % base)
         for headword in words:
             entry = entries[headword]
-            out.write("entry %s\n" % engine_text(headword))
+            out.write("entry %s\n" % engine_text(headword, False))
             if entry.pron:
                 out.write("pron %s\n" % phonetic_text(entry.pron))
             for translation, extras in entry.senses:

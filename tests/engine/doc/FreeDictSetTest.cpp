@@ -144,8 +144,9 @@ TEST_F(FreeDictSet, EveryHeadwordTypedAsItStandsShowsItsEntryFirst)
         {u"position", 0, {longSense, u"of an opinion"}},
         {u"set", 0, {u"Satzbedeutung1 (fem)", u"Satzbedeutung9 (fem)", u"Satzbedeutung10 (fem)"}},
         // The ellipsis and the typographic quotes and dashes in plain text (kept as engine
-        // special signs they would reach the view as escapes, not characters).
-        {u"lakeside ...", 0, {u"am See ..."}},
+        // special signs they would reach the view as escapes, not characters); a headword keeps
+        // the source's characters, so it is found typed as it stands there.
+        {u"lakeside \u2026", 0, {u"am See ..."}},
         {u"quote", 0,
             {u"Zitat (neut)", u"He said \"yes\" - and left ...", u"Er sagte \"ja\" - und ging ..."}},
         {u"Keep at 50\u00b0C.", 0, {u"Bei 50\u00b0C lagern."}},
