@@ -313,7 +313,8 @@ void OpenBothDirections(const testsupport::TempDir& folder,
 // long (`germans` entries). Chosen entries far apart in a run whose end is known (after the
 // first reads) are searched for rather than read up to: in the own run, from its start to the
 // other run, and in a long German run.
-void ExpectChosenHitsOfLongLists(int extra, int germans)
+void OpenLongLists(
+    const testsupport::TempDir& folder, int extra, int germans, DictContext& context)
 {
     using fulltextfixtures::Entry;
     std::vector<EntryDictionaryItem> english;
@@ -327,9 +328,14 @@ void ExpectChosenHitsOfLongLists(int extra, int germans)
     for (int i = 1; i <= germans; ++i)
         german.push_back(
             Entry({"de" + std::to_string(i), i % 5 == 0 ? "other" : "word", "", {}, {}}));
+    OpenBothDirections(folder, english, german, kSearchFullText | kSearchFullTextIndex, context);
+}
+
+void ExpectChosenHitsOfLongLists(int extra, int germans)
+{
     testsupport::TempDir folder;
     DictContext context;
-    OpenBothDirections(folder, english, german, kSearchFullText | kSearchFullTextIndex, context);
+    OpenLongLists(folder, extra, germans, context);
     ASSERT_GE(context.setIndex, 0);
     DictionarySet* set = DictGetSet(context.setIndex);
     std::vector<std::uint32_t> ids;
@@ -414,19 +420,9 @@ TEST(HitOrder, HitsOfChosenEntriesInLongListsAreThoseOfTheWholeLists)
 // and past them; over lists of several pieces whose runs hold several pairs an entry.
 TEST(HitOrder, HitsUpToAnEntryInLongListsAreThoseOfTheWholeLists)
 {
-    using fulltextfixtures::Entry;
-    std::vector<EntryDictionaryItem> english;
-    for (int i = 1; i <= 6000; ++i) {
-        english.push_back(Entry({"en" + std::to_string(i), "Wort", "",
-            {i % 7 == 0 ? "other" : i % 3 == 0 ? "word word word" : "a word"}, {}}));
-    }
-    std::vector<EntryDictionaryItem> german;
-    for (int i = 1; i <= 3000; ++i)
-        german.push_back(
-            Entry({"de" + std::to_string(i), i % 5 == 0 ? "other" : "word", "", {}, {}}));
     testsupport::TempDir folder;
     DictContext context;
-    OpenBothDirections(folder, english, german, kSearchFullText | kSearchFullTextIndex, context);
+    OpenLongLists(folder, 0, 3000, context);
     ASSERT_GE(context.setIndex, 0);
     DictionarySet* set = DictGetSet(context.setIndex);
     int passed = 0; // stops in a run read after a whole own run
