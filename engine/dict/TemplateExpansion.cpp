@@ -437,9 +437,16 @@ public:
     // then left unfinished.
     bool RunCodedChars(const CompiledTemplate& templ, std::u16string_view value)
     {
-        if (templ.interpreted || !templ.valuesWhole)
+        if (templ.interpreted || !templ.valuesWholeOrRaw)
             return false;
         return RunWhole(templ, [&](Writer& writer, char code) {
+            if (code == 'r') {
+                // As Code writes it from the engine text: each character as it stands (every
+                // ASCII character here is its byte there, and none reads as nothing).
+                for (const char16_t ch : value)
+                    writer.Put(ch);
+                return true;
+            }
             if (code != 's')
                 return true;
             m_state.out = writer.Position();
@@ -860,6 +867,7 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
         return;
     }
     out.valuesWhole = true; // until a step reads a value otherwise
+    out.valuesWholeOrRaw = true;
     // The walk of EntrParseTemplateText and Expander::Run, without a value.
     std::size_t runStart = 0;
     const auto endRun = [&] {
@@ -889,6 +897,8 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
                 out.steps.push_back({kTemplateStepCode, next, 0, 0});
             if (next == 'c' || next == 'r')
                 out.valuesWhole = false;
+            if (next == 'c')
+                out.valuesWholeOrRaw = false;
             continue;
         }
         if (c == '?') {
@@ -912,6 +922,7 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
             out.steps.push_back({kTemplateStepCondition, op, static_cast<std::uint32_t>(at),
                 static_cast<std::uint32_t>(out.conditions.size() - at)});
             out.valuesWhole = false;
+            out.valuesWholeOrRaw = false;
             continue;
         }
         // A byte of the upper half: its character depends on the code page, read when written.

@@ -129,6 +129,8 @@ struct CompiledTemplate {
     bool interpreted = false; // expanded from `source`
     // Reads its values only to write them whole ("%s", "%t"): no condition, "%c" or "%r".
     bool valuesWhole = false;
+    // The same, "%r" allowed too (it writes its value's characters as they stand).
+    bool valuesWholeOrRaw = false;
     std::vector<TemplateStep> steps;
     std::u16string chars; // the literal runs
     std::string conditions; // the condition texts

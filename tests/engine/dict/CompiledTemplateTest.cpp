@@ -455,8 +455,8 @@ TEST(CompiledTemplate, ValuesAsCharactersWriteWhatTheirTextWrites)
 // A value whose characters keep its embedded codes writes through a template that writes it whole
 // what its engine text writes, at every output size, its codes expanded through their templates
 // (the view's, the built-in ones, nested, unterminated, none). Where a code cannot be read from
-// the characters (its letters are escapes, its template reads its value otherwise or holds a
-// backslash, codes nest too deep) or hit words are to be marked, nothing is written and the
+// the characters (its letters are escapes, its template tests its value or reads its first
+// letter or holds a backslash, codes nest too deep) or hit words are to be marked, nothing is written and the
 // field is not counted.
 TEST(CompiledTemplate, ValuesWithCodesAsCharactersWriteWhatTheirTextWrites)
 {
@@ -496,7 +496,8 @@ TEST(CompiledTemplate, ValuesWithCodesAsCharactersWriteWhatTheirTextWrites)
         {"\x02" "Bx\x05", false},
         {"\x02" "Bx\x05 but \x02" "c\x05", false},
         {"\x02q value\x05", false},
-        {"\x02r value\x05", false},
+        {"\x02r value\x05", true},
+        {"see \x02r caf\\'e, \x02" "cin\x05 x\x05 and \x02r\x05 after", true},
         {"\x02\\'e letter that is an escape\x05", false},
         {"\x02\\\\x\x05", false},
         {"\x02t\\'e\x05", true},
