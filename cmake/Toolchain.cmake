@@ -31,6 +31,23 @@ if(LLD_PROGRAM AND NOT MOLD_PROGRAM AND NOT PANDRIK_SANITIZE AND NOT PANDRIK_FUZ
     add_compile_options(-ffunction-sections)
     add_link_options(LINKER:--symbol-ordering-file=${pdk_start_order}
         LINKER:--no-warn-symbol-ordering)
+    # The list is read by the linker, not by the build: every image linked with it depends on
+    # it, so a new list relinks them. Set once every folder has made its targets.
+    function(pdk_link_depends_on_start_order folder)
+        get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+                set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pdk_start_order})
+            endif()
+        endforeach()
+        get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+        foreach(inner IN LISTS folders)
+            pdk_link_depends_on_start_order(${inner})
+        endforeach()
+    endfunction()
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
+        CALL pdk_link_depends_on_start_order ${PROJECT_SOURCE_DIR})
 endif()
 
 # The C++ runtime is linked into each program and shared library of an optimised build: a
