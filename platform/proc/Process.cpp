@@ -102,13 +102,10 @@ int OpenPidfd(pid_t pid)
 struct AliasState {
     std::mutex mutex;
     std::map<std::u16string, std::string> aliases; // keys upper case
+    // The built-in aliases are added on the first use, not at every start: they read where the
+    // running program lies, which most programs never ask.
+    bool builtInAdded = false;
 };
-
-AliasState& Aliases()
-{
-    static AliasState state;
-    return state;
-}
 
 std::string RunningProgramFolder()
 {
@@ -120,24 +117,37 @@ std::string RunningProgramFolder()
     return NativeParentFolder(path);
 }
 
+// The aliases, with the built-in ones added; the caller holds the state's mutex.
+std::map<std::u16string, std::string>& AliasesLocked(AliasState& state)
+{
+    if (!state.builtInAdded) {
+        state.builtInAdded = true;
+        state.aliases.try_emplace(u"REGSVR32.EXE", RunningProgramFolder() + "/pdkregsvr");
+    }
+    return state.aliases;
+}
+
+AliasState& Aliases()
+{
+    static AliasState state;
+    return state;
+}
+
 void ResetAliases()
 {
     AliasState& state = Aliases();
     const std::lock_guard lock(state.mutex);
     state.aliases.clear();
-    state.aliases[u"REGSVR32.EXE"] = RunningProgramFolder() + "/pdkregsvr";
+    state.builtInAdded = false;
 }
 
-const bool g_registered = [] {
-    ResetAliases();
-    PlatformRegisterReset(ResetAliases);
-    return true;
-}();
+const bool g_registered = (PlatformRegisterReset(ResetAliases), true);
 
 std::string AliasOf(std::u16string_view name)
 {
     AliasState& state = Aliases();
     const std::lock_guard lock(state.mutex);
+    AliasesLocked(state);
     const auto found = state.aliases.find(AsciiUpperCopy(name));
     return found == state.aliases.end() ? std::string() : found->second;
 }
@@ -357,8 +367,9 @@ void ProcessSetProgramAlias(std::u16string_view name, std::string nativePath)
 {
     AliasState& state = Aliases();
     const std::lock_guard lock(state.mutex);
+    std::map<std::u16string, std::string>& aliases = AliasesLocked(state);
     if (nativePath.empty())
-        state.aliases.erase(AsciiUpperCopy(name));
+        aliases.erase(AsciiUpperCopy(name));
     else
-        state.aliases[AsciiUpperCopy(name)] = std::move(nativePath);
+        aliases[AsciiUpperCopy(name)] = std::move(nativePath);
 }
