@@ -318,13 +318,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "engine_lookup_bench: no words in %s\n", argv[3]);
         return 1;
     }
-    const Clock::time_point openStart = Clock::now();
+    // Only the modes that report times read the clock: the first reading maps the clock's pages
+    // into the process, a cost of the benchmark that the "first" mode would count as the
+    // engine's.
+    const bool timed = mode == "index" || mode == "typed";
+    const Clock::time_point openStart = timed ? Clock::now() : Clock::time_point {};
     DocOptions options;
     if (!Open(options, argv[2])) {
         std::fprintf(stderr, "engine_lookup_bench: no dictionary set in %s/data\n", argv[2]);
         return 1;
     }
-    const double openMicroseconds = MicrosecondsSince(openStart);
+    const double openMicroseconds = timed ? MicrosecondsSince(openStart) : 0.0;
     DictContext& context = options.context;
     // A program's formatting buffer, held for the whole process: only what an entry writes is
     // touched. Static storage, not the heap: a block this large would be mapped and unmapped on
