@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -26,8 +27,8 @@ public:
     {
         if (m_cursor.Remaining() == 0)
             return false; // every text takes at least its end code
-        m_cursor.UnpackText(m_buffer, m_buffer + kTextBuffer);
-        out = m_buffer;
+        m_cursor.UnpackText(m_buffer.get(), m_buffer.get() + kTextBuffer);
+        out = m_buffer.get();
         return true;
     }
 
@@ -65,7 +66,10 @@ public:
 
 private:
     PackedFileCursor m_cursor;
-    char m_buffer[kTextBuffer];
+    // On the heap, left uninitialised: only the bytes the texts take are touched. On the stack
+    // the buffer's first bytes, which every text writes, lay 8 KiB below the rest of the
+    // opening's frames, a page of stack touched for them alone.
+    std::unique_ptr<char[]> m_buffer = std::make_unique_for_overwrite<char[]>(kTextBuffer);
 };
 
 bool ReadGroup(BodyReader& reader, DictGroup& group)
