@@ -8,6 +8,10 @@
 namespace {
 
 constexpr std::uint8_t kMaxFailures = 16;
+// The nodes reached by this many codes or fewer are placed level by level: with the roots they
+// hold the cells of a key's first three codes, which a lookup reads through the cache places of
+// the upper levels (engine/files/LdContainer.cpp). The nodes below are placed subtree by subtree.
+constexpr std::uint32_t kBreadthFirstLevels = 2;
 
 } // namespace
 
@@ -87,16 +91,26 @@ Expected<std::vector<std::uint32_t>, std::string> TriePacker::Pack()
     struct Pending {
         std::uint32_t node;
         std::uint32_t slot; // the cell that points at the node
+        std::uint32_t depth; // the codes that reach it
     };
+    // The upper levels breadth first, so that they lie together at the front; below them each
+    // subtree depth first, so that the nodes of one key's path lie near each other.
     std::deque<Pending> queue;
+    std::vector<Pending> deep;
     for (const auto& root : m_nodes[0].children)
-        queue.push_back({root.second, root.first});
+        queue.push_back({root.second, root.first, 1});
     std::size_t searchFrom = kLdRootCount;
     std::size_t highest = kLdRootCount - 1;
 
-    while (!queue.empty()) {
-        const Pending pending = queue.front();
-        queue.pop_front();
+    while (!queue.empty() || !deep.empty()) {
+        Pending pending {};
+        if (!queue.empty()) {
+            pending = queue.front();
+            queue.pop_front();
+        } else {
+            pending = deep.back();
+            deep.pop_back();
+        }
         Node& node = m_nodes[pending.node];
         const std::uint32_t anchor
             = node.children.empty() ? m_terminalOffset : node.children.front().first;
@@ -128,8 +142,15 @@ Expected<std::vector<std::uint32_t>, std::string> TriePacker::Pack()
         m_cells[pending.slot] = static_cast<std::uint32_t>(node.code) | (base << kCellBaseShift);
         for (const auto& child : node.children) {
             m_used[base + child.first] = true;
-            queue.push_back({child.second, base + child.first});
             highest = std::max<std::size_t>(highest, base + child.first);
+        }
+        const std::uint32_t depth = pending.depth + 1;
+        if (depth <= kBreadthFirstLevels) {
+            for (const auto& child : node.children)
+                queue.push_back({child.second, base + child.first, depth});
+        } else {
+            for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+                deep.push_back({child->second, base + child->first, depth});
         }
         const std::uint32_t run = base + m_terminalOffset;
         for (std::size_t i = 0; i < node.terminals.size(); ++i) {

@@ -1,10 +1,13 @@
 #pragma once
 // Places the word index of an "LD" container into one array of IndexCell values, double-array
 // style: every node gets a unique base (at least 64) so that its children sit at base + code and
-// its terminal run at base + T. Free cells are taken first-fit. Unique bases are all the reader
-// needs: a cell says which node it belongs to through its position, since an inner cell of code
-// c at cell x belongs to base x - c and a terminal of sequence number s to base x - T - s, so no
-// other node's cell can pass for a child or continue a terminal run.
+// its terminal run at base + T. Free cells are taken first-fit: the nodes of the upper levels
+// level by level, those below them depth first, so that the deep nodes of one key's path lie a
+// few cells apart and a lookup reads a block or two of the file below the upper levels, not a
+// block a level. Unique bases are all the reader needs: a cell says which node it belongs to
+// through its position, since an inner cell of code c at cell x belongs to base x - c and a
+// terminal of sequence number s to base x - T - s, so no other node's cell can pass for a child
+// or continue a terminal run.
 
 #include <cstdint>
 #include <string>
