@@ -243,6 +243,7 @@ void LdClose(LdContainer& c)
     c.offsets16 = {};
     c.cache.reset();
     c.recentReads.reset();
+    c.readBudget = LdReadBudget();
     c.partReads = 0;
     c.readAhead = {};
     c.lastEntryRead = 0;
@@ -415,7 +416,7 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
     const bool allInMemory = (openFlags & kLdOpenCellsInMemory) && slotsInMemory;
     if (!allInMemory) {
         try {
-            c.cache = std::make_unique<LdReadCache>(c.reader, c.fileSize);
+            c.cache = std::make_unique<LdReadCache>(c.reader, c.fileSize, c.readBudget);
         } catch (const std::bad_alloc&) {
             return fail(kLdErrorCells);
         }
@@ -738,8 +739,16 @@ std::size_t LdReadPlacedItemPart(std::uint32_t n, LdContainer& c, LdItemPlace pl
     if (from >= itemLength)
         return 0;
     const std::size_t part = std::min<std::size_t>(count, itemLength - from);
-    if (!c.recentReads && ++c.partReads >= kLdReadsBeforeKeeping)
-        c.recentReads.reset(new (std::nothrow) LdRecentReads(c.reader));
+    if (!c.recentReads && ++c.partReads >= kLdReadsBeforeKeeping) {
+        // The ring comes out of the budget the cache's grown places draw from.
+        if (c.cache)
+            c.cache->MakeRoom(LdRecentReads::kBytes);
+        if (c.readBudget.Take(LdRecentReads::kBytes)) {
+            c.recentReads.reset(new (std::nothrow) LdRecentReads(c.reader));
+            if (!c.recentReads)
+                c.readBudget.Give(LdRecentReads::kBytes);
+        }
+    }
     if (c.recentReads ? !c.recentReads->Read(position + from, out, part)
                       : !ReadAt(c.reader, position + from, out, part))
         return 0;

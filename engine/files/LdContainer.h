@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/files/LdReadBudget.h"
 #include "platform/base/WinTypes.h"
 #include "platform/fs/PinnedFile.h"
 
@@ -90,6 +91,9 @@ struct LdContainer {
     std::vector<std::uint32_t> cells;
     std::vector<std::uint32_t> offsets32;
     std::vector<std::uint16_t> offsets16;
+    // What the cache's grown places and the recent reads' ring may keep, together; it outlives
+    // both.
+    LdReadBudget readBudget;
     // Blocks of the file read for cells and offsets that are not in memory.
     std::unique_ptr<LdReadCache> cache;
     // The last reads of items in parts (LdReadPlacedItemPart), made once kLdReadsBeforeKeeping

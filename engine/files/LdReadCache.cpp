@@ -66,13 +66,19 @@ BlockPool& Pool()
 
 } // namespace
 
-LdReadCache::LdReadCache(PinnedFile file, std::uint64_t fileSize)
+LdReadCache::LdReadCache(PinnedFile file, std::uint64_t fileSize, LdReadBudget& budget)
     : m_file(std::move(file))
     , m_fileSize(fileSize)
     , m_le32End(std::min<std::uint64_t>(
           fileSize >= 4 ? fileSize - 3 : 0, std::uint64_t {kNoBlock} * kBlockSize))
+    , m_budget(budget)
 {
     m_numbers.fill(kNoBlock);
+}
+
+LdReadCache::LdReadCache(PinnedFile file, std::uint64_t fileSize)
+    : LdReadCache(std::move(file), fileSize, m_ownBudget)
+{
 }
 
 LdReadCache::LdReadCache(HANDLE file, std::uint64_t fileSize)
@@ -85,7 +91,7 @@ LdReadCache::~LdReadCache()
     GiveBack(m_storage.data(), kBlockCount, kBlockSize);
     GiveBack(m_upper.storage, kUpperBlockCount, kUpperBlockSize);
     if (m_grown)
-        GiveBack(m_grown->storage.data(), kGrownBlockCount, kBlockSize);
+        m_budget.Give(kWindowBytes + m_grown->ways * kWayBytes);
 }
 
 void LdReadCache::GiveBack(std::uint8_t* const* storage, std::size_t count, std::size_t size)
@@ -98,42 +104,194 @@ void LdReadCache::GiveBack(std::uint8_t* const* storage, std::size_t count, std:
 
 void LdReadCache::Grow()
 {
-    std::unique_ptr<GrownPlaces> grown(new (std::nothrow) GrownPlaces);
-    if (!grown)
-        return; // the places as they are still serve
-    grown->numbers.fill(kNoBlock);
-    std::size_t used = 0;
+    // The window first, then as many ways as the budget holds.
+    const std::size_t left = m_budget.Left();
+    const std::size_t ways
+        = left < kWindowBytes ? 0 : std::min(kMaxWays, (left - kWindowBytes) / kWayBytes);
+    std::unique_ptr<GrownPlaces> grown(ways == 0 ? nullptr : new (std::nothrow) GrownPlaces);
+    bool made = grown != nullptr;
+    for (std::size_t way = 0; made && way < ways; ++way) {
+        grown->wayBlocks[way].reset(new (std::nothrow) std::uint8_t[kWayBytes]);
+        made = grown->wayBlocks[way] != nullptr;
+    }
+    if (made) {
+        grown->windowBlocks.reset(new (std::nothrow) std::uint8_t[kWindowBytes]);
+        made = grown->windowBlocks && m_budget.Take(kWindowBytes + ways * kWayBytes);
+    }
+    if (!made) {
+        m_sharedMisses = 0; // the places as they are still serve; asked again later
+        return;
+    }
+    GrownPlaces& g = *grown;
+    g.ways = ways;
+    g.firstNumbers.fill(kNoBlock);
+    for (auto& rest : g.restNumbers)
+        rest.fill(kNoBlock);
+    g.windowNumbers.fill(kNoBlock);
+    for (std::size_t set = 0; set < kGrownSets; ++set) {
+        g.firstStorage[set] = g.wayBlocks[0].get() + set * kBlockSize;
+        for (std::size_t way = 1; way < ways; ++way)
+            g.restStorage[set][way - 1] = g.wayBlocks[way].get() + set * kBlockSize;
+    }
+    // The blocks held stay, each in its set's first place if it is free.
     for (std::size_t index = 0; index < kBlockCount; ++index) {
         std::uint8_t*& block = m_storage[index];
         if (!block)
             continue;
         const BlockNumber number = m_numbers[index];
-        const std::size_t place = number & (kGrownBlockCount - 1);
-        if (number != kNoBlock && !grown->storage[place]) {
-            grown->numbers[place] = number;
-            grown->storage[place] = block;
-            ++used;
-        } else {
-            Pool().Give(block, kBlockSize);
+        const std::size_t set = number & (kGrownSets - 1);
+        if (number != kNoBlock && g.firstNumbers[set] == kNoBlock) {
+            std::memcpy(g.firstStorage[set], block, kBlockSize);
+            g.firstNumbers[set] = number;
         }
+        Pool().Give(block, kBlockSize);
         block = nullptr;
         m_numbers[index] = kNoBlock;
     }
     m_grown = std::move(grown);
-    m_shared = {m_grown->numbers.data(), m_grown->storage.data(), kGrownBlockCount - 1, used};
+    m_shared = {g.firstNumbers.data(), g.firstStorage.data(), kGrownSets - 1, 0};
+}
+
+void LdReadCache::MakeRoom(std::size_t bytes)
+{
+    if (!m_grown)
+        return;
+    GrownPlaces& g = *m_grown;
+    while (m_budget.Left() < bytes && g.ways > 1) {
+        const std::size_t last = --g.ways; // way `last` goes, its set's place rest[last - 1]
+        for (std::size_t set = 0; set < kGrownSets; ++set) {
+            std::uint8_t* const freed = g.restStorage[set][last - 1];
+            std::uint8_t* const going = g.wayBlocks[last].get() + set * kBlockSize;
+            // The set's block that lies in the way going moves to the place the last one frees.
+            if (freed != going) {
+                std::uint8_t** holder = &g.firstStorage[set];
+                for (std::size_t way = 1; *holder != going; ++way)
+                    holder = &g.restStorage[set][way - 1];
+                std::memcpy(freed, going, kBlockSize);
+                *holder = freed;
+            }
+            g.restStorage[set][last - 1] = nullptr;
+            g.restNumbers[set][last - 1] = kNoBlock;
+            g.found[set][last] = 0;
+        }
+        g.wayBlocks[last].reset();
+        m_budget.Give(kWayBytes);
+    }
+}
+
+unsigned LdReadCache::Raise(BlockNumber number, unsigned by)
+{
+    GrownPlaces& g = *m_grown;
+    // Two counts a block, from one hash; its count is the lesser.
+    const std::uint64_t hash = (std::uint64_t {number} + 1) * 0x9E3779B97F4A7C15ull;
+    std::uint8_t& first = g.counts[static_cast<std::size_t>(hash >> 51) & (kCountedBlocks - 1)];
+    std::uint8_t& second = g.counts[static_cast<std::size_t>(hash >> 38) & (kCountedBlocks - 1)];
+    const unsigned count = std::min(first, second);
+    if (by == 0)
+        return count;
+    // Only the counts below the block's new one are raised to it: a block shares no more of
+    // another's than it must.
+    const auto raised = static_cast<std::uint8_t>(std::min(kMostCounted, count + by));
+    first = std::max(first, raised);
+    second = std::max(second, raised);
+    g.countsAdded += by;
+    if (g.countsAdded >= kHalveAfterCounts) { // what was asked long ago counts less
+        g.countsAdded = 0;
+        for (std::uint8_t& value : g.counts)
+            value >>= 1;
+    }
+    return raised;
+}
+
+bool LdReadCache::ReadBlock(BlockNumber number, std::uint8_t* block)
+{
+    const std::uint64_t start = std::uint64_t {number} * kBlockSize;
+    const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(kBlockSize, m_fileSize - start));
+    DWORD bytesRead = 0;
+    return m_file.ReadAt(start, block, wanted, &bytesRead) && bytesRead == wanted;
+}
+
+const std::uint8_t* LdReadCache::LoadGrown(BlockNumber number)
+{
+    GrownPlaces& g = *m_grown;
+    const std::size_t set = number & (kGrownSets - 1);
+    if (g.firstNumbers[set] == number)
+        return g.firstStorage[set];
+    BlockNumber* numbers = g.restNumbers[set].data();
+    std::uint8_t** storage = g.restStorage[set].data();
+    std::uint16_t* found = g.found[set].data();
+    // The set's blocks from the most recently used on: way 0 is `first`, way k is rest[k - 1].
+    // Brings way k's block to the front, the ones before it one way back.
+    const auto toFront = [&](std::size_t way) {
+        const BlockNumber movedNumber = numbers[way - 1];
+        std::uint8_t* const movedStorage = storage[way - 1];
+        const std::uint16_t movedFound = found[way];
+        for (std::size_t k = way - 1; k > 0; --k) {
+            numbers[k] = numbers[k - 1];
+            storage[k] = storage[k - 1];
+            found[k + 1] = found[k];
+        }
+        numbers[0] = g.firstNumbers[set];
+        storage[0] = g.firstStorage[set];
+        found[1] = found[0];
+        g.firstNumbers[set] = movedNumber;
+        g.firstStorage[set] = movedStorage;
+        found[0] = movedFound;
+    };
+    for (std::size_t way = 1; way < g.ways; ++way) {
+        if (numbers[way - 1] == number) {
+            if (found[way] < 0xFFFF)
+                ++found[way];
+            toFront(way);
+            return g.firstStorage[set];
+        }
+    }
+    const std::size_t windowIndex = number & (kWindowBlocks - 1);
+    if (g.windowNumbers[windowIndex] == number)
+        return g.windowBlocks.get() + windowIndex * kBlockSize;
+    const unsigned count = Raise(number, 1);
+    const std::size_t last = g.ways - 1;
+    BlockNumber& lastNumber = last == 0 ? g.firstNumbers[set] : numbers[last - 1];
+    bool admit = lastNumber == kNoBlock;
+    if (!admit) {
+        admit = count > Raise(lastNumber, found[last]);
+        found[last] = 0;
+    }
+    if (!admit) {
+        std::uint8_t* const block = g.windowBlocks.get() + windowIndex * kBlockSize;
+        g.windowNumbers[windowIndex] = kNoBlock;
+        if (!ReadBlock(number, block))
+            return nullptr;
+        g.windowNumbers[windowIndex] = number;
+        return block;
+    }
+    lastNumber = kNoBlock;
+    found[last] = 0;
+    if (last > 0)
+        toFront(last);
+    if (!ReadBlock(number, g.firstStorage[set]))
+        return nullptr;
+    g.firstNumbers[set] = number;
+    return g.firstStorage[set];
 }
 
 const std::uint8_t* LdReadCache::Load(Places& places, std::size_t size, std::uint64_t number)
 {
     if (number >= kNoBlock)
         return nullptr; // past 512 GiB: no container reaches so far
-    std::size_t index = static_cast<std::size_t>(number) & places.mask;
+    if (&places == &m_shared) {
+        if (m_grown)
+            return LoadGrown(static_cast<BlockNumber>(number));
+        const std::size_t index = static_cast<std::size_t>(number) & places.mask;
+        if (places.numbers[index] != number && ++m_sharedMisses >= kGrowAfterMisses) {
+            Grow();
+            if (m_grown)
+                return LoadGrown(static_cast<BlockNumber>(number));
+        }
+    }
+    const std::size_t index = static_cast<std::size_t>(number) & places.mask;
     if (places.numbers[index] == number)
         return places.storage[index];
-    if (&places == &m_shared && !m_grown && ++m_sharedMisses >= kGrowAfterMisses) {
-        Grow();
-        index = static_cast<std::size_t>(number) & places.mask;
-    }
     std::uint8_t*& block = places.storage[index];
     if (!block) {
         block = Pool().Take(size);

@@ -9,12 +9,16 @@
 #include <memory>
 
 #include "engine/files/DataFileFormat.h"
+#include "engine/files/LdReadBudget.h"
 #include "platform/base/WinTypes.h"
 #include "platform/fs/PinnedFile.h"
 
 class LdReadCache {
 public:
-    // Reads through the pin: a block missed costs one positioned read, not a handle lookup.
+    // Reads through the pin: a block missed costs one positioned read, not a handle lookup. The
+    // grown places are drawn from `budget`, which outlives the cache; without one the cache has a
+    // budget of its own of LdReadBudget::kContainerBytes.
+    LdReadCache(PinnedFile file, std::uint64_t fileSize, LdReadBudget& budget);
     LdReadCache(PinnedFile file, std::uint64_t fileSize);
     LdReadCache(HANDLE file, std::uint64_t fileSize);
     ~LdReadCache();
@@ -40,13 +44,19 @@ public:
     }
 
     // The blocks' storage used so far, in bytes: it grows with the places used, up to the
-    // whole cache.
+    // whole cache; the grown places' storage is made whole when they grow (its pages are
+    // touched as blocks are read into them).
     std::size_t BytesUsed() const
     {
-        return m_shared.used * kBlockSize + m_upper.used * kUpperBlockSize;
+        return m_upper.used * kUpperBlockSize
+            + (m_grown ? kWindowBytes + m_grown->ways * kWayBytes : m_shared.used * kBlockSize);
     }
-    // The shared places there are now: kBlockCount, or kGrownBlockCount once grown.
-    std::size_t SharedPlaces() const { return m_shared.mask + 1; }
+    // The shared places there are now: kBlockCount, or kGrownSets times the ways once grown.
+    std::size_t SharedPlaces() const { return m_grown ? kGrownSets * m_grown->ways : kBlockCount; }
+
+    // Gives ways of the grown places back to the budget, the last first (each set keeps its most
+    // recently used blocks), until the budget has `bytes` left or one way is left.
+    void MakeRoom(std::size_t bytes);
 
     // Many small blocks rather than a few large ones: the cells of one key's path lie far
     // apart, and what is worth keeping are the upper levels of the index that every lookup
@@ -65,12 +75,27 @@ public:
     // A key's next code is read near its node's other codes: the upper levels keep 512 bytes.
     static constexpr std::size_t kUpperBlockSize = 512;
     // A container read query after query (its shared places missed this often; a first lookup,
-    // even of a long sentence, misses at most about 130 times in one container) gets this many
-    // shared places, 128 KiB at most: the deep cells of the words asked again (common words,
-    // other forms of the same words) then stay, where 32 places lost them even within one long
-    // query. On the FreeDict set, 11,000 typed words: 86 -> 70 positioned reads a query.
+    // even of a long sentence, misses at most about 130 times in one container) gets groups of
+    // places as its budget allows: kGrownSets sets of up to kMaxWays places (a way is a place of
+    // each set, kWayBytes of blocks), each set's blocks in the order last used. The deep cells of
+    // the words asked again (common words, other forms of the same words) then stay, where 32
+    // places lost them even within one long query.
     static constexpr std::size_t kGrowAfterMisses = 512;
-    static constexpr std::size_t kGrownBlockCount = 1024;
+    static constexpr std::size_t kGrownSets = 128;
+    static constexpr std::size_t kMaxWays = 6;
+    static constexpr std::size_t kWayBytes = kGrownSets * kBlockSize;
+    // Most blocks missed are read once and again only much later, if ever: a block missed takes
+    // the place of its set's least recently used one only when it was missed more often of late
+    // (a count kept for some 8,000 blocks, halved now and then, the few blocks of a hash sharing
+    // counts, a block's finds in its set's later places added when it is weighed); otherwise it
+    // goes to a window of kWindowBlocks places, where the next cells of the same walk find it.
+    // On the FreeDict set, 11,000 typed words, 64 KiB of places so missed less than 128 KiB of
+    // places a block could take at will (about 597,000 reads against 623,000).
+    static constexpr std::size_t kWindowBlocks = 32;
+    static constexpr std::size_t kWindowBytes = kWindowBlocks * kBlockSize;
+    static constexpr std::size_t kCountedBlocks = 8192;
+    static constexpr std::size_t kHalveAfterCounts = 10 * kCountedBlocks;
+    static constexpr unsigned kMostCounted = 15;
 
 private:
     // A place's block number (a container's offsets are 32-bit, so its blocks number far fewer
@@ -85,10 +110,27 @@ private:
         std::size_t mask;
         std::size_t used = 0; // places given storage
     };
-    // The shared places once grown, in one allocation.
+    // The shared places once grown: the most recently used block of each set in `first` (the
+    // places the inline reads look at), the others in `rest` from the most recently used on,
+    // and the window.
     struct GrownPlaces {
-        std::array<BlockNumber, kGrownBlockCount> numbers;
-        std::array<std::uint8_t*, kGrownBlockCount> storage {};
+        // The blocks of way k, set s at wayBlocks[k] + s * kBlockSize: a set's places point at
+        // its blocks in the ways it has, in any order (the places swap pointers, not bytes).
+        std::array<std::unique_ptr<std::uint8_t[]>, kMaxWays> wayBlocks;
+        std::unique_ptr<std::uint8_t[]> windowBlocks;
+        std::array<BlockNumber, kGrownSets> firstNumbers;
+        std::array<std::uint8_t*, kGrownSets> firstStorage {};
+        std::array<std::array<BlockNumber, kMaxWays - 1>, kGrownSets> restNumbers;
+        std::array<std::array<std::uint8_t*, kMaxWays - 1>, kGrownSets> restStorage {};
+        // Times a block was found in a set's place other than its first since it was counted
+        // last (way 0 first): a hit in the first place costs no count.
+        std::array<std::array<std::uint16_t, kMaxWays>, kGrownSets> found {};
+        // Block n at n % kWindowBlocks.
+        std::array<BlockNumber, kWindowBlocks> windowNumbers;
+        // A block's count is the lesser of its two.
+        std::array<std::uint8_t, kCountedBlocks> counts {};
+        std::size_t countsAdded = 0;
+        std::size_t ways = 0;
     };
 
     // The value through `places`, whose blocks are `size` bytes.
@@ -117,8 +159,15 @@ private:
     }
     // Block `number` of `size` bytes through `places`, read when its place holds another.
     const std::uint8_t* Load(Places& places, std::size_t size, std::uint64_t number);
-    // The shared places become kGrownBlockCount, keeping the blocks held where they can.
+    // Block `number` through the grown places.
+    const std::uint8_t* LoadGrown(BlockNumber number);
+    // Reads block `number` into `block`; false (the block then holds nothing) when it fails.
+    bool ReadBlock(BlockNumber number, std::uint8_t* block);
+    // The shared places become kGrownSets sets of as many ways as the budget gives, keeping the
+    // blocks held where they can.
     void Grow();
+    // Raises block `number`'s recent count by `by` (0: reads it) and returns it.
+    unsigned Raise(BlockNumber number, unsigned by);
     // Gives back the storage of `count` places.
     static void GiveBack(std::uint8_t* const* storage, std::size_t count, std::size_t size);
 
@@ -139,5 +188,7 @@ private:
     Places m_upper {
         m_numbers.data() + kBlockCount, m_storage.data() + kBlockCount, kUpperBlockCount - 1};
     std::size_t m_sharedMisses = 0;
+    LdReadBudget m_ownBudget; // the budget when none is given
+    LdReadBudget& m_budget;
     std::unique_ptr<GrownPlaces> m_grown;
 };

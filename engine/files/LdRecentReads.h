@@ -24,10 +24,12 @@ public:
     // The bytes kept, in one ring: a read fits when it is at most kLargestKept long, and the
     // oldest kept reads give way to the newest (as do the oldest of the kPieces reads). On the
     // FreeDict set a long sentence's query reads about one list piece in four again, most of
-    // them a few KiB.
-    static constexpr std::size_t kBytes = 64 * 1024;
+    // them a few KiB. The ring comes out of the container's read budget (LdReadBudget), where
+    // 16 KiB of the cache's places spare more reads than 48 KiB more of ring: 11,000 typed words
+    // read 6,600 pieces more than with 64 KiB (pieces up to 16 KiB), of about 760,000 reads.
+    static constexpr std::size_t kBytes = 16 * 1024;
     static constexpr std::size_t kPieces = 32;
-    static constexpr std::size_t kLargestKept = 16 * 1024;
+    static constexpr std::size_t kLargestKept = 4 * 1024;
 
 private:
     struct Piece {

@@ -2,6 +2,7 @@
 
 #include "engine/dict/DictionarySet.h"
 #include "framework/base/CKvConfigFile.h"
+#include "tests/engine/user/UserDictFixtures.h"
 
 #include <array>
 #include <cstring>
@@ -23,9 +24,9 @@ protected:
         headless::RunUntilIdle();
         m_record = dynamic_cast<CKvPDKIEntry*>(m_window->GetBodyView()->GetEntryObject(0));
         ASSERT_NE(m_record, nullptr);
-        DictionarySet* set = DictGetSet(m_document->GetSlotTableIndex());
-        ASSERT_NE(set, nullptr);
-        m_slot = set->Slot(int(m_house >> 31), int((m_house >> 24) & 0x7F));
+        m_set = DictGetSet(m_document->GetSlotTableIndex());
+        ASSERT_NE(m_set, nullptr);
+        m_slot = m_set->Slot(int(m_house >> 31), int((m_house >> 24) & 0x7F));
         ASSERT_NE(m_slot, nullptr);
         m_kind = m_slot->kind;
         m_flags = m_slot->headerFlags;
@@ -34,7 +35,7 @@ protected:
     void TearDown() override
     {
         if (m_slot) {
-            m_slot->kind = m_kind;
+            userfixtures::SetSlotKind(*m_set, *m_slot, m_kind);
             m_slot->headerFlags = m_flags;
             m_slot->soundMedia = m_sound;
         }
@@ -56,6 +57,7 @@ protected:
     CKvEntryWnd* m_window = nullptr;
     CKvPDKIEntry* m_record = nullptr;
     EntryId m_house = 0;
+    DictionarySet* m_set = nullptr;
     DictionarySlot* m_slot = nullptr;
     char m_kind = 0;
     std::uint16_t m_flags = 0;
@@ -79,7 +81,7 @@ TEST_F(EntryCopyTest, CopiesTheWholeEntryOnlyWhereItsDictionaryAllows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        m_slot->kind = c.kind;
+        userfixtures::SetSlotKind(*m_set, *m_slot, c.kind);
         m_slot->headerFlags = c.flags;
         std::array<char, 4096> engine {};
         std::array<char, 4096> narrow {};

@@ -205,8 +205,7 @@ TEST_F(DocFormatTest, MediaItemsAndTheCurrentEntrysWord)
     context.currentEntry = house;
     EXPECT_TRUE(UsrAddWord("Mine", context, kModeContextDirection, u"", true));
     EXPECT_EQ(userfixtures::Lines(groups, UsrFindItem(groups, "Mine")), u"house<en-de-sample\r\n");
-    DictGetSet(context.setIndex)->Slot(0, 5)->kind = 0;
-    DictGetSet(context.setIndex)->Slot(0, 5)->user.reset();
+    userfixtures::DetachFromSlot(context.setIndex, 0, 5);
 }
 
 } // namespace

@@ -322,9 +322,10 @@ TEST_F(DocResultsTest, PositionQueries)
     EXPECT_EQ(context.slotMask, 0x1u);
     EXPECT_EQ(DocPosInfo(context, 53, 0x30), 0x31);
     EXPECT_EQ(context.slotMask, 0x31u);
-    DictGetSet(context.setIndex)->Slot(0, 2)->kind = kSlotUser;
+    DictionarySet& set = *DictGetSet(context.setIndex);
+    userfixtures::SetSlotKind(set, *set.Slot(0, 2), kSlotUser);
     EXPECT_EQ(DocPosInfo(context, 53, 0), 0x5);
-    DictGetSet(context.setIndex)->Slot(0, 2)->kind = 0;
+    userfixtures::SetSlotKind(set, *set.Slot(0, 2), 0);
 
     // Groups of the user's own, besides the two that every user has.
     EXPECT_EQ(DocPosInfo(context, 51, 0), 0);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ namespace {
 constexpr std::size_t kBlock = LdReadCache::kBlockSize;
 constexpr std::size_t kCount = LdReadCache::kBlockCount;
 constexpr std::size_t kUpperBlock = LdReadCache::kUpperBlockSize;
+// The ways a container's budget grows, and what they cost with the window.
+constexpr std::size_t kDefaultWays = std::min(LdReadCache::kMaxWays,
+    (LdReadBudget::kContainerBytes - LdReadCache::kWindowBytes) / LdReadCache::kWayBytes);
+constexpr std::size_t kGrownBytes = LdReadCache::kWindowBytes + kDefaultWays * LdReadCache::kWayBytes;
 
 using CacheFile = OffsetBytesFile;
 
@@ -163,12 +168,12 @@ TEST(LdReadCache, UpperPlacesReadTheSameValuesAsTheSharedOnes)
     EXPECT_EQ(cache.BytesUsed(), kCount * kBlock + kUpper * kUpperBlock);
 }
 
-// A cache whose shared places miss kGrowAfterMisses times gets kGrownBlockCount of them: the
-// blocks held then stay held (read while the file fails), and every read after is the file's, at
-// block edges, across blocks, in the short last block and past the end.
+// A cache whose shared places miss kGrowAfterMisses times gets as many ways of grown places as its
+// budget holds: the blocks held then stay held (read while the file fails), and every read after
+// is the file's, at block edges, across blocks, in the short last block and past the end.
 TEST(LdReadCache, SharedPlacesGrowAfterManyMissesAndKeepTheirBlocks)
 {
-    constexpr std::size_t kGrown = LdReadCache::kGrownBlockCount;
+    constexpr std::size_t kGrown = LdReadCache::kGrownSets * kDefaultWays;
     constexpr std::size_t kMisses = LdReadCache::kGrowAfterMisses;
     static_assert(kMisses > kCount && kGrown > kCount);
     CacheFile file(2 * kGrown * kBlock + 50);
@@ -190,7 +195,7 @@ TEST(LdReadCache, SharedPlacesGrowAfterManyMissesAndKeepTheirBlocks)
     EXPECT_EQ(cache.SharedPlaces(), kCount);
     EXPECT_EQ(Read(cache, kMisses * kBlock, 4), file.Expected(kMisses * kBlock, 4)); // the last miss
     EXPECT_EQ(cache.SharedPlaces(), kGrown);
-    EXPECT_EQ(cache.BytesUsed(), (kCount + 1) * kBlock); // the blocks held, and the new one
+    EXPECT_EQ(cache.BytesUsed(), kGrownBytes);
 
     FsFault fault;
     fault.operation = FsOperation::Read;
@@ -231,7 +236,126 @@ TEST(LdReadCache, SharedPlacesGrowAfterManyMissesAndKeepTheirBlocks)
     }
     for (std::size_t b = 0; b * kBlock < size; ++b) // every block: the storage stops at the cache
         ASSERT_EQ(Read(cache, b * kBlock + 1, 2), file.Expected(b * kBlock + 1, 2)) << b;
-    EXPECT_EQ(cache.BytesUsed(), kGrown * kBlock);
+    EXPECT_EQ(cache.BytesUsed(), kGrownBytes);
+}
+
+// Reads block `number`'s first value through the shared places; the file's value, or none.
+std::optional<std::uint32_t> ReadBlockValue(
+    LdReadCache& cache, const CacheFile& file, std::uint64_t number)
+{
+    std::uint32_t value = 0;
+    if (!cache.ReadLe32(number * kBlock + 4, value))
+        return std::nullopt;
+    const auto bytes = file.Expected(number * kBlock + 4, 4);
+    EXPECT_EQ(value,
+        static_cast<std::uint32_t>(
+            bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24))
+        << number;
+    return value;
+}
+
+// Misses blocks of sets other than set 0 (of the grown places) until the cache grows.
+void GrowAvoidingSetZero(LdReadCache& cache, const CacheFile& file)
+{
+    for (std::uint64_t number = 1; cache.SharedPlaces() == kCount; ++number) {
+        if (number % LdReadCache::kGrownSets != 0) {
+            ASSERT_TRUE(ReadBlockValue(cache, file, number)) << number;
+        }
+    }
+}
+
+// The grown places are drawn from the budget given: as many ways as it holds beside the window
+// (at most kMaxWays), none below one way, and all of it given back when the cache goes; the reads
+// are the file's whichever the places.
+TEST(LdReadCache, GrownPlacesTakeWhatTheBudgetHolds)
+{
+    constexpr std::size_t kWay = LdReadCache::kWayBytes;
+    constexpr std::size_t kWindow = LdReadCache::kWindowBytes;
+    const struct {
+        std::size_t budget;
+        std::size_t ways;
+    } kCases[] = {
+        {0, 0},
+        {kWindow + kWay - 1, 0},
+        {kWindow + kWay, 1},
+        {kWindow + 2 * kWay + 100, 2},
+        {LdReadBudget::kContainerBytes, kDefaultWays},
+        {kWindow + (LdReadCache::kMaxWays + 3) * kWay, LdReadCache::kMaxWays},
+    };
+    CacheFile file((LdReadCache::kGrowAfterMisses + 40) * kBlock + 9);
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "budget " << c.budget);
+        LdReadBudget budget(c.budget);
+        {
+            LdReadCache cache(PinnedFile(file.handle), file.bytes.size(), budget);
+            for (std::uint64_t number = 0; number < LdReadCache::kGrowAfterMisses + 40; ++number)
+                ASSERT_TRUE(ReadBlockValue(cache, file, number));
+            EXPECT_EQ(cache.SharedPlaces(), c.ways == 0 ? kCount : LdReadCache::kGrownSets * c.ways);
+            EXPECT_EQ(budget.Left(), c.ways == 0 ? c.budget : c.budget - kWindow - c.ways * kWay);
+            for (std::uint64_t number = 0; number < LdReadCache::kGrowAfterMisses + 40; number += 7)
+                ASSERT_TRUE(ReadBlockValue(cache, file, number));
+        }
+        EXPECT_EQ(budget.Left(), c.budget);
+    }
+}
+
+// The grown places of a set keep the blocks missed again: blocks read once pass through the
+// window without pushing out the set's blocks, a block missed a second time takes the place of
+// the least recently used one, and a way given back for other memory leaves each set its most
+// recently used blocks (read while the file fails: held, not read again).
+TEST(LdReadCache, GrownSetsKeepTheBlocksMissedAgain)
+{
+    constexpr std::uint64_t kSets = LdReadCache::kGrownSets;
+    CacheFile file((LdReadCache::kGrowAfterMisses + 60 * kSets) * kBlock);
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
+    LdReadBudget budget;
+    LdReadCache cache(PinnedFile(file.handle), file.bytes.size(), budget);
+    GrowAvoidingSetZero(cache, file);
+    ASSERT_EQ(cache.SharedPlaces(), kSets * kDefaultWays);
+    static_assert(kDefaultWays == 5, "the set's blocks below are listed for five ways");
+
+    FsFault fault;
+    fault.operation = FsOperation::Read;
+    fault.pathPattern = u"*/cells.bin";
+    fault.error = ERROR_READ_FAULT;
+    // Which of `numbers` (blocks of set 0) are held.
+    const auto held = [&](std::initializer_list<std::uint64_t> numbers) {
+        FsFaultAdd(fault);
+        std::vector<std::uint64_t> found;
+        for (const std::uint64_t number : numbers) {
+            if (ReadBlockValue(cache, file, number))
+                found.push_back(number);
+        }
+        FsFaultClear();
+        return found;
+    };
+
+    // Set 0 filled (block 0 the least recently used), then forty blocks of the set read once
+    // (the window keeps the last), then the first of them read again: it takes block 0's place.
+    // A block missed while the file fails is read last: what it does to the places is not asked.
+    for (std::uint64_t way = 0; way < kDefaultWays; ++way)
+        ASSERT_TRUE(ReadBlockValue(cache, file, way * kSets));
+    const std::uint64_t firstOnce = kDefaultWays * kSets;
+    const std::uint64_t lastOnce = firstOnce + 39 * kSets;
+    for (std::uint64_t number = firstOnce; number <= lastOnce; number += kSets)
+        ASSERT_TRUE(ReadBlockValue(cache, file, number));
+    ASSERT_TRUE(ReadBlockValue(cache, file, firstOnce));
+    EXPECT_EQ(held({kSets, 2 * kSets, 3 * kSets, 4 * kSets, firstOnce, lastOnce, 0}),
+        (std::vector<std::uint64_t> {kSets, 2 * kSets, 3 * kSets, 4 * kSets, firstOnce, lastOnce}));
+
+    // Two ways given back: the set keeps its three most recently used blocks, whichever ways
+    // they lay in, and each is still the file's.
+    cache.MakeRoom(2 * LdReadCache::kWayBytes);
+    EXPECT_EQ(budget.Left(), 2 * LdReadCache::kWayBytes);
+    EXPECT_EQ(cache.SharedPlaces(), kSets * (kDefaultWays - 2));
+    EXPECT_EQ(held({3 * kSets, 4 * kSets, firstOnce, kSets, 2 * kSets}),
+        (std::vector<std::uint64_t> {3 * kSets, 4 * kSets, firstOnce}));
+    for (std::uint64_t number = 1; number < 3 * kSets; ++number) // the other sets' blocks too
+        ASSERT_TRUE(ReadBlockValue(cache, file, number));
+    cache.MakeRoom(100 * LdReadCache::kWayBytes); // one way stays
+    EXPECT_EQ(cache.SharedPlaces(), kSets);
+    EXPECT_EQ(budget.Left(), (kDefaultWays - 1) * LdReadCache::kWayBytes);
 }
 
 TEST(LdReadCache, ReadsOutsideTheFileFailAndLeaveTheCacheWhole)

@@ -75,6 +75,14 @@ inline std::vector<std::string> FilesIn(const std::string& folder)
     return names;
 }
 
+// Gives `slot` of `set` the kind `kind` as loading or unloading a slot does: the set's count of
+// slot changes rises, so what a search worked out of the slots before is made again.
+inline void SetSlotKind(DictionarySet& set, DictionarySlot& slot, char kind)
+{
+    slot.kind = kind;
+    ++set.slotChanges;
+}
+
 // Gives slot (direction, slot) of the open set `setIndex` an empty user dictionary of its own,
 // kept in `folder`: a word list for kSlotUser, relation groups for kSlotUserRelations.
 inline UserDictionary& AttachToSlot(const testsupport::TempDir& folder, int setIndex,
@@ -82,14 +90,22 @@ inline UserDictionary& AttachToSlot(const testsupport::TempDir& folder, int setI
 {
     DictionarySet& set = *DictGetSet(setIndex);
     DictionarySlot* target = set.Slot(direction, slot);
-    target->kind = kind;
-    ++set.slotChanges; // as a slot loaded by the set: what was worked out of the slots is stale
+    SetSlotKind(set, *target, kind);
     target->user = std::make_unique<UserDictionary>();
     const std::string path = folder.Path() + "/slot" + std::to_string(direction) + "-"
         + std::to_string(slot) + (kind == kSlotUserRelations ? ".rel" : ".usr");
     EXPECT_TRUE(UsrOpen(*target->user, path.c_str(),
         kind == kSlotUserRelations ? kUserTypeRelations : kUserTypeDictionary));
     return *target->user;
+}
+
+// Takes the user dictionary AttachToSlot gave slot (direction, slot) away again, the slot empty.
+inline void DetachFromSlot(int setIndex, int direction, int slot)
+{
+    DictionarySet& set = *DictGetSet(setIndex);
+    DictionarySlot* target = set.Slot(direction, slot);
+    SetSlotKind(set, *target, 0);
+    target->user.reset();
 }
 
 } // namespace userfixtures
