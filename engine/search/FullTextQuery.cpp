@@ -139,6 +139,11 @@ struct Evaluation {
     std::uint32_t last = UINT32_MAX;
     // The words' lists in this direction when they were looked up already (null: looked up here).
     const WordLists* lists = nullptr;
+    // By token (a bit each): a common word that ReadConjunction left to be read where the
+    // evaluation joins it, only in the entries of what it is joined to (see ReadBeside).
+    std::uint64_t beside = 0;
+    // The lists ReadConjunction looked up itself, kept for the words read later.
+    WordLists looked {};
 
     char Op() const { return at < tokens.size() ? tokens[at].op : 0; }
 };
@@ -270,6 +275,26 @@ bool PhraseSpots(const Evaluation& e, std::size_t word, std::size_t wordPairs, s
     return true;
 }
 
+// The entries `hits` name, sorted and each once. Hit lists mostly come sorted by entry
+// (direction first, and the direction is the id's top bit): their entries are in order already.
+void EntriesOf(const FtxHits& hits, std::vector<std::uint32_t>& entries)
+{
+    entries.clear();
+    for (const FtxHit& hit : hits) {
+        if (entries.empty() || entries.back() != hit.entry)
+            entries.push_back(hit.entry);
+    }
+    if (!std::is_sorted(entries.begin(), entries.end())) {
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    }
+}
+
+// The posting bytes from which a word no neighbour places is read beside what it is joined to.
+inline constexpr std::size_t kBesideBytes = 64 * 1024;
+// Only words among a query's first tokens are (Evaluation::beside).
+inline constexpr std::size_t kBesideTokens = 64;
+
 // A query whose words must all stand in an entry for it to be a hit: words joined by phrases
 // and by the operators "+", "&", "N" and "_", without groups or part names. Its hits can only
 // lie in the entries that hold every word, so the words are read from the one with the
@@ -293,8 +318,8 @@ bool ReadConjunction(Evaluation& e, bool& none)
     DictionarySet* set = DictGetSet(e.context.setIndex);
     if (words < 2 || !set)
         return false;
-    WordLists looked;
     if (!e.lists) {
+        WordLists& looked = e.looked;
         looked.ids.resize(e.tokens.size());
         looked.bytes.resize(e.tokens.size());
         for (std::size_t i = 0; i < e.tokens.size(); ++i) {
@@ -303,8 +328,9 @@ bool ReadConjunction(Evaluation& e, bool& none)
             looked.ids[i] = WordListIds(e, e.tokens[i].text);
             looked.bytes[i] = FtxPostingBytes(*set, looked.ids[i]);
         }
+        e.lists = &looked;
     }
-    const WordLists& lists = e.lists ? *e.lists : looked;
+    const WordLists& lists = *e.lists;
     const std::vector<std::vector<std::uint32_t>>& ids = lists.ids;
     std::vector<std::pair<std::size_t, std::size_t>> order; // (bytes, token)
     for (std::size_t i = 0; i < e.tokens.size(); ++i) {
@@ -313,6 +339,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
     }
     std::stable_sort(order.begin(), order.end());
     e.readAhead.assign(e.tokens.size(), std::nullopt);
+    e.beside = 0;
     std::vector<std::uint32_t> shared;
     std::vector<std::uint32_t> entries;
     FtxSpots spots;
@@ -320,22 +347,23 @@ bool ReadConjunction(Evaluation& e, bool& none)
         const std::size_t token = order[k].second;
         const bool placed
             = k > 0 && PhraseSpots(e, token, order[k].first / 8, shared.size(), spots);
+        // A long list that no neighbour's hits place is read where the evaluation joins it, in
+        // the entries of what it is joined to: a common word beside words of many hits (each
+        // of them hundreds of times an entry, such as a list of tests that name each other)
+        // keeps only its few hits beside the joined ones, never built, sorted nor joined whole.
+        // The first word has nothing before it to be joined to. (Over a few chosen entries the
+        // word's hits there are few: it is read with the others.)
+        if (!e.entries && k > 0 && !placed && token > 0 && token < kBesideTokens
+            && order[k].first >= kBesideBytes) {
+            e.beside |= std::uint64_t {1} << token;
+            continue;
+        }
         // By entry only: the hits of most entries are dropped below, and the sort by part within
         // an entry, which keeps the order of equal hits, gives the same after that.
         // The first word's lists are read only as far as they name entries up to `last`.
         FtxHits hits = ReadWordHits(*set, e, ids[token], k == 0 ? e.entries : &shared,
             placed ? &spots : nullptr, 0, k == 0 && !e.entries ? e.last : UINT32_MAX);
-        // The hits come sorted by entry (direction first, and the direction is the id's top
-        // bit), so their entries are in order already.
-        entries.clear();
-        for (const FtxHit& hit : hits) {
-            if (entries.empty() || entries.back() != hit.entry)
-                entries.push_back(hit.entry);
-        }
-        if (!std::is_sorted(entries.begin(), entries.end())) {
-            std::sort(entries.begin(), entries.end());
-            entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-        }
+        EntriesOf(hits, entries);
         if (k == 0) {
             shared.swap(entries);
         } else {
@@ -394,11 +422,68 @@ FtxHits FtxParsePrimary(Evaluation& e)
     return hits;
 }
 
-FtxHits FtxParsePhrase(Evaluation& e)
+// Whether the word at the cursor waits to be read beside what it is joined to.
+bool ReadsBeside(const Evaluation& e)
 {
-    FtxHits hits = FtxParsePrimary(e);
-    for (int k = 1; e.Op() == '$' || e.Op() == '('; ++k)
-        hits = FtxHitsNear(hits, FtxParsePrimary(e), k, false, false);
+    return e.Op() == '$' && e.at < kBesideTokens && (e.beside >> e.at & 1) != 0;
+}
+
+// The hits of the word at the cursor that a join with `left` can keep, read only in the entries
+// of `left` (every join keeps only the entries both sides hold, entry by entry) and, when `from`
+// and `to` are given, only where one of the `left` hits (those that start a hyphenated word when
+// `hyphenated`) stands `from` to `to` positions before (0 left out): a join of nearby words
+// keeps no other hit of its right side, and a hit it does not keep keeps no hit of the left.
+FtxHits ReadBeside(Evaluation& e, const FtxHits& left, std::optional<std::pair<int, int>> near,
+    bool hyphenated = false)
+{
+    const std::size_t token = e.at++;
+    DictionarySet* set = DictGetSet(e.context.setIndex);
+    if (!set || left.empty())
+        return {};
+    std::vector<std::uint32_t> entries;
+    EntriesOf(left, entries);
+    FtxSpots spots;
+    if (near) {
+        const auto [from, to] = *near;
+        spots.Reset(left.size() * static_cast<std::size_t>(to - from + 1));
+        for (const FtxHit& hit : left) {
+            if (hyphenated && (hit.flags & kFtxHitHyphenFirst) == 0)
+                continue;
+            for (int position = hit.position + from; position <= hit.position + to; ++position) {
+                if (position != hit.position && position >= INT16_MIN && position <= INT16_MAX)
+                    spots.Add(FtxSpotOf(hit, static_cast<std::int16_t>(position)));
+            }
+        }
+        if (spots.Size() == 0)
+            return {};
+    }
+    return ReadWordHits(*set, e, e.lists->ids[token], &entries, near ? &spots : nullptr);
+}
+
+// A phrase; `left` and `op` (with `distance`) are what it is joined to when an operator
+// precedes it, for a first word read beside them.
+FtxHits FtxParsePhrase(Evaluation& e, const FtxHits* left = nullptr, char op = 0, int distance = 0)
+{
+    FtxHits hits;
+    if (left && ReadsBeside(e)) {
+        // Alone in its phrase, the word is joined to `left` itself: by position too.
+        const bool alone = e.at + 1 >= e.tokens.size()
+            || (e.tokens[e.at + 1].op != '$' && e.tokens[e.at + 1].op != '(');
+        std::optional<std::pair<int, int>> near;
+        if (alone && op == '_')
+            near = std::pair {1, distance};
+        else if (alone && op == 'N')
+            near = std::pair {-distance, distance};
+        hits = ReadBeside(e, *left, near, op == '_');
+    } else {
+        hits = FtxParsePrimary(e);
+    }
+    for (int k = 1; e.Op() == '$' || e.Op() == '('; ++k) {
+        if (ReadsBeside(e))
+            hits = FtxHitsNear(hits, ReadBeside(e, hits, std::pair {1, k}), k, false, false);
+        else
+            hits = FtxHitsNear(hits, FtxParsePrimary(e), k, false, false);
+    }
     return hits;
 }
 
@@ -413,7 +498,7 @@ FtxHits FtxParseExpression(Evaluation& e)
         if (op == 'N')
             distance = e.tokens[e.at].distance;
         ++e.at;
-        hits = FtxCombine(hits, FtxParsePhrase(e), op, distance);
+        hits = FtxCombine(hits, FtxParsePhrase(e, &hits, op, distance), op, distance);
     }
     return hits;
 }

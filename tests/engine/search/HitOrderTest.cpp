@@ -117,8 +117,8 @@ struct AllWordsCase {
     std::vector<char> operators; // between the words; ' ' for a phrase
 };
 
-// Each query evaluated against its words read whole and combined from left to right, in the
-// first direction.
+// Each query evaluated against its words read whole, joined into phrases and the phrases
+// combined from left to right, in the first direction.
 void ExpectPlainEvaluation(DictContext& context, std::span<const AllWordsCase> cases)
 {
     DictionarySet* set = DictGetSet(context.setIndex);
@@ -126,17 +126,25 @@ void ExpectPlainEvaluation(DictContext& context, std::span<const AllWordsCase> c
     context.contextFlags |= kContextOperatorsAllowed;
     for (const AllWordsCase& c : cases) {
         context.direction = 0;
-        FtxHits expected = WholeHits(context, c.words[0], 0);
+        // Phrases bind first; the operators join them from left to right.
+        FtxHits expected;
+        FtxHits phrase = WholeHits(context, c.words[0], 0);
+        char joining = 0; // the operator before the phrase
         for (std::size_t i = 1, near = 1; i < c.words.size(); ++i) {
-            const FtxHits right = WholeHits(context, c.words[i], 0);
+            FtxHits right = WholeHits(context, c.words[i], 0);
             const char op = c.operators[i - 1];
             if (op == ' ') {
-                expected = FtxHitsNear(expected, right, static_cast<int>(near++), false, false);
-            } else {
-                near = 1;
-                expected = FtxCombine(expected, right, op, kFtxDefaultDistance);
+                phrase = FtxHitsNear(phrase, right, static_cast<int>(near++), false, false);
+                continue;
             }
+            expected = joining ? FtxCombine(expected, phrase, joining, kFtxDefaultDistance)
+                               : std::move(phrase);
+            joining = op;
+            phrase = std::move(right);
+            near = 1;
         }
+        expected = joining ? FtxCombine(expected, phrase, joining, kFtxDefaultDistance)
+                           : std::move(phrase);
         std::array<char, kQueryWordsSize> words {};
         std::array<char, kQueryTokensSize> tokens {};
         bool hadOperators = false;
@@ -586,7 +594,9 @@ TEST_F(HitOrderSample, QueriesOfWordsThatMustAllOccurKeepTheirHits)
 
 // Phrases whose words all have hundreds of hits, one of them far more than the others ("word"
 // some 80 times an entry): its hits are kept by the places beside the others' hits; the others
-// stand at the start, the end, twice in a row, in another part, or not beside it at all.
+// stand at the start, the end, twice in a row, in another part, or not beside it at all. Beside
+// a word of thousands of hits ("many"), "word" is read only where the operator that joins it can
+// keep a hit.
 TEST(HitOrder, PhrasesBesideManyHitsKeepTheirHits)
 {
     using fulltextfixtures::Entry;
@@ -613,6 +623,14 @@ TEST(HitOrder, PhrasesBesideManyHitsKeepTheirHits)
             notes = {many};
             break;
         }
+        // "many" a dozen times an entry, beside "word" in some: too many hits to place "word"
+        // by, so "word" is read where it is joined.
+        std::string dozen;
+        for (int k = 0; k < 12; ++k)
+            dozen += k == 0 ? "many" : " many";
+        notes.push_back(i % 3 == 0 ? dozen + " word"
+                : i % 3 == 1       ? "many-word other " + dozen
+                                   : dozen);
         english.push_back(Entry({"en" + std::to_string(i), "Wort", "", notes, {}}));
     }
     std::vector<EntryDictionaryItem> german {Entry({"wort", "word", "", {}, {}})};
@@ -630,6 +648,19 @@ TEST(HitOrder, PhrasesBesideManyHitsKeepTheirHits)
         {"other word", {"other", "word"}, {' '}},
         {"rare other word", {"rare", "other", "word"}, {' ', ' '}},
         {"rare & word", {"rare", "word"}, {'&'}},
+        // Beside the many hits of "many": after it in a phrase, after a word of the phrase
+        // before, hyphenated, near, in the same part, in the same entry, first of a phrase
+        // that an operator joins (alone and with a word after it).
+        {"many word", {"many", "word"}, {' '}},
+        {"rare many word", {"rare", "many", "word"}, {' ', ' '}},
+        {"many word other", {"many", "word", "other"}, {' ', ' '}},
+        {"many-word", {"many", "word"}, {'_'}},
+        {"many NEAR word", {"many", "word"}, {'N'}},
+        {"many + word", {"many", "word"}, {'+'}},
+        {"many & word", {"many", "word"}, {'&'}},
+        {"rare & many word", {"rare", "many", "word"}, {'&', ' '}},
+        {"many & word other", {"many", "word", "other"}, {'&', ' '}},
+        {"other many-word", {"other", "many", "word"}, {' ', '_'}},
     };
     ExpectPlainEvaluation(context, cases);
     DictCloseSet(context.setIndex);
