@@ -446,7 +446,7 @@ private:
             const char digit[2]
                 = {m_record.extra ? static_cast<char>('0' + m_record.extra) : ' ', 0};
             const char16_t wide = static_cast<unsigned char>(digit[0]);
-            if (!ExpandChars(0, templ, std::u16string_view(&wide, 1)))
+            if (!ExpandChars(0, templ, EntrCharsValue {std::u16string_view(&wide, 1)}))
                 Expand(m_state, 0, templ, digit);
         } else if (code == kFieldMtab) {
             MorphTable(templ);
@@ -458,29 +458,22 @@ private:
     }
 
     // Expands a field's template with record slots as its values: their display characters where
-    // the record kept them and the template writes its values whole, with no hit word to mark in
-    // them; their engine text otherwise. Returns whether a value was written.
+    // the record kept them and the template only writes its values, their engine text otherwise.
+    // Returns whether a value was written.
     bool ExpandSlot(
         int fieldId, const CompiledTemplate* templ, const char* value, const char* second = nullptr)
     {
         if (!templ || !templ->source || !value)
             return false;
-        if (templ->valuesWhole && m_wide) {
+        if (templ->values == TemplateValues::Written && m_wide) {
             const EntryDisplayText* shown = EntrDisplayText(m_record, value);
             const EntryDisplayText* shownSecond
                 = second ? EntrDisplayText(m_record, second) : nullptr;
-            if (shown && shown->codes && !second) {
-                // Its embedded codes read from its characters where they can be.
-                const std::u16string_view chars(EntrDisplayChars(m_record, *shown), shown->length);
-                if (EntrExpandCompiledCodedChars(fieldId, m_state, *templ, chars))
-                    return true;
-            } else if (shown && !shown->codes && (!second || (shownSecond && !shownSecond->codes))) {
-                const std::u16string_view chars(EntrDisplayChars(m_record, *shown), shown->length);
-                std::u16string_view secondChars;
-                if (shownSecond)
-                    secondChars = std::u16string_view(
-                        EntrDisplayChars(m_record, *shownSecond), shownSecond->length);
-                if (ExpandChars(fieldId, templ, chars, shownSecond ? &secondChars : nullptr))
+            if (shown && !second && ExpandChars(fieldId, templ, CharsOf(*shown)))
+                return true;
+            if (shown && shownSecond) {
+                const EntrCharsValue secondChars = CharsOf(*shownSecond);
+                if (ExpandChars(fieldId, templ, CharsOf(*shown), &secondChars))
                     return true;
             }
         }
@@ -488,16 +481,19 @@ private:
             second ? EntrFieldText(m_record, second) : nullptr);
     }
 
-    // Expands a field's template with values given as the characters that their engine text
-    // reads as (no embedded code, no special sign), where the template writes its values whole
-    // and no hit word is to be marked in them; false, with nothing written, otherwise.
-    bool ExpandChars(int fieldId, const CompiledTemplate* templ, std::u16string_view value,
-        const std::u16string_view* second = nullptr)
+    EntrCharsValue CharsOf(const EntryDisplayText& shown) const
     {
-        if (!templ || !templ->source || !templ->valuesWhole
-            || (!m_state.hits.empty() && EntrHasHitsAt(m_state, fieldId)))
+        return {std::u16string_view(EntrDisplayChars(m_record, shown), shown.length), shown.codes};
+    }
+
+    // Expands a field's template with values given as the characters that their engine text
+    // reads as (no special sign), where the template only writes its values; false, with
+    // nothing written, where they have to be written from their engine text.
+    bool ExpandChars(int fieldId, const CompiledTemplate* templ, const EntrCharsValue& value,
+        const EntrCharsValue* second = nullptr)
+    {
+        if (!templ || !EntrExpandCompiledChars(fieldId, m_state, *templ, value, second))
             return false;
-        EntrExpandCompiledChars(fieldId, m_state, *templ, value, second);
         if (m_state.groupDepth > kEntrMaxOptionalGroups)
             ++m_state.written[kEntrMaxOptionalGroups - 1];
         return true;
@@ -541,7 +537,7 @@ private:
         char16_t chars[kNumberSize];
         const std::size_t length = std::min(number.size(), std::size(chars));
         std::copy_n(number.begin(), length, chars);
-        if (ExpandChars(0, templ, std::u16string_view(chars, length))
+        if (ExpandChars(0, templ, EntrCharsValue {std::u16string_view(chars, length)})
             || Expand(m_state, 0, templ, number.c_str()))
             UncountInnermost(m_state);
     }

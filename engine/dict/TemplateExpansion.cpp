@@ -415,50 +415,43 @@ public:
         writer.Terminate();
     }
 
-    // Run over a compiled template whose values are written whole, with their characters.
-    void RunChars(
-        const CompiledTemplate& templ, std::u16string_view value, const std::u16string_view* second)
+    // Run over a compiled template whose values are only written, with their characters (see
+    // FormatChars); false where a value has to be read from its engine text, the output then
+    // left unfinished.
+    bool RunChars(
+        const CompiledTemplate& templ, const EntrCharsValue& value, const EntrCharsValue* second)
     {
-        RunWhole(templ, [&](Writer& writer, char code) {
-            if (code == 's' || (code == 't' && second)) {
-                // As FormatValue writes a value without codes or hit words to mark.
-                const std::u16string_view chars = code == 's' ? value : *second;
-                m_state.wordCounter = 0;
-                writer.PutRun(chars.data(), chars.size());
-                writer.Terminate();
-            }
-            return true;
-        });
-    }
-
-    // Run over a compiled template whose values are written whole, with a value's characters
-    // that hold embedded codes (read as FormatValue reads them from the engine text, see
-    // FormatCodedChars); false where the value has to be read from its engine text, the output
-    // then left unfinished.
-    bool RunCodedChars(const CompiledTemplate& templ, std::u16string_view value)
-    {
-        if (templ.interpreted || !templ.valuesWholeOrRaw)
+        if (templ.values != TemplateValues::Written)
             return false;
         return RunWhole(templ, [&](Writer& writer, char code) {
             if (code == 'r') {
                 // As Code writes it from the engine text: each character as it stands (every
                 // ASCII character here is its byte there, and none reads as nothing).
-                for (const char16_t ch : value)
-                    writer.Put(ch);
+                writer.PutRun(value.chars.data(), value.chars.size());
                 return true;
             }
-            if (code != 's')
+            const EntrCharsValue* chars = code == 's' ? &value : code == 't' ? second : nullptr;
+            if (!chars)
                 return true;
+            if (!chars->codes && m_state.hits.empty()) {
+                // Most values: their characters as they stand.
+                m_state.wordCounter = 0;
+                writer.PutRun(chars->chars.data(), chars->chars.size());
+                return true;
+            }
             m_state.out = writer.Position();
-            if (!FormatCodedChars(value))
-                return false;
+            const std::uint32_t saved = m_state.fieldPosition;
+            if (code == 't')
+                m_state.fieldPosition |= kFieldPositionSecond;
+            const bool written = FormatChars(*chars);
+            m_state.fieldPosition = saved;
             writer = Writer(m_state.out, m_state.end);
-            return true;
+            return written;
         });
     }
 
 private:
-    // The steps of a compiled template whose values are written whole, each value code written
+    // The steps of a compiled template whose values are only written, each value code written
     // by `value` (the writer, the code; false stops the walk and is returned).
     template <typename WriteValue> bool RunWhole(const CompiledTemplate& templ, WriteValue value)
     {
@@ -628,28 +621,105 @@ private:
         return behind;
     }
 
-    // FormatValue without hit words to mark and codes to expand inside a word, over the
-    // characters of a value whose codes are kept as the engine text holds them and whose every
-    // ASCII character is its byte there (TextUnpackWide with kPackWideCodes): the runs between
-    // embedded codes are their characters; false where a code's letters are not plain bytes or
-    // its template is not one written this way.
-    bool FormatCodedChars(std::u16string_view value)
-    {
-        if (m_depth >= kMaxCodeDepth || !m_state.hits.empty() || !m_state.listCodes.empty())
+    // The hit words of the value at the state's field position: a range of the state's hits.
+    struct HitWords {
+        const EntrHitWord* first = nullptr;
+        const EntrHitWord* last = nullptr;
+        bool Empty() const { return first == last; }
+        bool Has(std::uint32_t word) const
+        {
+            for (const EntrHitWord* hit = first; hit != last; ++hit) {
+                if (hit->word >= word)
+                    return hit->word == word;
+            }
             return false;
-        m_state.wordCounter = 0;
-        Writer writer(m_state.out, m_state.end);
-        for (std::size_t at = 0; at < value.size();) {
-            at += writer.PutRunToCode(value.data() + at, value.size() - at);
-            if (at == value.size())
+        }
+    };
+
+    HitWords HitsHere() const
+    {
+        const std::vector<EntrHitWord>& hits = m_state.hits;
+        if (hits.empty())
+            return {};
+        const std::uint32_t at = m_state.fieldPosition;
+        const auto first = std::lower_bound(hits.begin(), hits.end(), EntrHitWord {at, 0});
+        const auto last = std::upper_bound(
+            first, hits.end(), EntrHitWord {at, std::numeric_limits<std::uint32_t>::max()});
+        return {hits.data() + (first - hits.begin()), hits.data() + (last - hits.begin())};
+    }
+
+    // How FormatValue reads a character of such a value: an ASCII character as its byte, any
+    // other as a character of a word.
+    static std::uint8_t CharKind(char16_t ch)
+    {
+        return ch < 0x80 ? kValueCharKinds[ch] : kValueUpper;
+    }
+
+    // The characters of [chars, chars + count) in front of the first code 2, the words among them
+    // (runs between separators) counted and those the query hit marked, as FlushWord counts and
+    // marks them; returns how many characters there were, written or not.
+    std::size_t PutMarkedRunToCode(
+        Writer& writer, const char16_t* chars, std::size_t count, HitWords hits)
+    {
+        std::size_t pending = 0; // the first character not written yet
+        std::size_t at = 0;
+        while (at < count) {
+            const std::uint8_t kind = CharKind(chars[at]);
+            if (kind == kValueCode)
                 break;
+            if (kind == kValueSeparator) {
+                ++at;
+                continue;
+            }
+            std::size_t end = at + 1;
+            while (end < count && CharKind(chars[end]) != kValueSeparator
+                && CharKind(chars[end]) != kValueCode)
+                ++end;
+            if (hits.Has(++m_state.wordCounter)) {
+                writer.PutRun(chars + pending, at - pending);
+                writer.Put(std::u16string_view(kHitOpen, 3));
+                writer.PutRun(chars + at, end - at);
+                writer.Put(std::u16string_view(kHitClose, 3));
+                pending = end;
+            }
+            at = end;
+        }
+        writer.PutRun(chars + pending, at - pending);
+        return at;
+    }
+
+    // FormatValue over the characters of a value (EntrCharsValue) at the state's output: the
+    // runs between embedded codes are their characters, their words counted and marked where the
+    // query hit them; the codes go through their templates. False where a code's letters are not
+    // plain bytes, its template is not one written this way, codes nest too deep or are to be
+    // expanded inside a word.
+    bool FormatChars(const EntrCharsValue& value)
+    {
+        m_state.wordCounter = 0;
+        const HitWords hits = HitsHere();
+        Writer writer(m_state.out, m_state.end);
+        const std::u16string_view chars = value.chars;
+        if (!value.codes && hits.Empty()) {
+            writer.PutRun(chars.data(), chars.size());
             m_state.out = writer.Position();
-            if (!EmbeddedCodeChars(value, at))
+            return true;
+        }
+        if (m_depth >= kMaxCodeDepth)
+            return false;
+        for (std::size_t at = 0; at < chars.size();) {
+            at += hits.Empty()
+                ? writer.PutRunToCode(chars.data() + at, chars.size() - at)
+                : PutMarkedRunToCode(writer, chars.data() + at, chars.size() - at, hits);
+            if (at == chars.size())
+                break;
+            if (!m_state.listCodes.empty())
+                return false;
+            m_state.out = writer.Position();
+            if (!EmbeddedCodeChars(chars, at))
                 return false;
             writer = Writer(m_state.out, m_state.end);
         }
         m_state.out = writer.Position();
-        writer.Terminate();
         return true;
     }
 
@@ -685,7 +755,7 @@ private:
         at = contentEnd < value.size() ? contentEnd + 1 : contentEnd;
         if (!templ)
             return true; // a code without a template writes nothing
-        return Expander(m_state, m_depth + 1).RunCodedChars(*templ, content);
+        return Expander(m_state, m_depth + 1).RunChars(*templ, EntrCharsValue {content, true}, nullptr);
     }
 
     void FlushWord(Writer& writer, std::u16string& word)
@@ -866,8 +936,7 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
         out.interpreted = true;
         return;
     }
-    out.valuesWhole = true; // until a step reads a value otherwise
-    out.valuesWholeOrRaw = true;
+    out.values = TemplateValues::Written; // until a step reads a value otherwise
     // The walk of EntrParseTemplateText and Expander::Run, without a value.
     std::size_t runStart = 0;
     const auto endRun = [&] {
@@ -895,10 +964,8 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
             cursor += next ? 2 : 1;
             if (next == 's' || next == 't' || next == 'c' || next == 'r')
                 out.steps.push_back({kTemplateStepCode, next, 0, 0});
-            if (next == 'c' || next == 'r')
-                out.valuesWhole = false;
             if (next == 'c')
-                out.valuesWholeOrRaw = false;
+                out.values = TemplateValues::Read;
             continue;
         }
         if (c == '?') {
@@ -921,8 +988,7 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
                 ++cursor;
             out.steps.push_back({kTemplateStepCondition, op, static_cast<std::uint32_t>(at),
                 static_cast<std::uint32_t>(out.conditions.size() - at)});
-            out.valuesWhole = false;
-            out.valuesWholeOrRaw = false;
+            out.values = TemplateValues::Read;
             continue;
         }
         // A byte of the upper half: its character depends on the code page, read when written.
@@ -961,25 +1027,16 @@ template <typename Run> char16_t* ExpandField(int fieldId, EntrOutput& state, Ru
 
 } // namespace
 
-char16_t* EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTemplate& templ,
-    std::u16string_view value, const std::u16string_view* second)
+bool EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTemplate& templ,
+    const EntrCharsValue& value, const EntrCharsValue* second)
 {
-    if (!templ.source || !templ.valuesWhole)
-        return state.out;
-    return ExpandField(fieldId, state,
-        [&](Expander& expander) { expander.RunChars(templ, value, second); });
-}
-
-bool EntrExpandCompiledCodedChars(
-    int fieldId, EntrOutput& state, const CompiledTemplate& templ, std::u16string_view value)
-{
-    if (!templ.source || !templ.valuesWhole || !state.hits.empty() || !state.listCodes.empty())
+    if (templ.values != TemplateValues::Written) // also a template kept as text, or none
         return false;
     char16_t* const start = state.out;
     const std::uint32_t wordCounter = state.wordCounter;
     bool written = false;
     ExpandField(fieldId, state,
-        [&](Expander& expander) { written = expander.RunCodedChars(templ, value); });
+        [&](Expander& expander) { written = expander.RunChars(templ, value, second); });
     if (!written) {
         // As if it had not run: the field is not counted in its group either.
         state.out = start;
@@ -988,21 +1045,6 @@ bool EntrExpandCompiledCodedChars(
             --state.written[state.groupDepth - 1];
     }
     return written;
-}
-
-bool EntrHasHitsAt(const EntrOutput& state, int fieldId)
-{
-    if (state.hits.empty())
-        return false;
-    const std::uint32_t position = FieldPositionOf(state.fieldPosition, fieldId);
-    const std::uint32_t first = position & ~kFieldPositionSecond;
-    for (const std::uint32_t at : {first, first | kFieldPositionSecond}) {
-        const auto hit
-            = std::lower_bound(state.hits.begin(), state.hits.end(), EntrHitWord {at, 0});
-        if (hit != state.hits.end() && hit->fieldPosition == at)
-            return true;
-    }
-    return false;
 }
 
 char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTemplate* templ,

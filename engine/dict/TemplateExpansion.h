@@ -124,13 +124,19 @@ inline constexpr std::uint8_t kTemplateStepElse = 3;
 inline constexpr std::uint8_t kTemplateStepEndOfCondition = 4;
 inline constexpr std::uint8_t kTemplateStepCode = 5;
 
+// How a compiled template reads its values.
+enum class TemplateValues : std::uint8_t {
+    // A condition tests them or "%c" takes their first character; or the template is kept as
+    // its text.
+    Read,
+    // Only written: whole ("%s", "%t") or with their characters as they stand ("%r").
+    Written,
+};
+
 struct CompiledTemplate {
     const char* source = nullptr; // the template text; null: no template
     bool interpreted = false; // expanded from `source`
-    // Reads its values only to write them whole ("%s", "%t"): no condition, "%c" or "%r".
-    bool valuesWhole = false;
-    // The same, "%r" allowed too (it writes its value's characters as they stand).
-    bool valuesWholeOrRaw = false;
+    TemplateValues values = TemplateValues::Read;
     std::vector<TemplateStep> steps;
     std::u16string chars; // the literal runs
     std::string conditions; // the condition texts
@@ -150,24 +156,22 @@ char16_t* EntrExpandTemplate(
 char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTemplate* templ,
     const char* value, const char* second);
 
-// The same through a compiled template whose `valuesWhole` is set, with the values given as the
-// characters that the value formatting writes for them: for values whose text holds no embedded
-// code and no special sign, and no hit word at their place (EntrHasHitsAt), the output is the
-// same as the template's with their engine text. `second` may be null.
-char16_t* EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTemplate& templ,
-    std::u16string_view value, const std::u16string_view* second);
+// A value given as the characters that the value formatting writes for it (a display read's
+// field: TextUnpackWide with kPackWideCodes, so every ASCII character is its byte of the engine
+// text); `codes` when they hold embedded codes.
+struct EntrCharsValue {
+    std::u16string_view chars;
+    bool codes = false;
+};
 
-// The same with a value whose characters keep its embedded codes (TextUnpackWide with
-// kPackWideCodes) and no second value, where no hit word is to be marked and no code is
-// expanded inside a word; false, with nothing written, where the value has to be formatted from
-// its engine text (a code's letters that are escapes, a code template that does not write its
-// value whole, codes nested too deep).
-bool EntrExpandCompiledCodedChars(
-    int fieldId, EntrOutput& state, const CompiledTemplate& templ, std::u16string_view value);
-
-// Whether the state holds hit words for the value of `fieldId` at the state's field position
-// (in its first or its second text).
-bool EntrHasHitsAt(const EntrOutput& state, int fieldId);
+// The same through a compiled template whose values are only written, with the values given as
+// their characters (`second` may be null): for values whose text holds no special sign, the
+// output, hit words marked, is the same as the template's with their engine text. False, with
+// nothing written and the field not counted, where a value has to be formatted from its engine
+// text: a template that reads its values, an embedded code whose letters are escapes or whose
+// template reads its value, codes nested too deep, codes to expand inside a word.
+bool EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTemplate& templ,
+    const EntrCharsValue& value, const EntrCharsValue* second);
 
 // Removes the display codes from a headword (code 2 with its code letters and a following '.',
 // '*', code 5), at most `size` - 1 bytes, terminated. Returns the length.

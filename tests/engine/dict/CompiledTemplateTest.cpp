@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -403,15 +404,18 @@ Written ExpandChars(const DictView* view, const CompiledTemplate& compiled,
 {
     return ExpandInto(view, capacity, [&](EntrOutput& state) {
         state.hits = hits;
-        return EntrExpandCompiledChars(kFieldId, state, compiled, value, second);
+        const EntrCharsValue secondChars {second ? *second : std::u16string_view()};
+        EXPECT_TRUE(EntrExpandCompiledChars(
+            kFieldId, state, compiled, EntrCharsValue {value}, second ? &secondChars : nullptr));
+        return state.out;
     });
 }
 
 } // namespace
 
-// A template that writes its values whole takes them as the characters they read as (a display
+// A template that only writes its values takes them as the characters they read as (a display
 // read's fields): it writes what it writes with their engine text, at every output size.
-// Templates that read a value otherwise (conditions, "%c", "%r") or hold a backslash do not.
+// Templates that read a value otherwise (conditions, "%c") or hold a backslash do not.
 TEST(CompiledTemplate, ValuesAsCharactersWriteWhatTheirTextWrites)
 {
     const DictDescription d = CodeView();
@@ -419,19 +423,20 @@ TEST(CompiledTemplate, ValuesAsCharactersWriteWhatTheirTextWrites)
     const std::string longValue = std::string(300, 'x') + " \\'e " + std::string(40, 'Y');
     const struct {
         const char* templ;
-        bool whole;
+        bool written;
     } templates[] = {{"%s", true}, {"|b+%s|b.", true}, {"%s/%t", true}, {"%t", true},
         {"|l1 literal %% %? %|%s|x", true}, {"\xE9t\xE9 %s \xFC", true}, {"%[%s%]", true},
         {"%x%s%", true}, {"", true}, {"no value", true}, {"?=a?x?.%s", false},
-        {"%s?-else?.", true}, {"%c%s", false}, {"%r", false}, {"\\'e%s", false}};
+        {"%s?-else?.", true}, {"%c%s", false}, {"%r", true}, {"<%r> %s/%t", true},
+        {"\\'e%s", false}};
     const char* values[] = {"", "a", "Abc", "one two,three", "caf\\'e na\\:ive \\u02C8x",
         "\\u0000z\\uFFFF", "x\x05y", "(brackets) [and] {braces}", longValue.c_str()};
     const char* seconds[] = {nullptr, "", "second \\:a"};
     for (const auto& t : templates) {
         CompiledTemplate compiled;
         EntrCompileTemplate(t.templ, compiled);
-        EXPECT_EQ(compiled.valuesWhole, t.whole) << t.templ;
-        if (!compiled.valuesWhole)
+        EXPECT_EQ(compiled.values == TemplateValues::Written, t.written) << t.templ;
+        if (compiled.values != TemplateValues::Written)
             continue;
         for (const char* value : values) {
             const std::u16string chars = ValueChars(value);
@@ -452,12 +457,12 @@ TEST(CompiledTemplate, ValuesAsCharactersWriteWhatTheirTextWrites)
     }
 }
 
-// A value whose characters keep its embedded codes writes through a template that writes it whole
+// A value whose characters keep its embedded codes writes through a template that only writes it
 // what its engine text writes, at every output size, its codes expanded through their templates
 // (the view's, the built-in ones, nested, unterminated, none). Where a code cannot be read from
 // the characters (its letters are escapes, its template tests its value or reads its first
-// letter or holds a backslash, codes nest too deep) or hit words are to be marked, nothing is written and the
-// field is not counted.
+// letter or holds a backslash, codes nest too deep), nothing is written and the field is not
+// counted; hit words elsewhere change nothing.
 TEST(CompiledTemplate, ValuesWithCodesAsCharactersWriteWhatTheirTextWrites)
 {
     DictDescription d;
@@ -504,11 +509,11 @@ TEST(CompiledTemplate, ValuesWithCodesAsCharactersWriteWhatTheirTextWrites)
         {"\x02M\\'e\x05", false},
         {deep, false},
     };
-    const char* templates[] = {"%s", "|b+%s|b.", "%[%s%]", "%s/%t", "", "\xE9t %s"};
+    const char* templates[] = {"%s", "|b+%s|b.", "%[%s%]", "%s/%t", "", "\xE9t %s", "<%r> %s"};
     for (const char* templ : templates) {
         CompiledTemplate compiled;
         EntrCompileTemplate(templ, compiled);
-        ASSERT_TRUE(compiled.valuesWhole) << templ;
+        ASSERT_EQ(compiled.values, TemplateValues::Written) << templ;
         for (const auto& v : values) {
             const std::u16string chars = ValueChars(v.value.c_str(), kPackWideCodes);
             ASSERT_NE(chars, u"(refused)") << v.value;
@@ -522,7 +527,8 @@ TEST(CompiledTemplate, ValuesWithCodesAsCharactersWriteWhatTheirTextWrites)
                         if (withHits)
                             state.hits = {{0xFFFFFFFFu, 1}};
                         char16_t* const start = state.out;
-                        taken = EntrExpandCompiledCodedChars(kFieldId, state, compiled, chars);
+                        taken = EntrExpandCompiledChars(
+                            kFieldId, state, compiled, EntrCharsValue {chars, true}, nullptr);
                         if (!taken) {
                             EXPECT_EQ(state.out, start);
                         }
@@ -530,8 +536,8 @@ TEST(CompiledTemplate, ValuesWithCodesAsCharactersWriteWhatTheirTextWrites)
                     });
                     // A template that does not write its value never reads its codes.
                     const bool readsValue = std::strstr(templ, "%s") != nullptr;
-                    if (withHits || capacity == 2000) {
-                        EXPECT_EQ(taken, (v.taken || !readsValue) && !withHits);
+                    if (capacity == 2000) {
+                        EXPECT_EQ(taken, v.taken || !readsValue);
                     }
                     if (taken) {
                         EXPECT_EQ(coded,
@@ -545,31 +551,116 @@ TEST(CompiledTemplate, ValuesWithCodesAsCharactersWriteWhatTheirTextWrites)
     }
 }
 
-// Hit words are marked only on the text road: EntrHasHitsAt tells a value that holds one (in its
-// first or second text) from values whose hits lie elsewhere.
-TEST(CompiledTemplate, HitsAtAFieldPosition)
+// The words of a value that the full-text query hit are marked on the characters' road as on the
+// engine text's: each field below (plain words, escapes, labels, notes, links, nested and
+// unclosed codes, a second text) is written with every single word hit, every two neighbouring
+// words, all of them, words of its second text, and hits of the neighbouring fields, items and
+// parts only, at every output size, through field templates that write the value once, twice
+// (once as it stands) or with a second text.
+TEST(CompiledTemplate, MarkedValuesAsCharactersWriteWhatTheirTextWrites)
 {
-    EntrOutput state;
-    state.fieldPosition = 5; // a sub-item, field bits clear
-    EXPECT_FALSE(EntrHasHitsAt(state, kFieldId));
-    const auto at = [](std::uint32_t part, int field, bool second) {
-        return part | static_cast<std::uint32_t>(field) << kFieldPositionFieldShift
-            | (second ? kFieldPositionSecond : 0);
-    };
+    DictDescription d;
+    ParseDictDescriptionText("View: marks\n#emph\nc: |cG(%s)|c.\nn: [%s]\n"
+                             "r: |A{ent=%r}|b+%s|b.|A.\nv: <%r>\n\n",
+        d);
+    const DictView* view = d.views[0].get();
     const struct {
-        std::vector<EntrHitWord> hits;
-        bool here;
-    } cases[] = {
-        {{{at(5, kFieldId, false), 1}}, true},
-        {{{at(5, kFieldId, true), 3}}, true},
-        {{{at(4, kFieldId, false), 1}, {at(6, kFieldId, false), 2}}, false},
-        {{{at(5, kFieldId + 1, false), 1}, {at(5, kFieldId - 1, true), 9}}, false},
-        {{{at(5, kFieldId - 1, false), 1}, {at(5, kFieldId, false), 4}, {at(7, 1, false), 1}},
-            true},
+        const char* value;
+        const char* second;
+    } fields[] = {
+        {"one", nullptr},
+        {"", nullptr},
+        {" , ;", nullptr},
+        {"first second third, fourth-fifth (sixth) [seventh]", nullptr},
+        {"caf\\'e na\\:ive \\u02C8word fa\\\\r", nullptr},
+        {"Kurve \x02" "c(fem)\x05, Mantel \x02" "nNorddt.\x05 end", nullptr},
+        {"\x02" "clabel first\x05word after", nullptr},
+        {"see \x02r caf\\'e au lait\x05 and \x02r two words\x05", nullptr},
+        {"\x02" "c outer \x02" "n inner words\x05 tail\x05 behind", nullptr},
+        {"a \x02v as it stands\x05 b", nullptr},
+        {"open \x02" "c never closed", nullptr},
+        {"x\x05y \x02" "cz\x05", nullptr},
+        {"to go", "gehen \x02" "c(ist)\x05 fahren"},
+        {"\x02" "nBrit.\x05 lorry", "Lastwagen"},
     };
-    for (const auto& c : cases) {
-        state.hits = c.hits;
-        std::sort(state.hits.begin(), state.hits.end());
-        EXPECT_EQ(EntrHasHitsAt(state, kFieldId), c.here) << (&c - cases);
+    const char* templates[] = {"%s", "|d3|l2%s|l.|n1", "%r = %s", "|l1|b+%s|b.|l.|h1|l2%t|l.|n1"};
+    // The value's place: part 5, item 2 of field kFieldId; and places next to it.
+    const auto place = [](std::uint32_t part, std::uint32_t item, int field) {
+        return part | item << kFieldPositionItemShift
+            | static_cast<std::uint32_t>(field) << kFieldPositionFieldShift;
+    };
+    const std::uint32_t here = place(5, 2, kFieldId);
+    const std::uint32_t elsewhere[] = {place(5, 2, kFieldId + 1), place(5, 2, kFieldId - 1),
+        place(5, 1, kFieldId), place(5, 3, kFieldId), place(4, 2, kFieldId), place(6, 2, kFieldId)};
+    std::vector<std::vector<EntrHitWord>> hitSets = {{}};
+    for (std::uint32_t word = 1; word <= 10; ++word) {
+        hitSets.push_back({{here, word}});
+        hitSets.push_back({{here, word}, {here, word + 1}});
+        hitSets.push_back({{here | kFieldPositionSecond, word}});
     }
+    std::vector<EntrHitWord> all;
+    std::vector<EntrHitWord> around;
+    for (std::uint32_t word = 1; word <= 10; ++word) {
+        all.push_back({here, word});
+        all.push_back({here | kFieldPositionSecond, word});
+        for (const std::uint32_t other : elsewhere)
+            around.push_back({other, word});
+    }
+    hitSets.push_back(all);
+    hitSets.push_back(around);
+    around.push_back({here, 2});
+    hitSets.push_back(around);
+    for (auto& hits : hitSets)
+        std::sort(hits.begin(), hits.end());
+
+    const auto expand = [&](const std::vector<EntrHitWord>& hits, std::size_t capacity,
+                            auto write) {
+        return ExpandInto(view, capacity, [&](EntrOutput& state) {
+            state.fieldPosition = here & ~(kFieldPositionFieldMask << kFieldPositionFieldShift);
+            state.hits = hits;
+            return write(state);
+        });
+    };
+    std::set<const char*> marked; // the fields some hit set marked
+    for (const char* templ : templates) {
+        CompiledTemplate compiled;
+        EntrCompileTemplate(templ, compiled);
+        ASSERT_EQ(compiled.values, TemplateValues::Written) << templ;
+        for (const auto& field : fields) {
+            const std::u16string chars = ValueChars(field.value, kPackWideCodes);
+            const std::u16string secondChars
+                = field.second ? ValueChars(field.second, kPackWideCodes) : u"";
+            ASSERT_NE(chars, u"(refused)") << field.value;
+            ASSERT_NE(secondChars, u"(refused)") << field.second;
+            const EntrCharsValue value {chars, chars.find(u'\x02') != std::u16string::npos};
+            const EntrCharsValue second {
+                secondChars, secondChars.find(u'\x02') != std::u16string::npos};
+            for (const auto& hits : hitSets) {
+                const std::size_t whole = expand(hits, 4000, [&](EntrOutput& state) {
+                    return EntrExpandCompiled(kFieldId, state, &compiled, field.value, field.second);
+                }).length;
+                for (std::size_t capacity = 1; capacity <= whole + 2; ++capacity) {
+                    SCOPED_TRACE(testing::Message() << '"' << templ << "\" with \"" << field.value
+                                                    << "\", " << hits.size() << " hits from "
+                                                    << (hits.empty() ? 0 : hits[0].word)
+                                                    << ", in " << capacity);
+                    bool taken = false;
+                    const Written byChars = expand(hits, capacity, [&](EntrOutput& state) {
+                        taken = EntrExpandCompiledChars(
+                            kFieldId, state, compiled, value, field.second ? &second : nullptr);
+                        return state.out;
+                    });
+                    EXPECT_TRUE(taken);
+                    const Written byText = expand(hits, capacity, [&](EntrOutput& state) {
+                        return EntrExpandCompiled(
+                            kFieldId, state, &compiled, field.value, field.second);
+                    });
+                    EXPECT_EQ(byChars, byText);
+                    if (byText.text.find(u"\x7F" "c!") != std::u16string::npos)
+                        marked.insert(field.value);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(marked.size(), std::size(fields) - 2); // all but the two without a word
 }
