@@ -3,6 +3,7 @@
 #include "engine/dict/DictDescription.h"
 #include "engine/dict/FieldCodes.h"
 #include "engine/dict/ViewTemplates.h"
+#include "engine/files/FtxFormat.h"
 #include "engine/text/EngineText.h"
 #include "engine/text/TextEscape.h"
 
@@ -322,9 +323,12 @@ bool IsSpecialSignEscape(std::string_view text, std::size_t at)
 
 class Expander {
 public:
-    Expander(EntrOutput& state, int depth)
+    // `countsWords` false: the words written are not counted (nor marked), as a code's content
+    // that holds no words of the field's (kFtxCodesWithoutWords).
+    Expander(EntrOutput& state, int depth, bool countsWords = true)
         : m_state(state)
         , m_depth(depth)
+        , m_countsWords(countsWords)
     {
     }
 
@@ -600,6 +604,10 @@ private:
     // position behind the code.
     std::size_t EmbeddedCode(std::string_view value, std::size_t at, std::u16string* into)
     {
+        // The words of a code's content go on with the field's numbering, unless they are none
+        // of the field's words.
+        const bool countsWords = m_countsWords && at + 1 < value.size()
+            && kFtxCodesWithoutWords.find(value[at + 1]) == std::string_view::npos;
         const CompiledTemplate* templ = CodeTemplate(value, at);
         const std::size_t contentEnd = EntrCodeContentEnd(value, at);
         const std::string_view content = value.substr(at, contentEnd - at);
@@ -612,12 +620,12 @@ private:
             EntrOutput inner = m_state;
             inner.out = work.data();
             inner.end = work.data() + work.size();
-            Expander(inner, m_depth + 1).Run(*templ, content, nullptr);
+            Expander(inner, m_depth + 1, countsWords).Run(*templ, content, nullptr);
             *into += std::u16string_view(
                 work.data(), static_cast<std::size_t>(inner.out - work.data()));
             return behind;
         }
-        Expander(m_state, m_depth + 1).Run(*templ, content, nullptr);
+        Expander(m_state, m_depth + 1, countsWords).Run(*templ, content, nullptr);
         return behind;
     }
 
@@ -762,6 +770,11 @@ private:
     {
         if (word.empty())
             return; // also every word written directly
+        if (!m_countsWords) {
+            writer.Put(word);
+            word.clear();
+            return;
+        }
         ++m_state.wordCounter;
         const EntrHitWord key {m_state.fieldPosition, m_state.wordCounter};
         const bool hit = std::binary_search(m_state.hits.begin(), m_state.hits.end(), key);
@@ -775,7 +788,10 @@ private:
 
     void FormatValue(std::string_view value)
     {
-        m_state.wordCounter = 0;
+        // A field's words are numbered from 1 through its value, its embedded codes included
+        // (engine/files/FtxFormat.h): a code's content goes on counting.
+        if (m_depth == 0)
+            m_state.wordCounter = 0;
         Writer writer(m_state.out, m_state.end);
         if (m_depth >= kMaxCodeDepth) {
             for (std::size_t at = 0; at < value.size();)
@@ -863,6 +879,7 @@ private:
 
     EntrOutput& m_state;
     int m_depth;
+    bool m_countsWords;
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Every item is stored without a kind byte and read raw: the container's default kind is one
 // that is neither scrambled (11) nor packed text (13).
@@ -59,6 +60,12 @@ inline constexpr std::uint8_t kFtxHitOtherDirection = 0x80; // copied from bit 3
 // sub-item (from 4), the sub-index the item within a list field, and the position the word's
 // number within the field's value, from 1. Fields with ids of 16 and above are single values, so
 // losing the sub-index to the part-code exchange costs nothing.
+// The words are numbered straight through the value, the content of its embedded codes (a
+// link's target, a table's cells) included, except the codes whose content is no text a reader
+// sees as words: grammar labels ("c") and notes ("n"), which stay out as they stay out of a
+// translation's words, a picture's number ("B"), a link's target name written before the link's
+// own text ("L") and an accent's argument ("O").
+inline constexpr std::string_view kFtxCodesWithoutWords = "cnBLO";
 inline constexpr std::uint8_t kFtxPartHeadword = 1; // also a sub-item's name ("phrs")
 inline constexpr std::uint8_t kFtxPartNote1 = 2;
 inline constexpr std::uint8_t kFtxPartNote2 = 3;

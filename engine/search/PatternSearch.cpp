@@ -4,6 +4,7 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/files/LdContainer.h"
+#include "engine/files/LdFormat.h"
 #include "engine/text/Collation.h"
 #include "engine/text/EngineText.h"
 #include "engine/text/Wildcard.h"
@@ -84,6 +85,33 @@ const char* CachedHeadword(LdContainer& container, std::uint32_t n, std::uint32_
         return nullptr;
     std::memcpy(cached.get(), text, length + 1);
     return cached.get();
+}
+
+// A pattern without wildcards, answered by the word index: whatever its capitals, as a typed
+// lookup finds a word (the index keys are folded, and only the capitals test tells "Bank" from
+// "bank"); with exact characters, each headword found is then held to the pattern as a scan
+// would hold it. The index may find more ids than are left.
+int PlainPatternSearch(LdContainer& container, const char* pattern, const Matcher& matcher,
+    std::uint32_t* out, std::size_t limit)
+{
+    std::uint32_t items[kLdMaxItemsFound];
+    const int found
+        = std::max(0, LdFindEntry(pattern, container, kAttributeCapitals, items, nullptr));
+    std::size_t kept = 0;
+    char headword[kHeadwordReadSize];
+    for (int i = 0; i < found && kept < limit; ++i) {
+        const std::uint32_t n = items[i];
+        if (matcher.flags & kPatternExact) {
+            const int mode
+                = (matcher.flags & kPatternHeadingMode) ? kEntrReadHeading : kEntrReadHeadword;
+            if (EntrHeadword(container, n, headword, sizeof headword, mode) == 0
+                || !matcher.Matches(headword))
+                continue;
+        }
+        out[kept++] = n;
+    }
+    out[kept] = 0;
+    return static_cast<int>(kept);
 }
 
 // Searches one slot into `out`, after `count` ids; returns the new count.
@@ -185,16 +213,8 @@ int PatternSearchIndex(LdContainer& container, const char* pattern, std::uint32_
     char stopLetter = 0;
     if (!matcher.IsAnagram()) {
         const std::size_t wild = matcher.pattern.find_first_of("*?[]");
-        if (wild == std::string::npos) {
-            // The word index answers a plain pattern; it may find more ids than are left.
-            std::uint32_t items[kLdMaxItemsFound];
-            const int found
-                = std::max(0, LdFindEntry(pattern ? pattern : "", container, 0, items, nullptr));
-            const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(found), limit);
-            std::copy(items, items + kept, out);
-            out[kept] = 0;
-            return static_cast<int>(kept);
-        }
+        if (wild == std::string::npos)
+            return PlainPatternSearch(container, pattern ? pattern : "", matcher, out, limit);
         if (wild > 0) {
             const std::string prefix = matcher.pattern.substr(0, wild);
             std::uint32_t item = 0;

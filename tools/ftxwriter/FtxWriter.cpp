@@ -53,12 +53,6 @@ std::string_view WithoutFinalStop(std::string_view token)
 
 inline constexpr char kSpanStart = 0x02;
 inline constexpr char kSpanEnd = 0x05;
-// Embedded codes whose content is no text a reader sees as words: grammar labels ("c") and notes
-// ("n") stay out as they stay out of a translation's words, a picture's number ("B"), a link's
-// target name written before the link's own text ("L") and an accent's argument ("O"). The
-// content of every other code (a link target "r", a table's cells) is read as words.
-inline constexpr std::string_view kCodesWithoutWords = "cnBLO";
-
 // A blank between words (none at the start, never two).
 void AppendBlank(std::string& out)
 {
@@ -68,7 +62,7 @@ void AppendBlank(std::string& out)
 
 // `text` with its embedded codes taken apart: a code's letters and its end are never part of a
 // word (each ends a word, as a code does on display), and a code's content is read as words or
-// left out by the code's kind. A code that is not closed runs to the end.
+// left out by the code's kind (kFtxCodesWithoutWords). A code that is not closed runs to the end.
 void AppendReaderText(std::string_view text, std::string& out)
 {
     for (std::size_t at = 0; at < text.size();) {
@@ -97,7 +91,7 @@ void AppendReaderText(std::string_view text, std::string& out)
         if (at < text.size() && text[at] == '.')
             ++at;
         const std::size_t end = EntrCodeContentEnd(text, at);
-        if (kCodesWithoutWords.find(letter) == std::string_view::npos)
+        if (kFtxCodesWithoutWords.find(letter) == std::string_view::npos)
             AppendReaderText(text.substr(at, end - at), out);
         AppendBlank(out);
         at = end < text.size() ? end + 1 : end;

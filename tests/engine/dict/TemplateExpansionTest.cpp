@@ -3,6 +3,7 @@
 #include "engine/dict/DescriptionText.h"
 #include "engine/dict/DictDescription.h"
 #include "engine/dict/LimitExpr.h"
+#include "tools/ftxwriter/FtxWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,64 @@ TEST(TemplateExpansion, HitWordsAreMarked)
                   "cx\x05y"),
         Markup("a |c!b(x)y|c."))
         << "one word";
+}
+
+// The full-text index names a word by its number in the field's value (tools/ftxwriter): the
+// display marks that word, after links, labels and notes too. Each word the writer numbers is
+// marked alone when hit; the words of labels, notes and a link's target name have no number.
+TEST(TemplateExpansion, HitMarksFollowTheIndexNumbering)
+{
+    DictDescription d;
+    ParseDictDescriptionText("View: codes\n#emph\nr: |A{t=link;ent=%r}|b+%s|b.|A.\nc: (%s)\n"
+                             "n: [%s]\nL: |A{t=link;ent=%s}\nE: |A.\n\n",
+        d);
+    Expansion setup;
+    setup.view = d.views[0].get();
+    const std::uint32_t field = static_cast<std::uint32_t>(kFieldId) << kFieldPositionFieldShift;
+    const struct {
+        const char* what;
+        std::string value;
+        std::vector<std::string> words; // in the writer's order
+    } cases[] = {
+        {"links", "see \x02rhouse music\x05 and \x02rhome\x05 too",
+            {"see", "house", "music", "and", "home", "too"}},
+        {"a label and a note", "go \x02" "cv, intr\x05 away \x02" "nugs., fig.\x05 now",
+            {"go", "away", "now"}},
+        {"a target name before the link's text", "\x02" "Lhouse\x05the house\x02" "E\x05 stands",
+            {"the", "house", "stands"}},
+        {"a label inside a link", "a \x02rb \x02" "cc d\x05 e\x05 f", {"a", "b", "e", "f"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FtxDictionaryWords written;
+        FtxPosting at;
+        at.entry = 1;
+        at.position = 1;
+        FtxAddText(written, c.value, at);
+        std::vector<std::string> numbered(c.words.size());
+        for (const auto& [key, word] : written.words) {
+            for (const FtxPosting& posting : word.postings) {
+                ASSERT_GE(posting.position, 1u);
+                ASSERT_LE(posting.position, numbered.size());
+                numbered[posting.position - 1] = word.text;
+            }
+        }
+        EXPECT_EQ(numbered, c.words);
+        for (std::uint32_t position = 1; position <= numbered.size(); ++position) {
+            setup.hits = {{field, position}};
+            const std::u16string markup = Expand(setup, "%s", c.value.c_str());
+            const std::u16string open = Markup("|c!");
+            const std::size_t mark = markup.find(open);
+            ASSERT_NE(mark, std::u16string::npos) << position;
+            const std::size_t from = mark + open.size();
+            const std::size_t close = markup.find(Markup("|c."), from);
+            ASSERT_NE(close, std::u16string::npos);
+            EXPECT_EQ(markup.substr(from, close - from),
+                std::u16string(numbered[position - 1].begin(), numbered[position - 1].end()))
+                << position;
+            EXPECT_EQ(markup.find(open, close), std::u16string::npos) << "one word marked";
+        }
+    }
 }
 
 // Without hit words a value's words go straight to the output; with hits they are gathered

@@ -7,8 +7,10 @@
 #include "engine/dict/DictDescription.h"
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
+#include "engine/dict/EntryMarkup.h"
 #include "engine/dict/TemplateExpansion.h"
 #include "engine/doc/DocFormat.h"
+#include "engine/doc/EntryTags.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/FullTextQuery.h"
 #include "engine/search/WordSearch.h"
@@ -212,33 +214,43 @@ TEST_F(FreeDictSet, TranslationWordsLeaveTheirLabelsWhole)
 }
 
 // Each target of a cross-reference is a link of its own to that headword, even a target
-// with a comma in it.
+// with a comma in it: the link's tag, read as the display reads it, names the whole target,
+// and following the link leads to that headword's entry.
 TEST_F(FreeDictSet, CrossReferencesLinkEachTarget)
 {
     const struct {
         std::u16string word;
-        std::vector<std::u16string> targets;
+        std::vector<std::string> targets;
         bool inTheSet; // the targets are headwords of the fixture
     } cases[] = {
-        {u"rub", {u"house", u"do, be"}, true},
-        {u"minting", {u"new minting"}, false},
+        {u"rub", {"house", "do, be"}, true},
+        {u"minting", {"new minting"}, false},
     };
-    const std::u16string link = u"\x7f" u"A\x02t=link;ent=";
+    const std::u16string link = u"\x7f" u"A\x02";
     for (const auto& c : cases) {
         int direction = -1;
         const std::u16string markup = Markup(c.word, direction);
-        std::vector<std::u16string> targets;
+        std::vector<std::string> targets;
         for (std::size_t at = markup.find(link); at != std::u16string::npos;
              at = markup.find(link, at + 1)) {
-            const std::size_t from = at + link.size();
-            targets.push_back(markup.substr(from, markup.find_first_of(u";\x05", from) - from));
+            EntryTag tag;
+            EntrReadTag(std::u16string_view(markup).substr(at + 2), tag);
+            const char* type = EntrTagAttr(tag, "t");
+            const char* target = EntrTagAttr(tag, "ent");
+            if (!type || std::string(type) != "link" || !target)
+                continue;
+            targets.emplace_back(target);
+            const std::uint32_t id = DocResolveLinkTarget(tag, context());
+            if (!c.inTheSet) {
+                EXPECT_EQ(id, 0u) << target;
+                continue;
+            }
+            ASSERT_NE(id, 0u) << target;
+            char headword[kEntryHeadwordSize];
+            GetEntryHeadword(context().setIndex, id, headword, sizeof headword, true);
+            EXPECT_EQ(std::string(headword), target);
         }
         EXPECT_EQ(targets, c.targets) << WideToUtf8(c.word);
-        for (const std::u16string& target : targets) {
-            if (c.inTheSet) {
-                EXPECT_EQ(FirstHeadword(target), target);
-            }
-        }
     }
 }
 
@@ -273,6 +285,48 @@ TEST_F(FreeDictSet, FullTextFindsTheWordsOfLinkTargets)
                 found.push_back(wide);
         }
         EXPECT_EQ(found, c.headwords) << WideToUtf8(c.query);
+    }
+}
+
+// A full-text hit in a line of links is marked on its own word, also behind the links before
+// it and in a target with a comma.
+TEST_F(FreeDictSet, FullTextHitsInLinksAreMarkedOnTheirWords)
+{
+    const struct {
+        std::u16string query;
+        std::vector<std::u16string> marked; // in the entry of "rub"
+    } cases[] = {
+        {u"house", {u"house"}},
+        {u"do", {u"do"}},
+        {u"be", {u"be"}},
+    };
+    const std::u16string open = u"\x7f" u"c!";
+    const std::u16string close = u"\x7f" u"c.";
+    for (const auto& c : cases) {
+        context().direction = 0;
+        FtxSearch(context(), 0, c.query, u"", u"");
+        std::uint32_t rub = 0;
+        for (std::size_t i = 0; context().hits && context().hits[i].entry && !rub; ++i) {
+            char headword[kEntryHeadwordSize];
+            GetEntryHeadword(
+                context().setIndex, context().hits[i].entry, headword, sizeof headword, true);
+            if (std::string(headword) == "rub")
+                rub = context().hits[i].entry;
+        }
+        ASSERT_NE(rub, 0u) << WideToUtf8(c.query);
+        std::vector<char16_t> markup(65536);
+        FormatRequest request;
+        request.view = kQuickView;
+        const std::size_t length
+            = EntrFormatView(context(), request, rub, markup.data(), markup.size());
+        const std::u16string shown(markup.data(), length);
+        std::vector<std::u16string> marked;
+        for (std::size_t at = shown.find(open); at != std::u16string::npos;
+             at = shown.find(open, at + 1)) {
+            const std::size_t from = at + open.size();
+            marked.push_back(shown.substr(from, shown.find(close, from) - from));
+        }
+        EXPECT_EQ(marked, c.marked) << WideToUtf8(c.query);
     }
 }
 

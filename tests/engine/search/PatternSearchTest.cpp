@@ -4,6 +4,8 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/files/EntryRecord.h"
 #include "engine/files/LdContainer.h"
+#include "engine/search/DictContext.h"
+#include "engine/search/WordSearch.h"
 #include "engine/user/UserDictionary.h"
 #include "tests/engine/dict/DictFixtures.h"
 #include "tests/engine/user/UserDictFixtures.h"
@@ -283,6 +285,70 @@ TEST(PatternSearchDamage, EntryCountInTheHeaderIsCappedByTheItems)
         EXPECT_EQ(found, static_cast<int>(std::min(stated, 16u)) - 1);
         EXPECT_LE(container.headwordCache.size(), 16u);
     }
+}
+
+// A plain word and a pattern fold capitals alike, and as a typed lookup does: "bank" finds "Bank".
+// Only exact characters tell them apart, with or without wildcards.
+TEST(PatternSearchCase, PlainWordsAndPatternsFoldCapitalsAlike)
+{
+    testsupport::TempDir dir;
+    dictfixtures::WriteDictionary(dir, "xx-yy-case", R"(
+entry Bank
+entry bank
+entry Bay
+entry caf\'e
+)");
+    LdContainer container;
+    ASSERT_EQ(LdOpen(container, dir.File("xx-yy-case.lld").c_str(), kDictDataOpenFlags), 0);
+    const auto search = [&](const char* pattern, std::uint32_t flags) {
+        std::uint32_t out[kPatternResultMax];
+        const int count = PatternSearchIndex(container, pattern, flags, out, std::size(out));
+        Headwords found;
+        for (int i = 0; i < count; ++i) {
+            char headword[256];
+            EntrHeadword(container, out[i], headword, sizeof headword);
+            found.insert(headword);
+        }
+        return found;
+    };
+    constexpr std::uint32_t kWild = kPatternWildcard;
+    constexpr std::uint32_t kExact = kPatternWildcard | kPatternExact;
+    const struct {
+        const char* pattern;
+        std::uint32_t flags;
+        Headwords expected;
+    } cases[] = {
+        {"bank", kWild, {"Bank", "bank"}},
+        {"Bank", kWild, {"Bank", "bank"}},
+        {"BANK", kWild, {"Bank", "bank"}},
+        {"bank*", kWild, {"Bank", "bank"}},
+        {"BAN?", kWild, {"Bank", "bank"}},
+        {"bay", kWild, {"Bay"}},
+        {"CAF\\'E", kWild, {"caf\\'e"}},
+        {"bank", kExact, {"bank"}},
+        {"Bank", kExact, {"Bank"}},
+        {"BANK", kExact, {}},
+        {"Bank*", kExact, {"Bank"}},
+        {"bay", kExact, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern + std::string(c.flags & kPatternExact ? " exact" : ""));
+        EXPECT_EQ(search(c.pattern, c.flags), c.expected);
+        if (c.flags & kPatternExact || std::strpbrk(c.pattern, "*?["))
+            continue;
+        // The typed lookup's index search finds the same entries.
+        std::uint32_t items[kLdMaxItemsFound];
+        const int typed = LdFindEntry(
+            c.pattern, container, FindOptionsOfSearchFlags(kSearchTypedInput), items, nullptr);
+        Headwords lookedUp;
+        for (int i = 0; i < typed; ++i) {
+            char headword[256];
+            EntrHeadword(container, items[i], headword, sizeof headword);
+            lookedUp.insert(headword);
+        }
+        EXPECT_EQ(lookedUp, c.expected);
+    }
+    LdClose(container);
 }
 
 TEST_F(PatternSearchTest, WholeSearchesCoverSlotsDirectionsAndUserItems)
