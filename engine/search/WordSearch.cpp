@@ -783,8 +783,8 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
         out = found->ids;
         return static_cast<int>(out.size());
     }
-    const int count
-        = FindInSlots(context, set, mode, direction, startSlot, word, wordView, lookups, out, limit);
+    const int count = FindInSlots(
+        context, set, mode, direction, startSlot, word, wordView, lookups, out, limit);
     lookups->KeepFound(key, out);
     return count;
 }

@@ -425,7 +425,8 @@ TEST_F(SplitDictionarySearch, AQuerysWordListsAreThoseOfPlainSearches)
             withHits += kept.empty() ? 0 : 1;
         }
         if (setting.unloadSecond) {
-            ASSERT_GT(LoadSlotFiles(secondName.c_str(), 0, context().setIndex, second, kSlotData), 0);
+            ASSERT_GT(
+                LoadSlotFiles(secondName.c_str(), 0, context().setIndex, second, kSlotData), 0);
         }
     }
     context().searchFlags = base;
