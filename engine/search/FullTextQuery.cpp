@@ -186,13 +186,13 @@ void FtxPartLookahead(Evaluation& e)
 }
 
 // The ids whose posting lists hold a word's hits: its headwords and its full-text index words.
+// `word` is a token's text, which its zero ends.
 std::vector<std::uint32_t> WordListIds(Evaluation& e, std::string_view word)
 {
     std::vector<std::uint32_t> ids;
     Restore<std::uint32_t> flags(e.context.searchFlags);
     e.context.searchFlags |= kSearchFullTextIndex;
-    const std::string text(word);
-    SlotsFindWord(e.context, kSlotsAll, e.direction, 0, text.c_str(), ids, kFtxIdsPerWord);
+    SlotsFindWord(e.context, kSlotsAll, e.direction, 0, word.data(), ids, kFtxIdsPerWord);
     return ids;
 }
 

@@ -56,6 +56,28 @@ struct ContainerAnswer {
     std::size_t first = 0; // in QueryLookups::m_items
 };
 
+// A whole slots search that started from an empty id list: the full-text evaluation asks for
+// each word's posting-list ids several times a query (the bound of the deferred list, then each
+// direction's evaluation). Its answer depends on the set, the word, the search and the context's
+// flags and slot mask, nothing else while the query runs; it is kept with the word's lookups.
+struct FoundIds {
+    const DictionarySet* set = nullptr;
+    int mode = 0;
+    int direction = 0;
+    int startSlot = 0;
+    std::uint32_t searchFlags = 0;
+    std::uint32_t slotMask = 0;
+    std::size_t limit = 0;
+    std::vector<std::uint32_t> ids;
+
+    bool SameSearch(const FoundIds& other) const
+    {
+        return set == other.set && mode == other.mode && direction == other.direction
+            && startSlot == other.startSlot && searchFlags == other.searchFlags
+            && slotMask == other.slotMask && limit == other.limit;
+    }
+};
+
 // One text's lookups: its index key, built once for every container of the same key class,
 // and the answers of the containers asked so far (a few: the parts and their full-text
 // indexes of one direction, with one or two sets of options).
@@ -84,7 +106,7 @@ struct TextLookups {
     {
         return key.initialClass == container.initialKeyClass && LdKeyOutsideIndex(key, container);
     }
-    // As made: no key, no answers.
+    // As made: no key, no answers, no variants, no slots searches.
     void Reset()
     {
         key.length = 0;
@@ -93,6 +115,34 @@ struct TextLookups {
         held = 0;
         asked = 0;
         more.clear();
+        variants = {};
+        variantsSet = {};
+        foundCount = 0;
+        if (found.size() > kFoundKept)
+            found.resize(kFoundKept);
+        for (FoundIds& kept : found) {
+            if (kept.ids.capacity() > kFoundIdsKept)
+                std::vector<std::uint32_t>().swap(kept.ids);
+        }
+    }
+    // The kept slots search of this text with `key`'s search, null when there is none.
+    const FoundIds* Found(const FoundIds& key) const
+    {
+        for (std::size_t i = 0; i < foundCount; ++i) {
+            if (found[i].SameSearch(key))
+                return &found[i];
+        }
+        return nullptr;
+    }
+    void KeepFound(const FoundIds& key, std::span<const std::uint32_t> ids)
+    {
+        if (foundCount == found.size())
+            found.emplace_back();
+        FoundIds& kept = found[foundCount++];
+        std::vector<std::uint32_t> room = std::move(kept.ids);
+        kept = key;
+        kept.ids = std::move(room);
+        kept.ids.assign(ids.begin(), ids.end());
     }
     void Add(const ContainerAnswer& answer, std::uint64_t bit)
     {
@@ -110,35 +160,30 @@ struct TextLookups {
         return std::uint64_t {1} << (((address >> 4) ^ (address >> 10) ^ options) & 63);
     }
 
+    // Slots searches kept beyond a query (their id lists' room, taken again), and the most ids
+    // a kept list keeps room for.
+    static constexpr std::size_t kFoundKept = 4;
+    static constexpr std::size_t kFoundIdsKept = 32;
+
     LdKey key;
     std::array<ContainerAnswer, kHeld> answers {};
     std::size_t held = 0;
     std::uint64_t asked = 0; // the AskedBit of every answer held
     std::vector<ContainerAnswer> more;
-};
-
-// A whole slots search that started from an empty id list: the full-text evaluation asks for
-// each word's posting-list ids several times a query (the bound of the deferred list, then each
-// direction's evaluation). Its answer depends on the set, the word, the search and the context's
-// flags and slot mask, nothing else while the query runs.
-struct FoundIds {
-    const DictionarySet* set = nullptr;
-    int mode = 0;
-    int direction = 0;
-    int startSlot = 0;
-    std::uint32_t searchFlags = 0;
-    std::uint32_t slotMask = 0;
-    std::size_t limit = 0;
-    std::string word;
-    std::vector<std::uint32_t> ids;
+    // The text's variants in each direction once made, for the set they were made for (null:
+    // none made yet in this query).
+    std::array<const WordVariants*, 2> variants {};
+    std::array<const DictionarySet*, 2> variantsSet {};
+    // The whole slots searches of the text from an empty id list in this query: the first
+    // `foundCount`.
+    std::vector<FoundIds> found;
+    std::size_t foundCount = 0;
 };
 
 // A word's variants (its citation forms through the morphology), which the word search and the
-// full-text evaluation ask for the same words too.
+// full-text evaluation ask for the same words too: kept for the query, found through the word's
+// lookups.
 struct FoundVariants {
-    const DictionarySet* set = nullptr;
-    int direction = 0;
-    std::string word;
     WordVariants variants;
 };
 
@@ -182,8 +227,6 @@ struct QueryTables {
     std::vector<std::unique_ptr<KeptText>> texts;
     std::size_t textCount = 0;
     std::vector<std::uint32_t> items;
-    std::vector<FoundIds> ids;
-    std::size_t idCount = 0;
     std::vector<std::unique_ptr<FoundVariants>> variants;
     std::size_t variantCount = 0;
     std::vector<std::unique_ptr<SlotGroups>> groups;
@@ -200,12 +243,10 @@ struct QueryTables {
     bool Empty()
     {
         textCount = 0;
-        idCount = 0;
         variantCount = 0;
         KeepOpenedSetsGroups();
         items.clear();
-        return texts.size() <= kKeptMax && ids.size() <= kKeptMax
-            && variants.size() <= kKeptMax && groups.size() <= kKeptMax
+        return texts.size() <= kKeptMax && variants.size() <= kKeptMax && groups.size() <= kKeptMax
             && items.capacity() <= kKeptMax * kLdMaxItemsFound;
     }
     // Moves the groups of opened sets to the front; those of sets never opened are let go (such
@@ -318,46 +359,6 @@ public:
         return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
     }
 
-    // The kept answer of a slots search from an empty list, null when there is none (or no
-    // query runs); `Keep` keeps one.
-    // `key` gives all but the word and the ids.
-    static const FoundIds* Ids(const FoundIds& key, std::string_view word)
-    {
-        QueryLookups* current = s_current;
-        if (!current)
-            return nullptr;
-        const QueryTables& tables = *current->m_tables;
-        for (std::size_t i = 0; i < tables.idCount; ++i) {
-            const FoundIds& found = tables.ids[i];
-            if (found.set == key.set && found.mode == key.mode && found.direction == key.direction
-                && found.startSlot == key.startSlot && found.searchFlags == key.searchFlags
-                && found.slotMask == key.slotMask && found.limit == key.limit
-                && found.word == word)
-                return &found;
-        }
-        return nullptr;
-    }
-    static void Keep(const FoundIds& key, std::string_view word, std::span<const std::uint32_t> ids)
-    {
-        if (!s_current)
-            return;
-        QueryTables& tables = *s_current->m_tables;
-        if (tables.idCount == tables.ids.size()) {
-            if (tables.ids.empty())
-                tables.ids.reserve(kHeldSearches);
-            tables.ids.emplace_back();
-        }
-        FoundIds& kept = tables.ids[tables.idCount++];
-        kept.set = key.set;
-        kept.mode = key.mode;
-        kept.direction = key.direction;
-        kept.startSlot = key.startSlot;
-        kept.searchFlags = key.searchFlags;
-        kept.slotMask = key.slotMask;
-        kept.limit = key.limit;
-        kept.word.assign(word);
-        kept.ids.assign(ids.begin(), ids.end());
-    }
     static bool Running()
     {
         return s_current != nullptr;
@@ -389,24 +390,22 @@ public:
         return QueryTables::Next(tables.groups, tables.groupCount);
     }
 
-    // The variants of a word (a phrase's when it holds a blank): the running query's kept ones,
-    // made and kept when it has none (a query runs).
+    // The variants of a word (a phrase's when it holds a blank) in a direction (0 or 1), whose
+    // lookups are `lookups`: the running query's kept ones, made and kept when it has none (a
+    // query runs).
     static const WordVariants& Variants(
-        DictionarySet& set, int direction, const char* word, std::string_view wordView)
+        DictionarySet& set, int direction, const char* word, TextLookups& lookups)
     {
+        const auto at = static_cast<std::size_t>(direction);
+        if (lookups.variantsSet[at] == &set)
+            return *lookups.variants[at];
         QueryTables& tables = *s_current->m_tables;
-        for (std::size_t i = 0; i < tables.variantCount; ++i) {
-            const FoundVariants& found = *tables.variants[i];
-            if (found.set == &set && found.direction == direction && found.word == wordView)
-                return found.variants;
-        }
         if (tables.variants.empty())
             tables.variants.reserve(kHeldSearches);
         FoundVariants& found = QueryTables::Next(tables.variants, tables.variantCount);
-        found.set = &set;
-        found.direction = direction;
-        found.word = wordView;
         found.variants.count = 0;
+        lookups.variantsSet[at] = &set;
+        lookups.variants[at] = &found.variants;
         if (!tables.morphWork)
             tables.morphWork = MakeMorphWork();
         if (std::strchr(word, ' '))
@@ -524,9 +523,11 @@ struct SlotSearch {
 };
 
 // One text in one slot: its dictionary data or user dictionary and, when that finds nothing and
-// `fullTextToo`, the slot's full-text word index (its ids after the dictionary's entries).
-void LookUpInStep(DictionarySet& set, int direction, const SlotStep& step, const SlotText& text,
-    std::uint32_t options, bool fullTextToo, std::vector<std::uint32_t>& out, std::size_t limit)
+// `fullTextToo`, the slot's full-text word index (its ids after the dictionary's entries). Inline
+// in the slots search: a call a step cost a tenth of a word list's bookkeeping.
+[[gnu::always_inline]] inline void LookUpInStep(DictionarySet& set, int direction,
+    const SlotStep& step, const SlotText& text, std::uint32_t options, bool fullTextToo,
+    std::vector<std::uint32_t>& out, std::size_t limit)
 {
     const int found = step.kind == kSlotData
         ? FindInContainer(*step.data, direction, step.number, options, text, out, limit, 0)
@@ -684,24 +685,27 @@ int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int dire
 
 namespace {
 
-// `word` is `wordView`'s text, NUL-terminated.
+// `word` is `wordView`'s text, NUL-terminated; `wordLookups` its lookups in the running query
+// (null: looked up here).
 int FindInSlots(DictContext& context, DictionarySet* set, int mode, int direction, int startSlot,
-    const char* word, std::string_view wordView, std::vector<std::uint32_t>& out,
-    std::size_t limit)
+    const char* word, std::string_view wordView, TextLookups* wordLookups,
+    std::vector<std::uint32_t>& out, std::size_t limit)
 {
     // Outside a query the lookups are kept for this search alone: each text's index key is
     // still built once for all the slots.
     std::optional<QueryLookups> own;
     if (!QueryLookups::Running())
         own.emplace(context);
+    if (!wordLookups)
+        wordLookups = QueryLookups::Text(wordView);
     static const WordVariants kNoVariants;
     const WordVariants& variants = (context.searchFlags & kSearchMorphology)
-        ? QueryLookups::Variants(*set, direction, word, wordView)
+        ? QueryLookups::Variants(*set, direction, word, *wordLookups)
         : kNoVariants;
     SlotSearch search;
     search.wordOptions = FindOptionsOfSearchFlags(context.searchFlags);
     search.variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
-    search.texts[0] = {word, QueryLookups::Text(wordView), true};
+    search.texts[0] = {word, wordLookups, true};
     search.count = 1;
     // A variant that is the word itself, looked up with the word's options, finds in each slot
     // what the word found there (its full-text lookup being no wider than the word's), and those
@@ -770,16 +774,18 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
     if (wordView.size() > kSearchWordMax)
         return 0;
     if (!out.empty() || !QueryLookups::Running())
-        return FindInSlots(context, set, mode, direction, startSlot, word, wordView, out, limit);
+        return FindInSlots(
+            context, set, mode, direction, startSlot, word, wordView, nullptr, out, limit);
+    TextLookups* lookups = QueryLookups::Text(wordView);
     const FoundIds key {set, mode, direction, startSlot, context.searchFlags, context.slotMask,
-        limit, {}, {}};
-    if (const FoundIds* found = QueryLookups::Ids(key, wordView)) {
+        limit, {}};
+    if (const FoundIds* found = lookups->Found(key)) {
         out = found->ids;
         return static_cast<int>(out.size());
     }
-    const int count
-        = FindInSlots(context, set, mode, direction, startSlot, word, wordView, out, limit);
-    QueryLookups::Keep(key, wordView, out);
+    const int count = FindInSlots(
+        context, set, mode, direction, startSlot, word, wordView, lookups, out, limit);
+    lookups->KeepFound(key, out);
     return count;
 }
 

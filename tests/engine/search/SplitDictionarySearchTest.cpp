@@ -7,7 +7,9 @@
 #include "engine/files/LdContainer.h"
 #include "engine/files/LdFormat.h"
 #include "engine/search/DictContext.h"
+#include "engine/search/FullTextQuery.h"
 #include "engine/search/IdList.h"
+#include "engine/search/QueryText.h"
 #include "engine/search/WordSearch.h"
 #include "engine/search/WordVariants.h"
 #include "engine/text/EngineText.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -345,6 +348,90 @@ TEST_F(SplitDictionarySearch, AKeptKeyServesEveryContainer)
         }
     }
     EXPECT_GT(passedOver, 0);
+}
+
+TEST_F(SplitDictionarySearch, AQuerysWordListsAreThoseOfPlainSearches)
+{
+    // Within a query a text's slots searches and variants are kept with its lookups and given
+    // again: the query's own search and the full-text evaluation ask for the same words in both
+    // directions, with and without the full-text word indexes. The hits of a lookup must be
+    // those of the evaluation made outside any query, where each word list is searched alone.
+    // The evaluation starts in the direction whose ids the lookup lists first (the one it
+    // started in when it found none).
+    struct Case {
+        const char* query;
+        int direction;
+    };
+    const Case cases[] = {{"houses", 0}, {"house", 0}, {"of the house", 0},
+        {"house house set", 0}, {"set position", 0}, {"minting", 0}, {"Haus", 1},
+        {"Pr\\:agung", 1}, {"Stellung <fem>", 1}, {"Haus Stellung", 1}};
+    const std::uint32_t base = context().searchFlags;
+    const std::uint32_t secondParts
+        = (1u << m_parts[0][1]) | (1u << m_parts[1][1]) | (1u << m_parts[1][2]);
+    struct Setting {
+        std::uint32_t flags;
+        std::uint32_t slotMask;
+        bool unloadSecond; // the second part of direction 0 unloaded
+    };
+    const Setting settings[] = {{base, 0u, false}, {base & ~kSearchMorphology, 0u, false},
+        {base | kSearchVariantCapitals, 0u, false}, {base & ~kSearchBothDirections, 0u, false},
+        {base, secondParts, false}, {base, 0u, true}};
+    ASSERT_NE(base & kSearchFullText, 0u);
+    const int second = m_parts[0][1];
+    const std::string secondName = m_set->Slot(0, second)->name;
+    int withHits = 0;
+    for (const Setting& setting : settings) {
+        if (setting.unloadSecond) {
+            UnloadSlotFiles(kSlotData, 0, second, context().setIndex);
+            ASSERT_EQ(m_set->Slot(0, second)->data, nullptr);
+        }
+        context().searchFlags = setting.flags;
+        context().slotMask = setting.slotMask;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.query) + " with the flags " + std::to_string(setting.flags)
+                + " and the slot mask " + std::to_string(setting.slotMask)
+                + (setting.unloadSecond ? ", a part unloaded" : ""));
+            const DictContext before = context();
+            context().direction = static_cast<std::uint8_t>(c.direction);
+            Ids ids;
+            DictSearchEngineText(context(), c.query, 0, ids);
+            std::vector<FtxHit> kept;
+            for (const FtxHit* hit = context().hits; hit && hit->entry; ++hit)
+                kept.push_back(*hit);
+
+            DictContext plain = before;
+            plain.direction = static_cast<std::uint8_t>(
+                ids.empty() ? c.direction : EntryIdDecode(ids.front()).direction);
+            std::array<char, kQueryWordsSize> words {};
+            std::array<char, kQueryTokensSize> tokens {};
+            bool hadOperators = false;
+            const int tokenCount
+                = ParseFullTextQuery(words, tokens, c.query, false, hadOperators);
+            const std::string single = std::string(words.data()) + '\0';
+            const std::span<const char> list = tokenCount > 0
+                ? std::span<const char>(tokens)
+                : std::span<const char>(single.c_str(), single.size() + 1);
+            const bool both = (setting.flags & kSearchBothDirections) != 0;
+            FtxEvaluate(*m_set, both, plain, list);
+            FtxSortHits(plain);
+            std::vector<FtxHit> alone;
+            for (const FtxHit* hit = plain.hits; hit && hit->entry; ++hit)
+                alone.push_back(*hit);
+            ASSERT_EQ(kept.size(), alone.size());
+            for (std::size_t i = 0; i < kept.size(); ++i) {
+                EXPECT_EQ(std::memcmp(&kept[i], &alone[i], sizeof kept[i]), 0) << "hit " << i;
+            }
+            EXPECT_EQ(context().direction, plain.direction);
+            withHits += kept.empty() ? 0 : 1;
+        }
+        if (setting.unloadSecond) {
+            ASSERT_GT(
+                LoadSlotFiles(secondName.c_str(), 0, context().setIndex, second, kSlotData), 0);
+        }
+    }
+    context().searchFlags = base;
+    context().slotMask = 0;
+    EXPECT_GT(withHits, 30);
 }
 
 } // namespace
