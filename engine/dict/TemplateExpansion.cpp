@@ -439,7 +439,8 @@ public:
                 return true;
             if (!chars->codes && m_state.hits.empty()) {
                 // Most values: their characters as they stand.
-                m_state.wordCounter = 0;
+                if (m_depth == 0)
+                    m_state.wordCounter = 0;
                 writer.PutRun(chars->chars.data(), chars->chars.size());
                 return true;
             }
@@ -703,8 +704,11 @@ private:
     // expanded inside a word.
     bool FormatChars(const EntrCharsValue& value)
     {
-        m_state.wordCounter = 0;
-        const HitWords hits = HitsHere();
+        // Numbered as FormatValue numbers them: through the embedded codes, none in a code
+        // whose content holds none of the field's words.
+        if (m_depth == 0)
+            m_state.wordCounter = 0;
+        const HitWords hits = m_countsWords ? HitsHere() : HitWords {};
         Writer writer(m_state.out, m_state.end);
         const std::u16string_view chars = value.chars;
         if (!value.codes && hits.Empty()) {
@@ -759,11 +763,14 @@ private:
                 --depth;
             }
         }
+        const bool countsWords = m_countsWords && headLength > 1
+            && kFtxCodesWithoutWords.find(head[1]) == std::string_view::npos;
         const std::u16string_view content = value.substr(at + from, contentEnd - (at + from));
         at = contentEnd < value.size() ? contentEnd + 1 : contentEnd;
         if (!templ)
             return true; // a code without a template writes nothing
-        return Expander(m_state, m_depth + 1).RunChars(*templ, EntrCharsValue {content, true}, nullptr);
+        return Expander(m_state, m_depth + 1, countsWords)
+            .RunChars(*templ, EntrCharsValue {content, true}, nullptr);
     }
 
     void FlushWord(Writer& writer, std::u16string& word)
