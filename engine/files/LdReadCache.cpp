@@ -34,10 +34,16 @@ public:
         return block;
     }
 
-    void Give(std::uint8_t* block, std::size_t size)
+    // Takes back the blocks of `count` places of `size` bytes (a null place has none), under
+    // one lock, and leaves the places null.
+    void Give(std::uint8_t** places, std::size_t count, std::size_t size)
     {
         const std::lock_guard lock(m_mutex);
-        FreeOf(size).push_back(block);
+        std::vector<std::uint8_t*>& free = FreeOf(size);
+        for (std::size_t index = 0; index < count; ++index) {
+            if (places[index])
+                free.push_back(std::exchange(places[index], nullptr));
+        }
     }
 
 private:
@@ -94,12 +100,9 @@ LdReadCache::~LdReadCache()
         m_budget.Give(kWindowBytes + m_grown->ways * kWayBytes);
 }
 
-void LdReadCache::GiveBack(std::uint8_t* const* storage, std::size_t count, std::size_t size)
+void LdReadCache::GiveBack(std::uint8_t** storage, std::size_t count, std::size_t size)
 {
-    for (std::size_t index = 0; index < count; ++index) {
-        if (storage[index])
-            Pool().Give(storage[index], size);
-    }
+    Pool().Give(storage, count, size);
 }
 
 void LdReadCache::Grow()
@@ -135,19 +138,15 @@ void LdReadCache::Grow()
     }
     // The blocks held stay, each in its set's first place if it is free.
     for (std::size_t index = 0; index < kBlockCount; ++index) {
-        std::uint8_t*& block = m_storage[index];
-        if (!block)
-            continue;
         const BlockNumber number = m_numbers[index];
         const std::size_t set = number & (kGrownSets - 1);
-        if (number != kNoBlock && g.firstNumbers[set] == kNoBlock) {
-            std::memcpy(g.firstStorage[set], block, kBlockSize);
+        if (m_storage[index] && number != kNoBlock && g.firstNumbers[set] == kNoBlock) {
+            std::memcpy(g.firstStorage[set], m_storage[index], kBlockSize);
             g.firstNumbers[set] = number;
         }
-        Pool().Give(block, kBlockSize);
-        block = nullptr;
         m_numbers[index] = kNoBlock;
     }
+    GiveBack(m_storage.data(), kBlockCount, kBlockSize);
     m_grown = std::move(grown);
     m_shared = {g.firstNumbers.data(), g.firstStorage.data(), kGrownSets - 1, 0};
 }
@@ -203,10 +202,10 @@ unsigned LdReadCache::Raise(BlockNumber number, unsigned by)
     return raised;
 }
 
-bool LdReadCache::ReadBlock(BlockNumber number, std::uint8_t* block)
+bool LdReadCache::ReadBlock(BlockNumber number, std::size_t size, std::uint8_t* block)
 {
-    const std::uint64_t start = std::uint64_t {number} * kBlockSize;
-    const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(kBlockSize, m_fileSize - start));
+    const std::uint64_t start = std::uint64_t {number} * size;
+    const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(size, m_fileSize - start));
     DWORD bytesRead = 0;
     return m_file.ReadAt(start, block, wanted, &bytesRead) && bytesRead == wanted;
 }
@@ -260,7 +259,7 @@ const std::uint8_t* LdReadCache::LoadGrown(BlockNumber number)
     if (!admit) {
         std::uint8_t* const block = g.windowBlocks.get() + windowIndex * kBlockSize;
         g.windowNumbers[windowIndex] = kNoBlock;
-        if (!ReadBlock(number, block))
+        if (!ReadBlock(number, kBlockSize, block))
             return nullptr;
         g.windowNumbers[windowIndex] = number;
         return block;
@@ -269,27 +268,28 @@ const std::uint8_t* LdReadCache::LoadGrown(BlockNumber number)
     found[last] = 0;
     if (last > 0)
         toFront(last);
-    if (!ReadBlock(number, g.firstStorage[set]))
+    if (!ReadBlock(number, kBlockSize, g.firstStorage[set]))
         return nullptr;
     g.firstNumbers[set] = number;
     return g.firstStorage[set];
 }
 
-const std::uint8_t* LdReadCache::Load(Places& places, std::size_t size, std::uint64_t number)
+const std::uint8_t* LdReadCache::LoadShared(BlockNumber number)
 {
-    if (number >= kNoBlock)
-        return nullptr; // past 512 GiB: no container reaches so far
-    if (&places == &m_shared) {
+    if (m_grown)
+        return LoadGrown(number);
+    if (m_shared.numbers[number & m_shared.mask] != number
+        && ++m_sharedMisses >= kGrowAfterMisses) {
+        Grow();
         if (m_grown)
-            return LoadGrown(static_cast<BlockNumber>(number));
-        const std::size_t index = static_cast<std::size_t>(number) & places.mask;
-        if (places.numbers[index] != number && ++m_sharedMisses >= kGrowAfterMisses) {
-            Grow();
-            if (m_grown)
-                return LoadGrown(static_cast<BlockNumber>(number));
-        }
+            return LoadGrown(number);
     }
-    const std::size_t index = static_cast<std::size_t>(number) & places.mask;
+    return LoadPlace(m_shared, kBlockSize, number);
+}
+
+const std::uint8_t* LdReadCache::LoadPlace(Places& places, std::size_t size, BlockNumber number)
+{
+    const std::size_t index = number & places.mask;
     if (places.numbers[index] == number)
         return places.storage[index];
     std::uint8_t*& block = places.storage[index];
@@ -297,13 +297,10 @@ const std::uint8_t* LdReadCache::Load(Places& places, std::size_t size, std::uin
         block = Pool().Take(size);
         ++places.used;
     }
-    const std::uint64_t start = number * size;
-    const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(size, m_fileSize - start));
-    DWORD bytesRead = 0;
     places.numbers[index] = kNoBlock;
-    if (!m_file.ReadAt(start, block, wanted, &bytesRead) || bytesRead != wanted)
+    if (!ReadBlock(number, size, block))
         return nullptr;
-    places.numbers[index] = static_cast<BlockNumber>(number);
+    places.numbers[index] = number;
     return block;
 }
 
@@ -314,7 +311,9 @@ bool LdReadCache::Read(std::uint64_t offset, void* out, std::size_t count)
     auto* target = static_cast<std::uint8_t*>(out);
     while (count > 0) {
         const std::uint64_t number = offset / kBlockSize;
-        const std::uint8_t* block = Load(m_shared, kBlockSize, number);
+        if (number >= kNoBlock)
+            return false; // past 512 GiB: no container reaches so far
+        const std::uint8_t* block = LoadShared(static_cast<BlockNumber>(number));
         if (!block)
             return false;
         const std::size_t within = static_cast<std::size_t>(offset % kBlockSize);

@@ -145,7 +145,10 @@ private:
                 value = LoadLe32(places.storage[index] + within);
                 return true;
             }
-            const std::uint8_t* block = Load(places, size, number);
+            // Below m_le32End a block number is below kNoBlock, in either size.
+            const auto block = &places == &m_shared
+                ? LoadShared(static_cast<BlockNumber>(number))
+                : LoadPlace(places, size, static_cast<BlockNumber>(number));
             if (!block)
                 return false;
             value = LoadLe32(block + within);
@@ -157,19 +160,24 @@ private:
         value = LoadLe32(bytes);
         return true;
     }
-    // Block `number` of `size` bytes through `places`, read when its place holds another.
-    const std::uint8_t* Load(Places& places, std::size_t size, std::uint64_t number);
+    // Block `number` of the shared places: through the grown ones once there are, else its
+    // place's, the misses counted towards growing.
+    const std::uint8_t* LoadShared(BlockNumber number);
+    // Block `number` of `size` bytes through `places` as they are, read when its place holds
+    // another.
+    const std::uint8_t* LoadPlace(Places& places, std::size_t size, BlockNumber number);
     // Block `number` through the grown places.
     const std::uint8_t* LoadGrown(BlockNumber number);
-    // Reads block `number` into `block`; false (the block then holds nothing) when it fails.
-    bool ReadBlock(BlockNumber number, std::uint8_t* block);
+    // Reads block `number` of `size` bytes into `block`; false (the block then holds nothing)
+    // when it fails.
+    bool ReadBlock(BlockNumber number, std::size_t size, std::uint8_t* block);
     // The shared places become kGrownSets sets of as many ways as the budget gives, keeping the
     // blocks held where they can.
     void Grow();
     // Raises block `number`'s recent count by `by` (0: reads it) and returns it.
     unsigned Raise(BlockNumber number, unsigned by);
-    // Gives back the storage of `count` places.
-    static void GiveBack(std::uint8_t* const* storage, std::size_t count, std::size_t size);
+    // Gives back the storage of `count` places (a null one has none) and forgets it.
+    static void GiveBack(std::uint8_t** storage, std::size_t count, std::size_t size);
 
     PinnedFile m_file;
     std::uint64_t m_fileSize;

@@ -36,6 +36,13 @@ std::vector<std::uint8_t> Read(LdReadCache& cache, std::uint64_t offset, std::si
     return out;
 }
 
+// The little-endian u32 the file holds at `offset`.
+std::uint32_t ExpectedLe32(const CacheFile& file, std::uint64_t offset)
+{
+    const auto bytes = file.Expected(offset, 4);
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
 TEST(LdReadCache, StorageGrowsWithThePlacesUsedUpToTheWholeCache)
 {
     CacheFile file(3 * kCount * kBlock + 100); // three blocks a place and a short last block
@@ -415,11 +422,7 @@ TEST(LdReadCache, CachesSharingThePoolReadTheirOwnFiles)
                 continue;
             std::uint32_t value = 0;
             ASSERT_TRUE(cache.ReadUpperLe32(offset, value)) << offset;
-            const auto bytes = file.Expected(offset, 4);
-            ASSERT_EQ(value,
-                static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16
-                    | static_cast<std::uint32_t>(bytes[3]) << 24))
-                << offset;
+            ASSERT_EQ(value, ExpectedLe32(file, offset)) << offset;
         }
     };
     auto a = std::make_unique<LdReadCache>(first.handle, size);
@@ -432,19 +435,28 @@ TEST(LdReadCache, CachesSharingThePoolReadTheirOwnFiles)
         kCount * kBlock
             + std::min(LdReadCache::kUpperBlockCount, (size + kUpperBlock - 1) / kUpperBlock)
                 * kUpperBlock);
+    // Then it grows: its shared places' blocks go back to the pool there, and only the upper
+    // levels' when it goes (a block given back twice would be handed to two places below).
+    std::uint32_t read = 0;
+    const std::size_t misses = 2 * LdReadCache::kGrowAfterMisses;
+    for (std::size_t miss = 0; a->SharedPlaces() == kCount && miss < misses; ++miss)
+        ASSERT_TRUE(a->ReadLe32(miss % (size / kBlock) * kBlock, read));
+    ASSERT_GT(a->SharedPlaces(), kCount);
     a.reset(); // its blocks go back to the pool, still holding the first file's bytes
     LdReadCache c(third.handle, size);
+    LdReadCache d(first.handle, size); // between them, every block `a` gave back
     EXPECT_EQ(c.BytesUsed(), 0u);
     for (int pass = 0; pass < 2; ++pass) {
         readAll(c, third, kBlock / 4);
+        readAll(d, first, kBlock / 5);
         readAll(b, second, kBlock - 1);
     }
-    std::uint32_t value = 0;
-    ASSERT_TRUE(c.ReadLe32(kBlock + 1, value));
-    const auto expected = third.Expected(kBlock + 1, 4);
-    EXPECT_EQ(value,
-        static_cast<std::uint32_t>(expected[0] | expected[1] << 8 | expected[2] << 16
-            | static_cast<std::uint32_t>(expected[3]) << 24));
+    // A block missed, and one `c` has held since its last pass (while `d` and `b` read theirs).
+    for (const std::size_t offset : {kBlock + 1, size - 2 * kBlock + 1}) {
+        std::uint32_t value = 0;
+        ASSERT_TRUE(c.ReadLe32(offset, value)) << offset;
+        EXPECT_EQ(value, ExpectedLe32(third, offset)) << offset;
+    }
 }
 
 // The cache reads its blocks through a pin of the file, not its handle: a failed read keeps no
