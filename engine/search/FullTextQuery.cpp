@@ -9,6 +9,7 @@
 #include "engine/text/EngineText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -343,6 +344,8 @@ bool ReadConjunction(Evaluation& e, bool& none)
     std::vector<std::uint32_t> shared;
     std::vector<std::uint32_t> entries;
     FtxSpots spots;
+    // The token read just before, when its hits were read in all the entries asked for.
+    std::size_t readWhole = SIZE_MAX;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t token = order[k].second;
         const bool placed
@@ -356,13 +359,34 @@ bool ReadConjunction(Evaluation& e, bool& none)
         if (!e.entries && k > 0 && !placed && token > 0 && token < kBesideTokens
             && order[k].first >= kBesideBytes) {
             e.beside |= std::uint64_t {1} << token;
+            readWhole = SIZE_MAX;
             continue;
         }
-        // By entry only: the hits of most entries are dropped below, and the sort by part within
-        // an entry, which keeps the order of equal hits, gives the same after that.
-        // The first word's lists are read only as far as they name entries up to `last`.
-        FtxHits hits = ReadWordHits(*set, e, ids[token], k == 0 ? e.entries : &shared,
-            placed ? &spots : nullptr, 0, k == 0 && !e.entries ? e.last : UINT32_MAX);
+        // A word the query repeats has the same lists, so its turns are read one after the
+        // other: the hits of a turn read in entries that hold all of `shared` serve the next,
+        // in the order a read of them gives.
+        const std::size_t again = !placed && readWhole != SIZE_MAX
+                && order[k - 1].first == order[k].first
+                && e.tokens[readWhole].text == e.tokens[token].text
+            ? readWhole
+            : SIZE_MAX;
+        FtxHits hits;
+        if (again != SIZE_MAX) {
+            auto next = shared.begin();
+            for (const FtxHit& hit : *e.readAhead[again]) {
+                while (next != shared.end() && *next < hit.entry)
+                    ++next;
+                if (next != shared.end() && *next == hit.entry)
+                    hits.push_back(hit);
+            }
+        } else {
+            // By entry only: the hits of most entries are dropped below, and the sort by part
+            // within an entry, which keeps the order of equal hits, gives the same after that.
+            // The first word's lists are read only as far as they name entries up to `last`.
+            hits = ReadWordHits(*set, e, ids[token], k == 0 ? e.entries : &shared,
+                placed ? &spots : nullptr, 0, k == 0 && !e.entries ? e.last : UINT32_MAX);
+        }
+        readWhole = placed ? SIZE_MAX : token;
         EntriesOf(hits, entries);
         if (k == 0) {
             shared.swap(entries);

@@ -203,6 +203,7 @@ TEST_F(DeferredHits, TheFreeDictLookupsGiveWhatTheyGaveAtOnce)
         {u"house house", 0}, // a word twice: the kept lookups of the first answer the second
         {u"set the set", 0},
         {u"Haus im Haus", 1},
+        {u"house-to-house", 0},
         {u"", 0},
     });
     EXPECT_GE(m_withHits, 12);
@@ -281,6 +282,7 @@ TEST_F(DeferredHits, AConjunctionCountedUpToTheEntryShownGivesWhatItGaveAtOnce)
                     0},
                 {u"of the house", 1},
                 {u"house & of", 0},
+                {u"of the house & the", 0}, // a word twice, read once
                 {u"of the", 0},
             },
             capacity);

@@ -588,6 +588,10 @@ TEST_F(HitOrderSample, QueriesOfWordsThatMustAllOccurKeepTheirHits)
         // entries a later word lacks are never joined.
         {"the & river & bank", {"the", "river", "bank"}, {'&', '&'}},
         {"of + the + house", {"of", "the", "house"}, {'+', '+'}},
+        // A word twice, read once: its second turn keeps the first's hits of the entries
+        // shared by then.
+        {"house & the & house", {"house", "the", "house"}, {'&', '&'}},
+        {"the + bank & the", {"the", "bank", "the"}, {'+', '&'}},
     };
     ExpectPlainEvaluation(context(), cases);
 }
@@ -661,6 +665,8 @@ TEST(HitOrder, PhrasesBesideManyHitsKeepTheirHits)
         {"rare & many word", {"rare", "many", "word"}, {'&', ' '}},
         {"many & word other", {"many", "word", "other"}, {'&', ' '}},
         {"other many-word", {"other", "many", "word"}, {' ', '_'}},
+        {"rare & other & rare", {"rare", "other", "rare"}, {'&', '&'}},
+        {"other rare & rare", {"other", "rare", "rare"}, {' ', '&'}},
     };
     ExpectPlainEvaluation(context, cases);
     DictCloseSet(context.setIndex);
