@@ -459,8 +459,9 @@ private:
 
     // Expands a field's template with record slots as its values: their display characters where
     // the record kept them and the template only writes its values, their engine text otherwise.
-    // Returns whether a value was written.
-    bool ExpandSlot(
+    // Returns whether a value was written. Kept in its callers: a shown entry calls it for
+    // most of its fields.
+    [[gnu::always_inline]] bool ExpandSlot(
         int fieldId, const CompiledTemplate* templ, const char* value, const char* second = nullptr)
     {
         if (!templ || !templ->source || !value)

@@ -170,6 +170,29 @@ std::size_t PutAsciiBlocks(const char* in, std::size_t count, char16_t*& out, co
     return done;
 }
 
+// The first code 2 or code 5 in chars[from, count), eight characters at a time; `count` when
+// there is none.
+std::size_t FindCodeMark(const char16_t* chars, std::size_t from, std::size_t count)
+{
+    using Chars = std::uint16_t __attribute__((vector_size(16)));
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; count - from >= 8; from += 8) {
+            Chars block;
+            std::memcpy(&block, chars + from, sizeof block);
+            const auto marks = (block == kCodeStart) | (block == kCodeEnd);
+            std::uint64_t words[2];
+            std::memcpy(words, &marks, sizeof words);
+            if (words[0])
+                return from + static_cast<std::size_t>(std::countr_zero(words[0])) / 16;
+            if (words[1])
+                return from + 4 + static_cast<std::size_t>(std::countr_zero(words[1])) / 16;
+        }
+    }
+    while (from < count && chars[from] != kCodeStart && chars[from] != kCodeEnd)
+        ++from;
+    return from;
+}
+
 struct DefaultCode {
     char letter;
     const char* text;
@@ -177,9 +200,9 @@ struct DefaultCode {
 constexpr DefaultCode kDefaultCodeTemplates[]
     = {{'\'', "%s"}, {'_', "%s"}, {'E', "|yE|s1%s|s.|y."}, {'I', "|yI|s1%s|s.|y."}};
 
-// The built-in template of an embedded code letter that the view gives none, compiled once; null
-// for a letter without one.
-const CompiledTemplate* DefaultCodeTemplate(char letter)
+} // namespace
+
+const CompiledTemplate* EntrDefaultCodeTemplate(char letter)
 {
     static const auto compiled = [] {
         std::array<CompiledTemplate, std::size(kDefaultCodeTemplates)> made;
@@ -192,6 +215,8 @@ const CompiledTemplate* DefaultCodeTemplate(char letter)
             return &compiled[i];
     return nullptr;
 }
+
+namespace {
 
 // Characters written into a bounded UTF-16 output that always keeps a place for its terminator.
 class Writer {
@@ -584,17 +609,17 @@ private:
             return nullptr;
         const char letter = value[at++];
         const CompiledTemplate* templ = nullptr;
-        if (at < value.size() && DictListCode(letter, value[at]) >= 0) {
-            templ = DictCompiledTemplate(m_state.view, kSectionList, DictListCode(letter, value[at]));
+        const int listCode = at < value.size() ? DictListCode(letter, value[at]) : -1;
+        if (listCode >= 0) {
+            templ = DictCompiledTemplate(m_state.view, kSectionList, listCode);
             ++at;
         } else if (letter == kFieldMorphTable && at < value.size()) {
             templ = DictCompiledFieldTemplate(
                 m_state.view, kFieldMorphTable, static_cast<unsigned char>(value[at++]));
+        } else if (const DictViewTemplates* made = DictGetViewTemplates(m_state.view)) {
+            templ = made->codes[static_cast<unsigned char>(letter)];
         } else {
-            templ = DictCompiledTemplate(
-                m_state.view, kSectionEmph, static_cast<unsigned char>(letter));
-            if (!templ || !templ->source)
-                templ = DefaultCodeTemplate(letter);
+            templ = EntrDefaultCodeTemplate(letter);
         }
         if (at < value.size() && value[at] == '.')
             ++at;
@@ -753,15 +778,14 @@ private:
             return false;
         // EntrCodeContentEnd: no escape hides a code or an end here.
         std::size_t contentEnd = at + from;
-        for (int depth = 0; contentEnd < value.size(); ++contentEnd) {
-            const char16_t ch = value[contentEnd];
-            if (ch == static_cast<char16_t>(kCodeStart)) {
+        for (int depth = 0;; ++contentEnd) {
+            contentEnd = FindCodeMark(value.data(), contentEnd, value.size());
+            if (contentEnd == value.size())
+                break;
+            if (value[contentEnd] == static_cast<char16_t>(kCodeStart))
                 ++depth;
-            } else if (ch == static_cast<char16_t>(kCodeEnd)) {
-                if (depth == 0)
-                    break;
-                --depth;
-            }
+            else if (depth-- == 0)
+                break; // its code 5
         }
         const bool countsWords = m_countsWords && headLength > 1
             && kFtxCodesWithoutWords.find(head[1]) == std::string_view::npos;

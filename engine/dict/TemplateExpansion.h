@@ -145,6 +145,10 @@ struct CompiledTemplate {
 // Takes `templ` (engine text, may be null) apart into `out`.
 void EntrCompileTemplate(const char* templ, CompiledTemplate& out);
 
+// The built-in template of an embedded code letter that the view gives none, compiled once; null
+// for a letter without one.
+const CompiledTemplate* EntrDefaultCodeTemplate(char letter);
+
 // Expands `templ` with `value` (and `second` for "%t"), both engine text, into the output and
 // returns the new position; a null template or value writes nothing. The field id stands in the
 // field-position word while it runs. With both present, the innermost optional group counts one

@@ -80,6 +80,13 @@ std::unique_ptr<DictViewTemplates> Make(const DictView& view)
         if (slot == 0)
             slot = static_cast<std::uint16_t>(i + 1);
     }
+    for (std::size_t letter = 0; letter < made->codes.size(); ++letter) {
+        const std::uint16_t slot = made->index[(kSectionEmph << 8) | letter];
+        const CompiledTemplate* templ = slot ? &made->compiled[slot - 1u] : nullptr;
+        if (!templ || !templ->source)
+            templ = EntrDefaultCodeTemplate(static_cast<char>(letter));
+        made->codes[letter] = templ && templ->source ? templ : nullptr;
+    }
     return made;
 }
 
@@ -122,19 +129,13 @@ DictViewCache& DictViewCache::operator=(const DictViewCache&)
 
 DictViewCache::~DictViewCache() = default;
 
-const DictViewTemplates* DictGetViewTemplates(const DictView* view)
+const DictViewTemplates* DictMakeViewTemplates(const DictView& view)
 {
-    if (!view)
-        return nullptr;
-    DictViewTemplates* made = view->cache.Get();
-    if (made && made->madeFrom == view->templates.data()
-        && made->madeFromCount == view->templates.size())
-        return made;
-    std::unique_ptr<DictViewTemplates> fresh = Make(*view);
+    std::unique_ptr<DictViewTemplates> fresh = Make(view);
     DictViewTemplates& now = *fresh;
-    view->cache.Set(std::move(fresh));
+    view.cache.Set(std::move(fresh));
     // The layouts find their templates through the index made above.
-    MakeLayouts(*view, now);
+    MakeLayouts(view, now);
     return &now;
 }
 

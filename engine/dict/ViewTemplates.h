@@ -46,6 +46,9 @@ struct DictViewTemplates {
     // Per section and key code: the first template's place in the view's list plus one (0: none).
     std::array<std::uint16_t, kViewIndexedSections * 256> index {};
     std::vector<CompiledTemplate> compiled; // one per template of the view, in its order
+    // Per code letter: the template an embedded code of that letter is written through (the
+    // view's "#emph" one, else the built-in one); null where there is none.
+    std::array<const CompiledTemplate*, 256> codes {};
     CompiledLayout layouts[kLayoutCount + 1]; // the part layouts, then "aggr"
 };
 
@@ -53,9 +56,21 @@ struct DictViewTemplates {
 // otherwise (expand its text then).
 const CompiledLayout* DictCompiledLayout(const DictView* view, const char* layout);
 
+// Makes the view's templates again (DictGetViewTemplates when they are missing or stale).
+const DictViewTemplates* DictMakeViewTemplates(const DictView& view);
+
 // The view's templates, made when the view has none yet or its template table changed; null for
 // a null view.
-const DictViewTemplates* DictGetViewTemplates(const DictView* view);
+inline const DictViewTemplates* DictGetViewTemplates(const DictView* view)
+{
+    if (!view)
+        return nullptr;
+    const DictViewTemplates* made = view->cache.Get();
+    if (made && made->madeFrom == view->templates.data()
+        && made->madeFromCount == view->templates.size())
+        return made;
+    return DictMakeViewTemplates(*view);
+}
 
 // The compiled template of `section` and key code (as DictFindTemplate); null when none.
 const CompiledTemplate* DictCompiledTemplate(const DictView* view, int section, int code);

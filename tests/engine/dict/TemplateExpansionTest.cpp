@@ -104,7 +104,7 @@ TEST(TemplateExpansion, LiteralsConditionsAndCodes)
 
 TEST(TemplateExpansion, EmbeddedCodesUseTheViewsTemplatesOrTheDefaults)
 {
-    const DictDescription d = CodeView();
+    DictDescription d = CodeView();
     Expansion setup;
     setup.view = d.views[0].get();
     const struct {
@@ -146,6 +146,20 @@ TEST(TemplateExpansion, EmbeddedCodesUseTheViewsTemplatesOrTheDefaults)
     deep += "core";
     const std::u16string nested = Expand(setup, "%s", deep.c_str());
     EXPECT_NE(nested.find(u"core"), std::u16string::npos) << "deep nesting ends as plain text";
+
+    // Without a view the defaults still apply; code templates the view gains after its first
+    // use replace a default and give a letter without one its template.
+    EXPECT_EQ(Expand(Expansion {}, "%s",
+                  "\x02"
+                  "Eemph\x05 \x02"
+                  "cnote\x05"),
+        Markup("|yE|s1emph|s.|y. "));
+    ASSERT_TRUE(DictAddTemplate(*d.views[0], kSectionEmph, "E", "{%s}"));
+    ASSERT_TRUE(DictAddTemplate(*d.views[0], kSectionEmph, "Z", "<%s>"));
+    EXPECT_EQ(Expand(setup, "%s",
+                  "\x02"
+                  "Eemph\x05 \x02Zfound\x05"),
+        Markup("{emph} <found>"));
 }
 
 TEST(TemplateExpansion, HitWordsAreMarked)
