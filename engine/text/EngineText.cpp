@@ -29,6 +29,7 @@ struct TextState {
     std::uint8_t table[kCharTableSize];
     std::uint8_t accentOfMark[128];
     std::uint8_t letterOfChar[128];
+    std::uint8_t plainKey[256]; // see TextPlainKeyTable, made from `table`
     int mode = kEncodingEscapes;
     int suppressedAccent = 0;
     const std::uint8_t* suppressedLetters = nullptr;
@@ -49,6 +50,23 @@ std::uint8_t& ClassOf(unsigned char byte)
 std::uint8_t& ValueOf(unsigned char byte)
 {
     return g_text.table[kCharTableValueAt + byte];
+}
+
+// Remakes plainKey from the class and value tables.
+void MakePlainKeyTable()
+{
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const int cls = ClassOf(static_cast<unsigned char>(byte));
+        int value = ValueOf(static_cast<unsigned char>(byte));
+        int code = 0;
+        if (byte != '\\' && value != 0 && (cls == 0 || cls == kClassPlain)) {
+            if (cls == kClassPlain && value >= kFirstCapital)
+                code = (value - kCapitalOffset) | kPlainKeyFolded;
+            else
+                code = value;
+        }
+        g_text.plainKey[byte] = static_cast<std::uint8_t>(code);
+    }
 }
 
 bool IsHexDigit(char c)
@@ -176,6 +194,9 @@ int CaseOf(const TextChar& ch)
 
 void TextInitCharTables(const char* description)
 {
+    struct RemakeAtEnd {
+        ~RemakeAtEnd() { MakePlainKeyTable(); }
+    } remake;
     std::memset(g_text.table, 0, sizeof(g_text.table));
     std::memset(g_text.accentOfMark, 0, sizeof(g_text.accentOfMark));
     std::memset(g_text.letterOfChar, 0, sizeof(g_text.letterOfChar));
@@ -254,11 +275,16 @@ void TextRestoreCharTables(const std::vector<std::uint8_t>& saved)
     std::memcpy(g_text.accentOfMark, from, sizeof(g_text.accentOfMark));
     from += sizeof(g_text.accentOfMark);
     std::memcpy(g_text.letterOfChar, from, sizeof(g_text.letterOfChar));
+    MakePlainKeyTable();
 }
 
 const std::uint8_t* TextCharTable()
 {
     return g_text.table;
+}
+const std::uint8_t* TextPlainKeyTable()
+{
+    return g_text.plainKey;
 }
 int TextCharClass(unsigned char byte)
 {

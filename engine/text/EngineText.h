@@ -76,6 +76,11 @@ void TextRestoreCharTables(const std::vector<std::uint8_t>& saved);
 
 // The active 1,792-byte table (class[256], value[256], composite[1280]).
 const std::uint8_t* TextCharTable();
+// For each byte, the one index-key code it is where plain letters are the running class (a
+// capital folded to its small letter, with kPlainKeyFolded added); 0 when the byte is not one
+// such code (a backslash, a byte of another class, one unknown to the table).
+inline constexpr int kPlainKeyFolded = 0x80;
+const std::uint8_t* TextPlainKeyTable();
 int TextCharClass(unsigned char byte);
 int TextCharValue(unsigned char byte);
 // The code page's byte for (letter, accent), 0 when it has none.

@@ -854,17 +854,49 @@ std::size_t TextIndexKey(
     const std::uint8_t* table = TextCharTable();
     const std::uint8_t* classes = table + kCharTableClassAt;
     const std::uint8_t* values = table + kCharTableValueAt;
+    const std::uint8_t* plainKey = TextPlainKeyTable();
+    unsigned plainFolds = 0;
     for (const char* p = in ? in : ""; *p;) {
-        // A run of bytes that are one code each, as they stand: small letters (and other codes
-        // below the capitals) of no class or of the running one.
-        for (; count < maxCodes; ++p) {
-            const auto byte = static_cast<unsigned char>(*p);
-            const int value = values[byte];
-            const int cls = classes[byte];
-            if (byte == '\\' || value == 0 || value >= kFirstCapital
-                || (cls != 0 && cls != running))
-                break;
-            out[count++] = static_cast<std::uint8_t>(value);
+        // A run of bytes that are one code each: where plain letters run (nearly always), each
+        // byte's code straight from its table, capitals folded; else small letters (and other
+        // codes below the capitals) of no class or of the running one, as they stand.
+        if (running == kClassPlain) {
+            // Four bytes a round while four places are left, then byte by byte.
+            auto take = [&](std::size_t at) {
+                const unsigned code = plainKey[static_cast<unsigned char>(p[at])];
+                out[count + at] = static_cast<std::uint8_t>(code & ~unsigned{kPlainKeyFolded});
+                plainFolds |= code;
+                return code != 0;
+            };
+            while (count + 4 <= maxCodes) {
+                if (!take(0))
+                    break;
+                if (!take(1)) {
+                    p += 1, count += 1;
+                    break;
+                }
+                if (!take(2)) {
+                    p += 2, count += 2;
+                    break;
+                }
+                if (!take(3)) {
+                    p += 3, count += 3;
+                    break;
+                }
+                p += 4, count += 4;
+            }
+            for (; count < maxCodes && take(0); ++p)
+                ++count;
+        } else {
+            for (; count < maxCodes; ++p) {
+                const auto byte = static_cast<unsigned char>(*p);
+                const int value = values[byte];
+                const int cls = classes[byte];
+                if (byte == '\\' || value == 0 || value >= kFirstCapital
+                    || (cls != 0 && cls != running))
+                    break;
+                out[count++] = static_cast<std::uint8_t>(value);
+            }
         }
         if (!*p)
             break;
@@ -943,7 +975,7 @@ std::size_t TextIndexKey(
     }
     out[count] = 0;
     if (hadCapitals)
-        *hadCapitals = capital ? 1 : 0;
+        *hadCapitals = capital || (plainFolds & kPlainKeyFolded) != 0 ? 1 : 0;
     return count;
 }
 

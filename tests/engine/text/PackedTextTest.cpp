@@ -216,6 +216,94 @@ TEST(PackedText, IndexKeysOfMixedTextsAndTheirCuts)
     }
 }
 
+// The index key worked out a character at a time from the reader and the class and value
+// tables, without the runs the key routine takes whole: what the routine must give.
+Bytes KeyByCharacters(const char* text, std::size_t size, int initialClass, int& capitals)
+{
+    Bytes key;
+    capitals = 0;
+    const std::size_t most = size - 2;
+    int running = initialClass == 0 ? kClassPlain : initialClass;
+    for (const char* p = text; *p;) {
+        const TextChar ch = TextReadChar(p, std::strlen(p));
+        p += ch.length;
+        Bytes codes;
+        bool folded = false;
+        if (ch.kind == TextCharKind::Pair)
+            continue;
+        if (ch.kind == TextCharKind::Unicode) {
+            codes.push_back(63);
+            for (int shift = 12; shift >= 0; shift -= 4)
+                codes.push_back(static_cast<std::uint8_t>(((ch.value >> shift) & 15) + 1));
+        } else {
+            int cls = kClassSymbol;
+            int value = kSymbolBackslash;
+            if (ch.kind == TextCharKind::Accented)
+                cls = ch.accent, value = ch.letter;
+            else if (ch.kind == TextCharKind::Byte)
+                cls = TextCharClass(ch.byte), value = TextCharValue(ch.byte);
+            if (value == 0)
+                break;
+            const bool setsClass = ch.kind == TextCharKind::Accented && value == 63;
+            if (!setsClass && cls != 0 && cls != kClassSymbol && cls != kClassSpecial
+                && value >= kFirstCapital) {
+                value -= kCapitalOffset;
+                folded = true;
+            }
+            if (cls != 0 && cls != running)
+                codes.push_back(static_cast<std::uint8_t>(cls));
+            codes.push_back(static_cast<std::uint8_t>(value));
+            if (key.size() + codes.size() <= most && setsClass)
+                running = cls;
+        }
+        if (key.size() + codes.size() > most)
+            break;
+        key.insert(key.end(), codes.begin(), codes.end());
+        capitals |= folded ? 1 : 0;
+    }
+    return key;
+}
+
+// The key routine against the character-at-a-time key: words of every kind of character, under
+// each code page, encoding mode and initial alphabet, whole and cut at every length.
+TEST(PackedText, IndexKeysAgreeWithTheCharacterAtATimeKey)
+{
+    const char* const words[] = {"", "abc", "Abc", "ABC xyz", "zebra-crossing, etc.", "a1b2c3!",
+        "don't", "\\\\back\\\\slash", "caf\\'e au lait", "\\u00e9t\\u00C9", "x\\paby", "\\sc",
+        "\\'!e\\'Ebc", "\\'!eAbc\\'!aZ", "\\c!cSMALL", "\xC9t\xE9 \xE8\xC8\xB9\xA9\xEA\xB1",
+        "ab\\x", "a\\", "a\x1C{b}", "ab\x01" "cd", "\x7F\x80\xFFq", "tab\there", "Stra\xDF" "e",
+        "longwordlongwordlongwordLONGWORDlongword longword"};
+    const char* const pages[] = {nullptr, kWesternDescription, kCentralDescription};
+    const int alphabets[] = {0, kClassPlain, kClassSymbol, 41, kAccentCyrillic};
+    for (const char* page : pages) {
+        TextInitCharTables(page);
+        for (int mode = 1; mode <= 5; ++mode) {
+            TextSetEncodingMode(mode);
+            for (const int alphabet : alphabets) {
+                for (const char* word : words) {
+                    SCOPED_TRACE(testing::Message() << word << " page " << (page ? "set" : "-")
+                                                    << " mode " << mode << " alphabet " << alphabet);
+                    for (std::size_t size = 2; size <= std::strlen(word) * 6 + 4; ++size) {
+                        int expectedCapitals = 0;
+                        const Bytes expected = KeyByCharacters(word, size, alphabet, expectedCapitals);
+                        std::vector<std::uint8_t> out(size, 0xEE);
+                        int capitals = -1;
+                        const std::size_t count
+                            = TextIndexKey(word, out.data(), out.size(), alphabet, &capitals);
+                        ASSERT_LT(count, size);
+                        EXPECT_EQ(out[count], 0);
+                        EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(count)), expected)
+                            << "size " << size;
+                        EXPECT_EQ(capitals, expectedCapitals) << "size " << size;
+                    }
+                }
+            }
+        }
+    }
+    TextSetEncodingMode(2);
+    TextInitCharTables(nullptr);
+}
+
 // A character outside the repertoire unpacks as the character writer writes it, in every mode
 // and with the output cut around its escape.
 TEST(PackedText, OutsideRepertoireAgreesWithTheCharacterWriter)
