@@ -60,11 +60,10 @@ inline FtxHit MakeHit(std::uint32_t entry, std::uint32_t a, std::uint32_t b, con
 // direction's pairs have begun, from one piece of a list to the next.
 template <typename Word, typename Wanted, typename Take, typename NeedRefused,
     typename Done = bool (*)(std::uint32_t, bool)>
-bool DecodePairs(Word word, std::size_t count, std::uint16_t postingWidths,
+bool DecodePairs(Word word, std::size_t count, const PairFields& fields,
     const FtxDecodeTarget& target, Wanted wanted, Take take, NeedRefused needRefused, bool& other,
     Done done = [](std::uint32_t, bool) { return false; })
 {
-    const PairFields fields(FtxWidthsOf(postingWidths));
     // The id bits and the number limit of the pairs' dictionary, for the run before the first
     // other-direction pair and for the run from it on (numbers at or above the limit are
     // dropped; a limit of 0 drops the run).
@@ -535,7 +534,8 @@ void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t posti
     const FtxDecodeTarget& target, std::vector<FtxHit>& out)
 {
     bool other = false;
-    DecodePairs([&words](std::size_t i) { return words[i]; }, words.size(), postingWidths, target,
+    DecodePairs([&words](std::size_t i) { return words[i]; }, words.size(),
+        PairFields(FtxWidthsOf(postingWidths)), target,
         [](std::uint32_t) { return true; }, [&out](const FtxHit& hit, bool) { out.push_back(hit); },
         [] { return false; }, other);
 }
@@ -674,6 +674,55 @@ void FtxSpots::Add(const FtxSpot& spot)
     }
 }
 
+namespace {
+
+// What the reads of the lists of one slot share: the slot, the decoder's target, the entries of
+// its two runs (its own dictionary's, then its counterpart's) and the last wanted entry of each.
+struct SlotLists {
+    // Makes it the slot's (kept when it is the slot already); false when the slot has no
+    // full-text index.
+    bool Of(DictionarySet& set, int direction, int slotNumber,
+        const std::vector<std::uint32_t>* entries, std::uint32_t last)
+    {
+        if (direction == target.direction && slotNumber == target.slot)
+            return slot != nullptr;
+        target = FtxDecodeTarget {};
+        target.direction = direction;
+        target.slot = slotNumber;
+        slot = set.Slot(direction, slotNumber);
+        if (!slot || !slot->fullText) {
+            slot = nullptr;
+            return false;
+        }
+        target.entryCount = slot->entryCount;
+        target.counterpartSlot = FtxCounterpartSlot(set, direction, slotNumber);
+        if (const DictionarySlot* counterpart = target.counterpartSlot >= 0
+                ? set.Slot(1 - direction, target.counterpartSlot)
+                : nullptr)
+            target.counterpartCount = counterpart->entryCount;
+        own = {EntryIdMake(direction, slotNumber, 0), target.entryCount};
+        theirs = {target.counterpartSlot >= 0 ? EntryIdMake(1 - direction, target.counterpartSlot, 0)
+                                              : 0,
+            target.counterpartSlot >= 0 ? target.counterpartCount : 0};
+        lastOwn = entries ? LastWithin(*entries, own) : LastUpTo(own, last);
+        lastTheirs = entries ? LastWithin(*entries, theirs) : LastUpTo(theirs, last);
+        // Without entries or a bound every entry is wanted.
+        mayHold = (!entries && last == UINT32_MAX) || lastOwn || lastTheirs;
+        fields = PairFields(FtxWidthsOf(slot->fullText->postingWidths));
+        return true;
+    }
+    DictionarySlot* slot = nullptr;
+    FtxDecodeTarget target {-1, -1};
+    Range own;
+    Range theirs;
+    std::optional<std::uint32_t> lastOwn;
+    std::optional<std::uint32_t> lastTheirs;
+    bool mayHold = true; // a run holds a wanted entry
+    PairFields fields {FtxWidths3 {}};
+};
+
+} // namespace
+
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries,
     const FtxSpots* spots, std::uint32_t last)
@@ -699,17 +748,32 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     };
     std::vector<FtxHit> hits;
     std::size_t lists = 0;
-    std::array<int, 2> counterpartOf {-1, -1}; // direction and slot
-    int counterpartSlot = -1;
-    for (const std::uint32_t id : ids) {
+    // A word's lists mostly lie in one slot: what its lists share is worked out once a run.
+    SlotLists shared;
+    // The lists that count or may count: those read that counted and those passed unread.
+    std::size_t mayCount = 0;
+    for (std::size_t index = 0; index < ids.size(); ++index) {
+        const std::uint32_t id = ids[index];
         if (lists == kFtxListsPerRead)
             break;
         const EntryIdParts parts = EntryIdDecode(id);
-        if (parts.special || parts.slot >= kDictSlotsPerDirection)
+        if (parts.special || parts.slot >= kDictSlotsPerDirection || parts.number == 0)
             continue;
-        DictionarySlot* slot = set.Slot(parts.direction, parts.slot);
-        if (!slot || !slot->fullText || parts.number == 0)
+        if (!shared.Of(set, parts.direction, parts.slot, entries, last))
             continue;
+        // A list of a slot whose runs hold no wanted entry gives no hit; it is read only to tell
+        // whether it counts towards the limit, which matters only while the lists not yet read
+        // could reach it (taking every list passed unread as one that counts).
+        if (!shared.mayHold && mayCount + (ids.size() - index) <= kFtxListsPerRead) {
+            ++mayCount;
+            continue;
+        }
+        DictionarySlot* slot = shared.slot;
+        const FtxDecodeTarget& target = shared.target;
+        const Range& own = shared.own;
+        const Range& theirs = shared.theirs;
+        const std::optional<std::uint32_t>& lastOwn = shared.lastOwn;
+        const std::optional<std::uint32_t>& lastTheirs = shared.lastTheirs;
         // A list counts towards the limit when the context keeps any of its hits, whether or
         // not their entries are wanted: the entries only spare building hits nobody needs.
         const std::size_t before = hits.size();
@@ -733,32 +797,9 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             head.part = kFtxPartHeadword;
             take(head, wanted(id));
         }
-        FtxDecodeTarget target;
-        target.direction = parts.direction;
-        target.slot = parts.slot;
-        target.entryCount = slot->entryCount;
-        // A word's lists mostly lie in one slot: its counterpart is worked out once a run of them.
-        if (parts.direction != counterpartOf[0] || parts.slot != counterpartOf[1]) {
-            counterpartOf = {parts.direction, parts.slot};
-            counterpartSlot = FtxCounterpartSlot(set, parts.direction, parts.slot);
-        }
-        target.counterpartSlot = counterpartSlot;
-        if (const DictionarySlot* counterpart = target.counterpartSlot >= 0
-                ? set.Slot(1 - parts.direction, target.counterpartSlot)
-                : nullptr)
-            target.counterpartCount = counterpart->entryCount;
         // With wanted entries, each run of the list (its own dictionary's entries, then the
         // counterpart's) names them in ascending order, as the index writer writes them: once
         // the list counts and no wanted entry can follow, the rest is not read.
-        const Range own {EntryIdMake(target.direction, target.slot, 0), target.entryCount};
-        const Range theirs {target.counterpartSlot >= 0
-                ? EntryIdMake(1 - target.direction, target.counterpartSlot, 0)
-                : 0,
-            target.counterpartSlot >= 0 ? target.counterpartCount : 0};
-        const std::optional<std::uint32_t> lastOwn
-            = entries ? LastWithin(*entries, own) : LastUpTo(own, last);
-        const std::optional<std::uint32_t> lastTheirs
-            = entries ? LastWithin(*entries, theirs) : LastUpTo(theirs, last);
         const auto done = [&](std::uint32_t entry, bool inOther) {
             if ((!entries && !bounded) || !counts)
                 return false;
@@ -769,7 +810,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         // goes on from piece to piece.
         PostingBuffer& piece = PostingPiece();
         bool other = false;
-        const PairFields fields(FtxWidthsOf(slot->fullText->postingWidths));
+        const PairFields& fields = shared.fields;
         const auto pairA = [&piece](std::size_t k) { return LoadWord(piece.data() + 8 * k); };
         // The first `pairs` pairs of the piece with wanted entries; true when the list ended.
         // Once the list counts, only pairs of wanted entries give hits: the pairs up to the next
@@ -827,7 +868,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                     const std::size_t index = from / 8 + i;
                     passed(index, pairA(i));
                     if (DecodePairs([at](std::size_t w) { return LoadWord(at + 4 * w); }, 2,
-                            slot->fullText->postingWidths, target, wanted, take,
+                            fields, target, wanted, take,
                             [&counts] { return !counts; }, other, done))
                         return true;
                     if (other && !wasOther) {
@@ -993,7 +1034,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             const bool ended = entries ? decodeWanted(pairs, from)
                                        : DecodePairs(
                                            [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); },
-                                           2 * pairs, slot->fullText->postingWidths, target, wanted,
+                                           2 * pairs, fields, target, wanted,
                                            take, [&counts] { return !counts; }, other, done);
             if (pairs > 0)
                 lastNumber = pairA(pairs - 1) & kFtxEntryMask;
@@ -1025,6 +1066,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             continue;
         }
         ++lists;
+        ++mayCount;
     }
     return hits;
 }

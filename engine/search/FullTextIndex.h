@@ -112,9 +112,11 @@ private:
 // first gets its own headword hit. With `entries` (sorted entry ids) only the hits of those
 // entries are returned; which lists count towards the 64 stays the same, and a list is read
 // only as far as a wanted entry can stand in it (each of its two runs names its entries in
-// ascending order). With `spots` as well (of those entries) only the hits that stand at one of
-// them are returned. With `last` instead of `entries`, only the hits of the entries up to it (ids
-// compared whole, the order of a sorted hit list), each run read only as far as it can hold one.
+// ascending order), or not at all when neither run can hold one and the lists left could not
+// reach the 64 even if it counted. With `spots` as well (of those entries) only the hits that
+// stand at one of them are returned. With `last` instead of `entries`, only the hits of the
+// entries up to it (ids compared whole, the order of a sorted hit list), each run read only as
+// far as it can hold one.
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries = nullptr,
     const FtxSpots* spots = nullptr, std::uint32_t last = UINT32_MAX);

@@ -570,6 +570,134 @@ TEST(HitOrder, TheCounterpartFollowsTheSlotsLoaded)
     DictCloseSet(context.setIndex);
 }
 
+// Lists of several slots, for chosen entries and up to a stop, give the hits of the whole
+// lists: lists of a slot whose runs hold no chosen entry among lists that hold some, before them,
+// after them and between them, fewer and more than the 64 that count (around the limit too), with
+// part masks under which the headwords' lists count or do not, in both directions (a list's
+// second run names the other direction's entries) and in a slot without a counterpart (its
+// second run dropped).
+TEST(HitOrder, HitsOfListsOfSeveralSlotsAreThoseOfTheWholeLists)
+{
+    using fulltextfixtures::Entry;
+    const auto entries = [](const std::string& prefix, int every) {
+        std::vector<EntryDictionaryItem> list;
+        for (int i = 1; i <= 80; ++i)
+            list.push_back(Entry({prefix + std::to_string(i), i % every == 0 ? "other" : "word",
+                i % 3 == 0 ? "a word" : "", {}, {}}));
+        return list;
+    };
+    const std::vector<EntryDictionaryItem> english = entries("en", 4);
+    const std::vector<EntryDictionaryItem> more = entries("more", 5);
+    const std::vector<EntryDictionaryItem> alone = entries("alone", 6);
+    const std::vector<EntryDictionaryItem> german = entries("de", 7);
+    const std::vector<EntryDictionaryItem> moreGerman = entries("mehr", 3);
+    testsupport::TempDir folder;
+    fulltextfixtures::WriteDictionary(folder, "en-de-test", english, &german);
+    fulltextfixtures::WriteDictionary(folder, "en-de-more", more, &moreGerman);
+    fulltextfixtures::WriteDictionary(folder, "en-de-alone", alone, &german);
+    fulltextfixtures::WriteDictionary(folder, "de-en-test", german, &english);
+    fulltextfixtures::WriteDictionary(folder, "de-en-more", moreGerman, &more);
+    searchfixtures::UseDataFolder(folder);
+    DictContext context;
+    context.setIndex = DictOpenSet(
+        "Lists:en:de:*en-de-test,*en-de-more,*en-de-alone::*de-en-test,*de-en-more:", nullptr);
+    ASSERT_GE(context.setIndex, 0);
+    context.searchFlags = kSearchFullText | kSearchFullTextIndex;
+    DictionarySet* set = DictGetSet(context.setIndex);
+    // Slots 0-2 of the first direction; the third has no counterpart.
+    ASSERT_EQ(FtxCounterpartSlot(*set, 0, 0), 0);
+    ASSERT_EQ(FtxCounterpartSlot(*set, 0, 1), 1);
+    ASSERT_EQ(FtxCounterpartSlot(*set, 0, 2), -1);
+    const auto heads = [](int direction, int slot, std::uint32_t first, std::uint32_t count) {
+        std::vector<std::uint32_t> ids;
+        for (std::uint32_t n = first; n < first + count; ++n)
+            ids.push_back(EntryIdMake(direction, slot, n));
+        return ids;
+    };
+    const auto join = [](std::initializer_list<std::vector<std::uint32_t>> parts) {
+        std::vector<std::uint32_t> ids;
+        for (const std::vector<std::uint32_t>& part : parts)
+            ids.insert(ids.end(), part.begin(), part.end());
+        return ids;
+    };
+    std::vector<std::uint32_t> wordIds;
+    SlotsFindWord(context, kSlotsAll, 0, 0, "word", wordIds, kFtxIdsPerWord);
+    std::vector<std::uint32_t> interleaved;
+    for (std::uint32_t n = 1; n <= 30; ++n) {
+        for (const int slot : {1, 0, 2})
+            interleaved.push_back(EntryIdMake(0, slot, n));
+        interleaved.push_back(EntryIdMake(1, n % 2, n));
+    }
+    const std::vector<std::vector<std::uint32_t>> idLists {wordIds,
+        join({heads(0, 1, 1, 40), heads(0, 0, 1, 40)}),
+        join({heads(0, 1, 1, 61), heads(0, 0, 1, 2)}), join({heads(0, 1, 1, 62), heads(0, 0, 1, 2)}),
+        join({heads(0, 1, 1, 63), heads(0, 0, 1, 2)}), join({heads(0, 1, 1, 64), heads(0, 0, 1, 2)}),
+        join({heads(0, 0, 1, 2), heads(0, 1, 1, 70), heads(0, 0, 3, 2)}), interleaved,
+        join({heads(0, 2, 1, 30), wordIds, heads(1, 1, 1, 30), heads(1, 0, 1, 30)}),
+        join({heads(1, 1, 1, 66), heads(1, 0, 1, 3), wordIds})};
+    // The entries of a slot that hold hits of the whole lists: every third, and one without.
+    const auto chosenOf = [](const FtxHits& all, std::initializer_list<std::uint32_t> bases) {
+        std::vector<std::uint32_t> chosen;
+        for (const std::uint32_t base : bases) {
+            std::vector<std::uint32_t> of;
+            for (const FtxHit& hit : all) {
+                if ((hit.entry & ~kEntryNumberMask) == base)
+                    of.push_back(hit.entry);
+            }
+            std::sort(of.begin(), of.end());
+            of.erase(std::unique(of.begin(), of.end()), of.end());
+            for (std::size_t i = 0; i < of.size(); i += 3)
+                chosen.push_back(of[i]);
+            chosen.push_back(base | 79);
+        }
+        std::sort(chosen.begin(), chosen.end());
+        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        return chosen;
+    };
+    const std::uint32_t english0 = EntryIdMake(0, 0, 0);
+    const std::uint32_t more0 = EntryIdMake(0, 1, 0);
+    const std::uint32_t alone0 = EntryIdMake(0, 2, 0);
+    const std::uint32_t german0 = EntryIdMake(1, 0, 0);
+    const std::uint32_t moreGerman0 = EntryIdMake(1, 1, 0);
+    // No mask; headwords only (a headword's list counts by its own hit); translations only (it
+    // does not); translations and descriptions.
+    const std::uint32_t masks[] = {0, 1u << 0, 1u << 1, 1u << 1 | 1u << 2};
+    for (const std::uint32_t mask : masks) {
+        context.partMask = mask;
+        for (std::size_t l = 0; l < idLists.size(); ++l) {
+            const std::vector<std::uint32_t>& ids = idLists[l];
+            const FtxHits all = FtxReadHits(*set, context, ids);
+            const std::string what = "mask " + std::to_string(mask) + ", ids " + std::to_string(l);
+            const std::vector<std::vector<std::uint32_t>> choices {{}, chosenOf(all, {english0}),
+                chosenOf(all, {more0}), chosenOf(all, {alone0}), chosenOf(all, {german0}),
+                chosenOf(all, {moreGerman0}), chosenOf(all, {english0, moreGerman0}),
+                chosenOf(all, {alone0, german0}),
+                chosenOf(all, {english0, more0, alone0, german0, moreGerman0})};
+            for (std::size_t c = 0; c < choices.size(); ++c) {
+                const std::vector<std::uint32_t>& chosen = choices[c];
+                FtxHits expected;
+                std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
+                    [&](const FtxHit& hit) {
+                        return std::binary_search(chosen.begin(), chosen.end(), hit.entry);
+                    });
+                ExpectSameHits(FtxReadHits(*set, context, ids, &chosen), expected,
+                    what + ", choice " + std::to_string(c));
+            }
+            // Stops before every slot, inside each, and past them all.
+            for (const std::uint32_t last : {english0, english0 + 40, more0 + 10, alone0,
+                     alone0 + 79, german0 - 1, german0 + 20, moreGerman0, moreGerman0 + 50,
+                     moreGerman0 + 90}) {
+                FtxHits expected;
+                std::copy_if(all.begin(), all.end(), std::back_inserter(expected),
+                    [last](const FtxHit& hit) { return hit.entry <= last; });
+                ExpectSameHits(FtxReadHits(*set, context, ids, nullptr, nullptr, last), expected,
+                    what + ", up to " + std::to_string(last));
+            }
+        }
+    }
+    DictCloseSet(context.setIndex);
+}
+
 TEST_F(HitOrderSample, QueriesOfWordsThatMustAllOccurKeepTheirHits)
 {
     const AllWordsCase cases[] = {
