@@ -4,6 +4,7 @@
 
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/HistoryRing.h"
+#include "engine/search/FullTextIndex.h"
 #include "engine/search/IdPairIndex.h"
 
 #include <cstdint>
@@ -67,6 +68,7 @@ struct FtxWorkLists {
     std::vector<std::uint8_t> named;
     std::vector<std::pair<std::size_t, std::size_t>> order;
     std::vector<std::optional<std::vector<FtxHit>>> readAhead;
+    FtxSpots spots;
 };
 
 // The tables of a word search's last query, emptied (engine/search/WordSearch.cpp): the next

@@ -245,6 +245,38 @@ private:
     std::vector<T>& m_list;
 };
 
+// The context's spot set (DictContext::ftxWork), lent while a read runs as Lent lends a list:
+// given back when it was never made room for more than a few KiB of spots.
+inline constexpr std::size_t kKeptSpots = kKeptWorkBytes / (2 * sizeof(FtxSpot));
+class LentSpots {
+public:
+    explicit LentSpots(FtxWorkLists& work)
+        : m_work(work)
+        , m_spots(std::move(work.spots))
+    {
+        work.spots = FtxSpots {};
+    }
+    ~LentSpots()
+    {
+        if (m_widest <= kKeptSpots)
+            m_work.spots = std::move(m_spots);
+    }
+    LentSpots(const LentSpots&) = delete;
+    LentSpots& operator=(const LentSpots&) = delete;
+    // Empties the set, with room for `count` spots (FtxSpots::Reset).
+    void Reset(std::size_t count)
+    {
+        m_widest = std::max(m_widest, count);
+        m_spots.Reset(count);
+    }
+    FtxSpots& operator*() { return m_spots; }
+
+private:
+    FtxWorkLists& m_work;
+    FtxSpots m_spots;
+    std::size_t m_widest = 0;
+};
+
 void SortHits(FtxHits& hits, unsigned options)
 {
     FtxStableSortHits(hits.begin(), hits.end(), options);
@@ -305,8 +337,9 @@ FtxHits FindWordHits(Evaluation& e, std::string_view word)
 // their hits, so a hit of it elsewhere is never kept and makes no hit before it kept; the first
 // word's hits are kept only with a hit of the second word one position after them.
 bool PhraseSpots(const Evaluation& e, std::size_t word, std::size_t wordPairs, std::size_t entries,
-    FtxSpots& spots)
+    LentSpots& lent)
 {
+    FtxSpots& spots = *lent;
     const auto read = [&e](std::size_t token) {
         return token < e.tokens.size() && e.tokens[token].op == '$' && e.readAhead[token];
     };
@@ -340,13 +373,13 @@ bool PhraseSpots(const Evaluation& e, std::size_t word, std::size_t wordPairs, s
         }
         if (!worth(hits, step - 1))
             return false;
-        spots.Reset(hits * (step - 1));
+        lent.Reset(hits * (step - 1));
         for (std::size_t token = first; token < word; ++token) {
             for (const FtxHit& hit : *e.readAhead[token])
                 add(hit, 1, static_cast<int>(step) - 1);
         }
     } else if (read(word + 1) && worth(e.readAhead[word + 1]->size(), 1)) {
-        spots.Reset(e.readAhead[word + 1]->size());
+        lent.Reset(e.readAhead[word + 1]->size());
         for (const FtxHit& hit : *e.readAhead[word + 1])
             add(hit, -1, -1);
     } else {
@@ -433,7 +466,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
     const Lent lentShared(work.shared, shared);
     std::vector<std::uint8_t> named;
     const Lent lentNamed(work.named, named);
-    FtxSpots spots;
+    LentSpots spots(work);
     // The token read just before, when its hits were read in all the entries asked for.
     std::size_t readWhole = SIZE_MAX;
     // Each word's hits name just the entries shared when they were read, all of them (a read
@@ -477,7 +510,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
             // Only in the entries shared so far, and left in the order read: sorted once the
             // entries that hold every word are known, a stable sort of the hits kept gives what
             // sorting all and keeping them gives.
-            hits = FtxReadHits(*set, e.context, ids[token], &shared, placed ? &spots : nullptr);
+            hits = FtxReadHits(*set, e.context, ids[token], &shared, placed ? &*spots : nullptr);
         }
         readWhole = placed ? SIZE_MAX : token;
         const std::size_t before = shared.size();
@@ -546,10 +579,11 @@ FtxHits ReadBeside(Evaluation& e, const FtxHits& left, std::optional<std::pair<i
     std::vector<std::uint32_t> entries;
     const Lent lentEntries(e.context.ftxWork.entries, entries);
     EntriesOf(left, entries);
-    FtxSpots spots;
+    LentSpots lent(e.context.ftxWork);
+    FtxSpots& spots = *lent;
     if (near) {
         const auto [from, to] = *near;
-        spots.Reset(left.size() * static_cast<std::size_t>(to - from + 1));
+        lent.Reset(left.size() * static_cast<std::size_t>(to - from + 1));
         for (const FtxHit& hit : left) {
             if (hyphenated && (hit.flags & kFtxHitHyphenFirst) == 0)
                 continue;
