@@ -217,10 +217,10 @@ void KeepEntriesNamed(std::vector<std::uint32_t>& entries, const FtxHits& hits,
 }
 
 // The storage of one of the context's work lists (DictContext::ftxWork), lent emptied to `list`
-// while a step of the evaluation runs and given back when the step ends, unless it grew past a
-// few KiB: no more than that outlives a query. A step that runs within another finds the list
-// lent already and makes its own.
-inline constexpr std::size_t kKeptWorkBytes = 4096;
+// while a step of the evaluation runs and given back when the step ends, unless it grew past
+// 1 KiB: the lists together keep a few KiB beyond a query at most. A step that runs within
+// another finds the list lent already and makes its own.
+inline constexpr std::size_t kKeptWorkBytes = 1024;
 template <typename T> class Lent {
 public:
     Lent(std::vector<T>& home, std::vector<T>& list)
@@ -246,7 +246,7 @@ private:
 };
 
 // The context's spot set (DictContext::ftxWork), lent while a read runs as Lent lends a list:
-// given back when it was never made room for more than a few KiB of spots.
+// given back when it was never made room for more spots than a work list's bytes hold.
 inline constexpr std::size_t kKeptSpots = kKeptWorkBytes / (2 * sizeof(FtxSpot));
 class LentSpots {
 public:
