@@ -4,11 +4,14 @@
 
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/HistoryRing.h"
+#include "engine/search/FullTextIndex.h"
 #include "engine/search/IdPairIndex.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Search flag word.
@@ -57,6 +60,17 @@ struct FtxDeferredQuery {
     std::vector<FtxHit> whole;
 };
 
+// Lists the full-text evaluation fills anew for every query (engine/search/FullTextQuery.cpp),
+// kept emptied between queries while their storage stays small, so that it is not made again.
+struct FtxWorkLists {
+    std::vector<std::uint32_t> shared;
+    std::vector<std::uint32_t> entries;
+    std::vector<std::uint8_t> named;
+    std::vector<std::pair<std::size_t, std::size_t>> order;
+    std::vector<std::optional<std::vector<FtxHit>>> readAhead;
+    FtxSpots spots;
+};
+
 // The tables of a word search's last query, emptied (engine/search/WordSearch.cpp): the next
 // query of the context fills them without making them again. A copy of a context starts without.
 struct QueryTables;
@@ -84,6 +98,7 @@ struct DictContext : LookupContext {
     std::vector<FtxHit> ownedHits; // the full-text hit list, when the context holds its own
     int hitCount = 0; // entries with full-text hits of the last search (at least 1 while pending)
     FtxDeferredQuery deferred;
+    FtxWorkLists ftxWork;
     std::uint32_t currentEntry = 0;
     bool browsing = false; // a browse of the flagged dictionary runs
     std::uint32_t browseSearchFlags = 0; // the search flags when it started

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -81,20 +82,21 @@ std::vector<Token> TokensOf(std::span<const char> list)
 // part name, no empty group, at least one word.
 int CheckTokens(std::vector<Token>& tokens)
 {
-    std::vector<Token> kept;
-    kept.reserve(tokens.size());
+    // Kept in place: what is kept never passes the token looked at.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const Token& token = tokens[i];
+        const Token token = tokens[i];
         if (IsBinary(token.op)) {
-            const bool leftOk = !kept.empty() && (kept.back().op == '$' || kept.back().op == ')');
+            const bool leftOk
+                = kept > 0 && (tokens[kept - 1].op == '$' || tokens[kept - 1].op == ')');
             const bool rightOk
                 = i + 1 < tokens.size() && (tokens[i + 1].op == '$' || tokens[i + 1].op == '(');
             if (!leftOk || !rightOk)
                 continue;
         }
-        kept.push_back(token);
+        tokens[kept++] = token;
     }
-    tokens = std::move(kept);
+    tokens.resize(kept);
     int depth = 0;
     int words = 0;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -166,6 +168,115 @@ private:
     T m_saved;
 };
 
+// Finds entry ids in sorted `entries`, for ids asked mostly in ascending order (those of a hit
+// list, or of a few runs of one): each search goes on from where the one before stopped, and an
+// id below that place is looked up from the start again.
+class EntryCursor {
+public:
+    explicit EntryCursor(std::span<const std::uint32_t> entries)
+        : m_entries(entries)
+    {
+    }
+    // The place of `entry` in the entries; their size when they lack it.
+    std::size_t Find(std::uint32_t entry)
+    {
+        const std::size_t size = m_entries.size();
+        if (m_at > 0 && entry <= m_entries[m_at - 1]) {
+            m_at = static_cast<std::size_t>(
+                std::lower_bound(m_entries.begin(), m_entries.begin() + m_at, entry)
+                - m_entries.begin());
+        }
+        while (m_at < size && m_entries[m_at] < entry)
+            ++m_at;
+        return m_at < size && m_entries[m_at] == entry ? m_at : size;
+    }
+    bool Holds(std::uint32_t entry) { return Find(entry) != m_entries.size(); }
+
+private:
+    std::span<const std::uint32_t> m_entries;
+    std::size_t m_at = 0;
+};
+
+// Keeps of sorted `entries` those that `hits` (in any order) name; `named` is work storage.
+void KeepEntriesNamed(std::vector<std::uint32_t>& entries, const FtxHits& hits,
+    std::vector<std::uint8_t>& named)
+{
+    named.assign(entries.size(), 0);
+    EntryCursor cursor(entries);
+    for (const FtxHit& hit : hits) {
+        const std::size_t at = cursor.Find(hit.entry);
+        if (at < entries.size())
+            named[at] = 1;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (named[i])
+            entries[kept++] = entries[i];
+    }
+    entries.resize(kept);
+}
+
+// The storage of one of the context's work lists (DictContext::ftxWork), lent emptied to `list`
+// while a step of the evaluation runs and given back when the step ends, unless it grew past
+// 1 KiB: the lists together keep a few KiB beyond a query at most. A step that runs within
+// another finds the list lent already and makes its own.
+inline constexpr std::size_t kKeptWorkBytes = 1024;
+template <typename T> class Lent {
+public:
+    Lent(std::vector<T>& home, std::vector<T>& list)
+        : m_home(home)
+        , m_list(list)
+    {
+        m_list.swap(m_home);
+        m_list.clear();
+    }
+    ~Lent()
+    {
+        if (m_list.capacity() * sizeof(T) <= kKeptWorkBytes) {
+            m_list.clear();
+            m_list.swap(m_home);
+        }
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+
+private:
+    std::vector<T>& m_home;
+    std::vector<T>& m_list;
+};
+
+// The context's spot set (DictContext::ftxWork), lent while a read runs as Lent lends a list:
+// given back when it was never made room for more spots than a work list's bytes hold.
+inline constexpr std::size_t kKeptSpots = kKeptWorkBytes / (2 * sizeof(FtxSpot));
+class LentSpots {
+public:
+    explicit LentSpots(FtxWorkLists& work)
+        : m_work(work)
+        , m_spots(std::move(work.spots))
+    {
+        work.spots = FtxSpots {};
+    }
+    ~LentSpots()
+    {
+        if (m_widest <= kKeptSpots)
+            m_work.spots = std::move(m_spots);
+    }
+    LentSpots(const LentSpots&) = delete;
+    LentSpots& operator=(const LentSpots&) = delete;
+    // Empties the set, with room for `count` spots (FtxSpots::Reset).
+    void Reset(std::size_t count)
+    {
+        m_widest = std::max(m_widest, count);
+        m_spots.Reset(count);
+    }
+    FtxSpots& operator*() { return m_spots; }
+
+private:
+    FtxWorkLists& m_work;
+    FtxSpots m_spots;
+    std::size_t m_widest = 0;
+};
+
 void SortHits(FtxHits& hits, unsigned options)
 {
     FtxStableSortHits(hits.begin(), hits.end(), options);
@@ -226,8 +337,9 @@ FtxHits FindWordHits(Evaluation& e, std::string_view word)
 // their hits, so a hit of it elsewhere is never kept and makes no hit before it kept; the first
 // word's hits are kept only with a hit of the second word one position after them.
 bool PhraseSpots(const Evaluation& e, std::size_t word, std::size_t wordPairs, std::size_t entries,
-    FtxSpots& spots)
+    LentSpots& lent)
 {
+    FtxSpots& spots = *lent;
     const auto read = [&e](std::size_t token) {
         return token < e.tokens.size() && e.tokens[token].op == '$' && e.readAhead[token];
     };
@@ -261,13 +373,13 @@ bool PhraseSpots(const Evaluation& e, std::size_t word, std::size_t wordPairs, s
         }
         if (!worth(hits, step - 1))
             return false;
-        spots.Reset(hits * (step - 1));
+        lent.Reset(hits * (step - 1));
         for (std::size_t token = first; token < word; ++token) {
             for (const FtxHit& hit : *e.readAhead[token])
                 add(hit, 1, static_cast<int>(step) - 1);
         }
     } else if (read(word + 1) && worth(e.readAhead[word + 1]->size(), 1)) {
-        spots.Reset(e.readAhead[word + 1]->size());
+        lent.Reset(e.readAhead[word + 1]->size());
         for (const FtxHit& hit : *e.readAhead[word + 1])
             add(hit, -1, -1);
     } else {
@@ -333,19 +445,34 @@ bool ReadConjunction(Evaluation& e, bool& none)
     }
     const WordLists& lists = *e.lists;
     const std::vector<std::vector<std::uint32_t>>& ids = lists.ids;
+    FtxWorkLists& work = e.context.ftxWork;
     std::vector<std::pair<std::size_t, std::size_t>> order; // (bytes, token)
+    const Lent lentOrder(work.order, order);
     for (std::size_t i = 0; i < e.tokens.size(); ++i) {
         if (e.tokens[i].op == '$')
             order.emplace_back(lists.bytes[i], i);
     }
-    std::stable_sort(order.begin(), order.end());
+    // A query's few words by their bytes, equal ones in token order: an insertion sort.
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const std::pair<std::size_t, std::size_t> word = order[i];
+        std::size_t j = i;
+        for (; j > 0 && word < order[j - 1]; --j)
+            order[j] = order[j - 1];
+        order[j] = word;
+    }
     e.readAhead.assign(e.tokens.size(), std::nullopt);
     e.beside = 0;
     std::vector<std::uint32_t> shared;
-    std::vector<std::uint32_t> entries;
-    FtxSpots spots;
+    const Lent lentShared(work.shared, shared);
+    std::vector<std::uint8_t> named;
+    const Lent lentNamed(work.named, named);
+    LentSpots spots(work);
     // The token read just before, when its hits were read in all the entries asked for.
     std::size_t readWhole = SIZE_MAX;
+    // Each word's hits name just the entries shared when they were read, all of them (a read
+    // or a turn again looks only in those); from the last turn that dropped an entry on, the
+    // words' hits name the entries all words share.
+    std::size_t settled = 0;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t token = order[k].second;
         const bool placed
@@ -372,36 +499,27 @@ bool ReadConjunction(Evaluation& e, bool& none)
             : SIZE_MAX;
         FtxHits hits;
         if (again != SIZE_MAX) {
-            auto next = shared.begin();
-            for (const FtxHit& hit : *e.readAhead[again]) {
-                while (next != shared.end() && *next < hit.entry)
-                    ++next;
-                if (next != shared.end() && *next == hit.entry)
-                    hits.push_back(hit);
-            }
+            FtxAppendHitsOf(*e.readAhead[again], shared, hits);
+        } else if (k == 0) {
+            // By entry only, for the entries they name: the sort by part within an entry, which
+            // keeps the order of equal hits, gives the same once most entries are dropped. The
+            // first word's lists are read only as far as they name entries up to `last`.
+            hits = ReadWordHits(
+                *set, e, ids[token], e.entries, nullptr, 0, e.entries ? UINT32_MAX : e.last);
         } else {
-            // By entry only: the hits of most entries are dropped below, and the sort by part
-            // within an entry, which keeps the order of equal hits, gives the same after that.
-            // The first word's lists are read only as far as they name entries up to `last`.
-            hits = ReadWordHits(*set, e, ids[token], k == 0 ? e.entries : &shared,
-                placed ? &spots : nullptr, 0, k == 0 && !e.entries ? e.last : UINT32_MAX);
+            // Only in the entries shared so far, and left in the order read: sorted once the
+            // entries that hold every word are known, a stable sort of the hits kept gives what
+            // sorting all and keeping them gives.
+            hits = FtxReadHits(*set, e.context, ids[token], &shared, placed ? &*spots : nullptr);
         }
         readWhole = placed ? SIZE_MAX : token;
-        EntriesOf(hits, entries);
-        if (k == 0) {
-            shared.swap(entries);
-        } else {
-            // The entries both hold, kept in place (what is kept never passes what is read).
-            std::size_t kept = 0;
-            auto next = entries.begin();
-            for (const std::uint32_t entry : shared) {
-                while (next != entries.end() && *next < entry)
-                    ++next;
-                if (next != entries.end() && *next == entry)
-                    shared[kept++] = entry;
-            }
-            shared.resize(kept);
-        }
+        const std::size_t before = shared.size();
+        if (k == 0)
+            EntriesOf(hits, shared);
+        else
+            KeepEntriesNamed(shared, hits, named);
+        if (k > 0 && shared.size() < before)
+            settled = k;
         e.readAhead[token] = std::move(hits);
         if (shared.empty()) {
             none = true;
@@ -409,19 +527,13 @@ bool ReadConjunction(Evaluation& e, bool& none)
         }
     }
     // Only the entries that hold every word can keep a hit: the joins need not walk the other
-    // hits of a common word. The lists are in entry order, and so is `shared`.
-    for (auto& hits : e.readAhead) {
+    // hits of a common word. `shared` is in entry order.
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        std::optional<FtxHits>& hits = e.readAhead[order[k].second];
         if (!hits)
             continue;
-        std::size_t kept = 0;
-        auto next = shared.begin();
-        for (const FtxHit& hit : *hits) {
-            while (next != shared.end() && *next < hit.entry)
-                ++next;
-            if (next != shared.end() && *next == hit.entry)
-                (*hits)[kept++] = hit;
-        }
-        hits->resize(kept);
+        if (k < settled)
+            FtxKeepHitsOf(*hits, shared, k == 0); // the first word's are in entry order
         SortHits(*hits, kFtxSortParts);
     }
     return true;
@@ -465,11 +577,13 @@ FtxHits ReadBeside(Evaluation& e, const FtxHits& left, std::optional<std::pair<i
     if (!set || left.empty())
         return {};
     std::vector<std::uint32_t> entries;
+    const Lent lentEntries(e.context.ftxWork.entries, entries);
     EntriesOf(left, entries);
-    FtxSpots spots;
+    LentSpots lent(e.context.ftxWork);
+    FtxSpots& spots = *lent;
     if (near) {
         const auto [from, to] = *near;
-        spots.Reset(left.size() * static_cast<std::size_t>(to - from + 1));
+        lent.Reset(left.size() * static_cast<std::size_t>(to - from + 1));
         for (const FtxHit& hit : left) {
             if (hyphenated && (hit.flags & kFtxHitHyphenFirst) == 0)
                 continue;
@@ -533,6 +647,25 @@ bool SamePartInstance(const FtxHit& a, const FtxHit& b)
         && (a.flags & kFtxHitSecondText) == (b.flags & kFtxHitSecondText);
 }
 
+// Marks of the hits of one entry: those of a few hits on the stack.
+class KeepMarks {
+public:
+    std::span<std::uint8_t> Assign(std::size_t count, bool value)
+    {
+        std::uint8_t* marks = m_few.data();
+        if (count > m_few.size()) {
+            m_many.assign(count, value);
+            return m_many;
+        }
+        std::fill_n(marks, count, static_cast<std::uint8_t>(value));
+        return {marks, count};
+    }
+
+private:
+    std::array<std::uint8_t, 256> m_few;
+    std::vector<std::uint8_t> m_many;
+};
+
 // Walks both lists entry by entry; `qualify` marks the hits of one entry that are written.
 template <typename Qualify>
 FtxHits MergeByEntry(const FtxHits& left, const FtxHits& right, bool keepLeftAlone, Qualify qualify)
@@ -543,8 +676,8 @@ FtxHits MergeByEntry(const FtxHits& left, const FtxHits& right, bool keepLeftAlo
     out.reserve(std::min<std::size_t>(left.size() + right.size(), 1024));
     std::size_t l = 0;
     std::size_t r = 0;
-    std::vector<std::uint8_t> leftKeep; // bytes: assigned entry by entry, unlike packed bits
-    std::vector<std::uint8_t> rightKeep;
+    KeepMarks leftMarks; // bytes: assigned entry by entry, unlike packed bits
+    KeepMarks rightMarks;
     while (l < left.size()) {
         const std::uint32_t entry = left[l].entry;
         std::size_t lEnd = l;
@@ -557,8 +690,9 @@ FtxHits MergeByEntry(const FtxHits& left, const FtxHits& right, bool keepLeftAlo
             ++rEnd;
         const std::span<const FtxHit> lefts(left.data() + l, lEnd - l);
         const std::span<const FtxHit> rights(right.data() + r, rEnd - r);
-        leftKeep.assign(lefts.size(), keepLeftAlone && rights.empty());
-        rightKeep.assign(rights.size(), false);
+        const std::span<std::uint8_t> leftKeep
+            = leftMarks.Assign(lefts.size(), keepLeftAlone && rights.empty());
+        const std::span<std::uint8_t> rightKeep = rightMarks.Assign(rights.size(), false);
         if (!rights.empty())
             qualify(lefts, rights, leftKeep, rightKeep);
         for (std::size_t i = 0; i < lefts.size(); ++i) {
@@ -582,6 +716,7 @@ FtxHits EvaluateDirection(DictContext& context, int direction, const std::vector
     const std::vector<std::uint32_t>* entries, const WordLists* lists = nullptr)
 {
     Evaluation e {context, direction, list, 0, {}, entries};
+    const Lent lentReadAhead(context.ftxWork.readAhead, e.readAhead);
     e.lists = lists;
     bool none = false;
     if (ReadConjunction(e, none) && none)
@@ -597,6 +732,7 @@ std::optional<FtxHits> ConjunctionHitsUpTo(DictContext& context, int direction,
     const std::vector<Token>& list, std::uint32_t last, const WordLists* lists)
 {
     Evaluation e {context, direction, list, 0, {}, nullptr};
+    const Lent lentReadAhead(context.ftxWork.readAhead, e.readAhead);
     e.last = last;
     e.lists = lists;
     bool none = false;
@@ -660,6 +796,50 @@ bool FtxCompareHits(const FtxHit& a, const FtxHit& b, unsigned options)
     return HitLess(a, b, options);
 }
 
+void FtxKeepHitsOf(FtxHits& hits, std::span<const std::uint32_t> entries, bool inEntryOrder)
+{
+    std::size_t kept = 0;
+    if (inEntryOrder) {
+        // Each entry's hits found by a search that goes on from the entry before, in steps
+        // that double: few entries among many hits pass most hits by unseen.
+        const auto below = [](const FtxHit& hit, std::uint32_t entry) { return hit.entry < entry; };
+        std::size_t at = 0;
+        for (const std::uint32_t entry : entries) {
+            std::size_t step = 1;
+            std::size_t low = at;
+            while (at + step < hits.size() && hits[at + step].entry < entry) {
+                low = at + step;
+                step *= 2;
+            }
+            const std::size_t high = std::min(at + step, hits.size());
+            at = static_cast<std::size_t>(
+                std::lower_bound(hits.begin() + low, hits.begin() + high, entry, below)
+                - hits.begin());
+            for (; at < hits.size() && hits[at].entry == entry; ++at)
+                hits[kept++] = hits[at];
+            if (at == hits.size())
+                break;
+        }
+    } else {
+        EntryCursor cursor(entries);
+        for (const FtxHit& hit : hits) {
+            if (cursor.Holds(hit.entry))
+                hits[kept++] = hit;
+        }
+    }
+    hits.resize(kept);
+}
+
+void FtxAppendHitsOf(
+    std::span<const FtxHit> hits, std::span<const std::uint32_t> entries, FtxHits& out)
+{
+    EntryCursor cursor(entries);
+    for (const FtxHit& hit : hits) {
+        if (cursor.Holds(hit.entry))
+            out.push_back(hit);
+    }
+}
+
 void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned options)
 {
     // In two steps, which give what one stable sort by the whole key gives: the hits merged by
@@ -687,24 +867,27 @@ void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned 
         bounds.push_back(count);
         // Neighbouring runs merged pass by pass, back and forth between the list itself and one
         // work list (the longest lists are those of common words: a second copy would be the
-        // peak of a lookup's memory); a merge keeps equal hits in their order.
-        FtxHits work(count);
+        // peak of a lookup's memory); a merge keeps equal hits in their order. The work list's
+        // storage is written before it is read: it is not cleared first. Each pass keeps every
+        // other bound, in place.
+        const std::unique_ptr<std::byte[]> work
+            = std::make_unique_for_overwrite<std::byte[]>(count * sizeof(FtxHit));
         FtxHit* from = hits;
-        FtxHit* to = work.data();
+        FtxHit* to = reinterpret_cast<FtxHit*>(work.get());
         while (bounds.size() > 2) {
-            std::vector<std::size_t> merged {0};
+            std::size_t merged = 1;
             for (std::size_t k = 0; k + 1 < bounds.size(); k += 2) {
                 if (k + 2 < bounds.size()) {
                     std::merge(from + bounds[k], from + bounds[k + 1], from + bounds[k + 1],
                         from + bounds[k + 2], to + bounds[k], byEntry);
-                    merged.push_back(bounds[k + 2]);
+                    bounds[merged++] = bounds[k + 2];
                 } else {
                     std::copy(from + bounds[k], from + bounds[k + 1], to + bounds[k]);
-                    merged.push_back(bounds[k + 1]);
+                    bounds[merged++] = bounds[k + 1];
                 }
             }
             std::swap(from, to);
-            bounds.swap(merged);
+            bounds.resize(merged);
         }
         if (from != hits)
             std::copy(from, from + count, hits);
@@ -834,6 +1017,19 @@ FtxHits FtxCombine(const FtxHits& left, const FtxHits& right, char op, int dista
 
 namespace {
 
+// `first` and then `second` as the context's hit list, ended by a zero entry: `first`'s storage,
+// grown once at most. Returns the number of hits.
+int KeepHitList(DictContext& context, FtxHits&& first, std::span<const FtxHit> second)
+{
+    first.reserve(first.size() + second.size() + 1);
+    first.insert(first.end(), second.begin(), second.end());
+    const int count = static_cast<int>(first.size());
+    first.push_back(FtxHit {});
+    context.ownedHits = std::move(first);
+    context.hits = context.ownedHits.data();
+    return count;
+}
+
 // The rest of an evaluation whose current direction gave `first`: the other direction's hits
 // (only when the first leave them room), the direction, the cut at the capacity, the list kept
 // in the context. Returns the number of hits.
@@ -849,12 +1045,7 @@ int KeepEvaluation(DictContext& context, DictionarySet& set, bool bothDirections
         context.direction = static_cast<std::uint8_t>(1 - current);
     first.resize(std::min(first.size(), capacity));
     second.resize(std::min(second.size(), capacity - first.size()));
-    context.ownedHits = std::move(first);
-    context.ownedHits.insert(context.ownedHits.end(), second.begin(), second.end());
-    const int count = static_cast<int>(context.ownedHits.size());
-    context.ownedHits.push_back(FtxHit {});
-    context.hits = context.ownedHits.data();
-    return count;
+    return KeepHitList(context, std::move(first), second);
 }
 
 } // namespace
@@ -1153,6 +1344,7 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     if (CheckTokens(list) != kFtxErrorNone)
         return -1;
     std::vector<std::uint32_t> entries;
+    entries.reserve(found.size());
     for (const std::uint32_t id : found) {
         if (id != 0 && !EntryIdDecode(id).special)
             entries.push_back(id);
@@ -1186,6 +1378,7 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     const bool capacityBound = bounds[0] + bounds[1] >= context.hitCapacity;
     const std::size_t room = context.hitCapacity - 1;
     FtxHits first;
+    FtxHits second; // the other direction's hits of the entries found
     FtxHits whole; // a capacity-bound list: the current direction's whole hits
     bool wholeKnown = false;
     const auto evaluateWhole = [&] {
@@ -1213,7 +1406,7 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
         // found.
         if (!both)
             return now();
-        FtxHits second = EvaluateDirection(context, 1 - current, list, &entries, otherLists);
+        second = EvaluateDirection(context, 1 - current, list, &entries, otherLists);
         const std::uint32_t shown = *std::find_if(found.begin(), found.end(),
             [](std::uint32_t id) { return id != 0 && !EntryIdDecode(id).special; });
         std::size_t secondBound = 0;
@@ -1252,10 +1445,7 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
             if (whole.empty() || whole.size() >= room)
                 return now(); // the direction may change, or the list is whole already
             // The entries found that the current direction's hits name.
-            for (const FtxHit& hit : whole) {
-                if (std::binary_search(entries.begin(), entries.end(), hit.entry))
-                    first.push_back(hit);
-            }
+            FtxAppendHitsOf(whole, entries, first);
             firstCount = whole.size();
         }
         if (firstCount + secondBound > room)
@@ -1271,32 +1461,22 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
         if (!known(shown))
             return now();
         std::erase_if(entries, [&](std::uint32_t id) { return !known(id); });
-        const auto unknown = [&entries](const FtxHit& hit) {
-            return !std::binary_search(entries.begin(), entries.end(), hit.entry);
-        };
-        std::erase_if(first, unknown);
-        std::erase_if(second, unknown);
+        FtxKeepHitsOf(first, entries);
+        FtxKeepHitsOf(second, entries);
         if (first.empty() && second.empty())
             return now();
-        first.insert(first.end(), second.begin(), second.end());
     } else {
         // Without a hit among the entries found, whether the direction has any (and so whether
         // the other takes over) needs the whole evaluation.
         first = EvaluateDirection(context, current, list, &entries, ownLists);
         if (first.empty())
             return now();
-        if (both) {
-            const FtxHits second
-                = EvaluateDirection(context, 1 - current, list, &entries, otherLists);
-            first.insert(first.end(), second.begin(), second.end());
-        }
+        if (both)
+            second = EvaluateDirection(context, 1 - current, list, &entries, otherLists);
     }
     context.pendingHits = nullptr;
     context.fullTextError = kFtxErrorNone;
-    context.ownedHits = std::move(first);
-    const int count = static_cast<int>(context.ownedHits.size());
-    context.ownedHits.push_back(FtxHit {});
-    context.hits = context.ownedHits.data();
+    const int count = KeepHitList(context, std::move(first), second);
     FtxSortHits(context);
     FtxDeferredQuery& query = context.deferred;
     query.list = context.hits;

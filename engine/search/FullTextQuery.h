@@ -50,6 +50,14 @@ using FtxHits = std::vector<FtxHit>;
 // Sorts [begin, end) like std::stable_sort with FtxCompareHits and `options`, in linear time
 // when the range is made of a few runs that are in order already (as hit lists are).
 void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned options);
+// Keeps, in place and in their order, the hits whose entries the sorted `entries` hold; and
+// appends those of `hits` to `out`. The hits may come in any order; in entry order (or in a few
+// runs of it) each is tried by a step along `entries`. Hits known to be in entry order (entry
+// ids ascending) are searched for entry by entry instead, passing those of other entries by.
+void FtxKeepHitsOf(
+    FtxHits& hits, std::span<const std::uint32_t> entries, bool inEntryOrder = false);
+void FtxAppendHitsOf(
+    std::span<const FtxHit> hits, std::span<const std::uint32_t> entries, FtxHits& out);
 // The operators. Inputs are sorted by entry id; each writes, entry by entry, the qualifying left
 // hits and then the qualifying right hits, each once.
 FtxHits FtxHitsBoth(const FtxHits& left, const FtxHits& right, bool samePartInstance);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <span>
 #include <string>
@@ -93,6 +94,61 @@ TEST(HitOrder, MergingSortIsTheStableSort)
                 std::to_string(c.runs) + " runs of " + std::to_string(c.perRun) + ", options "
                     + std::to_string(options));
         }
+    }
+}
+
+// Keeping the hits of chosen entries walks the entries along the hits (or, for hits known to be
+// in entry order, searches them entry by entry): it keeps what a binary search of each hit's
+// entry keeps, in the same order, for hits in entry order, in runs of it, backwards and
+// shuffled, and for entries that hold none, some or all of the hits' entries.
+TEST(HitOrder, HitsOfEntriesAreThoseBinarySearchFinds)
+{
+    struct Case {
+        std::size_t runs;
+        std::size_t perRun;
+        std::uint32_t entries; // of each direction in the hits
+        std::uint32_t step; // every step-th id of both directions is chosen (0: none)
+        std::uint32_t extra; // chosen ids beyond the hits' (up to this many)
+        int shape = 0; // 1: the hits backwards, 2: shuffled
+    };
+    const Case cases[] = {{0, 0, 1, 1, 0}, {1, 20, 5, 0, 0}, {1, 20, 5, 1, 0}, {1, 60, 30, 2, 3},
+        {4, 25, 40, 3, 0}, {9, 10, 200, 7, 5}, {3, 40, 10, 1, 0, 1}, {2, 50, 60, 4, 2, 2},
+        {1, 200, 3, 2, 0, 1}, {30, 3, 1000, 11, 0, 2}, {1, 2000, 500, 97, 0}, {1, 300, 1, 1, 0},
+        {2, 500, 2, 1, 4}};
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        FtxHits hits = MakeHits(random, c.runs, c.perRun, c.entries, 0);
+        if (c.shape == 1)
+            std::reverse(hits.begin(), hits.end());
+        else if (c.shape == 2)
+            std::shuffle(hits.begin(), hits.end(), random);
+        std::vector<std::uint32_t> entries;
+        for (const std::uint32_t direction : {0u, 0x80000000u}) {
+            for (std::uint32_t id = 1; c.step && id <= c.entries + c.extra; id += c.step)
+                entries.push_back(direction | id);
+        }
+        const auto chosen = [&entries](const FtxHit& hit) {
+            return std::binary_search(entries.begin(), entries.end(), hit.entry);
+        };
+        const std::string what = std::to_string(c.runs) + " runs of " + std::to_string(c.perRun)
+            + ", every " + std::to_string(c.step) + ", shape " + std::to_string(c.shape);
+        // In entry order, also searched for entry by entry.
+        FtxHits ordered = hits;
+        std::stable_sort(ordered.begin(), ordered.end(),
+            [](const FtxHit& a, const FtxHit& b) { return a.entry < b.entry; });
+        FtxHits expected;
+        std::copy_if(ordered.begin(), ordered.end(), std::back_inserter(expected), chosen);
+        FtxKeepHitsOf(ordered, entries, true);
+        ExpectSameHits(ordered, expected, what + ", in entry order");
+        expected.clear();
+        std::copy_if(hits.begin(), hits.end(), std::back_inserter(expected), chosen);
+        FtxHits appended(1, FtxHit {}); // what the list held before stays before
+        FtxAppendHitsOf(hits, entries, appended);
+        ASSERT_FALSE(appended.empty());
+        EXPECT_EQ(appended.front().entry, 0u) << what;
+        ExpectSameHits(FtxHits(appended.begin() + 1, appended.end()), expected, what);
+        FtxKeepHitsOf(hits, entries);
+        ExpectSameHits(hits, expected, what);
     }
 }
 
