@@ -379,22 +379,6 @@ MorphListReader::MorphListReader(const MorphologyFile& m, std::size_t list)
     m_at = MorphBlockAString(m, m.stringLists[list], m_available);
 }
 
-const std::uint8_t* MorphListReader::Next(std::size_t& length)
-{
-    const std::uint8_t* p = m_at;
-    if (!p)
-        return nullptr;
-    const auto* end = static_cast<const std::uint8_t*>(std::memchr(p, 0, m_available));
-    if (!end || end == p) {
-        m_at = nullptr; // the empty string ends the list; no NUL means a cut list
-        return nullptr;
-    }
-    length = static_cast<std::size_t>(end - p);
-    m_available -= length + 1;
-    m_at = end + 1;
-    return p;
-}
-
 const std::uint8_t* MorphListString(
     const MorphologyFile& m, std::size_t list, std::size_t index, std::size_t& length)
 {

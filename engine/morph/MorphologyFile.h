@@ -108,8 +108,26 @@ const std::uint8_t* MorphListString(
 class MorphListReader {
 public:
     MorphListReader(const MorphologyFile& file, std::size_t list);
-    // The next string, or null after the last; `length` gets its length.
-    const std::uint8_t* Next(std::size_t& length);
+    // The next string, or null after the last; `length` gets its length. The empty string ends
+    // the list; no zero within the bytes left means a cut list. The strings are a few bytes
+    // (prefixes, sequences, endings): a byte loop finds their end sooner than a call would.
+    const std::uint8_t* Next(std::size_t& length)
+    {
+        const std::uint8_t* p = m_at;
+        if (!p)
+            return nullptr;
+        std::size_t size = 0;
+        while (size < m_available && p[size] != 0)
+            ++size;
+        if (size == m_available || size == 0) {
+            m_at = nullptr;
+            return nullptr;
+        }
+        length = size;
+        m_available -= size + 1;
+        m_at = p + size + 1;
+        return p;
+    }
 
 private:
     const std::uint8_t* m_at = nullptr;

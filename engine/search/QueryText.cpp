@@ -3,6 +3,7 @@
 #include "engine/text/EngineText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,20 @@ bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+
+// For each byte, whether the normaliser may do anything but keep it: an operator, a dropped
+// character, a blank or tab, or the start of a homograph number, superscript or accent escape.
+// Most bytes of a query are kept as they are, tested here once instead of against each list.
+constexpr std::array<bool, 256> MakeSpecialBytes()
+{
+    std::array<bool, 256> special {};
+    for (const char* list : {kOperatorChars, kDroppedChars, ":^\\ \t"}) {
+        for (const char* c = list; *c; ++c)
+            special[static_cast<unsigned char>(*c)] = true;
+    }
+    return special;
+}
+constexpr std::array<bool, 256> kSpecialBytes = MakeSpecialBytes();
 
 // A query no longer than "A&A" or "A & A" that agrees with it, each "A" standing for any one
 // character, is a literal: "a&b" is the word, not an AND.
@@ -70,6 +85,10 @@ void Normalise(WordsWriter& words, const char* query, bool operatorsAllowed, boo
 {
     for (const char* p = query; *p && !words.Full(); ++p) {
         const char c = *p;
+        if (!kSpecialBytes[static_cast<unsigned char>(c)]) {
+            words.Put(c);
+            continue;
+        }
         if (operatorsAllowed && IsOneOf(c, kOperatorChars)) {
             const bool wordHyphen = c == '-' && p[1] != ' '
                 && (p == query

@@ -1,5 +1,6 @@
 #include "engine/search/WordVariants.h"
 
+#include "engine/morph/MorphLookup.h"
 #include "engine/search/MorphologySearch.h"
 
 #include <algorithm>
@@ -30,11 +31,29 @@ bool VariantAdd(WordVariants& variants, const std::string& text, int kind)
     return true;
 }
 
+static_assert(kMaxQueryChars <= kVariantTextMax); // a word the expansion takes whole fits
+
 void VariantsOfWord(
     WordVariants& variants, DictionarySet& set, int direction, const char* word, MorphWork* work)
 {
     if (!word)
         return;
+    // One word that the query expansion would take whole and that has no reading (nearly every
+    // word a lookup asks for) is its own only form: the expansion would analyse it the same way
+    // and list it alone. A word with readings is expanded below, its analysis made again.
+    const std::size_t length = std::strlen(word);
+    MorphologyFile* file = SetMorphology(set, direction);
+    if (work && file && length > 0 && length <= kMaxQueryChars && !std::strchr(word, ' ')) {
+        MorphWorkRestart(*work);
+        if (LookupWithMorphology(word, *file, *work) == 0) {
+            if (variants.count < kMaxVariants) {
+                variants.texts[static_cast<std::size_t>(variants.count)].assign(word, length);
+                variants.kinds[static_cast<std::size_t>(variants.count)] = 1;
+                ++variants.count;
+            }
+            return;
+        }
+    }
     std::array<char, kQueryCitationBytes> list;
     MorphQueryCitations(set, direction, word, list, work);
     for (const char* form = list.data(); *form; form += std::strlen(form) + 1) {

@@ -1000,6 +1000,13 @@ std::string EngineTextFromWide(std::u16string_view text, std::size_t maxBytes)
 
 std::string TextCutWhole(const std::string& text, std::size_t maxBytes)
 {
+    // No character reaches past a zero, and only an escape begun two bytes before the end could
+    // reach the terminator: a text within the bound, with no zero inside and no backslash there,
+    // is whole (a typed query nearly always), without reading it character by character.
+    const std::size_t size = text.size();
+    if (size <= maxBytes && (size < 2 || text[size - 2] != '\\')
+        && std::memchr(text.data(), 0, size) == nullptr)
+        return text;
     const char* at = text.c_str();
     const char* const start = at;
     const char* const end = start + text.size();

@@ -83,6 +83,8 @@ TEST(MorphologyFile, StringListsReadInTurnAsByNumber)
         {std::string("ab\0c\0\0", 6), 0, {"ab", "c"}},
         {std::string("zz\0ab\0\0", 7), 3, {"ab"}},
         {std::string("ab\0c", 4), 0, {"ab"}}, // the last string is cut
+        {std::string("ab\0c\0", 5), 0, {"ab", "c"}}, // no empty string: block A ends the list
+        {std::string("a\0\0bc\0", 6), 2, {}}, // an empty string first
         {std::string("\0ab\0", 4), 0, {}},
         {std::string("ab\0", 3), 3, {}}, // at the end of block A
         {std::string("ab\0", 3), 40, {}},

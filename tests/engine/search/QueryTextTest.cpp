@@ -67,6 +67,31 @@ TEST(QueryText, NormalisesAndTokenises)
     }
 }
 
+TEST(QueryText, EveryByteKeptOrDroppedAsItsListSays)
+{
+    // Each byte inside a word and alone between words, with and without operators: the
+    // characters dropped go (without operators), the blanks, operators and escapes are the
+    // cases above, and every other byte is kept as typed.
+    const std::string dropped = "(){}[]<>_!?@#$%&*+|,;\"";
+    const std::string named = dropped + "-\\:^ \t";
+    for (int byte = 1; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        SCOPED_TRACE(byte);
+        if (dropped.find(c) != std::string::npos) {
+            EXPECT_EQ(Parse(std::string("ab") + c + "cd", false).words, "abcd");
+            EXPECT_EQ(Parse(std::string("ab ") + c + " cd", false).words, "ab cd");
+            continue;
+        }
+        if (named.find(c) != std::string::npos)
+            continue;
+        for (const bool operators : {false, true}) {
+            for (const std::string& query :
+                {std::string("ab") + c + "cd", std::string("ab ") + c + " cd"})
+                EXPECT_EQ(Parse(query, operators).words, query);
+        }
+    }
+}
+
 TEST(QueryText, LongQueriesStayInTheirBuffers)
 {
     std::string query;

@@ -8,6 +8,7 @@
 #include "engine/files/LdFormat.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/FullTextQuery.h"
+#include "engine/morph/MorphLookup.h"
 #include "engine/search/IdList.h"
 #include "engine/search/QueryText.h"
 #include "engine/search/WordSearch.h"
@@ -432,6 +433,37 @@ TEST_F(SplitDictionarySearch, AQuerysWordListsAreThoseOfPlainSearches)
     context().searchFlags = base;
     context().slotMask = 0;
     EXPECT_GT(withHits, 30);
+}
+
+TEST_F(SplitDictionarySearch, AWordsVariantsAreItsQueryExpansion)
+{
+    // Through a kept work a word the expansion takes whole and finds no reading of is its own
+    // form at once; every word must get the forms the query expansion lists for it (the search
+    // without a work), one work serving word after word in both directions.
+    const KeptMorphWork kept = MakeMorphWork();
+    const std::string words[] = {"houses", "house", "Houses", "minting", "haus", "Pr\\:agung",
+        "Duh!", "xyzzy", "a-b", "Stellung", std::string(kMaxQueryChars, 'a'),
+        std::string(kMaxQueryChars + 1, 'a'), std::string(kMaxQueryChars - 1, 'b') + "s"};
+    int otherForms = 0;
+    for (const int direction : {0, 1}) {
+        for (const std::string& word : words) {
+            SCOPED_TRACE(std::to_string(direction) + " " + word);
+            WordVariants plain; // without a work: through the query expansion's list
+            VariantsOfWord(plain, *m_set, direction, word.c_str());
+            const std::vector<std::string> expected(
+                plain.texts.begin(), plain.texts.begin() + plain.count);
+            WordVariants variants;
+            VariantsOfWord(variants, *m_set, direction, word.c_str(), kept.get());
+            const std::vector<std::string> got(
+                variants.texts.begin(), variants.texts.begin() + variants.count);
+            EXPECT_EQ(got, expected);
+            for (int i = 0; i < variants.count; ++i)
+                EXPECT_EQ(variants.kinds[static_cast<std::size_t>(i)], 1);
+            if (expected != std::vector<std::string> {word})
+                ++otherForms;
+        }
+    }
+    EXPECT_GT(otherForms, 1); // words with readings, and the word cut by the expansion
 }
 
 } // namespace

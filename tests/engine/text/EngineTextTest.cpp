@@ -230,6 +230,36 @@ TEST(EngineText, ABoundedCopyStopsAtTheTextTheCountOrTheRoom)
     }
 }
 
+TEST(EngineText, AWholeCutEndsAtACharacterWithinTheBound)
+{
+    // The character walk the cut stands for.
+    const auto plain = [](const std::string& text, std::size_t maxBytes) {
+        const char* at = text.c_str();
+        const char* const end = at + text.size();
+        while (at < end) {
+            const char* next = TextNextChar(at);
+            if (next == at || static_cast<std::size_t>(next - text.c_str()) > maxBytes)
+                break;
+            at = next;
+        }
+        return std::string(text.c_str(), at);
+    };
+    const std::string withZero("ab\0cd", 5);
+    const struct {
+        std::string text;
+        std::size_t maxBytes;
+    } kCases[] = {
+        {"house", 254}, {"house", 5}, {"house", 4}, {"", 3}, {"a", 0},
+        {"caf\\'e", 254}, {"caf\\'e", 5}, {"caf\\'e", 6}, {"ab\\'", 254}, {"ab\\", 254},
+        {"x\\pab", 254}, {"x\\pab", 4}, {"x\\u00e9y", 254}, {"x\\u00e9y", 6},
+        {"\\\\", 254}, {"\\\\", 1}, {withZero, 254}, {withZero, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text + " " + std::to_string(c.maxBytes));
+        EXPECT_EQ(TextCutWhole(c.text, c.maxBytes), plain(c.text, c.maxBytes));
+    }
+}
+
 TEST(EngineText, BoundedStringHelpers)
 {
     char buffer[16];
