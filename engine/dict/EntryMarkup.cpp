@@ -735,21 +735,51 @@ void FormatUserItem(EntrOutput& state, const DictionarySlot& slot, std::uint32_t
     }
 }
 
+// A view's part layouts as the parts of one entry are formatted through them: each one's
+// compiled form found once.
+class EntryLayouts {
+public:
+    explicit EntryLayouts(const DictView* view)
+        : m_view(view)
+    {
+    }
+
+    void Format(EntrOutput& state, int layout, const EntryRecord& record, int part,
+        int senseNumber, char kind)
+    {
+        const char* text = Layout(m_view, layout);
+        if (!text)
+            return;
+        if (!m_found[layout]) {
+            m_compiled[layout] = DictCompiledLayout(m_view, text);
+            m_found[layout] = true;
+        }
+        if (const CompiledLayout* compiled = m_compiled[layout])
+            EntryFormatter(state, record, part, senseNumber, kind).Run(*compiled);
+        else
+            EntryFormatter(state, record, part, senseNumber, kind).Run(text);
+    }
+
+private:
+    const DictView* m_view;
+    const CompiledLayout* m_compiled[kLayoutCount] = {};
+    bool m_found[kLayoutCount] = {};
+};
+
 // The heading parts and sub-items of an entry through the view.
 void EntrFormatParts(EntrOutput& state, const LookupContext& context, const EntryRecord& record,
     const FormatRequest& request)
 {
     const DictView* view = state.view;
-    const char* head = Layout(view, kLayoutHead);
+    EntryLayouts layouts(view);
     if (request.flags & kFormatHeading) {
         const std::size_t parts = view && view->rsens
             ? std::min<std::size_t>(1, record.parts.size())
             : record.parts.size();
-        for (std::size_t part = 0; part < parts; ++part) {
-            const char* extra = Layout(view, kLayoutHdex);
-            FormatEntry(state, part == 0 || !extra ? head : extra, record, static_cast<int>(part),
-                0, kPartKindHeading);
-        }
+        const bool extra = Layout(view, kLayoutHdex) != nullptr;
+        for (std::size_t part = 0; part < parts; ++part)
+            layouts.Format(state, part == 0 || !extra ? kLayoutHead : kLayoutHdex, record,
+                static_cast<int>(part), 0, kPartKindHeading);
         if (view && view->sep1)
             WriteCodes(state, view->sep1->c_str());
     }
@@ -794,17 +824,14 @@ void EntrFormatParts(EntrOutput& state, const LookupContext& context, const Entr
             if (!firstGroup && view && view->sep2)
                 WriteCodes(state, view->sep2->c_str());
             firstGroup = false;
-            FormatEntry(
-                state, Layout(view, kLayoutGrps), record, static_cast<int>(g), 0, kPartKindGroup);
+            layouts.Format(state, kLayoutGrps, record, static_cast<int>(g), 0, kPartKindGroup);
         } else if (name[0] == '@') {
-            FormatEntry(
-                state, Layout(view, kLayoutDeri), record, static_cast<int>(g), 0, kPartKindDerived);
+            layouts.Format(state, kLayoutDeri, record, static_cast<int>(g), 0, kPartKindDerived);
         } else if (name[0] == '#') {
-            FormatEntry(
-                state, Layout(view, kLayoutPhrs), record, static_cast<int>(g), 0, kPartKindPhrase);
+            layouts.Format(state, kLayoutPhrs, record, static_cast<int>(g), 0, kPartKindPhrase);
         } else {
-            FormatEntry(state, Layout(view, kLayoutSens), record, static_cast<int>(g), senseNumber,
-                kPartKindSense);
+            layouts.Format(
+                state, kLayoutSens, record, static_cast<int>(g), senseNumber, kPartKindSense);
         }
         if (marked)
             WriteCodes(state, kMarkClose);
