@@ -140,21 +140,27 @@ TEST(EntryScrambler, AKeyStringChangedInPlaceIsPreparedAgain)
 TEST(EntryScrambler, RecordsOfManyContainersReadInTurnKeepTheirKeys)
 {
     // A set reads the records of its containers in turn, each container with key strings of its
-    // own: more containers than prepared keys are kept, a key A of one that is another's key B,
-    // both keys the same string, a key too long to be kept repeated.
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (int i = 0; i < 11; ++i)
-        pairs.emplace_back("key A " + std::to_string(i), "key B " + std::to_string(i));
-    pairs.emplace_back("key B 3", "key A 3");
-    pairs.emplace_back("same", "same");
-    pairs.emplace_back(std::string(100, 'L'), "short");
+    // own: more containers than prepared keys are kept, the same key strings as key A of one
+    // container and key B of another, both keys one string, a key too long to be kept repeated.
+    std::vector<std::string> keys;
+    for (int i = 0; i < 12; ++i)
+        keys.push_back("key " + std::to_string(i));
+    const std::string longKey(100, 'L');
+    std::vector<std::pair<const char*, const char*>> pairs;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        pairs.emplace_back(keys[i].c_str(), keys[i + 1].c_str());
+        pairs.emplace_back(keys[i + 1].c_str(), keys[i].c_str());
+    }
+    pairs.emplace_back(keys[0].c_str(), keys[0].c_str());
+    pairs.emplace_back(longKey.c_str(), keys[5].c_str());
     std::vector<std::unique_ptr<KeyedContainer>> containers;
     std::vector<Bytes> records;
     for (const auto& [a, b] : pairs) {
-        containers.push_back(std::make_unique<KeyedContainer>(a.c_str(), b.c_str()));
-        records.push_back(Scrambled(EveryFlagEntry("plain words"), 32, a.c_str(), b.c_str()));
+        containers.push_back(std::make_unique<KeyedContainer>(a, b));
+        records.push_back(Scrambled(EveryFlagEntry("plain words"), 32, a, b));
     }
-    for (const std::size_t step : {std::size_t {1}, std::size_t {3}, std::size_t {5}}) {
+    for (const std::size_t step :
+        {std::size_t {1}, std::size_t {3}, std::size_t {5}, std::size_t {7}}) {
         for (std::size_t n = 0, i = 0; n < 3 * pairs.size(); ++n, i = (i + step) % pairs.size()) {
             SCOPED_TRACE(testing::Message() << pairs[i].first << " / " << pairs[i].second);
             Bytes bytes = records[i];
