@@ -735,6 +735,39 @@ void FormatUserItem(EntrOutput& state, const DictionarySlot& slot, std::uint32_t
     }
 }
 
+constexpr std::size_t kKeptHitWords = 1024;
+
+// The list that a formatting run collects its entry's hit words in, kept from run to run: once a
+// few entries with hits were formatted, collecting them allocates nothing.
+std::vector<EntrHitWord>& KeptHitWords()
+{
+    thread_local std::vector<EntrHitWord> kept;
+    return kept;
+}
+
+// Gives the list of hit words a formatting run collected back to be kept, when it is not too
+// large.
+class HitWordsGivenBack {
+public:
+    explicit HitWordsGivenBack(EntrOutput& state)
+        : m_state(state)
+    {
+    }
+    ~HitWordsGivenBack()
+    {
+        std::vector<EntrHitWord>& kept = KeptHitWords();
+        if (m_state.hits.capacity() > kept.capacity() && m_state.hits.capacity() <= kKeptHitWords) {
+            kept.swap(m_state.hits);
+            kept.clear();
+        }
+    }
+    HitWordsGivenBack(const HitWordsGivenBack&) = delete;
+    HitWordsGivenBack& operator=(const HitWordsGivenBack&) = delete;
+
+private:
+    EntrOutput& m_state;
+};
+
 // A view's part layouts as the parts of one entry are formatted through them: each one's
 // compiled form found once.
 class EntryLayouts {
@@ -862,6 +895,10 @@ const DictView* RedirectedView(
 // text carries the field-position flag that the display sets while writing that text.
 void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t id)
 {
+    if (state.hits.capacity() == 0) {
+        state.hits.swap(KeptHitWords());
+        state.hits.clear();
+    }
     const FtxHit* hits = LookupEntryHits(context, id);
     for (std::size_t i = 0; hits && i < context.hitCapacity && hits[i].entry; ++i) {
         const FtxHit& hit = hits[i];
@@ -930,6 +967,7 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
     const TextModeScope textMode(request.textMode);
     const DictDescription& description = DictEngineDescription();
     EntrOutput state;
+    const HitWordsGivenBack givenBack(state);
     if (parts.number == kEntryDictionaryItself) {
         state.view = DictFindView(description, "$title", false);
         if (!state.view)
@@ -1067,6 +1105,7 @@ std::size_t FtxFormatHitEntry(
     context.lastId = id;
     const TextModeScope mode(textMode);
     EntrOutput state;
+    const HitWordsGivenBack givenBack(state);
     state.view = view;
     EntrBeginOutput(state, context, buffer, size);
     const HitGroup& hits = context.groups[group];
