@@ -755,8 +755,10 @@ public:
     }
     ~HitWordsGivenBack()
     {
+        if (m_state.hits.capacity() == 0 || m_state.hits.capacity() > kKeptHitWords)
+            return;
         std::vector<EntrHitWord>& kept = KeptHitWords();
-        if (m_state.hits.capacity() > kept.capacity() && m_state.hits.capacity() <= kKeptHitWords) {
+        if (m_state.hits.capacity() > kept.capacity()) {
             kept.swap(m_state.hits);
             kept.clear();
         }
@@ -895,11 +897,13 @@ const DictView* RedirectedView(
 // text carries the field-position flag that the display sets while writing that text.
 void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t id)
 {
+    const FtxHit* hits = LookupEntryHits(context, id);
+    if (!hits || context.hitCapacity == 0 || !hits[0].entry)
+        return;
     if (state.hits.capacity() == 0) {
         state.hits.swap(KeptHitWords());
         state.hits.clear();
     }
-    const FtxHit* hits = LookupEntryHits(context, id);
     for (std::size_t i = 0; hits && i < context.hitCapacity && hits[i].entry; ++i) {
         const FtxHit& hit = hits[i];
         if (hit.entry != id || hit.position <= 0 || hit.instance < 0)
