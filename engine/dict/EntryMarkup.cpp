@@ -735,21 +735,86 @@ void FormatUserItem(EntrOutput& state, const DictionarySlot& slot, std::uint32_t
     }
 }
 
+constexpr std::size_t kKeptHitWords = 1024;
+
+// The list that a formatting run collects its entry's hit words in, kept from run to run: once a
+// few entries with hits were formatted, collecting them allocates nothing.
+std::vector<EntrHitWord>& KeptHitWords()
+{
+    thread_local std::vector<EntrHitWord> kept;
+    return kept;
+}
+
+// Gives the list of hit words a formatting run collected back to be kept, when it is not too
+// large.
+class HitWordsGivenBack {
+public:
+    explicit HitWordsGivenBack(EntrOutput& state)
+        : m_state(state)
+    {
+    }
+    ~HitWordsGivenBack()
+    {
+        if (m_state.hits.capacity() == 0 || m_state.hits.capacity() > kKeptHitWords)
+            return;
+        std::vector<EntrHitWord>& kept = KeptHitWords();
+        if (m_state.hits.capacity() > kept.capacity()) {
+            kept.swap(m_state.hits);
+            kept.clear();
+        }
+    }
+    HitWordsGivenBack(const HitWordsGivenBack&) = delete;
+    HitWordsGivenBack& operator=(const HitWordsGivenBack&) = delete;
+
+private:
+    EntrOutput& m_state;
+};
+
+// A view's part layouts as the parts of one entry are formatted through them: each one's
+// compiled form found once.
+class EntryLayouts {
+public:
+    explicit EntryLayouts(const DictView* view)
+        : m_view(view)
+    {
+    }
+
+    void Format(EntrOutput& state, int layout, const EntryRecord& record, int part,
+        int senseNumber, char kind)
+    {
+        const char* text = Layout(m_view, layout);
+        if (!text)
+            return;
+        if (!m_found[layout]) {
+            m_compiled[layout] = DictCompiledLayout(m_view, text);
+            m_found[layout] = true;
+        }
+        if (const CompiledLayout* compiled = m_compiled[layout])
+            EntryFormatter(state, record, part, senseNumber, kind).Run(*compiled);
+        else
+            EntryFormatter(state, record, part, senseNumber, kind).Run(text);
+    }
+
+private:
+    const DictView* m_view;
+    const CompiledLayout* m_compiled[kLayoutCount] = {};
+    bool m_found[kLayoutCount] = {};
+};
+
 // The heading parts and sub-items of an entry through the view.
 void EntrFormatParts(EntrOutput& state, const LookupContext& context, const EntryRecord& record,
     const FormatRequest& request)
 {
     const DictView* view = state.view;
-    const char* head = Layout(view, kLayoutHead);
+    EntryLayouts layouts(view);
     if (request.flags & kFormatHeading) {
         const std::size_t parts = view && view->rsens
             ? std::min<std::size_t>(1, record.parts.size())
             : record.parts.size();
-        for (std::size_t part = 0; part < parts; ++part) {
-            const char* extra = Layout(view, kLayoutHdex);
-            FormatEntry(state, part == 0 || !extra ? head : extra, record, static_cast<int>(part),
-                0, kPartKindHeading);
-        }
+        const bool extra = Layout(view, kLayoutHdex) != nullptr;
+        for (std::size_t part = 0; part < parts; ++part)
+            layouts.Format(state, part == 0 || !extra ? kLayoutHead : kLayoutHdex, record,
+                static_cast<int>(part), 0, kPartKindHeading);
         if (view && view->sep1)
             WriteCodes(state, view->sep1->c_str());
     }
@@ -794,17 +859,14 @@ void EntrFormatParts(EntrOutput& state, const LookupContext& context, const Entr
             if (!firstGroup && view && view->sep2)
                 WriteCodes(state, view->sep2->c_str());
             firstGroup = false;
-            FormatEntry(
-                state, Layout(view, kLayoutGrps), record, static_cast<int>(g), 0, kPartKindGroup);
+            layouts.Format(state, kLayoutGrps, record, static_cast<int>(g), 0, kPartKindGroup);
         } else if (name[0] == '@') {
-            FormatEntry(
-                state, Layout(view, kLayoutDeri), record, static_cast<int>(g), 0, kPartKindDerived);
+            layouts.Format(state, kLayoutDeri, record, static_cast<int>(g), 0, kPartKindDerived);
         } else if (name[0] == '#') {
-            FormatEntry(
-                state, Layout(view, kLayoutPhrs), record, static_cast<int>(g), 0, kPartKindPhrase);
+            layouts.Format(state, kLayoutPhrs, record, static_cast<int>(g), 0, kPartKindPhrase);
         } else {
-            FormatEntry(state, Layout(view, kLayoutSens), record, static_cast<int>(g), senseNumber,
-                kPartKindSense);
+            layouts.Format(
+                state, kLayoutSens, record, static_cast<int>(g), senseNumber, kPartKindSense);
         }
         if (marked)
             WriteCodes(state, kMarkClose);
@@ -836,6 +898,12 @@ const DictView* RedirectedView(
 void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t id)
 {
     const FtxHit* hits = LookupEntryHits(context, id);
+    if (!hits || context.hitCapacity == 0 || !hits[0].entry)
+        return;
+    if (state.hits.capacity() == 0) {
+        state.hits.swap(KeptHitWords());
+        state.hits.clear();
+    }
     for (std::size_t i = 0; hits && i < context.hitCapacity && hits[i].entry; ++i) {
         const FtxHit& hit = hits[i];
         if (hit.entry != id || hit.position <= 0 || hit.instance < 0)
@@ -903,6 +971,7 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
     const TextModeScope textMode(request.textMode);
     const DictDescription& description = DictEngineDescription();
     EntrOutput state;
+    const HitWordsGivenBack givenBack(state);
     if (parts.number == kEntryDictionaryItself) {
         state.view = DictFindView(description, "$title", false);
         if (!state.view)
@@ -1040,6 +1109,7 @@ std::size_t FtxFormatHitEntry(
     context.lastId = id;
     const TextModeScope mode(textMode);
     EntrOutput state;
+    const HitWordsGivenBack givenBack(state);
     state.view = view;
     EntrBeginOutput(state, context, buffer, size);
     const HitGroup& hits = context.groups[group];

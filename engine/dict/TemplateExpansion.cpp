@@ -193,6 +193,21 @@ std::size_t FindCodeMark(const char16_t* chars, std::size_t from, std::size_t co
     return from;
 }
 
+// The codes whose content holds none of the field's words (kFtxCodesWithoutWords), by letter.
+constexpr std::array<bool, 256> kCodesWithoutWords = [] {
+    std::array<bool, 256> without {};
+    for (const char letter : kFtxCodesWithoutWords)
+        without[static_cast<unsigned char>(letter)] = true;
+    return without;
+}();
+
+// The byte of the engine text that a code's character starts with (an escape's backslash for a
+// character outside ASCII).
+constexpr unsigned char CodeByte(char16_t ch)
+{
+    return ch < 0x80 ? static_cast<unsigned char>(ch) : static_cast<unsigned char>('\\');
+}
+
 struct DefaultCode {
     char letter;
     const char* text;
@@ -452,6 +467,31 @@ public:
     {
         if (templ.values != TemplateValues::Written)
             return false;
+        if (templ.valueRuns) {
+            // Literal runs and the value, the value's characters as they stand where it has no
+            // codes and no word is to be marked.
+            const bool asTheyStand = !value.codes && m_state.hits.empty();
+            Writer writer(m_state.out, m_state.end);
+            for (const TemplateStep& step : templ.steps) {
+                if (step.kind == kTemplateStepText) {
+                    writer.PutRun(templ.chars.data() + step.at, step.length);
+                    continue;
+                }
+                if (step.code == 's' && !asTheyStand) {
+                    m_state.out = writer.Position();
+                    if (!FormatChars(value))
+                        return false;
+                    writer = Writer(m_state.out, m_state.end);
+                    continue;
+                }
+                if (step.code == 's' && m_depth == 0)
+                    m_state.wordCounter = 0;
+                writer.PutRun(value.chars.data(), value.chars.size());
+            }
+            m_state.out = writer.Position();
+            writer.Terminate();
+            return true;
+        }
         return RunWhole(templ, [&](Writer& writer, char code) {
             if (code == 'r') {
                 // As Code writes it from the engine text: each character as it stands (every
@@ -760,41 +800,67 @@ private:
         return true;
     }
 
+    // The template of the embedded code whose code 2 is value[at], and where its content starts
+    // (behind `at`), as CodeTemplate reads them from the engine text; false where the letters it
+    // takes are not those bytes whole.
+    bool CodeTemplateOfChars(std::u16string_view value, std::size_t at,
+        const CompiledTemplate*& templ, std::size_t& from) const
+    {
+        // Most codes: a plain letter that names neither a list nor a morphology table, and a view.
+        const std::size_t left = value.size() - at;
+        const char16_t letter = left >= 2 ? value[at + 1] : char16_t {0};
+        if (letter != 0 && letter < 0x80 && letter != '\\' && letter != 't' && letter != 'u'
+            && letter != kFieldMorphTable) {
+            if (const DictViewTemplates* made = DictGetViewTemplates(m_state.view)) {
+                templ = made->codes[letter];
+                if (templ && !templ->source)
+                    templ = nullptr;
+                from = left > 2 && value[at + 2] == '.' ? 3 : 2;
+                return true;
+            }
+        }
+        // CodeTemplate reads the code and at most three bytes behind it: each character here as
+        // the first byte of its engine text (an escape starts with a backslash).
+        char head[4] = {};
+        const std::size_t headLength = std::min<std::size_t>(left, sizeof head);
+        for (std::size_t i = 0; i < headLength; ++i)
+            head[i] = static_cast<char>(CodeByte(value[at + i]));
+        from = 0;
+        templ = CodeTemplate(std::string_view(head, headLength), from);
+        return std::find(head, head + from, '\\') == head + from;
+    }
+
     // EmbeddedCode over such characters: moves `at` behind the code.
     bool EmbeddedCodeChars(std::u16string_view value, std::size_t& at)
     {
-        // CodeTemplate reads the code and at most three bytes behind it: each character here as
-        // the first byte of its engine text (an escape starts with a backslash). The characters
-        // it takes must be those bytes whole.
-        char head[4] = {};
-        const std::size_t headLength = std::min<std::size_t>(value.size() - at, sizeof head);
-        for (std::size_t i = 0; i < headLength; ++i) {
-            const char16_t ch = value[at + i];
-            head[i] = ch < 0x80 ? static_cast<char>(ch) : '\\';
-        }
+        const CompiledTemplate* templ = nullptr;
         std::size_t from = 0;
-        const CompiledTemplate* templ = CodeTemplate(std::string_view(head, headLength), from);
-        if (std::find(head, head + from, '\\') != head + from)
+        if (!CodeTemplateOfChars(value, at, templ, from))
             return false;
         // EntrCodeContentEnd: no escape hides a code or an end here.
         std::size_t contentEnd = at + from;
+        bool nested = false; // the content holds a code of its own
         for (int depth = 0;; ++contentEnd) {
             contentEnd = FindCodeMark(value.data(), contentEnd, value.size());
             if (contentEnd == value.size())
                 break;
-            if (value[contentEnd] == static_cast<char16_t>(kCodeStart))
+            if (value[contentEnd] == static_cast<char16_t>(kCodeStart)) {
                 ++depth;
-            else if (depth-- == 0)
+                nested = true;
+            } else if (depth-- == 0) {
                 break; // its code 5
+            }
         }
-        const bool countsWords = m_countsWords && headLength > 1
-            && kFtxCodesWithoutWords.find(head[1]) == std::string_view::npos;
+        const bool countsWords = m_countsWords && value.size() - at > 1
+            && !kCodesWithoutWords[CodeByte(value[at + 1])];
         const std::u16string_view content = value.substr(at + from, contentEnd - (at + from));
         at = contentEnd < value.size() ? contentEnd + 1 : contentEnd;
         if (!templ)
             return true; // a code without a template writes nothing
+        // Content without codes is written as it stands, where codes do not nest too deep.
         return Expander(m_state, m_depth + 1, countsWords)
-            .RunChars(*templ, EntrCharsValue {content, true}, nullptr);
+            .RunChars(
+                *templ, EntrCharsValue {content, nested || m_depth + 1 >= kMaxCodeDepth}, nullptr);
     }
 
     void FlushWord(Writer& writer, std::u16string& word)
@@ -1046,6 +1112,11 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
         ++cursor;
     }
     endRun();
+    out.valueRuns = out.values == TemplateValues::Written
+        && std::all_of(out.steps.begin(), out.steps.end(), [](const TemplateStep& step) {
+               return step.kind == kTemplateStepText
+                   || (step.kind == kTemplateStepCode && (step.code == 's' || step.code == 'r'));
+           });
 }
 
 namespace {

@@ -67,9 +67,16 @@ inline void EntrPutCharEnds(char16_t* out, const char16_t* chars, std::size_t n)
     std::memcpy(out + n - kChars, &tail, sizeof tail);
 }
 
+// Eight characters moved at once.
+struct EntrCharBlock {
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    Bytes bytes;
+};
+
 // Copies the `count` characters at `chars` to `out`, as many as fit in front of `end` with a
 // place kept for the terminator; returns the position behind them. The literal runs of compiled
-// templates and layouts are a few characters each: those are moved without a library call.
+// templates and layouts and most values are a few dozen characters at most: those are moved
+// without a library call.
 inline char16_t* EntrPutChars(
     char16_t* out, const char16_t* end, const char16_t* chars, std::size_t count)
 {
@@ -77,8 +84,14 @@ inline char16_t* EntrPutChars(
         return out;
     const std::size_t room = static_cast<std::size_t>(end - out) - 1;
     const std::size_t n = count < room ? count : room;
-    if (n > 8)
+    if (n > 32) {
         std::memcpy(out, chars, n * sizeof(char16_t));
+    } else if (n > 16) {
+        // The first sixteen and the last sixteen.
+        EntrPutCharEnds<EntrCharBlock>(out, chars, 16);
+        EntrPutCharEnds<EntrCharBlock>(out + (n - 16), chars + (n - 16), 16);
+    } else if (n >= 8)
+        EntrPutCharEnds<EntrCharBlock>(out, chars, n);
     else if (n >= 4)
         EntrPutCharEnds<std::uint64_t>(out, chars, n);
     else if (n >= 2)
@@ -140,6 +153,8 @@ struct CompiledTemplate {
     std::vector<TemplateStep> steps;
     std::u16string chars; // the literal runs
     std::string conditions; // the condition texts
+    // Its steps are literal runs and "%s" and "%r" values only, as most templates' are.
+    bool valueRuns = false;
 };
 
 // Takes `templ` (engine text, may be null) apart into `out`.

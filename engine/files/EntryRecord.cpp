@@ -127,6 +127,7 @@ std::size_t UnscrambleBlocks(std::uint8_t* bytes, std::size_t count, const Entry
     // ends the field in front of it, behind the fifteen taken).
     constexpr std::uint64_t kStopsHigh = 0x8080808080808080ull;
     constexpr ByteBlock kKeep = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
+    constexpr ByteBlock kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const std::size_t keyLength = run.length;
     std::size_t i = 0;
     for (; i + EntryFieldKey::kBlock <= count; i += kTaken) {
@@ -147,9 +148,11 @@ std::size_t UnscrambleBlocks(std::uint8_t* bytes, std::size_t count, const Entry
             const std::size_t stop = stopsLow != 0
                 ? static_cast<std::size_t>(std::countr_zero(stopsLow)) / 8
                 : 8 + static_cast<std::size_t>(std::countr_zero(stopsHigh)) / 8;
-            std::uint8_t out[sizeof x];
-            std::memcpy(out, &x, sizeof out);
-            std::memcpy(bytes + i, out, stop);
+            // The bytes from the stop on are written back as they were.
+            const ByteBlock taken
+                = reinterpret_cast<ByteBlock>(kLanes < static_cast<std::uint8_t>(stop));
+            x = (x & taken) | (stored & ~taken);
+            std::memcpy(bytes + i, &x, sizeof x);
             ended = true;
             return i + stop;
         }
@@ -243,8 +246,15 @@ struct RecordSpares {
     ~RecordSpares();
 
     std::unique_ptr<EntryRecord> record;
-    // The key strings last prepared (a container's records all use the same two).
-    EntryFieldKey keys[2];
+    // The key strings last prepared (a container's records all use the same two; a set reads
+    // the records of several containers in turn).
+    static constexpr std::size_t kKeptKeys = 8;
+    EntryFieldKey keys[kKeptKeys];
+    std::size_t nextKey = 0;
+
+    // The key string at `text` prepared: a kept one prepared from it, else one prepared now in
+    // the place of the oldest, never in the place of `inUse`.
+    const EntryFieldKey& Key(const char* text, const EntryFieldKey* inUse);
     std::vector<std::unique_ptr<EntryPart>> parts;
     std::vector<std::unique_ptr<EntrySenseBlock>> senses;
     std::vector<std::unique_ptr<EntryRelationBlock>> relations;
@@ -256,6 +266,20 @@ bool PreparedFrom(const EntryFieldKey& prepared, const char* text)
     return prepared.key == text && prepared.repeated
         && std::strncmp(text, reinterpret_cast<const char*>(prepared.bytes), prepared.length) == 0
         && text[prepared.length] == 0;
+}
+
+const EntryFieldKey& RecordSpares::Key(const char* text, const EntryFieldKey* inUse)
+{
+    for (const EntryFieldKey& kept : keys) {
+        if (PreparedFrom(kept, text))
+            return kept;
+    }
+    if (&keys[nextKey] == inUse)
+        nextKey = (nextKey + 1) % kKeptKeys;
+    EntryFieldKey& fresh = keys[nextKey];
+    nextKey = (nextKey + 1) % kKeptKeys;
+    fresh.Prepare(text);
+    return fresh;
 }
 
 // Set when this thread's spares are gone (the thread is ending): records are then freed whole.
@@ -427,11 +451,13 @@ private:
             return;
         const EntryFieldKey*& prepared = second ? m_preparedB : m_preparedA;
         if (!prepared) {
-            EntryFieldKey& kept
-                = m_spares ? m_spares->keys[second ? 1 : 0] : (second ? m_keyRunB : m_keyRunA);
-            if (!PreparedFrom(kept, key))
-                kept.Prepare(key);
-            prepared = &kept;
+            if (m_spares) {
+                prepared = &m_spares->Key(key, second ? m_preparedA : m_preparedB);
+            } else {
+                EntryFieldKey& own = second ? m_keyRunB : m_keyRunA;
+                own.Prepare(key);
+                prepared = &own;
+            }
         }
         EntryUnscrambleField(
             m_bytes.data() + m_at, Remaining(), *prepared, m_keyStart % prepared->length, flags);
@@ -698,17 +724,17 @@ void Reserve(std::unique_ptr<T[]>& buffer, std::size_t& capacity, std::size_t si
     capacity = size;
 }
 
-// Prepares a display read: the record's copy of the stored bytes (decoded there, so that fields
-// kept in display form can be unpacked later) and its display tables, sized for the most fields
-// and characters the bytes can hold (a field takes a byte at least, a character a code at least).
-std::span<std::uint8_t> KeepForDisplay(EntryRecord& record, std::span<const std::uint8_t> bytes)
+// Prepares a display read of `size` stored bytes: the record's place for a copy of them (decoded
+// there, so that fields kept in display form can be unpacked later) and its display tables, sized
+// for the most fields and characters the bytes can hold (a field takes a byte at least, a
+// character a code at least). Returns the place for the bytes.
+std::span<std::uint8_t> ReserveForDisplay(EntryRecord& record, std::size_t size)
 {
-    Reserve(record.packed, record.packedCapacity, bytes.size(), false);
-    std::memcpy(record.packed.get(), bytes.data(), bytes.size());
-    record.packedSize = bytes.size();
-    Reserve(record.displayChars, record.displayCapacity, bytes.size() * 4 / 3 + 4, false);
-    Reserve(record.displayTags, record.displayTagCapacity, bytes.size() + 1, true);
-    return std::span(record.packed.get(), bytes.size());
+    Reserve(record.packed, record.packedCapacity, size, false);
+    record.packedSize = size;
+    Reserve(record.displayChars, record.displayCapacity, size * 4 / 3 + 4, false);
+    Reserve(record.displayTags, record.displayTagCapacity, size + 1, true);
+    return std::span(record.packed.get(), size);
 }
 
 } // namespace
@@ -825,42 +851,63 @@ void EntryUnscrambleField(std::uint8_t* bytes, std::size_t count, const EntryFie
                  : UnscrambleBytes<false, false>(bytes, count, key, keyAt);
 }
 
+namespace {
+
+// A record to decode `size` stored bytes into: this thread's spare one when there is one, its
+// string buffer large enough for the text they can unpack to. Throws std::bad_alloc.
+EntryRecordPtr TakeRecord(std::size_t size)
+{
+    const int encoding = TextGetEncodingMode();
+    const std::size_t perByte = encoding == kEncodingNumericReference ? kStringsPerByteMode4
+        : encoding == kEncodingRaw                                    ? kStringsPerByteMode5
+                                                                      : kStringsPerByte;
+    const std::size_t capacity = size * perByte + 1;
+    EntryRecordPtr record;
+    if (RecordSpares* spares = Spares(); spares && spares->record)
+        record.reset(spares->record.release());
+    else
+        record.reset(new EntryRecord);
+    // Every string is written with its terminator before a field points at it: the buffer
+    // needs no clearing.
+    if (record->stringBytes < capacity) {
+        record->strings.reset();
+        record->stringBytes = 0;
+        record->strings.reset(new char[capacity]);
+        record->stringBytes = capacity;
+    }
+    record->stringCapacity = capacity;
+    return record;
+}
+
+EntryRecord* Decode(EntryRecordPtr record, const LdContainer& container,
+    std::span<std::uint8_t> bytes, std::uint32_t offsetFromDataBase, int mode)
+{
+    EntryDecoder decoder(container, bytes, offsetFromDataBase, mode, *record);
+    if (!decoder.Decode())
+        return nullptr;
+    record->stringsUsed = decoder.StringsUsed();
+    return record.release();
+}
+
+} // namespace
+
 EntryRecord* EntrDecode(const LdContainer& container, std::span<std::uint8_t> bytes,
     std::uint32_t offsetFromDataBase, int mode)
 {
     if (bytes.size() < 2)
         return nullptr;
     try {
-        const int encoding = TextGetEncodingMode();
-        const std::size_t perByte = encoding == kEncodingNumericReference ? kStringsPerByteMode4
-            : encoding == kEncodingRaw                                    ? kStringsPerByteMode5
-                                                                          : kStringsPerByte;
-        const std::size_t capacity = bytes.size() * perByte + 1;
-        std::unique_ptr<EntryRecord, EntryRecordDeleter> record;
-        if (RecordSpares* spares = Spares(); spares && spares->record)
-            record.reset(spares->record.release());
-        else
-            record.reset(new EntryRecord);
-        // Every string is written with its terminator before a field points at it: the buffer
-        // needs no clearing.
-        if (record->stringBytes < capacity) {
-            record->strings.reset();
-            record->stringBytes = 0;
-            record->strings.reset(new char[capacity]);
-            record->stringBytes = capacity;
-        }
-        record->stringCapacity = capacity;
+        EntryRecordPtr record = TakeRecord(bytes.size());
         if (mode == kEntrReadDisplay) {
-            if (TextWideUnpackable())
-                bytes = KeepForDisplay(*record, bytes);
-            else
+            if (TextWideUnpackable()) {
+                const std::span<std::uint8_t> kept = ReserveForDisplay(*record, bytes.size());
+                std::memcpy(kept.data(), bytes.data(), bytes.size());
+                bytes = kept;
+            } else {
                 mode = kEntrReadAllMarked;
+            }
         }
-        EntryDecoder decoder(container, bytes, offsetFromDataBase, mode, *record);
-        if (!decoder.Decode())
-            return nullptr;
-        record->stringsUsed = decoder.StringsUsed();
-        return record.release();
+        return Decode(std::move(record), container, bytes, offsetFromDataBase, mode);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -880,7 +927,23 @@ EntryRecord* EntrRead(LdContainer& container, std::uint32_t n, int mode)
         length = std::min<std::uint32_t>(length, container.secondCap);
     if (mode == kEntrReadFirstPart || mode == kEntrReadAllMarked || mode == kEntrReadDisplay)
         container.lastEntryRead = n;
+    if (!EntrReadAhead(container, offset, length))
+        return nullptr;
 
+    if (mode == kEntrReadDisplay && TextWideUnpackable()) {
+        // Read straight into the record's copy of the stored bytes.
+        if (length < 2)
+            return nullptr;
+        try {
+            EntryRecordPtr record = TakeRecord(length);
+            const std::span<std::uint8_t> bytes = ReserveForDisplay(*record, length);
+            if (!EntrReadBytes(container, bytes.data(), length))
+                return nullptr;
+            return Decode(std::move(record), container, bytes, offset - container.dataBase, mode);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
     std::uint8_t local[kLocalBufferSize];
     std::unique_ptr<std::uint8_t[]> allocated;
     std::uint8_t* buffer = local;
@@ -890,7 +953,7 @@ EntryRecord* EntrRead(LdContainer& container, std::uint32_t n, int mode)
             return nullptr;
         buffer = allocated.get();
     }
-    if (!EntrReadAhead(container, offset, length) || !EntrReadBytes(container, buffer, length))
+    if (!EntrReadBytes(container, buffer, length))
         return nullptr;
     return EntrDecode(container, std::span(buffer, length), offset - container.dataBase, mode);
 }

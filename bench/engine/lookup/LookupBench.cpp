@@ -150,11 +150,13 @@ bool Open(DocOptions& options, const std::string& folder)
     return DocOpenDictionaries(options, nullptr, nullptr);
 }
 
-// The bare index road of one word: the first slot of the current direction that holds it.
+// The bare index road of one word: the first slot of the current direction that holds it. The
+// list of ids found is kept from word to word, as a program keeps its lists.
 std::size_t IndexLookupAndFormat(
     DictContext& context, std::u16string_view word, std::span<char16_t> markup)
 {
-    std::vector<std::uint32_t> ids;
+    static std::vector<std::uint32_t> ids;
+    ids.clear();
     const int direction = context.direction ? 1 : 0;
     for (int slot = 0; slot < kDictSlotsPerDirection && ids.empty(); ++slot)
         SlotSearchOne(context, word, direction, slot, ids);

@@ -127,8 +127,8 @@ TEST(CompiledTemplate, WritesWhatTheTemplateTextWrites)
 // codes and at both ends, written into every output size around them.
 TEST(CompiledTemplate, LiteralRunsOfEveryLength)
 {
-    const std::string letters = "abcdefghijklmnopqrst";
-    for (std::size_t length = 1; length <= 12; ++length) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOP";
+    for (std::size_t length = 1; length <= 40; ++length) {
         const std::string run = letters.substr(0, length);
         const std::string templ = run + "%s" + run + "|" + run;
         CompiledTemplate compiled;

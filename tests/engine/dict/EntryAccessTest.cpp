@@ -271,3 +271,38 @@ TEST_F(EntryAccessTest, AHitGroupShowsEachHitPartOnce)
 }
 
 } // namespace
+
+namespace {
+
+// Entries formatted one after another mark the words their own hits name and no others: the
+// list their hit words are collected in is kept from one formatting to the next.
+TEST_F(EntryAccessTest, EntriesFormattedInTurnMarkOnlyTheirOwnHits)
+{
+    const std::uint32_t alpha = Entry("alpha");
+    const std::uint32_t beta = Entry("beta");
+    // "two" and "one" in alpha's first translations; beta's first sense holds the same places.
+    std::vector<FtxHit> hits = {{alpha, 4, 2, 16, 0, 0, 0}, {alpha, 4, 3, 16, 0, 0, 0}, {}};
+    const auto format = [&](std::uint32_t id) {
+        std::array<char16_t, 512> out {};
+        const std::size_t length
+            = EntrFormatView(m_context, FormatRequest {}, id, out.data(), out.size());
+        return dictfixtures::Show(std::u16string_view(out.data(), length));
+    };
+    const std::string plainAlpha = format(alpha);
+    const std::string plainBeta = format(beta);
+    EXPECT_EQ(plainAlpha.find("c!"), std::string::npos);
+    m_context.hits = hits.data();
+    m_context.hitCapacity = hits.size();
+    const std::string markedAlpha = format(alpha);
+    EXPECT_NE(markedAlpha.find("|c!two|c."), std::string::npos) << markedAlpha;
+    EXPECT_NE(markedAlpha.find("|c!one|c."), std::string::npos) << markedAlpha;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(format(beta), plainBeta);
+        EXPECT_EQ(format(alpha), markedAlpha);
+    }
+    m_context.hits = nullptr;
+    m_context.hitCapacity = 0;
+    EXPECT_EQ(format(alpha), plainAlpha);
+}
+
+} // namespace

@@ -137,6 +137,39 @@ TEST(EntryScrambler, AKeyStringChangedInPlaceIsPreparedAgain)
     }
 }
 
+TEST(EntryScrambler, RecordsOfManyContainersReadInTurnKeepTheirKeys)
+{
+    // A set reads the records of its containers in turn, each container with key strings of its
+    // own: more containers than prepared keys are kept, the same key strings as key A of one
+    // container and key B of another, both keys one string, a key too long to be kept repeated.
+    std::vector<std::string> keys;
+    for (int i = 0; i < 12; ++i)
+        keys.push_back("key " + std::to_string(i));
+    const std::string longKey(100, 'L');
+    std::vector<std::pair<const char*, const char*>> pairs;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        pairs.emplace_back(keys[i].c_str(), keys[i + 1].c_str());
+        pairs.emplace_back(keys[i + 1].c_str(), keys[i].c_str());
+    }
+    pairs.emplace_back(keys[0].c_str(), keys[0].c_str());
+    pairs.emplace_back(longKey.c_str(), keys[5].c_str());
+    std::vector<std::unique_ptr<KeyedContainer>> containers;
+    std::vector<Bytes> records;
+    for (const auto& [a, b] : pairs) {
+        containers.push_back(std::make_unique<KeyedContainer>(a, b));
+        records.push_back(Scrambled(EveryFlagEntry("plain words"), 32, a, b));
+    }
+    for (const std::size_t step :
+        {std::size_t {1}, std::size_t {3}, std::size_t {5}, std::size_t {7}}) {
+        for (std::size_t n = 0, i = 0; n < 3 * pairs.size(); ++n, i = (i + step) % pairs.size()) {
+            SCOPED_TRACE(testing::Message() << pairs[i].first << " / " << pairs[i].second);
+            Bytes bytes = records[i];
+            RecordPtr record(EntrDecode(containers[i]->container, bytes, 32, kEntrReadAll));
+            ExpectEveryFlagEntry(record.get(), "plain words");
+        }
+    }
+}
+
 TEST(EntryScrambler, EmptyOrMissingKeyStringsLeaveFieldsPlain)
 {
     // A key string B that is present but empty must not divide by its length.
@@ -841,6 +874,44 @@ TEST(EntryRecord, DisplayReadsHoldWhatFullReadsHold)
     TextSetEncodingMode(kEncodingEscapes);
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->displayTexts.empty());
+}
+
+// A display read from the file reads the stored bytes straight into the record: each entry,
+// short or longer than a read buffer, read after any other, holds what a full read holds and is
+// remembered as the entry read last; in another encoding mode it is a full read.
+TEST(EntryRecord, DisplayReadsFromTheFileHoldWhatFullReadsHold)
+{
+    testsupport::TempDir dir;
+    EntrySource veryLong = SimpleEntry("very long");
+    for (int i = 1; i < kHeadFieldCount; ++i)
+        veryLong.parts[0].texts[static_cast<std::size_t>(i)] = std::string(120, 'v') + " \'e";
+    const std::vector<EntryDictionaryItem> entries = {{"full", FullEntry()},
+        {"long", LongEntry()}, {"very long", veryLong}, {"codes", EveryFlagEntry("a " "cb c")},
+        {"three", TwoOrThreeParts(3)}};
+    LdContainer c;
+    ASSERT_TRUE(
+        OpenDictionary(dir, "display.ld", SimpleEntry("?title"), entries, DictionaryOptions(), c));
+    for (const std::uint32_t n : {1u, 2u, 3u, 4u, 5u, 3u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "entry " << n);
+        RecordPtr eager(EntrRead(c, n, kEntrReadAll));
+        ASSERT_NE(eager, nullptr);
+        c.lastEntryRead = 0;
+        RecordPtr shown(EntrRead(c, n, kEntrReadDisplay));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(c.lastEntryRead, n);
+        EXPECT_FALSE(shown->displayTexts.empty());
+        ResolveDisplaySlots(*shown);
+        EXPECT_EQ(Describe(shown.get()), Describe(eager.get()));
+    }
+    EXPECT_EQ(EntrRead(c, 6, kEntrReadDisplay), nullptr) << "past the last entry";
+
+    TextSetEncodingMode(kEncodingCodePageOrEscape);
+    RecordPtr full(EntrRead(c, 3, kEntrReadDisplay));
+    RecordPtr eager(EntrRead(c, 3, kEntrReadAll));
+    TextSetEncodingMode(kEncodingEscapes);
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->displayTexts.empty());
+    EXPECT_EQ(Describe(full.get()), Describe(eager.get()));
 }
 
 TEST(EntryRecord, DamagedRecordsNeverReadPastTheirBytes)
