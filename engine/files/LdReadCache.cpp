@@ -151,33 +151,6 @@ void LdReadCache::Grow()
     m_shared = {g.firstNumbers.data(), g.firstStorage.data(), kGrownSets - 1, 0};
 }
 
-void LdReadCache::MakeRoom(std::size_t bytes)
-{
-    if (!m_grown)
-        return;
-    GrownPlaces& g = *m_grown;
-    while (m_budget.Left() < bytes && g.ways > 1) {
-        const std::size_t last = --g.ways; // way `last` goes, its set's place rest[last - 1]
-        for (std::size_t set = 0; set < kGrownSets; ++set) {
-            std::uint8_t* const freed = g.restStorage[set][last - 1];
-            std::uint8_t* const going = g.wayBlocks[last].get() + set * kBlockSize;
-            // The set's block that lies in the way going moves to the place the last one frees.
-            if (freed != going) {
-                std::uint8_t** holder = &g.firstStorage[set];
-                for (std::size_t way = 1; *holder != going; ++way)
-                    holder = &g.restStorage[set][way - 1];
-                std::memcpy(freed, going, kBlockSize);
-                *holder = freed;
-            }
-            g.restStorage[set][last - 1] = nullptr;
-            g.restNumbers[set][last - 1] = kNoBlock;
-            g.found[set][last] = 0;
-        }
-        g.wayBlocks[last].reset();
-        m_budget.Give(kWayBytes);
-    }
-}
-
 unsigned LdReadCache::Raise(BlockNumber number, unsigned by)
 {
     GrownPlaces& g = *m_grown;

@@ -54,10 +54,6 @@ public:
     // The shared places there are now: kBlockCount, or kGrownSets times the ways once grown.
     std::size_t SharedPlaces() const { return m_grown ? kGrownSets * m_grown->ways : kBlockCount; }
 
-    // Gives ways of the grown places back to the budget, the last first (each set keeps its most
-    // recently used blocks), until the budget has `bytes` left or one way is left.
-    void MakeRoom(std::size_t bytes);
-
     // Many small blocks rather than a few large ones: the cells of one key's path lie far
     // apart, and what is worth keeping are the upper levels of the index that every lookup
     // walks through. On the whole FreeDict set (twelve containers) four times as many shared

@@ -309,8 +309,7 @@ TEST(LdReadCache, GrownPlacesTakeWhatTheBudgetHolds)
 
 // The grown places of a set keep the blocks missed again: blocks read once pass through the
 // window without pushing out the set's blocks, a block missed a second time takes the place of
-// the least recently used one, and a way given back for other memory leaves each set its most
-// recently used blocks (read while the file fails: held, not read again).
+// the least recently used one (read while the file fails: held, not read again).
 TEST(LdReadCache, GrownSetsKeepTheBlocksMissedAgain)
 {
     constexpr std::uint64_t kSets = LdReadCache::kGrownSets;
@@ -350,19 +349,6 @@ TEST(LdReadCache, GrownSetsKeepTheBlocksMissedAgain)
     ASSERT_TRUE(ReadBlockValue(cache, file, firstOnce));
     EXPECT_EQ(held({kSets, 2 * kSets, 3 * kSets, 4 * kSets, firstOnce, lastOnce, 0}),
         (std::vector<std::uint64_t> {kSets, 2 * kSets, 3 * kSets, 4 * kSets, firstOnce, lastOnce}));
-
-    // Two ways given back: the set keeps its three most recently used blocks, whichever ways
-    // they lay in, and each is still the file's.
-    cache.MakeRoom(2 * LdReadCache::kWayBytes);
-    EXPECT_EQ(budget.Left(), 2 * LdReadCache::kWayBytes);
-    EXPECT_EQ(cache.SharedPlaces(), kSets * (kDefaultWays - 2));
-    EXPECT_EQ(held({3 * kSets, 4 * kSets, firstOnce, kSets, 2 * kSets}),
-        (std::vector<std::uint64_t> {3 * kSets, 4 * kSets, firstOnce}));
-    for (std::uint64_t number = 1; number < 3 * kSets; ++number) // the other sets' blocks too
-        ASSERT_TRUE(ReadBlockValue(cache, file, number));
-    cache.MakeRoom(100 * LdReadCache::kWayBytes); // one way stays
-    EXPECT_EQ(cache.SharedPlaces(), kSets);
-    EXPECT_EQ(budget.Left(), (kDefaultWays - 1) * LdReadCache::kWayBytes);
 }
 
 TEST(LdReadCache, ReadsOutsideTheFileFailAndLeaveTheCacheWhole)
