@@ -4,7 +4,6 @@
 #include "engine/files/DataFileFormat.h"
 #include "engine/files/LdFormat.h"
 #include "engine/files/LdReadCache.h"
-#include "engine/files/LdRecentReads.h"
 #include "engine/files/OpeningReads.h"
 #include "engine/text/PackedText.h"
 #include "platform/fs/FileApi.h"
@@ -242,9 +241,7 @@ void LdClose(LdContainer& c)
     c.offsets32 = {};
     c.offsets16 = {};
     c.cache.reset();
-    c.recentReads.reset();
     c.readBudget = LdReadBudget();
-    c.partReads = 0;
     c.readAhead = {};
     c.lastEntryRead = 0;
     c.headwordCache = std::vector<std::unique_ptr<char[]>>();
@@ -739,18 +736,7 @@ std::size_t LdReadPlacedItemPart(std::uint32_t n, LdContainer& c, LdItemPlace pl
     if (from >= itemLength)
         return 0;
     const std::size_t part = std::min<std::size_t>(count, itemLength - from);
-    if (!c.recentReads && ++c.partReads >= kLdReadsBeforeKeeping) {
-        // The ring comes out of the budget the cache's grown places draw from.
-        if (c.cache)
-            c.cache->MakeRoom(LdRecentReads::kBytes);
-        if (c.readBudget.Take(LdRecentReads::kBytes)) {
-            c.recentReads.reset(new (std::nothrow) LdRecentReads(c.reader));
-            if (!c.recentReads)
-                c.readBudget.Give(LdRecentReads::kBytes);
-        }
-    }
-    if (c.recentReads ? !c.recentReads->Read(position + from, out, part)
-                      : !ReadAt(c.reader, position + from, out, part))
+    if (!ReadAt(c.reader, position + from, out, part))
         return 0;
     if (itemKind == kItemKindScrambled) {
         for (std::size_t i = 0; i < part; ++i)

@@ -17,7 +17,6 @@
 #include "platform/fs/PinnedFile.h"
 
 class LdReadCache;
-class LdRecentReads;
 
 // Error codes kept in the handle after LdOpen.
 inline constexpr int kLdOpenOk = 0;
@@ -32,8 +31,6 @@ inline constexpr int kLdErrorNotOpen = -1; // the handle holds no open container
 
 // LdFindEntry writes at most this many items (sequence numbers of a terminal run are 6 bits).
 inline constexpr std::size_t kLdMaxItemsFound = 64;
-// Reads of items in parts that go straight to the file before a container keeps its recent ones.
-inline constexpr std::uint32_t kLdReadsBeforeKeeping = 64;
 
 struct LdContainer {
     LdContainer();
@@ -91,16 +88,10 @@ struct LdContainer {
     std::vector<std::uint32_t> cells;
     std::vector<std::uint32_t> offsets32;
     std::vector<std::uint16_t> offsets16;
-    // What the cache's grown places and the recent reads' ring may keep, together; it outlives
-    // both.
+    // What the cache's grown places may keep; it outlives the cache.
     LdReadBudget readBudget;
     // Blocks of the file read for cells and offsets that are not in memory.
     std::unique_ptr<LdReadCache> cache;
-    // The last reads of items in parts (LdReadPlacedItemPart), made once kLdReadsBeforeKeeping
-    // such reads went to the file (a set's start reads a few; a container read query after
-    // query reads many): `partReads` counts them till then.
-    std::unique_ptr<LdRecentReads> recentReads;
-    std::uint32_t partReads = 0;
 
     // The entry reader's (engine/files/EntryRecord.h): its read-ahead window of the file and the
     // last entry read in modes 3 and 5.

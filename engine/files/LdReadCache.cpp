@@ -1,6 +1,7 @@
 #include "engine/files/LdReadCache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -151,33 +152,6 @@ void LdReadCache::Grow()
     m_shared = {g.firstNumbers.data(), g.firstStorage.data(), kGrownSets - 1, 0};
 }
 
-void LdReadCache::MakeRoom(std::size_t bytes)
-{
-    if (!m_grown)
-        return;
-    GrownPlaces& g = *m_grown;
-    while (m_budget.Left() < bytes && g.ways > 1) {
-        const std::size_t last = --g.ways; // way `last` goes, its set's place rest[last - 1]
-        for (std::size_t set = 0; set < kGrownSets; ++set) {
-            std::uint8_t* const freed = g.restStorage[set][last - 1];
-            std::uint8_t* const going = g.wayBlocks[last].get() + set * kBlockSize;
-            // The set's block that lies in the way going moves to the place the last one frees.
-            if (freed != going) {
-                std::uint8_t** holder = &g.firstStorage[set];
-                for (std::size_t way = 1; *holder != going; ++way)
-                    holder = &g.restStorage[set][way - 1];
-                std::memcpy(freed, going, kBlockSize);
-                *holder = freed;
-            }
-            g.restStorage[set][last - 1] = nullptr;
-            g.restNumbers[set][last - 1] = kNoBlock;
-            g.found[set][last] = 0;
-        }
-        g.wayBlocks[last].reset();
-        m_budget.Give(kWayBytes);
-    }
-}
-
 unsigned LdReadCache::Raise(BlockNumber number, unsigned by)
 {
     GrownPlaces& g = *m_grown;
@@ -237,17 +211,26 @@ const std::uint8_t* LdReadCache::LoadGrown(BlockNumber number)
         g.firstStorage[set] = movedStorage;
         found[0] = movedFound;
     };
-    for (std::size_t way = 1; way < g.ways; ++way) {
-        if (numbers[way - 1] == number) {
-            if (found[way] < 0xFFFF)
-                ++found[way];
-            toFront(way);
-            return g.firstStorage[set];
-        }
+    // The window first (a block of a piece it holds may be in a way too: the bytes are the
+    // same), then the ways; the places of the ways not made hold kNoBlock, which no block
+    // asked for is.
+    constexpr std::size_t kWindowShift = std::countr_zero(kWindowBlockSize / kBlockSize);
+    const BlockNumber piece = number >> kWindowShift;
+    const std::size_t windowIndex = piece & (kWindowPlaces - 1);
+    std::uint8_t* const pieceBlocks = g.windowBlocks.get() + windowIndex * kWindowBlockSize;
+    std::uint8_t* const inPiece
+        = pieceBlocks + (number - (piece << kWindowShift)) * kBlockSize;
+    if (g.windowNumbers[windowIndex] == piece)
+        return inPiece;
+    std::size_t foundWay = 0;
+    for (std::size_t way = kMaxWays - 1; way > 0; --way)
+        foundWay = numbers[way - 1] == number ? way : foundWay;
+    if (foundWay != 0) {
+        if (found[foundWay] < 0xFFFF)
+            ++found[foundWay];
+        toFront(foundWay);
+        return g.firstStorage[set];
     }
-    const std::size_t windowIndex = number & (kWindowBlocks - 1);
-    if (g.windowNumbers[windowIndex] == number)
-        return g.windowBlocks.get() + windowIndex * kBlockSize;
     const unsigned count = Raise(number, 1);
     const std::size_t last = g.ways - 1;
     BlockNumber& lastNumber = last == 0 ? g.firstNumbers[set] : numbers[last - 1];
@@ -257,12 +240,11 @@ const std::uint8_t* LdReadCache::LoadGrown(BlockNumber number)
         found[last] = 0;
     }
     if (!admit) {
-        std::uint8_t* const block = g.windowBlocks.get() + windowIndex * kBlockSize;
         g.windowNumbers[windowIndex] = kNoBlock;
-        if (!ReadBlock(number, kBlockSize, block))
+        if (!ReadBlock(piece, kWindowBlockSize, pieceBlocks))
             return nullptr;
-        g.windowNumbers[windowIndex] = number;
-        return block;
+        g.windowNumbers[windowIndex] = piece;
+        return inPiece;
     }
     lastNumber = kNoBlock;
     found[last] = 0;

@@ -54,10 +54,6 @@ public:
     // The shared places there are now: kBlockCount, or kGrownSets times the ways once grown.
     std::size_t SharedPlaces() const { return m_grown ? kGrownSets * m_grown->ways : kBlockCount; }
 
-    // Gives ways of the grown places back to the budget, the last first (each set keeps its most
-    // recently used blocks), until the budget has `bytes` left or one way is left.
-    void MakeRoom(std::size_t bytes);
-
     // Many small blocks rather than a few large ones: the cells of one key's path lie far
     // apart, and what is worth keeping are the upper levels of the index that every lookup
     // walks through. On the whole FreeDict set (twelve containers) four times as many shared
@@ -88,11 +84,19 @@ public:
     // the place of its set's least recently used one only when it was missed more often of late
     // (a count kept for some 8,000 blocks, halved now and then, the few blocks of a hash sharing
     // counts, a block's finds in its set's later places added when it is weighed); otherwise it
-    // goes to a window of kWindowBlocks places, where the next cells of the same walk find it.
-    // On the FreeDict set, 11,000 typed words, 64 KiB of places so missed less than 128 KiB of
-    // places a block could take at will (about 597,000 reads against 623,000).
-    static constexpr std::size_t kWindowBlocks = 32;
-    static constexpr std::size_t kWindowBytes = kWindowBlocks * kBlockSize;
+    // goes to a window, where the next cells of the same walk find it. On the FreeDict set,
+    // 11,000 typed words, 64 KiB of places so missed less than 128 KiB of places a block could
+    // take at will (about 597,000 reads against 623,000).
+    // The window reads kWindowPlaces pieces of kWindowBlockSize around the blocks it is given
+    // (a piece's blocks are its block numbers' run of kWindowBlockSize / kBlockSize): a walk's
+    // deeper cells lie near each other in an index packed depth first, so the next ones are
+    // read with the first. On the FreeDict set (11,000 typed words) 4 KiB of window so read as
+    // two pieces missed 414,000 times, as 32 blocks 537,000 (as 4 or 8 pieces 460,000 to
+    // 432,000, as one piece 404,000: two keep a walk's cells where the walk turns between two
+    // parts of the file).
+    static constexpr std::size_t kWindowPlaces = 2;
+    static constexpr std::size_t kWindowBlockSize = 2048;
+    static constexpr std::size_t kWindowBytes = kWindowPlaces * kWindowBlockSize;
     static constexpr std::size_t kCountedBlocks = 8192;
     static constexpr std::size_t kHalveAfterCounts = 10 * kCountedBlocks;
     static constexpr unsigned kMostCounted = 15;
@@ -125,8 +129,9 @@ private:
         // Times a block was found in a set's place other than its first since it was counted
         // last (way 0 first): a hit in the first place costs no count.
         std::array<std::array<std::uint16_t, kMaxWays>, kGrownSets> found {};
-        // Block n at n % kWindowBlocks.
-        std::array<BlockNumber, kWindowBlocks> windowNumbers;
+        // The window's pieces by number (of kWindowBlockSize bytes each): piece n at place
+        // n % kWindowPlaces.
+        std::array<BlockNumber, kWindowPlaces> windowNumbers;
         // A block's count is the lesser of its two.
         std::array<std::uint8_t, kCountedBlocks> counts {};
         std::size_t countsAdded = 0;

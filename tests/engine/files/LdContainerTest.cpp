@@ -644,9 +644,9 @@ TEST(LdContainer, EveryHeadwordOfALargeIndexIsFound)
 
 namespace {
 
-// Items read in parts again and again (as a full-text reader reads its lists), long enough that
-// the container keeps its recent reads, give the file's bytes; a container closed and opened
-// again on another file of the same name reads the new file's bytes, never the old ones kept.
+// Items read in parts again and again (as a full-text reader reads its lists) give the file's
+// bytes; a container closed and opened again on another file of the same name reads the new
+// file's bytes, never the old ones.
 TEST(LdContainer, ItemPartsReadAgainAreTheFilesBytesAcrossAReopen)
 {
     const std::size_t kLengths[] = {1, 7, 300, 2048, 5000, 20000};
@@ -673,7 +673,7 @@ TEST(LdContainer, ItemPartsReadAgainAreTheFilesBytesAcrossAReopen)
         const auto [items, bytes] = build(salt);
         const std::string name = WriteContainer(dir, "parts.ld", bytes);
         ASSERT_EQ(LdOpen(c, name.c_str(), kLdOpenDirectTable), 0);
-        const std::size_t reads = 2 * kLdReadsBeforeKeeping;
+        const std::size_t reads = 128;
         for (std::size_t r = 0; r < reads; ++r) {
             const auto n = static_cast<std::uint32_t>(1 + r % std::size(kLengths));
             const Bytes& data = items[n].data;
@@ -689,7 +689,6 @@ TEST(LdContainer, ItemPartsReadAgainAreTheFilesBytesAcrossAReopen)
                 data.begin() + static_cast<std::ptrdiff_t>(from)))
                 << n << " from " << from;
         }
-        EXPECT_NE(c.recentReads, nullptr);
         LdClose(c);
     }
 }

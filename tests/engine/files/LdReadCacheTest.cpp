@@ -309,8 +309,7 @@ TEST(LdReadCache, GrownPlacesTakeWhatTheBudgetHolds)
 
 // The grown places of a set keep the blocks missed again: blocks read once pass through the
 // window without pushing out the set's blocks, a block missed a second time takes the place of
-// the least recently used one, and a way given back for other memory leaves each set its most
-// recently used blocks (read while the file fails: held, not read again).
+// the least recently used one (read while the file fails: held, not read again).
 TEST(LdReadCache, GrownSetsKeepTheBlocksMissedAgain)
 {
     constexpr std::uint64_t kSets = LdReadCache::kGrownSets;
@@ -350,19 +349,62 @@ TEST(LdReadCache, GrownSetsKeepTheBlocksMissedAgain)
     ASSERT_TRUE(ReadBlockValue(cache, file, firstOnce));
     EXPECT_EQ(held({kSets, 2 * kSets, 3 * kSets, 4 * kSets, firstOnce, lastOnce, 0}),
         (std::vector<std::uint64_t> {kSets, 2 * kSets, 3 * kSets, 4 * kSets, firstOnce, lastOnce}));
+}
 
-    // Two ways given back: the set keeps its three most recently used blocks, whichever ways
-    // they lay in, and each is still the file's.
-    cache.MakeRoom(2 * LdReadCache::kWayBytes);
-    EXPECT_EQ(budget.Left(), 2 * LdReadCache::kWayBytes);
-    EXPECT_EQ(cache.SharedPlaces(), kSets * (kDefaultWays - 2));
-    EXPECT_EQ(held({3 * kSets, 4 * kSets, firstOnce, kSets, 2 * kSets}),
-        (std::vector<std::uint64_t> {3 * kSets, 4 * kSets, firstOnce}));
-    for (std::uint64_t number = 1; number < 3 * kSets; ++number) // the other sets' blocks too
-        ASSERT_TRUE(ReadBlockValue(cache, file, number));
-    cache.MakeRoom(100 * LdReadCache::kWayBytes); // one way stays
-    EXPECT_EQ(cache.SharedPlaces(), kSets);
-    EXPECT_EQ(budget.Left(), (kDefaultWays - 1) * LdReadCache::kWayBytes);
+// A block that does not take a grown place goes to the window, which reads the piece of the file
+// around it: the piece's other blocks are then held (read while the file fails), pieces of the two
+// window places stay side by side until a piece of the same place takes over, and the file's last
+// piece is read as far as the file goes.
+TEST(LdReadCache, TheWindowHoldsThePiecesAroundItsBlocks)
+{
+    constexpr std::uint64_t kSets = LdReadCache::kGrownSets;
+    constexpr std::uint64_t kPiece = LdReadCache::kWindowBlockSize / kBlock; // blocks a piece
+    static_assert(LdReadCache::kWindowPlaces == 2 && kSets % (2 * kPiece) == 0,
+        "the blocks of set 0 lie in pieces of window place 0, those of set kPiece in place 1");
+    const std::uint64_t last = 72 * kSets; // of set 0; the file ends 100 bytes into it
+    CacheFile file(last * kBlock + 100);
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
+    LdReadBudget budget(LdReadCache::kWindowBytes + LdReadCache::kWayBytes); // one way
+    LdReadCache cache(PinnedFile(file.handle), file.bytes.size(), budget);
+    GrowAvoidingSetZero(cache, file);
+    ASSERT_EQ(cache.SharedPlaces(), kSets);
+
+    FsFault fault;
+    fault.operation = FsOperation::Read;
+    fault.pathPattern = u"*/cells.bin";
+    fault.error = ERROR_READ_FAULT;
+    const std::uint64_t place0 = 70 * kSets; // set 0
+    const std::uint64_t place1 = kPiece + 70 * kSets; // set kPiece
+    const struct {
+        std::uint64_t read; // with the file whole; the first of a set takes its place
+        std::vector<std::uint64_t> held;
+        std::uint64_t notHeld; // read last: a miss while the file fails may take a place (and
+                               // counts: a block read so is not read again)
+    } kSteps[] = {
+        {50 * kSets, {50 * kSets}, 51 * kSets},
+        {place0, {place0, place0 + 1, place0 + kPiece - 1, 50 * kSets}, place0 - kPiece},
+        {kPiece + 50 * kSets, {kPiece + 50 * kSets, place0}, place0 - 1},
+        {place1, {place1, place1 + kPiece - 1, place0, place0 + kPiece - 1}, place1 + kPiece},
+        {place0 + kSets, {place0 + kSets, place0 + kSets + 3, place1 + 2}, place0 + 2},
+        {last, {last, place1}, last - kPiece},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(testing::Message() << "read " << step.read);
+        ASSERT_TRUE(ReadBlockValue(cache, file, step.read));
+        FsFaultAdd(fault);
+        for (const std::uint64_t number : step.held)
+            EXPECT_TRUE(ReadBlockValue(cache, file, number)) << number << " held";
+        EXPECT_FALSE(ReadBlockValue(cache, file, step.notHeld)) << step.notHeld << " not held";
+        FsFaultClear();
+    }
+    // The last piece holds the file's last bytes and nothing past them.
+    FsFaultAdd(fault);
+    std::uint32_t value = 0;
+    EXPECT_EQ(Read(cache, last * kBlock, 100), file.Expected(last * kBlock, 100));
+    EXPECT_TRUE(cache.ReadLe32(last * kBlock + 96, value));
+    EXPECT_EQ(value, ExpectedLe32(file, last * kBlock + 96));
+    EXPECT_FALSE(cache.ReadLe32(last * kBlock + 97, value));
+    FsFaultClear();
 }
 
 TEST(LdReadCache, ReadsOutsideTheFileFailAndLeaveTheCacheWhole)
