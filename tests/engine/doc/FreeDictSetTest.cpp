@@ -214,8 +214,8 @@ TEST_F(FreeDictSet, TranslationWordsLeaveTheirLabelsWhole)
 }
 
 // Each target of a cross-reference is a link of its own to that headword, even a target
-// with a comma in it: the link's tag, read as the display reads it, names the whole target,
-// and following the link leads to that headword's entry.
+// with a comma in it or one in double quotes: the link's tag, read as the display reads it,
+// names the whole target, and following the link leads to that headword's entry.
 TEST_F(FreeDictSet, CrossReferencesLinkEachTarget)
 {
     const struct {
@@ -225,6 +225,7 @@ TEST_F(FreeDictSet, CrossReferencesLinkEachTarget)
     } cases[] = {
         {u"rub", {"house", "do, be"}, true},
         {u"minting", {"new minting"}, false},
+        {u"trick", {"\"Trick or treat!\"", "\"house\", he said", "house"}, true},
     };
     const std::u16string link = u"\x7f" u"A\x02";
     for (const auto& c : cases) {
