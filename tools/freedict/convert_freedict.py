@@ -158,11 +158,14 @@ def link_span(target):
     double quote are quoted; a target holding "," or ";" or beginning with a double quote is
     written as a target name and the link's text ("{Ldo, be}do, be{E}"), whose template quotes
     the name. Inside the quotes a double quote of the target is written twice
-    ("{L""yes"", he said}"yes", he said{E}")."""
+    ("{L""yes"", he said}"yes", he said{E}"). So is a target holding a character that the
+    engine keeps as a special sign: the name keeps it, the text spells it
+    ("{Lso \\u2026}so ...{E}")."""
     # The source's characters: in engine text an accent escape may hold a comma or a quote.
-    if not any(ch in target for ch in ",;") and not target.startswith('"'):
+    if (not any(ch in target for ch in ",;") and not target.startswith('"')
+            and not any(ch in SPELLED for ch in target)):
         return span("r", target, False)
-    return span("L", target.replace('"', '""'), False) + engine_text(target, False) + "{E}"
+    return span("L", target.replace('"', '""'), False) + engine_text(target) + "{E}"
 
 
 def links_text(targets):

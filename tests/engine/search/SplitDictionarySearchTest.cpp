@@ -31,7 +31,7 @@ class SplitDictionarySearch : public docfixtures::FreeDictSetTest {
 protected:
     void SetUp() override
     {
-        FreeDictSetTest::SetUp();
+        docfixtures::FreeDictSetTest::SetUp();
         if (HasFatalFailure())
             return;
         m_set = DictGetSet(context().setIndex);
