@@ -68,9 +68,17 @@ std::size_t EntrReadTag(std::u16string_view text, EntryTag& tag)
             ++at;
             const bool quoted = at < text.size() && text[at] == u'"';
             at += quoted ? 1 : 0;
-            while (at < text.size() && !IsEnd(text[at])
-                && (quoted ? text[at] != u'"' : text[at] != u';' && text[at] != u','))
+            while (at < text.size() && !IsEnd(text[at])) {
+                if (quoted && text[at] == u'"') {
+                    // Inside quotes a doubled quote stands for one.
+                    if (at + 1 >= text.size() || text[at + 1] != u'"')
+                        break;
+                    ++at;
+                } else if (!quoted && (text[at] == u';' || text[at] == u',')) {
+                    break;
+                }
                 value += text[at++];
+            }
             if (quoted && at < text.size() && text[at] == u'"')
                 ++at;
         }

@@ -25,8 +25,10 @@ struct EntryTag {
 };
 
 // Reads the pairs of a tag from `text` (from its start, or from a leading code 2) to its end
-// code 5, or to the end of the text (or a NUL) when the tag is not closed. At most 16 pairs;
-// longer names and values are cut. Returns the position after the tag.
+// code 5, or to the end of the text (or a NUL) when the tag is not closed. A value beginning
+// with a double quote runs to the next single one ("a, b" for "a, b", and "a ""b"", c" for
+// a "b", c). At most 16 pairs; longer names and values are cut. Returns the position after
+// the tag.
 std::size_t EntrReadTag(std::u16string_view text, EntryTag& tag);
 // The value of the first pair of that name, or null.
 const char* EntrTagAttr(const EntryTag& tag, const char* name);

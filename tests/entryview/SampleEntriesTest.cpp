@@ -1,12 +1,13 @@
 // Real entries of the sample dictionaries, formatted by the engine through their view and laid
 // out with the drawing callbacks: regions of the rendered entry and the items recorded; and the
-// pronunciations of the FreeDict fixture as the entry display shows them.
+// pronunciations and headings of the FreeDict fixture as the entry display shows them.
 
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
 #include "engine/dict/InstalledFiles.h"
 #include "engine/doc/DocFormat.h"
+#include "engine/search/WordSearch.h"
 #include "engine/files/LdContainer.h"
 #include "entryview/layout/LayoutInternal.h"
 #include "tests/engine/dict/DictFixtures.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -290,6 +292,51 @@ TEST_F(FreeDictPronunciations, ShowTheSourceIpa)
     };
     for (const auto& word : words)
         EXPECT_EQ(WideToUtf8(ShownIpa(word.word)), WideToUtf8(word.shown)) << WideToUtf8(word.word);
+}
+
+// The heading of an entry (its head, above the body) stays inside the entry window: a heading
+// longer than a line wraps, and the head takes the lines it needs.
+class FreeDictHeadings : public docfixtures::FreeDictSetTestOn<GdiLayoutTest> {};
+
+TEST_F(FreeDictHeadings, LongHeadingsWrapInsideTheWindow)
+{
+    const struct {
+        std::u16string word;
+        bool wraps;
+    } cases[] = {
+        {u"house", false},
+        {u"house music", false},
+        {u"the right of way of people on foot at a marked crossing, over every vehicle that "
+         u"comes along the road, whatever its size and speed",
+            true},
+    };
+    const int width = 400;
+    context().flags |= kContextMarkers;
+    for (const auto& c : cases) {
+        const std::string label = WideToUtf8(c.word);
+        std::vector<std::uint32_t> ids;
+        context().direction = 0;
+        DictSearchWord(context(), c.word, 0, ids);
+        ASSERT_FALSE(ids.empty()) << label;
+        std::vector<char16_t> out(65536);
+        m_text.assign(out.data(), EntrFormatById(context(), ids.front(), out));
+        Surface surface(width, 300);
+        const RECT rect {0, 0, width, 300};
+        LayoutBeginPaint(&m_state, &rect, surface.Dc());
+        LayoutReset(&m_state);
+        const std::int32_t body = LayoutReadEntryHeader(&m_state, m_text.c_str());
+        LayoutEntry(&m_state, m_text.c_str(), body, kLayoutFirstPass | kLayoutStopAtShortForm);
+        LayoutEntry(&m_state, m_text.c_str(), body, kLayoutRecordItems | kLayoutStopAtShortForm);
+        const EntryLayoutBuffers& b = *m_state.buffers;
+        ASSERT_GT(b.wordCount, 0) << label;
+        std::set<std::int32_t> lines;
+        for (std::int32_t i = 0; i < b.wordCount; ++i) {
+            const LayoutWordItem& word = b.words[std::size_t(i)];
+            EXPECT_LE(word.x + word.width, width) << label;
+            lines.insert(word.y);
+        }
+        EXPECT_EQ(lines.size() > 1, c.wraps) << label;
+    }
 }
 
 } // namespace

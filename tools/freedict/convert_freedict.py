@@ -21,7 +21,8 @@ so only the slashed part right before the remark and the labels (or the end) is 
 pronunciation. The bracketed notes of a translation line ("[ugs., fig.]") become note spans
 ("{nugs., fig.}") like the labels, and each target of a "see" line becomes a link span
 ("{rhouse}") that the view writes as a link to that headword (a target with a comma or a
-semicolon as a quoted target name and the link's text, "{Ldo, be}do, be{E}").
+semicolon, or beginning with a double quote, as a quoted target name and the link's text,
+"{Ldo, be}do, be{E}").
 
 How the data is split, and why: an "LD" word index addresses its trie cells with 21 bits (about
 two million cells), and the word index of a whole FreeDict direction needs more (some 2.4 million
@@ -153,13 +154,18 @@ def translation_text(text):
 
 def link_span(target):
     """A link to the headword `target`: "{rhouse}". A link names its target in the tag of the
-    entry mark-up, whose unquoted values end at "," and ";"; a target holding one is written as
-    a target name and the link's text ("{Ldo, be}do, be{E}"), whose template quotes the name.
-    A target that holds a double quote too cannot be quoted there and stays a plain link."""
+    entry mark-up, whose unquoted values end at "," and ";" and whose values beginning with a
+    double quote are quoted; a target holding "," or ";" or beginning with a double quote is
+    written as a target name and the link's text ("{Ldo, be}do, be{E}"), whose template quotes
+    the name. Inside the quotes a double quote of the target is written twice
+    ("{L""yes"", he said}"yes", he said{E}"). So is a target holding a character that the
+    engine keeps as a special sign: the name keeps it, the text spells it
+    ("{Lso \\u2026}so ...{E}")."""
     # The source's characters: in engine text an accent escape may hold a comma or a quote.
-    if not any(ch in target for ch in ",;") or '"' in target:
+    if (not any(ch in target for ch in ",;") and not target.startswith('"')
+            and not any(ch in SPELLED for ch in target)):
         return span("r", target, False)
-    return span("L", target, False) + engine_text(target, False) + "{E}"
+    return span("L", target.replace('"', '""'), False) + engine_text(target) + "{E}"
 
 
 def links_text(targets):

@@ -29,6 +29,14 @@ TEST(EntryTags, ReadsPairsUpToTheEndCode)
         {"no end code", u"\x02num=3;ent=house", {{"num", "3"}, {"ent", "house"}}, 16},
         {"stops at a NUL", std::u16string(u"num=3\0ent=x", 11), {{"num", "3"}}, 5},
         {"unclosed quote", u"ent=\"open", {{"ent", "open"}}, 9},
+        // Inside quotes a doubled quote is one; unquoted values keep their quotes.
+        {"doubled quotes", u"ent=\"\"\"yes\"\", he said\";t=link\x05",
+            {{"ent", "\"yes\", he said"}, {"t", "link"}}, 30},
+        {"doubled quote last", u"ent=\"a\"\"\"\x05", {{"ent", "a\""}}, 10},
+        {"empty quoted value", u"ent=\"\";t=x\x05", {{"ent", ""}, {"t", "x"}}, 11},
+        {"quote in an unquoted value", u"ent=jammer\",t=x\x05", {{"ent", "jammer\""}, {"t", "x"}},
+            16},
+        {"unclosed after a doubled quote", u"ent=\"a\"\"", {{"ent", "a\""}}, 8},
         {"name without value", u"flag;num=1\x05", {{"flag", ""}, {"num", "1"}}, 11},
         {"empty", u"", {}, 0},
     };

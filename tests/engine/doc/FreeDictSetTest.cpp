@@ -214,8 +214,8 @@ TEST_F(FreeDictSet, TranslationWordsLeaveTheirLabelsWhole)
 }
 
 // Each target of a cross-reference is a link of its own to that headword, even a target
-// with a comma in it: the link's tag, read as the display reads it, names the whole target,
-// and following the link leads to that headword's entry.
+// with a comma in it or one in double quotes: the link's tag, read as the display reads it,
+// names the whole target, and following the link leads to that headword's entry.
 TEST_F(FreeDictSet, CrossReferencesLinkEachTarget)
 {
     const struct {
@@ -225,6 +225,8 @@ TEST_F(FreeDictSet, CrossReferencesLinkEachTarget)
     } cases[] = {
         {u"rub", {"house", "do, be"}, true},
         {u"minting", {"new minting"}, false},
+        {u"trick", {"lakeside \\sc", "\"Trick or treat!\"", "\"house\", he said", "house"},
+            true},
     };
     const std::u16string link = u"\x7f" u"A\x02";
     for (const auto& c : cases) {
@@ -294,31 +296,37 @@ TEST_F(FreeDictSet, FullTextHitsInLinksAreMarkedOnTheirWords)
 {
     const struct {
         std::u16string query;
-        std::vector<std::u16string> marked; // in the entry of "rub"
+        std::string headword;
+        std::vector<std::u16string> marked; // in the entry of that headword
     } cases[] = {
-        {u"house", {u"house"}},
-        {u"do", {u"do"}},
-        {u"be", {u"be"}},
+        {u"house", "rub", {u"house"}},
+        {u"do", "rub", {u"do"}},
+        {u"be", "rub", {u"be"}},
+        // Behind a target with an ellipsis and targets in double quotes.
+        {u"house", "trick", {u"house", u"house"}},
+        {u"treat", "trick", {u"treat"}},
+        {u"lakeside", "trick", {u"lakeside"}},
+        {u"See", "lakeside \\sc", {u"See"}},
     };
     const std::u16string open = u"\x7f" u"c!";
     const std::u16string close = u"\x7f" u"c.";
     for (const auto& c : cases) {
         context().direction = 0;
         FtxSearch(context(), 0, c.query, u"", u"");
-        std::uint32_t rub = 0;
-        for (std::size_t i = 0; context().hits && context().hits[i].entry && !rub; ++i) {
+        std::uint32_t entry = 0;
+        for (std::size_t i = 0; context().hits && context().hits[i].entry && !entry; ++i) {
             char headword[kEntryHeadwordSize];
             GetEntryHeadword(
                 context().setIndex, context().hits[i].entry, headword, sizeof headword, true);
-            if (std::string(headword) == "rub")
-                rub = context().hits[i].entry;
+            if (headword == c.headword)
+                entry = context().hits[i].entry;
         }
-        ASSERT_NE(rub, 0u) << WideToUtf8(c.query);
+        ASSERT_NE(entry, 0u) << WideToUtf8(c.query) << " in " << c.headword;
         std::vector<char16_t> markup(65536);
         FormatRequest request;
         request.view = kQuickView;
         const std::size_t length
-            = EntrFormatView(context(), request, rub, markup.data(), markup.size());
+            = EntrFormatView(context(), request, entry, markup.data(), markup.size());
         const std::u16string shown(markup.data(), length);
         std::vector<std::u16string> marked;
         for (std::size_t at = shown.find(open); at != std::u16string::npos;
@@ -326,7 +334,7 @@ TEST_F(FreeDictSet, FullTextHitsInLinksAreMarkedOnTheirWords)
             const std::size_t from = at + open.size();
             marked.push_back(shown.substr(from, shown.find(close, from) - from));
         }
-        EXPECT_EQ(marked, c.marked) << WideToUtf8(c.query);
+        EXPECT_EQ(marked, c.marked) << WideToUtf8(c.query) << " in " << c.headword;
     }
 }
 

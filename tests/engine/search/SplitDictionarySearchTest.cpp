@@ -32,7 +32,7 @@ class SplitDictionarySearch : public docfixtures::FreeDictSetTest {
 protected:
     void SetUp() override
     {
-        FreeDictSetTest::SetUp();
+        docfixtures::FreeDictSetTest::SetUp();
         if (HasFatalFailure())
             return;
         m_set = DictGetSet(context().setIndex);
@@ -124,9 +124,9 @@ TEST_F(SplitDictionarySearch, KeptLookupsFindWhatPlainLookupsFind)
         {"house", 0, 0, false},
         {"position", 0, 1, false}, // the second part only
         {"set", 0, 1, false},
-        {"of the house", 0, 0, false},
+        {"of the house", 0, 1, false},
         {"houses", 0, 0, true}, // through its citation form "house"
-        {"minting", 0, 0, false},
+        {"minting", 0, 1, false},
         {"haus", 1, 1, false},
         {"Pr\\:agung", 1, 1, false},
         {"Stellung <fem>", 1, 2, false},
