@@ -648,6 +648,23 @@ std::uint32_t LdItemCount(const LdContainer& c)
     return ends == 0 ? 0 : ends - 1;
 }
 
+namespace {
+
+// The file place of the data from table value `offset` to `next` (not below it); false when it
+// lies outside the file.
+bool DataPlace(const LdContainer& c, std::uint32_t offset, std::uint32_t next, LdItemPlace& place)
+{
+    const std::uint64_t fileOffset = static_cast<std::uint64_t>(c.dataBase) + offset;
+    const std::uint32_t itemLength = next - offset;
+    if (fileOffset + itemLength > c.fileSize || fileOffset > 0xFFFFFFFFu)
+        return false;
+    place.offset = static_cast<std::uint32_t>(fileOffset);
+    place.length = itemLength;
+    return true;
+}
+
+} // namespace
+
 std::uint32_t LdGetItemOffset(LdContainer& c, std::uint32_t n, std::uint32_t* length)
 {
     if (length)
@@ -698,13 +715,30 @@ std::uint32_t LdGetItemOffset(LdContainer& c, std::uint32_t n, std::uint32_t* le
         if (next < offset)
             return 0;
     }
-    const std::uint64_t fileOffset = static_cast<std::uint64_t>(c.dataBase) + offset;
-    const std::uint32_t itemLength = next - offset;
-    if (fileOffset + itemLength > c.fileSize || fileOffset > 0xFFFFFFFFu)
+    LdItemPlace place;
+    if (!DataPlace(c, offset, next, place))
         return 0;
     if (length)
-        *length = itemLength;
-    return static_cast<std::uint32_t>(fileOffset);
+        *length = place.length;
+    return place.offset;
+}
+
+LdItemPlace LdGetScatteredItemPlace(LdContainer& c, std::uint32_t n)
+{
+    LdItemPlace place;
+    if (!(c.openFlags & kLdOpenPaged) && c.offsets32.empty() && c.u32Count != 0
+        && n < c.u32Count - 1) {
+        std::uint8_t both[8];
+        if (ReadAt(c.reader, c.tablesOffset + 4ull * n, both, sizeof both)) {
+            const std::uint32_t offset = LoadLe32(both);
+            const std::uint32_t next = LoadLe32(both + 4);
+            if (((offset | next) & kOffsetAlias) == 0 && next >= offset
+                && DataPlace(c, offset, next, place))
+                return place;
+        }
+    }
+    place.offset = LdGetItemOffset(c, n, &place.length);
+    return place;
 }
 
 std::size_t LdReadItemPart(std::uint32_t n, LdContainer& c, std::size_t from, std::uint8_t* out,

@@ -19,7 +19,7 @@ namespace {
 // The fields of word B, worked out once a list: the widths share 26 bits, so every shift and
 // mask stays within the word.
 struct PairFields {
-    explicit PairFields(const FtxWidths3& widths)
+    constexpr explicit PairFields(const FtxWidths3& widths)
         : subIndexShift(widths.instance)
         , positionShift(widths.instance + widths.subIndex)
         , instanceMask((1u << widths.instance) - 1)
@@ -338,8 +338,7 @@ public:
             if (kept.serial == container.serial && kept.number == number)
                 return kept.place;
         }
-        LdItemPlace place;
-        place.offset = LdGetItemOffset(container, number, &place.length);
+        const LdItemPlace place = LdGetScatteredItemPlace(container, number);
         if (place.offset == 0) // a list that could not be read is asked again
             return place;
         if (at == 0)
@@ -676,8 +675,79 @@ void FtxSpots::Add(const FtxSpot& spot)
 
 namespace {
 
-// What the reads of the lists of one slot share: the slot, the decoder's target, the entries of
-// its two runs (its own dictionary's, then its counterpart's) and the last wanted entry of each.
+// What the lists of one slot share while the set's slots stay as they are: the slot, the
+// decoder's target, the entries of its two runs (its own dictionary's, then its counterpart's).
+struct SlotSetUp {
+    DictionarySlot* slot = nullptr; // null: the slot has no full-text index
+    FtxDecodeTarget target {-1, -1};
+    Range own;
+    Range theirs;
+    PairFields fields {FtxWidths3 {}};
+};
+
+SlotSetUp MakeSlotSetUp(DictionarySet& set, int direction, int slotNumber)
+{
+    SlotSetUp made;
+    made.target.direction = direction;
+    made.target.slot = slotNumber;
+    DictionarySlot* slot = set.Slot(direction, slotNumber);
+    if (!slot || !slot->fullText)
+        return made;
+    made.slot = slot;
+    made.target.entryCount = slot->entryCount;
+    made.target.counterpartSlot = FtxCounterpartSlot(set, direction, slotNumber);
+    if (const DictionarySlot* counterpart = made.target.counterpartSlot >= 0
+            ? set.Slot(1 - direction, made.target.counterpartSlot)
+            : nullptr)
+        made.target.counterpartCount = counterpart->entryCount;
+    made.own = {EntryIdMake(direction, slotNumber, 0), made.target.entryCount};
+    made.theirs = {made.target.counterpartSlot >= 0
+            ? EntryIdMake(1 - direction, made.target.counterpartSlot, 0)
+            : 0,
+        made.target.counterpartSlot >= 0 ? made.target.counterpartCount : 0};
+    made.fields = PairFields(FtxWidthsOf(slot->fullText->postingWidths));
+    return made;
+}
+
+// The set-ups of the slots read lately in the set asked last, while its slots stay as they
+// were: each read of posting lists begins with one. A set that was not opened (no opening
+// number) is never kept.
+class KeptSetUps {
+public:
+    SlotSetUp Of(DictionarySet& set, int direction, int slotNumber)
+    {
+        if (set.opening == 0)
+            return MakeSlotSetUp(set, direction, slotNumber);
+        if (m_set != &set || m_opening != set.opening || m_slotChanges != set.slotChanges) {
+            m_set = &set;
+            m_opening = set.opening;
+            m_slotChanges = set.slotChanges;
+            m_count = 0;
+        }
+        for (std::size_t k = 0; k < m_count; ++k) {
+            if (m_kept[k].target.direction == direction && m_kept[k].target.slot == slotNumber)
+                return m_kept[k];
+        }
+        SlotSetUp& place = m_kept[m_count < kKept ? m_count++ : m_replaced++ % kKept];
+        place = MakeSlotSetUp(set, direction, slotNumber);
+        return place;
+    }
+
+private:
+    // A lookup reads the lists of a few slots (a set's full-text indexes in both directions).
+    static constexpr std::size_t kKept = 8;
+    const DictionarySet* m_set = nullptr;
+    std::uint64_t m_opening = 0;
+    std::uint64_t m_slotChanges = 0;
+    std::size_t m_count = 0;
+    std::size_t m_replaced = 0;
+    std::array<SlotSetUp, kKept> m_kept {};
+};
+
+constinit KeptSetUps g_keptSetUps;
+
+// What the reads of the lists of one slot share: its set-up and the last wanted entry of each
+// of its runs.
 struct SlotLists {
     // Makes it the slot's (kept when it is the slot already); false when the slot has no
     // full-text index.
@@ -686,29 +756,18 @@ struct SlotLists {
     {
         if (direction == target.direction && slotNumber == target.slot)
             return slot != nullptr;
-        target = FtxDecodeTarget {};
-        target.direction = direction;
-        target.slot = slotNumber;
-        slot = set.Slot(direction, slotNumber);
-        if (!slot || !slot->fullText) {
-            slot = nullptr;
+        const SlotSetUp setUp = g_keptSetUps.Of(set, direction, slotNumber);
+        slot = setUp.slot;
+        target = setUp.target;
+        if (!slot)
             return false;
-        }
-        target.entryCount = slot->entryCount;
-        target.counterpartSlot = FtxCounterpartSlot(set, direction, slotNumber);
-        if (const DictionarySlot* counterpart = target.counterpartSlot >= 0
-                ? set.Slot(1 - direction, target.counterpartSlot)
-                : nullptr)
-            target.counterpartCount = counterpart->entryCount;
-        own = {EntryIdMake(direction, slotNumber, 0), target.entryCount};
-        theirs = {target.counterpartSlot >= 0 ? EntryIdMake(1 - direction, target.counterpartSlot, 0)
-                                              : 0,
-            target.counterpartSlot >= 0 ? target.counterpartCount : 0};
+        own = setUp.own;
+        theirs = setUp.theirs;
+        fields = setUp.fields;
         lastOwn = entries ? LastWithin(*entries, own) : LastUpTo(own, last);
         lastTheirs = entries ? LastWithin(*entries, theirs) : LastUpTo(theirs, last);
         // Without entries or a bound every entry is wanted.
         mayHold = (!entries && last == UINT32_MAX) || lastOwn || lastTheirs;
-        fields = PairFields(FtxWidthsOf(slot->fullText->postingWidths));
         return true;
     }
     DictionarySlot* slot = nullptr;

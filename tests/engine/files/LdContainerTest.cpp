@@ -225,6 +225,59 @@ TEST(LdContainer, ItemOffsetsOnDiskAsInMemory)
     }
 }
 
+// The place read for items asked far apart gives what LdGetItemOffset gives, for every item
+// and past the last: tables on disk and in memory, paged and unpaged, with aliases (the sample's
+// item 9), a scrambled table offset, and data cut off (the last items then have no place).
+TEST(LdContainer, ScatteredItemPlacesAreThePlainOnes)
+{
+    testsupport::TempDir dir;
+    Bytes cut = BuildSample(kShapes[0]);
+    cut.resize(cut.size() - 3);
+    // The sample with offset table entry 5 made `value`.
+    const auto withEntry5 = [](std::uint32_t value) {
+        Bytes bytes = BuildSample(kShapes[0]);
+        const std::uint32_t table = LoadLe32(bytes.data() + kLdTablesOffsetField) + 4 * 5;
+        for (int k = 0; k < 4; ++k)
+            bytes.at(table + k) = static_cast<std::uint8_t>(value >> (8 * k));
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::uint32_t flags;
+        bool cutOff = false;
+    };
+    const Case cases[] = {
+        {"offsets going back", withEntry5(0x7FFFFFF0u), kLdOpenDirectTable},
+        {"alias past the items", withEntry5(0x80000000u | 200u), kLdOpenDirectTable},
+        {"unpaged", BuildSample(kShapes[0]), kLdOpenDirectTable},
+        {"unpaged, in memory", BuildSample(kShapes[0]),
+            kLdOpenDirectTable | kLdOpenOffsetsInMemory},
+        {"unpaged, key string A", BuildSample(kShapes[1]), kLdOpenDirectTable},
+        {"paged", BuildSample(kShapes[2]), kLdOpenDirectTable},
+        {"small pages", BuildSample(kShapes[4]), kLdOpenDirectTable | kLdOpenSmallPages},
+        {"data cut off", cut, kLdOpenDirectTable, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LdContainer c;
+        ASSERT_EQ(LdOpen(c, WriteContainer(dir, "s.ld", test.bytes).c_str(), test.flags), 0);
+        const std::uint32_t count = LdItemCount(c);
+        ASSERT_GT(count, 10u);
+        for (std::uint32_t n = 0; n < count + 3; ++n) {
+            SCOPED_TRACE(n);
+            std::uint32_t length = 1;
+            const std::uint32_t offset = LdGetItemOffset(c, n, &length);
+            const LdItemPlace place = LdGetScatteredItemPlace(c, n);
+            EXPECT_EQ(place.offset, offset);
+            EXPECT_EQ(place.length, length);
+        }
+        if (test.cutOff) {
+            EXPECT_EQ(LdGetScatteredItemPlace(c, count - 1).offset, 0u);
+        }
+    }
+}
+
 // An alias that does not follow its target is as long as the target, not as long as the run of
 // items from the target to the alias.
 TEST(LdContainer, AliasIsAsLongAsItsTarget)
