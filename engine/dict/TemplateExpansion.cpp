@@ -947,9 +947,15 @@ private:
                 continue;
             }
             if (kind == kValueBackslash && IsSpecialSignEscape(value, at)) {
+                // A typographic sign (quotes, dashes, the ellipsis) ends the word before it and
+                // is shown as its character: the display has no other reading of its escape.
                 FlushWord(writer, word);
-                for (int i = 0; i < 3; ++i)
-                    writer.Put(static_cast<unsigned char>(value[at + i]));
+                if (escapes) {
+                    writer.PutEngineChar(value.data() + at, 3);
+                } else {
+                    for (int i = 0; i < 3; ++i)
+                        writer.Put(static_cast<unsigned char>(value[at + i]));
+                }
                 at += 3;
                 continue;
             }

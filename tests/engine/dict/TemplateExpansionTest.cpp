@@ -89,7 +89,6 @@ TEST(TemplateExpansion, LiteralsConditionsAndCodes)
         {"%s", "\\'ecole", nullptr,
             "\xE9"
             "cole"},
-        {"%s", "a\\sab (c) d's", nullptr, "a\\sab (c) d's"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.templ << " with " << c.value);
@@ -234,6 +233,26 @@ TEST(TemplateExpansion, HitMarksFollowTheIndexNumbering)
                 << position;
             EXPECT_EQ(markup.find(open, close), std::u16string::npos) << "one word marked";
         }
+    }
+}
+
+// Typographic signs kept as escapes in engine text (quotes, dashes, the ellipsis) are shown as
+// their characters, like every other special sign.
+TEST(TemplateExpansion, TypographicSignsShowAsCharacters)
+{
+    const struct {
+        const char* value;
+        std::u16string expected;
+    } cases[] = {
+        {"a\\sab (c) d's", u"a\u201Ab (c) d's"},
+        {"Haupt\\sc", u"Haupt\u2026"},
+        {"\\sbja\\sj, \\sm \\sf \\sg\\sh\\si\\sk\\sl\\sn\\sp",
+            u"\u201Eja\u201C, \u2013 \u2030 \u2039\u2018\u2019\u201D\u2022\u2014\u203A"},
+        {"\\sz\\so", u"\u00AB\u2122"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(Expand(Expansion {}, "%s", c.value), c.expected);
     }
 }
 

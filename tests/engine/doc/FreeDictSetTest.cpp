@@ -65,7 +65,11 @@ protected:
     // That view's text.
     std::u16string Shown(const std::u16string& word, int& direction)
     {
-        const std::u16string markup = Markup(word, direction);
+        return TextOf(Markup(word, direction));
+    }
+
+    static std::u16string TextOf(const std::u16string& markup)
+    {
         // The text without its mark-up codes (the code character, a letter and one more
         // character, or a data object's pairs between the codes 2 and 5), which also mark the
         // words the full-text query hit, and with the phonetic escapes ("\\p" and two letters)
@@ -180,6 +184,36 @@ TEST_F(FreeDictSet, EveryHeadwordTypedAsItStandsShowsItsEntryFirst)
                 << label << ": " << WideToUtf8(text) << " in " << WideToUtf8(shown);
         // The first id is the headword's own entry.
         EXPECT_EQ(FirstHeadword(c.word), c.word) << label;
+    }
+}
+
+// A headword that holds a typographic sign (kept as an engine escape) shows the sign wherever
+// it is shown: the entry's heading in each view, a list's item and the headword text.
+TEST_F(FreeDictSet, HeadwordSignsShowAsCharacters)
+{
+    const std::u16string headword = u"lakeside \u2026";
+    std::vector<std::uint32_t> ids;
+    context().direction = 0;
+    DictSearchWord(context(), headword, 0, ids);
+    ASSERT_FALSE(ids.empty());
+    const std::uint32_t id = ids.front();
+    std::vector<char16_t> buffer(65536);
+    std::vector<std::pair<std::string, std::u16string>> shown;
+    for (const int view : {0, 1, kQuickView, kFullView}) {
+        FormatRequest request;
+        request.view = view;
+        const std::size_t length
+            = EntrFormatView(context(), request, id, buffer.data(), buffer.size());
+        shown.emplace_back("view " + std::to_string(view),
+            TextOf(std::u16string(buffer.data(), length)));
+    }
+    EntrFormatListItem(context(), id, buffer.data(), buffer.size());
+    shown.emplace_back("list item", TextOf(buffer.data()));
+    EntrGetHeadwordText(context(), id, buffer.data(), buffer.size());
+    shown.emplace_back("headword text", buffer.data());
+    for (const auto& [what, text] : shown) {
+        EXPECT_NE(text.find(headword), std::u16string::npos) << what << ": " << WideToUtf8(text);
+        EXPECT_EQ(text.find(u'\\'), std::u16string::npos) << what << ": " << WideToUtf8(text);
     }
 }
 
