@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -447,6 +448,37 @@ DictionarySlot* DictionarySet::Slot(int direction, int slot)
     if (direction < 0 || direction > 1 || slot < 0 || slot >= kDictSlotsPerDirection)
         return nullptr;
     return &slots[direction * kDictSlotsPerDirection + slot];
+}
+
+namespace {
+
+// A slot's name without the digits that end it.
+std::string_view NameStem(const DictionarySlot& slot)
+{
+    std::string_view name(slot.name, strnlen(slot.name, sizeof slot.name));
+    while (!name.empty() && name.back() >= '0' && name.back() <= '9')
+        name.remove_suffix(1);
+    return name;
+}
+
+} // namespace
+
+int DictLastPartSlot(const DictionarySlot* slots, int first)
+{
+    const DictionarySlot& head = slots[first];
+    int last = first;
+    if (head.kind != kSlotData || !head.title)
+        return last;
+    const std::string_view stem = NameStem(head);
+    if (stem.size() == sizeof head.name || head.name[stem.size()] == 0)
+        return last; // no closing digits: not a part
+    while (last + 1 < kDictSlotsPerDirection) {
+        const DictionarySlot& next = slots[last + 1];
+        if (next.kind != kSlotData || next.title != head.title || NameStem(next) != stem)
+            break;
+        ++last;
+    }
+    return last;
 }
 
 EngineConfig& DictEngineConfig()

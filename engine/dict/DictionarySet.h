@@ -196,6 +196,13 @@ struct DictionarySet {
     DictionarySlot* Slot(int direction, int slot);
 };
 
+// The parts of a dictionary too large for one word index, which is written as several: data
+// slots of a direction one after the other with the same title and names that differ only in
+// their closing digits. `slots` are the direction's slots (kDictSlotsPerDirection of them).
+// The last slot from `first` on that holds a part of the same dictionary as `first`; `first`
+// itself when it holds no part, or the last one.
+int DictLastPartSlot(const DictionarySlot* slots, int first);
+
 // The engine's configuration, filled by the document layer before sets open.
 EngineConfig& DictEngineConfig();
 // The engine-wide description (set descriptions and the built-in views).

@@ -537,37 +537,6 @@ struct SlotSearch {
             step.entryCount);
 }
 
-// A slot's name without the digits that end it.
-std::string_view NameStem(const DictionarySlot& slot)
-{
-    std::string_view name(slot.name, strnlen(slot.name, sizeof slot.name));
-    while (!name.empty() && name.back() >= '0' && name.back() <= '9')
-        name.remove_suffix(1);
-    return name;
-}
-
-// The last slot from `first` on (of the direction's slots `slots`) that holds a part of the same
-// dictionary: dictionary data slots one after the other with the same title and names that
-// differ only in their closing digits (a dictionary too large for one word index is written as
-// several).
-int LastPartSlot(const DictionarySlot* slots, int first)
-{
-    const DictionarySlot& head = slots[first];
-    int last = first;
-    if (head.kind != kSlotData || !head.title)
-        return last;
-    const std::string_view stem = NameStem(head);
-    if (stem.size() == sizeof head.name || head.name[stem.size()] == 0)
-        return last; // no closing digits: not a part
-    while (last + 1 < kDictSlotsPerDirection) {
-        const DictionarySlot& next = slots[last + 1];
-        if (next.kind != kSlotData || next.title != head.title || NameStem(next) != stem)
-            break;
-        ++last;
-    }
-    return last;
-}
-
 // Works the slot groups of a direction out for the context's slot mask.
 void MakeGroups(const DictContext& context, DictionarySet& set, int direction, SlotGroups& own)
 {
@@ -582,7 +551,7 @@ void MakeGroups(const DictContext& context, DictionarySet& set, int direction, S
     for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
         if (!slots[slot].kind)
             continue; // an empty slot: nothing to search, no parts after it
-        const int last = LastPartSlot(slots, slot);
+        const int last = DictLastPartSlot(slots, slot);
         const int first = steps;
         for (int part = slot; part <= last; ++part) {
             if (StepOf(context, set, direction, part, own.steps[static_cast<std::size_t>(steps)]))
@@ -1019,11 +988,19 @@ void DictListSlotIds(const DictContext& context, std::vector<std::uint32_t>& out
     if (!set)
         return;
     const int direction = context.direction ? 1 : 0;
+    const DictionarySlot* slots = set->Slot(direction, 0);
     for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
-        const DictionarySlot* entry = set->Slot(direction, slot);
-        const bool loaded
-            = entry && entry->kind && (entry->kind != kSlotData || entry->data != nullptr);
-        if (loaded && entry->kind != kSlotUserRelations)
-            out.push_back(EntryIdMake(direction, slot, kEntryDictionaryItself));
+        // The parts of a dictionary are one dictionary: its first loaded part stands for it.
+        const int last = DictLastPartSlot(slots, slot);
+        for (int part = slot; part <= last; ++part) {
+            const DictionarySlot& entry = slots[part];
+            const bool loaded
+                = entry.kind && (entry.kind != kSlotData || entry.data != nullptr);
+            if (loaded && entry.kind != kSlotUserRelations) {
+                out.push_back(EntryIdMake(direction, part, kEntryDictionaryItself));
+                break;
+            }
+        }
+        slot = last;
     }
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -100,6 +101,59 @@ TEST_F(DictionarySetTest, FailuresAllocateNothing)
     EXPECT_EQ(DictGetSet(7), nullptr);
     EXPECT_EQ(DictOpenSet("S:en:de:*en-de-sample", nullptr), 7);
     DictCloseSet(99); // out of range: ignored
+}
+
+TEST(DictionaryParts, PartsAreRunsOfOneTitleAndOneNameStem)
+{
+    // Each case lays slots out from 0 (kind, title 'A'/'B'/none, name) and gives the last part
+    // of the dictionary that each slot starts.
+    struct Layout {
+        char kind;
+        char title;
+        const char* name;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Layout> slots;
+        std::vector<int> last;
+    };
+    const std::vector<Case> cases = {
+        {"three parts", {{'*', 'A', "fd-en-de1"}, {'*', 'A', "fd-en-de2"}, {'*', 'A', "fd-en-de3"}},
+            {2, 2, 2}},
+        {"names without closing digits", {{'*', 'A', "en-de"}, {'*', 'A', "en-de"}}, {0, 1}},
+        {"another title", {{'*', 'A', "en-de1"}, {'*', 'B', "en-de2"}}, {0, 1}},
+        {"no title", {{'*', 0, "en-de1"}, {'*', 0, "en-de2"}}, {0, 1}},
+        {"another stem", {{'*', 'A', "en-de1"}, {'*', 'A', "en-fr2"}, {'*', 'A', "en-fr3"}},
+            {0, 2, 2}},
+        {"a user slot between", {{'*', 'A', "en-de1"}, {'+', 'A', "en-de2"}, {'*', 'A', "en-de3"}},
+            {0, 1, 2}},
+        {"an empty slot between", {{'*', 'A', "en-de1"}, {0, 0, ""}, {'*', 'A', "en-de2"}},
+            {0, 1, 2}},
+        {"two dictionaries of parts",
+            {{'*', 'A', "en-de1"}, {'*', 'A', "en-de2"}, {'*', 'B', "de-en1"}, {'*', 'B', "de-en2"}},
+            {1, 1, 3, 3}},
+    };
+    const DictTitle titles[2];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DictionarySlot slots[kDictSlotsPerDirection];
+        for (std::size_t i = 0; i < c.slots.size(); ++i) {
+            slots[i].kind = c.slots[i].kind;
+            slots[i].title = c.slots[i].title ? &titles[c.slots[i].title - 'A'] : nullptr;
+            std::strncpy(slots[i].name, c.slots[i].name, sizeof slots[i].name - 1);
+        }
+        for (std::size_t i = 0; i < c.last.size(); ++i)
+            EXPECT_EQ(DictLastPartSlot(slots, int(i)), c.last[i]) << "slot " << i;
+    }
+    // Parts run up to the direction's last slot and no further.
+    DictionarySlot full[kDictSlotsPerDirection];
+    for (int i = 0; i < kDictSlotsPerDirection; ++i) {
+        full[i].kind = '*';
+        full[i].title = &titles[0];
+        std::snprintf(full[i].name, sizeof full[i].name, "part%d", i + 1);
+    }
+    EXPECT_EQ(DictLastPartSlot(full, 0), kDictSlotsPerDirection - 1);
+    EXPECT_EQ(DictLastPartSlot(full, kDictSlotsPerDirection - 1), kDictSlotsPerDirection - 1);
 }
 
 TEST_F(DictionarySetTest, SlotsStopAtThirtyTwoADirection)

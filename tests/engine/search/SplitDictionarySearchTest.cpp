@@ -271,6 +271,29 @@ TEST_F(SplitDictionarySearch, TablesLeftByEarlierQueriesChangeNoAnswer)
     context().slotMask = 0;
 }
 
+TEST_F(SplitDictionarySearch, TheDictionariesListNamesEachDictionaryOnce)
+{
+    // The list of a direction's dictionaries shows the three parts as one dictionary, standing
+    // in for it by its first part; with the first part unloaded the second stands in.
+    for (int direction = 0; direction < 2; ++direction) {
+        SCOPED_TRACE(direction);
+        context().direction = static_cast<std::uint8_t>(direction);
+        const std::vector<int>& parts = m_parts[direction];
+        Ids ids;
+        DictListSlotIds(context(), ids);
+        ASSERT_EQ(ids.size(), 1u);
+        EXPECT_EQ(ids.front(), EntryIdMake(direction, parts[0], kEntryDictionaryItself));
+        EXPECT_EQ(DictLastPartSlot(m_set->Slot(direction, 0), parts[0]), parts[2]);
+    }
+    const std::string name = m_set->Slot(0, m_parts[0][0])->name;
+    UnloadSlotFiles(kSlotData, 0, m_parts[0][0], context().setIndex);
+    context().direction = 0;
+    Ids ids;
+    DictListSlotIds(context(), ids);
+    EXPECT_EQ(ids, (Ids {EntryIdMake(0, m_parts[0][1], kEntryDictionaryItself)}));
+    ASSERT_GT(LoadSlotFiles(name.c_str(), 0, context().setIndex, m_parts[0][0], kSlotData), 0);
+}
+
 TEST_F(SplitDictionarySearch, SlotGroupsFollowTheSlotsFromQueryToQuery)
 {
     // What a search walks of the slots is kept from query to query while the set's slots stay
