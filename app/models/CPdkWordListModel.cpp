@@ -30,20 +30,21 @@ CPdkWordListModel::Listed CPdkWordListModel::FindListed() const
     DictionarySet* set = DictGetSet(setIndex);
     if (!set)
         return listed;
-    const DictTitle* title = nullptr;
+    int lastPart = 0;
     for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
         const DictionarySlot* entry = set->Slot(m_direction, slot);
         const bool data = entry && entry->kind == kSlotData && entry->data;
         if (listed.partCount > 0) {
-            // A dictionary cut into parts (contiguous runs of its headwords, each a slot of the
-            // same title) is listed whole, its parts one after the other.
-            if (!data || !title || entry->title != title)
+            // A dictionary written as several parts (runs of its headwords, a slot each) is
+            // listed whole, its parts one after the other.
+            if (!data || slot > lastPart)
                 break;
         } else if (!data) {
             continue;
+        } else {
+            lastPart = DictLastPartSlot(set->Slot(m_direction, 0), slot);
         }
         listed.setIndex = setIndex;
-        title = entry->title;
         // Entry numbers are 23 bits wide; a row beyond them could name no entry. A later part's
         // item 0 (its title page) is left out, so its rows start at its first headword.
         const INT count = INT(std::min<std::uint32_t>(entry->entryCount, kEntryNumberMask));
