@@ -28,7 +28,11 @@ How the data is split, and why: an "LD" word index addresses its trie cells with
 two million cells), and the word index of a whole FreeDict direction needs more (some 2.4 million
 distinct key beginnings for English-German, 2.8 million for German-English). So one direction
 is written as several dictionaries, each a contiguous range of headwords in alphabetical order,
-cut where the number of key beginnings is balanced. They become slots of the same direction of
+cut where the number of key beginnings is balanced. The whole FreeDict takes two parts (some 1.2
+and 1.4 million beginnings a part, the full-text word indexes within reach as well): every part
+more is one index walk more for each word a lookup searches. The index builder refuses an index
+whose cells it cannot address, so a dictionary grown past two parts' reach fails its build
+rather than being written wrong; the build then asks for three. They become slots of the same direction of
 one set (the set finds every file of its language pair), and a lookup searches every slot, so
 the user sees one dictionary. Both directions are cut into the same number of parts: part k of
 one direction takes its other-direction full-text occurrences from part k of the other, so the
