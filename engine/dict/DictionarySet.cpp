@@ -782,6 +782,34 @@ void DictCloseMediaFile(int setIndex, int index)
     set->flags[kFlagGroupLoaded][0] &= ~(kind == kSlotPicture ? kCapPicture : kCapSound);
 }
 
+namespace {
+
+SetSpecData SpecData(const SetSpec& spec, const EngineConfig& config)
+{
+    SetSpecData data = SetSpecData::NoneNamed;
+    for (const SetSpecDirection& direction : spec.directions) {
+        for (const char* item = direction.files; *item; item += std::strlen(item) + 1) {
+            if (item[0] != kSlotData)
+                continue;
+            char path[kPathSize];
+            if (BuildPath(config.dataFolders, item + 1, config.extensions[kExtData], path))
+                return SetSpecData::Found;
+            data = SetSpecData::NoneFound;
+        }
+    }
+    return data;
+}
+
+} // namespace
+
+SetSpecData DictSetSpecData(const char* specification)
+{
+    SetSpec spec;
+    if (!specification || !DictParseSetSpec(specification, spec))
+        return SetSpecData::Unreadable;
+    return SpecData(spec, State().config);
+}
+
 int DictBuildSetList(const char* given, const char* uiLanguage, char* buffer)
 {
     if (!buffer)
@@ -790,10 +818,14 @@ int DictBuildSetList(const char* given, const char* uiLanguage, char* buffer)
     char* position = buffer;
     const char* end = buffer + kDictSetListSize;
     *position = 0;
-    auto pairGiven = [](const char* specifications, const DictGroup& group) {
+    // A given set none of whose dictionaries is installed (the files were removed, or a default
+    // set names dictionaries that were never installed) does not hold its pair: the sets of the
+    // dictionaries installed for the pair are offered beside it.
+    auto pairGiven = [&state](const char* specifications, const DictGroup& group) {
         for (const char* text = specifications; text && *text; text += std::strlen(text) + 1) {
             SetSpec spec;
-            if (!DictParseSetSpec(text, spec))
+            if (!DictParseSetSpec(text, spec)
+                || SpecData(spec, state.config) == SetSpecData::NoneFound)
                 continue;
             if ((std::strcmp(spec.lang1, group.lang1) == 0
                     && std::strcmp(spec.lang2, group.lang2) == 0)

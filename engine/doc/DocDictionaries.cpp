@@ -99,6 +99,16 @@ void CompleteSetRows(DocOptions& options)
     options.setCount = rows;
     if (options.activeSet < 0 || options.activeSet >= rows)
         options.activeSet = 0;
+    // An active set whose dictionaries are none of them installed would open empty: the first
+    // set that has one opens instead (the rows stay as they are).
+    if (DictSetSpecData(DocConfigGet("Dict", options.activeSet)) != SetSpecData::NoneFound)
+        return;
+    for (int index = 0; index < rows; ++index) {
+        if (DictSetSpecData(DocConfigGet("Dict", index)) == SetSpecData::Found) {
+            options.activeSet = index;
+            return;
+        }
+    }
 }
 
 void ResetContext(DocOptions& options, int setIndex)

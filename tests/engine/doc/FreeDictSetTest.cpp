@@ -2,14 +2,18 @@
 // converted and built like the whole FreeDict into a program folder of its own): the set opens
 // without the sample set, every headword typed as it stands shows its own entry first, and
 // every sense comes through whole, grammar labels ("<v, intr>") and notes ("[ugs., fig.]")
-// included; cross-references are links, and the set's dictionaries all have names.
+// included; cross-references are links, and the set's dictionaries all have names. A set row
+// of the same language pair naming dictionaries that are not installed (the default sets of a
+// program folder that holds only FreeDict) neither hides the FreeDict set nor opens empty.
 
 #include "engine/dict/DictDescription.h"
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/EntryMarkup.h"
 #include "engine/dict/TemplateExpansion.h"
+#include "engine/doc/DocDictionaries.h"
 #include "engine/doc/DocFormat.h"
+#include "engine/doc/SettingsTable.h"
 #include "engine/doc/EntryTags.h"
 #include "engine/search/DictContext.h"
 #include "engine/search/FullTextQuery.h"
@@ -392,6 +396,63 @@ TEST_F(FreeDictSet, EveryDictionaryHasItsName)
         char16_t name[128] = {};
         DictGetLanguageName(title->names, "en", 1, name, std::size(name));
         EXPECT_EQ(std::u16string(name), c.name) << c.file;
+    }
+}
+
+// The skin's default rows name the sample dictionaries; in a program folder that holds only the
+// FreeDict set they are kept, the FreeDict set is offered beside them and opens.
+TEST(FreeDictSetRows, RowsOfMissingDictionariesGiveWayToTheInstalledSet)
+{
+    const std::string sample = "English - German|EN-DE:en:de:*en-de-sample,*en-de-grammar,+ende-usr"
+                               "::*de-en-sample,+deen-usr:";
+    const std::string onlyUsers = "Mine:en:de:+ende-usr::+deen-usr:";
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;
+        int active;
+        int opened; // the row whose set opens
+        bool freedictRow; // a row of the FreeDict set is added after the given ones
+        bool opensFreeDict;
+    } cases[] = {
+        {"the default rows alone", {sample}, 0, 1, true, true},
+        {"an active row of missing dictionaries before the installed set", {sample, ""}, 0, 1,
+            false, true},
+        {"a set of user dictionaries only is the user's choice", {onlyUsers}, 0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string exe = std::string(PDK_FREEDICT_FIXTURE_FOLDER) + "/Pandrik";
+        DocConfigCreate(31, {}, Utf8ToWide(exe));
+        std::vector<std::string> rows = c.rows;
+        DocOptions options;
+        OptLoadSettings(options);
+        if (rows.size() == 2 && rows[1].empty()) {
+            // The second row is the FreeDict set as a first opening writes it.
+            ASSERT_TRUE(DocOpenDictionaries(options, nullptr, nullptr));
+            rows[1] = DocConfigGet("Dict", 0);
+            ASSERT_TRUE(DocCloseDictionaries(options));
+        }
+        for (std::size_t index = 0; index < rows.size(); ++index)
+            DocConfigSet("Dict", static_cast<int>(index), rows[index].c_str());
+        DocConfigSet("ActDict", 0, std::to_string(c.active).c_str());
+        OptLoadSettings(options);
+        ASSERT_TRUE(DocOpenDictionaries(options, nullptr, nullptr));
+        for (std::size_t index = 0; index < rows.size(); ++index)
+            EXPECT_EQ(DocConfigGet("Dict", static_cast<int>(index)), rows[index]);
+        EXPECT_EQ(options.setCount, static_cast<int>(rows.size()) + (c.freedictRow ? 1 : 0));
+        EXPECT_EQ(options.activeSet, c.opened);
+        DictionarySet* set = DictGetSet(options.context.setIndex);
+        ASSERT_NE(set, nullptr);
+        bool freedict = false;
+        for (int slot = 0; slot < kDictSlotsPerDirection; ++slot) {
+            const DictionarySlot* entry = set->Slot(0, slot);
+            freedict = freedict
+                || (entry && entry->kind == kSlotData && entry->data
+                    && std::string(entry->name).rfind("en-de-freedict", 0) == 0);
+        }
+        EXPECT_EQ(freedict, c.opensFreeDict);
+        EXPECT_TRUE(DocCloseDictionaries(options));
+        DocConfigFree();
     }
 }
 
