@@ -274,9 +274,9 @@ TEST(MorphAnalysis, QueryPreparation)
     EXPECT_EQ(work.word[kMorphWordBytes - 1], 0);
 }
 
-// The one-pass codes of a query of small letters are the codes the whole preparation gives
-// (copy, cut, case class, index key), in each encoding mode and for the alphabets a file may
-// name; any other query is left to the whole preparation.
+// The one-pass codes of a query are the codes the whole preparation gives (copy, cut, case class,
+// index key), and its case class that one's, in each encoding mode and for the alphabets a file
+// may name; any other query is left to the whole preparation.
 TEST(MorphAnalysis, PlainQueryCodesAreThoseOfTheWholePreparation)
 {
     struct Case {
@@ -288,10 +288,16 @@ TEST(MorphAnalysis, PlainQueryCodesAreThoseOfTheWholePreparation)
         {"a b c d e f", true}, {std::string(127, 'k'), true},
         {"a b c d e f g", false}, // cut at the sixth blank
         {std::string(128, 'k'), false}, // cut by the copy
-        {"Ka", false}, {"kA", false}, {"KA", false}, {"ka, kb", false}, {"ka.", false},
-        {"a b. c d. e", false}, {"don't", false}, {"well-known", false}, {"x2", false},
-        {"k\\'a", false}, {"k\\\\a", false}, {"k\xe9" "a", false}, {"ka\x7f", false},
-        {"stra\xdf" "e", false}, {"ka;kb", false}, {"ka>x", false}, {"ka\tkb", false},
+        {"Ka", true}, {"KA", true}, {"K", true}, {"Ka kb", true}, {"KA KB", true},
+        {"kA", false}, {"Ka Kb", false}, {"k Ka", false}, // mixed case
+        {"ka.", true}, {"a b. c", true}, {"a b c d.", true}, {"a.b c d.e", true},
+        {"a b c. d", false}, // cut after the full stop
+        {"don't", true}, {"We're", true}, {"'ka'", true}, {"well-known", true}, {"-ka-", true},
+        {std::string(125, 'k') + "'", true}, {std::string(126, 'k') + "'", false},
+        {std::string(120, 'k') + std::string(7, '\''), false}, // the key is cut
+        {"ka, kb", false}, {"x2", false}, {"k\\'a", false}, {"k\\\\a", false},
+        {"k\xe9" "a", false}, {"ka\x7f", false}, {"stra\xdf" "e", false}, {"ka;kb", false},
+        {"ka>x", false}, {"ka\tkb", false}, {"ka&kb", false}, {"ka/kb", false}, {"ka!", false},
     };
     const int previous = TextGetEncodingMode();
     for (const int mode : {kEncodingEscapes, kEncodingCodePageOrPlain, kEncodingRaw}) {
@@ -306,14 +312,14 @@ TEST(MorphAnalysis, PlainQueryCodesAreThoseOfTheWholePreparation)
                 std::uint8_t whole[kMaxWordCodes + 2] = {};
                 TextIndexKey(text, whole, sizeof whole, alphabet, nullptr);
                 std::uint8_t quick[kMaxQueryChars + 1];
-                const bool taken = MorphPlainQueryCodes(c.query.c_str(), alphabet, quick);
-                if (taken) {
-                    EXPECT_EQ(TextCaseKind(text), 0);
+                const int caseClass = MorphPlainQueryCodes(c.query.c_str(), alphabet, quick);
+                if (caseClass >= 0) {
+                    EXPECT_EQ(caseClass, TextCaseKind(text));
                     EXPECT_STREQ(reinterpret_cast<const char*>(quick),
                         reinterpret_cast<const char*>(whole));
                 }
                 if (mode == kEncodingEscapes && (alphabet == 0 || alphabet == kClassPlain)) {
-                    EXPECT_EQ(taken, c.plain);
+                    EXPECT_EQ(caseClass >= 0, c.plain);
                 }
             }
         }
