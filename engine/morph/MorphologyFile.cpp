@@ -3,6 +3,7 @@
 #include "engine/files/DataFile.h"
 #include "engine/files/DataFileFormat.h"
 #include "engine/files/OpeningReads.h"
+#include "engine/morph/MorphTrie.h"
 #include "engine/text/PackedText.h"
 #include "platform/fs/FileApi.h"
 
@@ -259,6 +260,7 @@ int LoadMorphologyFile(const char* name, MorphologyFile& m)
     m.slotPages.fill(kPageNotLoaded);
     m.stampCounter = 0;
     m.heldCells = 0;
+    MakeFirstCodes(m);
     return 0;
 }
 
@@ -284,6 +286,7 @@ void CloseMorphologyFile(MorphologyFile& m)
     m.listSetCounts.fill(0);
     m.cellCount = 0;
     m.heldCells = 0;
+    m.firstCodesKnown = false;
     m.pageReads = 0;
     m.walkStepsLeft = 0;
     m.walksCutShort = 0;

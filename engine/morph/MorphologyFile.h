@@ -63,6 +63,12 @@ struct MorphologyFile {
     std::array<std::uint32_t, kCellPageSlots> slotBytes {}; // bytes read into each slot
     std::uint16_t stampCounter = 0;
     std::uint32_t pageReads = 0; // pages read from the file since loading
+    // Made at load (MakeFirstCodes): whether a word whose first code is the index may have a
+    // reading, its first code beginning a stem of the cell trie or a prefix that a prefix
+    // sequence starts with. Unknown (every word analysed) for a file that takes infixes out
+    // ahead of the stem, or one not loaded.
+    std::array<bool, 256> firstCodes {};
+    bool firstCodesKnown = false;
     // The cells [0, heldCells) lie in `pages` at their own places: a file of one page, once
     // that page is read (it is never evicted, there being more slots than pages); 0 otherwise.
     std::uint32_t heldCells = 0;

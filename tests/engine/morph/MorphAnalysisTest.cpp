@@ -208,6 +208,51 @@ TEST(MorphAnalysis, AKeptWorkRestartedAnalysesAsANewOne)
     }
 }
 
+// The first-code table answers for a word whose first code begins no stem and no first prefix:
+// for every first code before a few tails, what the analysis finds and leaves in the work is what
+// it finds and leaves analysing the word through.
+TEST(MorphAnalysis, FirstCodesAnswerAsTheWholeAnalysis)
+{
+    LoadedMorphology toy(Build(Many()));
+    LoadedMorphology english(Build(SampleSource("kvmf_en.morph")));
+    LoadedMorphology german(Build(SampleSource("kvmf_de.morph")));
+    const char* const kTails[] = {"", "a", "ka", "emacht", "nka", "ent", "ice", "immt", "aus"};
+    for (MorphologyFile* file : {&toy.file, &english.file, &german.file}) {
+        const bool known = file->firstCodesKnown;
+        const auto taken = std::count(file->firstCodes.begin(), file->firstCodes.end(), true);
+        EXPECT_TRUE(!known || (taken > 0 && taken < 255)) << taken;
+        for (unsigned code = 0; code < 256; ++code) {
+            for (const char* tail : kTails) {
+                SCOPED_TRACE(testing::Message() << code << " " << tail);
+                MorphWork quick;
+                quick.word[0] = static_cast<std::uint8_t>(code);
+                TextIndexKey(tail, quick.word.data() + 1, kMaxWordCodes + 1, file->alphabet, nullptr);
+                MorphWork whole = quick;
+                const int quickCount = AnalyseWord(quick, *file);
+                file->firstCodesKnown = false;
+                const int wholeCount = AnalyseWord(whole, *file);
+                file->firstCodesKnown = known;
+                ASSERT_EQ(AnalysisText(*file, quick, quickCount),
+                    AnalysisText(*file, whole, wholeCount));
+                EXPECT_EQ(quick.mask, whole.mask);
+                EXPECT_EQ(quick.prefixNumbers, whole.prefixNumbers);
+                EXPECT_EQ(quick.startPosition, whole.startPosition);
+                EXPECT_EQ(quick.restartPosition, whole.restartPosition);
+                EXPECT_EQ(quick.passFlags, whole.passFlags);
+                EXPECT_EQ(quick.infixPosition, whole.infixPosition);
+                EXPECT_EQ(quick.infixLength, whole.infixLength);
+                EXPECT_EQ(quick.word, whole.word);
+            }
+        }
+    }
+    EXPECT_TRUE(toy.file.firstCodesKnown);
+    EXPECT_TRUE(toy.file.firstCodes['g' - 'a' + 1]); // no stem, but the G prefix "ge"
+    EXPECT_FALSE(toy.file.firstCodes['z' - 'a' + 1]);
+    // A file that takes infixes out may put any code first: each word is analysed.
+    LoadedMorphology infixes(Build("options 1\n" + std::string(kToySource)));
+    EXPECT_FALSE(infixes.file.firstCodesKnown);
+}
+
 TEST(MorphAnalysis, CandidatesCarryTheirForms)
 {
     LoadedMorphology m(Build(kToySource));
