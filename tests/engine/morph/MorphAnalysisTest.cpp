@@ -226,7 +226,8 @@ TEST(MorphAnalysis, FirstCodesAnswerAsTheWholeAnalysis)
                 SCOPED_TRACE(testing::Message() << code << " " << tail);
                 MorphWork quick;
                 quick.word[0] = static_cast<std::uint8_t>(code);
-                TextIndexKey(tail, quick.word.data() + 1, kMaxWordCodes + 1, file->alphabet, nullptr);
+                TextIndexKey(
+                    tail, quick.word.data() + 1, kMaxWordCodes + 1, file->alphabet, nullptr);
                 MorphWork whole = quick;
                 const int quickCount = AnalyseWord(quick, *file);
                 file->firstCodesKnown = false;
