@@ -6,9 +6,9 @@
 // LdReadCache.h): its grown places draw from it, so a container keeps at most this much.
 class LdReadBudget {
 public:
-    // On the FreeDict set (twelve containers, 11,000 typed words), 84 KiB a container: the
+    // On the FreeDict set (twelve containers, 11,000 typed words), 88 KiB a container: the
     // window and five ways of places.
-    static constexpr std::size_t kContainerBytes = 84 * 1024;
+    static constexpr std::size_t kContainerBytes = 88 * 1024;
 
     explicit LdReadBudget(std::size_t bytes = kContainerBytes)
         : m_left(bytes)

@@ -97,8 +97,7 @@ LdReadCache::~LdReadCache()
 {
     GiveBack(m_storage.data(), kBlockCount, kBlockSize);
     GiveBack(m_upper.storage, kUpperBlockCount, kUpperBlockSize);
-    if (m_grown)
-        m_budget.Give(kWindowBytes + m_grown->ways * kWayBytes);
+    m_budget.Give((m_window.bytes ? kWindowBytes : 0) + (m_grown ? m_grown->ways * kWayBytes : 0));
 }
 
 void LdReadCache::GiveBack(std::uint8_t** storage, std::size_t count, std::size_t size)
@@ -106,22 +105,28 @@ void LdReadCache::GiveBack(std::uint8_t** storage, std::size_t count, std::size_
     Pool().Give(storage, count, size);
 }
 
+bool LdReadCache::MakeWindowNow()
+{
+    if (!m_budget.Take(kWindowBytes))
+        return false;
+    m_window.bytes.reset(new (std::nothrow) std::uint8_t[kWindowBytes]);
+    if (!m_window.bytes)
+        m_budget.Give(kWindowBytes);
+    return m_window.bytes != nullptr;
+}
+
 void LdReadCache::Grow()
 {
-    // The window first, then as many ways as the budget holds.
-    const std::size_t left = m_budget.Left();
-    const std::size_t ways
-        = left < kWindowBytes ? 0 : std::min(kMaxWays, (left - kWindowBytes) / kWayBytes);
+    // The window first (a block that takes no place is read there), then as many ways as the
+    // budget holds beside it.
+    const std::size_t ways = MakeWindow() ? std::min(kMaxWays, m_budget.Left() / kWayBytes) : 0;
     std::unique_ptr<GrownPlaces> grown(ways == 0 ? nullptr : new (std::nothrow) GrownPlaces);
     bool made = grown != nullptr;
     for (std::size_t way = 0; made && way < ways; ++way) {
         grown->wayBlocks[way].reset(new (std::nothrow) std::uint8_t[kWayBytes]);
         made = grown->wayBlocks[way] != nullptr;
     }
-    if (made) {
-        grown->windowBlocks.reset(new (std::nothrow) std::uint8_t[kWindowBytes]);
-        made = grown->windowBlocks && m_budget.Take(kWindowBytes + ways * kWayBytes);
-    }
+    made = made && m_budget.Take(ways * kWayBytes);
     if (!made) {
         m_sharedMisses = 0; // the places as they are still serve; asked again later
         return;
@@ -131,7 +136,6 @@ void LdReadCache::Grow()
     g.firstNumbers.fill(kNoBlock);
     for (auto& rest : g.restNumbers)
         rest.fill(kNoBlock);
-    g.windowNumbers.fill(kNoBlock);
     for (std::size_t set = 0; set < kGrownSets; ++set) {
         g.firstStorage[set] = g.wayBlocks[0].get() + set * kBlockSize;
         for (std::size_t way = 1; way < ways; ++way)
@@ -184,6 +188,71 @@ bool LdReadCache::ReadBlock(BlockNumber number, std::size_t size, std::uint8_t* 
     return m_file.ReadAt(start, block, wanted, &bytesRead) && bytesRead == wanted;
 }
 
+const std::uint8_t* LdReadCache::InWindow(BlockNumber number)
+{
+    Window& w = m_window;
+    for (std::size_t piece = 0; piece < kWindowPlaces; ++piece) {
+        const BlockNumber within = number - w.pieces[piece].first;
+        if (within < w.pieces[piece].blocks) {
+            w.recent = piece;
+            return w.bytes.get() + piece * kWindowBlockSize + within * kBlockSize;
+        }
+    }
+    return nullptr;
+}
+
+const std::uint8_t* LdReadCache::LoadWindow(BlockNumber number)
+{
+    if (const std::uint8_t* held = InWindow(number))
+        return held;
+    return MakeWindow() ? ReadPiece(number) : nullptr;
+}
+
+const std::uint8_t* LdReadCache::ReadPiece(BlockNumber number)
+{
+    static_assert(kWindowPlaces == 2, "the piece not used last is the one used less recently");
+    // The piece runs as far as the file does; its last block may be the file's short one.
+    const std::size_t place = 1 - m_window.recent;
+    WindowPiece& piece = m_window.pieces[place];
+    std::uint8_t* const bytes = m_window.bytes.get() + place * kWindowBlockSize;
+    const std::uint64_t start = std::uint64_t {number} * kBlockSize;
+    const auto wanted
+        = static_cast<DWORD>(std::min<std::uint64_t>(kWindowBlockSize, m_fileSize - start));
+    piece = {};
+    DWORD bytesRead = 0;
+    if (!m_file.ReadAt(start, bytes, wanted, &bytesRead))
+        return nullptr;
+    // A file shorter than it was when opened gives a shorter piece: its whole blocks, and the
+    // file's short last block only where the piece reaches the end of the file.
+    const auto blocks = static_cast<BlockNumber>(start + bytesRead == m_fileSize
+            ? (bytesRead + kBlockSize - 1) / kBlockSize
+            : bytesRead / kBlockSize);
+    if (blocks == 0)
+        return nullptr;
+    piece.start = start;
+    piece.le32Count = bytesRead >= 4 ? bytesRead - 3 : 0;
+    piece.first = number;
+    piece.blocks = blocks;
+    m_window.recent = place;
+    return bytes;
+}
+
+bool LdReadCache::FillShared(BlockNumber number, std::uint8_t* block)
+{
+    const std::uint8_t* held = InWindow(number); // a read of several bytes may ask for it
+    if (!held) {
+        if (!MakeWindow())
+            return ReadBlock(number, kBlockSize, block);
+        held = ReadPiece(number);
+        if (!held)
+            return false;
+    }
+    // A short last block's bytes past the file are never read from the block.
+    const std::uint64_t start = std::uint64_t {number} * kBlockSize;
+    std::memcpy(block, held, std::min<std::size_t>(kBlockSize, m_fileSize - start));
+    return true;
+}
+
 const std::uint8_t* LdReadCache::LoadGrown(BlockNumber number)
 {
     GrownPlaces& g = *m_grown;
@@ -214,14 +283,8 @@ const std::uint8_t* LdReadCache::LoadGrown(BlockNumber number)
     // The window first (a block of a piece it holds may be in a way too: the bytes are the
     // same), then the ways; the places of the ways not made hold kNoBlock, which no block
     // asked for is.
-    constexpr std::size_t kWindowShift = std::countr_zero(kWindowBlockSize / kBlockSize);
-    const BlockNumber piece = number >> kWindowShift;
-    const std::size_t windowIndex = piece & (kWindowPlaces - 1);
-    std::uint8_t* const pieceBlocks = g.windowBlocks.get() + windowIndex * kWindowBlockSize;
-    std::uint8_t* const inPiece
-        = pieceBlocks + (number - (piece << kWindowShift)) * kBlockSize;
-    if (g.windowNumbers[windowIndex] == piece)
-        return inPiece;
+    if (const std::uint8_t* held = InWindow(number))
+        return held;
     std::size_t foundWay = 0;
     for (std::size_t way = kMaxWays - 1; way > 0; --way)
         foundWay = numbers[way - 1] == number ? way : foundWay;
@@ -239,18 +302,13 @@ const std::uint8_t* LdReadCache::LoadGrown(BlockNumber number)
         admit = count > Raise(lastNumber, found[last]);
         found[last] = 0;
     }
-    if (!admit) {
-        g.windowNumbers[windowIndex] = kNoBlock;
-        if (!ReadBlock(piece, kWindowBlockSize, pieceBlocks))
-            return nullptr;
-        g.windowNumbers[windowIndex] = piece;
-        return inPiece;
-    }
+    if (!admit)
+        return LoadWindow(number); // made with the grown places
     lastNumber = kNoBlock;
     found[last] = 0;
     if (last > 0)
         toFront(last);
-    if (!ReadBlock(number, kBlockSize, g.firstStorage[set]))
+    if (!FillShared(number, g.firstStorage[set]))
         return nullptr;
     g.firstNumbers[set] = number;
     return g.firstStorage[set];
@@ -280,7 +338,7 @@ const std::uint8_t* LdReadCache::LoadPlace(Places& places, std::size_t size, Blo
         ++places.used;
     }
     places.numbers[index] = kNoBlock;
-    if (!ReadBlock(number, size, block))
+    if (!(&places == &m_shared ? FillShared(number, block) : ReadBlock(number, size, block)))
         return nullptr;
     places.numbers[index] = number;
     return block;

@@ -48,8 +48,8 @@ public:
     // touched as blocks are read into them).
     std::size_t BytesUsed() const
     {
-        return m_upper.used * kUpperBlockSize
-            + (m_grown ? kWindowBytes + m_grown->ways * kWayBytes : m_shared.used * kBlockSize);
+        return m_upper.used * kUpperBlockSize + (m_window.bytes ? kWindowBytes : 0)
+            + (m_grown ? m_grown->ways * kWayBytes : m_shared.used * kBlockSize);
     }
     // The shared places there are now: kBlockCount, or kGrownSets times the ways once grown.
     std::size_t SharedPlaces() const { return m_grown ? kGrownSets * m_grown->ways : kBlockCount; }
@@ -70,12 +70,25 @@ public:
     static constexpr std::size_t kUpperBlockCount = 64;
     // A key's next code is read near its node's other codes: the upper levels keep 512 bytes.
     static constexpr std::size_t kUpperBlockSize = 512;
+    // A shared block missed is read with the blocks after it, a piece of kWindowBlockSize bytes
+    // from the block on, into the window: kWindowPlaces pieces, the one used less recently taken
+    // again. Below its upper levels a walk's cells lie after each other in an index packed depth
+    // first, mostly within a few KiB of the first one missed, so the walk's next cells are read
+    // with it (a place missed takes a block the window holds from there, not from the file). On
+    // the FreeDict set (300 typed words, each looked up once, replayed) the walks' shared blocks
+    // so took 3,340 reads instead of 7,877 (two pieces of 2 KiB 3,752; pieces of 4 KiB on 4 KiB
+    // bounds, around the block, 3,854; one piece little more than two: two keep a walk's cells
+    // where it turns between two parts of the file). The window is made at the first shared
+    // miss, from the budget.
+    static constexpr std::size_t kWindowPlaces = 2;
+    static constexpr std::size_t kWindowBlockSize = 4096;
+    static constexpr std::size_t kWindowBytes = kWindowPlaces * kWindowBlockSize;
     // A container read query after query (its shared places missed this often; a first lookup,
     // even of a long sentence, misses at most about 130 times in one container) gets groups of
-    // places as its budget allows: kGrownSets sets of up to kMaxWays places (a way is a place of
-    // each set, kWayBytes of blocks), each set's blocks in the order last used. The deep cells of
-    // the words asked again (common words, other forms of the same words) then stay, where 32
-    // places lost them even within one long query.
+    // places as what its budget holds beside the window allows: kGrownSets sets of up to
+    // kMaxWays places (a way is a place of each set, kWayBytes of blocks), each set's blocks in
+    // the order last used. The deep cells of the words asked again (common words, other forms of
+    // the same words) then stay, where 32 places lost them even within one long query.
     static constexpr std::size_t kGrowAfterMisses = 512;
     static constexpr std::size_t kGrownSets = 128;
     static constexpr std::size_t kMaxWays = 6;
@@ -84,19 +97,9 @@ public:
     // the place of its set's least recently used one only when it was missed more often of late
     // (a count kept for some 8,000 blocks, halved now and then, the few blocks of a hash sharing
     // counts, a block's finds in its set's later places added when it is weighed); otherwise it
-    // goes to a window, where the next cells of the same walk find it. On the FreeDict set,
-    // 11,000 typed words, 64 KiB of places so missed less than 128 KiB of places a block could
-    // take at will (about 597,000 reads against 623,000).
-    // The window reads kWindowPlaces pieces of kWindowBlockSize around the blocks it is given
-    // (a piece's blocks are its block numbers' run of kWindowBlockSize / kBlockSize): a walk's
-    // deeper cells lie near each other in an index packed depth first, so the next ones are
-    // read with the first. On the FreeDict set (11,000 typed words) 4 KiB of window so read as
-    // two pieces missed 414,000 times, as 32 blocks 537,000 (as 4 or 8 pieces 460,000 to
-    // 432,000, as one piece 404,000: two keep a walk's cells where the walk turns between two
-    // parts of the file).
-    static constexpr std::size_t kWindowPlaces = 2;
-    static constexpr std::size_t kWindowBlockSize = 2048;
-    static constexpr std::size_t kWindowBytes = kWindowPlaces * kWindowBlockSize;
+    // is read from the window, where the next cells of the same walk find it. On the FreeDict
+    // set, 11,000 typed words, 64 KiB of places so missed less than 128 KiB of places a block
+    // could take at will (about 597,000 reads against 623,000).
     static constexpr std::size_t kCountedBlocks = 8192;
     static constexpr std::size_t kHalveAfterCounts = 10 * kCountedBlocks;
     static constexpr unsigned kMostCounted = 15;
@@ -121,7 +124,6 @@ private:
         // The blocks of way k, set s at wayBlocks[k] + s * kBlockSize: a set's places point at
         // its blocks in the ways it has, in any order (the places swap pointers, not bytes).
         std::array<std::unique_ptr<std::uint8_t[]>, kMaxWays> wayBlocks;
-        std::unique_ptr<std::uint8_t[]> windowBlocks;
         std::array<BlockNumber, kGrownSets> firstNumbers;
         std::array<std::uint8_t*, kGrownSets> firstStorage {};
         std::array<std::array<BlockNumber, kMaxWays - 1>, kGrownSets> restNumbers;
@@ -129,9 +131,6 @@ private:
         // Times a block was found in a set's place other than its first since it was counted
         // last (way 0 first): a hit in the first place costs no count.
         std::array<std::array<std::uint16_t, kMaxWays>, kGrownSets> found {};
-        // The window's pieces by number (of kWindowBlockSize bytes each): piece n at place
-        // n % kWindowPlaces.
-        std::array<BlockNumber, kWindowPlaces> windowNumbers;
         // A block's count is the lesser of its two.
         std::array<std::uint8_t, kCountedBlocks> counts {};
         std::size_t countsAdded = 0;
@@ -140,16 +139,31 @@ private:
 
     // The value through `places`, whose blocks are `size` bytes.
     template <std::size_t size>
-    bool ReadLe32In(Places& places, std::uint64_t offset, std::uint32_t& value)
+    [[gnu::always_inline]] bool ReadLe32In(
+        Places& places, std::uint64_t offset, std::uint32_t& value)
     {
         const std::uint64_t number = offset / size;
         const std::size_t within = static_cast<std::size_t>(offset % size);
         const std::size_t index = static_cast<std::size_t>(number) & places.mask;
-        if (within <= size - 4 && offset < m_le32End) {
-            if (places.numbers[index] == number) {
-                value = LoadLe32(places.storage[index] + within);
-                return true;
+        if constexpr (size == kBlockSize) {
+            // The window first: below the upper levels most of a walk's cells are the ones after
+            // its first miss, read with it there (a value across two blocks too), not copied to
+            // a place.
+            for (std::size_t piece = 0; piece < kWindowPlaces; ++piece) {
+                const std::uint64_t at = offset - m_window.pieces[piece].start;
+                if (at < m_window.pieces[piece].le32Count) {
+                    m_window.recent = piece;
+                    value = LoadLe32(m_window.bytes.get() + piece * kWindowBlockSize + at);
+                    return true;
+                }
             }
+        }
+        const bool inBlock = within <= size - 4 && offset < m_le32End;
+        if (inBlock && places.numbers[index] == number) {
+            value = LoadLe32(places.storage[index] + within);
+            return true;
+        }
+        if (inBlock) {
             // Below m_le32End a block number is below kNoBlock, in either size.
             const auto block = &places == &m_shared
                 ? LoadShared(static_cast<BlockNumber>(number))
@@ -176,8 +190,22 @@ private:
     // Reads block `number` of `size` bytes into `block`; false (the block then holds nothing)
     // when it fails.
     bool ReadBlock(BlockNumber number, std::size_t size, std::uint8_t* block);
-    // The shared places become kGrownSets sets of as many ways as the budget gives, keeping the
-    // blocks held where they can.
+    // Shared block `number` in a piece of the window, null when none holds it.
+    const std::uint8_t* InWindow(BlockNumber number);
+    // Reads shared block `number` with the blocks after it into the window's piece used less
+    // recently (the window is there); null when the read fails.
+    const std::uint8_t* ReadPiece(BlockNumber number);
+    // Shared block `number` in the window: from a piece that holds it, else read there with the
+    // blocks after it; null when the read fails or there is no window (none could be made).
+    const std::uint8_t* LoadWindow(BlockNumber number);
+    // Shared block `number` into `block`: copied through the window, or read alone when there is
+    // none; false (the block then holds nothing) when it fails.
+    bool FillShared(BlockNumber number, std::uint8_t* block);
+    // True when the window is there, made now if the budget holds it.
+    bool MakeWindow() { return m_window.bytes || MakeWindowNow(); }
+    bool MakeWindowNow();
+    // The shared places become kGrownSets sets of as many ways as the budget gives beside the
+    // window, keeping the blocks held where they can.
     void Grow();
     // Raises block `number`'s recent count by `by` (0: reads it) and returns it.
     unsigned Raise(BlockNumber number, unsigned by);
@@ -201,6 +229,21 @@ private:
     Places m_upper {
         m_numbers.data() + kBlockCount, m_storage.data() + kBlockCount, kUpperBlockCount - 1};
     std::size_t m_sharedMisses = 0;
+    // A piece of the window: `blocks` blocks from block `first` on (none while empty), the
+    // bytes from offset `start` on, the u32 values at the first `le32Count` offsets whole.
+    struct WindowPiece {
+        std::uint64_t start = 0;
+        std::uint64_t le32Count = 0;
+        BlockNumber first = 0;
+        BlockNumber blocks = 0;
+    };
+    // Piece p's bytes at bytes + p * kWindowBlockSize; `recent` is the piece used last.
+    struct Window {
+        std::unique_ptr<std::uint8_t[]> bytes;
+        std::array<WindowPiece, kWindowPlaces> pieces {};
+        std::size_t recent = 0;
+    };
+    Window m_window;
     LdReadBudget m_ownBudget; // the budget when none is given
     LdReadBudget& m_budget;
     std::unique_ptr<GrownPlaces> m_grown;

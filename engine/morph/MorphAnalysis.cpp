@@ -714,6 +714,20 @@ void MorphWorkRestart(MorphWork& work)
 int AnalyseWord(MorphWork& work, MorphologyFile& file)
 {
     work.word[kMorphWordBytes - 1] = 0;
+    if (file.firstCodesKnown && !file.firstCodes[work.word[0]]) {
+        // No stem and no first prefix begins with the word's first code (most words of a small
+        // morphology): every pass would end at that code, leaving the work as set here.
+        work.candidateCount = 0;
+        work.formCount = 0;
+        work.restartPosition = 0;
+        work.passFlags = 0;
+        work.infixPosition = 0;
+        work.infixLength = 0;
+        work.mask = 0;
+        work.prefixNumbers = {-1, -1, -1};
+        work.startPosition = 0;
+        return 0;
+    }
     Analyser analyser(work, file);
     return analyser.Run();
 }

@@ -58,10 +58,21 @@ void MorphCutQuery(char* text)
     }
 }
 
-bool MorphPlainQueryCodes(const char* query, int alphabet, std::uint8_t* out)
+namespace {
+
+// The analysis options of a query's case class (TextCaseKind: 1 all capitals, 2 first capital).
+std::uint32_t CaseOptions(int caseClass)
+{
+    return caseClass == 1 ? (kAnalyseCapitalised | kAnalyseCapitals)
+        : caseClass == 2  ? kAnalyseCapitalised
+                          : 0;
+}
+
+// MorphPlainQueryCodes where the running class is another than the plain letters': its small
+// letters and blanks only.
+int OtherAlphabetQueryCodes(const char* query, int running, std::uint8_t* out)
 {
     const std::uint8_t* table = TextCharTable();
-    const int running = alphabet == 0 ? kClassPlain : alphabet;
     // A class that the cut takes for no letter makes no letter of the query plain.
     const int letters = running == '>' || running == ';' ? -1 : running;
     std::size_t spaces = 0;
@@ -79,25 +90,108 @@ bool MorphPlainQueryCodes(const char* query, int alphabet, std::uint8_t* out)
         }
         // A blank is a separator (of no class): one code, its value; the sixth ends the word.
         if (byte != ' ' || cls != 0 || value == 0 || ++spaces == kMaxSpaces)
-            return false; // a capital, a letter of another class, or no letter (it may end the word)
+            return -1; // a capital, a letter of another class, or no letter (it may end the word)
         out[count++] = static_cast<std::uint8_t>(value);
     }
     if (*p)
-        return false; // the copy would cut it
+        return -1; // the copy would cut it
     out[count] = 0;
-    return true;
+    return 0;
 }
 
-static_assert(kMaxQueryChars + 1 <= kMorphWordBytes);
+// The plain key table gives the codes 1 to 31 to plain letters alone, a capital's marked: a
+// separator's value lies above them.
+static_assert(kSeparatorFirst >= kFirstCapital && kSeparatorLast < kPlainKeyFolded);
+
+bool IsPlainLetterKey(unsigned code)
+{
+    return (code & ~unsigned {kPlainKeyFolded}) - 1 < kFirstCapital - 1;
+}
+
+// TextCaseKind of a text whose letters are plain letters; -1 for a mixed case (3).
+int PlainLettersCase(const char* text, const std::uint8_t* plainKey)
+{
+    std::size_t letters = 0;
+    std::size_t capitals = 0;
+    bool firstIsCapital = false;
+    for (const char* p = text; *p; ++p) {
+        const unsigned code = plainKey[static_cast<unsigned char>(*p)];
+        if (!IsPlainLetterKey(code))
+            continue;
+        const bool capital = (code & kPlainKeyFolded) != 0;
+        if (letters++ == 0)
+            firstIsCapital = capital;
+        capitals += capital ? 1 : 0;
+    }
+    if (!firstIsCapital)
+        return capitals == 0 ? 0 : -1;
+    if (letters == 1)
+        return 2;
+    if (capitals == letters)
+        return 1;
+    return capitals == 1 ? 2 : -1;
+}
+
+} // namespace
+
+int MorphPlainQueryCodes(const char* query, int alphabet, std::uint8_t* out)
+{
+    const int running = alphabet == 0 ? kClassPlain : alphabet;
+    if (running != kClassPlain)
+        return OtherAlphabetQueryCodes(query, running, out);
+    // Where plain letters run, a byte's key code is in the plain key table: a small letter's
+    // value, a capital's folded value (marked), a separator's value. The cut keeps letters,
+    // blanks, hyphens, full stops and apostrophes.
+    const std::uint8_t* plainKey = TextPlainKeyTable();
+    std::size_t spaces = 0;
+    unsigned folds = 0;
+    std::uint8_t* to = out;
+    // No fewer codes than bytes: at kMaxQueryChars codes the copy or the key cuts the rest.
+    const std::uint8_t* const last = out + kMaxQueryChars;
+    for (const char* p = query; *p; ++p) {
+        if (to == last)
+            return -1;
+        const auto byte = static_cast<unsigned char>(*p);
+        const unsigned code = plainKey[byte];
+        if (IsPlainLetterKey(code)) {
+            // A plain letter: one code. A capital of value 63 (folded to 32) is no letter.
+            *to++ = static_cast<std::uint8_t>(code & ~unsigned {kPlainKeyFolded});
+            folds |= code;
+        } else if (code >= kSeparatorFirst && code <= kSeparatorLast
+            && (byte == ' ' || byte == '-' || byte == '.')) {
+            // A separator kept in the word: one code, its value. The sixth blank ends the word,
+            // and so does a full stop before a blank once two blanks came before.
+            if (byte == ' ' && ++spaces == kMaxSpaces)
+                return -1;
+            if (byte == '.' && p[1] == ' ' && spaces >= 2)
+                return -1;
+            *to++ = static_cast<std::uint8_t>(code);
+        } else if (byte == '\'' && TextCharClass(byte) == kClassSymbol
+            && TextCharValue(byte) != 0) {
+            // An apostrophe: a symbol, its class code and its value.
+            if (last - to < 2)
+                return -1; // the key would be cut
+            *to++ = static_cast<std::uint8_t>(kClassSymbol);
+            *to++ = static_cast<std::uint8_t>(TextCharValue(byte));
+        } else {
+            return -1; // an escape, a digit, a letter of another class, or the word's end
+        }
+    }
+    *to = 0;
+    return (folds & kPlainKeyFolded) == 0 ? 0 : PlainLettersCase(query, plainKey);
+}
 
 int LookupWithMorphology(const char* query, MorphologyFile& file, MorphWork& work)
 {
-    // Most queries are small letters: their codes are their bytes' values, read in one pass.
-    std::uint8_t codes[kMaxQueryChars + 1];
-    if (query && MorphPlainQueryCodes(query, file.alphabet, codes)) {
-        std::memcpy(work.word.data(), codes, std::strlen(reinterpret_cast<const char*>(codes)) + 1);
-        work.options = 0;
-        return AnalyseWord(work, file);
+    // Most queries are plain letters, blanks, hyphens and the like: their codes are read in one
+    // pass, straight into the work.
+    static_assert(kMaxQueryChars + 1 <= kMorphWordBytes);
+    if (query) {
+        const int caseClass = MorphPlainQueryCodes(query, file.alphabet, work.word.data());
+        if (caseClass >= 0) {
+            work.options = CaseOptions(caseClass);
+            return AnalyseWord(work, file);
+        }
     }
     char text[kMaxQueryChars + 1];
     TextCopyBounded(text, query ? query : "", kMaxQueryChars, text + sizeof text);
@@ -114,14 +208,11 @@ int LookupWithMorphology(const char* query, MorphologyFile& file, MorphWork& wor
             return count;
         }
         CutAt(text, ' ');
-        caseClass = TextCaseKind(text);
         CutAt(text, '-');
         caseClass = TextCaseKind(text);
     }
     TextIndexKey(text, work.word.data(), kMaxWordCodes + 2, file.alphabet, nullptr);
-    work.options = caseClass == 1 ? (kAnalyseCapitalised | kAnalyseCapitals)
-        : caseClass == 2          ? kAnalyseCapitalised
-                                  : 0;
+    work.options = CaseOptions(caseClass);
     return AnalyseWord(work, file);
 }
 

@@ -19,11 +19,13 @@ int LookupWithMorphology(const char* query, MorphologyFile& file, MorphWork& wor
 // blank once two blanks came before.
 void MorphCutQuery(char* text);
 
-// The coded word of a query of small letters of `alphabet`'s class and fewer than six blanks,
-// written to `out` (at least kMaxQueryChars + 1 bytes) with a zero after it: such a query is
-// neither cut nor copied short, its case class is 0, and its index key is each byte's value. False
-// for any other query (`out` is then left in any state).
-bool MorphPlainQueryCodes(const char* query, int alphabet, std::uint8_t* out);
+// The coded word of a query that the preparation (copy, cut, case class, index key) takes whole
+// and whose case class is not mixed, made in one pass: letters of `alphabet`'s class, fewer than
+// six blanks and, where plain letters run, capitals, hyphens, apostrophes and full stops (but one
+// before a blank once two blanks came before). It is written to `out` (at least kMaxQueryChars + 1
+// bytes) with a zero after it, and its case class (TextCaseKind: 0, 1 or 2) is returned. -1 for
+// any other query (`out` is then left in any state).
+int MorphPlainQueryCodes(const char* query, int alphabet, std::uint8_t* out);
 
 // Unpacks `length` codes (one a byte) into engine text in [out, out + size) and applies the case
 // of `classFlags` (0x200 all capitals, 0x100 first letter capital). Returns the text's length.

@@ -111,6 +111,48 @@ bool HasLemmaClass(
     return found;
 }
 
+void MakeFirstCodes(MorphologyFile& file)
+{
+    file.firstCodesKnown = false;
+    file.firstCodes.fill(false);
+    // An infix taken out at the word's start would put another code first.
+    if ((file.options & kOptionInfixRetries) != 0)
+        return;
+    // A pass without prefixes walks the trie from the root at the word's first code.
+    for (unsigned code = 1; code < file.firstCodes.size(); ++code)
+        file.firstCodes[code] = HasTrieChild(file, 0, static_cast<std::uint8_t>(code));
+    // A prefix sequence's pass goes on only when its first prefix begins the word.
+    MorphListReader sequences(file, kListSequences);
+    std::size_t length = 0;
+    while (const std::uint8_t* sequence = sequences.Next(length)) {
+        std::size_t list = 0;
+        switch (sequence[0]) {
+        case 'G':
+            list = kListPrefixG;
+            break;
+        case 'N':
+            list = kListPrefixN;
+            break;
+        case 'A':
+            list = kListPrefixA;
+            break;
+        case 'P':
+            list = kListPrefixP;
+            break;
+        case 'y':
+        case 'z':
+            return; // an infix, taken out wherever it is found
+        default:
+            continue; // no step the analysis knows: the pass ends at once
+        }
+        MorphListReader prefixes(file, list);
+        std::size_t prefixLength = 0;
+        while (const std::uint8_t* prefix = prefixes.Next(prefixLength))
+            file.firstCodes[prefix[0]] = true;
+    }
+    file.firstCodesKnown = true;
+}
+
 bool HasTrieChild(MorphologyFile& file, std::uint32_t link, std::uint8_t code)
 {
     return code != 0 && IsChild(ReadMorphCell(file, link + code), code);

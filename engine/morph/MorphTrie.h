@@ -37,6 +37,10 @@ void CollectEndingMatches(MorphologyFile& file, const std::uint8_t* word, std::s
 bool HasLemmaClass(
     MorphologyFile& file, const std::uint8_t* word, std::size_t length, std::uint32_t lemmaNumber);
 
+// Fills the file's first-code table (MorphologyFile::firstCodes) from its cell trie's root and its
+// prefix sequences.
+void MakeFirstCodes(MorphologyFile& file);
+
 // Whether code `code` starts a child of the node with link `link`.
 bool HasTrieChild(MorphologyFile& file, std::uint32_t link, std::uint8_t code);
 

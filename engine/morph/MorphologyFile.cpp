@@ -3,6 +3,7 @@
 #include "engine/files/DataFile.h"
 #include "engine/files/DataFileFormat.h"
 #include "engine/files/OpeningReads.h"
+#include "engine/morph/MorphTrie.h"
 #include "engine/text/PackedText.h"
 #include "platform/fs/FileApi.h"
 
@@ -258,6 +259,8 @@ int LoadMorphologyFile(const char* name, MorphologyFile& m)
     m.stamps.fill(0);
     m.slotPages.fill(kPageNotLoaded);
     m.stampCounter = 0;
+    m.heldCells = 0;
+    MakeFirstCodes(m);
     return 0;
 }
 
@@ -282,6 +285,8 @@ void CloseMorphologyFile(MorphologyFile& m)
     m.letters.clear();
     m.listSetCounts.fill(0);
     m.cellCount = 0;
+    m.heldCells = 0;
+    m.firstCodesKnown = false;
     m.pageReads = 0;
     m.walkStepsLeft = 0;
     m.walksCutShort = 0;
@@ -289,7 +294,7 @@ void CloseMorphologyFile(MorphologyFile& m)
     m.formCallbackValue = nullptr;
 }
 
-std::uint32_t ReadMorphCell(MorphologyFile& m, std::uint32_t index)
+std::uint32_t ReadMorphCellPaged(MorphologyFile& m, std::uint32_t index)
 {
     if (index >= m.cellCount || m.pageMap.empty())
         return 0;
@@ -319,6 +324,9 @@ std::uint32_t ReadMorphCell(MorphologyFile& m, std::uint32_t index)
         if (!ReadAt(m.file, m.cellOffset + std::uint64_t {page} * kCellPageBytes, into, cells * 4))
             std::memset(into, 0, cells * 4); // a failed read gives empty cells, not old ones
         m.slotBytes[slot] = cells * 4;
+        // The one page of a file lies in slot 0 (the first free one) and is never evicted.
+        if (m.pageMap.size() == 1 && slot == 0 && cells == m.cellCount)
+            m.heldCells = m.cellCount;
     }
     if (++m.stampCounter != 0) {
         m.stamps[slot] = m.stampCounter;

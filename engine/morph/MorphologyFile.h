@@ -4,6 +4,7 @@
 // cells are read on demand through a cache of ten 8 KB pages. Every index taken from a cell or a
 // table is checked again where it is used: out of range reads as "no match", never as memory.
 
+#include "engine/files/DataFileFormat.h"
 #include "engine/morph/MorphFormat.h"
 #include "platform/base/WinTypes.h"
 
@@ -62,6 +63,15 @@ struct MorphologyFile {
     std::array<std::uint32_t, kCellPageSlots> slotBytes {}; // bytes read into each slot
     std::uint16_t stampCounter = 0;
     std::uint32_t pageReads = 0; // pages read from the file since loading
+    // Made at load (MakeFirstCodes): whether a word whose first code is the index may have a
+    // reading, its first code beginning a stem of the cell trie or a prefix that a prefix
+    // sequence starts with. Unknown (every word analysed) for a file that takes infixes out
+    // ahead of the stem, or one not loaded.
+    std::array<bool, 256> firstCodes {};
+    bool firstCodesKnown = false;
+    // The cells [0, heldCells) lie in `pages` at their own places: a file of one page, once
+    // that page is read (it is never evicted, there being more slots than pages); 0 otherwise.
+    std::uint32_t heldCells = 0;
 
     std::array<std::uint32_t, 12> stringLists {}; // offsets into block A
     // List sets: block-B word index of each list; counts validated at load.
@@ -87,7 +97,15 @@ int LoadMorphologyFile(const char* name, MorphologyFile& file);
 void CloseMorphologyFile(MorphologyFile& file);
 
 // The cell at `index`; 0 for an index past the cell count or a page that cannot be read.
-std::uint32_t ReadMorphCell(MorphologyFile& file, std::uint32_t index);
+std::uint32_t ReadMorphCellPaged(MorphologyFile& file, std::uint32_t index);
+// The same, in line for the cells held at their own places: an analysis reads a few cells a
+// letter, and the call and the cache's bookkeeping cost ten times the read.
+inline std::uint32_t ReadMorphCell(MorphologyFile& file, std::uint32_t index)
+{
+    if (index < file.heldCells)
+        return LoadLe32(file.pages.data() + std::size_t {index} * 4);
+    return ReadMorphCellPaged(file, index);
+}
 
 // Mode 0: value byte number `value` of the map with key `key`; mode 1: the position of byte
 // `value` in that map (0 when absent). Without such a map, `value` unchanged.

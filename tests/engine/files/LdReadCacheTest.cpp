@@ -21,10 +21,12 @@ namespace {
 constexpr std::size_t kBlock = LdReadCache::kBlockSize;
 constexpr std::size_t kCount = LdReadCache::kBlockCount;
 constexpr std::size_t kUpperBlock = LdReadCache::kUpperBlockSize;
+constexpr std::size_t kWindow = LdReadCache::kWindowBytes;
+constexpr std::uint64_t kPiece = LdReadCache::kWindowBlockSize / kBlock; // blocks a piece
 // The ways a container's budget grows, and what they cost with the window.
 constexpr std::size_t kDefaultWays = std::min(LdReadCache::kMaxWays,
-    (LdReadBudget::kContainerBytes - LdReadCache::kWindowBytes) / LdReadCache::kWayBytes);
-constexpr std::size_t kGrownBytes = LdReadCache::kWindowBytes + kDefaultWays * LdReadCache::kWayBytes;
+    (LdReadBudget::kContainerBytes - kWindow) / LdReadCache::kWayBytes);
+constexpr std::size_t kGrownBytes = kWindow + kDefaultWays * LdReadCache::kWayBytes;
 
 using CacheFile = OffsetBytesFile;
 
@@ -50,15 +52,16 @@ TEST(LdReadCache, StorageGrowsWithThePlacesUsedUpToTheWholeCache)
     LdReadCache cache(file.handle, file.bytes.size());
     EXPECT_EQ(cache.BytesUsed(), 0u); // an open container costs no cache memory
 
+    // The first miss makes the window.
     EXPECT_EQ(Read(cache, 5, 4), file.Expected(5, 4));
-    EXPECT_EQ(cache.BytesUsed(), kBlock);
+    EXPECT_EQ(cache.BytesUsed(), kBlock + kWindow);
     // The block of the same place further on replaces the first one in its slot.
     EXPECT_EQ(Read(cache, kCount * kBlock + 7, 9), file.Expected(kCount * kBlock + 7, 9));
-    EXPECT_EQ(cache.BytesUsed(), kBlock);
+    EXPECT_EQ(cache.BytesUsed(), kBlock + kWindow);
     EXPECT_EQ(Read(cache, 5, 4), file.Expected(5, 4));
     // A read across a block boundary takes the next place.
     EXPECT_EQ(Read(cache, kBlock - 2, 6), file.Expected(kBlock - 2, 6));
-    EXPECT_EQ(cache.BytesUsed(), 2 * kBlock);
+    EXPECT_EQ(cache.BytesUsed(), 2 * kBlock + kWindow);
 
     // Every block of the file, in an order that gives the places their slots out of order, read
     // twice over: each read is the file's, and the storage stops at the whole cache.
@@ -71,9 +74,9 @@ TEST(LdReadCache, StorageGrowsWithThePlacesUsedUpToTheWholeCache)
             const std::size_t offset = b * kBlock + (b % 5);
             const std::size_t count = std::min<std::size_t>(kBlock + 3, file.bytes.size() - offset);
             ASSERT_EQ(Read(cache, offset, count), file.Expected(offset, count)) << b;
-            ASSERT_LE(cache.BytesUsed(), kCount * kBlock);
+            ASSERT_LE(cache.BytesUsed(), kCount * kBlock + kWindow);
         }
-    EXPECT_EQ(cache.BytesUsed(), kCount * kBlock);
+    EXPECT_EQ(cache.BytesUsed(), kCount * kBlock + kWindow);
     EXPECT_EQ(Read(cache, file.bytes.size() - 1, 1), file.Expected(file.bytes.size() - 1, 1));
 }
 
@@ -163,21 +166,22 @@ TEST(LdReadCache, UpperPlacesReadTheSameValuesAsTheSharedOnes)
             }
         }
     }
-    EXPECT_LE(cache.BytesUsed(), 4 * kBlock + 4 * kUpperBlock);
+    EXPECT_LE(cache.BytesUsed(), 4 * kBlock + 4 * kUpperBlock + kWindow);
 
-    for (std::size_t b = 0; b < blocks; ++b) { // every place of both groups
+    // Every place of both groups (the shared blocks through the places, not the window).
+    for (std::size_t b = 0; b < blocks; ++b) {
         std::uint32_t value = 0;
         ASSERT_TRUE(cache.ReadUpperLe32(b * kUpperBlock + 3, value));
         EXPECT_EQ(value, expected(b * kUpperBlock + 3));
-        ASSERT_TRUE(cache.ReadLe32(b * kBlock + 5, value));
-        EXPECT_EQ(value, expected(b * kBlock + 5));
+        EXPECT_EQ(Read(cache, b * kBlock + 5, 4), file.Expected(b * kBlock + 5, 4));
     }
-    EXPECT_EQ(cache.BytesUsed(), kCount * kBlock + kUpper * kUpperBlock);
+    EXPECT_EQ(cache.BytesUsed(), kCount * kBlock + kUpper * kUpperBlock + kWindow);
 }
 
 // A cache whose shared places miss kGrowAfterMisses times gets as many ways of grown places as its
-// budget holds: the blocks held then stay held (read while the file fails), and every read after
-// is the file's, at block edges, across blocks, in the short last block and past the end.
+// budget holds beside the window: the blocks held then stay held (read while the file fails), and
+// every read after is the file's, at block edges, across blocks, in the short last block and past
+// the end.
 TEST(LdReadCache, SharedPlacesGrowAfterManyMissesAndKeepTheirBlocks)
 {
     constexpr std::size_t kGrown = LdReadCache::kGrownSets * kDefaultWays;
@@ -192,8 +196,9 @@ TEST(LdReadCache, SharedPlacesGrowAfterManyMissesAndKeepTheirBlocks)
         return static_cast<std::uint32_t>(
             bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
     };
-    // Blocks 0 .. kMisses - 2, one miss each (a block again is no miss).
-    for (std::size_t b = 0; b + 1 < kMisses; ++b) {
+    // Blocks kMisses - 2 down to 0, one miss each (a block again is no miss, nor one of the
+    // window's pieces, read from a block missed on).
+    for (std::size_t b = kMisses - 1; b-- > 0;) {
         std::uint32_t value = 0;
         ASSERT_TRUE(cache.ReadLe32(b * kBlock + 8, value));
         ASSERT_TRUE(cache.ReadLe32(b * kBlock + 12, value));
@@ -209,10 +214,11 @@ TEST(LdReadCache, SharedPlacesGrowAfterManyMissesAndKeepTheirBlocks)
     fault.pathPattern = u"*/cells.bin";
     fault.error = ERROR_READ_FAULT;
     FsFaultAdd(fault);
-    for (std::size_t b = kMisses - kCount; b + 1 < kMisses; ++b) // held before the growth
+    for (std::size_t b = 0; b < kCount; ++b) // held before the growth
         EXPECT_EQ(Read(cache, b * kBlock + 3, 9), file.Expected(b * kBlock + 3, 9)) << b;
     EXPECT_EQ(Read(cache, kMisses * kBlock + 1, 3), file.Expected(kMisses * kBlock + 1, 3));
-    EXPECT_TRUE(Read(cache, (kMisses + 1) * kBlock, 4).empty()) << "a miss while the file fails";
+    EXPECT_TRUE(Read(cache, (kMisses + kPiece) * kBlock, 4).empty())
+        << "a miss while the file fails";
     FsFaultClear();
 
     std::vector<std::uint64_t> offsets;
@@ -261,28 +267,30 @@ std::optional<std::uint32_t> ReadBlockValue(
     return value;
 }
 
-// Misses blocks of sets other than set 0 (of the grown places) until the cache grows.
+// Misses blocks of sets other than set 0 (of the grown places) until the cache grows: from block
+// 2 * kGrowAfterMisses down, so that no block is in a piece of the window read before.
 void GrowAvoidingSetZero(LdReadCache& cache, const CacheFile& file)
 {
-    for (std::uint64_t number = 1; cache.SharedPlaces() == kCount; ++number) {
+    for (std::uint64_t number = 2 * LdReadCache::kGrowAfterMisses;
+         number > 0 && cache.SharedPlaces() == kCount; --number) {
         if (number % LdReadCache::kGrownSets != 0) {
             ASSERT_TRUE(ReadBlockValue(cache, file, number)) << number;
         }
     }
 }
 
-// The grown places are drawn from the budget given: as many ways as it holds beside the window
-// (at most kMaxWays), none below one way, and all of it given back when the cache goes; the reads
-// are the file's whichever the places.
+// The window and the grown places are drawn from the budget given: the window when it holds one,
+// then as many ways as it holds beside the window (at most kMaxWays), none below one way, and all
+// of it given back when the cache goes; the reads are the file's whichever the places.
 TEST(LdReadCache, GrownPlacesTakeWhatTheBudgetHolds)
 {
     constexpr std::size_t kWay = LdReadCache::kWayBytes;
-    constexpr std::size_t kWindow = LdReadCache::kWindowBytes;
     const struct {
         std::size_t budget;
         std::size_t ways;
     } kCases[] = {
         {0, 0},
+        {kWindow - 1, 0},
         {kWindow + kWay - 1, 0},
         {kWindow + kWay, 1},
         {kWindow + 2 * kWay + 100, 2},
@@ -296,10 +304,14 @@ TEST(LdReadCache, GrownPlacesTakeWhatTheBudgetHolds)
         LdReadBudget budget(c.budget);
         {
             LdReadCache cache(PinnedFile(file.handle), file.bytes.size(), budget);
-            for (std::uint64_t number = 0; number < LdReadCache::kGrowAfterMisses + 40; ++number)
+            // Down from the last block: each one a miss, none in a piece read before.
+            for (std::uint64_t number = LdReadCache::kGrowAfterMisses + 40; number-- > 0;)
                 ASSERT_TRUE(ReadBlockValue(cache, file, number));
             EXPECT_EQ(cache.SharedPlaces(), c.ways == 0 ? kCount : LdReadCache::kGrownSets * c.ways);
-            EXPECT_EQ(budget.Left(), c.ways == 0 ? c.budget : c.budget - kWindow - c.ways * kWay);
+            const std::size_t window = c.budget >= kWindow ? kWindow : 0;
+            EXPECT_EQ(budget.Left(), c.budget - window - c.ways * kWay);
+            EXPECT_EQ(
+                cache.BytesUsed(), window + (c.ways == 0 ? kCount * kBlock : c.ways * kWay));
             for (std::uint64_t number = 0; number < LdReadCache::kGrowAfterMisses + 40; number += 7)
                 ASSERT_TRUE(ReadBlockValue(cache, file, number));
         }
@@ -351,20 +363,19 @@ TEST(LdReadCache, GrownSetsKeepTheBlocksMissedAgain)
         (std::vector<std::uint64_t> {kSets, 2 * kSets, 3 * kSets, 4 * kSets, firstOnce, lastOnce}));
 }
 
-// A block that does not take a grown place goes to the window, which reads the piece of the file
-// around it: the piece's other blocks are then held (read while the file fails), pieces of the two
-// window places stay side by side until a piece of the same place takes over, and the file's last
-// piece is read as far as the file goes.
-TEST(LdReadCache, TheWindowHoldsThePiecesAroundItsBlocks)
+// A shared block missed is read with the blocks after it, a piece of the window: the piece's
+// blocks are then held (read while the file fails), a value across two of its blocks too, the
+// blocks before it are not; a new piece takes the place of the piece used less recently, a block
+// that takes no grown place is read there, and the file's last piece is read as far as the file
+// goes.
+TEST(LdReadCache, TheWindowHoldsTheBlocksAfterABlockMissed)
 {
     constexpr std::uint64_t kSets = LdReadCache::kGrownSets;
-    constexpr std::uint64_t kPiece = LdReadCache::kWindowBlockSize / kBlock; // blocks a piece
-    static_assert(LdReadCache::kWindowPlaces == 2 && kSets % (2 * kPiece) == 0,
-        "the blocks of set 0 lie in pieces of window place 0, those of set kPiece in place 1");
+    static_assert(LdReadCache::kWindowPlaces == 2 && kPiece < kSets);
     const std::uint64_t last = 72 * kSets; // of set 0; the file ends 100 bytes into it
     CacheFile file(last * kBlock + 100);
     ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
-    LdReadBudget budget(LdReadCache::kWindowBytes + LdReadCache::kWayBytes); // one way
+    LdReadBudget budget(kWindow + LdReadCache::kWayBytes); // one way
     LdReadCache cache(PinnedFile(file.handle), file.bytes.size(), budget);
     GrowAvoidingSetZero(cache, file);
     ASSERT_EQ(cache.SharedPlaces(), kSets);
@@ -373,33 +384,38 @@ TEST(LdReadCache, TheWindowHoldsThePiecesAroundItsBlocks)
     fault.operation = FsOperation::Read;
     fault.pathPattern = u"*/cells.bin";
     fault.error = ERROR_READ_FAULT;
-    const std::uint64_t place0 = 70 * kSets; // set 0
-    const std::uint64_t place1 = kPiece + 70 * kSets; // set kPiece
+    const std::uint64_t first = 50 * kSets; // takes set 0's place
+    const std::uint64_t second = 60 * kSets; // set 0 again: read in the window
+    const std::uint64_t third = 65 * kSets;
     const struct {
-        std::uint64_t read; // with the file whole; the first of a set takes its place
-        std::vector<std::uint64_t> held;
-        std::uint64_t notHeld; // read last: a miss while the file fails may take a place (and
-                               // counts: a block read so is not read again)
+        std::uint64_t read; // with the file whole
+        std::vector<std::uint64_t> held; // in this order: the last one's piece is used last
+        std::uint64_t notHeld; // of a set other than 0, read last (a miss while the file
+                               // fails may take a place and leaves its piece empty)
+        bool acrossBlocks = false; // a value across the read block's end is held too
     } kSteps[] = {
-        {50 * kSets, {50 * kSets}, 51 * kSets},
-        {place0, {place0, place0 + 1, place0 + kPiece - 1, 50 * kSets}, place0 - kPiece},
-        {kPiece + 50 * kSets, {kPiece + 50 * kSets, place0}, place0 - 1},
-        {place1, {place1, place1 + kPiece - 1, place0, place0 + kPiece - 1}, place1 + kPiece},
-        {place0 + kSets, {place0 + kSets, place0 + kSets + 3, place1 + 2}, place0 + 2},
-        {last, {last, place1}, last - kPiece},
+        {first, {first, first + 1, first + kPiece - 1}, first - 1},
+        {second, {second, second + kPiece - 1, first, first + 1}, second + kPiece},
+        // The piece of `second` was used less recently than the one of `first`.
+        {third, {first + 2, third, third + kPiece - 1}, second + 1, true},
+        {last, {last}, last - 1},
     };
+    std::uint32_t value = 0;
     for (const auto& step : kSteps) {
         SCOPED_TRACE(testing::Message() << "read " << step.read);
         ASSERT_TRUE(ReadBlockValue(cache, file, step.read));
         FsFaultAdd(fault);
         for (const std::uint64_t number : step.held)
             EXPECT_TRUE(ReadBlockValue(cache, file, number)) << number << " held";
+        if (step.acrossBlocks) {
+            EXPECT_TRUE(cache.ReadLe32(step.read * kBlock + kBlock - 2, value));
+            EXPECT_EQ(value, ExpectedLe32(file, step.read * kBlock + kBlock - 2));
+        }
         EXPECT_FALSE(ReadBlockValue(cache, file, step.notHeld)) << step.notHeld << " not held";
         FsFaultClear();
     }
-    // The last piece holds the file's last bytes and nothing past them.
     FsFaultAdd(fault);
-    std::uint32_t value = 0;
+    // The last piece holds the file's last bytes and nothing past them.
     EXPECT_EQ(Read(cache, last * kBlock, 100), file.Expected(last * kBlock, 100));
     EXPECT_TRUE(cache.ReadLe32(last * kBlock + 96, value));
     EXPECT_EQ(value, ExpectedLe32(file, last * kBlock + 96));
@@ -474,15 +490,14 @@ TEST(LdReadCache, CachesSharingThePoolReadTheirOwnFiles)
         readAll(b, second, kBlock / 3);
     }
     EXPECT_EQ(a->BytesUsed(),
-        kCount * kBlock
+        kCount * kBlock + kWindow
             + std::min(LdReadCache::kUpperBlockCount, (size + kUpperBlock - 1) / kUpperBlock)
                 * kUpperBlock);
     // Then it grows: its shared places' blocks go back to the pool there, and only the upper
     // levels' when it goes (a block given back twice would be handed to two places below).
-    std::uint32_t read = 0;
     const std::size_t misses = 2 * LdReadCache::kGrowAfterMisses;
     for (std::size_t miss = 0; a->SharedPlaces() == kCount && miss < misses; ++miss)
-        ASSERT_TRUE(a->ReadLe32(miss % (size / kBlock) * kBlock, read));
+        ASSERT_EQ(Read(*a, miss % (size / kBlock) * kBlock, 4).size(), 4u);
     ASSERT_GT(a->SharedPlaces(), kCount);
     a.reset(); // its blocks go back to the pool, still holding the first file's bytes
     LdReadCache c(third.handle, size);
@@ -505,7 +520,8 @@ TEST(LdReadCache, CachesSharingThePoolReadTheirOwnFiles)
 // block, and a closed file answers nothing that is not cached already.
 TEST(LdReadCache, AFailedOrClosedFileFailsItsMissesAndKeepsNoBadBlock)
 {
-    CacheFile file(4 * kBlock);
+    constexpr std::size_t kPieceBytes = LdReadCache::kWindowBlockSize;
+    CacheFile file(4 * kPieceBytes);
     ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
     LdReadCache cache(file.handle, file.bytes.size());
     EXPECT_EQ(Read(cache, 10, 4), file.Expected(10, 4));
@@ -515,15 +531,16 @@ TEST(LdReadCache, AFailedOrClosedFileFailsItsMissesAndKeepsNoBadBlock)
     fault.error = ERROR_READ_FAULT;
     fault.times = 1;
     FsFaultAdd(fault);
-    EXPECT_TRUE(Read(cache, kBlock + 10, 4).empty()) << "the injected fault fails the miss";
+    EXPECT_TRUE(Read(cache, kPieceBytes + 10, 4).empty()) << "the injected fault fails the miss";
     EXPECT_EQ(FsFaultFiredCount(), 1);
-    EXPECT_EQ(Read(cache, kBlock + 10, 4), file.Expected(kBlock + 10, 4)) << "read again";
+    EXPECT_EQ(Read(cache, kPieceBytes + 10, 4), file.Expected(kPieceBytes + 10, 4))
+        << "read again";
     FsFaultClear();
 
     ASSERT_TRUE(CloseHandle(file.handle));
     file.handle = INVALID_HANDLE_VALUE;
     EXPECT_EQ(Read(cache, 12, 4), file.Expected(12, 4)) << "a block kept";
-    EXPECT_TRUE(Read(cache, 3 * kBlock, 4).empty()) << "a miss after the close";
+    EXPECT_TRUE(Read(cache, 3 * kPieceBytes, 4).empty()) << "a miss after the close";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 

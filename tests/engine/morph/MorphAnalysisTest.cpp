@@ -208,6 +208,52 @@ TEST(MorphAnalysis, AKeptWorkRestartedAnalysesAsANewOne)
     }
 }
 
+// The first-code table answers for a word whose first code begins no stem and no first prefix:
+// for every first code before a few tails, what the analysis finds and leaves in the work is what
+// it finds and leaves analysing the word through.
+TEST(MorphAnalysis, FirstCodesAnswerAsTheWholeAnalysis)
+{
+    LoadedMorphology toy(Build(Many()));
+    LoadedMorphology english(Build(SampleSource("kvmf_en.morph")));
+    LoadedMorphology german(Build(SampleSource("kvmf_de.morph")));
+    const char* const kTails[] = {"", "a", "ka", "emacht", "nka", "ent", "ice", "immt", "aus"};
+    for (MorphologyFile* file : {&toy.file, &english.file, &german.file}) {
+        const bool known = file->firstCodesKnown;
+        const auto taken = std::count(file->firstCodes.begin(), file->firstCodes.end(), true);
+        EXPECT_TRUE(!known || (taken > 0 && taken < 255)) << taken;
+        for (unsigned code = 0; code < 256; ++code) {
+            for (const char* tail : kTails) {
+                SCOPED_TRACE(testing::Message() << code << " " << tail);
+                MorphWork quick;
+                quick.word[0] = static_cast<std::uint8_t>(code);
+                TextIndexKey(
+                    tail, quick.word.data() + 1, kMaxWordCodes + 1, file->alphabet, nullptr);
+                MorphWork whole = quick;
+                const int quickCount = AnalyseWord(quick, *file);
+                file->firstCodesKnown = false;
+                const int wholeCount = AnalyseWord(whole, *file);
+                file->firstCodesKnown = known;
+                ASSERT_EQ(AnalysisText(*file, quick, quickCount),
+                    AnalysisText(*file, whole, wholeCount));
+                EXPECT_EQ(quick.mask, whole.mask);
+                EXPECT_EQ(quick.prefixNumbers, whole.prefixNumbers);
+                EXPECT_EQ(quick.startPosition, whole.startPosition);
+                EXPECT_EQ(quick.restartPosition, whole.restartPosition);
+                EXPECT_EQ(quick.passFlags, whole.passFlags);
+                EXPECT_EQ(quick.infixPosition, whole.infixPosition);
+                EXPECT_EQ(quick.infixLength, whole.infixLength);
+                EXPECT_EQ(quick.word, whole.word);
+            }
+        }
+    }
+    EXPECT_TRUE(toy.file.firstCodesKnown);
+    EXPECT_TRUE(toy.file.firstCodes['g' - 'a' + 1]); // no stem, but the G prefix "ge"
+    EXPECT_FALSE(toy.file.firstCodes['z' - 'a' + 1]);
+    // A file that takes infixes out may put any code first: each word is analysed.
+    LoadedMorphology infixes(Build("options 1\n" + std::string(kToySource)));
+    EXPECT_FALSE(infixes.file.firstCodesKnown);
+}
+
 TEST(MorphAnalysis, CandidatesCarryTheirForms)
 {
     LoadedMorphology m(Build(kToySource));
@@ -274,9 +320,9 @@ TEST(MorphAnalysis, QueryPreparation)
     EXPECT_EQ(work.word[kMorphWordBytes - 1], 0);
 }
 
-// The one-pass codes of a query of small letters are the codes the whole preparation gives
-// (copy, cut, case class, index key), in each encoding mode and for the alphabets a file may
-// name; any other query is left to the whole preparation.
+// The one-pass codes of a query are the codes the whole preparation gives (copy, cut, case class,
+// index key), and its case class that one's, in each encoding mode and for the alphabets a file
+// may name; any other query is left to the whole preparation.
 TEST(MorphAnalysis, PlainQueryCodesAreThoseOfTheWholePreparation)
 {
     struct Case {
@@ -288,10 +334,16 @@ TEST(MorphAnalysis, PlainQueryCodesAreThoseOfTheWholePreparation)
         {"a b c d e f", true}, {std::string(127, 'k'), true},
         {"a b c d e f g", false}, // cut at the sixth blank
         {std::string(128, 'k'), false}, // cut by the copy
-        {"Ka", false}, {"kA", false}, {"KA", false}, {"ka, kb", false}, {"ka.", false},
-        {"a b. c d. e", false}, {"don't", false}, {"well-known", false}, {"x2", false},
-        {"k\\'a", false}, {"k\\\\a", false}, {"k\xe9" "a", false}, {"ka\x7f", false},
-        {"stra\xdf" "e", false}, {"ka;kb", false}, {"ka>x", false}, {"ka\tkb", false},
+        {"Ka", true}, {"KA", true}, {"K", true}, {"Ka kb", true}, {"KA KB", true},
+        {"kA", false}, {"Ka Kb", false}, {"k Ka", false}, // mixed case
+        {"ka.", true}, {"a b. c", true}, {"a b c d.", true}, {"a.b c d.e", true},
+        {"a b c. d", false}, // cut after the full stop
+        {"don't", true}, {"We're", true}, {"'ka'", true}, {"well-known", true}, {"-ka-", true},
+        {std::string(125, 'k') + "'", true}, {std::string(126, 'k') + "'", false},
+        {std::string(120, 'k') + std::string(7, '\''), false}, // the key is cut
+        {"ka, kb", false}, {"x2", false}, {"k\\'a", false}, {"k\\\\a", false},
+        {"k\xe9" "a", false}, {"ka\x7f", false}, {"stra\xdf" "e", false}, {"ka;kb", false},
+        {"ka>x", false}, {"ka\tkb", false}, {"ka&kb", false}, {"ka/kb", false}, {"ka!", false},
     };
     const int previous = TextGetEncodingMode();
     for (const int mode : {kEncodingEscapes, kEncodingCodePageOrPlain, kEncodingRaw}) {
@@ -306,14 +358,14 @@ TEST(MorphAnalysis, PlainQueryCodesAreThoseOfTheWholePreparation)
                 std::uint8_t whole[kMaxWordCodes + 2] = {};
                 TextIndexKey(text, whole, sizeof whole, alphabet, nullptr);
                 std::uint8_t quick[kMaxQueryChars + 1];
-                const bool taken = MorphPlainQueryCodes(c.query.c_str(), alphabet, quick);
-                if (taken) {
-                    EXPECT_EQ(TextCaseKind(text), 0);
+                const int caseClass = MorphPlainQueryCodes(c.query.c_str(), alphabet, quick);
+                if (caseClass >= 0) {
+                    EXPECT_EQ(caseClass, TextCaseKind(text));
                     EXPECT_STREQ(reinterpret_cast<const char*>(quick),
                         reinterpret_cast<const char*>(whole));
                 }
                 if (mode == kEncodingEscapes && (alphabet == 0 || alphabet == kClassPlain)) {
-                    EXPECT_EQ(taken, c.plain);
+                    EXPECT_EQ(caseClass >= 0, c.plain);
                 }
             }
         }
