@@ -233,6 +233,21 @@ const CompiledTemplate* EntrDefaultCodeTemplate(char letter)
 
 namespace {
 
+// Writes the literal runs of a template that is one "%s" between them (CompiledTemplate::oneValue)
+// around `chars`, all as they stand, and terminates the output: what the walk of its steps writes
+// for a value without codes where no word is to be marked.
+[[gnu::always_inline]] inline void PutOneValue(
+    EntrOutput& state, const CompiledTemplate& templ, std::u16string_view chars)
+{
+    const char16_t* runs = templ.chars.data();
+    char16_t* out = EntrPutChars(state.out, state.end, runs, templ.before);
+    out = EntrPutChars(out, state.end, chars.data(), chars.size());
+    out = EntrPutChars(out, state.end, runs + templ.before, templ.after);
+    state.out = out;
+    if (out && out < state.end)
+        *out = 0;
+}
+
 // Characters written into a bounded UTF-16 output that always keeps a place for its terminator.
 class Writer {
 public:
@@ -858,9 +873,13 @@ private:
         if (!templ)
             return true; // a code without a template writes nothing
         // Content without codes is written as it stands, where codes do not nest too deep.
-        return Expander(m_state, m_depth + 1, countsWords)
-            .RunChars(
-                *templ, EntrCharsValue {content, nested || m_depth + 1 >= kMaxCodeDepth}, nullptr);
+        const EntrCharsValue inner {content, nested || m_depth + 1 >= kMaxCodeDepth};
+        if (templ->oneValue && !inner.codes && m_state.hits.empty()) {
+            // Most codes: what RunChars writes for them, without walking the steps.
+            PutOneValue(m_state, *templ, content);
+            return true;
+        }
+        return Expander(m_state, m_depth + 1, countsWords).RunChars(*templ, inner, nullptr);
     }
 
     void FlushWord(Writer& writer, std::u16string& word)
@@ -1123,6 +1142,17 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
                return step.kind == kTemplateStepText
                    || (step.kind == kTemplateStepCode && (step.code == 's' || step.code == 'r'));
            });
+    // [text] %s [text]: its text steps hold all of `chars`, the first run in front of the second.
+    const std::vector<TemplateStep>& steps = out.steps;
+    const std::size_t value = !steps.empty() && steps[0].kind == kTemplateStepText ? 1 : 0;
+    const auto isText = [&](std::size_t i) { return steps[i].kind == kTemplateStepText; };
+    if (out.valueRuns && value < steps.size() && steps[value].kind == kTemplateStepCode
+        && steps[value].code == 's'
+        && (steps.size() == value + 1 || (steps.size() == value + 2 && isText(value + 1)))) {
+        out.oneValue = true;
+        out.before = value == 1 ? steps[0].length : 0;
+        out.after = static_cast<std::uint32_t>(out.chars.size()) - out.before;
+    }
 }
 
 namespace {
@@ -1157,6 +1187,14 @@ bool EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTempl
 {
     if (templ.values != TemplateValues::Written) // also a template kept as text, or none
         return false;
+    if (templ.oneValue && !second && !value.codes && state.hits.empty()) {
+        // Most fields: what the walk below writes and leaves in the state, without the walk.
+        if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
+            ++state.written[state.groupDepth - 1];
+        state.wordCounter = 0; // the field's words are numbered from its value on
+        PutOneValue(state, templ, value.chars);
+        return true;
+    }
     char16_t* const start = state.out;
     const std::uint32_t wordCounter = state.wordCounter;
     bool written = false;

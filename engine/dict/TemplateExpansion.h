@@ -155,6 +155,11 @@ struct CompiledTemplate {
     std::string conditions; // the condition texts
     // Its steps are literal runs and "%s" and "%r" values only, as most templates' are.
     bool valueRuns = false;
+    // It is one "%s" between literal runs (either may be empty): chars[0, before) and
+    // chars[before, before + after).
+    bool oneValue = false;
+    std::uint32_t before = 0;
+    std::uint32_t after = 0;
 };
 
 // Takes `templ` (engine text, may be null) apart into `out`.

@@ -37,19 +37,21 @@ struct PairFields {
 // The hit of the pair (a, b) of `entry`.
 inline FtxHit MakeHit(std::uint32_t entry, std::uint32_t a, std::uint32_t b, const PairFields& fields)
 {
+    std::uint32_t part = (a >> kFtxPartShift) & kFtxPartMask;
+    std::uint32_t subIndex = (b >> fields.subIndexShift) & fields.subIndexMask;
+    if (part == 0) {
+        part = subIndex;
+        subIndex = 0;
+    }
     FtxHit hit;
     hit.entry = entry;
-    hit.part = static_cast<std::uint8_t>((a >> kFtxPartShift) & kFtxPartMask);
-    hit.partClass = static_cast<std::uint8_t>((a >> kFtxClassShift) & kFtxClassMask);
     hit.instance = static_cast<std::int16_t>(b & fields.instanceMask);
-    hit.subIndex = static_cast<std::uint8_t>((b >> fields.subIndexShift) & fields.subIndexMask);
     hit.position = static_cast<std::int16_t>((b >> fields.positionShift) & fields.positionMask);
+    hit.part = static_cast<std::uint8_t>(part);
+    hit.partClass = static_cast<std::uint8_t>((a >> kFtxClassShift) & kFtxClassMask);
+    hit.subIndex = static_cast<std::uint8_t>(subIndex);
     hit.flags = static_cast<std::uint8_t>(((b >> kFtxFlagShift) & kFtxFlagMask)
         | ((a & kFtxOtherDirection) ? kFtxHitOtherDirection : 0));
-    if (hit.part == 0) {
-        hit.part = hit.subIndex;
-        hit.subIndex = 0;
-    }
     return hit;
 }
 
@@ -64,6 +66,7 @@ bool DecodePairs(Word word, std::size_t count, const PairFields& fields,
     const FtxDecodeTarget& target, Wanted wanted, Take take, NeedRefused needRefused, bool& other,
     Done done = [](std::uint32_t, bool) { return false; })
 {
+    const PairFields local = fields; // the hits stored cannot change a copy: kept in registers
     // The id bits and the number limit of the pairs' dictionary, for the run before the first
     // other-direction pair and for the run from it on (numbers at or above the limit are
     // dropped; a limit of 0 drops the run).
@@ -92,22 +95,29 @@ bool DecodePairs(Word word, std::size_t count, const PairFields& fields,
         const bool isWanted = wanted(entry);
         if (!isWanted && !needRefused())
             continue;
-        take(MakeHit(entry, a, word(i + 1), fields), isWanted);
+        take(MakeHit(entry, a, word(i + 1), local), isWanted);
     }
     return false;
 }
 
-// Whether the context's kind (morphology or not) and part mask keep a hit (asked for every hit
-// read: inline).
-[[gnu::always_inline]] inline bool ContextKeeps(const DictContext& context, const FtxHit& hit)
-{
-    const std::uint8_t kinds = (context.searchFlags & kSearchMorphology) ? 2 : 1;
-    const std::uint8_t kind = hit.flags & kFtxHitKindMask;
-    if (kind != 0 && (kind & kinds) == 0)
-        return false;
-    return context.partMask == 0
-        || (context.partMask & (1u << FtxPartCategory(hit.part, hit.partClass))) != 0;
-}
+// Whether the context's kind (morphology or not) and part mask keep a hit, worked out from the
+// context once a read (asked for every hit read: inline).
+struct ContextKeeps {
+    explicit ContextKeeps(const DictContext& context)
+        : kinds((context.searchFlags & kSearchMorphology) ? 2 : 1)
+        , partMask(context.partMask)
+    {
+    }
+    [[gnu::always_inline]] bool operator()(const FtxHit& hit) const
+    {
+        const std::uint8_t kind = hit.flags & kFtxHitKindMask;
+        if (kind != 0 && (kind & kinds) == 0)
+            return false;
+        return partMask == 0 || (partMask & (1u << FtxPartCategory(hit.part, hit.partClass))) != 0;
+    }
+    std::uint8_t kinds;
+    std::uint32_t partMask;
+};
 
 // Posting lists are read a piece at a time into one buffer, so a long list costs no memory of
 // its own: whole pairs a piece, and a few pieces' worth of system calls for the longest lists.
@@ -541,7 +551,8 @@ void FtxDecodePostings(std::span<const std::uint32_t> words, std::uint16_t posti
 
 void FtxFilterHits(const DictContext& context, std::vector<FtxHit>& hits)
 {
-    std::erase_if(hits, [&](const FtxHit& hit) { return !ContextKeeps(context, hit); });
+    const ContextKeeps keeps(context);
+    std::erase_if(hits, [&keeps](const FtxHit& hit) { return !keeps(hit); });
 }
 
 std::size_t FtxRunEnd(const std::uint8_t* pairs, std::size_t from, std::size_t count, bool wide)
@@ -789,6 +800,9 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     if (entries)
         last = UINT32_MAX; // the entries tell alone
     const bool bounded = last != UINT32_MAX;
+    const ContextKeeps keeps(context);
+    // All hits of every list.
+    const bool whole = !entries && !bounded && !spots;
     const auto atSpot = [spots](const FtxHit& hit) {
         return !spots || spots->Holds(FtxSpotOf(hit, hit.position));
     };
@@ -840,11 +854,11 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         const auto take = [&](const FtxHit& hit, bool isWanted) __attribute__((always_inline)) {
             // Once the list counts, only the hits that are returned need the context's test.
             if (counts) {
-                if (isWanted && atSpot(hit) && ContextKeeps(context, hit))
+                if (isWanted && atSpot(hit) && keeps(hit))
                     hits.push_back(hit);
                 return;
             }
-            if (!ContextKeeps(context, hit))
+            if (!keeps(hit))
                 return;
             counts = true;
             if (isWanted && atSpot(hit))
@@ -1025,7 +1039,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                                     (b >> fields.positionShift) & fields.positionMask)))
                             continue;
                         const FtxHit hit = MakeHit(entry, pairA(i), b, fields);
-                        if (atSpot(hit) && ContextKeeps(context, hit))
+                        if (atSpot(hit) && keeps(hit))
                             hits.push_back(hit);
                     }
                 }
@@ -1090,11 +1104,19 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             // A list of an odd number of words ends with a pair whose second word is 0.
             const bool last = from + read >= length;
             const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
+            const auto word = [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); };
+            // Every hit of a whole list is wanted: the list counts once the context keeps one.
+            const auto keep = [&](const FtxHit& hit, bool) {
+                if (keeps(hit)) {
+                    counts = true;
+                    hits.push_back(hit);
+                }
+            };
             const bool ended = entries ? decodeWanted(pairs, from)
-                                       : DecodePairs(
-                                           [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); },
-                                           2 * pairs, fields, target, wanted,
-                                           take, [&counts] { return !counts; }, other, done);
+                : whole ? DecodePairs(word, 2 * pairs, fields, target,
+                              [](std::uint32_t) { return true; }, keep, [] { return false; }, other)
+                        : DecodePairs(word, 2 * pairs, fields, target, wanted, take,
+                              [&counts] { return !counts; }, other, done);
             if (pairs > 0)
                 lastNumber = pairA(pairs - 1) & kFtxEntryMask;
             from += 8 * pairs;

@@ -424,7 +424,8 @@ TEST(CompiledTemplate, ValuesAsCharactersWriteWhatTheirTextWrites)
     const struct {
         const char* templ;
         bool written;
-    } templates[] = {{"%s", true}, {"|b+%s|b.", true}, {"%s/%t", true}, {"%t", true},
+    } templates[] = {{"%s", true}, {"|b+%s|b.", true}, {"before %s", true}, {"%s after", true},
+        {"%s%s", true}, {"%s/%t", true}, {"%t", true},
         {"|l1 literal %% %? %|%s|x", true}, {"\xE9t\xE9 %s \xFC", true}, {"%[%s%]", true},
         {"%x%s%", true}, {"", true}, {"no value", true}, {"?=a?x?.%s", false},
         {"%s?-else?.", true}, {"%c%s", false}, {"%r", true}, {"<%r> %s/%t", true},
