@@ -60,9 +60,17 @@ struct FtxDeferredQuery {
     std::vector<FtxHit> whole;
 };
 
+// The posting lists of a token list's words in one direction, by token (nothing for a token that
+// is no word): looked up once for all the evaluations of a query there.
+struct FtxWordLists {
+    std::vector<std::vector<std::uint32_t>> ids;
+    std::vector<std::size_t> bytes; // FtxPostingBytes of the ids
+};
+
 // Lists the full-text evaluation fills anew for every query (engine/search/FullTextQuery.cpp),
 // kept emptied between queries while their storage stays small, so that it is not made again.
 struct FtxWorkLists {
+    FtxWordLists words[2]; // a lookup's word lists in its current direction and the other
     std::vector<std::uint32_t> shared;
     std::vector<std::uint32_t> entries;
     std::vector<std::uint8_t> named;

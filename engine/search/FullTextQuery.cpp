@@ -121,12 +121,7 @@ int CheckTokens(std::vector<Token>& tokens)
     return words == 0 ? kFtxErrorNoWord : kFtxErrorNone;
 }
 
-// The posting lists of a token list's words in one direction, by token (nothing for a token that
-// is no word): looked up once for all the evaluations of a query there.
-struct WordLists {
-    std::vector<std::vector<std::uint32_t>> ids;
-    std::vector<std::size_t> bytes; // FtxPostingBytes of the ids
-};
+using WordLists = FtxWordLists;
 
 struct Evaluation {
     DictContext& context;
@@ -299,14 +294,54 @@ void FtxPartLookahead(Evaluation& e)
 
 // The ids whose posting lists hold a word's hits: its headwords and its full-text index words.
 // `word` is a token's text, which its zero ends.
-std::vector<std::uint32_t> WordListIds(Evaluation& e, std::string_view word)
+// `ids` is emptied first, its storage kept.
+void WordListIds(Evaluation& e, std::string_view word, std::vector<std::uint32_t>& ids)
 {
-    std::vector<std::uint32_t> ids;
+    ids.clear();
     Restore<std::uint32_t> flags(e.context.searchFlags);
     e.context.searchFlags |= kSearchFullTextIndex;
     SlotsFindWord(e.context, kSlotsAll, e.direction, 0, word.data(), ids, kFtxIdsPerWord);
+}
+
+std::vector<std::uint32_t> WordListIds(Evaluation& e, std::string_view word)
+{
+    std::vector<std::uint32_t> ids;
+    WordListIds(e, word, ids);
     return ids;
 }
+
+// The context's word lists of one direction (DictContext::ftxWork), lent to `lists` while a
+// lookup's evaluation runs as Lent lends a list: given back when the ids they hold room for fit
+// in a few work lists' bytes.
+class LentWordLists {
+public:
+    LentWordLists(WordLists& home, WordLists& lists)
+        : m_home(home)
+        , m_lists(lists)
+    {
+        m_lists.ids.swap(m_home.ids);
+        m_lists.bytes.swap(m_home.bytes);
+    }
+    ~LentWordLists()
+    {
+        std::size_t bytes = m_lists.ids.capacity() * sizeof(std::vector<std::uint32_t>)
+            + m_lists.bytes.capacity() * sizeof(std::size_t);
+        for (const std::vector<std::uint32_t>& ids : m_lists.ids)
+            bytes += ids.capacity() * sizeof(std::uint32_t);
+        if (bytes <= kKeptWordListBytes) {
+            m_lists.ids.swap(m_home.ids);
+            m_lists.bytes.swap(m_home.bytes);
+        }
+    }
+    LentWordLists(const LentWordLists&) = delete;
+    LentWordLists& operator=(const LentWordLists&) = delete;
+
+private:
+    // The lists of a query of a few words, each of a few hundred ids.
+    static constexpr std::size_t kKeptWordListBytes = 8 * kKeptWorkBytes;
+    WordLists& m_home;
+    WordLists& m_lists;
+};
 
 // The hits of a word's lists, sorted by entry and, with kFtxSortParts in `options`, within an
 // entry by part.
@@ -1360,15 +1395,18 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     // writes a hit twice, so lists that hold fewer hits than the capacity are never cut.
     std::size_t bounds[2] = {0, 0}; // the current direction's evaluation, the other's
     WordLists lists[2];
+    const LentWordLists lentOwn(context.ftxWork.words[0], lists[0]);
+    const LentWordLists lentOther(context.ftxWork.words[1], lists[1]);
     for (int k = 0; k < (both ? 2 : 1); ++k) {
         Evaluation e {context, k == 0 ? current : 1 - current, list, 0, {}, nullptr};
         lists[k].ids.resize(list.size());
-        lists[k].bytes.resize(list.size());
+        lists[k].bytes.assign(list.size(), 0);
         for (std::size_t i = 0; i < list.size(); ++i) {
+            std::vector<std::uint32_t>& ids = lists[k].ids[i];
+            ids.clear();
             if (list[i].op != '$')
                 continue;
-            std::vector<std::uint32_t>& ids = lists[k].ids[i];
-            ids = WordListIds(e, list[i].text);
+            WordListIds(e, list[i].text, ids);
             lists[k].bytes[i] = FtxPostingBytes(set, ids);
             bounds[k] += lists[k].bytes[i] / (2 * sizeof(std::uint32_t)) + ids.size();
         }
