@@ -34,6 +34,17 @@ bool MatchesAt(
     return true;
 }
 
+// What an analysis finds and the state of its passes, cleared as it starts.
+void ClearFindings(MorphWork& work)
+{
+    work.candidateCount = 0;
+    work.formCount = 0;
+    work.restartPosition = 0;
+    work.passFlags = 0;
+    work.infixPosition = 0;
+    work.infixLength = 0;
+}
+
 class Analyser {
 public:
     Analyser(MorphWork& work, MorphologyFile& file)
@@ -74,12 +85,7 @@ private:
 
 int Analyser::Run()
 {
-    m_work.candidateCount = 0;
-    m_work.formCount = 0;
-    m_work.restartPosition = 0;
-    m_work.passFlags = 0;
-    m_work.infixPosition = 0;
-    m_work.infixLength = 0;
+    ClearFindings(m_work);
     MorphListReader sequences(m_file, kListSequences);
     std::size_t sequenceLength = 0;
     while (const std::uint8_t* sequence = sequences.Next(sequenceLength))
@@ -717,12 +723,7 @@ int AnalyseWord(MorphWork& work, MorphologyFile& file)
     if (file.firstCodesKnown && !file.firstCodes[work.word[0]]) {
         // No stem and no first prefix begins with the word's first code (most words of a small
         // morphology): every pass would end at that code, leaving the work as set here.
-        work.candidateCount = 0;
-        work.formCount = 0;
-        work.restartPosition = 0;
-        work.passFlags = 0;
-        work.infixPosition = 0;
-        work.infixLength = 0;
+        ClearFindings(work);
         work.mask = 0;
         work.prefixNumbers = {-1, -1, -1};
         work.startPosition = 0;
