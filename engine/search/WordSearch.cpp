@@ -233,6 +233,14 @@ struct QueryTables {
     std::size_t groupCount = 0;
     // The morphology's work for the variants' analyses: made once, not cleared for each.
     KeptMorphWork morphWork;
+    // The word of the last one-slot search outside a query, as engine text, with its index key:
+    // a caller that tries the slots one by one for a word converts it and builds its key once.
+    struct OneSlotWord {
+        std::u16string word;
+        std::string text;
+        TextLookups lookups; // its key alone: no answers are kept outside a query
+    };
+    OneSlotWord oneSlotWord;
 
     // The most slot groups kept for later queries (a context searches one set or two, with a
     // slot mask or two).
@@ -341,7 +349,9 @@ public:
     {
         QueryLookups* current = s_current;
         if (!lookups || !current) {
-            const int count = LdFindEntry(word, container, options, items, nullptr);
+            const int count = lookups
+                ? LdFindEntry(word, lookups->key, container, options, items, nullptr)
+                : LdFindEntry(word, container, options, items, nullptr);
             return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
         }
         std::vector<std::uint32_t>& pool = current->m_tables->items;
@@ -868,9 +878,24 @@ int SlotSearchOne(DictContext& context, std::u16string_view word, int direction,
     DictionarySlot* target = set ? set->Slot(direction, slot) : nullptr;
     if (!target || !target->kind)
         return 0;
-    const std::string text = EngineTextFromWide(word, kSearchWordMax);
-    return SlotFindWord(target->kind, *set, target->data.get(), direction, slot, 0, text.c_str(),
-        out, kWordSearchIds, 0);
+    if (QueryLookups::Running() || target->kind != kSlotData) {
+        const std::string text = EngineTextFromWide(word, kSearchWordMax);
+        return SlotFindWord(target->kind, *set, target->data.get(), direction, slot, 0,
+            text.c_str(), out, kWordSearchIds, 0);
+    }
+    // The text and the key depend on the word alone (the key also on the part's initial key
+    // class, which LdFindEntry and PassesOver check): kept for the next part asked for the word.
+    if (!context.queryTables.tables)
+        context.queryTables.tables = std::make_unique<QueryTables>();
+    QueryTables::OneSlotWord& last = context.queryTables.tables->oneSlotWord;
+    if (last.word != word) {
+        last.word = word;
+        last.text = EngineTextFromWide(word, kSearchWordMax);
+        last.lookups.key.initialClass = -1;
+    }
+    const SlotText text {last.text.c_str(), &last.lookups};
+    return FindInSlot(target->kind, *set, target->data.get(), direction, slot, 0, text, out,
+        kWordSearchIds, 0);
 }
 
 int SearchEachWord(DictContext& context, int mode, int direction, const char* tokens,
