@@ -203,6 +203,42 @@ TEST_F(WordSearchTest, SlotsByNameAndTheirIds)
     EXPECT_EQ(SlotSearchOne(m_context, u"rot", 1, 5, one), 0);
 }
 
+// One-slot searches one after another, as a caller that tries the slots in turn makes them: each
+// finds its own word, whatever word and part came before.
+TEST_F(WordSearchTest, OneSlotSearchesInTurn)
+{
+    struct Case {
+        const char16_t* word;
+        int direction;
+        int slot;
+        Ids ids;
+    };
+    const Case cases[] = {
+        {u"house", 0, 0, {Id(0, 0, 3)}},
+        {u"house", 0, 1, {Id(0, 1, 2)}},
+        {u"house", 0, 2, {}},
+        {u"red tape", 0, 1, {Id(0, 1, 3)}},
+        {u"red tape", 0, 0, {}},
+        {u"house", 0, 1, {Id(0, 1, 2)}},
+        {u"rot", 1, 0, {Id(1, 0, 3)}},
+        {u"rot", 0, 0, {}},
+        {u"", 0, 0, {}},
+        {u"house", 0, 0, {Id(0, 0, 3)}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        Ids ids;
+        EXPECT_EQ(SlotSearchOne(m_context, c.word, c.direction, c.slot, ids),
+            static_cast<int>(c.ids.size()));
+        EXPECT_EQ(ids, c.ids);
+        // A query in between runs in the same tables.
+        Ids queried;
+        SlotsFindWord(m_context, kSlotsAll, 0, 0, "red tape", queried);
+        EXPECT_EQ(queried, (Ids {Id(0, 1, 3)}));
+    }
+}
+
 // The query expansion through the morphology is in DocMorphologyTest (a set with morphologies).
 TEST_F(WordSearchTest, UserDictionaries)
 {
