@@ -700,9 +700,9 @@ bool IsWordEnd(const std::uint8_t* word, std::size_t position)
 
 void MorphWorkRestart(MorphWork& work)
 {
-    work.word.fill(0);
-    work.candidateCount = 0;
-    work.formCount = 0;
+    // The word is left as it is: every analysis writes its codes and their NUL first, and
+    // nothing reads past the NUL.
+    ClearFindings(work);
     work.trieLink = 0;
     work.options = 0;
     work.mask = 0;
@@ -710,11 +710,7 @@ void MorphWorkRestart(MorphWork& work)
     work.valueA = 0;
     work.valueB = 0;
     work.nextPosition = 0;
-    work.restartPosition = 0;
     work.startPosition = 0;
-    work.passFlags = 0;
-    work.infixPosition = 0;
-    work.infixLength = 0;
 }
 
 int AnalyseWord(MorphWork& work, MorphologyFile& file)

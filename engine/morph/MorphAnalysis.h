@@ -95,9 +95,10 @@ inline constexpr std::uint8_t kPassInfixRemoved = 8;
 // Analyses the coded word of `work`; returns the candidate count (0 to 8).
 int AnalyseWord(MorphWork& work, MorphologyFile& file);
 
-// Makes `work` what a new one is, but for the candidates and forms past the counts, which no
-// reader looks at (an analysis writes each one it adds whole): a work kept for many analyses
-// spares clearing its tables each time.
+// Makes `work` what a new one is, but for the candidates and forms past the counts and the word,
+// which no reader looks at (an analysis writes each candidate and form it adds whole, and the
+// word's codes with their NUL before it reads them): a work kept for many analyses spares
+// clearing its tables each time.
 void MorphWorkRestart(MorphWork& work);
 
 // `work.word` holds engine text: it is turned into folded codes with the file's alphabet (at most
