@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -802,10 +803,10 @@ SetSpecData SpecData(const SetSpec& spec, const EngineConfig& config)
 
 } // namespace
 
-SetSpecData DictSetSpecData(const char* specification)
+SetSpecData DictSetSpecData(const char* setText)
 {
     SetSpec spec;
-    if (!specification || !DictParseSetSpec(specification, spec))
+    if (!setText || !DictParseSetSpec(setText, spec))
         return SetSpecData::Unreadable;
     return SpecData(spec, State().config);
 }
@@ -818,28 +819,27 @@ int DictBuildSetList(const char* given, const char* uiLanguage, char* buffer)
     char* position = buffer;
     const char* end = buffer + kDictSetListSize;
     *position = 0;
-    // A given set none of whose dictionaries is installed (the files were removed, or a default
-    // set names dictionaries that were never installed) does not hold its pair: the sets of the
-    // dictionaries installed for the pair are offered beside it.
-    auto pairGiven = [&state](const char* specifications, const DictGroup& group) {
-        for (const char* text = specifications; text && *text; text += std::strlen(text) + 1) {
-            SetSpec spec;
-            if (!DictParseSetSpec(text, spec)
-                || SpecData(spec, state.config) == SetSpecData::NoneFound)
-                continue;
-            if ((std::strcmp(spec.lang1, group.lang1) == 0
-                    && std::strcmp(spec.lang2, group.lang2) == 0)
-                || (std::strcmp(spec.lang1, group.lang2) == 0
-                    && std::strcmp(spec.lang2, group.lang1) == 0))
+    // The language pairs the given sets hold, each set read once. A given set none of whose
+    // dictionaries is installed (the files were removed, or a default set names dictionaries that
+    // were never installed) does not hold its pair: the sets of the dictionaries installed for the
+    // pair are offered beside it.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char* text = given; text && *text; text += std::strlen(text) + 1) {
+        SetSpec spec;
+        if (DictParseSetSpec(text, spec) && SpecData(spec, state.config) != SetSpecData::NoneFound)
+            pairs.emplace_back(spec.lang1, spec.lang2);
+    }
+    const auto pairHeld = [&pairs](const DictGroup& group) {
+        for (const auto& [lang1, lang2] : pairs) {
+            if ((lang1 == group.lang1 && lang2 == group.lang2)
+                || (lang1 == group.lang2 && lang2 == group.lang1))
                 return true;
         }
         return false;
     };
     int written = 0;
     for (const auto& group : state.description.groups) {
-        // Sets written by this call count as given: a second group of a pair adds no set.
-        if (!group->lang1[0] || !group->lang2[0] || pairGiven(given, *group)
-            || pairGiven(buffer, *group))
+        if (!group->lang1[0] || !group->lang2[0] || pairHeld(*group))
             continue;
         SetSpec spec {};
         DictGetLanguageName(
@@ -862,6 +862,8 @@ int DictBuildSetList(const char* given, const char* uiLanguage, char* buffer)
         position += length + 1;
         *position = 0;
         ++written;
+        // Sets written by this call count as given: a second group of a pair adds no set.
+        pairs.emplace_back(spec.lang1, spec.lang2);
     }
     return written;
 }

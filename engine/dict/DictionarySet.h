@@ -268,15 +268,15 @@ std::string DictMediaName(int setIndex, int direction, const char* pattern);
 // (NUL-separated specification texts ended by an empty one) has, named for `uiLanguage`, each
 // written when the data folders hold files for it. Written into `buffer` (2048 bytes) as
 // NUL-separated texts ended by an empty one. Returns the number written.
-// A given specification whose dictionaries ("*" items) are all missing from the data folders
-// does not count as having its pair.
+// A given set whose dictionaries ("*" items) are all missing from the data folders does not
+// count as having its pair.
 int DictBuildSetList(const char* given, const char* uiLanguage, char* buffer);
 
-// How the dictionaries ("*" items) a set specification loads stand in the data folders.
+// How the dictionaries ("*" items) a set's text loads stand in the data folders.
 enum class SetSpecData {
-    Unreadable, // the specification does not parse
+    Unreadable, // the set's text does not read
     NoneNamed, // it loads no dictionary (user files only, or nothing)
     NoneFound, // it names dictionaries, none of them installed
     Found, // at least one of them is installed
 };
-SetSpecData DictSetSpecData(const char* specification);
+SetSpecData DictSetSpecData(const char* setText);
