@@ -43,6 +43,31 @@ inline constexpr std::uint32_t kVariantFlags
 inline constexpr std::uint32_t kVariantCapitalsOption = 0x20; // attribute bit 5, never tested
 inline constexpr int kVariantWithoutFullText = 3;
 
+// The find options that the variant flags give. Each flag of the map gives an option bit of its
+// own, so a variant's options are the word's among these (and the variant capitals bit).
+constexpr std::uint32_t kVariantFindOptions = [] {
+    std::uint32_t options = 0;
+    std::uint32_t seen = 0;
+    for (const OptionBit& bit : kOptionMap) {
+        if ((seen & bit.findOption) != 0)
+            return ~std::uint32_t {0}; // two flags sharing a bit: caught below
+        seen |= bit.findOption;
+        if ((bit.searchFlag & kVariantFlags) != 0)
+            options |= bit.findOption;
+    }
+    return options;
+}();
+static_assert(kVariantFindOptions != ~std::uint32_t {0});
+static_assert((kVariantFindOptions & kVariantCapitalsOption) == 0);
+
+// The options of a word's variants from the word's options and the search flags.
+std::uint32_t VariantOptionsOf(std::uint32_t wordOptions, std::uint32_t searchFlags)
+{
+    const std::uint32_t capitals
+        = (searchFlags & kSearchVariantCapitals) != 0 ? kVariantCapitalsOption : 0;
+    return (wordOptions & kVariantFindOptions) | capitals;
+}
+
 // The index lookups of one query. The word search and then the full-text evaluation look the
 // same words up in the same containers (a one-word query: every slot, every variant, twice);
 // while a query runs, a container's answer for a text is kept and given again. Containers are
@@ -60,7 +85,7 @@ struct ContainerAnswer {
 // each word's posting-list ids several times a query (the bound of the deferred list, then each
 // direction's evaluation). Its answer depends on the set, the word, the search and the context's
 // flags and slot mask, nothing else while the query runs; it is kept with the word's lookups.
-struct FoundIds {
+struct FoundSearch {
     const DictionarySet* set = nullptr;
     int mode = 0;
     int direction = 0;
@@ -68,14 +93,12 @@ struct FoundIds {
     std::uint32_t searchFlags = 0;
     std::uint32_t slotMask = 0;
     std::size_t limit = 0;
-    std::vector<std::uint32_t> ids;
 
-    bool SameSearch(const FoundIds& other) const
-    {
-        return set == other.set && mode == other.mode && direction == other.direction
-            && startSlot == other.startSlot && searchFlags == other.searchFlags
-            && slotMask == other.slotMask && limit == other.limit;
-    }
+    bool operator==(const FoundSearch&) const = default;
+};
+struct FoundIds {
+    FoundSearch search;
+    std::vector<std::uint32_t> ids;
 };
 
 // One text's lookups: its index key, built once for every container of the same key class,
@@ -125,23 +148,22 @@ struct TextLookups {
                 std::vector<std::uint32_t>().swap(kept.ids);
         }
     }
-    // The kept slots search of this text with `key`'s search, null when there is none.
-    const FoundIds* Found(const FoundIds& key) const
+    // The kept slots search of this text with that search, null when there is none.
+    const FoundIds* Found(const FoundSearch& search) const
     {
         for (std::size_t i = 0; i < foundCount; ++i) {
-            if (found[i].SameSearch(key))
+            if (found[i].search == search)
                 return &found[i];
         }
         return nullptr;
     }
-    void KeepFound(const FoundIds& key, std::span<const std::uint32_t> ids)
+    // Its ids go into the room of a list kept from an earlier query.
+    void KeepFound(const FoundSearch& search, std::span<const std::uint32_t> ids)
     {
         if (foundCount == found.size())
             found.emplace_back();
         FoundIds& kept = found[foundCount++];
-        std::vector<std::uint32_t> room = std::move(kept.ids);
-        kept = key;
-        kept.ids = std::move(room);
+        kept.search = search;
         kept.ids.assign(ids.begin(), ids.end());
     }
     void Add(const ContainerAnswer& answer, std::uint64_t bit)
@@ -465,11 +487,12 @@ bool StepOf(const DictContext& context, DictionarySet& set, int direction, int n
 }
 
 // A text a search looks up in the slots: the word or one of its variants, with its lookups in
-// the running query (null when none runs).
+// the running query (null when none runs). No member initialisers: a slots search's table of
+// texts is set only as far as it is used, not cleared first.
 struct SlotText {
-    const char* text = nullptr;
-    TextLookups* lookups = nullptr;
-    bool fullTextToo = true; // false: a variant never looked up in the full-text word index
+    const char* text;
+    TextLookups* lookups;
+    bool fullTextToo; // false: a variant never looked up in the full-text word index
 };
 
 // FindInContainer of a text that the container's index may hold.
@@ -526,7 +549,7 @@ int FindInSlot(char kind, DictionarySet& set, LdContainer* container, int direct
 
 // What one slots search looks up: the word (first) and its variants, with the options of each.
 struct SlotSearch {
-    std::array<SlotText, kMaxVariants + 1> texts;
+    std::array<SlotText, kMaxVariants + 1> texts; // the first `count` set
     int count = 0;
     std::uint32_t wordOptions = 0;
     std::uint32_t variantOptions = 0;
@@ -616,17 +639,20 @@ int OtherDirection(int direction)
 // The query as typed with its blanks and tabs made single blanks and cut off at both ends.
 std::string TypedWords(std::string_view query)
 {
-    std::string out;
+    // Written in place into room for the whole query, which it never passes.
+    std::string out(query.size(), '\0');
+    std::size_t length = 0;
     for (const char c : query) {
         if (c == ' ' || c == '\t') {
-            if (!out.empty() && out.back() != ' ')
-                out += ' ';
+            if (length > 0 && out[length - 1] != ' ')
+                out[length++] = ' ';
         } else {
-            out += c;
+            out[length++] = c;
         }
     }
-    if (!out.empty() && out.back() == ' ')
-        out.pop_back();
+    if (length > 0 && out[length - 1] == ' ')
+        --length;
+    out.resize(length);
     return out;
 }
 
@@ -645,10 +671,7 @@ std::uint32_t FindOptionsOfSearchFlags(std::uint32_t searchFlags)
 
 std::uint32_t VariantOptionsOfSearchFlags(std::uint32_t searchFlags)
 {
-    std::uint32_t options = FindOptionsOfSearchFlags(searchFlags & kVariantFlags);
-    if (searchFlags & kSearchVariantCapitals)
-        options |= kVariantCapitalsOption;
-    return options;
+    return VariantOptionsOf(FindOptionsOfSearchFlags(searchFlags), searchFlags);
 }
 
 int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int direction, int slot,
@@ -657,7 +680,7 @@ int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int dire
 {
     if (!word)
         return 0;
-    const SlotText text {word, kind == kSlotData ? QueryLookups::Text(word) : nullptr};
+    const SlotText text {word, kind == kSlotData ? QueryLookups::Text(word) : nullptr, true};
     return FindInSlot(
         kind, set, container, direction, slot, options, text, out, limit, numberOffset);
 }
@@ -683,7 +706,7 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
         : kNoVariants;
     SlotSearch search;
     search.wordOptions = FindOptionsOfSearchFlags(context.searchFlags);
-    search.variantOptions = VariantOptionsOfSearchFlags(context.searchFlags);
+    search.variantOptions = VariantOptionsOf(search.wordOptions, context.searchFlags);
     search.texts[0] = {word, wordLookups, true};
     search.count = 1;
     // A variant that is the word itself, looked up with the word's options, finds in each slot
@@ -756,15 +779,15 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
         return FindInSlots(
             context, set, mode, direction, startSlot, word, wordView, nullptr, out, limit);
     TextLookups* lookups = QueryLookups::Text(wordView);
-    const FoundIds key {set, mode, direction, startSlot, context.searchFlags, context.slotMask,
-        limit, {}};
-    if (const FoundIds* found = lookups->Found(key)) {
+    const FoundSearch search {
+        set, mode, direction, startSlot, context.searchFlags, context.slotMask, limit};
+    if (const FoundIds* found = lookups->Found(search)) {
         out = found->ids;
         return static_cast<int>(out.size());
     }
     const int count = FindInSlots(
         context, set, mode, direction, startSlot, word, wordView, lookups, out, limit);
-    lookups->KeepFound(key, out);
+    lookups->KeepFound(search, out);
     return count;
 }
 
@@ -893,7 +916,7 @@ int SlotSearchOne(DictContext& context, std::u16string_view word, int direction,
         last.text = EngineTextFromWide(word, kSearchWordMax);
         last.lookups.key.initialClass = -1;
     }
-    const SlotText text {last.text.c_str(), &last.lookups};
+    const SlotText text {last.text.c_str(), &last.lookups, true};
     return FindInSlot(target->kind, *set, target->data.get(), direction, slot, 0, text, out,
         kWordSearchIds, 0);
 }
