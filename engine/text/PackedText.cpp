@@ -694,6 +694,7 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
     // A class code and its letter, indexed by the two codes less the first class's.
     const std::uint32_t* const pairCells = &classes.cells[0][0];
     std::size_t count = 0;
+    bool ended = false;
     for (;;) {
         // Whole characters read from an eight-byte window while four codes are in it: two or
         // four plain codes, one when the next is no plain code, a class code with its letter, or
@@ -765,9 +766,24 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
                     ++count;
                     continue;
                 }
+                // The end code and a taken embedded-code separator (about one a field each)
+                // spare the code-by-code road below.
+                if ((twelve >> 6) == kCodeEnd) {
+                    ++count;
+                    ended = true;
+                    break;
+                }
+                if (takeCodes && (twelve >> 6) == kSeparatorFirst + 4) {
+                    *out++ = static_cast<char16_t>(kTextSeparators[4]);
+                    sawCode = true;
+                    ++count;
+                    continue;
+                }
             }
             break;
         }
+        if (ended)
+            break;
         if (count >= limit)
             return nullptr; // the codes run out before the end code
         const int code = Code6At(bytes, count++);
