@@ -230,6 +230,19 @@ void UnscrambleBytes(
     }
 }
 
+// EntryUnscrambleField for a prepared key and a start inside it.
+void UnscrambleField(std::uint8_t* bytes, std::size_t count, const EntryFieldKey& key,
+    std::size_t keyAt, unsigned flags)
+{
+    const bool permute1 = (flags & kFieldFlagPermute1) != 0;
+    const bool permute2 = (flags & kFieldFlagPermute2) != 0;
+    if (permute1)
+        permute2 ? UnscrambleBytes<true, true>(bytes, count, key, keyAt)
+                 : UnscrambleBytes<true, false>(bytes, count, key, keyAt);
+    else
+        permute2 ? UnscrambleBytes<false, true>(bytes, count, key, keyAt)
+                 : UnscrambleBytes<false, false>(bytes, count, key, keyAt);
+}
 
 // What the records freed on this thread leave for the next ones: one record with its tables
 // and buffers, and the blocks of its groups. Decoding an entry then allocates nothing once a few
@@ -332,6 +345,9 @@ public:
         , m_keyStart(EntryKeyStart(offsetFromDataBase))
         , m_fixedListLength(container.fixedListLength)
         , m_display(mode == kEntrReadDisplay && record.displayTags)
+        , m_fieldsKept(mode == kEntrReadHeadword ? kEntrHeadwordFields
+                  : mode == kEntrReadHeading     ? kEntrHeadingFields
+                                                 : kHeadFieldCount)
     {
         m_keyClass = container.initialKeyClass;
         m_secondClass = container.secondClass;
@@ -446,11 +462,12 @@ private:
     void Unscramble(unsigned flags)
     {
         const bool second = (flags & kFieldFlagKeyB) != 0;
-        const char* key = second ? m_keyB : m_keyA;
-        if (!key)
-            return;
         const EntryFieldKey*& prepared = second ? m_preparedB : m_preparedA;
+        std::size_t& keyAt = second ? m_keyAtB : m_keyAtA;
         if (!prepared) {
+            const char* key = second ? m_keyB : m_keyA;
+            if (!key)
+                return;
             if (m_spares) {
                 prepared = &m_spares->Key(key, second ? m_preparedA : m_preparedB);
             } else {
@@ -458,9 +475,9 @@ private:
                 own.Prepare(key);
                 prepared = &own;
             }
+            keyAt = m_keyStart % prepared->length;
         }
-        EntryUnscrambleField(
-            m_bytes.data() + m_at, Remaining(), *prepared, m_keyStart % prepared->length, flags);
+        UnscrambleField(m_bytes.data() + m_at, Remaining(), *prepared, keyAt, flags);
     }
 
     // Decodes one stored field into the string buffer. False when no field is left in the record;
@@ -489,19 +506,16 @@ private:
         return true;
     }
 
+    // The fields of a mask byte, in order; a headword or heading read stops in front of the
+    // first field it does not keep.
     bool FieldGroup(const char** slots, int count, int initialClass)
     {
         std::uint8_t mask = 0;
         if (!ReadU8(mask))
             return false;
-        for (int i = 0; i < count; ++i) {
-            if ((mask & (1u << i)) == 0)
-                continue;
-            if (m_mode == kEntrReadHeadword && i >= kEntrHeadwordFields)
-                return true;
-            if (m_mode == kEntrReadHeading && i >= kEntrHeadingFields)
-                return true;
-            if (!Field(slots[i], initialClass))
+        const int kept = std::min(count, m_fieldsKept);
+        for (unsigned present = mask & ((1u << kept) - 1); present != 0; present &= present - 1) {
+            if (!Field(slots[std::countr_zero(present)], initialClass))
                 return false;
         }
         return true;
@@ -619,9 +633,9 @@ private:
         }
         if ((flags & kSenseSecondField) && !Field(block.fields[1], blockClass))
             return false;
-        for (int k = 0; k < kSubListCount; ++k) {
-            if ((flags & (1u << (kSenseSubListShift + k))) == 0)
-                continue;
+        const unsigned lists = (flags >> kSenseSubListShift) & ((1u << kSubListCount) - 1);
+        for (unsigned present = lists; present != 0; present &= present - 1) {
+            const int k = std::countr_zero(present);
             EntrySubList& list = block.subLists[k];
             const int kind = EntrySubListKind(second, k, m_fixedListLength);
             if (kind == kSubListFixed) {
@@ -693,6 +707,8 @@ private:
     EntryFieldKey m_keyRunA;
     EntryFieldKey m_keyRunB;
     unsigned m_keyStart;
+    std::size_t m_keyAtA = 0; // where every field's key starts in the prepared keys
+    std::size_t m_keyAtB = 0;
     std::uint8_t m_fixedListLength;
     int m_keyClass = 0;
     int m_secondClass = 0;
@@ -701,6 +717,7 @@ private:
     unsigned m_fieldFlags = 0;
     std::size_t m_stringsUsed = 0;
     bool m_display;
+    int m_fieldsKept; // of a field group, from the first
     std::size_t m_displayUsed = 0; // display characters
 };
 
@@ -841,14 +858,7 @@ void EntryUnscrambleField(std::uint8_t* bytes, std::size_t count, const EntryFie
 {
     if (!bytes || key.length == 0 || keyAt >= key.length)
         return;
-    const bool permute1 = (flags & kFieldFlagPermute1) != 0;
-    const bool permute2 = (flags & kFieldFlagPermute2) != 0;
-    if (permute1)
-        permute2 ? UnscrambleBytes<true, true>(bytes, count, key, keyAt)
-                 : UnscrambleBytes<true, false>(bytes, count, key, keyAt);
-    else
-        permute2 ? UnscrambleBytes<false, true>(bytes, count, key, keyAt)
-                 : UnscrambleBytes<false, false>(bytes, count, key, keyAt);
+    UnscrambleField(bytes, count, key, keyAt, flags);
 }
 
 namespace {
