@@ -80,8 +80,11 @@ std::uint64_t PermuteWord(std::uint64_t w)
     return w;
 }
 
-// Sixteen bytes at once, for four groups at a time.
+// Sixteen bytes at once, for four groups at a time; the same as eight 16-bit lanes and as two
+// words.
 using ByteBlock = std::uint8_t __attribute__((vector_size(16)));
+using HalfBlock = std::uint16_t __attribute__((vector_size(16)));
+using WordBlock = std::uint64_t __attribute__((vector_size(16)));
 
 template <bool Permute1, bool Permute2>
 ByteBlock PermuteBlock(ByteBlock b)
@@ -90,26 +93,14 @@ ByteBlock PermuteBlock(ByteBlock b)
         const ByteBlock left = b << 2;
         b = left ^ (((b >> 2) ^ left) & 0x33);
     }
-    if constexpr (Permute2)
-        b = (b & 0x22) | ((b & 0x0D) << 4) | ((b >> 4) & 0x0D);
+    if constexpr (Permute2) {
+        // The nibbles are swapped a 16-bit lane at a time (there is no byte shift): the bits
+        // that cross into the next byte are masked off, or were cleared before.
+        const auto up = reinterpret_cast<ByteBlock>(reinterpret_cast<HalfBlock>(b & 0x0D) << 4);
+        const auto down = reinterpret_cast<ByteBlock>(reinterpret_cast<HalfBlock>(b) >> 4);
+        b = (b & 0x22) | up | (down & 0x0D);
+    }
     return b;
-}
-
-// The lanes of a comparison's result as bits of two words (lane 0 the low byte of the first):
-// 0x80 in a lane's byte where it holds.
-struct BlockLanes {
-    std::uint64_t low;
-    std::uint64_t high;
-};
-
-template <typename Mask> BlockLanes LanesOf(Mask mask)
-{
-    BlockLanes lanes;
-    static_assert(sizeof lanes == sizeof mask);
-    std::memcpy(&lanes, &mask, sizeof lanes);
-    lanes.low &= 0x8080808080808080ull;
-    lanes.high &= 0x8080808080808080ull;
-    return lanes;
 }
 
 // Five groups of a field at a time (fifteen bytes, sixteen read) while sixteen bytes are left.
@@ -121,11 +112,8 @@ std::size_t UnscrambleBlocks(std::uint8_t* bytes, std::size_t count, const Entry
 {
     constexpr std::size_t kTaken = 5 * kFieldEndGroup;
     // The last byte of each of the five groups.
-    constexpr std::uint64_t kEndsLow = 0x0000800000800000ull; // bytes 2 and 5
-    constexpr std::uint64_t kEndsHigh = 0x0080000080000080ull; // bytes 8, 11 and 14
-    // Where the field may stop: in front of any of the sixteen bytes (a zero in the last one
-    // ends the field in front of it, behind the fifteen taken).
-    constexpr std::uint64_t kStopsHigh = 0x8080808080808080ull;
+    constexpr ByteBlock kGroupEnds
+        = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0};
     constexpr ByteBlock kKeep = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
     constexpr ByteBlock kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const std::size_t keyLength = run.length;
@@ -138,12 +126,14 @@ std::size_t UnscrambleBlocks(std::uint8_t* bytes, std::size_t count, const Entry
         ByteBlock x = PermuteBlock<Permute1, Permute2>(stored) ^ key;
         // A byte equal to its key byte stays as it is (it would become zero).
         x |= key & reinterpret_cast<ByteBlock>(x == 0);
-        // The field stops in front of a zero byte and behind an end group: a group's last byte
-        // is never byte 7, so an end moved one byte on stays in its half.
-        const BlockLanes zeros = LanesOf(stored == 0);
-        const BlockLanes ends = LanesOf((x & kFieldEndCodeMask) == 0);
-        const std::uint64_t stopsLow = zeros.low | (ends.low & kEndsLow) << 8;
-        const std::uint64_t stopsHigh = (zeros.high | (ends.high & kEndsHigh) << 8) & kStopsHigh;
+        // The field stops in front of a zero byte and behind an end group, in front of any of
+        // the sixteen bytes (a zero in the last one ends it behind the fifteen taken). A group's
+        // last byte is never byte 7, so an end moved one byte on stays in its word.
+        const auto zeros = reinterpret_cast<WordBlock>(stored == 0);
+        const auto ends = reinterpret_cast<WordBlock>(((x & kFieldEndCodeMask) == 0) & kGroupEnds);
+        const WordBlock stops = zeros | ends << 8;
+        const std::uint64_t stopsLow = stops[0];
+        const std::uint64_t stopsHigh = stops[1];
         if ((stopsLow | stopsHigh) != 0) {
             const std::size_t stop = stopsLow != 0
                 ? static_cast<std::size_t>(std::countr_zero(stopsLow)) / 8
