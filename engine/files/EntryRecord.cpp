@@ -80,8 +80,11 @@ std::uint64_t PermuteWord(std::uint64_t w)
     return w;
 }
 
-// Sixteen bytes at once, for four groups at a time.
+// Sixteen bytes at once, for four groups at a time; the same as eight 16-bit lanes and as two
+// words.
 using ByteBlock = std::uint8_t __attribute__((vector_size(16)));
+using HalfBlock = std::uint16_t __attribute__((vector_size(16)));
+using WordBlock = std::uint64_t __attribute__((vector_size(16)));
 
 template <bool Permute1, bool Permute2>
 ByteBlock PermuteBlock(ByteBlock b)
@@ -90,26 +93,14 @@ ByteBlock PermuteBlock(ByteBlock b)
         const ByteBlock left = b << 2;
         b = left ^ (((b >> 2) ^ left) & 0x33);
     }
-    if constexpr (Permute2)
-        b = (b & 0x22) | ((b & 0x0D) << 4) | ((b >> 4) & 0x0D);
+    if constexpr (Permute2) {
+        // The nibbles are swapped a 16-bit lane at a time (there is no byte shift): the bits
+        // that cross into the next byte are masked off, or were cleared before.
+        const auto up = reinterpret_cast<ByteBlock>(reinterpret_cast<HalfBlock>(b & 0x0D) << 4);
+        const auto down = reinterpret_cast<ByteBlock>(reinterpret_cast<HalfBlock>(b) >> 4);
+        b = (b & 0x22) | up | (down & 0x0D);
+    }
     return b;
-}
-
-// The lanes of a comparison's result as bits of two words (lane 0 the low byte of the first):
-// 0x80 in a lane's byte where it holds.
-struct BlockLanes {
-    std::uint64_t low;
-    std::uint64_t high;
-};
-
-template <typename Mask> BlockLanes LanesOf(Mask mask)
-{
-    BlockLanes lanes;
-    static_assert(sizeof lanes == sizeof mask);
-    std::memcpy(&lanes, &mask, sizeof lanes);
-    lanes.low &= 0x8080808080808080ull;
-    lanes.high &= 0x8080808080808080ull;
-    return lanes;
 }
 
 // Five groups of a field at a time (fifteen bytes, sixteen read) while sixteen bytes are left.
@@ -121,11 +112,8 @@ std::size_t UnscrambleBlocks(std::uint8_t* bytes, std::size_t count, const Entry
 {
     constexpr std::size_t kTaken = 5 * kFieldEndGroup;
     // The last byte of each of the five groups.
-    constexpr std::uint64_t kEndsLow = 0x0000800000800000ull; // bytes 2 and 5
-    constexpr std::uint64_t kEndsHigh = 0x0080000080000080ull; // bytes 8, 11 and 14
-    // Where the field may stop: in front of any of the sixteen bytes (a zero in the last one
-    // ends the field in front of it, behind the fifteen taken).
-    constexpr std::uint64_t kStopsHigh = 0x8080808080808080ull;
+    constexpr ByteBlock kGroupEnds
+        = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0};
     constexpr ByteBlock kKeep = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
     constexpr ByteBlock kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const std::size_t keyLength = run.length;
@@ -138,12 +126,14 @@ std::size_t UnscrambleBlocks(std::uint8_t* bytes, std::size_t count, const Entry
         ByteBlock x = PermuteBlock<Permute1, Permute2>(stored) ^ key;
         // A byte equal to its key byte stays as it is (it would become zero).
         x |= key & reinterpret_cast<ByteBlock>(x == 0);
-        // The field stops in front of a zero byte and behind an end group: a group's last byte
-        // is never byte 7, so an end moved one byte on stays in its half.
-        const BlockLanes zeros = LanesOf(stored == 0);
-        const BlockLanes ends = LanesOf((x & kFieldEndCodeMask) == 0);
-        const std::uint64_t stopsLow = zeros.low | (ends.low & kEndsLow) << 8;
-        const std::uint64_t stopsHigh = (zeros.high | (ends.high & kEndsHigh) << 8) & kStopsHigh;
+        // The field stops in front of a zero byte and behind an end group, in front of any of
+        // the sixteen bytes (a zero in the last one ends it behind the fifteen taken). A group's
+        // last byte is never byte 7, so an end moved one byte on stays in its word.
+        const auto zeros = reinterpret_cast<WordBlock>(stored == 0);
+        const auto ends = reinterpret_cast<WordBlock>(((x & kFieldEndCodeMask) == 0) & kGroupEnds);
+        const WordBlock stops = zeros | ends << 8;
+        const std::uint64_t stopsLow = stops[0];
+        const std::uint64_t stopsHigh = stops[1];
         if ((stopsLow | stopsHigh) != 0) {
             const std::size_t stop = stopsLow != 0
                 ? static_cast<std::size_t>(std::countr_zero(stopsLow)) / 8
@@ -230,6 +220,19 @@ void UnscrambleBytes(
     }
 }
 
+// EntryUnscrambleField for a prepared key and a start inside it.
+void UnscrambleField(std::uint8_t* bytes, std::size_t count, const EntryFieldKey& key,
+    std::size_t keyAt, unsigned flags)
+{
+    const bool permute1 = (flags & kFieldFlagPermute1) != 0;
+    const bool permute2 = (flags & kFieldFlagPermute2) != 0;
+    if (permute1)
+        permute2 ? UnscrambleBytes<true, true>(bytes, count, key, keyAt)
+                 : UnscrambleBytes<true, false>(bytes, count, key, keyAt);
+    else
+        permute2 ? UnscrambleBytes<false, true>(bytes, count, key, keyAt)
+                 : UnscrambleBytes<false, false>(bytes, count, key, keyAt);
+}
 
 // What the records freed on this thread leave for the next ones: one record with its tables
 // and buffers, and the blocks of its groups. Decoding an entry then allocates nothing once a few
@@ -332,6 +335,9 @@ public:
         , m_keyStart(EntryKeyStart(offsetFromDataBase))
         , m_fixedListLength(container.fixedListLength)
         , m_display(mode == kEntrReadDisplay && record.displayTags)
+        , m_fieldsKept(mode == kEntrReadHeadword ? kEntrHeadwordFields
+                  : mode == kEntrReadHeading     ? kEntrHeadingFields
+                                                 : kHeadFieldCount)
     {
         m_keyClass = container.initialKeyClass;
         m_secondClass = container.secondClass;
@@ -446,11 +452,12 @@ private:
     void Unscramble(unsigned flags)
     {
         const bool second = (flags & kFieldFlagKeyB) != 0;
-        const char* key = second ? m_keyB : m_keyA;
-        if (!key)
-            return;
         const EntryFieldKey*& prepared = second ? m_preparedB : m_preparedA;
+        std::size_t& keyAt = second ? m_keyAtB : m_keyAtA;
         if (!prepared) {
+            const char* key = second ? m_keyB : m_keyA;
+            if (!key)
+                return;
             if (m_spares) {
                 prepared = &m_spares->Key(key, second ? m_preparedA : m_preparedB);
             } else {
@@ -458,9 +465,9 @@ private:
                 own.Prepare(key);
                 prepared = &own;
             }
+            keyAt = m_keyStart % prepared->length;
         }
-        EntryUnscrambleField(
-            m_bytes.data() + m_at, Remaining(), *prepared, m_keyStart % prepared->length, flags);
+        UnscrambleField(m_bytes.data() + m_at, Remaining(), *prepared, keyAt, flags);
     }
 
     // Decodes one stored field into the string buffer. False when no field is left in the record;
@@ -489,19 +496,16 @@ private:
         return true;
     }
 
+    // The fields of a mask byte, in order; a headword or heading read stops in front of the
+    // first field it does not keep.
     bool FieldGroup(const char** slots, int count, int initialClass)
     {
         std::uint8_t mask = 0;
         if (!ReadU8(mask))
             return false;
-        for (int i = 0; i < count; ++i) {
-            if ((mask & (1u << i)) == 0)
-                continue;
-            if (m_mode == kEntrReadHeadword && i >= kEntrHeadwordFields)
-                return true;
-            if (m_mode == kEntrReadHeading && i >= kEntrHeadingFields)
-                return true;
-            if (!Field(slots[i], initialClass))
+        const int kept = std::min(count, m_fieldsKept);
+        for (unsigned present = mask & ((1u << kept) - 1); present != 0; present &= present - 1) {
+            if (!Field(slots[std::countr_zero(present)], initialClass))
                 return false;
         }
         return true;
@@ -619,9 +623,9 @@ private:
         }
         if ((flags & kSenseSecondField) && !Field(block.fields[1], blockClass))
             return false;
-        for (int k = 0; k < kSubListCount; ++k) {
-            if ((flags & (1u << (kSenseSubListShift + k))) == 0)
-                continue;
+        const unsigned lists = (flags >> kSenseSubListShift) & ((1u << kSubListCount) - 1);
+        for (unsigned present = lists; present != 0; present &= present - 1) {
+            const int k = std::countr_zero(present);
             EntrySubList& list = block.subLists[k];
             const int kind = EntrySubListKind(second, k, m_fixedListLength);
             if (kind == kSubListFixed) {
@@ -693,6 +697,8 @@ private:
     EntryFieldKey m_keyRunA;
     EntryFieldKey m_keyRunB;
     unsigned m_keyStart;
+    std::size_t m_keyAtA = 0; // where every field's key starts in the prepared keys
+    std::size_t m_keyAtB = 0;
     std::uint8_t m_fixedListLength;
     int m_keyClass = 0;
     int m_secondClass = 0;
@@ -701,6 +707,7 @@ private:
     unsigned m_fieldFlags = 0;
     std::size_t m_stringsUsed = 0;
     bool m_display;
+    int m_fieldsKept; // of a field group, from the first
     std::size_t m_displayUsed = 0; // display characters
 };
 
@@ -841,14 +848,7 @@ void EntryUnscrambleField(std::uint8_t* bytes, std::size_t count, const EntryFie
 {
     if (!bytes || key.length == 0 || keyAt >= key.length)
         return;
-    const bool permute1 = (flags & kFieldFlagPermute1) != 0;
-    const bool permute2 = (flags & kFieldFlagPermute2) != 0;
-    if (permute1)
-        permute2 ? UnscrambleBytes<true, true>(bytes, count, key, keyAt)
-                 : UnscrambleBytes<true, false>(bytes, count, key, keyAt);
-    else
-        permute2 ? UnscrambleBytes<false, true>(bytes, count, key, keyAt)
-                 : UnscrambleBytes<false, false>(bytes, count, key, keyAt);
+    UnscrambleField(bytes, count, key, keyAt, flags);
 }
 
 namespace {

@@ -624,6 +624,9 @@ constexpr int kWideClassCount = 64 - kWideClassFirst;
 
 struct WideClassTable {
     std::uint32_t cells[kWideClassCount][64];
+    // The same with the embedded-code separator taken (kPackWideCodes): a character below 0x80
+    // or none is refused but in the plain and the symbol class.
+    std::uint32_t cellsTakingCodes[kWideClassCount][64];
 };
 
 // Plain letters and symbols are their own characters; an accented letter of classes 40-55 is
@@ -643,6 +646,13 @@ const WideClassTable& WideClasses()
                 = static_cast<unsigned char>(TextSymbolChar(letter));
             for (int cls = kAccentFirst; cls <= kAccentHebrew; ++cls)
                 cells.cells[cls - kWideClassFirst][letter] = TextRepertoireChar(letter, cls);
+        }
+        for (int cls = kWideClassFirst; cls < 64; ++cls) {
+            for (int letter = 0; letter < 64; ++letter) {
+                const std::uint32_t cell = cells.cells[cls - kWideClassFirst][letter];
+                const bool taken = cell >= 0x80 || cls == kClassPlain || cls == kClassSymbol;
+                cells.cellsTakingCodes[cls - kWideClassFirst][letter] = taken ? cell : kWideRefused;
+            }
         }
         return cells;
     }();
@@ -665,14 +675,12 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
     // character for the one byte of the engine text that it is: an escape that reads as an ASCII
     // character or as none (a character outside the repertoire, an accented letter) is refused.
     const auto outsideTaken = [takeCodes](unsigned value) { return !takeCodes || value >= 0x80; };
-    const auto classTaken = [takeCodes](int cls, std::uint32_t cell) {
-        return !takeCodes || cell >= 0x80 || cls == kClassPlain || cls == kClassSymbol;
-    };
     int current = InitialClass(flags);
     if (!out || !in || end < out || (flags & kPackByteForm) || current < kWideClassFirst
         || current >= kCodeUnicode)
         return nullptr;
-    const WideClassTable& classes = WideClasses();
+    const WideClassTable& table = WideClasses();
+    const auto& classes = takeCodes ? table.cellsTakingCodes : table.cells;
     const std::uint8_t* const bytes = in;
     const std::size_t available = inEnd > in ? static_cast<std::size_t>(inEnd - in) : 0;
     const std::size_t limit = available * 4 / 3; // codes whose bytes are all present
@@ -692,8 +700,9 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
         return true;
     };
     // A class code and its letter, indexed by the two codes less the first class's.
-    const std::uint32_t* const pairCells = &classes.cells[0][0];
+    const std::uint32_t* const pairCells = &classes[0][0];
     std::size_t count = 0;
+    bool ended = false;
     for (;;) {
         // Whole characters read from an eight-byte window while four codes are in it: two or
         // four plain codes, one when the next is no plain code, a class code with its letter, or
@@ -707,7 +716,7 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
             if (twelve >= static_cast<unsigned>(kWideClassFirst) << 6) {
                 if ((twelve >> 6) != kCodeUnicode) {
                     const std::uint32_t cell = pairCells[twelve - (kWideClassFirst << 6)];
-                    if (cell - 1 >= 0xFFFF || !classTaken(static_cast<int>(twelve >> 6), cell))
+                    if (cell - 1 >= 0xFFFF)
                         break; // no character, or one read the slow way
                     *out++ = static_cast<char16_t>(cell);
                     count += 2;
@@ -765,17 +774,31 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
                     ++count;
                     continue;
                 }
+                // The end code and a taken embedded-code separator (about one a field each)
+                // spare the code-by-code road below.
+                if ((twelve >> 6) == kCodeEnd) {
+                    ++count;
+                    ended = true;
+                    break;
+                }
+                if (takeCodes && (twelve >> 6) == kSeparatorFirst + 4) {
+                    *out++ = static_cast<char16_t>(kTextSeparators[4]);
+                    sawCode = true;
+                    ++count;
+                    continue;
+                }
             }
             break;
         }
+        if (ended)
+            break;
         if (count >= limit)
             return nullptr; // the codes run out before the end code
         const int code = Code6At(bytes, count++);
         if (code == kCodeEnd)
             break;
         if (code <= 31) {
-            const std::uint32_t cell = classes.cells[current - kWideClassFirst][code];
-            if (!classTaken(current, cell) || !put(cell))
+            if (!put(classes[current - kWideClassFirst][code]))
                 return nullptr;
             continue;
         }
@@ -816,8 +839,7 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
                 current = code;
                 continue;
             }
-            const std::uint32_t cell = classes.cells[code - kWideClassFirst][letter];
-            if (!classTaken(code, cell) || !put(cell))
+            if (!put(classes[code - kWideClassFirst][letter]))
                 return nullptr;
             continue;
         }
