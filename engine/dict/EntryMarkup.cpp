@@ -95,6 +95,14 @@ void WriteCodes(EntrOutput& state, const char* templ)
     EntrExpandTemplate(0, state, templ, "", nullptr);
 }
 
+// The view's separator ("sep1" with 0, "sep2" with 1) written as WriteCodes writes its text, from
+// its form compiled once for the view.
+void WriteSeparator(EntrOutput& state, int which)
+{
+    if (const CompiledTemplate* separator = DictCompiledSeparator(state.view, which))
+        EntrExpandCompiled(0, state, separator, "", nullptr);
+}
+
 // Expands a template with a value, counting it for the innermost group even when that group
 // lies deeper than the tracked ones (a deeper group is transparent). Returns whether a value
 // was written.
@@ -327,8 +335,14 @@ public:
                 Expand(m_state, 0, step.templ, "");
                 break;
             default:
-                if (!Empty(step.code))
+                if (const char* const* slot = TextSlot(step.code)) {
+                    // Most fields: one text of the part, written here without a second look
+                    // at what the field reads.
+                    if (*slot)
+                        ExpandSlot(kFieldReads[step.code].fieldId, step.templ, *slot);
+                } else if (!Empty(step.code)) {
                     Field(step.code, step.templ);
+                }
                 break;
             }
         }
@@ -493,11 +507,35 @@ private:
     bool ExpandChars(int fieldId, const CompiledTemplate* templ, const EntrCharsValue& value,
         const EntrCharsValue* second = nullptr)
     {
-        if (!templ || !EntrExpandCompiledChars(fieldId, m_state, *templ, value, second))
+        if (!templ || !EntrExpandCompiledCharsInline(fieldId, m_state, *templ, value, second))
             return false;
         if (m_state.groupDepth > kEntrMaxOptionalGroups)
             ++m_state.written[kEntrMaxOptionalGroups - 1];
         return true;
+    }
+
+    // Where the field of `code` reads its one value in this part when Field writes it through
+    // ExpandSlot (a text of the part other than a sub-item's name, a field of a sense block, a
+    // relation): the record's slot, or an empty one where the part, block or relations are
+    // absent. Null for fields read otherwise.
+    const char* const* TextSlot(int code) const
+    {
+        static constexpr const char* kNone = nullptr;
+        const FieldRead& read = kFieldReads[static_cast<unsigned char>(code)];
+        switch (read.kind) {
+        case kReadPartText:
+            if (read.index == 0 && m_part.subItem)
+                return nullptr;
+            return m_part.part ? &m_part.part->texts[read.index] : &kNone;
+        case kReadSenseField:
+            return m_part.senses[read.block] ? &m_part.senses[read.block]->fields[read.index]
+                                             : &kNone;
+        case kReadRelation:
+            return m_part.relations[read.block] ? &m_part.relations[read.block]->texts[read.index]
+                                                : &kNone;
+        default:
+            return nullptr;
+        }
     }
 
     // Whether the field of `code` has nothing to write in this part: the texts, lists and
@@ -708,8 +746,8 @@ void FormatUserItem(EntrOutput& state, const DictionarySlot& slot, std::uint32_t
     // The heading ends as an entry's does: the view's separator marks its end ("vn_usr"'s head
     // layout ends with the mark itself), so a window with a head view shows the heading there
     // and the lines below it.
-    if (head && state.view->sep1)
-        WriteCodes(state, state.view->sep1->c_str());
+    if (head)
+        WriteSeparator(state, 0);
 
     const auto numbered = std::count_if(item->extras.begin(), item->extras.end(),
         [](const UsrExtraText& extra) { return NumberedUserLine(extra.text); });
@@ -786,7 +824,7 @@ public:
         if (!text)
             return;
         if (!m_found[layout]) {
-            m_compiled[layout] = DictCompiledLayout(m_view, text);
+            m_compiled[layout] = DictCompiledLayoutAt(m_view, layout);
             m_found[layout] = true;
         }
         if (const CompiledLayout* compiled = m_compiled[layout])
@@ -815,8 +853,7 @@ void EntrFormatParts(EntrOutput& state, const LookupContext& context, const Entr
         for (std::size_t part = 0; part < parts; ++part)
             layouts.Format(state, part == 0 || !extra ? kLayoutHead : kLayoutHdex, record,
                 static_cast<int>(part), 0, kPartKindHeading);
-        if (view && view->sep1)
-            WriteCodes(state, view->sep1->c_str());
+        WriteSeparator(state, 0);
     }
     if (!(request.flags & kFormatSubItems))
         return;
@@ -856,8 +893,8 @@ void EntrFormatParts(EntrOutput& state, const LookupContext& context, const Entr
         if (marked)
             WriteCodes(state, kMarkOpen);
         if (heading) {
-            if (!firstGroup && view && view->sep2)
-                WriteCodes(state, view->sep2->c_str());
+            if (!firstGroup)
+                WriteSeparator(state, 1);
             firstGroup = false;
             layouts.Format(state, kLayoutGrps, record, static_cast<int>(g), 0, kPartKindGroup);
         } else if (name[0] == '@') {
@@ -929,11 +966,15 @@ int EntrFieldTextIndex(int code)
 void EntrBeginOutput(
     EntrOutput& state, const LookupContext& context, char16_t* buffer, std::size_t size)
 {
-    const DictView* view = state.view;
-    state = EntrOutput {};
-    state.view = view;
+    // The state as a new one starts, its list of hit words kept for the words collected next;
+    // the group marks are set as each group opens.
     state.out = buffer;
     state.end = buffer + size;
+    state.fieldPosition = 0;
+    state.wordCounter = 0;
+    state.groupDepth = 0;
+    state.hits.clear();
+    state.listCodes = {};
     Terminate(state);
     if (context.flags & kContextMarkers)
         PutMarker(state, "v=");

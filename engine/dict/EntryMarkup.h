@@ -87,7 +87,7 @@ std::uint32_t EntrFormatListItem(
 void FormatEntry(EntrOutput& state, const char* layout, const EntryRecord& record, int part,
     int senseNumber, char kind);
 
-// Resets the output state over `buffer` and writes the entry marker when the context asks for
-// markers.
+// Resets the output state over `buffer` (its view kept) and writes the entry marker when the
+// context asks for markers.
 void EntrBeginOutput(
     EntrOutput& state, const LookupContext& context, char16_t* buffer, std::size_t size);

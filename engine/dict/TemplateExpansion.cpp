@@ -201,6 +201,16 @@ constexpr std::array<bool, 256> kCodesWithoutWords = [] {
     return without;
 }();
 
+// The code letters that name neither a list ("t", "u") nor a morphology table and are their own
+// byte of the engine text (ASCII other than the zero and the backslash), by letter.
+constexpr std::array<bool, 128> kPlainCodeLetters = [] {
+    std::array<bool, 128> plain {};
+    for (std::size_t c = 1; c < plain.size(); ++c)
+        plain[c]
+            = c != '\\' && c != 't' && c != 'u' && c != static_cast<std::size_t>(kFieldMorphTable);
+    return plain;
+}();
+
 // The byte of the engine text that a code's character starts with (an escape's backslash for a
 // character outside ASCII).
 constexpr unsigned char CodeByte(char16_t ch)
@@ -232,21 +242,6 @@ const CompiledTemplate* EntrDefaultCodeTemplate(char letter)
 }
 
 namespace {
-
-// Writes the literal runs of a template that is one "%s" between them (CompiledTemplate::oneValue)
-// around `chars`, all as they stand, and terminates the output: what the walk of its steps writes
-// for a value without codes where no word is to be marked.
-[[gnu::always_inline]] inline void PutOneValue(
-    EntrOutput& state, const CompiledTemplate& templ, std::u16string_view chars)
-{
-    const char16_t* runs = templ.chars.data();
-    char16_t* out = EntrPutChars(state.out, state.end, runs, templ.before);
-    out = EntrPutChars(out, state.end, chars.data(), chars.size());
-    out = EntrPutChars(out, state.end, runs + templ.before, templ.after);
-    state.out = out;
-    if (out && out < state.end)
-        *out = 0;
-}
 
 // Characters written into a bounded UTF-16 output that always keeps a place for its terminator.
 class Writer {
@@ -798,6 +793,7 @@ private:
         }
         if (m_depth >= kMaxCodeDepth)
             return false;
+        const DictViewTemplates* made = DictGetViewTemplates(m_state.view);
         for (std::size_t at = 0; at < chars.size();) {
             at += hits.Empty()
                 ? writer.PutRunToCode(chars.data() + at, chars.size() - at)
@@ -807,7 +803,7 @@ private:
             if (!m_state.listCodes.empty())
                 return false;
             m_state.out = writer.Position();
-            if (!EmbeddedCodeChars(chars, at))
+            if (!EmbeddedCodeChars(chars, at, made, !hits.Empty()))
                 return false;
             writer = Writer(m_state.out, m_state.end);
         }
@@ -816,23 +812,19 @@ private:
     }
 
     // The template of the embedded code whose code 2 is value[at], and where its content starts
-    // (behind `at`), as CodeTemplate reads them from the engine text; false where the letters it
-    // takes are not those bytes whole.
+    // (behind `at`), as CodeTemplate reads them from the engine text (`made`: the view's
+    // templates); false where the letters it takes are not those bytes whole.
     bool CodeTemplateOfChars(std::u16string_view value, std::size_t at,
-        const CompiledTemplate*& templ, std::size_t& from) const
+        const DictViewTemplates* made, const CompiledTemplate*& templ, std::size_t& from) const
     {
-        // Most codes: a plain letter that names neither a list nor a morphology table, and a view.
+        // Most codes: a plain letter that names neither a list nor a morphology table, and a view
+        // (whose code templates are null where they have no text).
         const std::size_t left = value.size() - at;
         const char16_t letter = left >= 2 ? value[at + 1] : char16_t {0};
-        if (letter != 0 && letter < 0x80 && letter != '\\' && letter != 't' && letter != 'u'
-            && letter != kFieldMorphTable) {
-            if (const DictViewTemplates* made = DictGetViewTemplates(m_state.view)) {
-                templ = made->codes[letter];
-                if (templ && !templ->source)
-                    templ = nullptr;
-                from = left > 2 && value[at + 2] == '.' ? 3 : 2;
-                return true;
-            }
+        if (made && letter < 0x80 && kPlainCodeLetters[letter]) {
+            templ = made->codes[letter];
+            from = left > 2 && value[at + 2] == '.' ? 3 : 2;
+            return true;
         }
         // CodeTemplate reads the code and at most three bytes behind it: each character here as
         // the first byte of its engine text (an escape starts with a backslash).
@@ -846,11 +838,13 @@ private:
     }
 
     // EmbeddedCode over such characters: moves `at` behind the code.
-    bool EmbeddedCodeChars(std::u16string_view value, std::size_t& at)
+    // `marks`: the value has hit words to mark (as it has none, neither has the code's content).
+    bool EmbeddedCodeChars(
+        std::u16string_view value, std::size_t& at, const DictViewTemplates* made, bool marks)
     {
         const CompiledTemplate* templ = nullptr;
         std::size_t from = 0;
-        if (!CodeTemplateOfChars(value, at, templ, from))
+        if (!CodeTemplateOfChars(value, at, made, templ, from))
             return false;
         // EntrCodeContentEnd: no escape hides a code or an end here.
         std::size_t contentEnd = at + from;
@@ -866,19 +860,22 @@ private:
                 break; // its code 5
             }
         }
-        const bool countsWords = m_countsWords && value.size() - at > 1
-            && !kCodesWithoutWords[CodeByte(value[at + 1])];
+        const bool lettered = value.size() - at > 1;
+        const char16_t letter = lettered ? value[at + 1] : char16_t {0};
         const std::u16string_view content = value.substr(at + from, contentEnd - (at + from));
         at = contentEnd < value.size() ? contentEnd + 1 : contentEnd;
         if (!templ)
             return true; // a code without a template writes nothing
         // Content without codes is written as it stands, where codes do not nest too deep.
         const EntrCharsValue inner {content, nested || m_depth + 1 >= kMaxCodeDepth};
-        if (templ->oneValue && !inner.codes && m_state.hits.empty()) {
+        if (templ->oneValue && !inner.codes && !marks) {
             // Most codes: what RunChars writes for them, without walking the steps.
-            PutOneValue(m_state, *templ, content);
+            EntrPutOneValue(m_state, *templ, content);
             return true;
         }
+        // The words of the content go on with the field's numbering, unless they are none of
+        // the field's words.
+        const bool countsWords = m_countsWords && lettered && !kCodesWithoutWords[CodeByte(letter)];
         return Expander(m_state, m_depth + 1, countsWords).RunChars(*templ, inner, nullptr);
     }
 
@@ -1157,21 +1154,13 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
 
 namespace {
 
-// The field-position word `position` with `fieldId` in its field bits.
-std::uint32_t FieldPositionOf(std::uint32_t position, int fieldId)
-{
-    return (position & ~(kFieldPositionFieldMask << kFieldPositionFieldShift))
-        | ((static_cast<std::uint32_t>(fieldId) & kFieldPositionFieldMask)
-            << kFieldPositionFieldShift);
-}
-
 // Expands one field's template (`run` walks its text, its compiled steps or these with values
 // as characters) with the field's number in the field position while it runs; the field counts
 // as written in the innermost optional group.
 template <typename Run> char16_t* ExpandField(int fieldId, EntrOutput& state, Run run)
 {
     const std::uint32_t saved = state.fieldPosition;
-    state.fieldPosition = FieldPositionOf(saved, fieldId);
+    state.fieldPosition = EntrFieldPositionOf(saved, fieldId);
     if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
         ++state.written[state.groupDepth - 1];
     Expander expander(state, 0);
@@ -1187,12 +1176,15 @@ bool EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTempl
 {
     if (templ.values != TemplateValues::Written) // also a template kept as text, or none
         return false;
-    if (templ.oneValue && !second && !value.codes && state.hits.empty()) {
-        // Most fields: what the walk below writes and leaves in the state, without the walk.
+    if (templ.oneValue && !second && !value.codes
+        && (state.hits.empty()
+            || !EntrHasHitsAt(state, EntrFieldPositionOf(state.fieldPosition, fieldId)))) {
+        // Most fields: what the walk below writes and leaves in the state, without the walk (a
+        // value without hit words has none to count or mark).
         if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
             ++state.written[state.groupDepth - 1];
         state.wordCounter = 0; // the field's words are numbered from its value on
-        PutOneValue(state, templ, value.chars);
+        EntrPutOneValue(state, templ, value.chars);
         return true;
     }
     char16_t* const start = state.out;
@@ -1215,6 +1207,15 @@ char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTempl
 {
     if (!templ || !templ->source || !value)
         return state.out;
+    if (templ->valueRuns && templ->steps.size() == 1 && templ->steps[0].kind == kTemplateStepText) {
+        // Literal text only (a separator, mark-up codes): what the walk writes and counts.
+        if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
+            ++state.written[state.groupDepth - 1];
+        state.out = EntrPutChars(state.out, state.end, templ->chars.data(), templ->chars.size());
+        if (state.out && state.out < state.end)
+            *state.out = 0;
+        return state.out;
+    }
     return ExpandField(
         fieldId, state, [&](Expander& expander) { expander.Run(*templ, value, second); });
 }

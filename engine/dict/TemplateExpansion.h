@@ -4,6 +4,7 @@
 // conditions, the value's embedded codes formatted through the view's code templates, and the
 // words of the current full-text query marked as hits.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,23 @@ struct EntrOutput {
     std::vector<EntrHitWord> hits; // sorted
     std::string_view listCodes; // embedded codes expanded inside the surrounding word
 };
+
+// The field-position word `position` with `fieldId` in its field bits.
+inline std::uint32_t EntrFieldPositionOf(std::uint32_t position, int fieldId)
+{
+    return (position & ~(kFieldPositionFieldMask << kFieldPositionFieldShift))
+        | ((static_cast<std::uint32_t>(fieldId) & kFieldPositionFieldMask)
+            << kFieldPositionFieldShift);
+}
+
+// Whether a hit word of the state lies in the value at field-position word `position`: a value
+// without one has no word to mark.
+inline bool EntrHasHitsAt(const EntrOutput& state, std::uint32_t position)
+{
+    const auto first
+        = std::lower_bound(state.hits.begin(), state.hits.end(), EntrHitWord {position, 0});
+    return first != state.hits.end() && first->fieldPosition == position;
+}
 
 // Moves the first and the last sizeof(Word) / 2 characters of the `n` at `chars` (overlapping
 // when n is less than twice that, which covers every n from sizeof(Word) / 2 on).
@@ -196,6 +214,38 @@ struct EntrCharsValue {
 // template reads its value, codes nested too deep, codes to expand inside a word.
 bool EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTemplate& templ,
     const EntrCharsValue& value, const EntrCharsValue* second);
+
+// Writes the literal runs of a template that is one "%s" between them (CompiledTemplate::oneValue)
+// around `chars`, all as they stand, and terminates the output: what the walk of its steps writes
+// for a value without codes where no word is to be marked.
+inline void EntrPutOneValue(
+    EntrOutput& state, const CompiledTemplate& templ, std::u16string_view chars)
+{
+    const char16_t* runs = templ.chars.data();
+    char16_t* out = EntrPutChars(state.out, state.end, runs, templ.before);
+    out = EntrPutChars(out, state.end, chars.data(), chars.size());
+    out = EntrPutChars(out, state.end, runs + templ.before, templ.after);
+    state.out = out;
+    if (out && out < state.end)
+        *out = 0;
+}
+
+// EntrExpandCompiledChars where the template is one "%s" between literal runs and its one value
+// has no codes and no hit word, as most fields are, without the call: what it writes and leaves
+// in the state. Otherwise the same as EntrExpandCompiledChars.
+inline bool EntrExpandCompiledCharsInline(int fieldId, EntrOutput& state,
+    const CompiledTemplate& templ, const EntrCharsValue& value, const EntrCharsValue* second)
+{
+    if (!templ.oneValue || second || value.codes
+        || (!state.hits.empty()
+            && EntrHasHitsAt(state, EntrFieldPositionOf(state.fieldPosition, fieldId))))
+        return EntrExpandCompiledChars(fieldId, state, templ, value, second);
+    if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
+        ++state.written[state.groupDepth - 1];
+    state.wordCounter = 0; // the field's words are numbered from its value on
+    EntrPutOneValue(state, templ, value.chars);
+    return true;
+}
 
 // Removes the display codes from a headword (code 2 with its code letters and a following '.',
 // '*', code 5), at most `size` - 1 bytes, terminated. Returns the length.

@@ -139,6 +139,25 @@ const DictViewTemplates* DictMakeViewTemplates(const DictView& view)
     return &now;
 }
 
+namespace {
+
+// The view's layout `index` compiled, compiled again when its text changed since.
+const CompiledLayout* CompiledLayoutAt(const DictView& view, DictViewTemplates& made, int index)
+{
+    const std::optional<std::string>& text = index < kLayoutCount ? view.layouts[index] : view.aggr;
+    if (!text)
+        return nullptr;
+    CompiledLayout& compiled = made.layouts[index];
+    if (compiled.source != text->c_str() || compiled.text != *text) {
+        // Changed since it was compiled.
+        compiled = CompiledLayout {};
+        CompileLayout(view, text, compiled);
+    }
+    return &compiled;
+}
+
+} // namespace
+
 const CompiledLayout* DictCompiledLayout(const DictView* view, const char* layout)
 {
     if (!layout || !DictGetViewTemplates(view))
@@ -146,17 +165,32 @@ const CompiledLayout* DictCompiledLayout(const DictView* view, const char* layou
     DictViewTemplates& made = *view->cache.Get();
     for (int i = 0; i <= kLayoutCount; ++i) {
         const std::optional<std::string>& text = i < kLayoutCount ? view->layouts[i] : view->aggr;
-        if (!text || text->c_str() != layout)
-            continue;
-        CompiledLayout& compiled = made.layouts[i];
-        if (compiled.source != layout || compiled.text != *text) {
-            // Changed since it was compiled.
-            compiled = CompiledLayout {};
-            CompileLayout(*view, text, compiled);
-        }
-        return &compiled;
+        if (text && text->c_str() == layout)
+            return CompiledLayoutAt(*view, made, i);
     }
     return nullptr;
+}
+
+const CompiledLayout* DictCompiledLayoutAt(const DictView* view, int index)
+{
+    if (index < 0 || index > kLayoutCount || !DictGetViewTemplates(view))
+        return nullptr;
+    return CompiledLayoutAt(*view, *view->cache.Get(), index);
+}
+
+const CompiledTemplate* DictCompiledSeparator(const DictView* view, int which)
+{
+    if (which < 0 || which > 1 || !DictGetViewTemplates(view))
+        return nullptr;
+    const std::optional<std::string>& text = which == 0 ? view->sep1 : view->sep2;
+    if (!text)
+        return nullptr;
+    DictViewTemplates::Separator& separator = view->cache.Get()->separators[which];
+    if (separator.compiled.source != text->c_str() || separator.text != *text) {
+        separator.text = *text;
+        EntrCompileTemplate(text->c_str(), separator.compiled);
+    }
+    return &separator.compiled;
 }
 
 const CompiledTemplate* DictCompiledTemplate(const DictView* view, int section, int code)

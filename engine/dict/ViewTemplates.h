@@ -50,11 +50,23 @@ struct DictViewTemplates {
     // view's "#emph" one, else the built-in one); null where there is none.
     std::array<const CompiledTemplate*, 256> codes {};
     CompiledLayout layouts[kLayoutCount + 1]; // the part layouts, then "aggr"
+    // "sep1" and "sep2", each compiled as a template written without a value, with the text it
+    // was made from.
+    struct Separator {
+        std::string text;
+        CompiledTemplate compiled;
+    } separators[2];
 };
 
 // The compiled form of `layout` when it is one of the view's layouts as it stands now; null
 // otherwise (expand its text then).
 const CompiledLayout* DictCompiledLayout(const DictView* view, const char* layout);
+// The compiled form of the view's layout `index` (kLayoutCount: "aggr") as it stands now; null
+// when the view has none.
+const CompiledLayout* DictCompiledLayoutAt(const DictView* view, int index);
+// The compiled form of the view's separator ("sep1" with 0, "sep2" with 1) as it stands now; null
+// when the view has none.
+const CompiledTemplate* DictCompiledSeparator(const DictView* view, int which);
 
 // Makes the view's templates again (DictGetViewTemplates when they are missing or stale).
 const DictViewTemplates* DictMakeViewTemplates(const DictView& view);

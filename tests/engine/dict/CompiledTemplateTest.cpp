@@ -319,6 +319,23 @@ TEST_F(CompiledLayoutTest, FollowsChangesToTheView)
     layout = DictConvertLayout("%morf%entr");
     EXPECT_EQ(Format(layout.c_str(), 64),
         std::u16string(u"\x7F" u"i+m\x7F" u"i.<head word>"));
+    // A separator follows its text the same way, also when it changed in place.
+    EXPECT_EQ(DictCompiledSeparator(m_view, 0), nullptr);
+    const auto separator = [&](int which) {
+        std::u16string buffer(16, u'#');
+        EntrOutput state;
+        state.view = m_view;
+        state.out = buffer.data();
+        state.end = buffer.data() + buffer.size();
+        EntrExpandCompiled(0, state, DictCompiledSeparator(m_view, which), "", nullptr);
+        return std::u16string(buffer.data(), state.out);
+    };
+    m_view->sep1 = "|n1";
+    m_view->sep2 = "?=?|A?-|B?.";
+    EXPECT_EQ(separator(0), std::u16string(u"\x7F" u"n1"));
+    EXPECT_EQ(separator(1), std::u16string(u"\x7F" u"A")); // an empty value equals ""
+    *m_view->sep1 = "|n2";
+    EXPECT_EQ(separator(0), std::u16string(u"\x7F" u"n2"));
     // A copy of a view starts without the compiled form and makes its own.
     const DictView copy = *m_view;
     EXPECT_EQ(DictFindTemplate(&copy, kSectionItem, kFieldEntr), std::string_view("<%s>"));
