@@ -235,8 +235,8 @@ private:
     // Block `number` of the shared places: through the grown ones once there are, else its
     // place's, the misses counted towards growing.
     const std::uint8_t* LoadShared(BlockNumber number);
-    // Block `number` of `size` bytes through `places` as they are, read when its place holds
-    // another.
+    // Block `number` of `size` bytes through `places` (the upper levels'; the shared ones go
+    // through LoadShared), read when its place holds another.
     const std::uint8_t* LoadPlace(Places& places, std::size_t size, BlockNumber number);
     // Block `number` through the grown places.
     const std::uint8_t* LoadGrown(BlockNumber number);
