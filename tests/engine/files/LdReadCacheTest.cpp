@@ -314,10 +314,11 @@ TEST(LdReadCache, TheBytesAReadHoldsAreTheFilesAndStayInsideIt)
             ASSERT_EQ(LoadLe32(held.bytes + at), ExpectedLe32(file, held.start + at)) << at;
     };
     std::vector<std::uint64_t> offsets;
-    for (const std::uint64_t block : {0ull, 1ull, kPiece - 1, kPiece, 3 * kPiece + 2})
-        for (const std::uint64_t within : {0ull, 5ull, kBlock - 4, kBlock - 2})
+    for (const std::uint64_t block : {std::uint64_t {0}, std::uint64_t {1}, kPiece - 1, kPiece,
+             3 * kPiece + 2})
+        for (const std::uint64_t within : {0ull, 5ull, kBlock - 4ull, kBlock - 2ull})
             offsets.push_back(block * kBlock + within);
-    for (const std::uint64_t back : {4ull, 5ull, 3ull, 130ull, kWindow / 2})
+    for (const std::uint64_t back : {4ull, 5ull, 3ull, 130ull, kWindow / 2ull})
         offsets.push_back(size - back);
     offsets.push_back(size + 8);
     for (int pass = 0; pass < 2; ++pass) {
