@@ -456,30 +456,46 @@ private:
 
 // The index cells of a container read through its cache, for one lookup's walk (the upper
 // levels through the cache's places of their own when `upper`); 0 for a cell outside the cells
-// or unreadable.
+// or unreadable. A walk's next cells mostly lie near the last one read (a node's codes and
+// terminals next to each other, the deeper nodes after it in an index packed depth first): a
+// cell among the bytes the cache found the last one in is taken from there, with the one
+// comparison that also keeps it inside the cells. The walk reads nothing else through the cache,
+// so those bytes stay as they were.
 class CachedCells {
 public:
     explicit CachedCells(const LdContainer& c)
         : m_cache(*c.cache)
         , m_cellsOffset(c.cellsOffset)
+        , m_cellsEnd(c.cellsOffset + 4ull * c.cellCount)
         , m_count(c.cellCount)
     {
     }
     [[gnu::always_inline]] std::uint32_t operator()(std::uint32_t n, bool upper) const
     {
+        const std::uint64_t offset = m_cellsOffset + 4ull * n;
+        const std::uint64_t at = offset - m_held.start;
+        if (at < m_held.le32Count)
+            return LoadLe32(m_held.bytes + at);
         if (n >= m_count)
             return 0;
         std::uint32_t value = 0;
-        const std::uint64_t offset = m_cellsOffset + 4ull * n;
-        const bool read
-            = upper ? m_cache.ReadUpperLe32(offset, value) : m_cache.ReadLe32(offset, value);
-        return read ? value : 0;
+        const bool read = upper ? m_cache.ReadUpperLe32(offset, value, m_held)
+                                : m_cache.ReadLe32(offset, value, m_held);
+        if (!read)
+            return 0;
+        // Only the whole cells of the held bytes: from the cell read on they start 4-byte steps
+        // from it, and none lies below the cells' start (offset - start is unsigned, so one
+        // below it is far past le32Count); none from the cells' end on.
+        m_held.le32Count = std::min(m_held.le32Count, m_cellsEnd - 3 - m_held.start);
+        return value;
     }
 
 private:
     LdReadCache& m_cache;
     std::uint64_t m_cellsOffset;
+    std::uint64_t m_cellsEnd;
     std::uint32_t m_count;
+    mutable LdReadCache::Held m_held;
 };
 
 // LdFindEntry's walk with the key built, through the cells of `cellAt` (as CellSource gives

@@ -208,7 +208,8 @@ const std::uint8_t* LdReadCache::LoadWindow(BlockNumber number)
     return MakeWindow() ? ReadPiece(number) : nullptr;
 }
 
-const std::uint8_t* LdReadCache::ReadPiece(BlockNumber number)
+// Inline in its callers, as FillShared: a miss through the shared places is one frame, not four.
+[[gnu::always_inline]] inline const std::uint8_t* LdReadCache::ReadPiece(BlockNumber number)
 {
     static_assert(kWindowPlaces == 2, "the piece not used last is the one used less recently");
     // The piece runs as far as the file does; its last block may be the file's short one.
@@ -237,7 +238,8 @@ const std::uint8_t* LdReadCache::ReadPiece(BlockNumber number)
     return bytes;
 }
 
-bool LdReadCache::FillShared(BlockNumber number, std::uint8_t* block)
+[[gnu::always_inline]] inline bool LdReadCache::FillShared(
+    BlockNumber number, std::uint8_t* block)
 {
     const std::uint8_t* held = InWindow(number); // a read of several bytes may ask for it
     if (!held) {
@@ -318,13 +320,25 @@ const std::uint8_t* LdReadCache::LoadShared(BlockNumber number)
 {
     if (m_grown)
         return LoadGrown(number);
-    if (m_shared.numbers[number & m_shared.mask] != number
-        && ++m_sharedMisses >= kGrowAfterMisses) {
+    // LoadPlace's steps for the shared places, here so that the miss is read in this frame.
+    const std::size_t index = number & m_shared.mask;
+    std::uint8_t*& block = m_shared.storage[index];
+    if (m_shared.numbers[index] == number)
+        return block;
+    if (++m_sharedMisses >= kGrowAfterMisses) {
         Grow();
         if (m_grown)
             return LoadGrown(number);
     }
-    return LoadPlace(m_shared, kBlockSize, number);
+    if (!block) {
+        block = Pool().Take(kBlockSize);
+        ++m_shared.used;
+    }
+    m_shared.numbers[index] = kNoBlock;
+    if (!FillShared(number, block))
+        return nullptr;
+    m_shared.numbers[index] = number;
+    return block;
 }
 
 const std::uint8_t* LdReadCache::LoadPlace(Places& places, std::size_t size, BlockNumber number)
@@ -338,7 +352,7 @@ const std::uint8_t* LdReadCache::LoadPlace(Places& places, std::size_t size, Blo
         ++places.used;
     }
     places.numbers[index] = kNoBlock;
-    if (!(&places == &m_shared ? FillShared(number, block) : ReadBlock(number, size, block)))
+    if (!ReadBlock(number, size, block))
         return nullptr;
     places.numbers[index] = number;
     return block;

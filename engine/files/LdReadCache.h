@@ -3,6 +3,7 @@
 // offset tables opened without the in-memory flags): a lookup costs a few memory reads and one
 // positioned read per block missed, not a system call per cell.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,29 @@ public:
     bool ReadUpperLe32(std::uint64_t offset, std::uint32_t& value)
     {
         return ReadLe32In<kUpperBlockSize>(m_upper, offset, value);
+    }
+
+    // Where a read found its value: the file's bytes from offset `start` on lie at `bytes`, the
+    // u32 values at the first `le32Count` offsets whole (none when the value was put together
+    // from two blocks).
+    struct Held {
+        std::uint64_t start = 0;
+        std::uint64_t le32Count = 0;
+        const std::uint8_t* bytes = nullptr;
+    };
+    // ReadLe32 and ReadUpperLe32 that also tell in `held` where they found the value (nothing
+    // held when they fail). The held bytes stay as they are until the cache's next read: a
+    // caller that reads nothing else through the cache meanwhile (the index walk) takes the
+    // values near the last one from them itself, one comparison a value instead of the cache's
+    // checks.
+    [[gnu::always_inline]] bool ReadLe32(std::uint64_t offset, std::uint32_t& value, Held& held)
+    {
+        return ReadLe32In<kBlockSize>(m_shared, offset, value, &held);
+    }
+    [[gnu::always_inline]] bool ReadUpperLe32(
+        std::uint64_t offset, std::uint32_t& value, Held& held)
+    {
+        return ReadLe32In<kUpperBlockSize>(m_upper, offset, value, &held);
     }
 
     // The blocks' storage used so far, in bytes: it grows with the places used, up to the
@@ -137,10 +161,11 @@ private:
         std::size_t ways = 0;
     };
 
-    // The value through `places`, whose blocks are `size` bytes.
+    // The value through `places`, whose blocks are `size` bytes; `held`, when given, says where
+    // it was found.
     template <std::size_t size>
     [[gnu::always_inline]] bool ReadLe32In(
-        Places& places, std::uint64_t offset, std::uint32_t& value)
+        Places& places, std::uint64_t offset, std::uint32_t& value, Held* held = nullptr)
     {
         const std::uint64_t number = offset / size;
         const std::size_t within = static_cast<std::size_t>(offset % size);
@@ -153,16 +178,31 @@ private:
                 const std::uint64_t at = offset - m_window.pieces[piece].start;
                 if (at < m_window.pieces[piece].le32Count) {
                     m_window.recent = piece;
-                    value = LoadLe32(m_window.bytes.get() + piece * kWindowBlockSize + at);
+                    const std::uint8_t* const bytes
+                        = m_window.bytes.get() + piece * kWindowBlockSize;
+                    value = LoadLe32(bytes + at);
+                    if (held)
+                        *held = {m_window.pieces[piece].start, m_window.pieces[piece].le32Count,
+                            bytes};
                     return true;
                 }
             }
         }
         const bool inBlock = within <= size - 4 && offset < m_le32End;
+        // The values whole in the block: from its start up to its last four bytes and
+        // m_le32End.
+        const std::uint64_t blockStart = offset - within;
+        const auto blockLe32 = [&] {
+            return std::min<std::uint64_t>(size - 3, m_le32End - blockStart);
+        };
         if (inBlock && places.numbers[index] == number) {
             value = LoadLe32(places.storage[index] + within);
+            if (held)
+                *held = {blockStart, blockLe32(), places.storage[index]};
             return true;
         }
+        if (held)
+            *held = {}; // what is read now may take the place of the bytes held
         if (inBlock) {
             // Below m_le32End a block number is below kNoBlock, in either size.
             const auto block = &places == &m_shared
@@ -171,6 +211,19 @@ private:
             if (!block)
                 return false;
             value = LoadLe32(block + within);
+            if (held) {
+                *held = {blockStart, blockLe32(), block};
+                if constexpr (size == kBlockSize) {
+                    // A shared block missed came with the blocks after it, the walk's next
+                    // cells: the window's piece is held.
+                    for (std::size_t piece = 0; piece < kWindowPlaces; ++piece) {
+                        const WindowPiece& p = m_window.pieces[piece];
+                        if (offset - p.start < p.le32Count)
+                            *held = {p.start, p.le32Count,
+                                m_window.bytes.get() + piece * kWindowBlockSize};
+                    }
+                }
+            }
             return true;
         }
         std::uint8_t bytes[4];
@@ -182,8 +235,8 @@ private:
     // Block `number` of the shared places: through the grown ones once there are, else its
     // place's, the misses counted towards growing.
     const std::uint8_t* LoadShared(BlockNumber number);
-    // Block `number` of `size` bytes through `places` as they are, read when its place holds
-    // another.
+    // Block `number` of `size` bytes through `places` (the upper levels'; the shared ones go
+    // through LoadShared), read when its place holds another.
     const std::uint8_t* LoadPlace(Places& places, std::size_t size, BlockNumber number);
     // Block `number` through the grown places.
     const std::uint8_t* LoadGrown(BlockNumber number);

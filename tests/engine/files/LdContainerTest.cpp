@@ -509,6 +509,26 @@ TEST(LdContainer, ACycleInTheIndexEnds)
     }
 }
 
+// The offset table right after the cells begins with a value that reads as the next terminal of
+// "b" (the last cell): the cells end where the table begins, whether they are in memory or read
+// through the file's blocks (which hold the table's bytes too).
+TEST(LdContainer, TheWalkStopsAtTheEndOfTheCells)
+{
+    Bytes file = HandAssembledContainer();
+    StoreLe32(file.data() + 1032, kCellTerminal | 1); // sequence 1 of the group of "b"
+    testsupport::TempDir dir;
+    const std::string name = WriteContainer(dir, "end.ld", file);
+    for (std::uint32_t openFlags :
+        {kLdOpenDirectTable | kLdOpenCellsInMemory, kLdOpenDirectTable}) {
+        SCOPED_TRACE(testing::Message() << "open flags 0x" << std::hex << openFlags);
+        LdContainer c;
+        ASSERT_EQ(LdOpen(c, name.c_str(), openFlags), 0);
+        EXPECT_EQ(Find(c, "a"), (Items {1}));
+        EXPECT_EQ(Find(c, "b"), (Items {2}));
+        EXPECT_EQ(LdReadIndexCell(c, 130), 0u);
+    }
+}
+
 // When every terminal of the deepest node is passed over, the search below it still starts at
 // the smallest child code, so the next headword in order is found, not a later one.
 TEST(LdContainer, NearestSearchesEveryChildBelowPassedTerminals)

@@ -279,6 +279,68 @@ void GrowAvoidingSetZero(LdReadCache& cache, const CacheFile& file)
     }
 }
 
+// The bytes a read says it found its value in hold the file's values there, never reach past
+// the file or the block or piece read, and hold nothing after a failed read: from the shared
+// places, the upper levels', the window (a piece at the file's end), before and after the shared
+// places grow, and while the file fails.
+TEST(LdReadCache, TheBytesAReadHoldsAreTheFilesAndStayInsideIt)
+{
+    constexpr std::uint64_t kSets = LdReadCache::kGrownSets;
+    CacheFile file((LdReadCache::kGrowAfterMisses + 8 * kSets) * kBlock + 6);
+    ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
+    LdReadCache cache(file.handle, file.bytes.size());
+    const std::uint64_t size = file.bytes.size();
+    const auto check = [&](bool upper, std::uint64_t offset, bool fileFails = false) {
+        SCOPED_TRACE(testing::Message() << (upper ? "upper " : "shared ") << offset);
+        LdReadCache::Held held;
+        held.le32Count = 1; // what a failed read must clear
+        std::uint32_t value = 0;
+        const bool read = upper ? cache.ReadUpperLe32(offset, value, held)
+                                : cache.ReadLe32(offset, value, held);
+        if (!fileFails) {
+            ASSERT_EQ(read, offset + 4 <= size);
+        }
+        if (!read) {
+            EXPECT_EQ(held.le32Count, 0u);
+            return;
+        }
+        EXPECT_EQ(value, ExpectedLe32(file, offset));
+        if (held.le32Count == 0)
+            return; // a value across two blocks
+        ASSERT_LT(offset - held.start, held.le32Count);
+        ASSERT_LE(held.start + held.le32Count + 3, size);
+        ASSERT_LE(held.le32Count + 3, std::max(kUpperBlock, LdReadCache::kWindowBlockSize));
+        for (std::uint64_t at = 0; at < held.le32Count; ++at)
+            ASSERT_EQ(LoadLe32(held.bytes + at), ExpectedLe32(file, held.start + at)) << at;
+    };
+    std::vector<std::uint64_t> offsets;
+    for (const std::uint64_t block : {std::uint64_t {0}, std::uint64_t {1}, kPiece - 1, kPiece,
+             3 * kPiece + 2})
+        for (const std::uint64_t within : {0ull, 5ull, kBlock - 4ull, kBlock - 2ull})
+            offsets.push_back(block * kBlock + within);
+    for (const std::uint64_t back : {4ull, 5ull, 3ull, 130ull, kWindow / 2ull})
+        offsets.push_back(size - back);
+    offsets.push_back(size + 8);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::uint64_t offset : offsets) {
+            check(false, offset);
+            check(true, offset);
+        }
+        if (pass == 0) { // then the shared places grow
+            GrowAvoidingSetZero(cache, file);
+            ASSERT_GT(cache.SharedPlaces(), kCount);
+        }
+    }
+    FsFault fault;
+    fault.operation = FsOperation::Read;
+    fault.pathPattern = u"*/cells.bin";
+    fault.error = ERROR_READ_FAULT;
+    FsFaultAdd(fault);
+    for (const std::uint64_t offset : offsets) // held or not: the held bytes say which
+        check(false, offset + 7 * kBlock, true);
+    FsFaultClear();
+}
+
 // The window and the grown places are drawn from the budget given: the window when it holds one,
 // then as many ways as it holds beside the window (at most kMaxWays), none below one way, and all
 // of it given back when the cache goes; the reads are the file's whichever the places.
