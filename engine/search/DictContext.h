@@ -52,10 +52,12 @@ struct FtxDeferredQuery {
     std::vector<char> tokens; // ended by an empty token
     std::vector<std::uint32_t> entries; // sorted: the entries whose hits `hits` holds already
     std::vector<FtxHit> entryHits; // the hits of the entry asked for last
-    // The whole list could pass the capacity: the current direction's hits, once worked out
-    // whole (`first`; empty while they are not), and another entry's hits are read from the
-    // whole list (`whole`, ended by a zero entry, once it was worked out).
+    // The whole list could pass the capacity: another entry's hits are read from the whole list
+    // (`whole`, ended by a zero entry, once it was worked out).
     bool capacityBound = false;
+    // The current direction's hits, when they were worked out whole (empty while they are not):
+    // those of a capacity-bound list, or of a list with no hit in that direction among the
+    // entries found.
     std::vector<FtxHit> first;
     std::vector<FtxHit> whole;
 };

@@ -1283,13 +1283,13 @@ FtxHits DeferredHitsOf(DictContext& context, const std::vector<std::uint32_t>& e
     return hits;
 }
 
-// The deferred query's whole evaluation into the context (in its search state): a capacity-bound
-// list keeps its current direction's whole hits once they are worked out, which only the other
-// direction's join.
+// The deferred query's whole evaluation into the context (in its search state): the current
+// direction's whole hits, when they were worked out already (always kept for a capacity-bound
+// list once they are), are only joined by the other direction's.
 void KeepDeferredEvaluation(DictContext& context, DictionarySet& set)
 {
     FtxDeferredQuery& query = context.deferred;
-    if (!query.capacityBound) {
+    if (!query.capacityBound && query.first.empty()) {
         FtxEvaluate(set, query.bothDirections, context, query.tokens);
         return;
     }
@@ -1505,17 +1505,23 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
             return now();
     } else {
         // Without a hit among the entries found, whether the direction has any (and so whether
-        // the other takes over) needs the whole evaluation.
+        // the other takes over) needs its whole evaluation. When it has some, the direction
+        // stays and the list is not cut: the other direction's hits of the entries found are
+        // all the marks there, and its whole evaluation waits until the list is read.
         first = EvaluateDirection(context, current, list, &entries, ownLists);
-        if (first.empty())
-            return now();
+        if (first.empty()) {
+            evaluateWhole();
+            if (whole.empty())
+                return now();
+        }
         if (both)
             second = EvaluateDirection(context, 1 - current, list, &entries, otherLists);
     }
     context.pendingHits = nullptr;
     context.fullTextError = kFtxErrorNone;
-    const int count = KeepHitList(context, std::move(first), second);
-    FtxSortHits(context);
+    // The list has hits, though perhaps none among the entries found: counted at least once.
+    const int count = std::max(KeepHitList(context, std::move(first), second), 1);
+    context.hitCount = std::max(FtxSortHits(context), 1);
     FtxDeferredQuery& query = context.deferred;
     query.list = context.hits;
     query.bothDirections = both;

@@ -76,16 +76,16 @@ int FtxEvaluate(
     DictionarySet& set, bool bothDirections, DictContext& context, std::span<const char> tokens);
 
 // A plain lookup's evaluation left until its hits are read: when the query's hits cannot exceed
-// the context's capacity and the entries `found` (the lookup's ids) hold hits in the context's
-// direction, the context keeps only those entries' hits and works the rest out when they are
-// asked for (LookupEntryHits for one entry's marks, LookupCompleteHits or FtxCompleteHits for the
-// list), exactly as FtxEvaluate and FtxSortHits would have made them. The direction, whether
-// there are hits and the marks of the entries found are known at once; `hitCount` counts the
-// entries found that hold hits until the list is completed. A query whose list cannot be left
-// pending (no hit among the entries found, or a list the capacity cuts before the entries found
-// are sure of their marks) is evaluated whole here, as FtxEvaluate and FtxSortHits make it.
-// Returns the number of hits kept, or -1 when the query must be evaluated by the caller
-// (nothing changed then).
+// the context's capacity and the context's direction has hits (among the entries `found`, the
+// lookup's ids, or elsewhere), the context keeps only the entries found's hits and works the
+// rest out when they are asked for (LookupEntryHits for one entry's marks, LookupCompleteHits or
+// FtxCompleteHits for the list), exactly as FtxEvaluate and FtxSortHits would have made them.
+// The direction, whether there are hits and the marks of the entries found are known at once;
+// `hitCount` counts the entries found that hold hits (at least 1) until the list is completed.
+// A query whose list cannot be left pending (no hit in the context's direction, or a list the
+// capacity cuts before the entries found are sure of their marks) is evaluated whole here, as
+// FtxEvaluate and FtxSortHits make it. Returns the number of hits kept (at least 1 while they
+// are pending), or -1 when the query must be evaluated by the caller (nothing changed then).
 int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& context,
     std::span<const char> tokens, std::span<const std::uint32_t> found);
 // The context's whole hit list and count, when it was left pending.

@@ -163,6 +163,10 @@ protected:
             m_cut += capacity && now.whole.size() + 1 >= capacity ? 1 : 0;
             m_pendingCut += capacity && later.pending && now.whole.size() + 1 >= capacity ? 1 : 0;
             m_pendingBound += later.capacityBound ? 1 : 0;
+            const bool unmarked = std::all_of(later.marks.begin(),
+                later.marks.begin() + static_cast<std::ptrdiff_t>(later.ids.size()),
+                [](const std::vector<FtxHit>& marks) { return marks.empty(); });
+            m_pendingUnmarked += later.pending && unmarked ? 1 : 0;
         }
     }
 
@@ -172,6 +176,7 @@ protected:
     int m_cut = 0; // lookups whose list the capacity cut
     int m_pendingCut = 0; // ... and that were left pending all the same
     int m_pendingBound = 0; // lookups left pending whose list could pass the capacity
+    int m_pendingUnmarked = 0; // lookups left pending without a hit in the entries found
 };
 
 TEST_F(DeferredHits, TheFreeDictLookupsGiveWhatTheyGaveAtOnce)
@@ -204,10 +209,14 @@ TEST_F(DeferredHits, TheFreeDictLookupsGiveWhatTheyGaveAtOnce)
         {u"set the set", 0},
         {u"Haus im Haus", 1},
         {u"house-to-house", 0},
+        // The entry found ("house", he said) holds none of the words as the index writes them,
+        // other entries do: the direction has hits, and the list is left pending all the same.
+        {u"house, he said", 0},
         {u"", 0},
     });
     EXPECT_GE(m_withHits, 12);
     EXPECT_GE(m_withOutside, 3);
+    EXPECT_GE(m_pendingUnmarked, 1);
 }
 
 TEST_F(DeferredHits, TheSampleLookupsGiveWhatTheyGaveAtOnce)
@@ -255,11 +264,13 @@ TEST_F(DeferredHits, AListTheCapacityMayCutGivesWhatItGaveAtOnce)
                 {u"Haus", 1},
                 {u"position", 0},
                 {u"house music", 0},
+                {u"house, he said", 0}, // no hit in the entry found
             },
             capacity);
     }
     EXPECT_GE(m_cut, 10);
     EXPECT_GE(m_pendingCut, 1);
+    EXPECT_GE(m_pendingUnmarked, 5);
 }
 
 // A phrase or all-words query whose posting lists could pass the capacity has its other
