@@ -343,14 +343,12 @@ private:
     WordLists& m_lists;
 };
 
-// The hits of a word's lists, sorted by entry and, with kFtxSortParts in `options`, within an
-// entry by part.
+// The hits of a word's lists, sorted by entry and within an entry by part.
 FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uint32_t> ids,
-    const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr,
-    unsigned options = kFtxSortParts, std::uint32_t last = UINT32_MAX)
+    const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr)
 {
-    FtxHits hits = FtxReadHits(set, e.context, ids, entries, spots, last);
-    SortHits(hits, options);
+    FtxHits hits = FtxReadHits(set, e.context, ids, entries, spots);
+    SortHits(hits, kFtxSortParts);
     return hits;
 }
 
@@ -423,19 +421,63 @@ bool PhraseSpots(const Evaluation& e, std::size_t word, std::size_t wordPairs, s
     return true;
 }
 
-// The entries `hits` name, sorted and each once. Hit lists mostly come sorted by entry
-// (direction first, and the direction is the id's top bit): their entries are in order already.
+// The entries `hits` name, sorted and each once. Hit lists come sorted by entry (direction
+// first, and the direction is the id's top bit) or as read, in a few runs in entry order (a
+// posting list's runs, a headword hit before them): each run's entries are merged into those of
+// the runs before it as it ends.
 void EntriesOf(const FtxHits& hits, std::vector<std::uint32_t>& entries)
 {
     entries.clear();
+    std::size_t run = 0; // where the run read now starts
     for (const FtxHit& hit : hits) {
-        if (entries.empty() || entries.back() != hit.entry)
-            entries.push_back(hit.entry);
+        if (!entries.empty() && hit.entry <= entries.back()) {
+            if (hit.entry == entries.back())
+                continue;
+            std::inplace_merge(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(run),
+                entries.end());
+            run = entries.size();
+        }
+        entries.push_back(hit.entry);
     }
-    if (!std::is_sorted(entries.begin(), entries.end())) {
-        std::sort(entries.begin(), entries.end());
+    if (run > 0) {
+        std::inplace_merge(
+            entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(run), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     }
+}
+
+// Keeps of `hits` those of the sorted `entries`, for hits in a few runs in entry order (as
+// FtxReadHits gives them): within a run each entry's hits are found by doubling steps from the
+// entry before, so few entries pass most hits by unseen. The hits kept stay in their order.
+void KeepHitsOfRuns(FtxHits& hits, const std::vector<std::uint32_t>& entries)
+{
+    const auto below = [](const FtxHit& hit, std::uint32_t entry) { return hit.entry < entry; };
+    std::size_t kept = 0;
+    for (std::size_t first = 0; first < hits.size();) {
+        std::size_t end = first + 1;
+        while (end < hits.size() && hits[end].entry >= hits[end - 1].entry)
+            ++end;
+        const std::uint32_t lastEntry = hits[end - 1].entry;
+        std::size_t at = first;
+        for (auto next = std::lower_bound(entries.begin(), entries.end(), hits[first].entry);
+            next != entries.end() && *next <= lastEntry; ++next) {
+            std::size_t step = 1;
+            std::size_t low = at;
+            while (at + step < end && hits[at + step].entry < *next) {
+                low = at + step;
+                step *= 2;
+            }
+            const std::size_t high = std::min(at + step, end);
+            at = static_cast<std::size_t>(
+                std::lower_bound(hits.begin() + static_cast<std::ptrdiff_t>(low),
+                    hits.begin() + static_cast<std::ptrdiff_t>(high), *next, below)
+                - hits.begin());
+            for (; at < end && hits[at].entry == *next; ++at)
+                hits[kept++] = hits[at];
+        }
+        first = end;
+    }
+    hits.resize(kept);
 }
 
 // The posting bytes from which a word no neighbour places is read beside what it is joined to.
@@ -536,11 +578,12 @@ bool ReadConjunction(Evaluation& e, bool& none)
         if (again != SIZE_MAX) {
             FtxAppendHitsOf(*e.readAhead[again], shared, hits);
         } else if (k == 0) {
-            // By entry only, for the entries they name: the sort by part within an entry, which
-            // keeps the order of equal hits, gives the same once most entries are dropped. The
-            // first word's lists are read only as far as they name entries up to `last`.
-            hits = ReadWordHits(
-                *set, e, ids[token], e.entries, nullptr, 0, e.entries ? UINT32_MAX : e.last);
+            // Left in the order read, as the words after it are: the entries they name are
+            // sorted instead (EntriesOf), and the hits are sorted once the entries that hold
+            // every word are known; mostly only a few of them are left by then. The first
+            // word's lists are read only as far as they name entries up to `last`.
+            hits = FtxReadHits(*set, e.context, ids[token], e.entries, nullptr,
+                e.entries ? UINT32_MAX : e.last);
         } else {
             // Only in the entries shared so far, and left in the order read: sorted once the
             // entries that hold every word are known, a stable sort of the hits kept gives what
@@ -562,13 +605,14 @@ bool ReadConjunction(Evaluation& e, bool& none)
         }
     }
     // Only the entries that hold every word can keep a hit: the joins need not walk the other
-    // hits of a common word. `shared` is in entry order.
+    // hits of a common word. Every word's hits are in the order read; the stable sort of the
+    // hits kept gives what keeping them from the sorted list gives.
     for (std::size_t k = 0; k < order.size(); ++k) {
         std::optional<FtxHits>& hits = e.readAhead[order[k].second];
         if (!hits)
             continue;
         if (k < settled)
-            FtxKeepHitsOf(*hits, shared, k == 0); // the first word's are in entry order
+            KeepHitsOfRuns(*hits, shared);
         SortHits(*hits, kFtxSortParts);
     }
     return true;
