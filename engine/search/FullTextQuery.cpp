@@ -9,6 +9,7 @@
 #include "engine/text/EngineText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -421,23 +422,42 @@ bool PhraseSpots(const Evaluation& e, std::size_t word, std::size_t wordPairs, s
     return true;
 }
 
-// The entries `hits` name, sorted and each once. Hit lists come sorted by entry (direction
-// first, and the direction is the id's top bit) or as read, in a few runs in entry order (a
-// posting list's runs, a headword hit before them): each run's entries are merged into those of
-// the runs before it as it ends.
-void EntriesOf(const FtxHits& hits, std::vector<std::uint32_t>& entries)
+// Where the runs of a hit list in entry order start, past its first one (EntriesOf finds them
+// as it goes): a few, or not known when there are more.
+struct HitRuns {
+    std::array<std::size_t, 16> starts {};
+    std::size_t count = 0;
+    bool known = true;
+    void Add(std::size_t start)
+    {
+        if (count < starts.size())
+            starts[count++] = start;
+        else
+            known = false;
+    }
+};
+
+// The entries `hits` name, sorted and each once, and with `runs` where the hits' runs in entry
+// order start. Hit lists come sorted by entry (direction first, and the direction is the id's
+// top bit) or as read, in a few runs in entry order (a posting list's runs, a headword hit
+// before them): each run's entries are merged into those of the runs before it as it ends.
+void EntriesOf(const FtxHits& hits, std::vector<std::uint32_t>& entries, HitRuns* runs = nullptr)
 {
     entries.clear();
-    std::size_t run = 0; // where the run read now starts
-    for (const FtxHit& hit : hits) {
-        if (!entries.empty() && hit.entry <= entries.back()) {
-            if (hit.entry == entries.back())
+    std::size_t run = 0; // where the run read now starts in `entries`
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const std::uint32_t entry = hits[i].entry;
+        // The last entry kept is the hit before's.
+        if (!entries.empty() && entry <= entries.back()) {
+            if (entry == entries.back())
                 continue;
             std::inplace_merge(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(run),
                 entries.end());
             run = entries.size();
+            if (runs)
+                runs->Add(i);
         }
-        entries.push_back(hit.entry);
+        entries.push_back(entry);
     }
     if (run > 0) {
         std::inplace_merge(
@@ -447,16 +467,24 @@ void EntriesOf(const FtxHits& hits, std::vector<std::uint32_t>& entries)
 }
 
 // Keeps of `hits` those of the sorted `entries`, for hits in a few runs in entry order (as
-// FtxReadHits gives them): within a run each entry's hits are found by doubling steps from the
-// entry before, so few entries pass most hits by unseen. The hits kept stay in their order.
-void KeepHitsOfRuns(FtxHits& hits, const std::vector<std::uint32_t>& entries)
+// FtxReadHits gives them; `runs` tells where they start, when known): within a run each entry's
+// hits are found by doubling steps from the entry before, so few entries pass most hits by
+// unseen. The hits kept stay in their order.
+void KeepHitsOfRuns(
+    FtxHits& hits, const std::vector<std::uint32_t>& entries, const HitRuns* runs = nullptr)
 {
     const auto below = [](const FtxHit& hit, std::uint32_t entry) { return hit.entry < entry; };
+    const bool known = runs && runs->known;
     std::size_t kept = 0;
-    for (std::size_t first = 0; first < hits.size();) {
+    std::size_t run = 0;
+    for (std::size_t first = 0; first < hits.size(); ++run) {
         std::size_t end = first + 1;
-        while (end < hits.size() && hits[end].entry >= hits[end - 1].entry)
-            ++end;
+        if (known) {
+            end = run < runs->count ? runs->starts[run] : hits.size();
+        } else {
+            while (end < hits.size() && hits[end].entry >= hits[end - 1].entry)
+                ++end;
+        }
         const std::uint32_t lastEntry = hits[end - 1].entry;
         std::size_t at = first;
         for (auto next = std::lower_bound(entries.begin(), entries.end(), hits[first].entry);
@@ -544,6 +572,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
     std::vector<std::uint8_t> named;
     const Lent lentNamed(work.named, named);
     LentSpots spots(work);
+    HitRuns firstRuns; // of the first word's hits
     // The token read just before, when its hits were read in all the entries asked for.
     std::size_t readWhole = SIZE_MAX;
     // Each word's hits name just the entries shared when they were read, all of them (a read
@@ -593,7 +622,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
         readWhole = placed ? SIZE_MAX : token;
         const std::size_t before = shared.size();
         if (k == 0)
-            EntriesOf(hits, shared);
+            EntriesOf(hits, shared, &firstRuns);
         else
             KeepEntriesNamed(shared, hits, named);
         if (k > 0 && shared.size() < before)
@@ -612,7 +641,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
         if (!hits)
             continue;
         if (k < settled)
-            KeepHitsOfRuns(*hits, shared);
+            KeepHitsOfRuns(*hits, shared, k == 0 ? &firstRuns : nullptr);
         SortHits(*hits, kFtxSortParts);
     }
     return true;
