@@ -667,29 +667,12 @@ void FtxSpots::Rebuild(std::size_t slots)
     else
         m_table.assign(slots, FtxSpot {});
     m_filter.assign(slots / 8, 0); // eight bits a slot
+    m_slotMask = slots - 1;
+    m_bitMask = 8 * slots - 1;
     m_size = 0;
     for (const FtxSpot& kept : old) {
         if (kept.entry != 0)
             Add(kept);
-    }
-}
-
-void FtxSpots::Add(const FtxSpot& spot)
-{
-    if (spot.entry == 0)
-        return;
-    if (2 * (m_size + 1) > m_table.size())
-        Rebuild(std::max<std::size_t>(16, 2 * m_table.size()));
-    for (std::size_t slot = SlotOf(spot);; slot = (slot + 1) & (m_table.size() - 1)) {
-        if (m_table[slot] == spot)
-            return;
-        if (m_table[slot].entry == 0) {
-            m_table[slot] = spot;
-            ++m_size;
-            const std::size_t bit = BitOf(spot.entry, static_cast<std::uint16_t>(spot.at));
-            m_filter[bit / 64] |= std::uint64_t {1} << (bit % 64);
-            return;
-        }
     }
 }
 
