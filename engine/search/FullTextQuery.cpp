@@ -445,11 +445,11 @@ void EntriesOf(const FtxHits& hits, std::vector<std::uint32_t>& entries, HitRuns
 {
     entries.clear();
     std::size_t run = 0; // where the run read now starts in `entries`
+    std::uint32_t before = 0; // the hit before's entry (no hit stands in entry 0)
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const std::uint32_t entry = hits[i].entry;
-        // The last entry kept is the hit before's.
-        if (!entries.empty() && entry <= entries.back()) {
-            if (entry == entries.back())
+        if (entry <= before) {
+            if (entry == before)
                 continue;
             std::inplace_merge(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(run),
                 entries.end());
@@ -458,6 +458,7 @@ void EntriesOf(const FtxHits& hits, std::vector<std::uint32_t>& entries, HitRuns
                 runs->Add(i);
         }
         entries.push_back(entry);
+        before = entry;
     }
     if (run > 0) {
         std::inplace_merge(
