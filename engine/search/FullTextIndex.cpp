@@ -138,6 +138,15 @@ PostingBuffer& PostingPiece()
     return piece;
 }
 
+// The hits of a run of pairs of a list read whole, built before they are appended to the hits.
+inline constexpr std::size_t kHitChunk = 256;
+
+std::array<FtxHit, kHitChunk>& HitChunk()
+{
+    static std::array<FtxHit, kHitChunk> chunk;
+    return chunk;
+}
+
 std::uint32_t LoadWord(const std::uint8_t* at)
 {
     return std::uint32_t {at[0]} | (std::uint32_t {at[1]} << 8) | (std::uint32_t {at[2]} << 16)
@@ -658,29 +667,12 @@ void FtxSpots::Rebuild(std::size_t slots)
     else
         m_table.assign(slots, FtxSpot {});
     m_filter.assign(slots / 8, 0); // eight bits a slot
+    m_slotMask = slots - 1;
+    m_bitMask = 8 * slots - 1;
     m_size = 0;
     for (const FtxSpot& kept : old) {
         if (kept.entry != 0)
             Add(kept);
-    }
-}
-
-void FtxSpots::Add(const FtxSpot& spot)
-{
-    if (spot.entry == 0)
-        return;
-    if (2 * (m_size + 1) > m_table.size())
-        Rebuild(std::max<std::size_t>(16, 2 * m_table.size()));
-    for (std::size_t slot = SlotOf(spot);; slot = (slot + 1) & (m_table.size() - 1)) {
-        if (m_table[slot] == spot)
-            return;
-        if (m_table[slot].entry == 0) {
-            m_table[slot] = spot;
-            ++m_size;
-            const std::size_t bit = BitOf(spot.entry, static_cast<std::uint16_t>(spot.at));
-            m_filter[bit / 64] |= std::uint64_t {1} << (bit % 64);
-            return;
-        }
     }
 }
 
@@ -820,6 +812,10 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         return found < size && list[found] == entry;
     };
     std::vector<FtxHit> hits;
+    // Room for every list read whole at once, so its hits are not copied list by list: a hit a
+    // pair, a list's last half pair and its headword's.
+    if (whole)
+        hits.reserve(FtxPostingBytes(set, ids) / 8 + 2 * ids.size());
     std::size_t lists = 0;
     // A word's lists mostly lie in one slot: what its lists share is worked out once a run.
     SlotLists shared;
@@ -1106,15 +1102,30 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
             const auto word = [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); };
             // Every hit of a whole list is wanted: the list counts once the context keeps one.
-            const auto keep = [&](const FtxHit& hit, bool) {
-                if (keeps(hit)) {
-                    counts = true;
-                    hits.push_back(hit);
+            // The hits are built in a chunk of their own and appended a chunk at a time: a
+            // push_back would load the list's end again after each hit's byte fields.
+            const auto decodeWhole = [&]() {
+                const std::size_t start = hits.size();
+                bool ended = false;
+                for (std::size_t done = 0; !ended && done < pairs; done += kHitChunk) {
+                    const std::uint8_t* at = piece.data() + 8 * done;
+                    FtxHit* const chunk = HitChunk().data();
+                    FtxHit* out = chunk;
+                    ended = DecodePairs([at](std::size_t i) { return LoadWord(at + 4 * i); },
+                        2 * std::min(kHitChunk, pairs - done), fields, target,
+                        [](std::uint32_t) { return true; },
+                        [&out, &keeps](const FtxHit& hit, bool) {
+                            *out = hit;
+                            out += keeps(hit) ? 1 : 0;
+                        },
+                        [] { return false; }, other);
+                    hits.insert(hits.end(), chunk, out);
                 }
+                counts = counts || hits.size() > start;
+                return ended;
             };
             const bool ended = entries ? decodeWanted(pairs, from)
-                : whole ? DecodePairs(word, 2 * pairs, fields, target,
-                              [](std::uint32_t) { return true; }, keep, [] { return false; }, other)
+                : whole ? decodeWhole()
                         : DecodePairs(word, 2 * pairs, fields, target, wanted, take,
                               [&counts] { return !counts; }, other, done);
             if (pairs > 0)

@@ -7,6 +7,7 @@
 #include "engine/dict/EntryAccess.h"
 #include "engine/files/FullTextFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -70,12 +71,31 @@ class FtxSpots {
 public:
     // Empties the set, with room for `count` spots (more grow it).
     void Reset(std::size_t count);
-    void Add(const FtxSpot& spot);
+    // Inline: a phrase adds a spot or more for each hit of the words it joins.
+    void Add(const FtxSpot& spot)
+    {
+        if (spot.entry == 0)
+            return;
+        if (2 * (m_size + 1) > m_table.size())
+            Rebuild(std::max<std::size_t>(16, 2 * m_table.size()));
+        for (std::size_t slot = SlotOf(spot);; slot = (slot + 1) & m_slotMask) {
+            FtxSpot& place = m_table[slot];
+            if (place.entry == 0) {
+                place = spot;
+                ++m_size;
+                const std::size_t bit = BitOf(spot.entry, static_cast<std::uint16_t>(spot.at));
+                m_filter[bit / 64] |= std::uint64_t {1} << (bit % 64);
+                return;
+            }
+            if (place == spot)
+                return;
+        }
+    }
     bool Holds(const FtxSpot& spot) const
     {
         if (m_size == 0)
             return false;
-        for (std::size_t slot = SlotOf(spot);; slot = (slot + 1) & (m_table.size() - 1)) {
+        for (std::size_t slot = SlotOf(spot);; slot = (slot + 1) & m_slotMask) {
             if (m_table[slot] == spot)
                 return spot.entry != 0;
             if (m_table[slot].entry == 0)
@@ -96,16 +116,19 @@ private:
     {
         const std::uint64_t mixed
             = (spot.at ^ (std::uint64_t {spot.entry} << 29 | spot.entry)) * 0x9E3779B97F4A7C15u;
-        return static_cast<std::size_t>(mixed >> 20) & (m_table.size() - 1);
+        return static_cast<std::size_t>(mixed >> 20) & m_slotMask;
     }
     std::size_t BitOf(std::uint32_t entry, std::uint16_t position) const
     {
         const std::uint64_t mixed = (std::uint64_t {entry} << 16 | position) * 0x9E3779B97F4A7C15u;
-        return static_cast<std::size_t>(mixed >> 32) & (64 * m_filter.size() - 1);
+        return static_cast<std::size_t>(mixed >> 32) & m_bitMask;
     }
     std::vector<FtxSpot> m_table;
     std::vector<std::uint64_t> m_filter;
     std::size_t m_size = 0;
+    // The table's slots less one and the filter's bits less one (both powers of two), kept.
+    std::size_t m_slotMask = 0;
+    std::size_t m_bitMask = 0;
 };
 
 // The hits of each id (at most 64 of them give lists), filtered, in id order: a headword id

@@ -9,6 +9,7 @@
 #include "engine/text/EngineText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -343,14 +344,12 @@ private:
     WordLists& m_lists;
 };
 
-// The hits of a word's lists, sorted by entry and, with kFtxSortParts in `options`, within an
-// entry by part.
+// The hits of a word's lists, sorted by entry and within an entry by part.
 FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uint32_t> ids,
-    const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr,
-    unsigned options = kFtxSortParts, std::uint32_t last = UINT32_MAX)
+    const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr)
 {
-    FtxHits hits = FtxReadHits(set, e.context, ids, entries, spots, last);
-    SortHits(hits, options);
+    FtxHits hits = FtxReadHits(set, e.context, ids, entries, spots);
+    SortHits(hits, kFtxSortParts);
     return hits;
 }
 
@@ -423,19 +422,91 @@ bool PhraseSpots(const Evaluation& e, std::size_t word, std::size_t wordPairs, s
     return true;
 }
 
-// The entries `hits` name, sorted and each once. Hit lists mostly come sorted by entry
-// (direction first, and the direction is the id's top bit): their entries are in order already.
-void EntriesOf(const FtxHits& hits, std::vector<std::uint32_t>& entries)
+// Where the runs of a hit list in entry order start, past its first one (EntriesOf finds them
+// as it goes): a few, or not known when there are more.
+struct HitRuns {
+    std::array<std::size_t, 16> starts {};
+    std::size_t count = 0;
+    bool known = true;
+    void Add(std::size_t start)
+    {
+        if (count < starts.size())
+            starts[count++] = start;
+        else
+            known = false;
+    }
+};
+
+// The entries `hits` name, sorted and each once, and with `runs` where the hits' runs in entry
+// order start. Hit lists come sorted by entry (direction first, and the direction is the id's
+// top bit) or as read, in a few runs in entry order (a posting list's runs, a headword hit
+// before them): each run's entries are merged into those of the runs before it as it ends.
+void EntriesOf(const FtxHits& hits, std::vector<std::uint32_t>& entries, HitRuns* runs = nullptr)
 {
     entries.clear();
-    for (const FtxHit& hit : hits) {
-        if (entries.empty() || entries.back() != hit.entry)
-            entries.push_back(hit.entry);
+    std::size_t run = 0; // where the run read now starts in `entries`
+    std::uint32_t before = 0; // the hit before's entry (no hit stands in entry 0)
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const std::uint32_t entry = hits[i].entry;
+        if (entry <= before) {
+            if (entry == before)
+                continue;
+            std::inplace_merge(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(run),
+                entries.end());
+            run = entries.size();
+            if (runs)
+                runs->Add(i);
+        }
+        entries.push_back(entry);
+        before = entry;
     }
-    if (!std::is_sorted(entries.begin(), entries.end())) {
-        std::sort(entries.begin(), entries.end());
+    if (run > 0) {
+        std::inplace_merge(
+            entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(run), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     }
+}
+
+// Keeps of `hits` those of the sorted `entries`, for hits in a few runs in entry order (as
+// FtxReadHits gives them; `runs` tells where they start, when known): within a run each entry's
+// hits are found by doubling steps from the entry before, so few entries pass most hits by
+// unseen. The hits kept stay in their order.
+void KeepHitsOfRuns(
+    FtxHits& hits, const std::vector<std::uint32_t>& entries, const HitRuns* runs = nullptr)
+{
+    const auto below = [](const FtxHit& hit, std::uint32_t entry) { return hit.entry < entry; };
+    const bool known = runs && runs->known;
+    std::size_t kept = 0;
+    std::size_t run = 0;
+    for (std::size_t first = 0; first < hits.size(); ++run) {
+        std::size_t end = first + 1;
+        if (known) {
+            end = run < runs->count ? runs->starts[run] : hits.size();
+        } else {
+            while (end < hits.size() && hits[end].entry >= hits[end - 1].entry)
+                ++end;
+        }
+        const std::uint32_t lastEntry = hits[end - 1].entry;
+        std::size_t at = first;
+        for (auto next = std::lower_bound(entries.begin(), entries.end(), hits[first].entry);
+            next != entries.end() && *next <= lastEntry; ++next) {
+            std::size_t step = 1;
+            std::size_t low = at;
+            while (at + step < end && hits[at + step].entry < *next) {
+                low = at + step;
+                step *= 2;
+            }
+            const std::size_t high = std::min(at + step, end);
+            at = static_cast<std::size_t>(
+                std::lower_bound(hits.begin() + static_cast<std::ptrdiff_t>(low),
+                    hits.begin() + static_cast<std::ptrdiff_t>(high), *next, below)
+                - hits.begin());
+            for (; at < end && hits[at].entry == *next; ++at)
+                hits[kept++] = hits[at];
+        }
+        first = end;
+    }
+    hits.resize(kept);
 }
 
 // The posting bytes from which a word no neighbour places is read beside what it is joined to.
@@ -502,6 +573,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
     std::vector<std::uint8_t> named;
     const Lent lentNamed(work.named, named);
     LentSpots spots(work);
+    HitRuns firstRuns; // of the first word's hits
     // The token read just before, when its hits were read in all the entries asked for.
     std::size_t readWhole = SIZE_MAX;
     // Each word's hits name just the entries shared when they were read, all of them (a read
@@ -536,11 +608,12 @@ bool ReadConjunction(Evaluation& e, bool& none)
         if (again != SIZE_MAX) {
             FtxAppendHitsOf(*e.readAhead[again], shared, hits);
         } else if (k == 0) {
-            // By entry only, for the entries they name: the sort by part within an entry, which
-            // keeps the order of equal hits, gives the same once most entries are dropped. The
-            // first word's lists are read only as far as they name entries up to `last`.
-            hits = ReadWordHits(
-                *set, e, ids[token], e.entries, nullptr, 0, e.entries ? UINT32_MAX : e.last);
+            // Left in the order read, as the words after it are: the entries they name are
+            // sorted instead (EntriesOf), and the hits are sorted once the entries that hold
+            // every word are known; mostly only a few of them are left by then. The first
+            // word's lists are read only as far as they name entries up to `last`.
+            hits = FtxReadHits(*set, e.context, ids[token], e.entries, nullptr,
+                e.entries ? UINT32_MAX : e.last);
         } else {
             // Only in the entries shared so far, and left in the order read: sorted once the
             // entries that hold every word are known, a stable sort of the hits kept gives what
@@ -550,7 +623,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
         readWhole = placed ? SIZE_MAX : token;
         const std::size_t before = shared.size();
         if (k == 0)
-            EntriesOf(hits, shared);
+            EntriesOf(hits, shared, &firstRuns);
         else
             KeepEntriesNamed(shared, hits, named);
         if (k > 0 && shared.size() < before)
@@ -562,13 +635,14 @@ bool ReadConjunction(Evaluation& e, bool& none)
         }
     }
     // Only the entries that hold every word can keep a hit: the joins need not walk the other
-    // hits of a common word. `shared` is in entry order.
+    // hits of a common word. Every word's hits are in the order read; the stable sort of the
+    // hits kept gives what keeping them from the sorted list gives.
     for (std::size_t k = 0; k < order.size(); ++k) {
         std::optional<FtxHits>& hits = e.readAhead[order[k].second];
         if (!hits)
             continue;
         if (k < settled)
-            FtxKeepHitsOf(*hits, shared, k == 0); // the first word's are in entry order
+            KeepHitsOfRuns(*hits, shared, k == 0 ? &firstRuns : nullptr);
         SortHits(*hits, kFtxSortParts);
     }
     return true;
