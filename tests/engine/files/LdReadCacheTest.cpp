@@ -18,6 +18,16 @@
 
 namespace {
 
+// A read of the cells file that fails (added by the caller with FsFaultAdd).
+FsFault CellsReadFault()
+{
+    FsFault fault;
+    fault.operation = FsOperation::Read;
+    fault.pathPattern = u"*/cells.bin";
+    fault.error = ERROR_READ_FAULT;
+    return fault;
+}
+
 constexpr std::size_t kBlock = LdReadCache::kBlockSize;
 constexpr std::size_t kCount = LdReadCache::kBlockCount;
 constexpr std::size_t kUpperBlock = LdReadCache::kUpperBlockSize;
@@ -209,10 +219,7 @@ TEST(LdReadCache, SharedPlacesGrowAfterManyMissesAndKeepTheirBlocks)
     EXPECT_EQ(cache.SharedPlaces(), kGrown);
     EXPECT_EQ(cache.BytesUsed(), kGrownBytes);
 
-    FsFault fault;
-    fault.operation = FsOperation::Read;
-    fault.pathPattern = u"*/cells.bin";
-    fault.error = ERROR_READ_FAULT;
+    FsFault fault = CellsReadFault();
     FsFaultAdd(fault);
     for (std::size_t b = 0; b < kCount; ++b) // held before the growth
         EXPECT_EQ(Read(cache, b * kBlock + 3, 9), file.Expected(b * kBlock + 3, 9)) << b;
@@ -331,10 +338,7 @@ TEST(LdReadCache, TheBytesAReadHoldsAreTheFilesAndStayInsideIt)
             ASSERT_GT(cache.SharedPlaces(), kCount);
         }
     }
-    FsFault fault;
-    fault.operation = FsOperation::Read;
-    fault.pathPattern = u"*/cells.bin";
-    fault.error = ERROR_READ_FAULT;
+    FsFault fault = CellsReadFault();
     FsFaultAdd(fault);
     for (const std::uint64_t offset : offsets) // held or not: the held bytes say which
         check(false, offset + 7 * kBlock, true);
@@ -395,10 +399,7 @@ TEST(LdReadCache, GrownSetsKeepTheBlocksMissedAgain)
     ASSERT_EQ(cache.SharedPlaces(), kSets * kDefaultWays);
     static_assert(kDefaultWays == 5, "the set's blocks below are listed for five ways");
 
-    FsFault fault;
-    fault.operation = FsOperation::Read;
-    fault.pathPattern = u"*/cells.bin";
-    fault.error = ERROR_READ_FAULT;
+    FsFault fault = CellsReadFault();
     // Which of `numbers` (blocks of set 0) are held.
     const auto held = [&](std::initializer_list<std::uint64_t> numbers) {
         FsFaultAdd(fault);
@@ -442,10 +443,7 @@ TEST(LdReadCache, TheWindowHoldsTheBlocksAfterABlockMissed)
     GrowAvoidingSetZero(cache, file);
     ASSERT_EQ(cache.SharedPlaces(), kSets);
 
-    FsFault fault;
-    fault.operation = FsOperation::Read;
-    fault.pathPattern = u"*/cells.bin";
-    fault.error = ERROR_READ_FAULT;
+    FsFault fault = CellsReadFault();
     const std::uint64_t first = 50 * kSets; // takes set 0's place
     const std::uint64_t second = 60 * kSets; // set 0 again: read in the window
     const std::uint64_t third = 65 * kSets;
@@ -587,10 +585,7 @@ TEST(LdReadCache, AFailedOrClosedFileFailsItsMissesAndKeepsNoBadBlock)
     ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
     LdReadCache cache(file.handle, file.bytes.size());
     EXPECT_EQ(Read(cache, 10, 4), file.Expected(10, 4));
-    FsFault fault;
-    fault.operation = FsOperation::Read;
-    fault.pathPattern = u"*/cells.bin";
-    fault.error = ERROR_READ_FAULT;
+    FsFault fault = CellsReadFault();
     fault.times = 1;
     FsFaultAdd(fault);
     EXPECT_TRUE(Read(cache, kPieceBytes + 10, 4).empty()) << "the injected fault fails the miss";
