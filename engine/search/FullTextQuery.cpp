@@ -692,7 +692,14 @@ FtxHits ReadBeside(Evaluation& e, const FtxHits& left, std::optional<std::pair<i
     FtxSpots& spots = *lent;
     if (near) {
         const auto [from, to] = *near;
-        lent.Reset(left.size() * static_cast<std::size_t>(to - from + 1));
+        // Room for the spots of the hits that place any: beside a hyphenated word only the few
+        // hits that begin a hyphenated pair do, and a table sized for every hit of a common word
+        // is megabytes of fresh pages to fill.
+        const std::size_t placing = hyphenated
+            ? static_cast<std::size_t>(std::count_if(left.begin(), left.end(),
+                [](const FtxHit& hit) { return (hit.flags & kFtxHitHyphenFirst) != 0; }))
+            : left.size();
+        lent.Reset(placing * static_cast<std::size_t>(to - from + 1));
         for (const FtxHit& hit : left) {
             if (hyphenated && (hit.flags & kFtxHitHyphenFirst) == 0)
                 continue;
