@@ -472,7 +472,7 @@ void EntriesOf(const FtxHits& hits, std::vector<std::uint32_t>& entries, HitRuns
 // hits are found by doubling steps from the entry before, so few entries pass most hits by
 // unseen. The hits kept stay in their order.
 void KeepHitsOfRuns(
-    FtxHits& hits, const std::vector<std::uint32_t>& entries, const HitRuns* runs = nullptr)
+    FtxHits& hits, std::span<const std::uint32_t> entries, const HitRuns* runs = nullptr)
 {
     const auto below = [](const FtxHit& hit, std::uint32_t entry) { return hit.entry < entry; };
     const bool known = runs && runs->known;
@@ -914,34 +914,16 @@ bool FtxCompareHits(const FtxHit& a, const FtxHit& b, unsigned options)
 
 void FtxKeepHitsOf(FtxHits& hits, std::span<const std::uint32_t> entries, bool inEntryOrder)
 {
-    std::size_t kept = 0;
     if (inEntryOrder) {
-        // Each entry's hits found by a search that goes on from the entry before, in steps
-        // that double: few entries among many hits pass most hits by unseen.
-        const auto below = [](const FtxHit& hit, std::uint32_t entry) { return hit.entry < entry; };
-        std::size_t at = 0;
-        for (const std::uint32_t entry : entries) {
-            std::size_t step = 1;
-            std::size_t low = at;
-            while (at + step < hits.size() && hits[at + step].entry < entry) {
-                low = at + step;
-                step *= 2;
-            }
-            const std::size_t high = std::min(at + step, hits.size());
-            at = static_cast<std::size_t>(
-                std::lower_bound(hits.begin() + low, hits.begin() + high, entry, below)
-                - hits.begin());
-            for (; at < hits.size() && hits[at].entry == entry; ++at)
-                hits[kept++] = hits[at];
-            if (at == hits.size())
-                break;
-        }
-    } else {
-        EntryCursor cursor(entries);
-        for (const FtxHit& hit : hits) {
-            if (cursor.Holds(hit.entry))
-                hits[kept++] = hit;
-        }
+        const HitRuns oneRun; // no start past the first: the whole list is one run
+        KeepHitsOfRuns(hits, entries, &oneRun);
+        return;
+    }
+    std::size_t kept = 0;
+    EntryCursor cursor(entries);
+    for (const FtxHit& hit : hits) {
+        if (cursor.Holds(hit.entry))
+            hits[kept++] = hit;
     }
     hits.resize(kept);
 }
