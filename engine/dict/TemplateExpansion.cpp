@@ -1161,8 +1161,7 @@ template <typename Run> char16_t* ExpandField(int fieldId, EntrOutput& state, Ru
 {
     const std::uint32_t saved = state.fieldPosition;
     state.fieldPosition = EntrFieldPositionOf(saved, fieldId);
-    if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
-        ++state.written[state.groupDepth - 1];
+    EntrCountWritten(state);
     Expander expander(state, 0);
     run(expander);
     state.fieldPosition = saved;
@@ -1176,17 +1175,10 @@ bool EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTempl
 {
     if (templ.values != TemplateValues::Written) // also a template kept as text, or none
         return false;
-    if (templ.oneValue && !second && !value.codes
-        && (state.hits.empty()
-            || !EntrHasHitsAt(state, EntrFieldPositionOf(state.fieldPosition, fieldId)))) {
-        // Most fields: what the walk below writes and leaves in the state, without the walk (a
-        // value without hit words has none to count or mark).
-        if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
-            ++state.written[state.groupDepth - 1];
-        state.wordCounter = 0; // the field's words are numbered from its value on
-        EntrPutOneValue(state, templ, value.chars);
+    // Most fields: what the walk below writes, without the walk (a value without hit words has
+    // none to count or mark).
+    if (EntrPutPlainField(fieldId, state, templ, value, second))
         return true;
-    }
     char16_t* const start = state.out;
     const std::uint32_t wordCounter = state.wordCounter;
     bool written = false;
@@ -1209,8 +1201,7 @@ char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTempl
         return state.out;
     if (templ->valueRuns && templ->steps.size() == 1 && templ->steps[0].kind == kTemplateStepText) {
         // Literal text only (a separator, mark-up codes): what the walk writes and counts.
-        if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
-            ++state.written[state.groupDepth - 1];
+        EntrCountWritten(state);
         state.out = EntrPutChars(state.out, state.end, templ->chars.data(), templ->chars.size());
         if (state.out && state.out < state.end)
             *state.out = 0;

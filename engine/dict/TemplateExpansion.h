@@ -230,21 +230,35 @@ inline void EntrPutOneValue(
         *out = 0;
 }
 
-// EntrExpandCompiledChars where the template is one "%s" between literal runs and its one value
-// has no codes and no hit word, as most fields are, without the call: what it writes and leaves
-// in the state. Otherwise the same as EntrExpandCompiledChars.
-inline bool EntrExpandCompiledCharsInline(int fieldId, EntrOutput& state,
-    const CompiledTemplate& templ, const EntrCharsValue& value, const EntrCharsValue* second)
+// Counts a field as written in the innermost optional group the state tracks.
+inline void EntrCountWritten(EntrOutput& state)
+{
+    if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
+        ++state.written[state.groupDepth - 1];
+}
+
+// What EntrExpandCompiledChars writes and leaves in the state for a template that is one "%s"
+// between literal runs and a value without codes or hit words, as most fields are, written
+// without the walk of the template's steps; false, with nothing written, for others.
+inline bool EntrPutPlainField(int fieldId, EntrOutput& state, const CompiledTemplate& templ,
+    const EntrCharsValue& value, const EntrCharsValue* second)
 {
     if (!templ.oneValue || second || value.codes
         || (!state.hits.empty()
             && EntrHasHitsAt(state, EntrFieldPositionOf(state.fieldPosition, fieldId))))
-        return EntrExpandCompiledChars(fieldId, state, templ, value, second);
-    if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
-        ++state.written[state.groupDepth - 1];
+        return false;
+    EntrCountWritten(state);
     state.wordCounter = 0; // the field's words are numbered from its value on
     EntrPutOneValue(state, templ, value.chars);
     return true;
+}
+
+// EntrExpandCompiledChars with its most common case taken here, without the call.
+inline bool EntrExpandCompiledCharsInline(int fieldId, EntrOutput& state,
+    const CompiledTemplate& templ, const EntrCharsValue& value, const EntrCharsValue* second)
+{
+    return EntrPutPlainField(fieldId, state, templ, value, second)
+        || EntrExpandCompiledChars(fieldId, state, templ, value, second);
 }
 
 // Removes the display codes from a headword (code 2 with its code letters and a following '.',
