@@ -240,8 +240,8 @@ inline void EntrCountWritten(EntrOutput& state)
 // What EntrExpandCompiledChars writes and leaves in the state for a template that is one "%s"
 // between literal runs and a value without codes or hit words, as most fields are, written
 // without the walk of the template's steps; false, with nothing written, for others.
-inline bool EntrPutPlainField(int fieldId, EntrOutput& state, const CompiledTemplate& templ,
-    const EntrCharsValue& value, const EntrCharsValue* second)
+[[gnu::always_inline]] inline bool EntrPutPlainField(int fieldId, EntrOutput& state,
+    const CompiledTemplate& templ, const EntrCharsValue& value, const EntrCharsValue* second)
 {
     if (!templ.oneValue || second || value.codes
         || (!state.hits.empty()
