@@ -1393,6 +1393,35 @@ std::vector<FtxHit> DeferredWholeHits(DictContext& context)
     return whole;
 }
 
+// An upper bound of the hits a phrase (a list of words alone, two or more) gives in a direction
+// whose word lists are `lists`, far below their pairs beside a common word; SIZE_MAX for another
+// list. The phrase joins its k-th word (k from 1) to the hits kept of the words before it, keeping
+// of each side only the hits 1 to k places apart from one of the other's, and what a join drops
+// never comes back: a word keeps its hits only in reach of the hits of the words before it and of
+// every word after it. A list names a place (entry, part instance, position) once, as the index
+// writer writes it, and its headword's own hit beside it: a word has at most two hits a list at
+// one place.
+std::size_t PhraseHitsBound(const std::vector<Token>& list, const WordLists& lists)
+{
+    const auto word = [](const Token& token) { return token.op == '$'; };
+    if (list.size() < 2 || !std::all_of(list.begin(), list.end(), word))
+        return SIZE_MAX;
+    const auto pairs = [&lists](std::size_t word) {
+        return lists.bytes[word] / (2 * sizeof(std::uint32_t)) + lists.ids[word].size();
+    };
+    std::size_t kept = 0; // by the words before
+    for (std::size_t word = 0; word < list.size(); ++word) {
+        const std::size_t atOnePlace = 2 * lists.ids[word].size();
+        std::size_t most = pairs(word);
+        if (word > 0)
+            most = std::min(most, atOnePlace * word * kept);
+        for (std::size_t after = word + 1; after < list.size(); ++after)
+            most = std::min(most, atOnePlace * after * pairs(after));
+        kept += most;
+    }
+    return kept;
+}
+
 class DeferredHits final : public PendingHits {
 public:
     const FtxHit* EntryHits(const LookupContext& lookup, std::uint32_t entry) const override
@@ -1455,7 +1484,8 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     const int current = context.direction ? 1 : 0;
     // The whole evaluation cuts its hits at the capacity, which only the whole list can tell; but
     // every hit comes from a posting list read (a headword's own hit included), and no operator
-    // writes a hit twice, so lists that hold fewer hits than the capacity are never cut.
+    // writes a hit twice, so lists that hold fewer hits than the capacity are never cut (a
+    // phrase's far fewer: PhraseHitsBound).
     std::size_t bounds[2] = {0, 0}; // the current direction's evaluation, the other's
     WordLists lists[2];
     const LentWordLists lentOwn(context.ftxWork.words[0], lists[0]);
@@ -1473,6 +1503,7 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
             lists[k].bytes[i] = FtxPostingBytes(set, ids);
             bounds[k] += lists[k].bytes[i] / (2 * sizeof(std::uint32_t)) + ids.size();
         }
+        bounds[k] = std::min(bounds[k], PhraseHitsBound(list, lists[k]));
     }
     const WordLists* ownLists = &lists[0];
     const WordLists* otherLists = both ? &lists[1] : nullptr;

@@ -305,6 +305,56 @@ TEST_F(DeferredHits, AConjunctionCountedUpToTheEntryShownGivesWhatItGaveAtOnce)
     EXPECT_GE(m_pendingBound, 40);
 }
 
+// A phrase keeps a word's hits only beside those of the words before and after it, so one of
+// common words is left pending under capacities its words' pairs pass: at every capacity from a
+// cut of nearly everything to none (a bound counting short would cut the list elsewhere than the
+// lookup at once does), for phrases of words with several lists, a word twice and a long phrase.
+TEST_F(DeferredHits, APhraseOfCommonWordsIsBoundByWhereItsWordsStandTogether)
+{
+    Open(PDK_FREEDICT_FIXTURE_FOLDER);
+    const std::vector<Case> phrases {
+        {u"of the house", 0},
+        {u"the house", 0},
+        {u"house of the", 0},
+        {u"the house of the", 0},
+        {u"house music", 0},
+        {u"des Hauses", 1},
+        {u"the right of way of people on foot at a marked crossing", 0},
+    };
+    // The hits of the phrases' words alone, as many as their lists' pairs give.
+    const auto wordHits = [this](const Case& phrase) {
+        std::size_t hits = 0;
+        const std::string text = WideToUtf8(phrase.word);
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find(' ', at), text.size());
+            const std::u16string word = Utf8ToWide(text.substr(at, end - at));
+            context().hitCapacity = 1 << 20;
+            context().direction = static_cast<std::uint8_t>(phrase.direction);
+            std::vector<std::uint32_t> ids;
+            DictSearchWord(context(), word, kSearchEachWord, ids);
+            hits += ListOf(context().hits).size();
+            at = end + 1;
+        }
+        return hits;
+    };
+    int spared = 0; // lookups left pending, not bound by the capacity, that the pairs would bind
+    for (std::size_t capacity = 2; capacity <= 64; ++capacity) {
+        for (const Case& phrase : phrases) {
+            const int pendingBound = m_pendingBound;
+            ExpectSame({phrase}, capacity);
+            context().hitCapacity = capacity;
+            context().direction = static_cast<std::uint8_t>(phrase.direction);
+            std::vector<std::uint32_t> ids;
+            DictSearchWord(context(), phrase.word, kSearchEachWord | kSearchDeferFullText, ids);
+            const bool pending = context().pendingHits != nullptr;
+            if (pending && m_pendingBound == pendingBound && wordHits(phrase) >= capacity)
+                ++spared;
+        }
+    }
+    EXPECT_GE(spared, 5);
+    EXPECT_GE(m_cut, 25);
+}
+
 // The bound of the hits up to an entry never counts short, whatever entry it stops at (both
 // directions' entries, before and past every list's runs), and it spares reading: up to the
 // first entry it stays below the whole list's count.
