@@ -267,7 +267,7 @@ public:
         for (const LayoutStep& step : layout.steps) {
             switch (step.kind) {
             case kLayoutStepText:
-                m_state.out = EntrPutChars(
+                m_state.out = EntrPutRun(
                     m_state.out, m_state.end, layout.chars.data() + step.at, step.length);
                 break;
             case kLayoutStepByte: {

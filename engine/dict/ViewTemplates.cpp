@@ -68,6 +68,7 @@ void CompileLayout(const DictView& view, const std::optional<std::string>& layou
         }
     }
     endRun();
+    out.chars.append(kRunPadding, u'\0');
 }
 
 std::unique_ptr<DictViewTemplates> Make(const DictView& view)

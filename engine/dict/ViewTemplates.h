@@ -41,7 +41,7 @@ struct CompiledLayout {
     const char* source = nullptr; // null: no layout
     bool interpreted = false;
     std::vector<LayoutStep> steps;
-    std::u16string chars;
+    std::u16string chars; // the literal runs, then kRunPadding zeros
 };
 
 struct DictViewTemplates {
