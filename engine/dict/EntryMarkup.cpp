@@ -4,6 +4,7 @@
 #include "engine/dict/DictionarySet.h"
 #include "engine/dict/EntryAccess.h"
 #include "engine/dict/FieldCodes.h"
+#include "engine/dict/FieldReads.h"
 #include "engine/dict/LimitExpr.h"
 #include "engine/dict/ViewTemplates.h"
 #include "engine/files/EntryRecord.h"
@@ -28,12 +29,6 @@ constexpr int kVlnkFirstField = 15;
 constexpr int kVlnkLastField = 25;
 constexpr int kUserViewBase = 6;
 constexpr std::size_t kNumberSize = 16;
-
-// Field ids of the field-position word.
-constexpr int kIdEntr = 1;
-constexpr int kIdTrans = 16;
-constexpr int kIdDesc1 = 18;
-constexpr int kIdDesc2 = 19;
 
 constexpr char kCodeEnd = 0x05;
 constexpr char kMarkOpen[] = "|C#";
@@ -237,59 +232,6 @@ const char* ListLimit(const DictView* view, int code)
     }
 }
 
-// What the field of each code reads: a text of the part (the name of a sub-item without its
-// kind), a field of a sense block, a list or a list of translation pairs of a sense block, or a
-// relation; the rest (sense number, frequency, morphology table, sound) are read by their own
-// code. `fieldId` stands in the field-position word while the value is written.
-enum FieldReadKind : std::uint8_t {
-    kReadOwn,
-    kReadPartText,
-    kReadSenseField,
-    kReadList,
-    kReadPairs,
-    kReadRelation
-};
-struct FieldRead {
-    FieldReadKind kind = kReadOwn;
-    std::uint8_t block = 0; // sense or relation block
-    std::uint8_t index = 0; // text, field, sub-list or relation text
-    std::uint8_t fieldId = 0;
-    bool limited = false; // a list shortened by the view's limit text
-};
-
-constexpr std::array<FieldRead, 256> kFieldReads = [] {
-    std::array<FieldRead, 256> reads {};
-    constexpr std::uint8_t kTexts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18};
-    reads[kFieldEntr] = reads[kFieldPhrs] = {kReadPartText, 0, 0, kIdEntr};
-    for (int code = kFieldEntr + 1; code <= kFieldEqui; ++code) {
-        const int index = code - kFieldEntr - 1;
-        const int fieldId = index >= 3 && index <= 8 ? 32 + (index - 3) : 0;
-        reads[code] = {kReadPartText, 0, kTexts[index], static_cast<std::uint8_t>(fieldId)};
-    }
-    reads['T'] = {kReadSenseField, 1, 0, kIdTrans};
-    reads['d'] = {kReadSenseField, 0, 1, kIdDesc1};
-    reads['D'] = {kReadSenseField, 1, 1, kIdDesc2};
-    reads['n'] = {kReadList, 0, 0, 2};
-    reads['N'] = {kReadList, 1, 0, 3};
-    reads['u'] = {kReadList, 0, 1, 4};
-    reads['U'] = {kReadList, 1, 1, 5};
-    reads['c'] = {kReadList, 0, 2, 6, true};
-    reads['x'] = {kReadList, 0, 3, 8, true};
-    reads['i'] = {kReadList, 0, 4, 10, true};
-    reads['C'] = {kReadPairs, 1, 2, 7, true};
-    reads['X'] = {kReadPairs, 1, 3, 9, true};
-    reads['I'] = {kReadPairs, 1, 4, 11, true};
-    reads['+'] = {kReadRelation, 0, 0, 20};
-    reads['-'] = {kReadRelation, 0, 1, 22};
-    reads['^'] = {kReadRelation, 0, 2, 24};
-    reads[':'] = {kReadRelation, 0, 3, 26};
-    reads['b'] = {kReadRelation, 0, 4, 28};
-    reads['l'] = {kReadRelation, 0, 5, 30};
-    reads['B'] = {kReadRelation, 1, 4, 29};
-    reads['L'] = {kReadRelation, 1, 5, 31};
-    return reads;
-}();
-
 class EntryFormatter {
 public:
     EntryFormatter(
@@ -299,6 +241,16 @@ public:
         , m_part(ViewOfPart(record, part, kind))
         , m_senseNumber(senseNumber)
     {
+        static constexpr const char*
+            kNone[std::max({kPartTextCount, kSenseFieldCount, kRelationTextCount})]
+            = {};
+        m_texts[kFieldTextsOfPart] = m_part.part ? m_part.part->texts : kNone;
+        for (int block = 0; block < 2; ++block) {
+            m_texts[kFieldTextsOfSense + block]
+                = m_part.senses[block] ? m_part.senses[block]->fields : kNone;
+            m_texts[kFieldTextsOfRelation + block]
+                = m_part.relations[block] ? m_part.relations[block]->texts : kNone;
+        }
         const std::uint32_t position = static_cast<std::uint32_t>(
             kind == kPartKindHeading ? part : part + kSubItemNumberOffset);
         m_state.fieldPosition = (m_state.fieldPosition & ~kFieldPositionPartMask)
@@ -315,7 +267,7 @@ public:
         for (const LayoutStep& step : layout.steps) {
             switch (step.kind) {
             case kLayoutStepText:
-                m_state.out = EntrPutChars(
+                m_state.out = EntrPutRun(
                     m_state.out, m_state.end, layout.chars.data() + step.at, step.length);
                 break;
             case kLayoutStepByte: {
@@ -334,15 +286,14 @@ public:
             case kLayoutStepMorphTable:
                 Expand(m_state, 0, step.templ, "");
                 break;
+            case kLayoutStepText1:
+                // Most fields: one text of the record, most of them absent from the part.
+                if (const char* value = m_texts[step.texts][step.index])
+                    ExpandSlot(step.fieldId, step.templ, value);
+                break;
             default:
-                if (const char* const* slot = TextSlot(step.code)) {
-                    // Most fields: one text of the part, written here without a second look
-                    // at what the field reads.
-                    if (*slot)
-                        ExpandSlot(kFieldReads[step.code].fieldId, step.templ, *slot);
-                } else if (!Empty(step.code)) {
+                if (!Empty(step.code))
                     Field(step.code, step.templ);
-                }
                 break;
             }
         }
@@ -514,30 +465,6 @@ private:
         return true;
     }
 
-    // Where the field of `code` reads its one value in this part when Field writes it through
-    // ExpandSlot (a text of the part other than a sub-item's name, a field of a sense block, a
-    // relation): the record's slot, or an empty one where the part, block or relations are
-    // absent. Null for fields read otherwise.
-    const char* const* TextSlot(int code) const
-    {
-        static constexpr const char* kNone = nullptr;
-        const FieldRead& read = kFieldReads[static_cast<unsigned char>(code)];
-        switch (read.kind) {
-        case kReadPartText:
-            if (read.index == 0 && m_part.subItem)
-                return nullptr;
-            return m_part.part ? &m_part.part->texts[read.index] : &kNone;
-        case kReadSenseField:
-            return m_part.senses[read.block] ? &m_part.senses[read.block]->fields[read.index]
-                                             : &kNone;
-        case kReadRelation:
-            return m_part.relations[read.block] ? &m_part.relations[read.block]->texts[read.index]
-                                                : &kNone;
-        default:
-            return nullptr;
-        }
-    }
-
     // Whether the field of `code` has nothing to write in this part: the texts, lists and
     // relations it reads are absent (Field would write nothing). Codes of other kinds are never
     // taken as empty.
@@ -658,6 +585,9 @@ private:
     EntrOutput& m_state;
     const EntryRecord& m_record;
     PartView m_part;
+    // The texts the fields of kLayoutStepText1 read (kFieldTexts...), none where the part has
+    // no such block.
+    const char* const* m_texts[kFieldTextsCount] = {};
     int m_senseNumber;
     // Display characters read as the text would be only in the state they were read in.
     bool m_wide = !m_record.displayTexts.empty() && TextWideUnpackable();

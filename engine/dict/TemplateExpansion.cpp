@@ -283,6 +283,12 @@ public:
         m_out = EntrPutChars(m_out, m_end, chars, count);
     }
 
+    // A literal run of a compiled template (EntrPutRun).
+    void PutLiteral(const CompiledTemplate& templ, const TemplateStep& step)
+    {
+        m_out = EntrPutRun(m_out, m_end, templ.chars.data() + step.at, step.length);
+    }
+
     // The characters of [chars, chars + count) in front of the first code 2, as many as fit
     // (eight at a time while eight fit: each block is written whole, then the position moves on
     // in front of the code); returns how many there were, written or not.
@@ -435,7 +441,7 @@ public:
             switch (step.kind) {
             case kTemplateStepText:
                 if (writing)
-                    writer.PutRun(templ.chars.data() + step.at, step.length);
+                    writer.PutLiteral(templ, step);
                 break;
             case kTemplateStepByte:
                 if (writing)
@@ -484,7 +490,7 @@ public:
             Writer writer(m_state.out, m_state.end);
             for (const TemplateStep& step : templ.steps) {
                 if (step.kind == kTemplateStepText) {
-                    writer.PutRun(templ.chars.data() + step.at, step.length);
+                    writer.PutLiteral(templ, step);
                     continue;
                 }
                 if (step.code == 's' && !asTheyStand) {
@@ -539,7 +545,7 @@ private:
         for (const TemplateStep& step : templ.steps) {
             switch (step.kind) {
             case kTemplateStepText:
-                writer.PutRun(templ.chars.data() + step.at, step.length);
+                writer.PutLiteral(templ, step);
                 break;
             case kTemplateStepByte:
                 writer.PutEngineChar(
@@ -1150,6 +1156,7 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
         out.before = value == 1 ? steps[0].length : 0;
         out.after = static_cast<std::uint32_t>(out.chars.size()) - out.before;
     }
+    out.chars.append(kRunPadding, u'\0');
 }
 
 namespace {
@@ -1202,7 +1209,7 @@ char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTempl
     if (templ->valueRuns && templ->steps.size() == 1 && templ->steps[0].kind == kTemplateStepText) {
         // Literal text only (a separator, mark-up codes): what the walk writes and counts.
         EntrCountWritten(state);
-        state.out = EntrPutChars(state.out, state.end, templ->chars.data(), templ->chars.size());
+        state.out = EntrPutRun(state.out, state.end, templ->chars.data(), templ->steps[0].length);
         if (state.out && state.out < state.end)
             *state.out = 0;
         return state.out;

@@ -119,6 +119,29 @@ inline char16_t* EntrPutChars(
     return out + n;
 }
 
+// The literal runs of compiled templates and layouts are followed by at least this many
+// characters of their own (zeros behind the last run).
+inline constexpr std::size_t kRunPadding = 16;
+
+// EntrPutChars for a literal run of a compiled template or layout: one of at most kRunPadding
+// characters, where that many fit in front of the terminator's place, is moved as two blocks of
+// eight. The characters behind the run written with it are overwritten by what follows, or left
+// behind the terminator.
+inline char16_t* EntrPutRun(
+    char16_t* out, const char16_t* end, const char16_t* run, std::size_t count)
+{
+    static_assert(kRunPadding == 2 * sizeof(EntrCharBlock) / sizeof(char16_t));
+    if (count > kRunPadding || !out || end - out <= static_cast<std::ptrdiff_t>(kRunPadding))
+        return EntrPutChars(out, end, run, count);
+    EntrCharBlock first;
+    EntrCharBlock second;
+    std::memcpy(&first, run, sizeof first);
+    std::memcpy(&second, run + kRunPadding / 2, sizeof second);
+    std::memcpy(out, &first, sizeof first);
+    std::memcpy(out + kRunPadding / 2, &second, sizeof second);
+    return out + count;
+}
+
 // The end of the content of an embedded code (code 2, its letters, the content, code 5) whose
 // content starts at `from`: the matching code 5 (nested codes counted, backslash escapes stepped
 // over), or the end of the value when the code is not closed.
@@ -169,7 +192,7 @@ struct CompiledTemplate {
     bool interpreted = false; // expanded from `source`
     TemplateValues values = TemplateValues::Read;
     std::vector<TemplateStep> steps;
-    std::u16string chars; // the literal runs
+    std::u16string chars; // the literal runs, then kRunPadding zeros
     std::string conditions; // the condition texts
     // Its steps are literal runs and "%s" and "%r" values only, as most templates' are.
     bool valueRuns = false;
@@ -222,9 +245,9 @@ inline void EntrPutOneValue(
     EntrOutput& state, const CompiledTemplate& templ, std::u16string_view chars)
 {
     const char16_t* runs = templ.chars.data();
-    char16_t* out = EntrPutChars(state.out, state.end, runs, templ.before);
+    char16_t* out = EntrPutRun(state.out, state.end, runs, templ.before);
     out = EntrPutChars(out, state.end, chars.data(), chars.size());
-    out = EntrPutChars(out, state.end, runs + templ.before, templ.after);
+    out = EntrPutRun(out, state.end, runs + templ.before, templ.after);
     state.out = out;
     if (out && out < state.end)
         *out = 0;

@@ -1,6 +1,7 @@
 #include "engine/dict/ViewTemplates.h"
 
 #include "engine/dict/FieldCodes.h"
+#include "engine/dict/FieldReads.h"
 
 #include <limits>
 #include <memory>
@@ -21,7 +22,7 @@ void CompileLayout(const DictView& view, const std::optional<std::string>& layou
     std::size_t runStart = 0;
     const auto endRun = [&] {
         if (out.chars.size() > runStart)
-            out.steps.push_back({kLayoutStepText, 0, static_cast<std::uint32_t>(runStart),
+            out.steps.push_back({kLayoutStepText, 0, 0, 0, 0, static_cast<std::uint32_t>(runStart),
                 static_cast<std::uint32_t>(out.chars.size() - runStart), nullptr});
         runStart = out.chars.size();
     };
@@ -34,7 +35,7 @@ void CompileLayout(const DictView& view, const std::optional<std::string>& layou
                 out.chars += c == '|' ? kMarkupCode : static_cast<char16_t>(c);
             } else {
                 endRun();
-                out.steps.push_back({kLayoutStepByte, 0,
+                out.steps.push_back({kLayoutStepByte, 0, 0, 0, 0,
                     static_cast<std::uint32_t>(p - out.source), 1, nullptr});
             }
             ++p;
@@ -50,17 +51,24 @@ void CompileLayout(const DictView& view, const std::optional<std::string>& layou
         }
         endRun();
         if (code == '[') {
-            out.steps.push_back({kLayoutStepOpenGroup, 0, 0, 0, nullptr});
+            out.steps.push_back({kLayoutStepOpenGroup, 0, 0, 0, 0, 0, 0, nullptr});
         } else if (code == ']') {
-            out.steps.push_back({kLayoutStepCloseGroup, 0, 0, 0, nullptr});
+            out.steps.push_back({kLayoutStepCloseGroup, 0, 0, 0, 0, 0, 0, nullptr});
         } else if (code == kFieldMorphTable) {
             const CompiledTemplate* templ = DictCompiledFieldTemplate(&view, code, *p ? *p++ : 0);
-            out.steps.push_back({kLayoutStepMorphTable, code, 0, 0, templ});
+            out.steps.push_back({kLayoutStepMorphTable, code, 0, 0, 0, 0, 0, templ});
         } else if (const CompiledTemplate* templ = DictCompiledFieldTemplate(&view, code)) {
-            out.steps.push_back({kLayoutStepField, code, 0, 0, templ});
+            const FieldRead& read = kFieldReads[code];
+            const std::uint8_t texts = FieldTextsOf(read);
+            if (texts != kFieldTextsNone)
+                out.steps.push_back(
+                    {kLayoutStepText1, code, texts, read.index, read.fieldId, 0, 0, templ});
+            else
+                out.steps.push_back({kLayoutStepField, code, 0, 0, 0, 0, 0, templ});
         }
     }
     endRun();
+    out.chars.append(kRunPadding, u'\0');
 }
 
 std::unique_ptr<DictViewTemplates> Make(const DictView& view)

@@ -15,11 +15,15 @@
 inline constexpr int kViewIndexedSections = 6; // "#item" .. "#tabs"
 
 // A part layout taken apart once: literal runs as UTF-16, optional groups, and each field with its
-// template found (a field without one is left out, as it writes nothing). A layout that holds a
+// template found (a field without one is left out, as it writes nothing); a field that reads one
+// text of the record with where it reads it (engine/dict/FieldReads.h). A layout that holds a
 // backslash is kept as its text.
 struct LayoutStep {
     std::uint8_t kind = 0; // kLayoutStep...
     std::uint8_t code = 0; // the field code
+    std::uint8_t texts = 0; // a text field: kFieldTexts... and the text's index among them
+    std::uint8_t index = 0;
+    std::uint8_t fieldId = 0;
     std::uint32_t at = 0; // first character (text) or byte of the source (byte)
     std::uint32_t length = 0;
     const CompiledTemplate* templ = nullptr;
@@ -30,13 +34,14 @@ inline constexpr std::uint8_t kLayoutStepOpenGroup = 2;
 inline constexpr std::uint8_t kLayoutStepCloseGroup = 3;
 inline constexpr std::uint8_t kLayoutStepField = 4;
 inline constexpr std::uint8_t kLayoutStepMorphTable = 5;
+inline constexpr std::uint8_t kLayoutStepText1 = 6; // a field that reads one text (FieldTextsOf)
 
 struct CompiledLayout {
     std::string text; // what it was made from
     const char* source = nullptr; // null: no layout
     bool interpreted = false;
     std::vector<LayoutStep> steps;
-    std::u16string chars;
+    std::u16string chars; // the literal runs, then kRunPadding zeros
 };
 
 struct DictViewTemplates {
