@@ -512,8 +512,9 @@ public:
         if (upper) {
             const std::uint8_t* block = m_cache.UpperCells(n);
             const std::uint32_t first = n - n % LdReadCache::kUpperCells;
-            m_held = block ? Held {first, std::min(LdReadCache::kUpperCells, m_count - first), block}
-                           : Held {};
+            m_held = block
+                ? Held {first, std::min(LdReadCache::kUpperCells, m_count - first), block}
+                : Held {};
             return block ? LoadLe32(block + 4 * static_cast<std::size_t>(n - first)) : 0;
         }
         std::uint32_t value = 0;

@@ -281,9 +281,10 @@ private:
     // A block number has one place among the shared ones, an upper block (of cells) one among
     // the upper levels' (its number modulo their count; a part of the file may be held in
     // both); a place gets its storage when first used, from one pool that every container's
-    // cache shares (given back when the cache goes). The bytes are left uninitialised, so memory is touched only as far as blocks
-    // are used: the few blocks of a first lookup, in whichever containers, share a few pages
-    // instead of lying a page or more apart, and an open container costs no block memory.
+    // cache shares (given back when the cache goes). The bytes are left uninitialised, so memory
+    // is touched only as far as blocks are used: the few blocks of a first lookup, in whichever
+    // containers, share a few pages instead of lying a page or more apart, and an open container
+    // costs no block memory.
     std::array<BlockNumber, kBlockCount + kUpperBlockCount> m_numbers;
     std::array<std::uint8_t*, kBlockCount + kUpperBlockCount> m_storage {};
     Places m_shared {m_numbers.data(), m_storage.data(), kBlockCount - 1};
