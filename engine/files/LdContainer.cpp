@@ -15,6 +15,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -80,6 +81,21 @@ const char* KeyStringAt(
     if (static_cast<std::size_t>(static_cast<const char*>(zero) - start) < minimumLength)
         return nullptr;
     return start;
+}
+
+static_assert(std::tuple_size_v<decltype(LdContainer::roots)> == kLdRootCount);
+
+// The index's roots into the container's `roots` (0 for those past its cells); false when the
+// read fails.
+bool ReadRoots(const OpeningReads& reads, LdContainer& c)
+{
+    std::uint8_t bytes[4 * kLdRootCount];
+    const std::uint32_t count = std::min<std::uint32_t>(c.cellCount, kLdRootCount);
+    if (count > 0 && !reads.Read(c.cellsOffset, bytes, 4 * count))
+        return false;
+    for (std::uint32_t n = 0; n < count; ++n)
+        c.roots[n] = LoadLe32(bytes + 4 * n);
+    return true;
 }
 
 bool ReadTableU32(LdContainer& c, std::uint32_t index, std::uint32_t& value)
@@ -157,13 +173,14 @@ public:
             return 0;
         if (m_cells)
             return m_cells[n];
-        std::uint32_t value = 0;
         if (!m_cache)
             return 0;
-        const std::uint64_t offset = m_cellsOffset + 4ull * n;
-        const bool read
-            = upper ? m_cache->ReadUpperLe32(offset, value) : m_cache->ReadLe32(offset, value);
-        return read ? value : 0;
+        if (upper) {
+            const std::uint8_t* block = m_cache->UpperCells(n);
+            return block ? LoadLe32(block + 4 * (n % LdReadCache::kUpperCells)) : 0;
+        }
+        std::uint32_t value = 0;
+        return m_cache->ReadLe32(m_cellsOffset + 4ull * n, value) ? value : 0;
     }
 
 private:
@@ -238,6 +255,8 @@ void LdClose(LdContainer& c)
     c.attributes = {};
     c.direct = {};
     c.cells = {};
+    c.roots = {};
+    c.rootsRead = false;
     c.offsets32 = {};
     c.offsets16 = {};
     c.cache.reset();
@@ -410,10 +429,13 @@ int LdOpen(LdContainer& c, const char* name, std::uint32_t openFlags)
         if (slotsInMemory && !LoadTable(reads, c.u16TableOffset, c.u16Count, c.offsets16))
             return fail(kLdErrorU16Table);
     }
+    if (c.cells.empty())
+        c.rootsRead = ReadRoots(reads, c);
     const bool allInMemory = (openFlags & kLdOpenCellsInMemory) && slotsInMemory;
     if (!allInMemory) {
         try {
             c.cache = std::make_unique<LdReadCache>(c.reader, c.fileSize, c.readBudget);
+            c.cache->SetCells(c.cellsOffset, c.cellCount);
         } catch (const std::bad_alloc&) {
             return fail(kLdErrorCells);
         }
@@ -448,6 +470,11 @@ public:
     {
         return n < m_count ? m_cells[n] : 0;
     }
+    // The root of first code `code`.
+    std::uint32_t Root(std::uint32_t code) const
+    {
+        return (*this)(code, true);
+    }
 
 private:
     const std::uint32_t* m_cells;
@@ -458,44 +485,75 @@ private:
 // levels through the cache's places of their own when `upper`); 0 for a cell outside the cells
 // or unreadable. A walk's next cells mostly lie near the last one read (a node's codes and
 // terminals next to each other, the deeper nodes after it in an index packed depth first): a
-// cell among the bytes the cache found the last one in is taken from there, with the one
-// comparison that also keeps it inside the cells. The walk reads nothing else through the cache,
-// so those bytes stay as they were.
+// cell among the ones whose bytes the cache read the last one from is taken from there, with
+// the one comparison that also keeps it inside the cells. The walk reads nothing else through
+// the cache, so those bytes stay as they were.
 class CachedCells {
 public:
     explicit CachedCells(const LdContainer& c)
         : m_cache(*c.cache)
+        , m_roots(c.rootsRead ? c.roots.data() : nullptr)
         , m_cellsOffset(c.cellsOffset)
-        , m_cellsEnd(c.cellsOffset + 4ull * c.cellCount)
         , m_count(c.cellCount)
     {
     }
+    // The root of first code `code`: read at the opening.
+    std::uint32_t Root(std::uint32_t code) const
+    {
+        return m_roots && code < kLdRootCount ? m_roots[code] : (*this)(code, true);
+    }
     [[gnu::always_inline]] std::uint32_t operator()(std::uint32_t n, bool upper) const
     {
-        const std::uint64_t offset = m_cellsOffset + 4ull * n;
-        const std::uint64_t at = offset - m_held.start;
-        if (at < m_held.le32Count)
-            return LoadLe32(m_held.bytes + at);
+        const std::uint32_t at = n - m_held.first;
+        if (at < m_held.count)
+            return LoadLe32(m_held.bytes + 4 * static_cast<std::size_t>(at));
         if (n >= m_count)
             return 0;
+        if (upper) {
+            const std::uint8_t* block = m_cache.UpperCells(n);
+            const std::uint32_t first = n - n % LdReadCache::kUpperCells;
+            m_held = block
+                ? Held {first, std::min(LdReadCache::kUpperCells, m_count - first), block}
+                : Held {};
+            return block ? LoadLe32(block + 4 * static_cast<std::size_t>(n - first)) : 0;
+        }
         std::uint32_t value = 0;
-        const bool read = upper ? m_cache.ReadUpperLe32(offset, value, m_held)
-                                : m_cache.ReadLe32(offset, value, m_held);
-        if (!read)
-            return 0;
-        // Only the whole cells of the held bytes: from the cell read on they start 4-byte steps
-        // from it, and none lies below the cells' start (offset - start is unsigned, so one
-        // below it is far past le32Count); none from the cells' end on.
-        m_held.le32Count = std::min(m_held.le32Count, m_cellsEnd - 3 - m_held.start);
-        return value;
+        LdReadCache::Held bytes;
+        const bool read = m_cache.ReadLe32(m_cellsOffset + 4ull * n, value, bytes);
+        m_held = read ? CellsIn(bytes) : Held {};
+        return read ? value : 0;
     }
 
 private:
+    // Cells `first` to `first + count` (inside the cells), cell first's bytes at `bytes`.
+    struct Held {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        const std::uint8_t* bytes = nullptr;
+    };
+    // The cells whose four bytes lie whole among the bytes the cache holds (the cell read among
+    // them).
+    Held CellsIn(const LdReadCache::Held& bytes) const
+    {
+        if (bytes.le32Count == 0)
+            return {};
+        // The first cell at or after the bytes' start, and its place among them.
+        const std::uint64_t first
+            = bytes.start <= m_cellsOffset ? 0 : (bytes.start - m_cellsOffset + 3) / 4;
+        const std::uint64_t at = m_cellsOffset + 4 * first - bytes.start;
+        if (at >= bytes.le32Count || first >= m_count)
+            return {};
+        const std::uint64_t count = std::min<std::uint64_t>(
+            (bytes.le32Count - at + 3) / 4, m_count - first);
+        return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count),
+            bytes.bytes + at};
+    }
+
     LdReadCache& m_cache;
+    const std::uint32_t* m_roots; // the container's, null when not read
     std::uint64_t m_cellsOffset;
-    std::uint64_t m_cellsEnd;
     std::uint32_t m_count;
-    mutable LdReadCache::Held m_held;
+    mutable Held m_held;
 };
 
 // LdFindEntry's walk with the key built, through the cells of `cellAt` (as CellSource gives
@@ -508,9 +566,11 @@ int FindWithKey(const Cells& cellAt, const LdKey& k, const LdContainer& c,
     if (group == 0)
         return 0;
     std::uint32_t base = 0;
-    std::uint32_t cell = cellAt(k.codes[0], true);
+    std::uint32_t cell = cellAt.Root(k.codes[0]);
     for (std::size_t i = 0;; ++i) {
-        if (!IsInnerWithCode(cell, k.codes[i]))
+        // IsInnerWithCode in one comparison: a key's codes are never 0 (TextIndexKey ends the
+        // key at a byte without a code), so a cell with the code and no terminal bit is not 0.
+        if ((cell & (kCellTerminal | kCellCodeMask)) != k.codes[i])
             return 0;
         base = BaseOf(cell);
         if (i + 1 == k.length)

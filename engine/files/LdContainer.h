@@ -88,6 +88,11 @@ struct LdContainer {
     std::vector<std::uint32_t> cells;
     std::vector<std::uint32_t> offsets32;
     std::vector<std::uint16_t> offsets16;
+    // The index's roots (cells 0 to 63; 0 past the cells) when the cells stay on disk, read at
+    // the opening: every walk starts at one. `rootsRead` is false when that read failed (the
+    // walk then reads them through the cache).
+    std::array<std::uint32_t, 64> roots {};
+    bool rootsRead = false;
     // What the cache's grown places may keep; it outlives the cache.
     LdReadBudget readBudget;
     // Blocks of the file read for cells and offsets that are not in memory.

@@ -180,9 +180,10 @@ unsigned LdReadCache::Raise(BlockNumber number, unsigned by)
     return raised;
 }
 
-bool LdReadCache::ReadBlock(BlockNumber number, std::size_t size, std::uint8_t* block)
+bool LdReadCache::ReadBlock(std::uint64_t start, std::size_t size, std::uint8_t* block)
 {
-    const std::uint64_t start = std::uint64_t {number} * size;
+    if (start > m_fileSize)
+        return false;
     const auto wanted = static_cast<DWORD>(std::min<std::uint64_t>(size, m_fileSize - start));
     DWORD bytesRead = 0;
     return m_file.ReadAt(start, block, wanted, &bytesRead) && bytesRead == wanted;
@@ -244,14 +245,18 @@ const std::uint8_t* LdReadCache::LoadWindow(BlockNumber number)
     const std::uint8_t* held = InWindow(number); // a read of several bytes may ask for it
     if (!held) {
         if (!MakeWindow())
-            return ReadBlock(number, kBlockSize, block);
+            return ReadBlock(std::uint64_t {number} * kBlockSize, kBlockSize, block);
         held = ReadPiece(number);
         if (!held)
             return false;
     }
-    // A short last block's bytes past the file are never read from the block.
+    // A short last block's bytes past the file are never read from the block; any other block
+    // is copied whole, in a copy of fixed size.
     const std::uint64_t start = std::uint64_t {number} * kBlockSize;
-    std::memcpy(block, held, std::min<std::size_t>(kBlockSize, m_fileSize - start));
+    if (m_fileSize - start >= kBlockSize)
+        std::memcpy(block, held, kBlockSize);
+    else
+        std::memcpy(block, held, m_fileSize - start);
     return true;
 }
 
@@ -341,20 +346,24 @@ const std::uint8_t* LdReadCache::LoadShared(BlockNumber number)
     return block;
 }
 
-const std::uint8_t* LdReadCache::LoadPlace(Places& places, std::size_t size, BlockNumber number)
+const std::uint8_t* LdReadCache::LoadUpperCells(BlockNumber number)
 {
-    const std::size_t index = number & places.mask;
-    if (places.numbers[index] == number)
-        return places.storage[index];
-    std::uint8_t*& block = places.storage[index];
+    const std::size_t index = number & m_upper.mask;
+    std::uint8_t*& block = m_upper.storage[index];
     if (!block) {
-        block = Pool().Take(size);
-        ++places.used;
+        block = Pool().Take(kUpperBlockSize);
+        ++m_upper.used;
     }
-    places.numbers[index] = kNoBlock;
-    if (!ReadBlock(number, size, block))
+    m_upper.numbers[index] = kNoBlock;
+    // The cells' last block stops at their end; a block the file does not hold whole is none.
+    const std::uint64_t first = std::uint64_t {number} * kUpperCells;
+    if (first >= m_cellCount)
         return nullptr;
-    places.numbers[index] = number;
+    const std::uint64_t start = m_cellsOffset + 4 * first;
+    const std::size_t bytes = 4 * std::min<std::uint64_t>(kUpperCells, m_cellCount - first);
+    if (start + bytes > m_fileSize || !ReadBlock(start, bytes, block))
+        return nullptr;
+    m_upper.numbers[index] = number;
     return block;
 }
 

@@ -36,12 +36,27 @@ public:
     {
         return ReadLe32In<kBlockSize>(m_shared, offset, value);
     }
-    // The same through places of their own, for the cells of the index's upper levels: every
-    // lookup walks through them, while the deeper cells, most read once, would push them out of
-    // the shared places.
-    bool ReadUpperLe32(std::uint64_t offset, std::uint32_t& value)
+    // The index cells, `count` u32 values from file offset `offset` on, for UpperCells; set once,
+    // before the first of them is read.
+    void SetCells(std::uint64_t offset, std::uint32_t count)
     {
-        return ReadLe32In<kUpperBlockSize>(m_upper, offset, value);
+        m_cellsOffset = offset;
+        m_cellCount = count;
+    }
+    // The cells of the index's upper levels through places of their own: every lookup walks
+    // through them, while the deeper cells, most read once, would push them out of the shared
+    // places. A place holds kUpperCells cells from a multiple of kUpperCells on (counted from the
+    // first cell, so no cell lies across two blocks): the bytes of the block of cell `n` (below
+    // the count given to SetCells), cell n at 4 * (n % kUpperCells) from their start, none past
+    // the last cell; null when the read fails (or the block lies past the cells). They stay as
+    // they are until the cache's next read.
+    [[gnu::always_inline]] const std::uint8_t* UpperCells(std::uint32_t n)
+    {
+        const BlockNumber number = n / kUpperCells;
+        const std::size_t index = number & m_upper.mask;
+        if (m_upper.numbers[index] == number)
+            return m_upper.storage[index];
+        return LoadUpperCells(number);
     }
 
     // Where a read found its value: the file's bytes from offset `start` on lie at `bytes`, the
@@ -52,19 +67,13 @@ public:
         std::uint64_t le32Count = 0;
         const std::uint8_t* bytes = nullptr;
     };
-    // ReadLe32 and ReadUpperLe32 that also tell in `held` where they found the value (nothing
-    // held when they fail). The held bytes stay as they are until the cache's next read: a
-    // caller that reads nothing else through the cache meanwhile (the index walk) takes the
-    // values near the last one from them itself, one comparison a value instead of the cache's
-    // checks.
+    // ReadLe32 that also tells in `held` where it found the value (nothing held when it fails).
+    // The held bytes stay as they are until the cache's next read: a caller that reads nothing
+    // else through the cache meanwhile (the index walk) takes the values near the last one from
+    // them itself, one comparison a value instead of the cache's checks.
     [[gnu::always_inline]] bool ReadLe32(std::uint64_t offset, std::uint32_t& value, Held& held)
     {
         return ReadLe32In<kBlockSize>(m_shared, offset, value, &held);
-    }
-    [[gnu::always_inline]] bool ReadUpperLe32(
-        std::uint64_t offset, std::uint32_t& value, Held& held)
-    {
-        return ReadLe32In<kUpperBlockSize>(m_upper, offset, value, &held);
     }
 
     // The blocks' storage used so far, in bytes: it grows with the places used, up to the
@@ -94,6 +103,7 @@ public:
     static constexpr std::size_t kUpperBlockCount = 64;
     // A key's next code is read near its node's other codes: the upper levels keep 512 bytes.
     static constexpr std::size_t kUpperBlockSize = 512;
+    static constexpr std::uint32_t kUpperCells = kUpperBlockSize / 4;
     // A shared block missed is read with the blocks after it, a piece of kWindowBlockSize bytes
     // from the block on, into the window: kWindowPlaces pieces, the one used less recently taken
     // again. Below its upper levels a walk's cells lie after each other in an index packed depth
@@ -204,10 +214,8 @@ private:
         if (held)
             *held = {}; // what is read now may take the place of the bytes held
         if (inBlock) {
-            // Below m_le32End a block number is below kNoBlock, in either size.
-            const auto block = &places == &m_shared
-                ? LoadShared(static_cast<BlockNumber>(number))
-                : LoadPlace(places, size, static_cast<BlockNumber>(number));
+            // Below m_le32End a block number is below kNoBlock.
+            const auto block = LoadShared(static_cast<BlockNumber>(number));
             if (!block)
                 return false;
             value = LoadLe32(block + within);
@@ -235,14 +243,14 @@ private:
     // Block `number` of the shared places: through the grown ones once there are, else its
     // place's, the misses counted towards growing.
     const std::uint8_t* LoadShared(BlockNumber number);
-    // Block `number` of `size` bytes through `places` (the upper levels'; the shared ones go
-    // through LoadShared), read when its place holds another.
-    const std::uint8_t* LoadPlace(Places& places, std::size_t size, BlockNumber number);
+    // Upper block `number` (cells from kUpperCells * number on) into its place, read when the
+    // place holds another; null when the read fails.
+    const std::uint8_t* LoadUpperCells(BlockNumber number);
     // Block `number` through the grown places.
     const std::uint8_t* LoadGrown(BlockNumber number);
-    // Reads block `number` of `size` bytes into `block`; false (the block then holds nothing)
-    // when it fails.
-    bool ReadBlock(BlockNumber number, std::size_t size, std::uint8_t* block);
+    // Reads `size` bytes from `start` on (the file's end comes first where it is nearer) into
+    // `block`; false (the block then holds nothing) when it fails.
+    bool ReadBlock(std::uint64_t start, std::size_t size, std::uint8_t* block);
     // Shared block `number` in a piece of the window, null when none holds it.
     const std::uint8_t* InWindow(BlockNumber number);
     // Reads shared block `number` with the blocks after it into the window's piece used less
@@ -270,18 +278,21 @@ private:
     // The offsets below this one have four bytes of the file from them on (0 for a file
     // shorter than four bytes), and a block number below kNoBlock.
     std::uint64_t m_le32End;
-    // A block number has one place among the shared ones and one among the upper levels' (its
-    // number modulo their count; a block may be held in both); a place gets its storage
-    // when first used, from one pool that every container's cache shares (given back when the
-    // cache goes). The bytes are left uninitialised, so memory is touched only as far as blocks
-    // are used: the few blocks of a first lookup, in whichever containers, share a few pages
-    // instead of lying a page or more apart, and an open container costs no block memory.
+    // A block number has one place among the shared ones, an upper block (of cells) one among
+    // the upper levels' (its number modulo their count; a part of the file may be held in
+    // both); a place gets its storage when first used, from one pool that every container's
+    // cache shares (given back when the cache goes). The bytes are left uninitialised, so memory
+    // is touched only as far as blocks are used: the few blocks of a first lookup, in whichever
+    // containers, share a few pages instead of lying a page or more apart, and an open container
+    // costs no block memory.
     std::array<BlockNumber, kBlockCount + kUpperBlockCount> m_numbers;
     std::array<std::uint8_t*, kBlockCount + kUpperBlockCount> m_storage {};
     Places m_shared {m_numbers.data(), m_storage.data(), kBlockCount - 1};
     Places m_upper {
         m_numbers.data() + kBlockCount, m_storage.data() + kBlockCount, kUpperBlockCount - 1};
     std::size_t m_sharedMisses = 0;
+    std::uint64_t m_cellsOffset = 0; // the index cells, as SetCells gave them
+    std::uint32_t m_cellCount = 0;
     // A piece of the window: `blocks` blocks from block `first` on (none while empty), the
     // bytes from offset `start` on, the u32 values at the first `le32Count` offsets whole.
     struct WindowPiece {

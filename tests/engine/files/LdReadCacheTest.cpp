@@ -129,65 +129,80 @@ TEST(LdReadCache, AValueReadFromAHeldBlockIsTheValueAnyReadGives)
     }
 }
 
-// The upper levels' places hold blocks apart from the shared ones, and blocks of their own size:
-// a part of the file may sit in both, and blocks that take the same place in one group do not
-// push each other's out of the other; every value is the file's, and the storage grows only with
-// the places used.
-TEST(LdReadCache, UpperPlacesReadTheSameValuesAsTheSharedOnes)
+// The upper levels' places hold blocks of cells (counted from the first cell, which need not lie
+// on a multiple of four) apart from the shared places: a part of the file may sit in both, and
+// blocks that take the same place in one group do not push each other's out of the other. Every
+// cell of a block is the file's, the cells' last block stops at their end, a block past it or
+// one the failing file cannot give is none, and the storage grows only with the places used.
+TEST(LdReadCache, UpperPlacesHoldBlocksOfCellsApartFromTheSharedOnes)
 {
     constexpr std::size_t kUpper = LdReadCache::kUpperBlockCount;
-    const std::size_t blocks = 2 * std::max(kCount, kUpper) + 3;
-    const std::size_t size = blocks * std::max(kBlock, kUpperBlock) + 2;
-    CacheFile file(size);
+    constexpr std::uint32_t kCells = LdReadCache::kUpperCells;
+    constexpr std::uint64_t kCellsAt = 6;
+    const std::uint32_t blocks = static_cast<std::uint32_t>(2 * std::max(kCount, kUpper) + 3);
+    const std::uint32_t cellCount = blocks * kCells - 5; // a short last block
+    CacheFile file(kCellsAt + 4 * cellCount + 7); // other bytes after the cells
     ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
     LdReadCache cache(file.handle, file.bytes.size());
-    const auto expected = [&](std::uint64_t offset) {
-        const auto bytes = file.Expected(offset, 4);
-        return static_cast<std::uint32_t>(
-            bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+    cache.SetCells(kCellsAt, cellCount);
+    const auto cellAt = [&](std::uint32_t n) { return kCellsAt + 4ull * n; };
+    // Cell n through the upper places, every cell of its block checked (a block that is none
+    // fails, as 0xEEEEEEEE).
+    const auto upperCell = [&](std::uint32_t n) -> std::uint32_t {
+        const std::uint8_t* block = cache.UpperCells(n);
+        if (!block) {
+            ADD_FAILURE() << "no block of cell " << n;
+            return 0xEEEEEEEE;
+        }
+        const std::uint32_t first = n - n % kCells;
+        const std::uint32_t cells = std::min(kCells, cellCount - first);
+        for (std::uint32_t i = 0; i < cells; ++i)
+            EXPECT_EQ(LoadLe32(block + 4 * i), ExpectedLe32(file, cellAt(first + i))) << first + i;
+        return LoadLe32(block + 4 * (n - first));
     };
     const struct {
         bool upper;
-        std::uint64_t offset;
+        std::uint32_t cell;
     } kReads[] = {
         // one part of the file in both groups
-        {true, 8}, {false, 8}, {true, 12},
+        {true, 2}, {false, 2}, {true, 3},
         // the shared place taken again, the upper one kept
-        {false, kCount * kBlock + 4}, {true, 16},
+        {false, static_cast<std::uint32_t>(kCount * kBlock / 4 + 1)}, {true, 4},
         // the upper place taken again, the shared one kept
-        {true, kUpper * kUpperBlock + 20}, {false, 24}, {true, 28},
-        // across two blocks of either size
-        {false, kBlock - 2}, {true, kBlock - 2}, {false, kUpperBlock - 2}, {true, kUpperBlock - 2},
-        // at the end of the file and past it
-        {true, size - 4}, {true, size - 3}, {true, size + 1}, {false, size - 4}, {false, size - 1},
+        {true, static_cast<std::uint32_t>(kUpper * kCells + 5)}, {false, 6}, {true, 7},
+        // a block's first and last cells, and the cells' last ones
+        {true, kCells}, {true, 2 * kCells - 1}, {true, cellCount - 1}, {false, cellCount - 1},
     };
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& read : kReads) {
             SCOPED_TRACE(testing::Message()
                 << "pass " << pass << ", " << (read.upper ? "upper" : "shared") << " "
-                << read.offset);
+                << read.cell);
             std::uint32_t value = 0xEEEEEEEE;
-            const bool inside = read.offset + 4 <= file.bytes.size();
-            ASSERT_EQ(read.upper ? cache.ReadUpperLe32(read.offset, value)
-                                 : cache.ReadLe32(read.offset, value),
-                inside);
-            if (inside) {
-                EXPECT_EQ(value, expected(read.offset));
-            }
+            if (read.upper)
+                value = upperCell(read.cell);
+            else
+                ASSERT_TRUE(cache.ReadLe32(cellAt(read.cell), value));
+            EXPECT_EQ(value, ExpectedLe32(file, cellAt(read.cell)));
         }
     }
-    EXPECT_LE(cache.BytesUsed(), 4 * kBlock + 4 * kUpperBlock + kWindow);
+    EXPECT_LE(cache.BytesUsed(), 4 * kBlock + 5 * kUpperBlock + kWindow);
+    EXPECT_EQ(cache.UpperCells(blocks * kCells), nullptr); // past the cells
 
     // Every place of both groups (the shared blocks through the places, not the window).
-    for (std::size_t b = 0; b < blocks; ++b) {
-        std::uint32_t value = 0;
-        ASSERT_TRUE(cache.ReadUpperLe32(b * kUpperBlock + 3, value));
-        EXPECT_EQ(value, expected(b * kUpperBlock + 3));
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        ASSERT_EQ(upperCell(b * kCells + 1), ExpectedLe32(file, cellAt(b * kCells + 1)));
         EXPECT_EQ(Read(cache, b * kBlock + 5, 4), file.Expected(b * kBlock + 5, 4));
     }
     EXPECT_EQ(cache.BytesUsed(), kCount * kBlock + kUpper * kUpperBlock + kWindow);
-}
 
+    // With the file failing, a block held still reads and one that is not is none.
+    FsFault fault = CellsReadFault();
+    FsFaultAdd(fault);
+    EXPECT_EQ(upperCell((blocks - 1) * kCells), ExpectedLe32(file, cellAt((blocks - 1) * kCells)));
+    EXPECT_EQ(cache.UpperCells(0), nullptr);
+    FsFaultClear();
+}
 // A cache whose shared places miss kGrowAfterMisses times gets as many ways of grown places as its
 // budget holds beside the window: the blocks held then stay held (read while the file fails), and
 // every read after is the file's, at block edges, across blocks, in the short last block and past
@@ -288,8 +303,8 @@ void GrowAvoidingSetZero(LdReadCache& cache, const CacheFile& file)
 
 // The bytes a read says it found its value in hold the file's values there, never reach past
 // the file or the block or piece read, and hold nothing after a failed read: from the shared
-// places, the upper levels', the window (a piece at the file's end), before and after the shared
-// places grow, and while the file fails.
+// places, the window (a piece at the file's end), before and after the shared places grow, and
+// while the file fails.
 TEST(LdReadCache, TheBytesAReadHoldsAreTheFilesAndStayInsideIt)
 {
     constexpr std::uint64_t kSets = LdReadCache::kGrownSets;
@@ -297,13 +312,12 @@ TEST(LdReadCache, TheBytesAReadHoldsAreTheFilesAndStayInsideIt)
     ASSERT_NE(file.handle, INVALID_HANDLE_VALUE);
     LdReadCache cache(file.handle, file.bytes.size());
     const std::uint64_t size = file.bytes.size();
-    const auto check = [&](bool upper, std::uint64_t offset, bool fileFails = false) {
-        SCOPED_TRACE(testing::Message() << (upper ? "upper " : "shared ") << offset);
+    const auto check = [&](std::uint64_t offset, bool fileFails = false) {
+        SCOPED_TRACE(testing::Message() << offset);
         LdReadCache::Held held;
         held.le32Count = 1; // what a failed read must clear
         std::uint32_t value = 0;
-        const bool read = upper ? cache.ReadUpperLe32(offset, value, held)
-                                : cache.ReadLe32(offset, value, held);
+        const bool read = cache.ReadLe32(offset, value, held);
         if (!fileFails) {
             ASSERT_EQ(read, offset + 4 <= size);
         }
@@ -316,7 +330,7 @@ TEST(LdReadCache, TheBytesAReadHoldsAreTheFilesAndStayInsideIt)
             return; // a value across two blocks
         ASSERT_LT(offset - held.start, held.le32Count);
         ASSERT_LE(held.start + held.le32Count + 3, size);
-        ASSERT_LE(held.le32Count + 3, std::max(kUpperBlock, LdReadCache::kWindowBlockSize));
+        ASSERT_LE(held.le32Count + 3, LdReadCache::kWindowBlockSize);
         for (std::uint64_t at = 0; at < held.le32Count; ++at)
             ASSERT_EQ(LoadLe32(held.bytes + at), ExpectedLe32(file, held.start + at)) << at;
     };
@@ -330,8 +344,7 @@ TEST(LdReadCache, TheBytesAReadHoldsAreTheFilesAndStayInsideIt)
     offsets.push_back(size + 8);
     for (int pass = 0; pass < 2; ++pass) {
         for (const std::uint64_t offset : offsets) {
-            check(false, offset);
-            check(true, offset);
+            check(offset);
         }
         if (pass == 0) { // then the shared places grow
             GrowAvoidingSetZero(cache, file);
@@ -341,7 +354,7 @@ TEST(LdReadCache, TheBytesAReadHoldsAreTheFilesAndStayInsideIt)
     FsFault fault = CellsReadFault();
     FsFaultAdd(fault);
     for (const std::uint64_t offset : offsets) // held or not: the held bytes say which
-        check(false, offset + 7 * kBlock, true);
+        check(offset + 7 * kBlock, true);
     FsFaultClear();
 }
 
@@ -513,7 +526,6 @@ TEST(LdReadCache, OffsetsPastTheBlockNumbersFailAndTheHeadStillReads)
         {lastNumber * kBlock, lastNumber * kBlock + 4, (lastNumber + 1) * kBlock}) {
         std::uint32_t value = 0;
         EXPECT_FALSE(cache.ReadLe32(offset, value)) << offset;
-        EXPECT_FALSE(cache.ReadUpperLe32(offset, value)) << offset;
         EXPECT_TRUE(Read(cache, offset, 4).empty()) << offset;
     }
     EXPECT_EQ(Read(cache, 0, 2 * kBlock), file.Expected(0, 2 * kBlock));
@@ -531,27 +543,35 @@ TEST(LdReadCache, CachesSharingThePoolReadTheirOwnFiles)
     ASSERT_NE(first.handle, INVALID_HANDLE_VALUE);
     ASSERT_NE(second.handle, INVALID_HANDLE_VALUE);
     ASSERT_NE(third.handle, INVALID_HANDLE_VALUE);
-    // Through the shared places and the upper levels' (blocks of both sizes from the pool).
+    // Through the shared places and the upper levels' (blocks of both sizes from the pool; the
+    // whole file is cells).
+    const std::uint32_t cellCount = static_cast<std::uint32_t>(size / 4);
     const auto readAll = [size](LdReadCache& cache, const CacheFile& file, std::size_t step) {
         for (std::size_t offset = 0; offset < size; offset += step) {
             const std::size_t count = std::min<std::size_t>(7, size - offset);
             ASSERT_EQ(Read(cache, offset, count), file.Expected(offset, count)) << offset;
             if (count < 4)
                 continue;
-            std::uint32_t value = 0;
-            ASSERT_TRUE(cache.ReadUpperLe32(offset, value)) << offset;
-            ASSERT_EQ(value, ExpectedLe32(file, offset)) << offset;
+            const auto cell = static_cast<std::uint32_t>(offset / 4);
+            const std::uint8_t* block = cache.UpperCells(cell);
+            ASSERT_NE(block, nullptr) << offset;
+            ASSERT_EQ(LoadLe32(block + 4 * (cell % LdReadCache::kUpperCells)),
+                ExpectedLe32(file, 4ull * cell))
+                << offset;
         }
     };
     auto a = std::make_unique<LdReadCache>(first.handle, size);
     LdReadCache b(second.handle, size);
+    a->SetCells(0, cellCount);
+    b.SetCells(0, cellCount);
     for (int pass = 0; pass < 2; ++pass) { // interleaved, every place of both caches used
         readAll(*a, first, kBlock / 2);
         readAll(b, second, kBlock / 3);
     }
     EXPECT_EQ(a->BytesUsed(),
         kCount * kBlock + kWindow
-            + std::min(LdReadCache::kUpperBlockCount, (size + kUpperBlock - 1) / kUpperBlock)
+            + std::min<std::size_t>(LdReadCache::kUpperBlockCount,
+                  (cellCount + LdReadCache::kUpperCells - 1) / LdReadCache::kUpperCells)
                 * kUpperBlock);
     // Then it grows: its shared places' blocks go back to the pool there, and only the upper
     // levels' when it goes (a block given back twice would be handed to two places below).
@@ -562,6 +582,8 @@ TEST(LdReadCache, CachesSharingThePoolReadTheirOwnFiles)
     a.reset(); // its blocks go back to the pool, still holding the first file's bytes
     LdReadCache c(third.handle, size);
     LdReadCache d(first.handle, size); // between them, every block `a` gave back
+    c.SetCells(0, cellCount);
+    d.SetCells(0, cellCount);
     EXPECT_EQ(c.BytesUsed(), 0u);
     for (int pass = 0; pass < 2; ++pass) {
         readAll(c, third, kBlock / 4);
