@@ -273,6 +273,34 @@ private:
     std::size_t m_widest = 0;
 };
 
+// Spare hit lists (DictContext::ftxWork): the storage of the lists an evaluation drops, taken by
+// the lists it makes next (the hits a word reads, what an operator writes), so that a query of a
+// few words over a few entries makes none. Only a few lists of a work list's bytes are kept.
+inline constexpr std::size_t kKeptHitLists = 8;
+
+// A spare list, emptied; a list without storage when there is none.
+FtxHits TakeHitList(FtxWorkLists& work)
+{
+    if (work.hitLists.empty())
+        return {};
+    FtxHits list = std::move(work.hitLists.back());
+    work.hitLists.pop_back();
+    return list;
+}
+
+// Keeps the storage of a list that is not read again among the spare ones, when there is room.
+void GiveHitList(FtxWorkLists& work, FtxHits&& list)
+{
+    const std::size_t capacity = list.capacity();
+    if (capacity == 0 || capacity * sizeof(FtxHit) > kKeptWorkBytes
+        || work.hitLists.size() >= kKeptHitLists)
+        return;
+    if (work.hitLists.capacity() == 0)
+        work.hitLists.reserve(kKeptHitLists);
+    list.clear();
+    work.hitLists.push_back(std::move(list));
+}
+
 void SortHits(FtxHits& hits, unsigned options)
 {
     FtxStableSortHits(hits.begin(), hits.end(), options);
@@ -348,7 +376,8 @@ private:
 FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uint32_t> ids,
     const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr)
 {
-    FtxHits hits = FtxReadHits(set, e.context, ids, entries, spots);
+    FtxHits hits = FtxReadHits(
+        set, e.context, ids, entries, spots, UINT32_MAX, TakeHitList(e.context.ftxWork));
     SortHits(hits, kFtxSortParts);
     return hits;
 }
@@ -604,7 +633,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
                 && e.tokens[readWhole].text == e.tokens[token].text
             ? readWhole
             : SIZE_MAX;
-        FtxHits hits;
+        FtxHits hits = TakeHitList(work);
         if (again != SIZE_MAX) {
             FtxAppendHitsOf(*e.readAhead[again], shared, hits);
         } else if (k == 0) {
@@ -613,12 +642,13 @@ bool ReadConjunction(Evaluation& e, bool& none)
             // every word are known; mostly only a few of them are left by then. The first
             // word's lists are read only as far as they name entries up to `last`.
             hits = FtxReadHits(*set, e.context, ids[token], e.entries, nullptr,
-                e.entries ? UINT32_MAX : e.last);
+                e.entries ? UINT32_MAX : e.last, std::move(hits));
         } else {
             // Only in the entries shared so far, and left in the order read: sorted once the
             // entries that hold every word are known, a stable sort of the hits kept gives what
             // sorting all and keeping them gives.
-            hits = FtxReadHits(*set, e.context, ids[token], &shared, placed ? &*spots : nullptr);
+            hits = FtxReadHits(*set, e.context, ids[token], &shared, placed ? &*spots : nullptr,
+                UINT32_MAX, std::move(hits));
         }
         readWhole = placed ? SIZE_MAX : token;
         const std::size_t before = shared.size();
@@ -732,11 +762,13 @@ FtxHits FtxParsePhrase(Evaluation& e, const FtxHits* left = nullptr, char op = 0
     } else {
         hits = FtxParsePrimary(e);
     }
+    FtxWorkLists& work = e.context.ftxWork;
     for (int k = 1; e.Op() == '$' || e.Op() == '('; ++k) {
-        if (ReadsBeside(e))
-            hits = FtxHitsNear(hits, ReadBeside(e, hits, std::pair {1, k}), k, false, false);
-        else
-            hits = FtxHitsNear(hits, FtxParsePrimary(e), k, false, false);
+        FtxHits right = ReadsBeside(e) ? ReadBeside(e, hits, std::pair {1, k}) : FtxParsePrimary(e);
+        FtxHits joined = FtxHitsNear(hits, right, k, false, false, TakeHitList(work));
+        GiveHitList(work, std::move(right));
+        GiveHitList(work, std::move(hits));
+        hits = std::move(joined);
     }
     return hits;
 }
@@ -752,7 +784,11 @@ FtxHits FtxParseExpression(Evaluation& e)
         if (op == 'N')
             distance = e.tokens[e.at].distance;
         ++e.at;
-        hits = FtxCombine(hits, FtxParsePhrase(e, &hits, op, distance), op, distance);
+        FtxHits right = FtxParsePhrase(e, &hits, op, distance);
+        FtxHits joined = FtxCombine(hits, right, op, distance, TakeHitList(e.context.ftxWork));
+        GiveHitList(e.context.ftxWork, std::move(right));
+        GiveHitList(e.context.ftxWork, std::move(hits));
+        hits = std::move(joined);
     }
     return hits;
 }
@@ -784,9 +820,10 @@ private:
 
 // Walks both lists entry by entry; `qualify` marks the hits of one entry that are written.
 template <typename Qualify>
-FtxHits MergeByEntry(const FtxHits& left, const FtxHits& right, bool keepLeftAlone, Qualify qualify)
+FtxHits MergeByEntry(
+    const FtxHits& left, const FtxHits& right, bool keepLeftAlone, Qualify qualify, FtxHits out)
 {
-    FtxHits out;
+    out.clear();
     // Each hit is written once at most; the room of a short list's hits at once (a long list's
     // grows as it goes, so a join that keeps few hits of common words holds no room for all).
     out.reserve(std::min<std::size_t>(left.size() + right.size(), 1024));
@@ -835,9 +872,15 @@ FtxHits EvaluateDirection(DictContext& context, int direction, const std::vector
     const Lent lentReadAhead(context.ftxWork.readAhead, e.readAhead);
     e.lists = lists;
     bool none = false;
-    if (ReadConjunction(e, none) && none)
-        return FtxHits {};
-    return FtxParseExpression(e);
+    FtxHits hits;
+    if (!ReadConjunction(e, none) || !none)
+        hits = FtxParseExpression(e);
+    // The hits read ahead and never joined (all of them when no entry holds every word).
+    for (std::optional<FtxHits>& left : e.readAhead) {
+        if (left)
+            GiveHitList(context.ftxWork, std::move(*left));
+    }
+    return hits;
 }
 
 // The hits of a query that ReadConjunction reads (its hits lie only in the entries that hold
@@ -1020,7 +1063,8 @@ void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned 
     }
 }
 
-FtxHits FtxHitsBoth(const FtxHits& left, const FtxHits& right, bool samePartInstance)
+FtxHits FtxHitsBoth(
+    const FtxHits& left, const FtxHits& right, bool samePartInstance, FtxHits storage)
 {
     return MergeByEntry(left, right, false,
         [samePartInstance](auto lefts, auto rights, auto& leftKeep, auto& rightKeep) {
@@ -1034,21 +1078,25 @@ FtxHits FtxHitsBoth(const FtxHits& left, const FtxHits& right, bool samePartInst
                     rightKeep[j] = true;
                 }
             }
-        });
+        },
+        std::move(storage));
 }
 
-FtxHits FtxHitsExcept(const FtxHits& left, const FtxHits& right)
+FtxHits FtxHitsExcept(const FtxHits& left, const FtxHits& right, FtxHits storage)
 {
-    return MergeByEntry(left, right, true, [](auto lefts, auto rights, auto& leftKeep, auto&) {
-        for (std::size_t i = 0; i < lefts.size(); ++i) {
-            leftKeep[i] = std::none_of(rights.begin(), rights.end(), [&](const FtxHit& hit) {
-                return SamePartInstance(lefts[i], hit) && lefts[i].position != hit.position;
-            });
-        }
-    });
+    return MergeByEntry(
+        left, right, true,
+        [](auto lefts, auto rights, auto& leftKeep, auto&) {
+            for (std::size_t i = 0; i < lefts.size(); ++i) {
+                leftKeep[i] = std::none_of(rights.begin(), rights.end(), [&](const FtxHit& hit) {
+                    return SamePartInstance(lefts[i], hit) && lefts[i].position != hit.position;
+                });
+            }
+        },
+        std::move(storage));
 }
 
-FtxHits FtxHitsUnion(const FtxHits& left, const FtxHits& right)
+FtxHits FtxHitsUnion(const FtxHits& left, const FtxHits& right, FtxHits storage)
 {
     FtxHits out(left);
     out.insert(out.end(), right.begin(), right.end());
@@ -1059,7 +1107,8 @@ FtxHits FtxHitsUnion(const FtxHits& left, const FtxHits& right)
             && a.flags == b.flags;
     };
     // Equal records need not be neighbours after a sort that ignores positions.
-    FtxHits unique;
+    FtxHits unique = std::move(storage);
+    unique.clear();
     for (std::size_t i = 0; i < out.size(); ++i) {
         bool seen = false;
         for (std::size_t j = i; j-- > 0 && out[j].entry == out[i].entry && !seen;)
@@ -1070,8 +1119,8 @@ FtxHits FtxHitsUnion(const FtxHits& left, const FtxHits& right)
     return unique;
 }
 
-FtxHits FtxHitsNear(
-    const FtxHits& left, const FtxHits& right, int distance, bool eitherOrder, bool hyphenated)
+FtxHits FtxHitsNear(const FtxHits& left, const FtxHits& right, int distance, bool eitherOrder,
+    bool hyphenated, FtxHits storage)
 {
     return MergeByEntry(
         left, right, false, [&](auto lefts, auto rights, auto& leftKeep, auto& rightKeep) {
@@ -1090,41 +1139,54 @@ FtxHits FtxHitsNear(
                     }
                 }
             }
-        });
+        },
+        std::move(storage));
 }
 
-FtxHits FtxCombine(const FtxHits& left, const FtxHits& right, char op, int distance)
+FtxHits FtxCombine(
+    const FtxHits& left, const FtxHits& right, char op, int distance, FtxHits storage)
 {
     switch (op) {
     case '&':
-        return FtxHitsBoth(left, right, false);
+        return FtxHitsBoth(left, right, false, std::move(storage));
     case '+':
-        return FtxHitsBoth(left, right, true);
+        return FtxHitsBoth(left, right, true, std::move(storage));
     case '-':
-        return FtxHitsExcept(left, right);
+        return FtxHitsExcept(left, right, std::move(storage));
     case '|':
-        return FtxHitsUnion(left, right);
+        return FtxHitsUnion(left, right, std::move(storage));
     case 'N':
-        return FtxHitsNear(left, right, distance, true, false);
+        return FtxHitsNear(left, right, distance, true, false, std::move(storage));
     case '_':
-        return FtxHitsNear(left, right, distance, false, true);
+        return FtxHitsNear(left, right, distance, false, true, std::move(storage));
     default:
-        return FtxHitsNear(left, right, distance, false, false);
+        return FtxHitsNear(left, right, distance, false, false, std::move(storage));
     }
 }
 
 namespace {
 
-// `first` and then `second` as the context's hit list, ended by a zero entry: `first`'s storage,
-// grown once at most. Returns the number of hits.
-int KeepHitList(DictContext& context, FtxHits&& first, std::span<const FtxHit> second)
+// `first` and then `second` as the context's hit list, ended by a zero entry: in `first`'s
+// storage when it has room, else in that of the list the context held when it has, else in
+// `first`'s grown. The storage left over is kept among the spare lists. Returns the number of
+// hits.
+int KeepHitList(DictContext& context, FtxHits&& first, FtxHits&& second)
 {
-    first.reserve(first.size() + second.size() + 1);
-    first.insert(first.end(), second.begin(), second.end());
-    const int count = static_cast<int>(first.size());
-    first.push_back(FtxHit {});
-    context.ownedHits = std::move(first);
-    context.hits = context.ownedHits.data();
+    const std::size_t size = first.size() + second.size() + 1;
+    FtxHits& owned = context.ownedHits;
+    if (first.capacity() < size && owned.capacity() >= size) {
+        owned.assign(first.begin(), first.end());
+        GiveHitList(context.ftxWork, std::move(first));
+    } else {
+        first.reserve(size);
+        GiveHitList(context.ftxWork, std::move(owned));
+        owned = std::move(first);
+    }
+    owned.insert(owned.end(), second.begin(), second.end());
+    GiveHitList(context.ftxWork, std::move(second));
+    const int count = static_cast<int>(owned.size());
+    owned.push_back(FtxHit {});
+    context.hits = owned.data();
     return count;
 }
 
@@ -1143,7 +1205,7 @@ int KeepEvaluation(DictContext& context, DictionarySet& set, bool bothDirections
         context.direction = static_cast<std::uint8_t>(1 - current);
     first.resize(std::min(first.size(), capacity));
     second.resize(std::min(second.size(), capacity - first.size()));
-    return KeepHitList(context, std::move(first), second);
+    return KeepHitList(context, std::move(first), std::move(second));
 }
 
 } // namespace
@@ -1583,7 +1645,7 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     context.pendingHits = nullptr;
     context.fullTextError = kFtxErrorNone;
     // The list has hits, though perhaps none among the entries found: counted at least once.
-    const int count = std::max(KeepHitList(context, std::move(first), second), 1);
+    const int count = std::max(KeepHitList(context, std::move(first), std::move(second)), 1);
     context.hitCount = std::max(FtxSortHits(context), 1);
     FtxDeferredQuery& query = context.deferred;
     query.list = context.hits;
