@@ -59,10 +59,46 @@ bool IsBinary(char op)
     return op != 0 && std::strchr(kBinaryOperators, op) != nullptr;
 }
 
-std::vector<Token> TokensOf(std::span<const char> list)
+// A token list: a query's few tokens in place, more in a list of their own.
+class TokenList {
+public:
+    TokenList() = default;
+    TokenList(const TokenList&) = delete;
+    TokenList& operator=(const TokenList&) = delete;
+    void push_back(const Token& token)
+    {
+        if (m_count < m_few.size() && m_many.empty()) {
+            m_few[m_count++] = token;
+            return;
+        }
+        if (m_many.empty())
+            m_many.assign(m_few.begin(), m_few.end());
+        m_many.push_back(token);
+        ++m_count;
+    }
+    // Only ever shrinks the list.
+    void resize(std::size_t count)
+    {
+        m_count = count;
+        if (!m_many.empty())
+            m_many.resize(count);
+    }
+    std::size_t size() const { return m_count; }
+    Token& operator[](std::size_t i) { return Data()[i]; }
+    const Token& operator[](std::size_t i) const { return Data()[i]; }
+    operator std::span<const Token>() const { return {Data(), m_count}; }
+
+private:
+    Token* Data() { return m_many.empty() ? m_few.data() : m_many.data(); }
+    const Token* Data() const { return m_many.empty() ? m_few.data() : m_many.data(); }
+    std::array<Token, 16> m_few;
+    std::vector<Token> m_many;
+    std::size_t m_count = 0;
+};
+
+// Appends the tokens of a token list (ended by an empty token).
+void TokensOf(std::span<const char> list, TokenList& tokens)
 {
-    std::vector<Token> tokens;
-    tokens.reserve(16); // a query's few tokens without growing
     std::size_t at = 0;
     while (at < list.size() && list[at] != 0) {
         const char* start = list.data() + at;
@@ -75,13 +111,12 @@ std::vector<Token> TokensOf(std::span<const char> list)
         tokens.push_back(token);
         at += length + 1;
     }
-    return tokens;
 }
 
 // Drops binary operators that lack an operand (a stop word took it, or it stands at an edge)
 // and checks what the evaluator relies on: paired parentheses, "@" between a word or ")" and a
 // part name, no empty group, at least one word.
-int CheckTokens(std::vector<Token>& tokens)
+int CheckTokens(TokenList& tokens)
 {
     // Kept in place: what is kept never passes the token looked at.
     std::size_t kept = 0;
@@ -127,7 +162,7 @@ using WordLists = FtxWordLists;
 struct Evaluation {
     DictContext& context;
     int direction;
-    const std::vector<Token>& tokens;
+    std::span<const Token> tokens;
     std::size_t at = 0;
     // The hits of the words, by token, when they were read ahead (see ReadConjunction).
     std::vector<std::optional<std::vector<FtxHit>>> readAhead;
@@ -865,7 +900,7 @@ FtxHits MergeByEntry(
 // One direction's evaluation of a checked token list, over the hits of `entries` only when given
 // (the operators join hits entry by entry, so that gives the whole evaluation's hits of those
 // entries).
-FtxHits EvaluateDirection(DictContext& context, int direction, const std::vector<Token>& list,
+FtxHits EvaluateDirection(DictContext& context, int direction, std::span<const Token> list,
     const std::vector<std::uint32_t>* entries, const WordLists* lists = nullptr)
 {
     Evaluation e {context, direction, list, 0, {}, entries};
@@ -888,7 +923,7 @@ FtxHits EvaluateDirection(DictContext& context, int direction, const std::vector
 // are those of its rarest word's hits up to there, and the other words are read only in them.
 // Nothing when the query is of another shape.
 std::optional<FtxHits> ConjunctionHitsUpTo(DictContext& context, int direction,
-    const std::vector<Token>& list, std::uint32_t last, const WordLists* lists)
+    std::span<const Token> list, std::uint32_t last, const WordLists* lists)
 {
     Evaluation e {context, direction, list, 0, {}, nullptr};
     const Lent lentReadAhead(context.ftxWork.readAhead, e.readAhead);
@@ -1194,7 +1229,7 @@ int KeepHitList(DictContext& context, FtxHits&& first, FtxHits&& second)
 // (only when the first leave them room), the direction, the cut at the capacity, the list kept
 // in the context. Returns the number of hits.
 int KeepEvaluation(DictContext& context, DictionarySet& set, bool bothDirections,
-    const std::vector<Token>& list, FtxHits first, const WordLists* otherLists = nullptr)
+    std::span<const Token> list, FtxHits first, const WordLists* otherLists = nullptr)
 {
     const std::size_t capacity = context.hitCapacity - 1;
     const int current = context.direction ? 1 : 0;
@@ -1219,7 +1254,8 @@ int FtxEvaluate(
     context.fullTextError = kFtxErrorNone;
     if (context.hitCapacity == 0)
         context.hitCapacity = kFtxDefaultHitCapacity;
-    std::vector<Token> list = TokensOf(tokens);
+    TokenList list;
+    TokensOf(tokens, list);
     context.fullTextError = CheckTokens(list);
     if (context.fullTextError != kFtxErrorNone) {
         context.ownedHits.push_back(FtxHit {});
@@ -1394,7 +1430,8 @@ bool SameOpening(const DictContext& context)
 // The deferred query's hits of `entries` in its directions, in the order FtxSortHits gives them.
 FtxHits DeferredHitsOf(DictContext& context, const std::vector<std::uint32_t>& entries)
 {
-    std::vector<Token> list = TokensOf(context.deferred.tokens);
+    TokenList list;
+    TokensOf(context.deferred.tokens, list);
     if (CheckTokens(list) != kFtxErrorNone)
         return {};
     const DeferredState state(context);
@@ -1418,7 +1455,8 @@ void KeepDeferredEvaluation(DictContext& context, DictionarySet& set)
         FtxEvaluate(set, query.bothDirections, context, query.tokens);
         return;
     }
-    std::vector<Token> list = TokensOf(query.tokens);
+    TokenList list;
+    TokensOf(query.tokens, list);
     CheckTokens(list);
     context.pendingHits = nullptr;
     // Left unevaluated when its hits of the entries found told what the lookup needed.
@@ -1500,10 +1538,15 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
 {
     if (context.hitCapacity == 0)
         context.hitCapacity = kFtxDefaultHitCapacity;
-    std::vector<Token> list = TokensOf(tokens);
+    TokenList list;
+    TokensOf(tokens, list);
     if (CheckTokens(list) != kFtxErrorNone)
         return -1;
+    // In the storage of the entries of the query deferred before: every way out of here ends
+    // that query (the list kept anew, or -1, on which the caller evaluates the list at once).
     std::vector<std::uint32_t> entries;
+    entries.swap(context.deferred.entries);
+    entries.clear();
     entries.reserve(found.size());
     for (const std::uint32_t id : found) {
         if (id != 0 && !EntryIdDecode(id).special)
