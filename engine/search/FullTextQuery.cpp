@@ -646,8 +646,10 @@ bool ReadConjunction(Evaluation& e, bool& none)
     std::size_t settled = 0;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t token = order[k].second;
-        const bool placed
-            = k > 0 && PhraseSpots(e, token, order[k].first / 8, shared.size(), spots);
+        // Over a few chosen entries the words' hits there are few: the spots cost more to gather
+        // and test than the hits they would drop cost to keep, sort and join.
+        const bool placed = k > 0 && !e.entries
+            && PhraseSpots(e, token, order[k].first / 8, shared.size(), spots);
         // A long list that no neighbour's hits place is read where the evaluation joins it, in
         // the entries of what it is joined to: a common word beside words of many hits (each
         // of them hundreds of times an entry, such as a list of tests that name each other)
