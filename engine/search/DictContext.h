@@ -79,6 +79,7 @@ struct FtxWorkLists {
     std::vector<std::pair<std::size_t, std::size_t>> order;
     std::vector<std::optional<std::vector<FtxHit>>> readAhead;
     FtxSpots spots;
+    std::vector<std::vector<FtxHit>> hitLists; // spare hit lists, emptied, and their storage
 };
 
 // The tables of a word search's last query, emptied (engine/search/WordSearch.cpp): the next

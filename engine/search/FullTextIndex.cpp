@@ -787,7 +787,7 @@ struct SlotLists {
 
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries,
-    const FtxSpots* spots, std::uint32_t last)
+    const FtxSpots* spots, std::uint32_t last, std::vector<FtxHit> storage)
 {
     if (entries)
         last = UINT32_MAX; // the entries tell alone
@@ -811,7 +811,8 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         const std::size_t found = cursor.Seek(entry);
         return found < size && list[found] == entry;
     };
-    std::vector<FtxHit> hits;
+    std::vector<FtxHit> hits = std::move(storage);
+    hits.clear();
     // Room for every list read whole at once, so its hits are not copied list by list: a hit a
     // pair, a list's last half pair and its headword's.
     if (whole)

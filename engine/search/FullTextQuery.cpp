@@ -59,10 +59,46 @@ bool IsBinary(char op)
     return op != 0 && std::strchr(kBinaryOperators, op) != nullptr;
 }
 
-std::vector<Token> TokensOf(std::span<const char> list)
+// A token list: a query's few tokens in place, more in a list of their own.
+class TokenList {
+public:
+    TokenList() = default;
+    TokenList(const TokenList&) = delete;
+    TokenList& operator=(const TokenList&) = delete;
+    void push_back(const Token& token)
+    {
+        if (m_count < m_few.size() && m_many.empty()) {
+            m_few[m_count++] = token;
+            return;
+        }
+        if (m_many.empty())
+            m_many.assign(m_few.begin(), m_few.end());
+        m_many.push_back(token);
+        ++m_count;
+    }
+    // Only ever shrinks the list.
+    void resize(std::size_t count)
+    {
+        m_count = count;
+        if (!m_many.empty())
+            m_many.resize(count);
+    }
+    std::size_t size() const { return m_count; }
+    Token& operator[](std::size_t i) { return Data()[i]; }
+    const Token& operator[](std::size_t i) const { return Data()[i]; }
+    operator std::span<const Token>() const { return {Data(), m_count}; }
+
+private:
+    Token* Data() { return m_many.empty() ? m_few.data() : m_many.data(); }
+    const Token* Data() const { return m_many.empty() ? m_few.data() : m_many.data(); }
+    std::array<Token, 16> m_few;
+    std::vector<Token> m_many;
+    std::size_t m_count = 0;
+};
+
+// Appends the tokens of a token list (ended by an empty token).
+void TokensOf(std::span<const char> list, TokenList& tokens)
 {
-    std::vector<Token> tokens;
-    tokens.reserve(16); // a query's few tokens without growing
     std::size_t at = 0;
     while (at < list.size() && list[at] != 0) {
         const char* start = list.data() + at;
@@ -75,13 +111,12 @@ std::vector<Token> TokensOf(std::span<const char> list)
         tokens.push_back(token);
         at += length + 1;
     }
-    return tokens;
 }
 
 // Drops binary operators that lack an operand (a stop word took it, or it stands at an edge)
 // and checks what the evaluator relies on: paired parentheses, "@" between a word or ")" and a
 // part name, no empty group, at least one word.
-int CheckTokens(std::vector<Token>& tokens)
+int CheckTokens(TokenList& tokens)
 {
     // Kept in place: what is kept never passes the token looked at.
     std::size_t kept = 0;
@@ -127,7 +162,7 @@ using WordLists = FtxWordLists;
 struct Evaluation {
     DictContext& context;
     int direction;
-    const std::vector<Token>& tokens;
+    std::span<const Token> tokens;
     std::size_t at = 0;
     // The hits of the words, by token, when they were read ahead (see ReadConjunction).
     std::vector<std::optional<std::vector<FtxHit>>> readAhead;
@@ -273,6 +308,34 @@ private:
     std::size_t m_widest = 0;
 };
 
+// Spare hit lists (DictContext::ftxWork): the storage of the lists an evaluation drops, taken by
+// the lists it makes next (the hits a word reads, what an operator writes), so that a query of a
+// few words over a few entries makes none. Only a few lists of a work list's bytes are kept.
+inline constexpr std::size_t kKeptHitLists = 8;
+
+// A spare list, emptied; a list without storage when there is none.
+FtxHits TakeHitList(FtxWorkLists& work)
+{
+    if (work.hitLists.empty())
+        return {};
+    FtxHits list = std::move(work.hitLists.back());
+    work.hitLists.pop_back();
+    return list;
+}
+
+// Keeps the storage of a list that is not read again among the spare ones, when there is room.
+void GiveHitList(FtxWorkLists& work, FtxHits&& list)
+{
+    const std::size_t capacity = list.capacity();
+    if (capacity == 0 || capacity * sizeof(FtxHit) > kKeptWorkBytes
+        || work.hitLists.size() >= kKeptHitLists)
+        return;
+    if (work.hitLists.capacity() == 0)
+        work.hitLists.reserve(kKeptHitLists);
+    list.clear();
+    work.hitLists.push_back(std::move(list));
+}
+
 void SortHits(FtxHits& hits, unsigned options)
 {
     FtxStableSortHits(hits.begin(), hits.end(), options);
@@ -348,7 +411,8 @@ private:
 FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uint32_t> ids,
     const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr)
 {
-    FtxHits hits = FtxReadHits(set, e.context, ids, entries, spots);
+    FtxHits hits = FtxReadHits(
+        set, e.context, ids, entries, spots, UINT32_MAX, TakeHitList(e.context.ftxWork));
     SortHits(hits, kFtxSortParts);
     return hits;
 }
@@ -582,8 +646,10 @@ bool ReadConjunction(Evaluation& e, bool& none)
     std::size_t settled = 0;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t token = order[k].second;
-        const bool placed
-            = k > 0 && PhraseSpots(e, token, order[k].first / 8, shared.size(), spots);
+        // Over a few chosen entries the words' hits there are few: the spots cost more to gather
+        // and test than the hits they would drop cost to keep, sort and join.
+        const bool placed = k > 0 && !e.entries
+            && PhraseSpots(e, token, order[k].first / 8, shared.size(), spots);
         // A long list that no neighbour's hits place is read where the evaluation joins it, in
         // the entries of what it is joined to: a common word beside words of many hits (each
         // of them hundreds of times an entry, such as a list of tests that name each other)
@@ -604,7 +670,7 @@ bool ReadConjunction(Evaluation& e, bool& none)
                 && e.tokens[readWhole].text == e.tokens[token].text
             ? readWhole
             : SIZE_MAX;
-        FtxHits hits;
+        FtxHits hits = TakeHitList(work);
         if (again != SIZE_MAX) {
             FtxAppendHitsOf(*e.readAhead[again], shared, hits);
         } else if (k == 0) {
@@ -613,12 +679,13 @@ bool ReadConjunction(Evaluation& e, bool& none)
             // every word are known; mostly only a few of them are left by then. The first
             // word's lists are read only as far as they name entries up to `last`.
             hits = FtxReadHits(*set, e.context, ids[token], e.entries, nullptr,
-                e.entries ? UINT32_MAX : e.last);
+                e.entries ? UINT32_MAX : e.last, std::move(hits));
         } else {
             // Only in the entries shared so far, and left in the order read: sorted once the
             // entries that hold every word are known, a stable sort of the hits kept gives what
             // sorting all and keeping them gives.
-            hits = FtxReadHits(*set, e.context, ids[token], &shared, placed ? &*spots : nullptr);
+            hits = FtxReadHits(*set, e.context, ids[token], &shared, placed ? &*spots : nullptr,
+                UINT32_MAX, std::move(hits));
         }
         readWhole = placed ? SIZE_MAX : token;
         const std::size_t before = shared.size();
@@ -732,11 +799,13 @@ FtxHits FtxParsePhrase(Evaluation& e, const FtxHits* left = nullptr, char op = 0
     } else {
         hits = FtxParsePrimary(e);
     }
+    FtxWorkLists& work = e.context.ftxWork;
     for (int k = 1; e.Op() == '$' || e.Op() == '('; ++k) {
-        if (ReadsBeside(e))
-            hits = FtxHitsNear(hits, ReadBeside(e, hits, std::pair {1, k}), k, false, false);
-        else
-            hits = FtxHitsNear(hits, FtxParsePrimary(e), k, false, false);
+        FtxHits right = ReadsBeside(e) ? ReadBeside(e, hits, std::pair {1, k}) : FtxParsePrimary(e);
+        FtxHits joined = FtxHitsNear(hits, right, k, false, false, TakeHitList(work));
+        GiveHitList(work, std::move(right));
+        GiveHitList(work, std::move(hits));
+        hits = std::move(joined);
     }
     return hits;
 }
@@ -752,7 +821,11 @@ FtxHits FtxParseExpression(Evaluation& e)
         if (op == 'N')
             distance = e.tokens[e.at].distance;
         ++e.at;
-        hits = FtxCombine(hits, FtxParsePhrase(e, &hits, op, distance), op, distance);
+        FtxHits right = FtxParsePhrase(e, &hits, op, distance);
+        FtxHits joined = FtxCombine(hits, right, op, distance, TakeHitList(e.context.ftxWork));
+        GiveHitList(e.context.ftxWork, std::move(right));
+        GiveHitList(e.context.ftxWork, std::move(hits));
+        hits = std::move(joined);
     }
     return hits;
 }
@@ -784,9 +857,10 @@ private:
 
 // Walks both lists entry by entry; `qualify` marks the hits of one entry that are written.
 template <typename Qualify>
-FtxHits MergeByEntry(const FtxHits& left, const FtxHits& right, bool keepLeftAlone, Qualify qualify)
+FtxHits MergeByEntry(
+    const FtxHits& left, const FtxHits& right, bool keepLeftAlone, Qualify qualify, FtxHits out)
 {
-    FtxHits out;
+    out.clear();
     // Each hit is written once at most; the room of a short list's hits at once (a long list's
     // grows as it goes, so a join that keeps few hits of common words holds no room for all).
     out.reserve(std::min<std::size_t>(left.size() + right.size(), 1024));
@@ -828,16 +902,22 @@ FtxHits MergeByEntry(const FtxHits& left, const FtxHits& right, bool keepLeftAlo
 // One direction's evaluation of a checked token list, over the hits of `entries` only when given
 // (the operators join hits entry by entry, so that gives the whole evaluation's hits of those
 // entries).
-FtxHits EvaluateDirection(DictContext& context, int direction, const std::vector<Token>& list,
+FtxHits EvaluateDirection(DictContext& context, int direction, std::span<const Token> list,
     const std::vector<std::uint32_t>* entries, const WordLists* lists = nullptr)
 {
     Evaluation e {context, direction, list, 0, {}, entries};
     const Lent lentReadAhead(context.ftxWork.readAhead, e.readAhead);
     e.lists = lists;
     bool none = false;
-    if (ReadConjunction(e, none) && none)
-        return FtxHits {};
-    return FtxParseExpression(e);
+    FtxHits hits;
+    if (!ReadConjunction(e, none) || !none)
+        hits = FtxParseExpression(e);
+    // The hits read ahead and never joined (all of them when no entry holds every word).
+    for (std::optional<FtxHits>& left : e.readAhead) {
+        if (left)
+            GiveHitList(context.ftxWork, std::move(*left));
+    }
+    return hits;
 }
 
 // The hits of a query that ReadConjunction reads (its hits lie only in the entries that hold
@@ -845,7 +925,7 @@ FtxHits EvaluateDirection(DictContext& context, int direction, const std::vector
 // are those of its rarest word's hits up to there, and the other words are read only in them.
 // Nothing when the query is of another shape.
 std::optional<FtxHits> ConjunctionHitsUpTo(DictContext& context, int direction,
-    const std::vector<Token>& list, std::uint32_t last, const WordLists* lists)
+    std::span<const Token> list, std::uint32_t last, const WordLists* lists)
 {
     Evaluation e {context, direction, list, 0, {}, nullptr};
     const Lent lentReadAhead(context.ftxWork.readAhead, e.readAhead);
@@ -1020,7 +1100,8 @@ void FtxStableSortHits(FtxHits::iterator begin, FtxHits::iterator end, unsigned 
     }
 }
 
-FtxHits FtxHitsBoth(const FtxHits& left, const FtxHits& right, bool samePartInstance)
+FtxHits FtxHitsBoth(
+    const FtxHits& left, const FtxHits& right, bool samePartInstance, FtxHits storage)
 {
     return MergeByEntry(left, right, false,
         [samePartInstance](auto lefts, auto rights, auto& leftKeep, auto& rightKeep) {
@@ -1034,21 +1115,25 @@ FtxHits FtxHitsBoth(const FtxHits& left, const FtxHits& right, bool samePartInst
                     rightKeep[j] = true;
                 }
             }
-        });
+        },
+        std::move(storage));
 }
 
-FtxHits FtxHitsExcept(const FtxHits& left, const FtxHits& right)
+FtxHits FtxHitsExcept(const FtxHits& left, const FtxHits& right, FtxHits storage)
 {
-    return MergeByEntry(left, right, true, [](auto lefts, auto rights, auto& leftKeep, auto&) {
-        for (std::size_t i = 0; i < lefts.size(); ++i) {
-            leftKeep[i] = std::none_of(rights.begin(), rights.end(), [&](const FtxHit& hit) {
-                return SamePartInstance(lefts[i], hit) && lefts[i].position != hit.position;
-            });
-        }
-    });
+    return MergeByEntry(
+        left, right, true,
+        [](auto lefts, auto rights, auto& leftKeep, auto&) {
+            for (std::size_t i = 0; i < lefts.size(); ++i) {
+                leftKeep[i] = std::none_of(rights.begin(), rights.end(), [&](const FtxHit& hit) {
+                    return SamePartInstance(lefts[i], hit) && lefts[i].position != hit.position;
+                });
+            }
+        },
+        std::move(storage));
 }
 
-FtxHits FtxHitsUnion(const FtxHits& left, const FtxHits& right)
+FtxHits FtxHitsUnion(const FtxHits& left, const FtxHits& right, FtxHits storage)
 {
     FtxHits out(left);
     out.insert(out.end(), right.begin(), right.end());
@@ -1059,7 +1144,8 @@ FtxHits FtxHitsUnion(const FtxHits& left, const FtxHits& right)
             && a.flags == b.flags;
     };
     // Equal records need not be neighbours after a sort that ignores positions.
-    FtxHits unique;
+    FtxHits unique = std::move(storage);
+    unique.clear();
     for (std::size_t i = 0; i < out.size(); ++i) {
         bool seen = false;
         for (std::size_t j = i; j-- > 0 && out[j].entry == out[i].entry && !seen;)
@@ -1070,8 +1156,8 @@ FtxHits FtxHitsUnion(const FtxHits& left, const FtxHits& right)
     return unique;
 }
 
-FtxHits FtxHitsNear(
-    const FtxHits& left, const FtxHits& right, int distance, bool eitherOrder, bool hyphenated)
+FtxHits FtxHitsNear(const FtxHits& left, const FtxHits& right, int distance, bool eitherOrder,
+    bool hyphenated, FtxHits storage)
 {
     return MergeByEntry(
         left, right, false, [&](auto lefts, auto rights, auto& leftKeep, auto& rightKeep) {
@@ -1090,41 +1176,54 @@ FtxHits FtxHitsNear(
                     }
                 }
             }
-        });
+        },
+        std::move(storage));
 }
 
-FtxHits FtxCombine(const FtxHits& left, const FtxHits& right, char op, int distance)
+FtxHits FtxCombine(
+    const FtxHits& left, const FtxHits& right, char op, int distance, FtxHits storage)
 {
     switch (op) {
     case '&':
-        return FtxHitsBoth(left, right, false);
+        return FtxHitsBoth(left, right, false, std::move(storage));
     case '+':
-        return FtxHitsBoth(left, right, true);
+        return FtxHitsBoth(left, right, true, std::move(storage));
     case '-':
-        return FtxHitsExcept(left, right);
+        return FtxHitsExcept(left, right, std::move(storage));
     case '|':
-        return FtxHitsUnion(left, right);
+        return FtxHitsUnion(left, right, std::move(storage));
     case 'N':
-        return FtxHitsNear(left, right, distance, true, false);
+        return FtxHitsNear(left, right, distance, true, false, std::move(storage));
     case '_':
-        return FtxHitsNear(left, right, distance, false, true);
+        return FtxHitsNear(left, right, distance, false, true, std::move(storage));
     default:
-        return FtxHitsNear(left, right, distance, false, false);
+        return FtxHitsNear(left, right, distance, false, false, std::move(storage));
     }
 }
 
 namespace {
 
-// `first` and then `second` as the context's hit list, ended by a zero entry: `first`'s storage,
-// grown once at most. Returns the number of hits.
-int KeepHitList(DictContext& context, FtxHits&& first, std::span<const FtxHit> second)
+// `first` and then `second` as the context's hit list, ended by a zero entry: in `first`'s
+// storage when it has room, else in that of the list the context held when it has, else in
+// `first`'s grown. The storage left over is kept among the spare lists. Returns the number of
+// hits.
+int KeepHitList(DictContext& context, FtxHits&& first, FtxHits&& second)
 {
-    first.reserve(first.size() + second.size() + 1);
-    first.insert(first.end(), second.begin(), second.end());
-    const int count = static_cast<int>(first.size());
-    first.push_back(FtxHit {});
-    context.ownedHits = std::move(first);
-    context.hits = context.ownedHits.data();
+    const std::size_t size = first.size() + second.size() + 1;
+    FtxHits& owned = context.ownedHits;
+    if (first.capacity() < size && owned.capacity() >= size) {
+        owned.assign(first.begin(), first.end());
+        GiveHitList(context.ftxWork, std::move(first));
+    } else {
+        first.reserve(size);
+        GiveHitList(context.ftxWork, std::move(owned));
+        owned = std::move(first);
+    }
+    owned.insert(owned.end(), second.begin(), second.end());
+    GiveHitList(context.ftxWork, std::move(second));
+    const int count = static_cast<int>(owned.size());
+    owned.push_back(FtxHit {});
+    context.hits = owned.data();
     return count;
 }
 
@@ -1132,7 +1231,7 @@ int KeepHitList(DictContext& context, FtxHits&& first, std::span<const FtxHit> s
 // (only when the first leave them room), the direction, the cut at the capacity, the list kept
 // in the context. Returns the number of hits.
 int KeepEvaluation(DictContext& context, DictionarySet& set, bool bothDirections,
-    const std::vector<Token>& list, FtxHits first, const WordLists* otherLists = nullptr)
+    std::span<const Token> list, FtxHits first, const WordLists* otherLists = nullptr)
 {
     const std::size_t capacity = context.hitCapacity - 1;
     const int current = context.direction ? 1 : 0;
@@ -1143,7 +1242,7 @@ int KeepEvaluation(DictContext& context, DictionarySet& set, bool bothDirections
         context.direction = static_cast<std::uint8_t>(1 - current);
     first.resize(std::min(first.size(), capacity));
     second.resize(std::min(second.size(), capacity - first.size()));
-    return KeepHitList(context, std::move(first), second);
+    return KeepHitList(context, std::move(first), std::move(second));
 }
 
 } // namespace
@@ -1157,7 +1256,8 @@ int FtxEvaluate(
     context.fullTextError = kFtxErrorNone;
     if (context.hitCapacity == 0)
         context.hitCapacity = kFtxDefaultHitCapacity;
-    std::vector<Token> list = TokensOf(tokens);
+    TokenList list;
+    TokensOf(tokens, list);
     context.fullTextError = CheckTokens(list);
     if (context.fullTextError != kFtxErrorNone) {
         context.ownedHits.push_back(FtxHit {});
@@ -1332,7 +1432,8 @@ bool SameOpening(const DictContext& context)
 // The deferred query's hits of `entries` in its directions, in the order FtxSortHits gives them.
 FtxHits DeferredHitsOf(DictContext& context, const std::vector<std::uint32_t>& entries)
 {
-    std::vector<Token> list = TokensOf(context.deferred.tokens);
+    TokenList list;
+    TokensOf(context.deferred.tokens, list);
     if (CheckTokens(list) != kFtxErrorNone)
         return {};
     const DeferredState state(context);
@@ -1356,7 +1457,8 @@ void KeepDeferredEvaluation(DictContext& context, DictionarySet& set)
         FtxEvaluate(set, query.bothDirections, context, query.tokens);
         return;
     }
-    std::vector<Token> list = TokensOf(query.tokens);
+    TokenList list;
+    TokensOf(query.tokens, list);
     CheckTokens(list);
     context.pendingHits = nullptr;
     // Left unevaluated when its hits of the entries found told what the lookup needed.
@@ -1467,10 +1569,15 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
 {
     if (context.hitCapacity == 0)
         context.hitCapacity = kFtxDefaultHitCapacity;
-    std::vector<Token> list = TokensOf(tokens);
+    TokenList list;
+    TokensOf(tokens, list);
     if (CheckTokens(list) != kFtxErrorNone)
         return -1;
+    // In the storage of the entries of the query deferred before: every way out of here ends
+    // that query (the list kept anew, or -1, on which the caller evaluates the list at once).
     std::vector<std::uint32_t> entries;
+    entries.swap(context.deferred.entries);
+    entries.clear();
     entries.reserve(found.size());
     for (const std::uint32_t id : found) {
         if (id != 0 && !EntryIdDecode(id).special)
@@ -1614,7 +1721,7 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     context.pendingHits = nullptr;
     context.fullTextError = kFtxErrorNone;
     // The list has hits, though perhaps none among the entries found: counted at least once.
-    const int count = std::max(KeepHitList(context, std::move(first), second), 1);
+    const int count = std::max(KeepHitList(context, std::move(first), std::move(second)), 1);
     context.hitCount = std::max(FtxSortHits(context), 1);
     FtxDeferredQuery& query = context.deferred;
     query.list = context.hits;

@@ -59,14 +59,17 @@ void FtxKeepHitsOf(
 void FtxAppendHitsOf(
     std::span<const FtxHit> hits, std::span<const std::uint32_t> entries, FtxHits& out);
 // The operators. Inputs are sorted by entry id; each writes, entry by entry, the qualifying left
-// hits and then the qualifying right hits, each once.
-FtxHits FtxHitsBoth(const FtxHits& left, const FtxHits& right, bool samePartInstance);
-FtxHits FtxHitsExcept(const FtxHits& left, const FtxHits& right);
-FtxHits FtxHitsUnion(const FtxHits& left, const FtxHits& right);
-FtxHits FtxHitsNear(
-    const FtxHits& left, const FtxHits& right, int distance, bool eitherOrder, bool hyphenated);
+// hits and then the qualifying right hits, each once, into `storage` (emptied first: a list whose
+// storage is there already).
+FtxHits FtxHitsBoth(
+    const FtxHits& left, const FtxHits& right, bool samePartInstance, FtxHits storage = {});
+FtxHits FtxHitsExcept(const FtxHits& left, const FtxHits& right, FtxHits storage = {});
+FtxHits FtxHitsUnion(const FtxHits& left, const FtxHits& right, FtxHits storage = {});
+FtxHits FtxHitsNear(const FtxHits& left, const FtxHits& right, int distance, bool eitherOrder,
+    bool hyphenated, FtxHits storage = {});
 // One operator of "+-&|N_$" applied to two lists.
-FtxHits FtxCombine(const FtxHits& left, const FtxHits& right, char op, int distance);
+FtxHits FtxCombine(
+    const FtxHits& left, const FtxHits& right, char op, int distance, FtxHits storage = {});
 
 // Evaluates a token list in the context's direction (and the other when `bothDirections`),
 // keeping the hits in the context, cut to its capacity and ended by a zero entry id. Switches
