@@ -687,11 +687,9 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
     // Each character takes a code at least: with a place for every code the output never fills.
     if (static_cast<std::size_t>(end - out) < limit)
         return nullptr;
-    // The last code from which four codes are inside the stream and eight bytes inside the input
-    // (code c starts in byte 6c / 8); -1 when there is none.
-    const std::ptrdiff_t last = std::min(
-        available >= 8 ? static_cast<std::ptrdiff_t>((8 * (available - 7) - 1) / 6) : -1,
-        static_cast<std::ptrdiff_t>(limit) - 4);
+    // Where an eight-byte window no longer fits in the input, in bits of the stream (0 when it
+    // never does). Before it a window holds nine codes, all inside the stream.
+    const std::size_t windowBits = available >= 8 ? 8 * (available - 7) : 0;
     const auto put = [&out](std::uint32_t cell) {
         if (cell & kWideRefused)
             return false;
@@ -707,7 +705,7 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
         // Whole characters read from an eight-byte window while four codes are in it: two or
         // four plain codes, one when the next is no plain code, a class code with its letter, or
         // a character outside the repertoire with its four digits.
-        while (static_cast<std::ptrdiff_t>(count) <= last) {
+        while (6 * count < windowBits) {
             const std::size_t bit = 6 * count;
             const std::uint64_t window = LoadBigEndian64(bytes + bit / 8) << (bit % 8);
             const auto twelve = static_cast<unsigned>(window >> 52);
@@ -745,25 +743,22 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
                     }
                     out[2] = static_cast<char16_t>(second & 0xFFFF);
                     out[3] = static_cast<char16_t>(second >> 16);
-                    // The window holds four codes more: a long run takes eight a round where
-                    // the stream has them.
-                    if (count + 8 <= limit) {
-                        const std::uint32_t third = kWidePlainPairs[(window >> 28) & 0xFFF];
-                        if (third != 0) {
-                            out[4] = static_cast<char16_t>(third & 0xFFFF);
-                            out[5] = static_cast<char16_t>(third >> 16);
-                            const std::uint32_t fourth = kWidePlainPairs[(window >> 16) & 0xFFF];
-                            if (fourth != 0) {
-                                out[6] = static_cast<char16_t>(fourth & 0xFFFF);
-                                out[7] = static_cast<char16_t>(fourth >> 16);
-                                out += 8;
-                                count += 8;
-                                continue;
-                            }
-                            out += 6;
-                            count += 6;
+                    // The window holds four codes more: a long run takes eight a round.
+                    const std::uint32_t third = kWidePlainPairs[(window >> 28) & 0xFFF];
+                    if (third != 0) {
+                        out[4] = static_cast<char16_t>(third & 0xFFFF);
+                        out[5] = static_cast<char16_t>(third >> 16);
+                        const std::uint32_t fourth = kWidePlainPairs[(window >> 16) & 0xFFF];
+                        if (fourth != 0) {
+                            out[6] = static_cast<char16_t>(fourth & 0xFFFF);
+                            out[7] = static_cast<char16_t>(fourth >> 16);
+                            out += 8;
+                            count += 8;
                             continue;
                         }
+                        out += 6;
+                        count += 6;
+                        continue;
                     }
                     out += 4;
                     count += 4;

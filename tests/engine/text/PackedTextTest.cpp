@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -737,6 +739,47 @@ TEST(PackedText, WideUnpackingReadsOutsideDigitsOrRefusesThem)
                 }
                 EXPECT_EQ(wide, UnpackThenRead(packed, packed.size(), 0, &plainRead));
                 EXPECT_EQ(wideRead, plainRead);
+            }
+        }
+    }
+}
+
+// A reader needs a place for every code the input holds, and no more: read into exactly that many
+// places (the sanitizers see a write behind them), at every cut, the text reads as with room.
+TEST(PackedText, WideUnpackingWritesOnlyThePlacesOfTheCodes)
+{
+    const char* const texts[] = {
+        "abcdefghijklmnopqrstuvwxyz",
+        "a b. c-d, e",
+        "Capitals And Digits 0123456789",
+        "symbols [x] {y} (z)",
+        "a \x02"
+        "t=link;ent=x\x05 b",
+        "caf\\'e \\u02C8\\u025Bd",
+    };
+    for (const char* text : texts) {
+        const Bytes packed = Pack(text, 0);
+        for (std::size_t cut = 0; cut <= packed.size(); ++cut) {
+            for (const unsigned flags : {0u, kPackWideCodes}) {
+                SCOPED_TRACE(
+                    testing::Message() << '"' << text << "\" cut at " << cut << " flags " << flags);
+                std::u16string roomy(256, u'#');
+                const std::uint8_t* roomyCursor = packed.data();
+                const char16_t* roomyEnd = TextUnpackWide(roomy.data(), roomy.data() + roomy.size(),
+                    roomyCursor, packed.data() + cut, flags);
+                const std::size_t places = cut * 4 / 3;
+                const auto exact = std::make_unique<char16_t[]>(places);
+                const std::uint8_t* cursor = packed.data();
+                const char16_t* end = TextUnpackWide(
+                    exact.get(), exact.get() + places, cursor, packed.data() + cut, flags);
+                ASSERT_EQ(end == nullptr, roomyEnd == nullptr);
+                EXPECT_EQ(cursor, roomyCursor);
+                if (!end)
+                    continue;
+                EXPECT_EQ(
+                    std::u16string_view(exact.get(), static_cast<std::size_t>(end - exact.get())),
+                    std::u16string_view(
+                        roomy.data(), static_cast<std::size_t>(roomyEnd - roomy.data())));
             }
         }
     }
