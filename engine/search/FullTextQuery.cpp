@@ -1503,7 +1503,7 @@ std::vector<FtxHit> DeferredWholeHits(DictContext& context)
 // every word after it. A list names a place (entry, part instance, position) once, as the index
 // writer writes it, and its headword's own hit beside it: a word has at most two hits a list at
 // one place.
-std::size_t PhraseHitsBound(const std::vector<Token>& list, const WordLists& lists)
+std::size_t PhraseHitsBound(std::span<const Token> list, const WordLists& lists)
 {
     const auto word = [](const Token& token) { return token.op == '$'; };
     if (list.size() < 2 || !std::all_of(list.begin(), list.end(), word))
