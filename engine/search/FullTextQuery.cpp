@@ -620,7 +620,16 @@ bool ReadConjunction(Evaluation& e, bool& none)
             // sorting all and keeping them gives.
             hits = FtxReadHits(*set, e.context, ids[token], &shared, placed ? &*spots : nullptr);
         }
-        readWhole = placed ? SIZE_MAX : token;
+        // The first word of a query that begins with a hyphenated pair keeps only its hits that
+        // begin one: the pair's join keeps no other hit of it and no hit in an entry without
+        // such a hit, and every join after it keeps only the entries that its left side holds.
+        // (Its hits no longer serve a repeated turn of the word.)
+        const bool pairFirst = token == 0 && e.tokens.size() > 1 && e.tokens[1].op == '_';
+        if (pairFirst) {
+            std::erase_if(
+                hits, [](const FtxHit& hit) { return (hit.flags & kFtxHitHyphenFirst) == 0; });
+        }
+        readWhole = placed || pairFirst ? SIZE_MAX : token;
         const std::size_t before = shared.size();
         if (k == 0)
             EntriesOf(hits, shared, &firstRuns);
