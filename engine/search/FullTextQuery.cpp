@@ -604,6 +604,12 @@ bool ReadConjunction(Evaluation& e, bool& none)
                 && e.tokens[readWhole].text == e.tokens[token].text
             ? readWhole
             : SIZE_MAX;
+        // The first word of a query that begins with a hyphenated pair keeps only its hits that
+        // begin one: the pair's join keeps no other hit of it and no hit in an entry without
+        // such a hit, and every join after it keeps only the entries that its left side holds.
+        // (Its hits no longer serve a repeated turn of the word.)
+        const bool pairFirst = token == 0 && e.tokens.size() > 1 && e.tokens[1].op == '_';
+        const std::uint8_t flags = pairFirst ? kFtxHitHyphenFirst : 0;
         FtxHits hits;
         if (again != SIZE_MAX) {
             FtxAppendHitsOf(*e.readAhead[again], shared, hits);
@@ -613,19 +619,15 @@ bool ReadConjunction(Evaluation& e, bool& none)
             // every word are known; mostly only a few of them are left by then. The first
             // word's lists are read only as far as they name entries up to `last`.
             hits = FtxReadHits(*set, e.context, ids[token], e.entries, nullptr,
-                e.entries ? UINT32_MAX : e.last);
+                e.entries ? UINT32_MAX : e.last, flags);
         } else {
             // Only in the entries shared so far, and left in the order read: sorted once the
             // entries that hold every word are known, a stable sort of the hits kept gives what
             // sorting all and keeping them gives.
-            hits = FtxReadHits(*set, e.context, ids[token], &shared, placed ? &*spots : nullptr);
+            hits = FtxReadHits(*set, e.context, ids[token], &shared, placed ? &*spots : nullptr,
+                UINT32_MAX, flags);
         }
-        // The first word of a query that begins with a hyphenated pair keeps only its hits that
-        // begin one: the pair's join keeps no other hit of it and no hit in an entry without
-        // such a hit, and every join after it keeps only the entries that its left side holds.
-        // (Its hits no longer serve a repeated turn of the word.)
-        const bool pairFirst = token == 0 && e.tokens.size() > 1 && e.tokens[1].op == '_';
-        if (pairFirst) {
+        if (pairFirst && again != SIZE_MAX) {
             std::erase_if(
                 hits, [](const FtxHit& hit) { return (hit.flags & kFtxHitHyphenFirst) == 0; });
         }
