@@ -58,13 +58,15 @@ inline FtxHit MakeHit(std::uint32_t entry, std::uint32_t a, std::uint32_t b, con
 // Decodes the pairs of a posting list (`word(i)` its i-th word, `count` words), stopping at a
 // zero word A (then returns true) or the end. `wanted(entry)` tells before a hit is built
 // whether its entry is wanted; each hit built goes to `take` with that answer, and a hit of an
-// entry not wanted is built only while `needRefused()` says so. `other` tells whether the other
+// entry not wanted is built only while `needRefused()` says so. A pair whose word B `unwanted`
+// tells of is not wanted either, whatever its entry. `other` tells whether the other
 // direction's pairs have begun, from one piece of a list to the next.
 template <typename Word, typename Wanted, typename Take, typename NeedRefused,
-    typename Done = bool (*)(std::uint32_t, bool)>
+    typename Done = bool (*)(std::uint32_t, bool), typename Unwanted = bool (*)(std::uint32_t)>
 bool DecodePairs(Word word, std::size_t count, const PairFields& fields,
     const FtxDecodeTarget& target, Wanted wanted, Take take, NeedRefused needRefused, bool& other,
-    Done done = [](std::uint32_t, bool) { return false; })
+    Done done = [](std::uint32_t, bool) { return false; },
+    Unwanted unwanted = [](std::uint32_t) { return false; })
 {
     const PairFields local = fields; // the hits stored cannot change a copy: kept in registers
     // The id bits and the number limit of the pairs' dictionary, for the run before the first
@@ -92,7 +94,7 @@ bool DecodePairs(Word word, std::size_t count, const PairFields& fields,
         const std::uint32_t entry = base | (number & kEntryNumberMask);
         if (done(entry, other))
             return true;
-        const bool isWanted = wanted(entry);
+        const bool isWanted = wanted(entry) && !unwanted(word(i + 1));
         if (!isWanted && !needRefused())
             continue;
         take(MakeHit(entry, a, word(i + 1), local), isWanted);
@@ -787,7 +789,7 @@ struct SlotLists {
 
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries,
-    const FtxSpots* spots, std::uint32_t last, std::vector<FtxHit> storage)
+    const FtxSpots* spots, std::uint32_t last, std::uint8_t flags, std::vector<FtxHit> storage)
 {
     if (entries)
         last = UINT32_MAX; // the entries tell alone
@@ -811,11 +813,14 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         const std::size_t found = cursor.Seek(entry);
         return found < size && list[found] == entry;
     };
+    // A hit that lacks one of the flags asked for is not returned: the reads of whole lists leave
+    // it unbuilt once the list counts, the others drop it at the end.
+    const auto lacks = [flags](const FtxHit& hit) { return (hit.flags & flags) != flags; };
     std::vector<FtxHit> hits = std::move(storage);
     hits.clear();
     // Room for every list read whole at once, so its hits are not copied list by list: a hit a
     // pair, a list's last half pair and its headword's.
-    if (whole)
+    if (whole && flags == 0)
         hits.reserve(FtxPostingBytes(set, ids) / 8 + 2 * ids.size());
     std::size_t lists = 0;
     // A word's lists mostly lie in one slot: what its lists share is worked out once a run.
@@ -865,7 +870,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             FtxHit head;
             head.entry = id;
             head.part = kFtxPartHeadword;
-            take(head, wanted(id));
+            take(head, wanted(id) && !lacks(head));
         }
         // With wanted entries, each run of the list (its own dictionary's entries, then the
         // counterpart's) names them in ascending order, as the index writer writes them: once
@@ -1096,7 +1101,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             std::fill_n(piece.data() + 4 * words, 4, std::uint8_t {0});
             if (words == 0)
                 break;
-            if (from == 0 && !entries && !bounded)
+            if (from == 0 && whole && flags == 0)
                 hits.reserve(hits.size() + length / 8 + 1); // a hit a pair, and the headword's
             // A list of an odd number of words ends with a pair whose second word is 0.
             const bool last = from + read >= length;
@@ -1125,10 +1130,38 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
                 counts = counts || hits.size() > start;
                 return ended;
             };
+            // With flags, the same way, but a hit is built for the test of whether the list
+            // counts until it does, and kept when it carries the flags as well (as `take` keeps
+            // it); after that a pair without them is passed by unbuilt.
+            const auto decodeFlagged = [&]() {
+                bool ended = false;
+                for (std::size_t decoded = 0; !ended && decoded < pairs; decoded += kHitChunk) {
+                    const std::uint8_t* at = piece.data() + 8 * decoded;
+                    FtxHit* const chunk = HitChunk().data();
+                    FtxHit* out = chunk;
+                    ended = DecodePairs([at](std::size_t i) { return LoadWord(at + 4 * i); },
+                        2 * std::min(kHitChunk, pairs - decoded), fields, target,
+                        [](std::uint32_t) { return true; },
+                        [&out, &keeps, &counts](const FtxHit& hit, bool isWanted) {
+                            const bool kept = keeps(hit);
+                            counts = counts || kept;
+                            *out = hit;
+                            out += kept && isWanted ? 1 : 0;
+                        },
+                        [&counts] { return !counts; }, other,
+                        [](std::uint32_t, bool) { return false; },
+                        [flags](std::uint32_t b) {
+                            return ((b >> kFtxFlagShift) & flags) != flags;
+                        });
+                    hits.insert(hits.end(), chunk, out);
+                }
+                return ended;
+            };
             const bool ended = entries ? decodeWanted(pairs, from)
-                : whole ? decodeWhole()
-                        : DecodePairs(word, 2 * pairs, fields, target, wanted, take,
-                              [&counts] { return !counts; }, other, done);
+                : whole && flags != 0  ? decodeFlagged()
+                : whole                ? decodeWhole()
+                                       : DecodePairs(word, 2 * pairs, fields, target, wanted, take,
+                                             [&counts] { return !counts; }, other, done);
             if (pairs > 0)
                 lastNumber = pairA(pairs - 1) & kFtxEntryMask;
             from += 8 * pairs;
@@ -1161,6 +1194,8 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         ++lists;
         ++mayCount;
     }
+    if (flags != 0 && !whole)
+        std::erase_if(hits, lacks);
     return hits;
 }
 

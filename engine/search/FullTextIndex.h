@@ -139,11 +139,12 @@ private:
 // reach the 64 even if it counted. With `spots` as well (of those entries) only the hits that
 // stand at one of them are returned. With `last` instead of `entries`, only the hits of the
 // entries up to it (ids compared whole, the order of a sorted hit list), each run read only as
-// far as it can hold one. The hits are written into `storage`, emptied first: a list whose
-// storage is there already.
+// far as it can hold one. With `flags` (those a posting stores, such as kFtxHitHyphenFirst) only
+// the hits that carry all of them are returned; which lists count stays the same. The hits are
+// written into `storage`, emptied first: a list whose storage is there already.
 std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
     std::span<const std::uint32_t> ids, const std::vector<std::uint32_t>* entries = nullptr,
-    const FtxSpots* spots = nullptr, std::uint32_t last = UINT32_MAX,
+    const FtxSpots* spots = nullptr, std::uint32_t last = UINT32_MAX, std::uint8_t flags = 0,
     std::vector<FtxHit> storage = {});
 
 // The bytes of the posting lists of the ids: what reading their hits costs.

@@ -412,7 +412,7 @@ FtxHits ReadWordHits(DictionarySet& set, Evaluation& e, std::span<const std::uin
     const std::vector<std::uint32_t>* entries = nullptr, const FtxSpots* spots = nullptr)
 {
     FtxHits hits = FtxReadHits(
-        set, e.context, ids, entries, spots, UINT32_MAX, TakeHitList(e.context.ftxWork));
+        set, e.context, ids, entries, spots, UINT32_MAX, 0, TakeHitList(e.context.ftxWork));
     SortHits(hits, kFtxSortParts);
     return hits;
 }
@@ -670,6 +670,12 @@ bool ReadConjunction(Evaluation& e, bool& none)
                 && e.tokens[readWhole].text == e.tokens[token].text
             ? readWhole
             : SIZE_MAX;
+        // The first word of a query that begins with a hyphenated pair keeps only its hits that
+        // begin one: the pair's join keeps no other hit of it and no hit in an entry without
+        // such a hit, and every join after it keeps only the entries that its left side holds.
+        // (Its hits no longer serve a repeated turn of the word.)
+        const bool pairFirst = token == 0 && e.tokens.size() > 1 && e.tokens[1].op == '_';
+        const std::uint8_t flags = pairFirst ? kFtxHitHyphenFirst : 0;
         FtxHits hits = TakeHitList(work);
         if (again != SIZE_MAX) {
             FtxAppendHitsOf(*e.readAhead[again], shared, hits);
@@ -679,15 +685,19 @@ bool ReadConjunction(Evaluation& e, bool& none)
             // every word are known; mostly only a few of them are left by then. The first
             // word's lists are read only as far as they name entries up to `last`.
             hits = FtxReadHits(*set, e.context, ids[token], e.entries, nullptr,
-                e.entries ? UINT32_MAX : e.last, std::move(hits));
+                e.entries ? UINT32_MAX : e.last, flags, std::move(hits));
         } else {
             // Only in the entries shared so far, and left in the order read: sorted once the
             // entries that hold every word are known, a stable sort of the hits kept gives what
             // sorting all and keeping them gives.
             hits = FtxReadHits(*set, e.context, ids[token], &shared, placed ? &*spots : nullptr,
-                UINT32_MAX, std::move(hits));
+                UINT32_MAX, flags, std::move(hits));
         }
-        readWhole = placed ? SIZE_MAX : token;
+        if (pairFirst && again != SIZE_MAX) {
+            std::erase_if(
+                hits, [](const FtxHit& hit) { return (hit.flags & kFtxHitHyphenFirst) == 0; });
+        }
+        readWhole = placed || pairFirst ? SIZE_MAX : token;
         const std::size_t before = shared.size();
         if (k == 0)
             EntriesOf(hits, shared, &firstRuns);

@@ -209,6 +209,8 @@ TEST_F(DeferredHits, TheFreeDictLookupsGiveWhatTheyGaveAtOnce)
         {u"set the set", 0},
         {u"Haus im Haus", 1},
         {u"house-to-house", 0},
+        {u"House-Musik", 0}, // a hyphenated word whose first word stands alone elsewhere
+        {u"House-Musik", 1},
         // The entry found ("house", he said) holds none of the words as the index writes them,
         // other entries do: the direction has hits, and the list is left pending all the same.
         {u"house, he said", 0},
@@ -265,6 +267,8 @@ TEST_F(DeferredHits, AListTheCapacityMayCutGivesWhatItGaveAtOnce)
                 {u"position", 0},
                 {u"house music", 0},
                 {u"house, he said", 0}, // no hit in the entry found
+                {u"house-to-house", 0}, // a hyphenated word, without hits
+                {u"House-Musik", 0}, // ... and with
             },
             capacity);
     }

@@ -12,6 +12,7 @@
 #include <array>
 #include <map>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <set>
 
@@ -204,6 +205,8 @@ TEST_F(FullTextSearch, QueriesFindTheEntriesTheirOperatorsAllow)
         {"words N3 black", {kRedTape}},
         {"words N95 black", {kRedTape}},
         {"old-fashioned", {kHouse}},
+        {"old-fashioned word", {kHouse}},
+        {"old-fashioned money", {}}, // "old fashioned money" stands apart, not hyphenated
         {"old fashioned", {kBank, kHouse}},
         {"the cat sat", {kCat}},
         {"cat the sat", {}},
@@ -284,6 +287,49 @@ TEST_F(FullTextSearch, TheListIsCutToTheCapacityAndClosed)
     ASSERT_NE(m_context.hits, nullptr);
     EXPECT_NE(m_context.hits[1].entry, 0u);
     EXPECT_EQ(m_context.hits[2].entry, 0u);
+}
+
+// Hits read for flags they must carry are the whole lists' hits that carry them, in their order,
+// whether the lists are read whole, in chosen entries or up to an entry: "old" begins a
+// hyphenated word in one entry and stands alone in another.
+TEST_F(FullTextSearch, HitsReadForTheirFlagsAreThoseOfTheWholeListsThatCarryThem)
+{
+    DictionarySet* set = DictGetSet(m_context.setIndex);
+    ASSERT_NE(set, nullptr);
+    const auto same = [](const FtxHits& a, const FtxHits& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+            [](const FtxHit& x, const FtxHit& y) { return std::memcmp(&x, &y, sizeof x) == 0; });
+    };
+    int mixed = 0; // words with hits that carry the flag and hits that do not
+    for (const char* word : {"old", "fashioned", "building", "house"}) {
+        SCOPED_TRACE(word);
+        const std::uint32_t flags = m_context.searchFlags;
+        m_context.searchFlags |= kSearchFullTextIndex;
+        std::vector<std::uint32_t> ids;
+        SlotsFindWord(m_context, kSlotsAll, 0, 0, word, ids, kFtxIdsPerWord);
+        m_context.searchFlags = flags;
+        const FtxHits all = FtxReadHits(*set, m_context, ids);
+        ASSERT_FALSE(all.empty());
+        FtxHits flagged;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(flagged),
+            [](const FtxHit& hit) { return (hit.flags & kFtxHitHyphenFirst) != 0; });
+        mixed += !flagged.empty() && flagged.size() < all.size() ? 1 : 0;
+        std::vector<std::uint32_t> entries;
+        for (const FtxHit& hit : all)
+            entries.push_back(hit.entry);
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        EXPECT_TRUE(same(
+            FtxReadHits(*set, m_context, ids, nullptr, nullptr, UINT32_MAX, kFtxHitHyphenFirst),
+            flagged));
+        EXPECT_TRUE(same(
+            FtxReadHits(*set, m_context, ids, &entries, nullptr, UINT32_MAX, kFtxHitHyphenFirst),
+            flagged));
+        EXPECT_TRUE(same(FtxReadHits(*set, m_context, ids, nullptr, nullptr, entries.back(),
+                             kFtxHitHyphenFirst),
+            flagged));
+    }
+    EXPECT_GE(mixed, 1);
 }
 
 TEST_F(FullTextSearch, RestrictionsAreAppendedWithinTheBuffer)
