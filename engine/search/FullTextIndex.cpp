@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -1109,59 +1110,54 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             const auto word = [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); };
             // Every hit of a whole list is wanted: the list counts once the context keeps one.
             // The hits are built in a chunk of their own and appended a chunk at a time: a
-            // push_back would load the list's end again after each hit's byte fields.
-            const auto decodeWhole = [&]() {
+            // push_back would load the list's end again after each hit's byte fields. With flags
+            // (`flagged` true) a hit is built for the test of whether the list counts until it
+            // does, and kept when it carries the flags as well (as `take` keeps it); after that a
+            // pair without them is passed by unbuilt.
+            const auto decodeWhole = [&](auto flagged) {
                 const std::size_t start = hits.size();
                 bool ended = false;
                 for (std::size_t done = 0; !ended && done < pairs; done += kHitChunk) {
                     const std::uint8_t* at = piece.data() + 8 * done;
                     FtxHit* const chunk = HitChunk().data();
                     FtxHit* out = chunk;
-                    ended = DecodePairs([at](std::size_t i) { return LoadWord(at + 4 * i); },
-                        2 * std::min(kHitChunk, pairs - done), fields, target,
-                        [](std::uint32_t) { return true; },
-                        [&out, &keeps](const FtxHit& hit, bool) {
-                            *out = hit;
-                            out += keeps(hit) ? 1 : 0;
-                        },
-                        [] { return false; }, other);
+                    const auto words = [at](std::size_t i) { return LoadWord(at + 4 * i); };
+                    const std::size_t count = 2 * std::min(kHitChunk, pairs - done);
+                    const auto all = [](std::uint32_t) { return true; };
+                    if constexpr (decltype(flagged)::value) {
+                        ended = DecodePairs(
+                            words, count, fields, target, all,
+                            [&out, &keeps, &counts](const FtxHit& hit, bool isWanted) {
+                                const bool kept = keeps(hit);
+                                counts = counts || kept;
+                                *out = hit;
+                                out += kept && isWanted ? 1 : 0;
+                            },
+                            [&counts] { return !counts; }, other,
+                            [](std::uint32_t, bool) { return false; },
+                            [flags](std::uint32_t b) {
+                                return ((b >> kFtxFlagShift) & flags) != flags;
+                            });
+                    } else {
+                        ended = DecodePairs(
+                            words, count, fields, target, all,
+                            [&out, &keeps](const FtxHit& hit, bool) {
+                                *out = hit;
+                                out += keeps(hit) ? 1 : 0;
+                            },
+                            [] { return false; }, other);
+                    }
                     hits.insert(hits.end(), chunk, out);
                 }
                 counts = counts || hits.size() > start;
                 return ended;
             };
-            // With flags, the same way, but a hit is built for the test of whether the list
-            // counts until it does, and kept when it carries the flags as well (as `take` keeps
-            // it); after that a pair without them is passed by unbuilt.
-            const auto decodeFlagged = [&]() {
-                bool ended = false;
-                for (std::size_t decoded = 0; !ended && decoded < pairs; decoded += kHitChunk) {
-                    const std::uint8_t* at = piece.data() + 8 * decoded;
-                    FtxHit* const chunk = HitChunk().data();
-                    FtxHit* out = chunk;
-                    ended = DecodePairs([at](std::size_t i) { return LoadWord(at + 4 * i); },
-                        2 * std::min(kHitChunk, pairs - decoded), fields, target,
-                        [](std::uint32_t) { return true; },
-                        [&out, &keeps, &counts](const FtxHit& hit, bool isWanted) {
-                            const bool kept = keeps(hit);
-                            counts = counts || kept;
-                            *out = hit;
-                            out += kept && isWanted ? 1 : 0;
-                        },
-                        [&counts] { return !counts; }, other,
-                        [](std::uint32_t, bool) { return false; },
-                        [flags](std::uint32_t b) {
-                            return ((b >> kFtxFlagShift) & flags) != flags;
-                        });
-                    hits.insert(hits.end(), chunk, out);
-                }
-                return ended;
-            };
             const bool ended = entries ? decodeWanted(pairs, from)
-                : whole && flags != 0  ? decodeFlagged()
-                : whole                ? decodeWhole()
-                                       : DecodePairs(word, 2 * pairs, fields, target, wanted, take,
-                                             [&counts] { return !counts; }, other, done);
+                : whole && flags != 0  ? decodeWhole(std::true_type {})
+                : whole                ? decodeWhole(std::false_type {})
+                                       : DecodePairs(
+                                           word, 2 * pairs, fields, target, wanted, take,
+                                           [&counts] { return !counts; }, other, done);
             if (pairs > 0)
                 lastNumber = pairA(pairs - 1) & kFtxEntryMask;
             from += 8 * pairs;
