@@ -32,10 +32,7 @@ public:
 
     // The little-endian u32 at `offset`, as Read gives it; a value inside a block already held
     // costs a few instructions (the index walk reads one cell at a time).
-    bool ReadLe32(std::uint64_t offset, std::uint32_t& value)
-    {
-        return ReadLe32In<kBlockSize>(m_shared, offset, value);
-    }
+    bool ReadLe32(std::uint64_t offset, std::uint32_t& value) { return ReadLe32In(offset, value); }
     // The index cells, `count` u32 values from file offset `offset` on, for UpperCells; set once,
     // before the first of them is read.
     void SetCells(std::uint64_t offset, std::uint32_t count)
@@ -73,7 +70,7 @@ public:
     // them itself, one comparison a value instead of the cache's checks.
     [[gnu::always_inline]] bool ReadLe32(std::uint64_t offset, std::uint32_t& value, Held& held)
     {
-        return ReadLe32In<kBlockSize>(m_shared, offset, value, &held);
+        return ReadLe32In(offset, value, &held);
     }
 
     // The blocks' storage used so far, in bytes: it grows with the places used, up to the
@@ -171,31 +168,27 @@ private:
         std::size_t ways = 0;
     };
 
-    // The value through `places`, whose blocks are `size` bytes; `held`, when given, says where
-    // it was found.
-    template <std::size_t size>
+    // The value through the shared places; `held`, when given, says where it was found.
     [[gnu::always_inline]] bool ReadLe32In(
-        Places& places, std::uint64_t offset, std::uint32_t& value, Held* held = nullptr)
+        std::uint64_t offset, std::uint32_t& value, Held* held = nullptr)
     {
+        constexpr std::size_t size = kBlockSize;
+        const Places& places = m_shared;
         const std::uint64_t number = offset / size;
         const std::size_t within = static_cast<std::size_t>(offset % size);
         const std::size_t index = static_cast<std::size_t>(number) & places.mask;
-        if constexpr (size == kBlockSize) {
-            // The window first: below the upper levels most of a walk's cells are the ones after
-            // its first miss, read with it there (a value across two blocks too), not copied to
-            // a place.
-            for (std::size_t piece = 0; piece < kWindowPlaces; ++piece) {
-                const std::uint64_t at = offset - m_window.pieces[piece].start;
-                if (at < m_window.pieces[piece].le32Count) {
-                    m_window.recent = piece;
-                    const std::uint8_t* const bytes
-                        = m_window.bytes.get() + piece * kWindowBlockSize;
-                    value = LoadLe32(bytes + at);
-                    if (held)
-                        *held = {m_window.pieces[piece].start, m_window.pieces[piece].le32Count,
-                            bytes};
-                    return true;
-                }
+        // The window first: below the upper levels most of a walk's cells are the ones after
+        // its first miss, read with it there (a value across two blocks too), not copied to
+        // a place.
+        for (std::size_t piece = 0; piece < kWindowPlaces; ++piece) {
+            const std::uint64_t at = offset - m_window.pieces[piece].start;
+            if (at < m_window.pieces[piece].le32Count) {
+                m_window.recent = piece;
+                const std::uint8_t* const bytes = m_window.bytes.get() + piece * kWindowBlockSize;
+                value = LoadLe32(bytes + at);
+                if (held)
+                    *held = {m_window.pieces[piece].start, m_window.pieces[piece].le32Count, bytes};
+                return true;
             }
         }
         const bool inBlock = within <= size - 4 && offset < m_le32End;
@@ -221,15 +214,13 @@ private:
             value = LoadLe32(block + within);
             if (held) {
                 *held = {blockStart, blockLe32(), block};
-                if constexpr (size == kBlockSize) {
-                    // A shared block missed came with the blocks after it, the walk's next
-                    // cells: the window's piece is held.
-                    for (std::size_t piece = 0; piece < kWindowPlaces; ++piece) {
-                        const WindowPiece& p = m_window.pieces[piece];
-                        if (offset - p.start < p.le32Count)
-                            *held = {p.start, p.le32Count,
-                                m_window.bytes.get() + piece * kWindowBlockSize};
-                    }
+                // A shared block missed came with the blocks after it, the walk's next
+                // cells: the window's piece is held.
+                for (std::size_t piece = 0; piece < kWindowPlaces; ++piece) {
+                    const WindowPiece& p = m_window.pieces[piece];
+                    if (offset - p.start < p.le32Count)
+                        *held = {
+                            p.start, p.le32Count, m_window.bytes.get() + piece * kWindowBlockSize};
                 }
             }
             return true;
