@@ -336,6 +336,15 @@ void GiveHitList(FtxWorkLists& work, FtxHits&& list)
     work.hitLists.push_back(std::move(list));
 }
 
+// `joined`, made of `hits` and `right`, takes the place of `hits`; their storage is kept among
+// the spare lists.
+void Replace(FtxWorkLists& work, FtxHits& hits, FtxHits&& right, FtxHits&& joined)
+{
+    GiveHitList(work, std::move(right));
+    GiveHitList(work, std::move(hits));
+    hits = std::move(joined);
+}
+
 void SortHits(FtxHits& hits, unsigned options)
 {
     FtxStableSortHits(hits.begin(), hits.end(), options);
@@ -813,9 +822,7 @@ FtxHits FtxParsePhrase(Evaluation& e, const FtxHits* left = nullptr, char op = 0
     for (int k = 1; e.Op() == '$' || e.Op() == '('; ++k) {
         FtxHits right = ReadsBeside(e) ? ReadBeside(e, hits, std::pair {1, k}) : FtxParsePrimary(e);
         FtxHits joined = FtxHitsNear(hits, right, k, false, false, TakeHitList(work));
-        GiveHitList(work, std::move(right));
-        GiveHitList(work, std::move(hits));
-        hits = std::move(joined);
+        Replace(work, hits, std::move(right), std::move(joined));
     }
     return hits;
 }
@@ -832,10 +839,9 @@ FtxHits FtxParseExpression(Evaluation& e)
             distance = e.tokens[e.at].distance;
         ++e.at;
         FtxHits right = FtxParsePhrase(e, &hits, op, distance);
-        FtxHits joined = FtxCombine(hits, right, op, distance, TakeHitList(e.context.ftxWork));
-        GiveHitList(e.context.ftxWork, std::move(right));
-        GiveHitList(e.context.ftxWork, std::move(hits));
-        hits = std::move(joined);
+        FtxWorkLists& work = e.context.ftxWork;
+        FtxHits joined = FtxCombine(hits, right, op, distance, TakeHitList(work));
+        Replace(work, hits, std::move(right), std::move(joined));
     }
     return hits;
 }
@@ -1515,8 +1521,8 @@ std::vector<FtxHit> DeferredWholeHits(DictContext& context)
 // one place.
 std::size_t PhraseHitsBound(std::span<const Token> list, const WordLists& lists)
 {
-    const auto word = [](const Token& token) { return token.op == '$'; };
-    if (list.size() < 2 || !std::all_of(list.begin(), list.end(), word))
+    const auto isWord = [](const Token& token) { return token.op == '$'; };
+    if (list.size() < 2 || !std::all_of(list.begin(), list.end(), isWord))
         return SIZE_MAX;
     const auto pairs = [&lists](std::size_t word) {
         return lists.bytes[word] / (2 * sizeof(std::uint32_t)) + lists.ids[word].size();
