@@ -81,26 +81,6 @@ struct ContainerAnswer {
     std::size_t first = 0; // in QueryLookups::m_items
 };
 
-// A whole slots search that started from an empty id list: the full-text evaluation asks for
-// each word's posting-list ids several times a query (the bound of the deferred list, then each
-// direction's evaluation). Its answer depends on the set, the word, the search and the context's
-// flags and slot mask, nothing else while the query runs; it is kept with the word's lookups.
-struct FoundSearch {
-    const DictionarySet* set = nullptr;
-    int mode = 0;
-    int direction = 0;
-    int startSlot = 0;
-    std::uint32_t searchFlags = 0;
-    std::uint32_t slotMask = 0;
-    std::size_t limit = 0;
-
-    bool operator==(const FoundSearch&) const = default;
-};
-struct FoundIds {
-    FoundSearch search;
-    std::vector<std::uint32_t> ids;
-};
-
 // One text's lookups: its index key, built once for every container of the same key class,
 // and the answers of the containers asked so far (a few: the parts and their full-text
 // indexes of one direction, with one or two sets of options).
@@ -129,7 +109,7 @@ struct TextLookups {
     {
         return key.initialClass == container.initialKeyClass && LdKeyOutsideIndex(key, container);
     }
-    // As made: no key, no answers, no variants, no slots searches.
+    // As made: no key, no answers, no variants.
     void Reset()
     {
         key.length = 0;
@@ -140,31 +120,6 @@ struct TextLookups {
         more.clear();
         variants = {};
         variantsSet = {};
-        foundCount = 0;
-        if (found.size() > kFoundKept)
-            found.resize(kFoundKept);
-        for (FoundIds& kept : found) {
-            if (kept.ids.capacity() > kFoundIdsKept)
-                std::vector<std::uint32_t>().swap(kept.ids);
-        }
-    }
-    // The kept slots search of this text with that search, null when there is none.
-    const FoundIds* Found(const FoundSearch& search) const
-    {
-        for (std::size_t i = 0; i < foundCount; ++i) {
-            if (found[i].search == search)
-                return &found[i];
-        }
-        return nullptr;
-    }
-    // Its ids go into the room of a list kept from an earlier query.
-    void KeepFound(const FoundSearch& search, std::span<const std::uint32_t> ids)
-    {
-        if (foundCount == found.size())
-            found.emplace_back();
-        FoundIds& kept = found[foundCount++];
-        kept.search = search;
-        kept.ids.assign(ids.begin(), ids.end());
     }
     void Add(const ContainerAnswer& answer, std::uint64_t bit)
     {
@@ -182,11 +137,6 @@ struct TextLookups {
         return std::uint64_t {1} << (((address >> 4) ^ (address >> 10) ^ options) & 63);
     }
 
-    // Slots searches kept beyond a query (their id lists' room, taken again), and the most ids
-    // a kept list keeps room for.
-    static constexpr std::size_t kFoundKept = 4;
-    static constexpr std::size_t kFoundIdsKept = 32;
-
     LdKey key;
     std::array<ContainerAnswer, kHeld> answers {};
     std::size_t held = 0;
@@ -196,10 +146,6 @@ struct TextLookups {
     // none made yet in this query).
     std::array<const WordVariants*, 2> variants {};
     std::array<const DictionarySet*, 2> variantsSet {};
-    // The whole slots searches of the text from an empty id list in this query: the first
-    // `foundCount`.
-    std::vector<FoundIds> found;
-    std::size_t foundCount = 0;
 };
 
 // A word's variants (its citation forms through the morphology), which the word search and the
@@ -687,19 +633,17 @@ int SlotFindWord(char kind, DictionarySet& set, LdContainer* container, int dire
 
 namespace {
 
-// `word` is `wordView`'s text, NUL-terminated; `wordLookups` its lookups in the running query
-// (null: looked up here).
+// `word` is `wordView`'s text, NUL-terminated.
 int FindInSlots(DictContext& context, DictionarySet* set, int mode, int direction, int startSlot,
-    const char* word, std::string_view wordView, TextLookups* wordLookups,
-    std::vector<std::uint32_t>& out, std::size_t limit)
+    const char* word, std::string_view wordView, std::vector<std::uint32_t>& out,
+    std::size_t limit)
 {
     // Outside a query the lookups are kept for this search alone: each text's index key is
     // still built once for all the slots.
     std::optional<QueryLookups> own;
     if (!QueryLookups::Running())
         own.emplace(context);
-    if (!wordLookups)
-        wordLookups = QueryLookups::Text(wordView);
+    TextLookups* wordLookups = QueryLookups::Text(wordView);
     static const WordVariants kNoVariants;
     const WordVariants& variants = (context.searchFlags & kSearchMorphology)
         ? QueryLookups::Variants(*set, direction, word, *wordLookups)
@@ -775,20 +719,7 @@ int SlotsFindWord(DictContext& context, int mode, int direction, int startSlot, 
     const std::string_view wordView(word);
     if (wordView.size() > kSearchWordMax)
         return 0;
-    if (!out.empty() || !QueryLookups::Running())
-        return FindInSlots(
-            context, set, mode, direction, startSlot, word, wordView, nullptr, out, limit);
-    TextLookups* lookups = QueryLookups::Text(wordView);
-    const FoundSearch search {
-        set, mode, direction, startSlot, context.searchFlags, context.slotMask, limit};
-    if (const FoundIds* found = lookups->Found(search)) {
-        out = found->ids;
-        return static_cast<int>(out.size());
-    }
-    const int count = FindInSlots(
-        context, set, mode, direction, startSlot, word, wordView, lookups, out, limit);
-    lookups->KeepFound(search, out);
-    return count;
+    return FindInSlots(context, set, mode, direction, startSlot, word, wordView, out, limit);
 }
 
 int DictSearchWord(
