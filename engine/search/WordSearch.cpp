@@ -69,79 +69,32 @@ std::uint32_t VariantOptionsOf(std::uint32_t wordOptions, std::uint32_t searchFl
 }
 
 // The index lookups of one query. The word search and then the full-text evaluation look the
-// same words up in the same containers (a one-word query: every slot, every variant, twice);
-// while a query runs, a container's answer for a text is kept and given again. Containers are
-// read-only while open, so a kept answer stays true for the query's life.
-
-// A container's answer for one text and one set of options: its items in the query's pool.
-struct ContainerAnswer {
-    const LdContainer* container = nullptr;
-    std::uint32_t options = 0;
-    int count = 0;
-    std::size_t first = 0; // in QueryLookups::m_items
-};
+// same words up (a one-word query: every slot, every variant, twice); while a query runs, a
+// text's index key and variants are made once. The containers' answers are not kept: only a
+// one-word query asks a headword index twice for the same text, and keeping every answer of
+// every query to spare those walks cost more than the walks (the phrases' and the full-text
+// word indexes' answers are never asked again).
 
 // One text's lookups: its index key, built once for every container of the same key class,
-// and the answers of the containers asked so far (a few: the parts and their full-text
-// indexes of one direction, with one or two sets of options).
+// and its variants.
 struct TextLookups {
-    static constexpr std::size_t kHeld = 12; // answers held without a heap block
-
-    // `bit` is the AskedBit of the container and the options.
-    const ContainerAnswer* Answer(
-        const LdContainer& container, std::uint32_t options, std::uint64_t bit) const
-    {
-        if ((asked & bit) == 0)
-            return nullptr; // most lookups of a query are new ones: no walk through the answers
-        for (std::size_t i = 0; i < held; ++i) {
-            if (answers[i].container == &container && answers[i].options == options)
-                return &answers[i];
-        }
-        for (const ContainerAnswer& answer : more) {
-            if (answer.container == &container && answer.options == options)
-                return &answer;
-        }
-        return nullptr;
-    }
     // A text's key is built at its first lookup; a part of a dictionary whose index holds no
     // key that begins as the text's does is passed over from then on, before any call.
     bool PassesOver(const LdContainer& container) const
     {
         return key.initialClass == container.initialKeyClass && LdKeyOutsideIndex(key, container);
     }
-    // As made: no key, no answers, no variants.
+    // As made: no key, no variants.
     void Reset()
     {
         key.length = 0;
         key.hadCapitals = 0;
         key.initialClass = -1;
-        held = 0;
-        asked = 0;
-        more.clear();
         variants = {};
         variantsSet = {};
     }
-    void Add(const ContainerAnswer& answer, std::uint64_t bit)
-    {
-        asked |= bit;
-        if (held < kHeld)
-            answers[held++] = answer;
-        else
-            more.push_back(answer);
-    }
-
-    // A bit of the container and the options: clear in `asked` when they gave no answer yet.
-    static std::uint64_t AskedBit(const LdContainer& container, std::uint32_t options)
-    {
-        const auto address = reinterpret_cast<std::uintptr_t>(&container);
-        return std::uint64_t {1} << (((address >> 4) ^ (address >> 10) ^ options) & 63);
-    }
 
     LdKey key;
-    std::array<ContainerAnswer, kHeld> answers {};
-    std::size_t held = 0;
-    std::uint64_t asked = 0; // the AskedBit of every answer held
-    std::vector<ContainerAnswer> more;
     // The text's variants in each direction once made, for the set they were made for (null:
     // none made yet in this query).
     std::array<const WordVariants*, 2> variants {};
@@ -194,7 +147,6 @@ struct QueryTables {
 
     std::vector<std::unique_ptr<KeptText>> texts;
     std::size_t textCount = 0;
-    std::vector<std::uint32_t> items;
     std::vector<std::unique_ptr<FoundVariants>> variants;
     std::size_t variantCount = 0;
     std::vector<std::unique_ptr<SlotGroups>> groups;
@@ -206,7 +158,7 @@ struct QueryTables {
     struct OneSlotWord {
         std::u16string word;
         std::string text;
-        TextLookups lookups; // its key alone: no answers are kept outside a query
+        TextLookups lookups; // its key alone
     };
     OneSlotWord oneSlotWord;
 
@@ -221,9 +173,7 @@ struct QueryTables {
         textCount = 0;
         variantCount = 0;
         KeepOpenedSetsGroups();
-        items.clear();
-        return texts.size() <= kKeptMax && variants.size() <= kKeptMax && groups.size() <= kKeptMax
-            && items.capacity() <= kKeptMax * kLdMaxItemsFound;
+        return texts.size() <= kKeptMax && variants.size() <= kKeptMax && groups.size() <= kKeptMax;
     }
     // Moves the groups of opened sets to the front; those of sets never opened are let go (such
     // a set's slots may change without a count), and all of them when there are too many.
@@ -260,7 +210,6 @@ class QueryLookups {
 public:
     // Room made at a query's first use of each table: a query of a few words fills them
     // without growing them step by step.
-    static constexpr std::size_t kHeldItems = 128;
     static constexpr std::size_t kHeldSearches = 16;
 
     // The outermost query of a thread runs in the tables `context` kept from its last query.
@@ -306,35 +255,6 @@ public:
         kept.text = text;
         kept.lookups.Reset();
         return &kept.lookups;
-    }
-
-    // LdFindEntry of `word`, whose lookups are `lookups` (null: nothing kept, the key built
-    // for this call), answered from the kept answers when the container gave one. The items
-    // found are in `items` or in the query's pool: read them before the next lookup.
-    static std::span<const std::uint32_t> Find(const char* word, TextLookups* lookups,
-        LdContainer& container, std::uint32_t options,
-        std::array<std::uint32_t, kLdMaxItemsFound>& items)
-    {
-        QueryLookups* current = s_current;
-        if (!lookups || !current) {
-            const int count = lookups
-                ? LdFindEntry(word, lookups->key, container, options, items, nullptr)
-                : LdFindEntry(word, container, options, items, nullptr);
-            return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
-        }
-        std::vector<std::uint32_t>& pool = current->m_tables->items;
-        const std::uint64_t asked = TextLookups::AskedBit(container, options);
-        if (const ContainerAnswer* answer = lookups->Answer(container, options, asked))
-            return std::span<const std::uint32_t>(pool).subspan(
-                answer->first, static_cast<std::size_t>(answer->count));
-        const int count = LdFindEntry(word, lookups->key, container, options, items, nullptr);
-        lookups->Add({&container, options, count, pool.size()}, asked);
-        if (count > 0) {
-            if (pool.capacity() == 0)
-                pool.reserve(kHeldItems);
-            pool.insert(pool.end(), items.begin(), items.begin() + count);
-        }
-        return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
     }
 
     static bool Running()
@@ -447,10 +367,12 @@ struct SlotText {
     std::size_t limit, std::uint32_t numberOffset)
 {
     std::array<std::uint32_t, kLdMaxItemsFound> items;
-    const std::span<const std::uint32_t> found
-        = QueryLookups::Find(word.text, word.lookups, container, options, items);
-    if (found.empty())
+    const int count = word.lookups
+        ? LdFindEntry(word.text, word.lookups->key, container, options, items, nullptr)
+        : LdFindEntry(word.text, container, options, items, nullptr);
+    if (count <= 0)
         return 0;
+    const auto found = std::span<const std::uint32_t>(items).first(static_cast<std::size_t>(count));
     if (out.capacity() < out.size() + found.size()) // room at once, not item by item
         out.reserve(std::max(out.size() + found.size(), std::max<std::size_t>(16, 2 * out.size())));
     // IdListAppend of each id, written out: a call an id cost as much as the search.

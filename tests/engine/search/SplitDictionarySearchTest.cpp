@@ -1,6 +1,6 @@
 // The word search over a dictionary written as several parts (the FreeDict-shaped fixture: three
 // parts a direction, each with its full-text word index, and a morphology for each language).
-// A query keeps its index keys and container answers while it runs and passes over the empty
+// A query keeps its index keys and variants while it runs and passes over the empty
 // slots: its ids must equal those of plain index lookups, part by part, made without any of it.
 
 #include "engine/dict/DictionarySet.h"
