@@ -73,7 +73,7 @@ std::uint32_t VariantOptionsOf(std::uint32_t wordOptions, std::uint32_t searchFl
 // text's index key and variants are made once. The containers' answers are not kept: only a
 // one-word query asks a headword index twice for the same text, and keeping every answer of
 // every query to spare those walks cost more than the walks (the phrases' and the full-text
-// word indexes' answers are never asked again).
+// word indexes' answers are asked again only for a word the query repeats).
 
 // One text's lookups: its index key, built once for every container of the same key class,
 // and its variants.
