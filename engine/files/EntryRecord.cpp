@@ -405,7 +405,7 @@ private:
         bool codes = false;
         const char16_t* behind = TextUnpackWide(chars,
             record.displayChars.get() + record.displayCapacity, cursor, inEnd,
-            static_cast<unsigned>(initialClass) | kPackWideCodes, &codes);
+            static_cast<unsigned>(initialClass) | kPackWideCodes | kPackWideSlack, &codes);
         if (!behind)
             return false;
         EntryDisplayText text;
@@ -448,7 +448,9 @@ private:
     }
 
     // Unscrambles the field at the cursor in place, never past the record's end: a field cut by a
-    // read cap or by damage ends where the bytes end.
+    // read cap or by damage ends where the bytes end. A display read's copy of the bytes has zero
+    // bytes behind it, which end every field there too: the field is read with them, so that
+    // its last bytes are taken as many at a time as the others.
     void Unscramble(unsigned flags)
     {
         const bool second = (flags & kFieldFlagKeyB) != 0;
@@ -467,7 +469,8 @@ private:
             }
             keyAt = m_keyStart % prepared->length;
         }
-        UnscrambleField(m_bytes.data() + m_at, Remaining(), *prepared, keyAt, flags);
+        UnscrambleField(m_bytes.data() + m_at, Remaining() + (m_display ? kPackSlackBytes : 0),
+            *prepared, keyAt, flags);
     }
 
     // Decodes one stored field into the string buffer. False when no field is left in the record;
@@ -732,14 +735,17 @@ void Reserve(std::unique_ptr<T[]>& buffer, std::size_t& capacity, std::size_t si
 }
 
 // Prepares a display read of `size` stored bytes: the record's place for a copy of them (decoded
-// there, so that fields kept in display form can be unpacked later) and its display tables, sized
-// for the most fields and characters the bytes can hold (a field takes a byte at least, a
-// character a code at least). Returns the place for the bytes.
+// there, so that fields kept in display form can be unpacked later) with kPackSlackBytes zero
+// bytes behind it, and its display tables, sized for the most fields and characters the bytes
+// can hold (a field takes a byte at least, a character a code at least) and the places that
+// TextUnpackWide writes ahead with that slack. Returns the place for the bytes.
 std::span<std::uint8_t> ReserveForDisplay(EntryRecord& record, std::size_t size)
 {
-    Reserve(record.packed, record.packedCapacity, size, false);
+    Reserve(record.packed, record.packedCapacity, size + kPackSlackBytes, false);
+    std::memset(record.packed.get() + size, 0, kPackSlackBytes);
     record.packedSize = size;
-    Reserve(record.displayChars, record.displayCapacity, size * 4 / 3 + 4, false);
+    Reserve(record.displayChars, record.displayCapacity, size * 4 / 3 + 4 + 2 * kPackSlackBytes,
+        false);
     Reserve(record.displayTags, record.displayTagCapacity, size + 1, true);
     return std::span(record.packed.get(), size);
 }
