@@ -398,7 +398,7 @@ private:
         int initialClass)
     {
         EntryRecord& record = m_record;
-        if (record.displayTexts.size() >= record.displayTagCapacity)
+        if (m_displayCount >= record.displayTagCapacity)
             return false;
         char16_t* chars = record.displayChars.get() + m_displayUsed;
         const std::uint8_t* cursor = in;
@@ -414,8 +414,9 @@ private:
         text.length = static_cast<std::uint32_t>(behind - chars);
         text.packedAt = static_cast<std::uint32_t>(in - m_bytes.data());
         text.initialClass = static_cast<std::uint8_t>(initialClass);
-        slot = record.displayTags.get() + record.displayTexts.size();
+        slot = record.displayTags.get() + m_displayCount;
         record.displayTexts.push_back(text);
+        ++m_displayCount;
         m_displayUsed += text.length;
         in = cursor;
         return true;
@@ -482,13 +483,13 @@ private:
         Unscramble(m_fieldFlags | extraFlags);
         const std::uint8_t* in = m_bytes.data() + m_at;
         const std::uint8_t* inEnd = m_bytes.data() + m_bytes.size();
-        char* out = m_record.strings.get() + m_stringsUsed;
-        const char* end = m_record.strings.get() + m_record.stringCapacity;
-        const bool hasRoom = out < end;
+        const bool hasRoom = m_stringsUsed < m_record.stringCapacity;
         if (m_display && hasRoom && DisplayField(slot, in, inEnd, initialClass)) {
             m_at = static_cast<std::size_t>(in - m_bytes.data());
             return true;
         }
+        char* out = m_record.strings.get() + m_stringsUsed;
+        const char* end = m_record.strings.get() + m_record.stringCapacity;
         TextUnpack(hasRoom ? out : nullptr, hasRoom ? end : nullptr, in, inEnd,
             static_cast<unsigned>(initialClass));
         m_at = static_cast<std::size_t>(in - m_bytes.data());
@@ -712,6 +713,7 @@ private:
     bool m_display;
     int m_fieldsKept; // of a field group, from the first
     std::size_t m_displayUsed = 0; // display characters
+    std::size_t m_displayCount = 0; // fields kept in display form (the record's displayTexts)
 };
 
 const EntrySenseBlock* SenseOf(const EntryRecord* record, int g, bool second)
