@@ -398,14 +398,14 @@ private:
         int initialClass)
     {
         EntryRecord& record = m_record;
-        if (record.displayTexts.size() >= record.displayTagCapacity)
+        if (m_displayCount >= record.displayTagCapacity)
             return false;
         char16_t* chars = record.displayChars.get() + m_displayUsed;
         const std::uint8_t* cursor = in;
         bool codes = false;
         const char16_t* behind = TextUnpackWide(chars,
             record.displayChars.get() + record.displayCapacity, cursor, inEnd,
-            static_cast<unsigned>(initialClass) | kPackWideCodes, &codes);
+            static_cast<unsigned>(initialClass) | kPackWideCodes | kPackWideSlack, &codes);
         if (!behind)
             return false;
         EntryDisplayText text;
@@ -414,8 +414,9 @@ private:
         text.length = static_cast<std::uint32_t>(behind - chars);
         text.packedAt = static_cast<std::uint32_t>(in - m_bytes.data());
         text.initialClass = static_cast<std::uint8_t>(initialClass);
-        slot = record.displayTags.get() + record.displayTexts.size();
+        slot = record.displayTags.get() + m_displayCount;
         record.displayTexts.push_back(text);
+        ++m_displayCount;
         m_displayUsed += text.length;
         in = cursor;
         return true;
@@ -448,7 +449,9 @@ private:
     }
 
     // Unscrambles the field at the cursor in place, never past the record's end: a field cut by a
-    // read cap or by damage ends where the bytes end.
+    // read cap or by damage ends where the bytes end. A display read's copy of the bytes has zero
+    // bytes behind it, which end every field there too: the field is read with them, so that
+    // its last bytes are taken as many at a time as the others.
     void Unscramble(unsigned flags)
     {
         const bool second = (flags & kFieldFlagKeyB) != 0;
@@ -467,7 +470,8 @@ private:
             }
             keyAt = m_keyStart % prepared->length;
         }
-        UnscrambleField(m_bytes.data() + m_at, Remaining(), *prepared, keyAt, flags);
+        UnscrambleField(m_bytes.data() + m_at, Remaining() + (m_display ? kPackSlackBytes : 0),
+            *prepared, keyAt, flags);
     }
 
     // Decodes one stored field into the string buffer. False when no field is left in the record;
@@ -479,13 +483,13 @@ private:
         Unscramble(m_fieldFlags | extraFlags);
         const std::uint8_t* in = m_bytes.data() + m_at;
         const std::uint8_t* inEnd = m_bytes.data() + m_bytes.size();
-        char* out = m_record.strings.get() + m_stringsUsed;
-        const char* end = m_record.strings.get() + m_record.stringCapacity;
-        const bool hasRoom = out < end;
+        const bool hasRoom = m_stringsUsed < m_record.stringCapacity;
         if (m_display && hasRoom && DisplayField(slot, in, inEnd, initialClass)) {
             m_at = static_cast<std::size_t>(in - m_bytes.data());
             return true;
         }
+        char* out = m_record.strings.get() + m_stringsUsed;
+        const char* end = m_record.strings.get() + m_record.stringCapacity;
         TextUnpack(hasRoom ? out : nullptr, hasRoom ? end : nullptr, in, inEnd,
             static_cast<unsigned>(initialClass));
         m_at = static_cast<std::size_t>(in - m_bytes.data());
@@ -709,6 +713,7 @@ private:
     bool m_display;
     int m_fieldsKept; // of a field group, from the first
     std::size_t m_displayUsed = 0; // display characters
+    std::size_t m_displayCount = 0; // fields kept in display form (the record's displayTexts)
 };
 
 const EntrySenseBlock* SenseOf(const EntryRecord* record, int g, bool second)
@@ -732,14 +737,17 @@ void Reserve(std::unique_ptr<T[]>& buffer, std::size_t& capacity, std::size_t si
 }
 
 // Prepares a display read of `size` stored bytes: the record's place for a copy of them (decoded
-// there, so that fields kept in display form can be unpacked later) and its display tables, sized
-// for the most fields and characters the bytes can hold (a field takes a byte at least, a
-// character a code at least). Returns the place for the bytes.
+// there, so that fields kept in display form can be unpacked later) with kPackSlackBytes zero
+// bytes behind it, and its display tables, sized for the most fields and characters the bytes
+// can hold (a field takes a byte at least, a character a code at least) and the places that
+// TextUnpackWide writes ahead with that slack. Returns the place for the bytes.
 std::span<std::uint8_t> ReserveForDisplay(EntryRecord& record, std::size_t size)
 {
-    Reserve(record.packed, record.packedCapacity, size, false);
+    Reserve(record.packed, record.packedCapacity, size + kPackSlackBytes, false);
+    std::memset(record.packed.get() + size, 0, kPackSlackBytes);
     record.packedSize = size;
-    Reserve(record.displayChars, record.displayCapacity, size * 4 / 3 + 4, false);
+    Reserve(record.displayChars, record.displayCapacity, size * 4 / 3 + 4 + 2 * kPackSlackBytes,
+        false);
     Reserve(record.displayTags, record.displayTagCapacity, size + 1, true);
     return std::span(record.packed.get(), size);
 }

@@ -688,8 +688,16 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
     if (static_cast<std::size_t>(end - out) < limit)
         return nullptr;
     // Where an eight-byte window no longer fits in the input, in bits of the stream (0 when it
-    // never does). Before it a window holds nine codes, all inside the stream.
-    const std::size_t windowBits = available >= 8 ? 8 * (available - 7) : 0;
+    // never does). Before it a window holds nine codes, all inside the stream. With the slack
+    // behind the input, a window may start at any of its bytes: the codes read from it that
+    // reach past the stream stand for nothing (the text ends in front of them or is refused
+    // below), and a round takes nine codes at most, so nine places more than the stream's codes
+    // keep the output from filling.
+    const bool slack = (flags & kPackWideSlack) != 0
+        && static_cast<std::size_t>(end - out) >= limit + 9;
+    const std::size_t windowBits = slack ? 8 * available
+        : available >= 8                 ? 8 * (available - 7)
+                                         : 0;
     const auto put = [&out](std::uint32_t cell) {
         if (cell & kWideRefused)
             return false;
@@ -705,8 +713,8 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
         // Whole characters read from an eight-byte window while four codes are in it: two or
         // four plain codes, one when the next is no plain code, a class code with its letter, or
         // a character outside the repertoire with its four digits.
-        while (6 * count < windowBits) {
-            const std::size_t bit = 6 * count;
+        std::size_t bit = 6 * count; // where the window starts, in bits of the stream
+        while (bit < windowBits) {
             const std::uint64_t window = LoadBigEndian64(bytes + bit / 8) << (bit % 8);
             const auto twelve = static_cast<unsigned>(window >> 52);
             // A class code first (the class codes are the highest codes): a class code with
@@ -717,17 +725,17 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
                     if (cell - 1 >= 0xFFFF)
                         break; // no character, or one read the slow way
                     *out++ = static_cast<char16_t>(cell);
-                    count += 2;
+                    bit += 6 * 2;
                     continue;
                 }
-                if (count + 5 > limit)
+                if (bit + 6 * 5 > 6 * limit)
                     break;
                 const unsigned value = OutsideDigitsValue(static_cast<unsigned>(window >> 34));
                 if (value > 0xFFFF || !outsideTaken(value))
                     break;
                 if (value != 0)
                     *out++ = static_cast<char16_t>(value);
-                count += 5;
+                bit += 6 * 5;
                 continue;
             }
             if (current == kClassPlain) {
@@ -738,7 +746,7 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
                     const std::uint32_t second = kWidePlainPairs[(window >> 40) & 0xFFF];
                     if (second == 0) {
                         out += 2;
-                        count += 2;
+                        bit += 6 * 2;
                         continue;
                     }
                     out[2] = static_cast<char16_t>(second & 0xFFFF);
@@ -753,40 +761,44 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
                             out[6] = static_cast<char16_t>(fourth & 0xFFFF);
                             out[7] = static_cast<char16_t>(fourth >> 16);
                             out += 8;
-                            count += 8;
+                            bit += 6 * 8;
                             continue;
                         }
                         out += 6;
-                        count += 6;
+                        bit += 6 * 6;
                         continue;
                     }
                     out += 4;
-                    count += 4;
+                    bit += 6 * 4;
                     continue;
                 }
                 if (const std::uint32_t single = kWidePlainSingles[twelve >> 6]; single != 0) {
                     *out++ = static_cast<char16_t>(single);
-                    ++count;
+                    bit += 6;
                     continue;
                 }
                 // The end code and a taken embedded-code separator (about one a field each)
                 // spare the code-by-code road below.
                 if ((twelve >> 6) == kCodeEnd) {
-                    ++count;
+                    bit += 6;
                     ended = true;
                     break;
                 }
                 if (takeCodes && (twelve >> 6) == kSeparatorFirst + 4) {
                     *out++ = static_cast<char16_t>(kTextSeparators[4]);
                     sawCode = true;
-                    ++count;
+                    bit += 6;
                     continue;
                 }
             }
             break;
         }
-        if (ended)
+        count = bit / 6;
+        if (ended) {
+            if (count > limit)
+                return nullptr; // the end code read lies behind the stream
             break;
+        }
         if (count >= limit)
             return nullptr; // the codes run out before the end code
         const int code = Code6At(bytes, count++);

@@ -26,6 +26,11 @@ inline constexpr unsigned kPackByteForm = 0x400; // flags: one code a byte
 // character or as none - a character outside the repertoire, an accented letter - is refused),
 // so that the codes of embedded codes are read from the characters as from the engine text.
 inline constexpr unsigned kPackWideCodes = 0x800;
+// TextUnpackWide: kPackSlackBytes bytes behind the input's end may be read (what they hold is
+// never taken), so that its last codes too are read eight bytes at a time. Sixteen: an entry
+// record's stored bytes are unscrambled sixteen at a time with it too.
+inline constexpr unsigned kPackWideSlack = 0x1000;
+inline constexpr std::size_t kPackSlackBytes = 16;
 inline constexpr std::size_t kRecodeWorkSize = 2048;
 
 // Code number n of a 6-bit stream: written into `out` / read from `in`. The reader needs
@@ -62,7 +67,9 @@ bool TextWideUnpackable();
 // a character outside the repertoire whose digits are broken, a class code without its letter,
 // or codes that run out before the end code; and when `out` has fewer places than the input
 // holds codes. With kPackWideCodes in `flags` the embedded-code separator
-// is taken (see there), and `codes` (when given) is set when the text holds one.
+// is taken (see there), and `codes` (when given) is set when the text holds one. With
+// kPackWideSlack the bytes behind `inEnd` are read as that says where `out` has nine places more
+// than the input holds codes (a refused text may have written them).
 char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*& in,
     const std::uint8_t* inEnd, unsigned flags, bool* codes = nullptr);
 

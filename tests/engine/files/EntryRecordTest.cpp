@@ -222,7 +222,9 @@ TEST(EntryScrambler, WordAtATimeUnscrambleAgreesWithByteByByte)
 {
     // Keys shorter than a word, of a word's length, long ones and ones too long to be repeated;
     // fields scrambled from plain text (their end group anywhere, a zero byte anywhere) and
-    // bytes as damage leaves them, each cut at every length.
+    // bytes as damage leaves them, each cut at every length; and each cut followed by zero bytes
+    // and read with them (as a display read reads the last fields of a record): the same bytes
+    // changed, the zero bytes left as they are.
     const std::string longKeys[] = {std::string(64, 'k'), std::string(65, 'm') + "x",
         std::string(100, 'q') + "!"};
     const char* const keys[] = {"k", "ab", "xyz12", "sixsix", "seven77", kKeyA, kKeyB,
@@ -259,6 +261,12 @@ TEST(EntryScrambler, WordAtATimeUnscrambleAgreesWithByteByByte)
                 EntryUnscrambleField(fast.data(), count, prepared, keyAt, flags);
                 UnscrambleByteByByte(slow.data(), count, key, keyAt, flags);
                 ASSERT_EQ(fast, slow);
+                Bytes slack(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(count));
+                slack.resize(count + kPackSlackBytes, 0);
+                EntryUnscrambleField(slack.data(), slack.size(), prepared, keyAt, flags);
+                Bytes expected(slow.begin(), slow.begin() + static_cast<std::ptrdiff_t>(count));
+                expected.resize(count + kPackSlackBytes, 0);
+                ASSERT_EQ(slack, expected);
             }
         }
     }

@@ -785,6 +785,46 @@ TEST(PackedText, WideUnpackingWritesOnlyThePlacesOfTheCodes)
     }
 }
 
+// With the slack behind the input, the bytes there are read but never taken: at every cut, with
+// the text's own bytes behind the cut and then bytes of every bit set, or with zero bytes, a text
+// reads as it reads without the slack, or is refused as it is, and the reader stops in the same
+// place.
+TEST(PackedText, WideUnpackingWithSlackReadsAsWithout)
+{
+    const char* const texts[] = {
+        "abcdefghijklmnopqrstuvwxyz",
+        "a b. c-d, e",
+        "Capitals And Digits 0123456789",
+        "symbols [x] {y} (z)",
+        "a \x02"
+        "t=link;ent=x\x05 b",
+        "caf\\'e \\u02C8\\u025Bd",
+        "Haus",
+        "ab",
+    };
+    for (const char* text : texts) {
+        const Bytes packed = Pack(text, 0);
+        for (std::size_t cut = 0; cut <= packed.size(); ++cut) {
+            for (const std::uint8_t filler : {std::uint8_t {0xFF}, std::uint8_t {0}}) {
+                Bytes input(packed);
+                if (filler == 0)
+                    std::fill(input.begin() + static_cast<std::ptrdiff_t>(cut), input.end(), 0);
+                input.resize(packed.size() + kPackSlackBytes, filler);
+                for (const unsigned flags : {0u, kPackWideCodes}) {
+                    SCOPED_TRACE(testing::Message() << '"' << text << "\" cut at " << cut
+                                                    << " filler " << int {filler} << " flags "
+                                                    << flags);
+                    std::size_t read = 0;
+                    const std::u16string expected = UnpackWide(input, cut, flags, &read);
+                    std::size_t slackRead = 0;
+                    EXPECT_EQ(UnpackWide(input, cut, flags | kPackWideSlack, &slackRead), expected);
+                    EXPECT_EQ(slackRead, read);
+                }
+            }
+        }
+    }
+}
+
 // Only the escape mode without suppression lists reads packed text straight to characters.
 TEST(PackedText, WideUnpackingOnlyInTheEscapeMode)
 {
