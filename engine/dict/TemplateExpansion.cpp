@@ -486,7 +486,7 @@ public:
         if (templ.valueRuns) {
             // Literal runs and the value, the value's characters as they stand where it has no
             // codes and no word is to be marked.
-            const bool asTheyStand = !value.codes && m_state.hits.empty();
+            const bool asTheyStand = !value.codes && (m_state.hits.empty() || !m_countsWords);
             Writer writer(m_state.out, m_state.end);
             for (const TemplateStep& step : templ.steps) {
                 if (step.kind == kTemplateStepText) {
@@ -518,7 +518,7 @@ public:
             const EntrCharsValue* chars = code == 's' ? &value : code == 't' ? second : nullptr;
             if (!chars)
                 return true;
-            if (!chars->codes && m_state.hits.empty()) {
+            if (!chars->codes && (m_state.hits.empty() || !m_countsWords)) {
                 // Most values: their characters as they stand.
                 if (m_depth == 0)
                     m_state.wordCounter = 0;
@@ -800,6 +800,8 @@ private:
         if (m_depth >= kMaxCodeDepth)
             return false;
         const DictViewTemplates* made = DictGetViewTemplates(m_state.view);
+        if (hits.Empty() && made && m_state.listCodes.empty() && m_state.out)
+            return PutUnmarkedCodes(chars, *made);
         for (std::size_t at = 0; at < chars.size();) {
             at += hits.Empty()
                 ? writer.PutRunToCode(chars.data() + at, chars.size() - at)
@@ -814,6 +816,50 @@ private:
             writer = Writer(m_state.out, m_state.end);
         }
         m_state.out = writer.Position();
+        return true;
+    }
+
+    // The loop of FormatChars over a value none of whose words is marked, where no code is
+    // expanded inside a word (`made`: the view's templates): most codes, a plain letter whose
+    // template writes literal runs and the content as it stands, around content without codes,
+    // are written here, each piece straight behind the one before (the caller terminates the
+    // output); the others go through EmbeddedCodeChars.
+    bool PutUnmarkedCodes(std::u16string_view chars, const DictViewTemplates& made)
+    {
+        const char16_t* const data = chars.data();
+        const std::size_t size = chars.size();
+        const char16_t* const end = m_state.end;
+        char16_t* out = m_state.out;
+        for (std::size_t at = 0;;) {
+            Writer writer(out, end);
+            at += writer.PutRunToCode(data + at, size - at);
+            out = writer.Position();
+            if (at == size)
+                break;
+            const std::size_t left = size - at;
+            const char16_t letter = left >= 2 ? data[at + 1] : char16_t {0};
+            const CompiledTemplate* templ
+                = letter < 0x80 && kPlainCodeLetters[letter] ? made.codes[letter] : nullptr;
+            if (templ && templ->valueRuns && m_depth + 1 < kMaxCodeDepth) {
+                const std::size_t from = at + (left > 2 && data[at + 2] == '.' ? 3 : 2);
+                const std::size_t close = FindCodeMark(data, from, size);
+                if (close == size || data[close] == static_cast<char16_t>(kCodeEnd)) {
+                    // Its content holds no code: each value code writes it as it stands.
+                    for (const TemplateStep& step : templ->steps) {
+                        out = step.kind == kTemplateStepText
+                            ? EntrPutRun(out, end, templ->chars.data() + step.at, step.length)
+                            : EntrPutChars(out, end, data + from, close - from);
+                    }
+                    at = close < size ? close + 1 : close;
+                    continue;
+                }
+            }
+            m_state.out = out;
+            if (!EmbeddedCodeChars(chars, at, &made, false))
+                return false;
+            out = m_state.out;
+        }
+        m_state.out = out;
         return true;
     }
 
@@ -880,8 +926,10 @@ private:
             return true;
         }
         // The words of the content go on with the field's numbering, unless they are none of
-        // the field's words.
-        const bool countsWords = m_countsWords && lettered && !kCodesWithoutWords[CodeByte(letter)];
+        // the field's words; in a value without hit words nothing reads the numbers (each field
+        // numbers its words from 1 again), so its codes' words are not counted either.
+        const bool countsWords
+            = marks && m_countsWords && lettered && !kCodesWithoutWords[CodeByte(letter)];
         return Expander(m_state, m_depth + 1, countsWords).RunChars(*templ, inner, nullptr);
     }
 

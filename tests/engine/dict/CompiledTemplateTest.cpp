@@ -33,7 +33,7 @@ struct Written {
 };
 
 // Runs `expand` on a state writing into `capacity` characters, inside one optional group, and
-// takes what it wrote.
+// takes what it wrote, which is terminated.
 template <typename ExpandFn>
 Written ExpandInto(const DictView* view, std::size_t capacity, ExpandFn expand)
 {
@@ -46,6 +46,9 @@ Written ExpandInto(const DictView* view, std::size_t capacity, ExpandFn expand)
     char16_t* end = expand(state);
     EXPECT_EQ(end, state.out);
     EXPECT_LT(end, buffer.data() + buffer.size());
+    if (end != buffer.data()) {
+        EXPECT_EQ(*end, u'\0');
+    }
     Written out;
     out.length = static_cast<std::size_t>(end - buffer.data());
     out.text.assign(buffer.data(), out.length);
