@@ -172,7 +172,8 @@ std::size_t PutAsciiBlocks(const char* in, std::size_t count, char16_t*& out, co
 
 // The first code 2 or code 5 in chars[from, count), eight characters at a time; `count` when
 // there is none.
-std::size_t FindCodeMark(const char16_t* chars, std::size_t from, std::size_t count)
+[[gnu::always_inline]] inline std::size_t FindCodeMark(
+    const char16_t* chars, std::size_t from, std::size_t count)
 {
     using Chars = std::uint16_t __attribute__((vector_size(16)));
     if constexpr (std::endian::native == std::endian::little) {
@@ -845,10 +846,14 @@ private:
                 const std::size_t close = FindCodeMark(data, from, size);
                 if (close == size || data[close] == static_cast<char16_t>(kCodeEnd)) {
                     // Its content holds no code: each value code writes it as it stands.
-                    for (const TemplateStep& step : templ->steps) {
-                        out = step.kind == kTemplateStepText
-                            ? EntrPutRun(out, end, templ->chars.data() + step.at, step.length)
-                            : EntrPutChars(out, end, data + from, close - from);
+                    const char16_t* const runs = templ->chars.data();
+                    const std::uint32_t* const runEnds = templ->runEnds.data();
+                    const std::size_t values = templ->runEnds.size() - 1;
+                    out = EntrPutRun(out, end, runs, runEnds[0]);
+                    for (std::size_t i = 1; i <= values; ++i) {
+                        out = EntrPutChars(out, end, data + from, close - from);
+                        out = EntrPutRun(
+                            out, end, runs + runEnds[i - 1], runEnds[i] - runEnds[i - 1]);
                     }
                     at = close < size ? close + 1 : close;
                     continue;
@@ -1193,6 +1198,17 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
                return step.kind == kTemplateStepText
                    || (step.kind == kTemplateStepCode && (step.code == 's' || step.code == 'r'));
            });
+    if (out.valueRuns) {
+        // Each value code ends the literal run in front of it; the last run ends with `chars`.
+        std::uint32_t end = 0;
+        for (const TemplateStep& step : out.steps) {
+            if (step.kind == kTemplateStepText)
+                end = step.at + step.length;
+            else
+                out.runEnds.push_back(end);
+        }
+        out.runEnds.push_back(static_cast<std::uint32_t>(out.chars.size()));
+    }
     // [text] %s [text]: its text steps hold all of `chars`, the first run in front of the second.
     const std::vector<TemplateStep>& steps = out.steps;
     const std::size_t value = !steps.empty() && steps[0].kind == kTemplateStepText ? 1 : 0;

@@ -201,6 +201,10 @@ struct CompiledTemplate {
     bool oneValue = false;
     std::uint32_t before = 0;
     std::uint32_t after = 0;
+    // Where its steps are literal runs and "%s" and "%r" values (valueRuns): the ends of its
+    // literal runs in `chars`, one in front of each value and one behind the last (a run between
+    // two values next to each other, or at either end, may be empty).
+    std::vector<std::uint32_t> runEnds;
 };
 
 // Takes `templ` (engine text, may be null) apart into `out`.
