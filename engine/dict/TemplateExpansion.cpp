@@ -1270,14 +1270,8 @@ char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTempl
 {
     if (!templ || !templ->source || !value)
         return state.out;
-    if (templ->valueRuns && templ->steps.size() == 1 && templ->steps[0].kind == kTemplateStepText) {
-        // Literal text only (a separator, mark-up codes): what the walk writes and counts.
-        EntrCountWritten(state);
-        state.out = EntrPutRun(state.out, state.end, templ->chars.data(), templ->steps[0].length);
-        if (state.out && state.out < state.end)
-            *state.out = 0;
-        return state.out;
-    }
+    if (EntrPutLiteralTemplate(state, *templ))
+        return state.out; // what the walk writes and counts
     return ExpandField(
         fieldId, state, [&](Expander& expander) { expander.Run(*templ, value, second); });
 }

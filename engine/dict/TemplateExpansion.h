@@ -264,6 +264,20 @@ inline void EntrCountWritten(EntrOutput& state)
         ++state.written[state.groupDepth - 1];
 }
 
+// What EntrExpandCompiled writes and leaves in the state for a template that is one literal run
+// (a separator, mark-up codes), whatever the value: the run, the field counted; false, with
+// nothing written, for other templates.
+inline bool EntrPutLiteralTemplate(EntrOutput& state, const CompiledTemplate& templ)
+{
+    if (!templ.valueRuns || templ.steps.size() != 1 || templ.steps[0].kind != kTemplateStepText)
+        return false;
+    EntrCountWritten(state);
+    state.out = EntrPutRun(state.out, state.end, templ.chars.data(), templ.steps[0].length);
+    if (state.out && state.out < state.end)
+        *state.out = 0;
+    return true;
+}
+
 // What EntrExpandCompiledChars writes and leaves in the state for a template that is one "%s"
 // between literal runs and a value without codes or hit words, as most fields are, written
 // without the walk of the template's steps; false, with nothing written, for others.
