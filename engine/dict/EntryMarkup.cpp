@@ -234,12 +234,14 @@ const char* ListLimit(const DictView* view, int code)
 
 class EntryFormatter {
 public:
-    EntryFormatter(
-        EntrOutput& state, const EntryRecord& record, int part, int senseNumber, char kind)
+    // `wideUnpackable`: TextWideUnpackable() in the state the entry is formatted in.
+    EntryFormatter(EntrOutput& state, const EntryRecord& record, int part, int senseNumber,
+        char kind, bool wideUnpackable = TextWideUnpackable())
         : m_state(state)
         , m_record(record)
         , m_part(ViewOfPart(record, part, kind))
         , m_senseNumber(senseNumber)
+        , m_wide(wideUnpackable && !record.displayTexts.empty())
     {
         static constexpr const char*
             kNone[std::max({kPartTextCount, kSenseFieldCount, kRelationTextCount})]
@@ -590,7 +592,7 @@ private:
     const char* const* m_texts[kFieldTextsCount] = {};
     int m_senseNumber;
     // Display characters read as the text would be only in the state they were read in.
-    bool m_wide = !m_record.displayTexts.empty() && TextWideUnpackable();
+    bool m_wide;
 };
 
 const char* Layout(const DictView* view, int layout)
@@ -738,12 +740,14 @@ private:
     EntrOutput& m_state;
 };
 
-// A view's part layouts as the parts of one entry are formatted through them: each one's
-// compiled form found once.
+// A view's part layouts and separators as the parts of one entry are formatted through them: the
+// view's templates and the text mode's reading of display characters found once, each layout's
+// compiled form once.
 class EntryLayouts {
 public:
     explicit EntryLayouts(const DictView* view)
         : m_view(view)
+        , m_made(DictGetViewTemplates(view))
     {
     }
 
@@ -754,17 +758,28 @@ public:
         if (!text)
             return;
         if (!m_found[layout]) {
-            m_compiled[layout] = DictCompiledLayoutAt(m_view, layout);
+            m_compiled[layout] = m_made ? DictCurrentLayoutAt(*m_view, *m_made, layout) : nullptr;
             m_found[layout] = true;
         }
         if (const CompiledLayout* compiled = m_compiled[layout])
-            EntryFormatter(state, record, part, senseNumber, kind).Run(*compiled);
+            EntryFormatter(state, record, part, senseNumber, kind, m_wide).Run(*compiled);
         else
-            EntryFormatter(state, record, part, senseNumber, kind).Run(text);
+            EntryFormatter(state, record, part, senseNumber, kind, m_wide).Run(text);
+    }
+
+    // WriteSeparator through the templates found; most separators are a literal run.
+    void Separator(EntrOutput& state, int which) const
+    {
+        const CompiledTemplate* separator
+            = m_made ? DictCurrentSeparator(*m_view, *m_made, which) : nullptr;
+        if (separator && !EntrPutLiteralTemplate(state, *separator))
+            EntrExpandCompiled(0, state, separator, "", nullptr);
     }
 
 private:
     const DictView* m_view;
+    const DictViewTemplates* m_made;
+    const bool m_wide = TextWideUnpackable(); // the text mode stays while the entry is formatted
     const CompiledLayout* m_compiled[kLayoutCount] = {};
     bool m_found[kLayoutCount] = {};
 };
@@ -783,7 +798,7 @@ void EntrFormatParts(EntrOutput& state, const LookupContext& context, const Entr
         for (std::size_t part = 0; part < parts; ++part)
             layouts.Format(state, part == 0 || !extra ? kLayoutHead : kLayoutHdex, record,
                 static_cast<int>(part), 0, kPartKindHeading);
-        WriteSeparator(state, 0);
+        layouts.Separator(state, 0);
     }
     if (!(request.flags & kFormatSubItems))
         return;
@@ -824,7 +839,7 @@ void EntrFormatParts(EntrOutput& state, const LookupContext& context, const Entr
             WriteCodes(state, kMarkOpen);
         if (heading) {
             if (!firstGroup)
-                WriteSeparator(state, 1);
+                layouts.Separator(state, 1);
             firstGroup = false;
             layouts.Format(state, kLayoutGrps, record, static_cast<int>(g), 0, kPartKindGroup);
         } else if (name[0] == '@') {

@@ -172,7 +172,8 @@ std::size_t PutAsciiBlocks(const char* in, std::size_t count, char16_t*& out, co
 
 // The first code 2 or code 5 in chars[from, count), eight characters at a time; `count` when
 // there is none.
-std::size_t FindCodeMark(const char16_t* chars, std::size_t from, std::size_t count)
+[[gnu::always_inline]] inline std::size_t FindCodeMark(
+    const char16_t* chars, std::size_t from, std::size_t count)
 {
     using Chars = std::uint16_t __attribute__((vector_size(16)));
     if constexpr (std::endian::native == std::endian::little) {
@@ -486,7 +487,7 @@ public:
         if (templ.valueRuns) {
             // Literal runs and the value, the value's characters as they stand where it has no
             // codes and no word is to be marked.
-            const bool asTheyStand = !value.codes && m_state.hits.empty();
+            const bool asTheyStand = !value.codes && (m_state.hits.empty() || !m_countsWords);
             Writer writer(m_state.out, m_state.end);
             for (const TemplateStep& step : templ.steps) {
                 if (step.kind == kTemplateStepText) {
@@ -518,7 +519,7 @@ public:
             const EntrCharsValue* chars = code == 's' ? &value : code == 't' ? second : nullptr;
             if (!chars)
                 return true;
-            if (!chars->codes && m_state.hits.empty()) {
+            if (!chars->codes && (m_state.hits.empty() || !m_countsWords)) {
                 // Most values: their characters as they stand.
                 if (m_depth == 0)
                     m_state.wordCounter = 0;
@@ -800,6 +801,8 @@ private:
         if (m_depth >= kMaxCodeDepth)
             return false;
         const DictViewTemplates* made = DictGetViewTemplates(m_state.view);
+        if (hits.Empty() && made && m_state.listCodes.empty() && m_state.out)
+            return PutUnmarkedCodes(chars, *made);
         for (std::size_t at = 0; at < chars.size();) {
             at += hits.Empty()
                 ? writer.PutRunToCode(chars.data() + at, chars.size() - at)
@@ -814,6 +817,54 @@ private:
             writer = Writer(m_state.out, m_state.end);
         }
         m_state.out = writer.Position();
+        return true;
+    }
+
+    // The loop of FormatChars over a value none of whose words is marked, where no code is
+    // expanded inside a word (`made`: the view's templates): most codes, a plain letter whose
+    // template writes literal runs and the content as it stands, around content without codes,
+    // are written here, each piece straight behind the one before (the caller terminates the
+    // output); the others go through EmbeddedCodeChars.
+    bool PutUnmarkedCodes(std::u16string_view chars, const DictViewTemplates& made)
+    {
+        const char16_t* const data = chars.data();
+        const std::size_t size = chars.size();
+        const char16_t* const end = m_state.end;
+        char16_t* out = m_state.out;
+        for (std::size_t at = 0;;) {
+            Writer writer(out, end);
+            at += writer.PutRunToCode(data + at, size - at);
+            out = writer.Position();
+            if (at == size)
+                break;
+            const std::size_t left = size - at;
+            const char16_t letter = left >= 2 ? data[at + 1] : char16_t {0};
+            const CompiledTemplate* templ
+                = letter < 0x80 && kPlainCodeLetters[letter] ? made.codes[letter] : nullptr;
+            if (templ && templ->valueRuns && m_depth + 1 < kMaxCodeDepth) {
+                const std::size_t from = at + (left > 2 && data[at + 2] == '.' ? 3 : 2);
+                const std::size_t close = FindCodeMark(data, from, size);
+                if (close == size || data[close] == static_cast<char16_t>(kCodeEnd)) {
+                    // Its content holds no code: each value code writes it as it stands.
+                    const char16_t* const runs = templ->chars.data();
+                    const std::uint32_t* const runEnds = templ->runEnds.data();
+                    const std::size_t values = templ->runEnds.size() - 1;
+                    out = EntrPutRun(out, end, runs, runEnds[0]);
+                    for (std::size_t i = 1; i <= values; ++i) {
+                        out = EntrPutChars(out, end, data + from, close - from);
+                        out = EntrPutRun(
+                            out, end, runs + runEnds[i - 1], runEnds[i] - runEnds[i - 1]);
+                    }
+                    at = close < size ? close + 1 : close;
+                    continue;
+                }
+            }
+            m_state.out = out;
+            if (!EmbeddedCodeChars(chars, at, &made, false))
+                return false;
+            out = m_state.out;
+        }
+        m_state.out = out;
         return true;
     }
 
@@ -880,8 +931,10 @@ private:
             return true;
         }
         // The words of the content go on with the field's numbering, unless they are none of
-        // the field's words.
-        const bool countsWords = m_countsWords && lettered && !kCodesWithoutWords[CodeByte(letter)];
+        // the field's words; in a value without hit words nothing reads the numbers (each field
+        // numbers its words from 1 again), so its codes' words are not counted either.
+        const bool countsWords
+            = marks && m_countsWords && lettered && !kCodesWithoutWords[CodeByte(letter)];
         return Expander(m_state, m_depth + 1, countsWords).RunChars(*templ, inner, nullptr);
     }
 
@@ -1145,6 +1198,17 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
                return step.kind == kTemplateStepText
                    || (step.kind == kTemplateStepCode && (step.code == 's' || step.code == 'r'));
            });
+    if (out.valueRuns) {
+        // Each value code ends the literal run in front of it; the last run ends with `chars`.
+        std::uint32_t end = 0;
+        for (const TemplateStep& step : out.steps) {
+            if (step.kind == kTemplateStepText)
+                end = step.at + step.length;
+            else
+                out.runEnds.push_back(end);
+        }
+        out.runEnds.push_back(static_cast<std::uint32_t>(out.chars.size()));
+    }
     // [text] %s [text]: its text steps hold all of `chars`, the first run in front of the second.
     const std::vector<TemplateStep>& steps = out.steps;
     const std::size_t value = !steps.empty() && steps[0].kind == kTemplateStepText ? 1 : 0;
@@ -1206,14 +1270,8 @@ char16_t* EntrExpandCompiled(int fieldId, EntrOutput& state, const CompiledTempl
 {
     if (!templ || !templ->source || !value)
         return state.out;
-    if (templ->valueRuns && templ->steps.size() == 1 && templ->steps[0].kind == kTemplateStepText) {
-        // Literal text only (a separator, mark-up codes): what the walk writes and counts.
-        EntrCountWritten(state);
-        state.out = EntrPutRun(state.out, state.end, templ->chars.data(), templ->steps[0].length);
-        if (state.out && state.out < state.end)
-            *state.out = 0;
-        return state.out;
-    }
+    if (EntrPutLiteralTemplate(state, *templ))
+        return state.out; // what the walk writes and counts
     return ExpandField(
         fieldId, state, [&](Expander& expander) { expander.Run(*templ, value, second); });
 }

@@ -201,6 +201,10 @@ struct CompiledTemplate {
     bool oneValue = false;
     std::uint32_t before = 0;
     std::uint32_t after = 0;
+    // Where its steps are literal runs and "%s" and "%r" values (valueRuns): the ends of its
+    // literal runs in `chars`, one in front of each value and one behind the last (a run between
+    // two values next to each other, or at either end, may be empty).
+    std::vector<std::uint32_t> runEnds;
 };
 
 // Takes `templ` (engine text, may be null) apart into `out`.
@@ -258,6 +262,20 @@ inline void EntrCountWritten(EntrOutput& state)
 {
     if (state.groupDepth > 0 && state.groupDepth <= kEntrMaxOptionalGroups)
         ++state.written[state.groupDepth - 1];
+}
+
+// What EntrExpandCompiled writes and leaves in the state for a template that is one literal run
+// (a separator, mark-up codes), whatever the value: the run, the field counted; false, with
+// nothing written, for other templates.
+inline bool EntrPutLiteralTemplate(EntrOutput& state, const CompiledTemplate& templ)
+{
+    if (!templ.valueRuns || templ.steps.size() != 1 || templ.steps[0].kind != kTemplateStepText)
+        return false;
+    EntrCountWritten(state);
+    state.out = EntrPutRun(state.out, state.end, templ.chars.data(), templ.steps[0].length);
+    if (state.out && state.out < state.end)
+        *state.out = 0;
+    return true;
 }
 
 // What EntrExpandCompiledChars writes and leaves in the state for a template that is one "%s"

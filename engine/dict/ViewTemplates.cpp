@@ -156,7 +156,7 @@ const CompiledLayout* CompiledLayoutAt(const DictView& view, DictViewTemplates& 
     if (!text)
         return nullptr;
     CompiledLayout& compiled = made.layouts[index];
-    if (compiled.source != text->c_str() || compiled.text != *text) {
+    if (!DictMadeFrom(compiled.text, compiled.source, *text)) {
         // Changed since it was compiled.
         compiled = CompiledLayout {};
         CompileLayout(view, text, compiled);
@@ -194,7 +194,7 @@ const CompiledTemplate* DictCompiledSeparator(const DictView* view, int which)
     if (!text)
         return nullptr;
     DictViewTemplates::Separator& separator = view->cache.Get()->separators[which];
-    if (separator.compiled.source != text->c_str() || separator.text != *text) {
+    if (!DictMadeFrom(separator.text, separator.compiled.source, *text)) {
         separator.text = *text;
         EntrCompileTemplate(text->c_str(), separator.compiled);
     }

@@ -7,6 +7,7 @@
 #include "engine/dict/TemplateExpansion.h"
 
 #include <array>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -63,6 +64,14 @@ struct DictViewTemplates {
     } separators[2];
 };
 
+// Whether a compiled form was made from `text` as it stands now: at the same place, with the same
+// characters (a text changed in place is compiled again).
+inline bool DictMadeFrom(const std::string& made, const char* madeSource, const std::string& text)
+{
+    return madeSource == text.c_str() && made.size() == text.size()
+        && std::memcmp(made.data(), text.data(), text.size()) == 0;
+}
+
 // The compiled form of `layout` when it is one of the view's layouts as it stands now; null
 // otherwise (expand its text then).
 const CompiledLayout* DictCompiledLayout(const DictView* view, const char* layout);
@@ -87,6 +96,30 @@ inline const DictViewTemplates* DictGetViewTemplates(const DictView* view)
         && made->madeFromCount == view->templates.size())
         return made;
     return DictMakeViewTemplates(*view);
+}
+
+// DictCompiledLayoutAt for a part layout of a view whose templates are `made`
+// (DictGetViewTemplates): the form kept there while the layout's text is the one it was made
+// from, without a call.
+inline const CompiledLayout* DictCurrentLayoutAt(
+    const DictView& view, const DictViewTemplates& made, int index)
+{
+    const std::optional<std::string>& text = view.layouts[index];
+    const CompiledLayout& compiled = made.layouts[index];
+    if (text && DictMadeFrom(compiled.text, compiled.source, *text))
+        return &compiled;
+    return DictCompiledLayoutAt(&view, index);
+}
+
+// DictCompiledSeparator the same way.
+inline const CompiledTemplate* DictCurrentSeparator(
+    const DictView& view, const DictViewTemplates& made, int which)
+{
+    const std::optional<std::string>& text = which == 0 ? view.sep1 : view.sep2;
+    const DictViewTemplates::Separator& separator = made.separators[which];
+    if (text && DictMadeFrom(separator.text, separator.compiled.source, *text))
+        return &separator.compiled;
+    return DictCompiledSeparator(&view, which);
 }
 
 // The compiled template of `section` and key code (as DictFindTemplate); null when none.

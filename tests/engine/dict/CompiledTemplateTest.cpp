@@ -33,7 +33,7 @@ struct Written {
 };
 
 // Runs `expand` on a state writing into `capacity` characters, inside one optional group, and
-// takes what it wrote.
+// takes what it wrote, which is terminated.
 template <typename ExpandFn>
 Written ExpandInto(const DictView* view, std::size_t capacity, ExpandFn expand)
 {
@@ -46,6 +46,9 @@ Written ExpandInto(const DictView* view, std::size_t capacity, ExpandFn expand)
     char16_t* end = expand(state);
     EXPECT_EQ(end, state.out);
     EXPECT_LT(end, buffer.data() + buffer.size());
+    if (end != buffer.data()) {
+        EXPECT_EQ(*end, u'\0');
+    }
     Written out;
     out.length = static_cast<std::size_t>(end - buffer.data());
     out.text.assign(buffer.data(), out.length);
@@ -477,15 +480,15 @@ TEST(CompiledTemplate, ValuesAsCharactersWriteWhatTheirTextWrites)
 
 // A value whose characters keep its embedded codes writes through a template that only writes it
 // what its engine text writes, at every output size, its codes expanded through their templates
-// (the view's, the built-in ones, nested, unterminated, none). Where a code cannot be read from
-// the characters (its letters are escapes, its template tests its value or reads its first
-// letter or holds a backslash, codes nest too deep), nothing is written and the field is not
-// counted; hit words elsewhere change nothing.
+// (the view's, the built-in ones, one writing its content twice, nested, unterminated, none).
+// Where a code cannot be read from the characters (its letters are escapes, its template tests
+// its value or reads its first letter or holds a backslash, codes nest too deep), nothing is
+// written and the field is not counted; hit words elsewhere change nothing.
 TEST(CompiledTemplate, ValuesWithCodesAsCharactersWriteWhatTheirTextWrites)
 {
     DictDescription d;
     ParseDictDescriptionText("View: codes\n#emph\nc: (%s)\nB: |b+%s?=x?X?-%t?.\nq: \\'e%s\n"
-                             "r: <%r>\n#list\ntb: <%s>\n#mtra\nx: [%s]\n\n",
+                             "r: <%r>\nd: [%r%s]|x\n#list\ntb: <%s>\n#mtra\nx: [%s]\n\n",
         d);
     const DictView* view = d.views[0].get();
     std::string deep = "core";
@@ -520,6 +523,7 @@ TEST(CompiledTemplate, ValuesWithCodesAsCharactersWriteWhatTheirTextWrites)
         {"\x02" "Bx\x05 but \x02" "c\x05", false},
         {"\x02q value\x05", false},
         {"\x02r value\x05", true},
+        {"a \x02" "dtwice\x05 \x02" "d\x05 b", true},
         {"see \x02r caf\\'e, \x02" "cin\x05 x\x05 and \x02r\x05 after", true},
         {"\x02\\'e letter that is an escape\x05", false},
         {"\x02\\\\x\x05", false},

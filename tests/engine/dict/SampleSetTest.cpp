@@ -192,6 +192,42 @@ TEST_F(SampleSet, GoldenMarkup)
     EXPECT_EQ(Show(line), "house");
 }
 
+// A view's layout and separator changed between two entries, in place too, show in the next one.
+TEST_F(SampleSet, FormattingFollowsChangesToTheView)
+{
+    const std::uint32_t id = Nearest(1, "Apfel");
+    FormatRequest heading;
+    heading.flags = kFormatHeading;
+    const std::string before = Format(id, heading);
+    const DictView* shown
+        = DictGetSet(m_set)->Slot(1, 0)->views[DictGetSlotView(m_set, 1, 0, kDictCurrentView)];
+    DictView* view = nullptr;
+    for (const auto& candidate : DictEngineDescription().views) {
+        if (candidate.get() == shown)
+            view = candidate.get();
+    }
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->layouts[kLayoutHead] && view->sep1) << before;
+    std::string& layout = *view->layouts[kLayoutHead];
+    std::string& separator = *view->sep1;
+    ASSERT_TRUE(layout.starts_with("|d0") && separator == "|Ix") << layout << ' ' << separator;
+    ASSERT_TRUE(before.starts_with("|d0") && before.ends_with("|Ix")) << before;
+    const std::string kept[] = {layout, separator};
+    // Same length, same place.
+    layout[2] = '7';
+    separator[2] = 'y';
+    std::string expected = "|d7" + before.substr(3, before.size() - 6) + "|Iy";
+    EXPECT_EQ(Format(id, heading), expected);
+    // Longer texts.
+    layout = "|n2" + layout;
+    separator += "|n3";
+    expected = "|n2" + expected + "|n3";
+    EXPECT_EQ(Format(id, heading), expected);
+    layout = kept[0];
+    separator = kept[1];
+    EXPECT_EQ(Format(id, heading), before);
+}
+
 TEST(SampleSetWithoutDescription, FallsBackToTheBuiltInDefaultView)
 {
     testsupport::TempDir dir;
