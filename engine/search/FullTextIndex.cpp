@@ -190,15 +190,44 @@ std::size_t RunEndNarrow(const std::uint8_t* piece, std::size_t from, std::size_
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Four pairs a vector: the smallest word of each lane is kept over a block, one operation a
-// vector, and the vectors of the block that holds an end are then tested one by one.
+// Four pairs a vector: the smallest word of each lane is kept over a stretch of pairs, one
+// operation a vector, and the stretch is tested once. A block that holds an end is then searched
+// a group of four vectors at a time, and the group that holds it a vector at a time.
 using Words8 = std::int32_t __attribute__((vector_size(32)));
+using Words4x2 = long long __attribute__((vector_size(32)));
+
+// Pairs tested together after a block that holds a run end.
+inline constexpr std::size_t kRunEndGroup = 16;
 
 [[gnu::target("avx2")]] inline Words8 LoadWords8(const std::uint8_t* at)
 {
     Words8 words;
     std::memcpy(&words, at, sizeof words);
     return words;
+}
+
+// The smallest word of each lane over `count` pairs (a multiple of four) from `at`. Kept one
+// vector: each further vector is one operation that reads it from memory (left to itself, the
+// compiler regroups the operations into a tree of twice the loads).
+template <std::size_t count>
+[[gnu::target("avx2"), gnu::always_inline]] inline Words8 LeastOf(const std::uint8_t* at)
+{
+    Words8 least = LoadWords8(at);
+#pragma GCC unroll 32
+    for (std::size_t k = 4; k < count; k += 4) {
+        const Words8 words = LoadWords8(at + 8 * k);
+        least = words < least ? words : least;
+        asm("" : "+x"(least));
+    }
+    return least;
+}
+
+// Whether a word A of the vector (the even lanes) is at most 0; its words B are left out.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool AnyEnd(const Words8& words)
+{
+    const Words8 ends = words < 1;
+    return !__builtin_ia32_ptestz256(
+        Words4x2(ends), Words4x2 {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
 }
 
 // Four bits for each word A of the vector that is at most 0; none for its words B.
@@ -212,16 +241,18 @@ using Words8 = std::int32_t __attribute__((vector_size(32)));
 [[gnu::target("avx2")]] std::size_t RunEndWide(
     const std::uint8_t* piece, std::size_t from, std::size_t pairs)
 {
-    while (from + kRunEndBlock <= pairs) {
-        Words8 least = LoadWords8(piece + 8 * from);
-#pragma GCC unroll 32
-        for (std::size_t k = 4; k < kRunEndBlock; k += 4) {
-            const Words8 words = LoadWords8(piece + 8 * (from + k));
-            least = words < least ? words : least;
-        }
-        if (EndsOf(least) != 0)
+    if (from >= pairs)
+        return from;
+    // Counted down rather than compared with the end: a block costs its loads and its test.
+    for (std::size_t blocks = (pairs - from) / kRunEndBlock; blocks > 0; --blocks) {
+        if (AnyEnd(LeastOf<kRunEndBlock>(piece + 8 * from)))
             break;
         from += kRunEndBlock;
+    }
+    for (std::size_t groups = (pairs - from) / kRunEndGroup; groups > 0; --groups) {
+        if (AnyEnd(LeastOf<kRunEndGroup>(piece + 8 * from)))
+            break;
+        from += kRunEndGroup;
     }
     for (; from + 4 <= pairs; from += 4) {
         if (const std::uint32_t ends = EndsOf(LoadWords8(piece + 8 * from)); ends != 0)
@@ -432,8 +463,10 @@ struct Range {
     }
 };
 
-// The last of the sorted entries that the range holds.
-std::optional<std::uint32_t> LastWithin(const std::vector<std::uint32_t>& entries, const Range& range)
+// The last of the sorted entries that the range holds. (Inline: asked for each slot a read's
+// ids move to, mostly of one entry or a few.)
+[[gnu::always_inline]] inline std::optional<std::uint32_t> LastWithin(
+    const std::vector<std::uint32_t>& entries, const Range& range)
 {
     if (range.count == 0)
         return std::nullopt;
@@ -715,39 +748,45 @@ SlotSetUp MakeSlotSetUp(DictionarySet& set, int direction, int slotNumber)
     return made;
 }
 
-// The set-ups of the slots read lately in the set asked last, while its slots stay as they
-// were: each read of posting lists begins with one. A set that was not opened (no opening
-// number) is never kept.
+// The set-ups of the slots of the set asked last, while its slots stay as they were: each read
+// of posting lists begins with one, and asks again as its ids move from slot to slot. Each slot
+// has its place, so the answer is where it is kept, valid until the next one is asked for (a
+// copy would cost more than finding it). A set that was not opened (no opening number) is never
+// kept.
 class KeptSetUps {
 public:
-    SlotSetUp Of(DictionarySet& set, int direction, int slotNumber)
+    const SlotSetUp& Of(DictionarySet& set, int direction, int slotNumber)
     {
-        if (set.opening == 0)
-            return MakeSlotSetUp(set, direction, slotNumber);
+        if (set.opening == 0) {
+            m_unkept = MakeSlotSetUp(set, direction, slotNumber);
+            return m_unkept;
+        }
         if (m_set != &set || m_opening != set.opening || m_slotChanges != set.slotChanges) {
             m_set = &set;
             m_opening = set.opening;
             m_slotChanges = set.slotChanges;
-            m_count = 0;
+            ++m_generation;
         }
-        for (std::size_t k = 0; k < m_count; ++k) {
-            if (m_kept[k].target.direction == direction && m_kept[k].target.slot == slotNumber)
-                return m_kept[k];
+        Kept& kept
+            = m_kept[static_cast<std::size_t>(direction * kDictSlotsPerDirection + slotNumber)];
+        if (kept.generation != m_generation) {
+            kept.setUp = MakeSlotSetUp(set, direction, slotNumber);
+            kept.generation = m_generation;
         }
-        SlotSetUp& place = m_kept[m_count < kKept ? m_count++ : m_replaced++ % kKept];
-        place = MakeSlotSetUp(set, direction, slotNumber);
-        return place;
+        return kept.setUp;
     }
 
 private:
-    // A lookup reads the lists of a few slots (a set's full-text indexes in both directions).
-    static constexpr std::size_t kKept = 8;
+    struct Kept {
+        SlotSetUp setUp;
+        std::uint64_t generation = 0; // made for the set of this generation (0: never)
+    };
     const DictionarySet* m_set = nullptr;
     std::uint64_t m_opening = 0;
     std::uint64_t m_slotChanges = 0;
-    std::size_t m_count = 0;
-    std::size_t m_replaced = 0;
-    std::array<SlotSetUp, kKept> m_kept {};
+    std::uint64_t m_generation = 0;
+    std::array<Kept, 2 * kDictSlotsPerDirection> m_kept {};
+    SlotSetUp m_unkept;
 };
 
 constinit KeptSetUps g_keptSetUps;
@@ -760,30 +799,22 @@ struct SlotLists {
     bool Of(DictionarySet& set, int direction, int slotNumber,
         const std::vector<std::uint32_t>* entries, std::uint32_t last)
     {
-        if (direction == target.direction && slotNumber == target.slot)
-            return slot != nullptr;
-        const SlotSetUp setUp = g_keptSetUps.Of(set, direction, slotNumber);
-        slot = setUp.slot;
-        target = setUp.target;
-        if (!slot)
+        if (setUp && direction == setUp->target.direction && slotNumber == setUp->target.slot)
+            return setUp->slot != nullptr;
+        setUp = &g_keptSetUps.Of(set, direction, slotNumber);
+        if (!setUp->slot)
             return false;
-        own = setUp.own;
-        theirs = setUp.theirs;
-        fields = setUp.fields;
-        lastOwn = entries ? LastWithin(*entries, own) : LastUpTo(own, last);
-        lastTheirs = entries ? LastWithin(*entries, theirs) : LastUpTo(theirs, last);
+        lastOwn = entries ? LastWithin(*entries, setUp->own) : LastUpTo(setUp->own, last);
+        lastTheirs
+            = entries ? LastWithin(*entries, setUp->theirs) : LastUpTo(setUp->theirs, last);
         // Without entries or a bound every entry is wanted.
         mayHold = (!entries && last == UINT32_MAX) || lastOwn || lastTheirs;
         return true;
     }
-    DictionarySlot* slot = nullptr;
-    FtxDecodeTarget target {-1, -1};
-    Range own;
-    Range theirs;
+    const SlotSetUp* setUp = nullptr; // none yet
     std::optional<std::uint32_t> lastOwn;
     std::optional<std::uint32_t> lastTheirs;
     bool mayHold = true; // a run holds a wanted entry
-    PairFields fields {FtxWidths3 {}};
 };
 
 } // namespace
@@ -844,10 +875,10 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             ++mayCount;
             continue;
         }
-        DictionarySlot* slot = shared.slot;
-        const FtxDecodeTarget& target = shared.target;
-        const Range& own = shared.own;
-        const Range& theirs = shared.theirs;
+        DictionarySlot* slot = shared.setUp->slot;
+        const FtxDecodeTarget& target = shared.setUp->target;
+        const Range& own = shared.setUp->own;
+        const Range& theirs = shared.setUp->theirs;
         const std::optional<std::uint32_t>& lastOwn = shared.lastOwn;
         const std::optional<std::uint32_t>& lastTheirs = shared.lastTheirs;
         // A list counts towards the limit when the context keeps any of its hits, whether or
@@ -886,7 +917,7 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         // goes on from piece to piece.
         PostingBuffer& piece = PostingPiece();
         bool other = false;
-        const PairFields& fields = shared.fields;
+        const PairFields& fields = shared.setUp->fields;
         const auto pairA = [&piece](std::size_t k) { return LoadWord(piece.data() + 8 * k); };
         // The first `pairs` pairs of the piece with wanted entries; true when the list ended.
         // Once the list counts, only pairs of wanted entries give hits: the pairs up to the next

@@ -232,15 +232,18 @@ protected:
     DocOptions m_options;
 };
 
-// The run-end scan, by blocks and vectors, finds the pair that testing pair by pair finds: lists
-// shorter than a vector, at a block's length and around it, with the end (a zero word A or the
-// other-direction mark, alone or before another) at every place, scans from several starts, and
-// words B that would end a run were they words A.
+// The run-end scan, by blocks, groups and vectors, finds the pair that testing pair by pair
+// finds: lists shorter than a vector, at a block's length and around it, past a block by groups,
+// vectors and pairs, with the end (a zero word A or the other-direction mark, alone or before
+// another) at every place, scans from several starts, and words B that would end a run were
+// they words A.
 TEST(HitOrder, RunEndsAreThoseFoundPairByPair)
 {
     std::mt19937 random(7);
     constexpr std::uint32_t kEnds[] = {0u, 0x80000000u, 0x80000123u, 0xFFFFFFFFu};
-    for (const std::size_t count : {0, 1, 3, 4, 5, 31, 32, 33, 36, 63, 64, 65, 95, 128, 130}) {
+    constexpr std::size_t kCounts[]
+        = {0, 1, 3, 4, 5, 31, 32, 33, 36, 63, 64, 65, 81, 95, 128, 130, 150};
+    for (const std::size_t count : kCounts) {
         std::vector<std::uint32_t> words(2 * count);
         for (std::size_t i = 0; i < count; ++i) {
             words[2 * i] = 1 + random() % 0x7FFFFFFFu;
