@@ -386,7 +386,10 @@ public:
         if (count > 0) {
             if (pool.capacity() == 0)
                 pool.reserve(kHeldItems);
-            pool.insert(pool.end(), items.begin(), items.begin() + count);
+            // One or two items a walk that finds any: appended one by one, not through the
+            // copy of a range.
+            for (int i = 0; i < count; ++i)
+                pool.push_back(items[static_cast<std::size_t>(i)]);
         }
         return std::span<const std::uint32_t>(items.data(), static_cast<std::size_t>(count));
     }
