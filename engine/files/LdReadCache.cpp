@@ -240,9 +240,10 @@ const std::uint8_t* LdReadCache::LoadWindow(BlockNumber number)
 }
 
 [[gnu::always_inline]] inline bool LdReadCache::FillShared(
-    BlockNumber number, std::uint8_t* block)
+    BlockNumber number, std::uint8_t* block, bool notInWindow)
 {
-    const std::uint8_t* held = InWindow(number); // a read of several bytes may ask for it
+    // A read of several bytes may ask for a block the window holds.
+    const std::uint8_t* held = notInWindow ? nullptr : InWindow(number);
     if (!held) {
         if (!MakeWindow())
             return ReadBlock(std::uint64_t {number} * kBlockSize, kBlockSize, block);
@@ -260,7 +261,7 @@ const std::uint8_t* LdReadCache::LoadWindow(BlockNumber number)
     return true;
 }
 
-const std::uint8_t* LdReadCache::LoadGrown(BlockNumber number)
+const std::uint8_t* LdReadCache::LoadGrown(BlockNumber number, bool notInWindow)
 {
     GrownPlaces& g = *m_grown;
     const std::size_t set = number & (kGrownSets - 1);
@@ -290,7 +291,7 @@ const std::uint8_t* LdReadCache::LoadGrown(BlockNumber number)
     // The window first (a block of a piece it holds may be in a way too: the bytes are the
     // same), then the ways; the places of the ways not made hold kNoBlock, which no block
     // asked for is.
-    if (const std::uint8_t* held = InWindow(number))
+    if (const std::uint8_t* held = notInWindow ? nullptr : InWindow(number))
         return held;
     std::size_t foundWay = 0;
     for (std::size_t way = kMaxWays - 1; way > 0; --way)
@@ -315,16 +316,16 @@ const std::uint8_t* LdReadCache::LoadGrown(BlockNumber number)
     found[last] = 0;
     if (last > 0)
         toFront(last);
-    if (!FillShared(number, g.firstStorage[set]))
+    if (!FillShared(number, g.firstStorage[set], notInWindow))
         return nullptr;
     g.firstNumbers[set] = number;
     return g.firstStorage[set];
 }
 
-const std::uint8_t* LdReadCache::LoadShared(BlockNumber number)
+const std::uint8_t* LdReadCache::LoadShared(BlockNumber number, bool notInWindow)
 {
     if (m_grown)
-        return LoadGrown(number);
+        return LoadGrown(number, notInWindow);
     // LoadPlace's steps for the shared places, here so that the miss is read in this frame.
     const std::size_t index = number & m_shared.mask;
     std::uint8_t*& block = m_shared.storage[index];
@@ -333,14 +334,14 @@ const std::uint8_t* LdReadCache::LoadShared(BlockNumber number)
     if (++m_sharedMisses >= kGrowAfterMisses) {
         Grow();
         if (m_grown)
-            return LoadGrown(number);
+            return LoadGrown(number, notInWindow);
     }
     if (!block) {
         block = Pool().Take(kBlockSize);
         ++m_shared.used;
     }
     m_shared.numbers[index] = kNoBlock;
-    if (!FillShared(number, block))
+    if (!FillShared(number, block, notInWindow))
         return nullptr;
     m_shared.numbers[index] = number;
     return block;
@@ -376,7 +377,7 @@ bool LdReadCache::Read(std::uint64_t offset, void* out, std::size_t count)
         const std::uint64_t number = offset / kBlockSize;
         if (number >= kNoBlock)
             return false; // past 512 GiB: no container reaches so far
-        const std::uint8_t* block = LoadShared(static_cast<BlockNumber>(number));
+        const std::uint8_t* block = LoadShared(static_cast<BlockNumber>(number), false);
         if (!block)
             return false;
         const std::size_t within = static_cast<std::size_t>(offset % kBlockSize);

@@ -207,21 +207,20 @@ private:
         if (held)
             *held = {}; // what is read now may take the place of the bytes held
         if (inBlock) {
-            // Below m_le32End a block number is below kNoBlock.
-            const auto block = LoadShared(static_cast<BlockNumber>(number));
+            // Below m_le32End a block number is below kNoBlock; the window holds no part of it.
+            const auto block = LoadShared(static_cast<BlockNumber>(number), true);
             if (!block)
                 return false;
             value = LoadLe32(block + within);
             if (held) {
-                *held = {blockStart, blockLe32(), block};
-                // A shared block missed came with the blocks after it, the walk's next
-                // cells: the window's piece is held.
-                for (std::size_t piece = 0; piece < kWindowPlaces; ++piece) {
-                    const WindowPiece& p = m_window.pieces[piece];
-                    if (offset - p.start < p.le32Count)
-                        *held = {
-                            p.start, p.le32Count, m_window.bytes.get() + piece * kWindowBlockSize};
-                }
+                // A shared block missed came with the blocks after it, the walk's next cells,
+                // into the window's piece used last (the only one that can hold it now): that
+                // piece is held, else the block.
+                const std::size_t piece = m_window.recent;
+                const WindowPiece& p = m_window.pieces[piece];
+                *held = offset - p.start < p.le32Count
+                    ? Held {p.start, p.le32Count, m_window.bytes.get() + piece * kWindowBlockSize}
+                    : Held {blockStart, blockLe32(), block};
             }
             return true;
         }
@@ -232,13 +231,14 @@ private:
         return true;
     }
     // Block `number` of the shared places: through the grown ones once there are, else its
-    // place's, the misses counted towards growing.
-    const std::uint8_t* LoadShared(BlockNumber number);
+    // place's, the misses counted towards growing. `notInWindow`: the caller found no piece of
+    // the window holding it (it is not looked for there again).
+    const std::uint8_t* LoadShared(BlockNumber number, bool notInWindow);
     // Upper block `number` (cells from kUpperCells * number on) into its place, read when the
     // place holds another; null when the read fails.
     const std::uint8_t* LoadUpperCells(BlockNumber number);
-    // Block `number` through the grown places.
-    const std::uint8_t* LoadGrown(BlockNumber number);
+    // Block `number` through the grown places (`notInWindow` as LoadShared's).
+    const std::uint8_t* LoadGrown(BlockNumber number, bool notInWindow);
     // Reads `size` bytes from `start` on (the file's end comes first where it is nearer) into
     // `block`; false (the block then holds nothing) when it fails.
     bool ReadBlock(std::uint64_t start, std::size_t size, std::uint8_t* block);
@@ -251,8 +251,8 @@ private:
     // blocks after it; null when the read fails or there is no window (none could be made).
     const std::uint8_t* LoadWindow(BlockNumber number);
     // Shared block `number` into `block`: copied through the window, or read alone when there is
-    // none; false (the block then holds nothing) when it fails.
-    bool FillShared(BlockNumber number, std::uint8_t* block);
+    // none; false (the block then holds nothing) when it fails. `notInWindow` as LoadShared's.
+    bool FillShared(BlockNumber number, std::uint8_t* block, bool notInWindow);
     // True when the window is there, made now if the budget holds it.
     bool MakeWindow() { return m_window.bytes || MakeWindowNow(); }
     bool MakeWindowNow();

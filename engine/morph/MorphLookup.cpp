@@ -148,7 +148,39 @@ int MorphPlainQueryCodes(const char* query, int alphabet, std::uint8_t* out)
     std::uint8_t* to = out;
     // No fewer codes than bytes: at kMaxQueryChars codes the copy or the key cuts the rest.
     const std::uint8_t* const last = out + kMaxQueryChars;
-    for (const char* p = query; *p; ++p) {
+    // A byte's code, written as a letter's whatever it is (a place the query has room for, which
+    // another code or the end takes when it is none); true for a plain letter. A code that is no
+    // letter but carries the fold mark (a capital of value 63, folded to 32) ends the query with
+    // -1, so `folds` may take it.
+    const auto take = [&](const char* at, std::uint8_t* into) {
+        const unsigned code = plainKey[static_cast<unsigned char>(*at)];
+        *into = static_cast<std::uint8_t>(code & ~unsigned {kPlainKeyFolded});
+        folds |= code;
+        return IsPlainLetterKey(code);
+    };
+    for (const char* p = query;; ++p) {
+        // Nearly every query is plain letters with a blank or two: four letters a round while
+        // four places are left, each byte read after the one before it was a letter (so never
+        // past the end). The byte that is no letter is taken below.
+        while (last - to >= 4) {
+            if (!take(p, to))
+                break;
+            if (!take(p + 1, to + 1)) {
+                p += 1, to += 1;
+                break;
+            }
+            if (!take(p + 2, to + 2)) {
+                p += 2, to += 2;
+                break;
+            }
+            if (!take(p + 3, to + 3)) {
+                p += 3, to += 3;
+                break;
+            }
+            p += 4, to += 4;
+        }
+        if (!*p)
+            break;
         if (to == last)
             return -1;
         const auto byte = static_cast<unsigned char>(*p);

@@ -361,27 +361,38 @@ PinnedFile::PinnedFile(HANDLE file)
 {
 }
 
-BOOL PinnedFile::ReadAt(ULONGLONG offset, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead) const
+namespace {
+
+// PinnedFile::ReadAt past its usual read: an error to report, a fault to check, a read cut short
+// or interrupted. Out of line, so that the usual read saves no registers for it.
+[[gnu::noinline]] BOOL ReadPinnedFully(
+    const FileObject* object, ULONGLONG offset, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)
 {
     if (bytesRead)
         *bytesRead = 0;
-    const FileObject* object = m_object.get();
     if (!object || object->Closed()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    // The usual read, whole at once with no fault set, is one pread; anything else (an error to
-    // report, a fault to check, a read cut short or interrupted) is read again the full way.
-    const bool plain = buffer && object->CanRead() && !fsinternal::AnyFaultSet()
-        && offset <= static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max() - bytesToRead);
-    if (plain
+    return ReadFromObject(object, offset, false, buffer, bytesToRead, bytesRead);
+}
+
+} // namespace
+
+BOOL PinnedFile::ReadAt(ULONGLONG offset, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead) const
+{
+    // The usual read, whole at once from an open file with no fault set, is one pread; anything
+    // else is read again the full way.
+    const FileObject* object = m_object.get();
+    if (object && buffer && !object->Closed() && object->CanRead() && !fsinternal::AnyFaultSet()
+        && offset <= static_cast<ULONGLONG>(std::numeric_limits<std::int64_t>::max() - bytesToRead)
         && ::pread(object->Descriptor(), buffer, bytesToRead, static_cast<off_t>(offset))
             == static_cast<ssize_t>(bytesToRead)) {
         if (bytesRead)
             *bytesRead = bytesToRead;
         return TRUE;
     }
-    return ReadFromObject(object, offset, false, buffer, bytesToRead, bytesRead);
+    return ReadPinnedFully(object, offset, buffer, bytesToRead, bytesRead);
 }
 
 BOOL ReadFile(
