@@ -223,6 +223,14 @@ int ParseFullTextQuery(std::span<char> words, std::span<char> tokens, const char
     return Tokenise(normalised, tokens, operatorsAllowed, hadOperators);
 }
 
+std::size_t QueryTokensLength(std::span<const char> tokens)
+{
+    std::size_t at = 0;
+    while (at < tokens.size() && tokens[at] != 0)
+        at += strnlen(tokens.data() + at, tokens.size() - at) + 1;
+    return std::min(at + 1, tokens.size());
+}
+
 char FtxNextOperator(const char* token, int& distance)
 {
     if (!token || !*token)
