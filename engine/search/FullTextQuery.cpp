@@ -46,7 +46,6 @@ const std::array<FtxPartName, 22> FtxPartNames {{
 namespace {
 
 inline constexpr std::size_t kRestrictionBuffer = 2 * (kQueryEngineTextMax + 2);
-constexpr char kBinaryOperators[] = "+-&|N_";
 
 struct Token {
     std::string_view text;
@@ -56,7 +55,17 @@ struct Token {
 
 bool IsBinary(char op)
 {
-    return op != 0 && std::strchr(kBinaryOperators, op) != nullptr;
+    switch (op) {
+    case '+':
+    case '-':
+    case '&':
+    case '|':
+    case 'N':
+    case '_':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A token list: a query's few tokens in place, more in a list of their own.
@@ -1616,8 +1625,9 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     WordLists lists[2];
     const LentWordLists lentOwn(context.ftxWork.words[0], lists[0]);
     const LentWordLists lentOther(context.ftxWork.words[1], lists[1]);
+    Evaluation e {context, current, list, 0, {}, nullptr}; // WordListIds asks its direction
     for (int k = 0; k < (both ? 2 : 1); ++k) {
-        Evaluation e {context, k == 0 ? current : 1 - current, list, 0, {}, nullptr};
+        e.direction = k == 0 ? current : 1 - current;
         lists[k].ids.resize(list.size());
         lists[k].bytes.assign(list.size(), 0);
         for (std::size_t i = 0; i < list.size(); ++i) {

@@ -67,6 +67,14 @@ public:
         if (!Full())
             m_out[m_length++] = c;
     }
+    // Put of each of `count` bytes.
+    void PutRun(const char* bytes, std::size_t count)
+    {
+        const std::size_t room = std::min(kQueryWordsMax, m_out.size() - 2);
+        const std::size_t taken = m_length < room ? std::min(count, room - m_length) : 0;
+        std::memcpy(m_out.data() + m_length, bytes, taken);
+        m_length += taken;
+    }
     void Finish()
     {
         if (Last() == ' ')
@@ -86,7 +94,11 @@ void Normalise(WordsWriter& words, const char* query, bool operatorsAllowed, boo
     for (const char* p = query; *p && !words.Full(); ++p) {
         const char c = *p;
         if (!kSpecialBytes[static_cast<unsigned char>(c)]) {
-            words.Put(c);
+            // The bytes kept as they are up to the next special byte or the end, at once.
+            const char* run = p;
+            while (p[1] && !kSpecialBytes[static_cast<unsigned char>(p[1])])
+                ++p;
+            words.PutRun(run, static_cast<std::size_t>(p + 1 - run));
             continue;
         }
         if (operatorsAllowed && IsOneOf(c, kOperatorChars)) {
@@ -235,9 +247,24 @@ char FtxNextOperator(const char* token, int& distance)
 {
     if (!token || !*token)
         return 0;
+    switch (token[0]) {
+    case '+':
+    case '-':
+    case '&':
+    case '|':
+    case '@':
+    case '(':
+    case ')':
+    case '_':
+        return token[0];
+    case 'A':
+    case 'O':
+    case 'N':
+        break; // perhaps an operator word
+    default:
+        return '$'; // no operator word begins so: most words are told at their first byte
+    }
     const std::string_view text(token);
-    if (IsOneOf(text[0], kOperatorChars) || text[0] == '_')
-        return text[0];
     if (text == "AT")
         return '@';
     if (text == "AND")
