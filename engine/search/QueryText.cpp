@@ -67,14 +67,6 @@ public:
         if (!Full())
             m_out[m_length++] = c;
     }
-    // Put of each of `count` bytes.
-    void PutRun(const char* bytes, std::size_t count)
-    {
-        const std::size_t room = std::min(kQueryWordsMax, m_out.size() - 2);
-        const std::size_t taken = m_length < room ? std::min(count, room - m_length) : 0;
-        std::memcpy(m_out.data() + m_length, bytes, taken);
-        m_length += taken;
-    }
     void Finish()
     {
         if (Last() == ' ')
@@ -94,11 +86,7 @@ void Normalise(WordsWriter& words, const char* query, bool operatorsAllowed, boo
     for (const char* p = query; *p && !words.Full(); ++p) {
         const char c = *p;
         if (!kSpecialBytes[static_cast<unsigned char>(c)]) {
-            // The bytes kept as they are up to the next special byte or the end, at once.
-            const char* run = p;
-            while (p[1] && !kSpecialBytes[static_cast<unsigned char>(p[1])])
-                ++p;
-            words.PutRun(run, static_cast<std::size_t>(p + 1 - run));
+            words.Put(c);
             continue;
         }
         if (operatorsAllowed && IsOneOf(c, kOperatorChars)) {
