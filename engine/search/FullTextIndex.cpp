@@ -1229,14 +1229,17 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
 namespace {
 
 // The slot whose full-text index holds the entry `id`'s posting list, with the id's parts; null
-// for a special id, one outside the slots, or a slot without a full-text index.
-DictionarySlot* FullTextSlotOf(DictionarySet& set, std::uint32_t id, EntryIdParts& parts)
+// for a special id, one outside the slots, or a slot without a full-text index. Inline: asked
+// for every list of every word a lookup looks up, and a call passes the parts through memory.
+[[gnu::always_inline]] inline DictionarySlot* FullTextSlotOf(
+    DictionarySet& set, std::uint32_t id, EntryIdParts& parts)
 {
     parts = EntryIdDecode(id);
     if (parts.special || parts.slot >= kDictSlotsPerDirection || parts.number == 0)
         return nullptr;
-    DictionarySlot* slot = set.Slot(parts.direction, parts.slot);
-    return slot && slot->fullText ? slot : nullptr;
+    // The direction (0 or 1) and the slot are in range: the set's slot is at hand.
+    DictionarySlot* slot = &set.slots[parts.direction * kDictSlotsPerDirection + parts.slot];
+    return slot->fullText ? slot : nullptr;
 }
 
 } // namespace

@@ -46,7 +46,6 @@ const std::array<FtxPartName, 22> FtxPartNames {{
 namespace {
 
 inline constexpr std::size_t kRestrictionBuffer = 2 * (kQueryEngineTextMax + 2);
-constexpr char kBinaryOperators[] = "+-&|N_";
 
 struct Token {
     std::string_view text;
@@ -56,7 +55,17 @@ struct Token {
 
 bool IsBinary(char op)
 {
-    return op != 0 && std::strchr(kBinaryOperators, op) != nullptr;
+    switch (op) {
+    case '+':
+    case '-':
+    case '&':
+    case '|':
+    case 'N':
+    case '_':
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A token list: a query's few tokens in place, more in a list of their own.
@@ -1245,14 +1254,17 @@ int KeepHitList(DictContext& context, FtxHits&& first, FtxHits&& second)
 
 // The rest of an evaluation whose current direction gave `first`: the other direction's hits
 // (only when the first leave them room), the direction, the cut at the capacity, the list kept
-// in the context. Returns the number of hits.
+// in the context; `otherBound` bounds the other direction's hits (0: it has none). Returns the
+// number of hits.
 int KeepEvaluation(DictContext& context, DictionarySet& set, bool bothDirections,
-    std::span<const Token> list, FtxHits first, const WordLists* otherLists = nullptr)
+    std::span<const Token> list, FtxHits first, const WordLists* otherLists = nullptr,
+    std::size_t otherBound = SIZE_MAX)
 {
     const std::size_t capacity = context.hitCapacity - 1;
     const int current = context.direction ? 1 : 0;
     FtxHits second;
-    if (bothDirections && std::strcmp(set.lang1, set.lang2) != 0 && first.size() < capacity)
+    if (bothDirections && std::strcmp(set.lang1, set.lang2) != 0 && first.size() < capacity
+        && otherBound != 0)
         second = EvaluateDirection(context, 1 - current, list, nullptr, otherLists);
     if (first.empty() && !second.empty())
         context.direction = static_cast<std::uint8_t>(1 - current);
@@ -1613,8 +1625,9 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     WordLists lists[2];
     const LentWordLists lentOwn(context.ftxWork.words[0], lists[0]);
     const LentWordLists lentOther(context.ftxWork.words[1], lists[1]);
+    Evaluation e {context, current, list, 0, {}, nullptr}; // WordListIds asks its direction
     for (int k = 0; k < (both ? 2 : 1); ++k) {
-        Evaluation e {context, k == 0 ? current : 1 - current, list, 0, {}, nullptr};
+        e.direction = k == 0 ? current : 1 - current;
         lists[k].ids.resize(list.size());
         lists[k].bytes.assign(list.size(), 0);
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -1630,6 +1643,14 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     }
     const WordLists* ownLists = &lists[0];
     const WordLists* otherLists = both ? &lists[1] : nullptr;
+    // A direction's evaluation over `within` (null: all entries). Its bound is 0 only when no
+    // word has a list there, or a word of a phrase has none (which every hit of the phrase
+    // needs beside it): then it gives no hit, and is not worked out.
+    const auto evaluate = [&](int k, const std::vector<std::uint32_t>* within) {
+        return bounds[k] == 0 ? FtxHits {}
+                              : EvaluateDirection(context, k == 0 ? current : 1 - current, list,
+                                  within, k == 0 ? ownLists : otherLists);
+    };
     const bool capacityBound = bounds[0] + bounds[1] >= context.hitCapacity;
     const std::size_t room = context.hitCapacity - 1;
     FtxHits first;
@@ -1638,7 +1659,7 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     bool wholeKnown = false;
     const auto evaluateWhole = [&] {
         if (!wholeKnown)
-            whole = EvaluateDirection(context, current, list, nullptr, ownLists);
+            whole = evaluate(0, nullptr);
         wholeKnown = true;
     };
     // The whole evaluation at once (as FtxEvaluate and FtxSortHits make it), with the word lists
@@ -1647,8 +1668,8 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
         evaluateWhole();
         context.pendingHits = nullptr;
         context.fullTextError = kFtxErrorNone;
-        const int count
-            = KeepEvaluation(context, set, bothDirections, list, std::move(whole), otherLists);
+        const int count = KeepEvaluation(context, set, bothDirections, list, std::move(whole),
+            otherLists, both ? bounds[1] : SIZE_MAX);
         FtxSortHits(context);
         return count;
     };
@@ -1661,7 +1682,7 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
         // found.
         if (!both)
             return now();
-        second = EvaluateDirection(context, 1 - current, list, &entries, otherLists);
+        second = evaluate(1, &entries);
         const std::uint32_t shown = *std::find_if(found.begin(), found.end(),
             [](std::uint32_t id) { return id != 0 && !EntryIdDecode(id).special; });
         std::size_t secondBound = 0;
@@ -1694,7 +1715,7 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
         // the other direction's hits up to the entry shown as well.
         std::size_t firstCount = bounds[0];
         if (bounds[0] < room && (second.empty() || bounds[0] + secondBound <= room))
-            first = EvaluateDirection(context, current, list, &entries, ownLists);
+            first = evaluate(0, &entries);
         if (first.empty()) {
             evaluateWhole();
             if (whole.empty() || whole.size() >= room)
@@ -1725,14 +1746,14 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
         // the other takes over) needs its whole evaluation. When it has some, the direction
         // stays and the list is not cut: the other direction's hits of the entries found are
         // all the marks there, and its whole evaluation waits until the list is read.
-        first = EvaluateDirection(context, current, list, &entries, ownLists);
+        first = evaluate(0, &entries);
         if (first.empty()) {
             evaluateWhole();
             if (whole.empty())
                 return now();
         }
         if (both)
-            second = EvaluateDirection(context, 1 - current, list, &entries, otherLists);
+            second = evaluate(1, &entries);
     }
     context.pendingHits = nullptr;
     context.fullTextError = kFtxErrorNone;

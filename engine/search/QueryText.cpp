@@ -223,13 +223,36 @@ int ParseFullTextQuery(std::span<char> words, std::span<char> tokens, const char
     return Tokenise(normalised, tokens, operatorsAllowed, hadOperators);
 }
 
+std::size_t QueryTokensLength(std::span<const char> tokens)
+{
+    std::size_t at = 0;
+    while (at < tokens.size() && tokens[at] != 0)
+        at += strnlen(tokens.data() + at, tokens.size() - at) + 1;
+    return std::min(at + 1, tokens.size());
+}
+
 char FtxNextOperator(const char* token, int& distance)
 {
     if (!token || !*token)
         return 0;
+    switch (token[0]) {
+    case '+':
+    case '-':
+    case '&':
+    case '|':
+    case '@':
+    case '(':
+    case ')':
+    case '_':
+        return token[0];
+    case 'A':
+    case 'O':
+    case 'N':
+        break; // perhaps an operator word
+    default:
+        return '$'; // no operator word begins so: most words are told at their first byte
+    }
     const std::string_view text(token);
-    if (IsOneOf(text[0], kOperatorChars) || text[0] == '_')
-        return text[0];
     if (text == "AT")
         return '@';
     if (text == "AND")

@@ -21,6 +21,10 @@ inline constexpr std::size_t kQueryEngineTextMax = 254;
 int ParseFullTextQuery(std::span<char> words, std::span<char> tokens, const char* query,
     bool operatorsAllowed, bool& hadOperators);
 
+// The bytes of a token list that ParseFullTextQuery wrote, its ending empty token included
+// (all of `tokens` when no empty token ends it).
+std::size_t QueryTokensLength(std::span<const char> tokens);
+
 // The operator of one token: one of "+-&|@()_", 'N' with its distance (4 for "NEAR", the digit
 // of "N1".."N9" whatever follows it), '$' for a word, 0 for the end of the list (an empty token).
 char FtxNextOperator(const char* token, int& distance);

@@ -507,6 +507,10 @@ int OtherDirection(int direction)
 // The query as typed with its blanks and tabs made single blanks and cut off at both ends.
 std::string TypedWords(std::string_view query)
 {
+    // A query typed with single blanks and none at either end (nearly every one) is its own.
+    if (query.find('\t') == std::string_view::npos && query.find("  ") == std::string_view::npos
+        && (query.empty() || (query.front() != ' ' && query.back() != ' ')))
+        return std::string(query);
     // Written in place into room for the whole query, which it never passes.
     std::string out(query.size(), '\0');
     std::size_t length = 0;
@@ -664,8 +668,9 @@ int DictSearchEngineText(
     const bool fullTextPossible = (context.searchFlags & kSearchFullText) != 0
         && (set->flags[kFlagGroupLoaded][0] & kCapFullText) != 0;
     const std::string text = TextCutWhole(query, kQueryEngineMax);
-    std::array<char, kQueryWordsSize> words {};
-    std::array<char, kQueryTokensSize> tokens {};
+    // Left unset: the parse ends both with two zeros, and nothing reads past them.
+    std::array<char, kQueryWordsSize> words;
+    std::array<char, kQueryTokensSize> tokens;
     bool hadOperators = false;
     const bool operatorsAllowed
         = (context.contextFlags & kContextOperatorsAllowed) != 0 && fullTextPossible;
@@ -709,10 +714,11 @@ int DictSearchEngineText(
     }
     if (fullTextPossible && !hadOperators && words[0]) {
         // A plain query marks its words in the entries shown; a malformed one just marks nothing.
-        const std::string single = std::string(words.data()) + '\0';
+        // One word is its own token list: the words end with two zeros. Either list is passed
+        // up to its empty token, which ends it (a deferred evaluation keeps a copy).
         const std::span<const char> list = tokenCount > 0
-            ? std::span<const char>(tokens)
-            : std::span<const char>(single.c_str(), single.size() + 1);
+            ? std::span<const char>(tokens.data(), QueryTokensLength(tokens))
+            : std::span<const char>(words.data(), std::strlen(words.data()) + 2);
         // The marks of the entries found are worked out now, the rest when it is read.
         hits = (mode & kSearchDeferFullText) ? FtxDeferEvaluation(*set, both, context, list, out)
                                              : -1;
