@@ -744,20 +744,23 @@ TEST(PackedText, WideUnpackingReadsOutsideDigitsOrRefusesThem)
     }
 }
 
+// Texts that reach every kind of code: letters, blanks and signs, capitals and digits, brackets,
+// an embedded code, escapes.
+const char* const kEveryCodeTexts[] = {
+    "abcdefghijklmnopqrstuvwxyz",
+    "a b. c-d, e",
+    "Capitals And Digits 0123456789",
+    "symbols [x] {y} (z)",
+    "a \x02"
+    "t=link;ent=x\x05 b",
+    "caf\\'e \\u02C8\\u025Bd",
+};
+
 // A reader needs a place for every code the input holds, and no more: read into exactly that many
 // places (the sanitizers see a write behind them), at every cut, the text reads as with room.
 TEST(PackedText, WideUnpackingWritesOnlyThePlacesOfTheCodes)
 {
-    const char* const texts[] = {
-        "abcdefghijklmnopqrstuvwxyz",
-        "a b. c-d, e",
-        "Capitals And Digits 0123456789",
-        "symbols [x] {y} (z)",
-        "a \x02"
-        "t=link;ent=x\x05 b",
-        "caf\\'e \\u02C8\\u025Bd",
-    };
-    for (const char* text : texts) {
+    for (const char* text : kEveryCodeTexts) {
         const Bytes packed = Pack(text, 0);
         for (std::size_t cut = 0; cut <= packed.size(); ++cut) {
             for (const unsigned flags : {0u, kPackWideCodes}) {
@@ -791,17 +794,8 @@ TEST(PackedText, WideUnpackingWritesOnlyThePlacesOfTheCodes)
 // place.
 TEST(PackedText, WideUnpackingWithSlackReadsAsWithout)
 {
-    const char* const texts[] = {
-        "abcdefghijklmnopqrstuvwxyz",
-        "a b. c-d, e",
-        "Capitals And Digits 0123456789",
-        "symbols [x] {y} (z)",
-        "a \x02"
-        "t=link;ent=x\x05 b",
-        "caf\\'e \\u02C8\\u025Bd",
-        "Haus",
-        "ab",
-    };
+    std::vector<const char*> texts(std::begin(kEveryCodeTexts), std::end(kEveryCodeTexts));
+    texts.insert(texts.end(), {"Haus", "ab"});
     for (const char* text : texts) {
         const Bytes packed = Pack(text, 0);
         for (std::size_t cut = 0; cut <= packed.size(); ++cut) {
