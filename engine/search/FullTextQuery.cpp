@@ -611,10 +611,18 @@ bool ReadConjunction(Evaluation& e, bool& none)
     none = false;
     std::size_t words = 0;
     for (const Token& token : e.tokens) {
-        if (token.op == '$')
+        switch (token.op) {
+        case '$':
             ++words;
-        else if (!std::strchr("+&N_", token.op))
+            break;
+        case '+':
+        case '&':
+        case 'N':
+        case '_':
+            break;
+        default:
             return false;
+        }
     }
     DictionarySet* set = DictGetSet(e.context.setIndex);
     if (words < 2 || !set)
@@ -1628,7 +1636,10 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
     Evaluation e {context, current, list, 0, {}, nullptr}; // WordListIds asks its direction
     for (int k = 0; k < (both ? 2 : 1); ++k) {
         e.direction = k == 0 ? current : 1 - current;
-        lists[k].ids.resize(list.size());
+        // The id lists past the query's tokens are kept, emptied, for a longer query to fill
+        // without making them again; only the first list.size() are read.
+        if (lists[k].ids.size() < list.size())
+            lists[k].ids.resize(list.size());
         lists[k].bytes.assign(list.size(), 0);
         for (std::size_t i = 0; i < list.size(); ++i) {
             std::vector<std::uint32_t>& ids = lists[k].ids[i];
@@ -1688,8 +1699,8 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
         std::size_t secondBound = 0;
         if (!second.empty()) {
             std::vector<std::uint32_t> wordIds; // the other direction's ids of every word
-            for (const std::vector<std::uint32_t>& ids : lists[1].ids)
-                wordIds.insert(wordIds.end(), ids.begin(), ids.end());
+            for (std::size_t i = 0; i < list.size(); ++i)
+                wordIds.insert(wordIds.end(), lists[1].ids[i].begin(), lists[1].ids[i].end());
             secondBound = FtxHitsUpToBound(set, wordIds, shown);
         }
         // The posting lists' bound counts every pair of a common word; a query whose hits lie
