@@ -444,13 +444,6 @@ MediaFile::~MediaFile()
     CloseContainer(container);
 }
 
-DictionarySlot* DictionarySet::Slot(int direction, int slot)
-{
-    if (direction < 0 || direction > 1 || slot < 0 || slot >= kDictSlotsPerDirection)
-        return nullptr;
-    return &slots[direction * kDictSlotsPerDirection + slot];
-}
-
 namespace {
 
 // A slot's name without the digits that end it.
@@ -706,13 +699,7 @@ int DictGetSlotView(int setIndex, int direction, int slot, int view)
 {
     DictionarySet* set = DictGetSet(setIndex);
     DictionarySlot* target = set ? set->Slot(direction, slot) : nullptr;
-    if (!target)
-        return 1;
-    if (view == kDictCurrentView)
-        view = target->currentView;
-    if (view < 0 || view >= kDictSlotViews || !target->views[view])
-        return 1;
-    return view;
+    return target ? DictSlotViewOf(*target, view) : 1;
 }
 
 int DictOpenMediaFile(int setIndex, int direction, const char* pattern, char kind)

@@ -193,7 +193,13 @@ struct DictionarySet {
     // holds while it stays the same.
     std::uint64_t slotChanges = 0;
 
-    DictionarySlot* Slot(int direction, int slot);
+    // Inline: asked for on every lookup, often for slots that hold nothing.
+    DictionarySlot* Slot(int direction, int slot)
+    {
+        if (direction < 0 || direction > 1 || slot < 0 || slot >= kDictSlotsPerDirection)
+            return nullptr;
+        return &slots[direction * kDictSlotsPerDirection + slot];
+    }
 };
 
 // The parts of a dictionary too large for one word index, which is written as several: data
@@ -243,6 +249,15 @@ void UnloadSlotFiles(char kind, int direction, int slot, int setIndex);
 
 // The view number `view` of a slot (30: its current view); above 15 or an empty entry gives 1.
 int DictGetSlotView(int setIndex, int direction, int slot, int view);
+// The same for a slot at hand.
+inline int DictSlotViewOf(const DictionarySlot& slot, int view)
+{
+    if (view == kDictCurrentView)
+        view = slot.currentView;
+    if (view < 0 || view >= kDictSlotViews || !slot.views[static_cast<std::size_t>(view)])
+        return 1;
+    return view;
+}
 
 // Opens (or shares) the media container named by `pattern` ("%1" source, "%2" target language
 // of the direction, "%%" a percent sign) of kind 'P' or 'Q'; returns its index, 0 when it does

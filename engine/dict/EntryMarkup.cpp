@@ -955,19 +955,18 @@ std::size_t EntrFormatView(LookupContext& context, const FormatRequest& request,
     if (!slot || parts.special)
         return 0;
     const TextModeScope textMode(request.textMode);
-    const DictDescription& description = DictEngineDescription();
     EntrOutput state;
     const HitWordsGivenBack givenBack(state);
     if (parts.number == kEntryDictionaryItself) {
+        const DictDescription& description = DictEngineDescription();
         state.view = DictFindView(description, "$title", false);
         if (!state.view)
             state.view = DictFindView(description, "vn_tit", false);
     } else {
-        state.view = slot->views[DictGetSlotView(
-            context.setIndex, parts.direction, parts.slot, request.view)];
+        state.view = slot->views[static_cast<std::size_t>(DictSlotViewOf(*slot, request.view))];
         const bool userSlot = slot->kind == kSlotUser || slot->kind == kSlotUserRelations;
         if ((userSlot && !state.view) || (slot->kind == kSlotUser && state.view->name == "vn_def"))
-            state.view = DictFindView(description, "vn_usr", false);
+            state.view = DictFindView(DictEngineDescription(), "vn_usr", false);
     }
     EntrBeginOutput(state, context, buffer, size);
     CollectHits(state, context, id);

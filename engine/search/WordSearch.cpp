@@ -753,16 +753,17 @@ int DictSearchWordAt(DictContext& context, std::u16string_view text, std::size_t
     return 0;
 }
 
-int SlotSearchOne(DictContext& context, std::u16string_view word, int direction, int slot,
+namespace {
+
+// The search of a slot that holds a dictionary, apart from SlotSearchOne so that the slots
+// that hold nothing (most of them, asked for one by one) cost no more than the test.
+[[gnu::noinline]] int SearchFilledSlot(DictContext& context, DictionarySet& set,
+    DictionarySlot& target, std::u16string_view word, int direction, int slot,
     std::vector<std::uint32_t>& out)
 {
-    DictionarySet* set = SetOf(context);
-    DictionarySlot* target = set ? set->Slot(direction, slot) : nullptr;
-    if (!target || !target->kind)
-        return 0;
-    if (QueryLookups::Running() || target->kind != kSlotData) {
+    if (QueryLookups::Running() || target.kind != kSlotData) {
         const std::string text = EngineTextFromWide(word, kSearchWordMax);
-        return SlotFindWord(target->kind, *set, target->data.get(), direction, slot, 0,
+        return SlotFindWord(target.kind, set, target.data.get(), direction, slot, 0,
             text.c_str(), out, kWordSearchIds, 0);
     }
     // The text and the key depend on the word alone (the key also on the part's initial key
@@ -770,14 +771,28 @@ int SlotSearchOne(DictContext& context, std::u16string_view word, int direction,
     if (!context.queryTables.tables)
         context.queryTables.tables = std::make_unique<QueryTables>();
     QueryTables::OneSlotWord& last = context.queryTables.tables->oneSlotWord;
-    if (last.word != word) {
+    if (last.word.size() != word.size()
+        || (!word.empty()
+            && std::memcmp(last.word.data(), word.data(), word.size() * sizeof(char16_t)) != 0)) {
         last.word = word;
         last.text = EngineTextFromWide(word, kSearchWordMax);
         last.lookups.key.initialClass = -1;
     }
     const SlotText text {last.text.c_str(), &last.lookups, true};
-    return FindInSlot(target->kind, *set, target->data.get(), direction, slot, 0, text, out,
+    return FindInSlot(target.kind, set, target.data.get(), direction, slot, 0, text, out,
         kWordSearchIds, 0);
+}
+
+} // namespace
+
+int SlotSearchOne(DictContext& context, std::u16string_view word, int direction, int slot,
+    std::vector<std::uint32_t>& out)
+{
+    DictionarySet* set = SetOf(context);
+    DictionarySlot* target = set ? set->Slot(direction, slot) : nullptr;
+    if (!target || !target->kind)
+        return 0;
+    return SearchFilledSlot(context, *set, *target, word, direction, slot, out);
 }
 
 int SearchEachWord(DictContext& context, int mode, int direction, const char* tokens,
