@@ -504,12 +504,19 @@ int OtherDirection(int direction)
     return direction ? 0 : 1;
 }
 
+// True when the query is typed with single blanks and none at either end (nearly every one):
+// TypedWords would give it unchanged.
+bool TypedAsIs(std::string_view query)
+{
+    return query.find('\t') == std::string_view::npos
+        && query.find("  ") == std::string_view::npos
+        && (query.empty() || (query.front() != ' ' && query.back() != ' '));
+}
+
 // The query as typed with its blanks and tabs made single blanks and cut off at both ends.
 std::string TypedWords(std::string_view query)
 {
-    // A query typed with single blanks and none at either end (nearly every one) is its own.
-    if (query.find('\t') == std::string_view::npos && query.find("  ") == std::string_view::npos
-        && (query.empty() || (query.front() != ' ' && query.back() != ' ')))
+    if (TypedAsIs(query))
         return std::string(query);
     // Written in place into room for the whole query, which it never passes.
     std::string out(query.size(), '\0');
@@ -688,7 +695,12 @@ int DictSearchEngineText(
     } else {
         // A headword may hold characters that the normaliser drops ("Duh!", "do, be"): the
         // query as it was typed finds it first.
-        const std::string typed = TypedWords(text);
+        // Nearly every query is typed as it is: the query itself, not a copy.
+        std::string typedCopy;
+        const bool asIs = TypedAsIs(text);
+        if (!asIs)
+            typedCopy = TypedWords(text);
+        const std::string& typed = asIs ? text : typedCopy;
         const bool typedToo = !typed.empty() && typed != words.data();
         const auto find = [&](int direction, std::vector<std::uint32_t>& ids) {
             if (typedToo)
@@ -705,11 +717,14 @@ int DictSearchEngineText(
             SearchEachWord(context, mode & 0xF, other, tokens.data(), otherIds, otherIds.size());
     }
     // Only ids of the other direction move the user there; a plain miss keeps the direction.
+    // Each list holds an id once, no zero and at most kWordSearchIds ids (all were appended up
+    // to that limit, each once), so the first merged into the empty result would be copied
+    // whole: it becomes the result.
     if (currentIds.empty() && !otherIds.empty()) {
-        IdListMerge(out, otherIds, kWordSearchIds);
+        out.swap(otherIds);
         context.direction = static_cast<std::uint8_t>(other);
     } else {
-        IdListMerge(out, currentIds, kWordSearchIds);
+        out.swap(currentIds);
         IdListMerge(out, otherIds, kWordSearchIds);
     }
     if (fullTextPossible && !hadOperators && words[0]) {
