@@ -1174,9 +1174,9 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         // The other run goes on to the list's end unless a zero word ends it first, which the
         // search tells as well.
         const auto readOnFrom = [&](std::size_t at) {
-            const std::size_t runEnd = !other                  ? known
+            const std::size_t runEnd = !other ? known
                 : firstEnd == known && knownSecond != kUnknown ? knownSecond
-                                                               : (length / 4 + 1) / 2;
+                                                                 : (length / 4 + 1) / 2;
             if (runEnd == kUnknown || at >= runEnd)
                 return at;
             const Range& range = other ? theirs : own;
