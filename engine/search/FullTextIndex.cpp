@@ -289,6 +289,9 @@ struct RunMarks {
 
 // The shortest list (in pairs) whose runs are kept.
 inline constexpr std::size_t kRunEndsLeast = 1024;
+// The shortest list (in pairs) whose run ends are looked for by probing (RunEndsByFall) before
+// its pairs are tested one by one.
+inline constexpr std::size_t kRunEndsProbed = 64;
 
 class RunEnds {
 public:
@@ -497,14 +500,15 @@ public:
     // The pairs read by the last read: [WindowFirst(), WindowEnd()).
     std::size_t WindowFirst() const { return m_first; }
     std::size_t WindowEnd() const { return m_first + m_count; }
+    // The list's pairs (a last half pair counted), known once a pair was asked for.
+    std::size_t Pairs() const { return (m_length / 4 + 1) / 2; }
     // Word A of pair `index`; 0 when it cannot be read.
     std::uint32_t A(std::size_t index)
     {
         if (index < m_first || index >= m_first + m_count) {
             m_first = index - index % kWindow;
-            std::size_t length = 0;
             const std::size_t read = LdReadPlacedItemPart(m_number, m_container, m_place,
-                8 * m_first, m_window.data(), 8 * kWindow, length);
+                8 * m_first, m_window.data(), 8 * kWindow, m_length);
             m_count = read / 8 + (read % 8 >= 4 ? 1 : 0);
             if (index >= m_first + m_count)
                 return 0;
@@ -519,6 +523,7 @@ private:
     LdItemPlace m_place;
     std::size_t m_first = 0;
     std::size_t m_count = 0;
+    std::size_t m_length = 0; // the list's bytes
     std::array<std::uint8_t, 8 * kWindow> m_window; // filled by each read: none unread is read
 };
 
@@ -580,6 +585,62 @@ std::size_t FirstReaching(PairProbe& probe, std::size_t from, std::size_t end,
         return above;
     }
     return high;
+}
+
+// The run ends of a list (`a(k)` word A of its pair k, `pairs` pairs) found from a few of its
+// pairs: the own run's end (its first pair whose word A is 0 or marks the other direction) and,
+// when the list ends with its zero word (the index writer writes that one only), the other run's
+// end there; nothing when the pairs looked at do not tell. Both runs name their entries in
+// ascending order, so where of two pairs the later names a smaller number, the earlier lies in
+// the own run and the later in the other: between them each own pair names at least the
+// earlier's number and each other pair less, and the first that names less is found by halving.
+// Such a fall is looked for between pairs spread ever closer over the list, up to `spread`
+// spaces (the own run ends with high numbers, the other starts with low ones); the pair found
+// must carry the mark. A list where none falls (it has no other run, or the other's numbers
+// start above the own's last) has its pairs tested one by one.
+struct FoundRunEnds {
+    std::size_t own = RunMarks::kUnknown;
+    std::size_t other = RunMarks::kUnknown;
+};
+
+// The most spaces between the pairs looked at (a power of two): in a list read whole, where a
+// look is a load...
+inline constexpr std::size_t kMostSpread = 64;
+// ... and through a probe, where a look far from the one before is a read.
+inline constexpr std::size_t kProbedSpread = 16;
+
+template <typename WordA>
+FoundRunEnds RunEndsByFall(WordA a, std::size_t pairs, std::size_t spread = kMostSpread)
+{
+    const auto number = [&a](std::size_t k) { return a(k) & kFtxEntryMask; };
+    if (pairs < 4 || static_cast<std::int32_t>(a(0)) <= 0)
+        return {};
+    const bool closed = a(pairs - 1) == 0;
+    const std::size_t last = closed ? pairs - 2 : pairs - 1; // the last pair that names an entry
+    // The numbers at k * last / spread, every other one of them looked at first.
+    const auto at = [last, spread](std::size_t k) { return k * last / spread; };
+    std::array<std::uint32_t, kMostSpread + 1> numbers {};
+    numbers[0] = number(0);
+    numbers[spread] = number(last);
+    for (std::size_t stride = spread; stride > 0; stride /= 2) {
+        for (std::size_t k = stride; k < spread; k += 2 * stride)
+            numbers[k] = number(at(k));
+        for (std::size_t k = 0; k < spread; k += stride) {
+            if (numbers[k + stride] >= numbers[k])
+                continue;
+            std::size_t low = at(k); // of the own run
+            std::size_t high = at(k + stride); // of the other
+            const std::uint32_t least = numbers[k];
+            while (high - low > 1) {
+                const std::size_t middle = low + (high - low) / 2;
+                (number(middle) >= least ? low : high) = middle;
+            }
+            if (static_cast<std::int32_t>(a(high)) >= 0)
+                return {};
+            return {high, closed ? pairs - 1 : RunMarks::kUnknown};
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -1091,6 +1152,24 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
         const LdItemPlace place = PostingListPlace(*slot->fullText, parts.number);
         std::uint32_t lastNumber = 0; // of the last pair read
         PairProbe probe(*slot->fullText, parts.number, place);
+        // The run ends not known yet are looked for (RunEndsByFall) rather than the pairs tested
+        // one by one up to them: in a list of several pieces through the probe (a few short
+        // reads), in a list of one piece once it is read.
+        const auto probeRunEnds = [&](auto a, std::size_t pairs, std::size_t spread) {
+            const FoundRunEnds found = RunEndsByFall(a, pairs, spread);
+            if (found.own == kUnknown)
+                return;
+            known = found.own;
+            ownChecked = known;
+            knownSecond = found.other;
+        };
+        bool probed = !entries || known != kUnknown || place.length / 8 < kRunEndsProbed;
+        if (!probed && place.length > kPostingPiece) {
+            probed = true;
+            probe.A(0); // tells the list's length
+            probeRunEnds(
+                [&probe](std::size_t k) { return probe.A(k); }, probe.Pairs(), kProbedSpread);
+        }
         // The pair to read on from (`at` or further); kUnknown when no wanted pair follows.
         // The other run goes on to the list's end unless a zero word ends it first, which the
         // search tells as well.
@@ -1138,6 +1217,10 @@ std::vector<FtxHit> FtxReadHits(DictionarySet& set, const DictContext& context,
             // A list of an odd number of words ends with a pair whose second word is 0.
             const bool last = from + read >= length;
             const std::size_t pairs = last ? (words + 1) / 2 : words / 2;
+            if (!probed && from == 0 && last) {
+                probed = true;
+                probeRunEnds(pairA, pairs, kMostSpread);
+            }
             const auto word = [&piece](std::size_t i) { return LoadWord(piece.data() + 4 * i); };
             // Every hit of a whole list is wanted: the list counts once the context keeps one.
             // The hits are built in a chunk of their own and appended a chunk at a time: a

@@ -482,6 +482,103 @@ TEST(HitOrder, HitsOfChosenEntriesInLongListsAreThoseOfTheWholeLists)
     ExpectChosenHitsOfLongLists(0, 9000);
 }
 
+// Lists whose two runs meet in every way: the own run's last entries numbered above the other's
+// first (the usual way), the other's all numbered above the own's or starting one below the
+// own's last, runs of a few pairs, no other run; of one piece and of several. The hits of chosen
+// entries (of either run, both, the ends) are those of the whole lists, read with nothing known
+// of the runs yet and then again.
+TEST(HitOrder, HitsOfChosenEntriesAreThoseOfTheWholeListsWhereverTheRunsMeet)
+{
+    struct Shape {
+        const char* what;
+        int english; // entries, "word" in [englishFrom, englishTo] as often as `times`
+        int englishFrom;
+        int englishTo;
+        int times;
+        int germans; // entries, "word" in [germanFrom, germanTo]
+        int germanFrom;
+        int germanTo;
+    };
+    const Shape shapes[] = {
+        {"own run above the other's start", 300, 1, 300, 1, 300, 1, 300},
+        {"other run above the own's end", 400, 1, 100, 1, 400, 300, 400},
+        {"other run starting one below the own's end", 400, 1, 200, 1, 400, 199, 400},
+        {"own run of one pair", 300, 150, 150, 1, 400, 1, 400},
+        {"other run of one pair", 400, 1, 400, 1, 300, 1, 1},
+        {"other run of four pairs", 400, 1, 400, 1, 300, 1, 4},
+        {"other run of nine pairs", 400, 1, 400, 1, 300, 1, 9},
+        {"no other run", 400, 1, 400, 1, 10, 0, -1},
+        {"several pieces", 3000, 1, 3000, 3, 3000, 1, 3000},
+        {"several pieces, other run above the own's end", 3000, 1, 3000, 3, 3000, 2990, 3000},
+    };
+    const auto name = [](const char* prefix, int i) {
+        std::string digits = std::to_string(i);
+        return prefix + std::string(5 - digits.size(), '0') + digits; // in number order
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        using fulltextfixtures::Entry;
+        std::vector<EntryDictionaryItem> english;
+        for (int i = 1; i <= shape.english; ++i) {
+            std::string words = "other";
+            for (int k = 0; k < shape.times && i >= shape.englishFrom && i <= shape.englishTo; ++k)
+                words += " word";
+            english.push_back(Entry({name("en", i), "Wort", "", {words}, {}}));
+        }
+        std::vector<EntryDictionaryItem> german;
+        for (int i = 1; i <= shape.germans; ++i) {
+            const bool word = i >= shape.germanFrom && i <= shape.germanTo;
+            german.push_back(Entry({name("de", i), word ? "word" : "other", "", {}, {}}));
+        }
+        testsupport::TempDir folder;
+        DictContext context;
+        OpenBothDirections(
+            folder, english, german, kSearchFullText | kSearchFullTextIndex, context);
+        ASSERT_GE(context.setIndex, 0);
+        DictionarySet* set = DictGetSet(context.setIndex);
+        std::vector<std::uint32_t> ids;
+        SlotsFindWord(context, kSlotsAll, 0, 0, "word", ids, kFtxIdsPerWord);
+        const FtxHits all = FtxReadHits(*set, context, ids);
+        std::vector<std::uint32_t> own;
+        std::vector<std::uint32_t> theirs;
+        for (const FtxHit& hit : all) {
+            std::vector<std::uint32_t>& run = (hit.entry & kEntrySecondDirection) ? theirs : own;
+            if (run.empty() || run.back() != hit.entry)
+                run.push_back(hit.entry);
+        }
+        ASSERT_EQ(own.size(), static_cast<std::size_t>(shape.englishTo - shape.englishFrom + 1));
+        ASSERT_EQ(theirs.size(), static_cast<std::size_t>(shape.germanTo - shape.germanFrom + 1));
+        std::vector<std::vector<std::uint32_t>> choices {own, theirs, {own.front()}};
+        // Each of the last few entries of a run alone: a search for it ends at the run's end.
+        for (const std::vector<std::uint32_t>* run : {&own, &theirs}) {
+            for (std::size_t back = 1; back <= std::min<std::size_t>(run->size(), 8); ++back)
+                choices.push_back({(*run)[run->size() - back]});
+        }
+        if (!theirs.empty()) {
+            choices.push_back({theirs.front()});
+            choices.push_back({own.back(), theirs.front()});
+        }
+        std::vector<std::uint32_t> every;
+        for (std::size_t i = 0; i < own.size() + theirs.size(); i += 7)
+            every.push_back(i < own.size() ? own[i] : theirs[i - own.size()]);
+        choices.push_back(every);
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t c = 0; c < choices.size(); ++c) {
+                std::vector<std::uint32_t> chosen = choices[c];
+                std::sort(chosen.begin(), chosen.end());
+                FtxHits expected;
+                std::copy_if(
+                    all.begin(), all.end(), std::back_inserter(expected), [&](const FtxHit& hit) {
+                        return std::binary_search(chosen.begin(), chosen.end(), hit.entry);
+                    });
+                ExpectSameHits(FtxReadHits(*set, context, ids, &chosen), expected,
+                    "round " + std::to_string(round) + ", choice " + std::to_string(c));
+            }
+        }
+        DictCloseSet(context.setIndex);
+    }
+}
+
 // The hits of entries up to a stop are those of the whole lists, read in either direction: a stop
 // in the own run, in the other run (so the own run is passed whole), between the runs, before
 // and past them; over lists of several pieces whose runs hold several pairs an entry.
