@@ -170,23 +170,35 @@ std::size_t PutAsciiBlocks(const char* in, std::size_t count, char16_t*& out, co
     return done;
 }
 
+// The code marks (code 2 or code 5) among the eight characters at `chars`: a byte a character,
+// all bits set where it is one.
+[[gnu::always_inline]] inline std::uint64_t CodeMarkLanes(const char16_t* chars)
+{
+    using Chars = std::uint16_t __attribute__((vector_size(16)));
+    using Lanes = std::int8_t __attribute__((vector_size(8)));
+    Chars block;
+    std::memcpy(&block, chars, sizeof block);
+    const Lanes marks = __builtin_convertvector((block == kCodeStart) | (block == kCodeEnd), Lanes);
+    std::uint64_t lanes;
+    std::memcpy(&lanes, &marks, sizeof lanes);
+    return lanes;
+}
+
 // The first code 2 or code 5 in chars[from, count), eight characters at a time; `count` when
 // there is none.
 [[gnu::always_inline]] inline std::size_t FindCodeMark(
     const char16_t* chars, std::size_t from, std::size_t count)
 {
-    using Chars = std::uint16_t __attribute__((vector_size(16)));
     if constexpr (std::endian::native == std::endian::little) {
         for (; count - from >= 8; from += 8) {
-            Chars block;
-            std::memcpy(&block, chars + from, sizeof block);
-            const auto marks = (block == kCodeStart) | (block == kCodeEnd);
-            std::uint64_t words[2];
-            std::memcpy(words, &marks, sizeof words);
-            if (words[0])
-                return from + static_cast<std::size_t>(std::countr_zero(words[0])) / 16;
-            if (words[1])
-                return from + 4 + static_cast<std::size_t>(std::countr_zero(words[1])) / 16;
+            if (const std::uint64_t lanes = CodeMarkLanes(chars + from))
+                return from + static_cast<std::size_t>(std::countr_zero(lanes)) / 8;
+        }
+        if (from < count && count >= 8) {
+            // Fewer than eight left: the last eight characters, the lanes in front of `from`
+            // shifted out.
+            const std::uint64_t lanes = CodeMarkLanes(chars + count - 8) >> (8 * (from + 8 - count));
+            return lanes ? from + static_cast<std::size_t>(std::countr_zero(lanes)) / 8 : count;
         }
     }
     while (from < count && chars[from] != kCodeStart && chars[from] != kCodeEnd)
@@ -849,6 +861,20 @@ private:
                     const char16_t* const runs = templ->chars.data();
                     const std::uint32_t* const runEnds = templ->runEnds.data();
                     const std::size_t values = templ->runEnds.size() - 1;
+                    const std::size_t length = close - from;
+                    if (templ->blockRuns
+                        && end - out > static_cast<std::ptrdiff_t>(
+                               values * length + (values + 1) * kRunPadding)) {
+                        // Most codes: every run moved as blocks and the content, nothing cut.
+                        out = EntrMoveRun(out, runs, runEnds[0]);
+                        for (std::size_t i = 1; i <= values; ++i) {
+                            out = EntrMoveChars(out, data + from, length);
+                            out = EntrMoveRun(
+                                out, runs + runEnds[i - 1], runEnds[i] - runEnds[i - 1]);
+                        }
+                        at = close < size ? close + 1 : close;
+                        continue;
+                    }
                     out = EntrPutRun(out, end, runs, runEnds[0]);
                     for (std::size_t i = 1; i <= values; ++i) {
                         out = EntrPutChars(out, end, data + from, close - from);
@@ -1208,6 +1234,12 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
                 out.runEnds.push_back(end);
         }
         out.runEnds.push_back(static_cast<std::uint32_t>(out.chars.size()));
+        std::uint32_t start = 0;
+        out.blockRuns = true;
+        for (const std::uint32_t runEnd : out.runEnds) {
+            out.blockRuns = out.blockRuns && runEnd - start <= kRunPadding;
+            start = runEnd;
+        }
     }
     // [text] %s [text]: its text steps hold all of `chars`, the first run in front of the second.
     const std::vector<TemplateStep>& steps = out.steps;
