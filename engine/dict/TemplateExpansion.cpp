@@ -766,7 +766,13 @@ private:
     {
         std::size_t pending = 0; // the first character not written yet
         std::size_t at = 0;
+        const std::uint32_t lastHit = hits.last[-1].word;
         while (at < count) {
+            if (m_state.wordCounter >= lastHit) {
+                // No word from here on is hit: the rest is written as it stands, uncounted.
+                writer.PutRun(chars + pending, at - pending);
+                return at + writer.PutRunToCode(chars + at, count - at);
+            }
             const std::uint8_t kind = CharKind(chars[at]);
             if (kind == kValueCode)
                 break;
@@ -780,9 +786,9 @@ private:
                 ++end;
             if (hits.Has(++m_state.wordCounter)) {
                 writer.PutRun(chars + pending, at - pending);
-                writer.Put(std::u16string_view(kHitOpen, 3));
+                writer.PutRun(kHitOpen, std::size(kHitOpen));
                 writer.PutRun(chars + at, end - at);
-                writer.Put(std::u16string_view(kHitClose, 3));
+                writer.PutRun(kHitClose, std::size(kHitClose));
                 pending = end;
             }
             at = end;
@@ -813,23 +819,29 @@ private:
         if (m_depth >= kMaxCodeDepth)
             return false;
         const DictViewTemplates* made = DictGetViewTemplates(m_state.view);
-        if (hits.Empty() && made && m_state.listCodes.empty() && m_state.out)
-            return PutUnmarkedCodes(chars, *made);
-        for (std::size_t at = 0; at < chars.size();) {
-            at += hits.Empty()
-                ? writer.PutRunToCode(chars.data() + at, chars.size() - at)
-                : PutMarkedRunToCode(writer, chars.data() + at, chars.size() - at, hits);
-            if (at == chars.size())
+        const bool unmarkedCodes = made && m_state.listCodes.empty() && m_state.out;
+        std::size_t at = 0;
+        for (;;) {
+            // Once no word from here on is hit (the words of the codes further on neither, as
+            // they count on from here), the rest is written as a value without hit words.
+            const bool marks = !hits.Empty() && m_state.wordCounter < hits.last[-1].word;
+            if (!marks && unmarkedCodes)
                 break;
+            at += marks ? PutMarkedRunToCode(writer, chars.data() + at, chars.size() - at, hits)
+                        : writer.PutRunToCode(chars.data() + at, chars.size() - at);
+            if (at == chars.size()) {
+                m_state.out = writer.Position();
+                return true;
+            }
             if (!m_state.listCodes.empty())
                 return false;
             m_state.out = writer.Position();
-            if (!EmbeddedCodeChars(chars, at, made, !hits.Empty()))
+            if (!EmbeddedCodeChars(chars, at, made, marks))
                 return false;
             writer = Writer(m_state.out, m_state.end);
         }
         m_state.out = writer.Position();
-        return true;
+        return PutUnmarkedCodes(chars.substr(at), *made);
     }
 
     // The loop of FormatChars over a value none of whose words is marked, where no code is
@@ -862,12 +874,14 @@ private:
                     const std::uint32_t* const runEnds = templ->runEnds.data();
                     const std::size_t values = templ->runEnds.size() - 1;
                     const std::size_t length = close - from;
-                    if (templ->blockRuns
+                    if (templ->blockRuns && values > 0
                         && end - out > static_cast<std::ptrdiff_t>(
                                values * length + (values + 1) * kRunPadding)) {
                         // Most codes: every run moved as blocks and the content, nothing cut.
                         out = EntrMoveRun(out, runs, runEnds[0]);
-                        for (std::size_t i = 1; i <= values; ++i) {
+                        out = EntrMoveChars(out, data + from, length);
+                        out = EntrMoveRun(out, runs + runEnds[0], runEnds[1] - runEnds[0]);
+                        for (std::size_t i = 2; i <= values; ++i) {
                             out = EntrMoveChars(out, data + from, length);
                             out = EntrMoveRun(
                                 out, runs + runEnds[i - 1], runEnds[i] - runEnds[i - 1]);
