@@ -488,6 +488,24 @@ public:
         writer.Terminate();
     }
 
+    // RunChars for a template that is one "%s" between literal runs (oneValue) and a value with
+    // codes, at the field's own depth, where no word is to be marked and no code expanded inside
+    // a word (`made`: the view's templates): the runs around what FormatChars writes for the
+    // value, without walking the steps.
+    bool RunOneCodedValue(
+        const CompiledTemplate& templ, std::u16string_view chars, const DictViewTemplates& made)
+    {
+        const char16_t* const runs = templ.chars.data();
+        m_state.wordCounter = 0;
+        m_state.out = EntrPutRun(m_state.out, m_state.end, runs, templ.before);
+        if (!PutUnmarkedCodes(chars, made))
+            return false;
+        m_state.out = EntrPutRun(m_state.out, m_state.end, runs + templ.before, templ.after);
+        if (m_state.out < m_state.end)
+            *m_state.out = 0;
+        return true;
+    }
+
     // Run over a compiled template whose values are only written, with their characters (see
     // FormatChars); false where a value has to be read from its engine text, the output then
     // left unfinished.
@@ -1299,8 +1317,19 @@ bool EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTempl
     char16_t* const start = state.out;
     const std::uint32_t wordCounter = state.wordCounter;
     bool written = false;
-    ExpandField(fieldId, state,
-        [&](Expander& expander) { written = expander.RunChars(templ, value, second); });
+    const DictViewTemplates* made = templ.oneValue && !second && value.codes
+            && state.hits.empty() && state.listCodes.empty() && state.out
+        ? DictGetViewTemplates(state.view)
+        : nullptr;
+    if (made) {
+        // Most fields with codes: one value between runs, nothing to mark.
+        ExpandField(fieldId, state, [&](Expander& expander) {
+            written = expander.RunOneCodedValue(templ, value.chars, *made);
+        });
+    } else {
+        ExpandField(fieldId, state,
+            [&](Expander& expander) { written = expander.RunChars(templ, value, second); });
+    }
     if (!written) {
         // As if it had not run: the field is not counted in its group either.
         state.out = start;
