@@ -1318,11 +1318,14 @@ bool EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTempl
     const std::uint32_t wordCounter = state.wordCounter;
     bool written = false;
     const DictViewTemplates* made = templ.oneValue && !second && value.codes
-            && state.hits.empty() && state.listCodes.empty() && state.out
+            && state.listCodes.empty() && state.out
+            && (state.hits.empty()
+                || !EntrHasHitsAt(state, EntrFieldPositionOf(state.fieldPosition, fieldId)))
         ? DictGetViewTemplates(state.view)
         : nullptr;
     if (made) {
-        // Most fields with codes: one value between runs, nothing to mark.
+        // Most fields with codes: one value between runs, no word of it to mark (nor of its codes,
+        // whose words are the field's).
         ExpandField(fieldId, state, [&](Expander& expander) {
             written = expander.RunOneCodedValue(templ, value.chars, *made);
         });
