@@ -267,6 +267,12 @@ public:
             return;
         }
         for (const LayoutStep& step : layout.steps) {
+            if (step.kind == kLayoutStepText1) {
+                // Most fields: one text of the record, most of them absent from the part.
+                if (const char* value = m_texts[step.texts][step.index])
+                    ExpandSlot(step.fieldId, step.templ, value);
+                continue;
+            }
             switch (step.kind) {
             case kLayoutStepText:
                 m_state.out = EntrPutRun(
@@ -287,11 +293,6 @@ public:
                 break;
             case kLayoutStepMorphTable:
                 Expand(m_state, 0, step.templ, "");
-                break;
-            case kLayoutStepText1:
-                // Most fields: one text of the record, most of them absent from the part.
-                if (const char* value = m_texts[step.texts][step.index])
-                    ExpandSlot(step.fieldId, step.templ, value);
                 break;
             default:
                 if (!Empty(step.code))
@@ -457,8 +458,8 @@ private:
     // Expands a field's template with values given as the characters that their engine text
     // reads as (no special sign), where the template only writes its values; false, with
     // nothing written, where they have to be written from their engine text.
-    bool ExpandChars(int fieldId, const CompiledTemplate* templ, const EntrCharsValue& value,
-        const EntrCharsValue* second = nullptr)
+    [[gnu::always_inline]] bool ExpandChars(int fieldId, const CompiledTemplate* templ,
+        const EntrCharsValue& value, const EntrCharsValue* second = nullptr)
     {
         if (!templ || !EntrExpandCompiledCharsInline(fieldId, m_state, *templ, value, second))
             return false;
@@ -706,6 +707,7 @@ void FormatUserItem(EntrOutput& state, const DictionarySlot& slot, std::uint32_t
 }
 
 constexpr std::size_t kKeptHitWords = 1024;
+constexpr std::size_t kHitWordsSortedInPlace = 32; // more are sorted by std::sort
 
 // The list that a formatting run collects its entry's hit words in, kept from run to run: once a
 // few entries with hits were formatted, collecting them allocates nothing.
@@ -895,9 +897,19 @@ void CollectHits(EntrOutput& state, const LookupContext& context, std::uint32_t 
             | ((hit.part & kFieldPositionFieldMask) << kFieldPositionFieldShift)
             | ((hit.subIndex & kFieldPositionItemMask) << kFieldPositionItemShift)
             | ((hit.flags & kFtxHitSecondText) ? kFieldPositionSecond : 0);
-        state.hits.push_back(EntrHitWord {position, static_cast<std::uint32_t>(hit.position)});
+        const EntrHitWord word {position, static_cast<std::uint32_t>(hit.position)};
+        state.hits.push_back(word);
+        if (state.hits.size() > kHitWordsSortedInPlace)
+            continue; // sorted below
+        // An entry has a few hits, mostly in order already: each goes in front of the greater
+        // ones as it comes.
+        auto at = state.hits.end() - 1;
+        for (; at != state.hits.begin() && word < at[-1]; --at)
+            *at = at[-1];
+        *at = word;
     }
-    std::sort(state.hits.begin(), state.hits.end());
+    if (state.hits.size() > kHitWordsSortedInPlace)
+        std::sort(state.hits.begin(), state.hits.end());
 }
 
 } // namespace

@@ -170,23 +170,35 @@ std::size_t PutAsciiBlocks(const char* in, std::size_t count, char16_t*& out, co
     return done;
 }
 
+// The code marks (code 2 or code 5) among the eight characters at `chars`: a byte a character,
+// all bits set where it is one.
+[[gnu::always_inline]] inline std::uint64_t CodeMarkLanes(const char16_t* chars)
+{
+    using Chars = std::uint16_t __attribute__((vector_size(16)));
+    using Lanes = std::int8_t __attribute__((vector_size(8)));
+    Chars block;
+    std::memcpy(&block, chars, sizeof block);
+    const Lanes marks = __builtin_convertvector((block == kCodeStart) | (block == kCodeEnd), Lanes);
+    std::uint64_t lanes;
+    std::memcpy(&lanes, &marks, sizeof lanes);
+    return lanes;
+}
+
 // The first code 2 or code 5 in chars[from, count), eight characters at a time; `count` when
 // there is none.
 [[gnu::always_inline]] inline std::size_t FindCodeMark(
     const char16_t* chars, std::size_t from, std::size_t count)
 {
-    using Chars = std::uint16_t __attribute__((vector_size(16)));
     if constexpr (std::endian::native == std::endian::little) {
         for (; count - from >= 8; from += 8) {
-            Chars block;
-            std::memcpy(&block, chars + from, sizeof block);
-            const auto marks = (block == kCodeStart) | (block == kCodeEnd);
-            std::uint64_t words[2];
-            std::memcpy(words, &marks, sizeof words);
-            if (words[0])
-                return from + static_cast<std::size_t>(std::countr_zero(words[0])) / 16;
-            if (words[1])
-                return from + 4 + static_cast<std::size_t>(std::countr_zero(words[1])) / 16;
+            if (const std::uint64_t lanes = CodeMarkLanes(chars + from))
+                return from + static_cast<std::size_t>(std::countr_zero(lanes)) / 8;
+        }
+        if (from < count && count >= 8) {
+            // Fewer than eight left: the last eight characters, the lanes in front of `from`
+            // shifted out.
+            const std::uint64_t lanes = CodeMarkLanes(chars + count - 8) >> (8 * (from + 8 - count));
+            return lanes ? from + static_cast<std::size_t>(std::countr_zero(lanes)) / 8 : count;
         }
     }
     while (from < count && chars[from] != kCodeStart && chars[from] != kCodeEnd)
@@ -476,6 +488,24 @@ public:
         writer.Terminate();
     }
 
+    // RunChars for a template that is one "%s" between literal runs (oneValue) and a value with
+    // codes, at the field's own depth, where no word is to be marked and no code expanded inside
+    // a word (`made`: the view's templates): the runs around what FormatChars writes for the
+    // value, without walking the steps.
+    bool RunOneCodedValue(
+        const CompiledTemplate& templ, std::u16string_view chars, const DictViewTemplates& made)
+    {
+        const char16_t* const runs = templ.chars.data();
+        m_state.wordCounter = 0;
+        m_state.out = EntrPutRun(m_state.out, m_state.end, runs, templ.before);
+        if (!PutUnmarkedCodes(chars, made))
+            return false;
+        m_state.out = EntrPutRun(m_state.out, m_state.end, runs + templ.before, templ.after);
+        if (m_state.out < m_state.end)
+            *m_state.out = 0;
+        return true;
+    }
+
     // Run over a compiled template whose values are only written, with their characters (see
     // FormatChars); false where a value has to be read from its engine text, the output then
     // left unfinished.
@@ -754,7 +784,13 @@ private:
     {
         std::size_t pending = 0; // the first character not written yet
         std::size_t at = 0;
+        const std::uint32_t lastHit = hits.last[-1].word;
         while (at < count) {
+            if (m_state.wordCounter >= lastHit) {
+                // No word from here on is hit: the rest is written as it stands, uncounted.
+                writer.PutRun(chars + pending, at - pending);
+                return at + writer.PutRunToCode(chars + at, count - at);
+            }
             const std::uint8_t kind = CharKind(chars[at]);
             if (kind == kValueCode)
                 break;
@@ -768,9 +804,9 @@ private:
                 ++end;
             if (hits.Has(++m_state.wordCounter)) {
                 writer.PutRun(chars + pending, at - pending);
-                writer.Put(std::u16string_view(kHitOpen, 3));
+                writer.PutRun(kHitOpen, std::size(kHitOpen));
                 writer.PutRun(chars + at, end - at);
-                writer.Put(std::u16string_view(kHitClose, 3));
+                writer.PutRun(kHitClose, std::size(kHitClose));
                 pending = end;
             }
             at = end;
@@ -801,23 +837,29 @@ private:
         if (m_depth >= kMaxCodeDepth)
             return false;
         const DictViewTemplates* made = DictGetViewTemplates(m_state.view);
-        if (hits.Empty() && made && m_state.listCodes.empty() && m_state.out)
-            return PutUnmarkedCodes(chars, *made);
-        for (std::size_t at = 0; at < chars.size();) {
-            at += hits.Empty()
-                ? writer.PutRunToCode(chars.data() + at, chars.size() - at)
-                : PutMarkedRunToCode(writer, chars.data() + at, chars.size() - at, hits);
-            if (at == chars.size())
+        const bool unmarkedCodes = made && m_state.listCodes.empty() && m_state.out;
+        std::size_t at = 0;
+        for (;;) {
+            // Once no word from here on is hit (the words of the codes further on neither, as
+            // they count on from here), the rest is written as a value without hit words.
+            const bool marks = !hits.Empty() && m_state.wordCounter < hits.last[-1].word;
+            if (!marks && unmarkedCodes)
                 break;
+            at += marks ? PutMarkedRunToCode(writer, chars.data() + at, chars.size() - at, hits)
+                        : writer.PutRunToCode(chars.data() + at, chars.size() - at);
+            if (at == chars.size()) {
+                m_state.out = writer.Position();
+                return true;
+            }
             if (!m_state.listCodes.empty())
                 return false;
             m_state.out = writer.Position();
-            if (!EmbeddedCodeChars(chars, at, made, !hits.Empty()))
+            if (!EmbeddedCodeChars(chars, at, made, marks))
                 return false;
             writer = Writer(m_state.out, m_state.end);
         }
         m_state.out = writer.Position();
-        return true;
+        return PutUnmarkedCodes(chars.substr(at), *made);
     }
 
     // The loop of FormatChars over a value none of whose words is marked, where no code is
@@ -849,6 +891,22 @@ private:
                     const char16_t* const runs = templ->chars.data();
                     const std::uint32_t* const runEnds = templ->runEnds.data();
                     const std::size_t values = templ->runEnds.size() - 1;
+                    const std::size_t length = close - from;
+                    if (templ->blockRuns && values > 0
+                        && end - out > static_cast<std::ptrdiff_t>(
+                               values * length + (values + 1) * kRunPadding)) {
+                        // Most codes: every run moved as blocks and the content, nothing cut.
+                        out = EntrMoveRun(out, runs, runEnds[0]);
+                        out = EntrMoveChars(out, data + from, length);
+                        out = EntrMoveRun(out, runs + runEnds[0], runEnds[1] - runEnds[0]);
+                        for (std::size_t i = 2; i <= values; ++i) {
+                            out = EntrMoveChars(out, data + from, length);
+                            out = EntrMoveRun(
+                                out, runs + runEnds[i - 1], runEnds[i] - runEnds[i - 1]);
+                        }
+                        at = close < size ? close + 1 : close;
+                        continue;
+                    }
                     out = EntrPutRun(out, end, runs, runEnds[0]);
                     for (std::size_t i = 1; i <= values; ++i) {
                         out = EntrPutChars(out, end, data + from, close - from);
@@ -1208,6 +1266,12 @@ void EntrCompileTemplate(const char* templ, CompiledTemplate& out)
                 out.runEnds.push_back(end);
         }
         out.runEnds.push_back(static_cast<std::uint32_t>(out.chars.size()));
+        std::uint32_t start = 0;
+        out.blockRuns = true;
+        for (const std::uint32_t runEnd : out.runEnds) {
+            out.blockRuns = out.blockRuns && runEnd - start <= kRunPadding;
+            start = runEnd;
+        }
     }
     // [text] %s [text]: its text steps hold all of `chars`, the first run in front of the second.
     const std::vector<TemplateStep>& steps = out.steps;
@@ -1253,8 +1317,22 @@ bool EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTempl
     char16_t* const start = state.out;
     const std::uint32_t wordCounter = state.wordCounter;
     bool written = false;
-    ExpandField(fieldId, state,
-        [&](Expander& expander) { written = expander.RunChars(templ, value, second); });
+    const DictViewTemplates* made = templ.oneValue && !second && value.codes
+            && state.listCodes.empty() && state.out
+            && (state.hits.empty()
+                || !EntrHasHitsAt(state, EntrFieldPositionOf(state.fieldPosition, fieldId)))
+        ? DictGetViewTemplates(state.view)
+        : nullptr;
+    if (made) {
+        // Most fields with codes: one value between runs, no word of it to mark (nor of its codes,
+        // whose words are the field's).
+        ExpandField(fieldId, state, [&](Expander& expander) {
+            written = expander.RunOneCodedValue(templ, value.chars, *made);
+        });
+    } else {
+        ExpandField(fieldId, state,
+            [&](Expander& expander) { written = expander.RunChars(templ, value, second); });
+    }
     if (!written) {
         // As if it had not run: the field is not counted in its group either.
         state.out = start;

@@ -91,17 +91,11 @@ struct EntrCharBlock {
     Bytes bytes;
 };
 
-// Copies the `count` characters at `chars` to `out`, as many as fit in front of `end` with a
-// place kept for the terminator; returns the position behind them. The literal runs of compiled
-// templates and layouts and most values are a few dozen characters at most: those are moved
-// without a library call.
-inline char16_t* EntrPutChars(
-    char16_t* out, const char16_t* end, const char16_t* chars, std::size_t count)
+// Moves the `n` characters at `chars` to `out`, which has room for them, and returns the position
+// behind them. The literal runs of compiled templates and layouts and most values are a few dozen
+// characters at most: those are moved without a library call.
+inline char16_t* EntrMoveChars(char16_t* out, const char16_t* chars, std::size_t n)
 {
-    if (!out || end - out <= 1)
-        return out;
-    const std::size_t room = static_cast<std::size_t>(end - out) - 1;
-    const std::size_t n = count < room ? count : room;
     if (n > 32) {
         std::memcpy(out, chars, n * sizeof(char16_t));
     } else if (n > 16) {
@@ -119,9 +113,34 @@ inline char16_t* EntrPutChars(
     return out + n;
 }
 
+// Copies the `count` characters at `chars` to `out`, as many as fit in front of `end` with a
+// place kept for the terminator; returns the position behind them.
+inline char16_t* EntrPutChars(
+    char16_t* out, const char16_t* end, const char16_t* chars, std::size_t count)
+{
+    if (!out || end - out <= 1)
+        return out;
+    const std::size_t room = static_cast<std::size_t>(end - out) - 1;
+    return EntrMoveChars(out, chars, count < room ? count : room);
+}
+
 // The literal runs of compiled templates and layouts are followed by at least this many
 // characters of their own (zeros behind the last run).
 inline constexpr std::size_t kRunPadding = 16;
+
+// Moves a literal run of a compiled template or layout of at most kRunPadding characters as two
+// blocks of eight, where kRunPadding characters fit at `out`; returns the position behind the run.
+inline char16_t* EntrMoveRun(char16_t* out, const char16_t* run, std::size_t count)
+{
+    static_assert(kRunPadding == 2 * sizeof(EntrCharBlock) / sizeof(char16_t));
+    EntrCharBlock first;
+    EntrCharBlock second;
+    std::memcpy(&first, run, sizeof first);
+    std::memcpy(&second, run + kRunPadding / 2, sizeof second);
+    std::memcpy(out, &first, sizeof first);
+    std::memcpy(out + kRunPadding / 2, &second, sizeof second);
+    return out + count;
+}
 
 // EntrPutChars for a literal run of a compiled template or layout: one of at most kRunPadding
 // characters, where that many fit in front of the terminator's place, is moved as two blocks of
@@ -130,16 +149,9 @@ inline constexpr std::size_t kRunPadding = 16;
 inline char16_t* EntrPutRun(
     char16_t* out, const char16_t* end, const char16_t* run, std::size_t count)
 {
-    static_assert(kRunPadding == 2 * sizeof(EntrCharBlock) / sizeof(char16_t));
     if (count > kRunPadding || !out || end - out <= static_cast<std::ptrdiff_t>(kRunPadding))
         return EntrPutChars(out, end, run, count);
-    EntrCharBlock first;
-    EntrCharBlock second;
-    std::memcpy(&first, run, sizeof first);
-    std::memcpy(&second, run + kRunPadding / 2, sizeof second);
-    std::memcpy(out, &first, sizeof first);
-    std::memcpy(out + kRunPadding / 2, &second, sizeof second);
-    return out + count;
+    return EntrMoveRun(out, run, count);
 }
 
 // The end of the content of an embedded code (code 2, its letters, the content, code 5) whose
@@ -201,6 +213,9 @@ struct CompiledTemplate {
     bool oneValue = false;
     std::uint32_t before = 0;
     std::uint32_t after = 0;
+    // valueRuns, with every literal run of at most kRunPadding characters (as EntrMoveRun moves
+    // them).
+    bool blockRuns = false;
     // Where its steps are literal runs and "%s" and "%r" values (valueRuns): the ends of its
     // literal runs in `chars`, one in front of each value and one behind the last (a run between
     // two values next to each other, or at either end, may be empty).
@@ -249,7 +264,19 @@ inline void EntrPutOneValue(
     EntrOutput& state, const CompiledTemplate& templ, std::u16string_view chars)
 {
     const char16_t* runs = templ.chars.data();
-    char16_t* out = EntrPutRun(state.out, state.end, runs, templ.before);
+    char16_t* out = state.out;
+    if (templ.blockRuns && out
+        && state.end - out > static_cast<std::ptrdiff_t>(chars.size() + 2 * kRunPadding)) {
+        // Both runs moved as blocks and the value between them fit in front of the terminator's
+        // place: nothing is cut.
+        out = EntrMoveRun(out, runs, templ.before);
+        out = EntrMoveChars(out, chars.data(), chars.size());
+        out = EntrMoveRun(out, runs + templ.before, templ.after);
+        state.out = out;
+        *out = 0;
+        return;
+    }
+    out = EntrPutRun(out, state.end, runs, templ.before);
     out = EntrPutChars(out, state.end, chars.data(), chars.size());
     out = EntrPutRun(out, state.end, runs + templ.before, templ.after);
     state.out = out;

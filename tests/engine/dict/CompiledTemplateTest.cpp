@@ -573,6 +573,56 @@ TEST(CompiledTemplate, ValuesWithCodesAsCharactersWriteWhatTheirTextWrites)
     }
 }
 
+// Embedded codes whose content has each length around those moved in blocks, from none to past
+// what is moved without a library call, at the end of a value, in front of more text and alone, through code templates
+// whose literal runs are just short enough to be moved as blocks and just too long, with the
+// content written once or twice: the characters' road writes what the engine text writes, at
+// output sizes that cut it anywhere in its codes and past the whole.
+TEST(CompiledTemplate, CodeContentsOfEveryLength)
+{
+    DictDescription d;
+    ParseDictDescriptionText("View: runs\n#emph\n"
+                             "a: |cG|b-|s3(%s)|s.|b.|c.\n"
+                             "b: 0123456789abcde%s0123456789abcdef\n"
+                             "c: 0123456789abcdefg%s)\n"
+                             "d: |A<%r>|b+%s|b.|A.\n\n",
+        d);
+    const DictView* view = d.views[0].get();
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOP";
+    const char* fieldTemplates[] = {"%s", "|d3|l2%s|l.|n1", "0123456789abcdefg%s"};
+    for (const char* templ : fieldTemplates) {
+        CompiledTemplate compiled;
+        EntrCompileTemplate(templ, compiled);
+        for (const char letter : {'a', 'b', 'c', 'd'}) {
+            for (const std::size_t length :
+                {0, 1, 2, 3, 6, 7, 8, 9, 10, 15, 16, 17, 23, 24, 31, 32, 33}) {
+                const std::string code
+                    = std::string("\x02") + letter + letters.substr(0, length) + "\x05";
+                for (const std::string& value : {code, "word " + code, code + " behind",
+                         "w" + code + code + "x"}) {
+                    const std::u16string chars = ValueChars(value.c_str(), kPackWideCodes);
+                    ASSERT_NE(chars, u"(refused)") << value;
+                    const std::size_t whole
+                        = Expand(view, templ, nullptr, value.c_str(), nullptr, 4000).length;
+                    // Cut at its start, and anywhere over its last two codes and past its end.
+                    for (std::size_t capacity = 1; capacity <= whole + 40;
+                         capacity += capacity < 8 || capacity + 48 > whole ? 1 : 8) {
+                        SCOPED_TRACE(testing::Message() << '"' << templ << "\" with \"" << value
+                                                        << "\" in " << capacity);
+                        const Written coded = ExpandInto(view, capacity, [&](EntrOutput& state) {
+                            EXPECT_TRUE(EntrExpandCompiledChars(kFieldId, state, compiled,
+                                EntrCharsValue {chars, true}, nullptr));
+                            return state.out;
+                        });
+                        EXPECT_EQ(coded,
+                            Expand(view, templ, nullptr, value.c_str(), nullptr, capacity));
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The words of a value that the full-text query hit are marked on the characters' road as on the
 // engine text's: each field below (plain words, escapes, labels, notes, links, nested and
 // unclosed codes, a second text) is written with every single word hit, every two neighbouring

@@ -55,7 +55,8 @@ std::string Entries()
     text += "group G2\nsense\ntrans t1\n\nentry many\n";
     for (int i = 1; i <= 105; ++i)
         text += "sense\ntrans m" + std::to_string(i) + "\n";
-    return text + "\nentry single\nsense\ntrans only\n";
+    return text + "\nentry single\nsense\ntrans only\n\n"
+        + "entry words\nsense\ntrans one two three four\nsense\ntrans five six\n";
 }
 
 class EntryMarkupTest : public dictfixtures::TestSet {
@@ -121,6 +122,53 @@ TEST_F(EntryMarkupTest, MarkedSubItemAndBoundedOutput)
         const std::string cut = Format("many", 2, 3, 0, size);
         EXPECT_EQ(cut, whole.substr(0, cut.size()));
     }
+}
+
+// The words of the current full-text query are marked wherever its hits put them, in whatever
+// order the hit list gives them: a few, each in its own place, and more than a few with repeats.
+TEST_F(EntryMarkupTest, HitWordsMarkedInAnyOrder)
+{
+    const std::uint32_t id = Entry("words");
+    // (sense, word): the senses are the entry's sub-items, counted from 4 in a hit.
+    const auto hitsOf = [id](const std::vector<std::pair<int, int>>& words) {
+        std::vector<FtxHit> hits;
+        for (const auto& [sense, word] : words) {
+            FtxHit hit;
+            hit.entry = id;
+            hit.instance = static_cast<std::int16_t>(sense + kSubItemNumberOffset);
+            hit.position = static_cast<std::int16_t>(word);
+            hit.part = 16; // "trans"
+            hits.push_back(hit);
+        }
+        hits.push_back(FtxHit {}); // the end
+        return hits;
+    };
+    const struct {
+        std::vector<std::pair<int, int>> words;
+        const char* shown;
+    } cases[] = {
+        {{}, "[one two three four][five six]"},
+        {{{0, 3}, {1, 1}}, "[one two |c!three|c. four][|c!five|c. six]"},
+        {{{1, 2}, {0, 4}, {0, 1}}, "[|c!one|c. two three |c!four|c.][five |c!six|c.]"},
+        {{{1, 1}, {1, 2}, {0, 4}, {0, 3}, {0, 2}, {0, 1}},
+            "[|c!one|c. |c!two|c. |c!three|c. |c!four|c.][|c!five|c. |c!six|c.]"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<int, int>> words = c.words;
+        // As given, reversed, and each word forty times over from the last to the first.
+        std::vector<std::pair<int, int>> repeated;
+        for (int i = 0; i < 40; ++i)
+            repeated.insert(repeated.end(), words.rbegin(), words.rend());
+        for (const auto& order : {words, std::vector(words.rbegin(), words.rend()), repeated}) {
+            const std::vector<FtxHit> hits = hitsOf(order);
+            m_context.hits = hits.data();
+            m_context.hitCapacity = hits.size();
+            SCOPED_TRACE(testing::Message() << c.shown << " from " << order.size() << " hits");
+            EXPECT_EQ(Format("words", 1), std::string("<words>") + c.shown);
+        }
+    }
+    m_context.hits = nullptr;
+    m_context.hitCapacity = 0;
 }
 
 } // namespace
