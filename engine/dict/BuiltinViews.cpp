@@ -78,9 +78,9 @@ const BuiltinView kBuiltinViews[] = {
 
 } // namespace
 
-void DictInstallBuiltinViews(DictDescription& description)
+std::vector<std::unique_ptr<DictView>> DictMakeBuiltinViews()
 {
-    description.builtinViews.clear();
+    std::vector<std::unique_ptr<DictView>> views;
     for (const BuiltinView& builtin : kBuiltinViews) {
         auto view = std::make_unique<DictView>();
         view->name = builtin.name;
@@ -89,8 +89,15 @@ void DictInstallBuiltinViews(DictDescription& description)
                 view->layouts[i] = DictConvertLayout(builtin.layouts[i]);
         for (const BuiltinTemplate& entry : builtin.templates)
             DictAddTemplate(*view, entry.section, entry.key, entry.text);
-        description.builtinViews.push_back(std::move(view));
+        views.push_back(std::move(view));
     }
+    return views;
+}
+
+void DictInstallBuiltinViews(DictDescription& description)
+{
+    description.builtinViews.clear();
+    description.builtinViewsWanted = true;
     DictTitle title;
     title.name = "vn_def";
     title.names = {"en:unknown"};

@@ -4,5 +4,13 @@
 
 #include "engine/dict/DictDescription.h"
 
-// Replaces the description's built-in views with these four and sets its default title.
+#include <memory>
+#include <vector>
+
+// Replaces the description's built-in views with these four and sets its default title. The views
+// are made when a lookup of a view first reaches them (DictFindView): most sets describe the views
+// they show, and their opening makes none.
 void DictInstallBuiltinViews(DictDescription& description);
+
+// The four views, made anew.
+std::vector<std::unique_ptr<DictView>> DictMakeBuiltinViews();

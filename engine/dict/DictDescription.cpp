@@ -1,5 +1,6 @@
 #include "engine/dict/DictDescription.h"
 
+#include "engine/dict/BuiltinViews.h"
 #include "engine/dict/FieldCodes.h"
 #include "engine/dict/ViewTemplates.h"
 #include "engine/text/EngineText.h"
@@ -228,6 +229,8 @@ const DictView* DictFindView(const DictDescription& description, const char* nam
         for (const auto& view : description.views)
             if (view->name == name)
                 return view.get();
+        if (description.builtinViewsWanted && description.builtinViews.empty())
+            description.builtinViews = DictMakeBuiltinViews();
         for (const auto& view : description.builtinViews)
             if (view->name == name)
                 return view.get();

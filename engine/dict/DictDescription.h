@@ -123,7 +123,10 @@ struct DictDescription {
     std::vector<std::unique_ptr<DictHelp>> help;
     std::vector<std::unique_ptr<DictTitle>> titles;
     std::vector<std::unique_ptr<DictView>> views;
-    std::vector<std::unique_ptr<DictView>> builtinViews;
+    // The built-in views (BuiltinViews.h), made by the first DictFindView that reaches them when
+    // they are wanted.
+    mutable std::vector<std::unique_ptr<DictView>> builtinViews;
+    bool builtinViewsWanted = false;
     DictTitle defaultTitle;
 };
 

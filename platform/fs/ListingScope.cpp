@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <dirent.h>
@@ -23,18 +24,53 @@ std::string Folded(std::string_view name)
     return folded;
 }
 
+// A name folded to one case for a lookup: in place for a name of a folder entry's length (no
+// allocation), on the heap for a longer one.
+class FoldedName {
+public:
+    explicit FoldedName(std::string_view name)
+    {
+        if (name.size() > sizeof m_short) {
+            m_long = Folded(name);
+            m_view = m_long;
+            return;
+        }
+        for (std::size_t i = 0; i < name.size(); ++i)
+            m_short[i] = fsinternal::AsciiUpper(name[i]);
+        m_view = std::string_view(m_short, name.size());
+    }
+    FoldedName(const FoldedName&) = delete;
+    FoldedName& operator=(const FoldedName&) = delete;
+
+    std::string_view View() const { return m_view; }
+
+private:
+    char m_short[256];
+    std::string m_long;
+    std::string_view m_view;
+};
+
 // A folder as the listings are keyed: "." for the current one, no '/' at the end but the root's.
-std::string FolderKey(std::string folder)
+std::string_view FolderKey(std::string_view folder)
 {
     while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder.empty() ? std::string(".") : folder;
+        folder.remove_suffix(1);
+    return folder.empty() ? std::string_view(".") : folder;
 }
 
-std::string NativeFileName(const std::string& nativePath)
+// The folder of a native path, as NativeParentFolder gives it, and its name.
+std::string_view ParentOf(std::string_view nativePath)
 {
     const std::size_t slash = nativePath.rfind('/');
-    return slash == std::string::npos ? nativePath : nativePath.substr(slash + 1);
+    if (slash == std::string_view::npos)
+        return ".";
+    return slash == 0 ? std::string_view("/") : nativePath.substr(0, slash);
+}
+
+std::string_view NativeFileName(std::string_view nativePath)
+{
+    const std::size_t slash = nativePath.rfind('/');
+    return slash == std::string_view::npos ? nativePath : nativePath.substr(slash + 1);
 }
 
 struct DirCloser {
@@ -45,12 +81,12 @@ struct DirCloser {
 
 struct FsListingScope::Listings {
     // A folder's names folded to one case -> the names that fold so.
-    using Names = std::map<std::string, std::set<std::string>>;
+    using Names = std::map<std::string, std::set<std::string>, std::less<>>;
     struct Listing {
         Names names;
         bool read = false; // the folder was there to be read
     };
-    std::map<std::string, Listing> folders;
+    std::map<std::string, Listing, std::less<>> folders;
     int reads = 0;
     Listings* outer = nullptr; // the enclosing scope's, told of changes too
     bool searchesListed = false; // folder searches take their names from the listings
@@ -58,8 +94,8 @@ struct FsListingScope::Listings {
     void NoteCreated(const std::string& path)
     {
         ForgetBeneath(path);
-        if (Names* names = Cached(FolderKey(NativeParentFolder(path)))) {
-            const std::string name = NativeFileName(path);
+        if (Names* names = Cached(FolderKey(ParentOf(path)))) {
+            const std::string name(NativeFileName(path));
             (*names)[Folded(name)].insert(name);
         }
     }
@@ -67,9 +103,9 @@ struct FsListingScope::Listings {
     void NoteRemoved(const std::string& path)
     {
         ForgetBeneath(path);
-        if (Names* names = Cached(FolderKey(NativeParentFolder(path)))) {
-            const std::string name = NativeFileName(path);
-            const auto found = names->find(Folded(name));
+        if (Names* names = Cached(FolderKey(ParentOf(path)))) {
+            const std::string name(NativeFileName(path));
+            const auto found = names->find(FoldedName(name).View());
             if (found != names->end()) {
                 found->second.erase(name);
                 if (found->second.empty())
@@ -78,13 +114,13 @@ struct FsListingScope::Listings {
         }
     }
 
-    Names* Cached(const std::string& folder)
+    Names* Cached(std::string_view folder)
     {
         const auto found = folders.find(folder);
         return found == folders.end() ? nullptr : &found->second.names;
     }
 
-    Listing& Read(const std::string& folder)
+    Listing& Read(std::string_view folder)
     {
         // An enclosing scope's listing serves too: every change is told to it as well. A folder
         // read now is kept by the outermost scope, so the next scope inside it takes it too.
@@ -95,9 +131,9 @@ struct FsListingScope::Listings {
                 return found->second;
             outermost = listings;
         }
-        Listing& listing = outermost->folders[folder];
+        Listing& listing = outermost->folders.emplace(folder, Listing {}).first->second;
         ++reads;
-        const std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+        const std::unique_ptr<DIR, DirCloser> dir(::opendir(std::string(folder).c_str()));
         if (!dir)
             return listing;
         listing.read = true;
@@ -109,7 +145,7 @@ struct FsListingScope::Listings {
         return listing;
     }
 
-    Names& Listed(const std::string& folder) { return Read(folder).names; }
+    Names& Listed(std::string_view folder) { return Read(folder).names; }
 
     // Listings of `path` and of every folder beneath it, which a removal or a new folder of that
     // name makes stale.
@@ -150,7 +186,7 @@ std::optional<std::string> ListedIgnoringCase(const std::string& folder, const s
     if (!t_active)
         return std::nullopt;
     const FsListingScope::Listings::Names& names = t_active->Listed(FolderKey(folder));
-    const auto found = names.find(Folded(name));
+    const auto found = names.find(FoldedName(name).View());
     if (found == names.end() || found->second.empty())
         return std::string();
     return *found->second.begin(); // the smallest, as a search of the folder answers
@@ -160,9 +196,9 @@ namespace {
 
 // The names of a folder the active scope, or one enclosing it, has read; null without a scope
 // or such a listing.
-const FsListingScope::Listings::Names* ReadListing(const std::string& folder)
+const FsListingScope::Listings::Names* ReadListing(std::string_view folder)
 {
-    const std::string key = FolderKey(folder);
+    const std::string_view key = FolderKey(folder);
     for (const FsListingScope::Listings* listings = t_active; listings;
          listings = listings->outer) {
         const auto found = listings->folders.find(key);
@@ -196,25 +232,25 @@ bool ListingHasRead(const std::string& folder)
 
 ListedName ListedNameOf(const std::string& nativePath)
 {
-    const FsListingScope::Listings::Names* listed = ReadListing(NativeParentFolder(nativePath));
+    const FsListingScope::Listings::Names* listed = ReadListing(ParentOf(nativePath));
     if (!listed)
         return ListedName::Unknown;
     const FsListingScope::Listings::Names& names = *listed;
-    const auto name = names.find(Folded(NativeFileName(nativePath)));
+    const auto name = names.find(FoldedName(NativeFileName(nativePath)).View());
     return name == names.end() || name->second.empty() ? ListedName::Absent
                                                        : ListedName::Present;
 }
 
 void ListingNoteCreated(const std::string& nativePath)
 {
-    const std::string path = FolderKey(nativePath);
+    const std::string path(FolderKey(nativePath));
     for (FsListingScope::Listings* listings = t_active; listings; listings = listings->outer)
         listings->NoteCreated(path);
 }
 
 void ListingNoteRemoved(const std::string& nativePath)
 {
-    const std::string path = FolderKey(nativePath);
+    const std::string path(FolderKey(nativePath));
     for (FsListingScope::Listings* listings = t_active; listings; listings = listings->outer)
         listings->NoteRemoved(path);
 }

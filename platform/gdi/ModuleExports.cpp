@@ -6,7 +6,8 @@
 
 namespace {
 
-const bool kRegistered = [] {
+void AddModules()
+{
     ModuleRegisterBuiltin(u"MSIMG32.DLL",
         {
             {"TransparentBlt", AsExport(&TransparentBlt)},
@@ -17,7 +18,8 @@ const bool kRegistered = [] {
             {"MonitorFromPoint", AsExport(&MonitorFromPoint)},
             {"GetMonitorInfoW", AsExport(&GetMonitorInfoW)},
         });
-    return true;
-}();
+}
+
+const bool kRegistered = (ModuleRegisterBuiltinSource(&AddModules), true);
 
 } // namespace

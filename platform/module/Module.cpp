@@ -53,6 +53,28 @@ ModuleState& State()
     return state;
 }
 
+// The functions that add built-in modules, registered by static initialisers (so all of this is
+// constant-initialised), and how many of them have run; under the mutex.
+constexpr int kMaxBuiltinSources = 16;
+std::mutex g_builtinSourcesMutex;
+void (*g_builtinSources[kMaxBuiltinSources])() = {};
+int g_builtinSourceCount = 0;
+int g_builtinSourcesRun = 0;
+
+// Runs the sources registered and not run yet, in order. The additions a source makes come back
+// here on its thread and find it running.
+void RunBuiltinSources()
+{
+    thread_local bool running = false;
+    if (running)
+        return;
+    const std::lock_guard lock(g_builtinSourcesMutex);
+    running = true;
+    while (g_builtinSourcesRun < g_builtinSourceCount)
+        g_builtinSources[g_builtinSourcesRun++]();
+    running = false;
+}
+
 std::u16string BuiltinKey(std::u16string_view name)
 {
     std::u16string key = AsciiUpperCopy(PathFileName(name));
@@ -97,6 +119,7 @@ HMODULE LoadLibraryW(LPCWSTR fileName)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    RunBuiltinSources();
     ModuleState& state = State();
     const std::lock_guard lock(state.mutex);
     const std::u16string_view name(fileName);
@@ -197,6 +220,7 @@ BOOL FreeLibrary(HMODULE module)
 
 void ModuleRegisterBuiltin(std::u16string_view name, std::vector<BuiltinExport> exports)
 {
+    RunBuiltinSources();
     ModuleState& state = State();
     const std::lock_guard lock(state.mutex);
     std::vector<BuiltinExport>& module = state.builtins[BuiltinKey(name)].exports;
@@ -209,6 +233,7 @@ void ModuleRegisterBuiltin(std::u16string_view name, std::vector<BuiltinExport> 
 
 void ModuleRegisterBuiltinOrdinals(std::u16string_view name, std::vector<PdkModuleOrdinal> exports)
 {
+    RunBuiltinSources();
     ModuleState& state = State();
     const std::lock_guard lock(state.mutex);
     std::vector<PdkModuleOrdinal>& module = state.builtins[BuiltinKey(name)].ordinals;
@@ -219,6 +244,20 @@ void ModuleRegisterBuiltinOrdinals(std::u16string_view name, std::vector<PdkModu
             module, [&](const PdkModuleOrdinal& entry) { return entry.ordinal == added.ordinal; });
         module.push_back(added);
     }
+}
+
+void ModuleRegisterBuiltinSource(void (*add)())
+{
+    {
+        const std::lock_guard lock(g_builtinSourcesMutex);
+        if (g_builtinSourceCount < kMaxBuiltinSources) {
+            g_builtinSources[g_builtinSourceCount++] = add;
+            return;
+        }
+    }
+    // More than foreseen: this one adds now, after those registered before it.
+    RunBuiltinSources();
+    add();
 }
 
 HMODULE LoadLibraryA(LPCSTR fileName)

@@ -70,10 +70,16 @@ struct BuiltinExport {
 
 // Adds exports to a built-in module (its file name, e.g. "psapi.dll"), made when first named; an
 // export already there under the same name is replaced. Several areas may add to one module
-// ("USER32.DLL"), each from a static initialiser in the file that implements the functions.
+// ("USER32.DLL"), each from the file that implements the functions (see
+// ModuleRegisterBuiltinSource).
 void ModuleRegisterBuiltin(std::u16string_view name, std::vector<BuiltinExport> exports);
 // Adds exports by ordinal to a built-in module; an ordinal already there is replaced.
 void ModuleRegisterBuiltinOrdinals(std::u16string_view name, std::vector<PdkModuleOrdinal> exports);
+// Registers a function that adds built-in modules (with the two calls above), for the static
+// initialiser of an area that provides some: the functions run once each, in the order
+// registered, before the first module is loaded or added, so a program that binds nothing by
+// name makes no table at start.
+void ModuleRegisterBuiltinSource(void (*add)());
 
 // The address of any function as an export.
 template <typename Function> FARPROC AsExport(Function* function)

@@ -7,7 +7,8 @@
 
 namespace {
 
-const bool g_registered = [] {
+void AddModules()
+{
     ModuleRegisterBuiltin(u"psapi.dll",
         {
             {"EnumProcessModules", AsExport(&EnumProcessModules)},
@@ -21,7 +22,8 @@ const bool g_registered = [] {
             {"Module32FirstW", AsExport(&Module32FirstW)},
             {"Module32NextW", AsExport(&Module32NextW)},
         });
-    return true;
-}();
+}
+
+const bool kRegistered = (ModuleRegisterBuiltinSource(&AddModules), true);
 
 } // namespace

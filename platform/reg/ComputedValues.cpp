@@ -32,6 +32,15 @@ ComputedState& State()
     return state;
 }
 
+// The state for a lookup: the shell folders are added by the first one (outside the lock, which
+// adding takes).
+ComputedState& LookupState()
+{
+    static const bool shellFoldersAdded = (RegistryAddShellFolders(), true);
+    (void)shellFoldersAdded;
+    return State();
+}
+
 std::vector<std::u16string> SplitUpper(std::u16string_view path)
 {
     std::vector<std::u16string> names;
@@ -120,7 +129,7 @@ void RegistrySetPerformanceData(RegPerformanceSource source)
 
 bool RegComputedKeyExists(HKEY root, const std::vector<std::u16string>& path)
 {
-    ComputedState& state = State();
+    ComputedState& state = LookupState();
     const std::lock_guard lock(state.mutex);
     PrepareValues(state);
     for (const ComputedValue& value : state.values) {
@@ -135,7 +144,7 @@ std::optional<RegComputedData> RegComputedFind(
 {
     RegComputeFunction compute;
     {
-        ComputedState& state = State();
+        ComputedState& state = LookupState();
         const std::lock_guard lock(state.mutex);
         PrepareValues(state);
         const std::u16string name = AsciiUpperCopy(valueName);

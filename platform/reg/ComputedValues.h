@@ -29,6 +29,10 @@ using RegComputeFunction = std::function<std::optional<RegComputedData>()>;
 void RegistryAddComputedValue(HKEY root, std::u16string_view keyPath, std::u16string_view valueName,
     RegComputeFunction compute);
 
+// Adds the "Shell Folders" and program folders (reg/ShellFolders.cpp). The computed values call
+// it once, before their first lookup: a program that never reads one does not build them at start.
+void RegistryAddShellFolders();
+
 // The REG_SZ data of a text (its UTF-16 units and a terminator).
 RegComputedData RegTextData(std::u16string_view text);
 

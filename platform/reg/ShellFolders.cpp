@@ -17,7 +17,10 @@ void AddFolder(
         [folder]() -> std::optional<RegComputedData> { return RegTextData(Utf8ToWide(folder())); });
 }
 
-const bool g_registered = [] {
+} // namespace
+
+void RegistryAddShellFolders()
+{
     constexpr std::u16string_view shellFolders
         = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
     constexpr std::u16string_view currentVersion = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
@@ -42,7 +45,4 @@ const bool g_registered = [] {
         HKEY_LOCAL_MACHINE, currentVersion, u"ProgramFilesDir", [] { return std::string("/opt"); });
     AddFolder(HKEY_LOCAL_MACHINE, currentVersion, u"CommonFilesDir",
         [] { return std::string("/usr/share"); });
-    return true;
-}();
-
-} // namespace
+}

@@ -26,7 +26,7 @@ void DeliverShellInput(const RawInput& event)
 }
 
 const bool kRegistered = [] {
-    WindowCore::Get().SetShellInput(&DeliverShellInput);
+    WindowCore::SetShellInput(&DeliverShellInput);
     return true;
 }();
 

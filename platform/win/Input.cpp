@@ -311,8 +311,7 @@ bool WindowCore::ConvertRawInput()
     case RawInputKind::DragLeave:
     case RawInputKind::Drop:
     case RawInputKind::TrayEvent:
-        if (m_shellInput)
-            m_shellInput(event);
+        DeliverShellInput(event);
         break;
     case RawInputKind::Expose:
         if (Window* top = TopLevelOfHost(event.host)) {

@@ -427,12 +427,16 @@ BOOL ChangeWindowMessageFilterEx(HWND, UINT, DWORD, void*)
 namespace {
 
 // Callers look the filter up by name in "USER32.DLL" and skip it where it is missing.
-const bool kFilterExported = (ModuleRegisterBuiltin(u"USER32.DLL",
-                                  {
-                                      {"ChangeWindowMessageFilter", AsExport(&ChangeWindowMessageFilter)},
-                                      {"ChangeWindowMessageFilterEx", AsExport(&ChangeWindowMessageFilterEx)},
-                                  }),
-    true);
+void AddFilterExports()
+{
+    ModuleRegisterBuiltin(u"USER32.DLL",
+        {
+            {"ChangeWindowMessageFilter", AsExport(&ChangeWindowMessageFilter)},
+            {"ChangeWindowMessageFilterEx", AsExport(&ChangeWindowMessageFilterEx)},
+        });
+}
+
+const bool kFilterExported = (ModuleRegisterBuiltinSource(&AddFilterExports), true);
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include "platform/win/WindowClasses.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -36,6 +38,12 @@ const bool kResetRegistered = [] {
     PlatformRegisterReset(&ResetWindowCore);
     return true;
 }();
+
+// The core is made by the first use of windows, not at start; the thread that started the
+// platform (ran its static initialisers) owns the windows all the same.
+const std::thread::id g_startThread = std::this_thread::get_id();
+
+std::atomic<void (*)(const RawInput&)> g_shellInput {nullptr};
 
 } // namespace
 
@@ -66,10 +74,23 @@ WindowCore& WindowCore::Get()
 {
     static WindowCore* core = [] {
         auto* made = new WindowCore;
-        made->AdoptCurrentThread(); // the first thread to use windows owns them
+        // (Made by a static initialiser before this file's own ran: on the start thread too.)
+        made->m_uiThread
+            = g_startThread == std::thread::id() ? std::this_thread::get_id() : g_startThread;
         return made;
     }();
     return *core;
+}
+
+void WindowCore::SetShellInput(void (*receiver)(const RawInput&))
+{
+    g_shellInput.store(receiver);
+}
+
+void WindowCore::DeliverShellInput(const RawInput& event)
+{
+    if (void (*receiver)(const RawInput&) = g_shellInput.load())
+        receiver(event);
 }
 
 void WindowCore::Reset()

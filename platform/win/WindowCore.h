@@ -243,11 +243,9 @@ public:
     // The shell services plug in here (registered once at start-up, kept by Reset): raw events
     // of the clipboard, drags and the tray, and for the mouse hook every pointer move and button
     // press or release (WM_MOUSEMOVE, WM_LBUTTONDOWN ...) with the window it goes to (null
-    // outside our windows), before that window gets it.
-    void SetShellInput(std::function<void(const RawInput&)> receiver)
-    {
-        m_shellInput = std::move(receiver);
-    }
+    // outside our windows), before that window gets it. The receiver of the raw events is kept
+    // apart from the core, so that registering it does not make the core at start.
+    static void SetShellInput(void (*receiver)(const RawInput&));
     void SetPointerObserver(std::function<void(UINT, POINT, HWND)> observer)
     {
         m_pointerObserver = std::move(observer);
@@ -293,6 +291,8 @@ public:
     int ModalLoops() const { return m_modalLoops; }
 
 private:
+    // Hands a raw event of the clipboard, drags or the tray to the shell services' receiver.
+    static void DeliverShellInput(const RawInput& event);
     struct Slot {
         std::unique_ptr<Window> window;
         std::uint32_t generation = 1;
@@ -332,7 +332,6 @@ private:
     int m_incomingSendDepth = 0;
     std::vector<std::function<void(LRESULT)>*> m_pendingReplies;
     std::function<void(HWND)> m_creationHook;
-    std::function<void(const RawInput&)> m_shellInput;
     std::function<void(UINT, POINT, HWND)> m_pointerObserver;
     std::function<void(HWND)> m_locationObserver;
     MessageBoxHandler m_messageBoxHandler;

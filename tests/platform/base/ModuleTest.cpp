@@ -43,6 +43,19 @@ TEST(Module, OwnModulesByNameIgnoringCaseAndFolder)
     FreeLibrary(user32);
 }
 
+TEST(Module, AnExportAddedToABuiltInModuleReplacesThePlatformsOwn)
+{
+    // Added before any module was looked up (a test runs in a process of its own): the platform's
+    // exports are in the module first all the same, and the one added replaces its namesake.
+    ModuleRegisterBuiltin(u"USER32.DLL", {{"MonitorFromPoint", AsExport(&Twice)}});
+    const HMODULE user32 = LoadLibraryW(u"user32.dll");
+    ASSERT_NE(user32, nullptr);
+    EXPECT_EQ(GetProcAddress(user32, "MonitorFromPoint"), AsExport(&Twice));
+    EXPECT_NE(GetProcAddress(user32, "GetMonitorInfoW"), nullptr);
+    EXPECT_NE(GetProcAddress(user32, "ChangeWindowMessageFilter"), nullptr);
+    FreeLibrary(user32);
+}
+
 TEST(Module, SharedObjectsAndMissingModules)
 {
     EXPECT_EQ(LoadLibraryW(u"no-such-library.so"), nullptr);
