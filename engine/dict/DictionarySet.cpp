@@ -575,12 +575,7 @@ int DictReadCommonItem(
     return read ? kind : 0;
 }
 
-DictionarySet* DictGetSet(int setIndex)
-{
-    if (setIndex < 0 || setIndex >= kDictMaxSets)
-        return nullptr;
-    return State().sets[setIndex].get();
-}
+constinit DictionarySet* g_dictOpenSets[kDictMaxSets] = {};
 
 int DictOpenSet(const char* specification, std::uint32_t* flagsOut)
 {
@@ -599,6 +594,7 @@ int DictOpenSet(const char* specification, std::uint32_t* flagsOut)
     const FsListingScope listings;
     state.sets[setIndex] = std::make_unique<DictionarySet>();
     DictionarySet& set = *state.sets[setIndex];
+    g_dictOpenSets[setIndex] = &set;
     static std::uint64_t openings = 0;
     set.opening = ++openings;
     set.config = &state.config;
@@ -639,6 +635,7 @@ void DictCloseSet(int setIndex)
             NotifyMediaObserver(setIndex, index);
     }
     NotifyMediaObserver(setIndex, 0);
+    g_dictOpenSets[setIndex] = nullptr;
     State().sets[setIndex].reset();
 }
 

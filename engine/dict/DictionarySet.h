@@ -237,8 +237,18 @@ int DictReadCommonItem(
 // receives A0, B0, A1, B1, A2, B2.
 int DictOpenSet(const char* specification, std::uint32_t* flagsOut);
 void DictCloseSet(int setIndex);
+// The open sets by index, null where free; only DictOpenSet and DictCloseSet write them. A plain
+// array set up before any code runs, so that reading it needs no first-use check: the lookups ask
+// for their set on every slot call, most of them for slots that hold nothing.
+extern DictionarySet* g_dictOpenSets[kDictMaxSets];
+
 // The open set of that index; null when out of range or free.
-DictionarySet* DictGetSet(int setIndex);
+inline DictionarySet* DictGetSet(int setIndex)
+{
+    if (setIndex < 0 || setIndex >= kDictMaxSets)
+        return nullptr;
+    return g_dictOpenSets[setIndex];
+}
 
 // Loads one slot by kind; returns the entry count of a '*' container (at least 1), the media
 // index for 'P' and 'Q', 1 for a checked file or a user dictionary, 0 when nothing opened. A user

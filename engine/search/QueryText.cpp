@@ -57,15 +57,23 @@ class WordsWriter {
 public:
     explicit WordsWriter(std::span<char> out)
         : m_out(out)
+        , m_limit(std::min(kQueryWordsMax, out.size() - 2))
     {
     }
-    bool Full() const { return m_length >= std::min(kQueryWordsMax, m_out.size() - 2); }
+    bool Full() const { return m_length >= m_limit; }
     char Last() const { return m_length ? m_out[m_length - 1] : 0; }
     bool Empty() const { return m_length == 0; }
     void Put(char c)
     {
         if (!Full())
             m_out[m_length++] = c;
+    }
+    // As Put for each byte of the run: what passes the limit is left out.
+    void PutRun(const char* run, std::size_t length)
+    {
+        length = std::min(length, m_limit - std::min(m_length, m_limit));
+        std::memcpy(m_out.data() + m_length, run, length);
+        m_length += length;
     }
     void Finish()
     {
@@ -78,17 +86,26 @@ public:
 
 private:
     std::span<char> m_out;
+    std::size_t m_limit;
     std::size_t m_length = 0;
 };
 
-void Normalise(WordsWriter& words, const char* query, bool operatorsAllowed, bool& hadOperators)
+// Returns whether the query held any byte that is not simply kept (a blank or hyphen among them).
+bool Normalise(WordsWriter& words, const char* query, bool operatorsAllowed, bool& hadOperators)
 {
+    bool special = false;
     for (const char* p = query; *p && !words.Full(); ++p) {
         const char c = *p;
         if (!kSpecialBytes[static_cast<unsigned char>(c)]) {
-            words.Put(c);
+            // Most of a query is runs of bytes kept as they are: each run is copied whole.
+            const char* end = p + 1;
+            while (*end && !kSpecialBytes[static_cast<unsigned char>(*end)])
+                ++end;
+            words.PutRun(p, static_cast<std::size_t>(end - p));
+            p = end - 1;
             continue;
         }
+        special = true;
         if (operatorsAllowed && IsOneOf(c, kOperatorChars)) {
             const bool wordHyphen = c == '-' && p[1] != ' '
                 && (p == query
@@ -126,6 +143,7 @@ void Normalise(WordsWriter& words, const char* query, bool operatorsAllowed, boo
         words.Put(c);
     }
     words.Finish();
+    return special;
 }
 
 class TokenWriter {
@@ -138,6 +156,14 @@ public:
     {
         if (m_length + 2 < m_out.size())
             m_out[m_length++] = c;
+    }
+    // As Put for each byte of the run: what finds no room is left out.
+    void PutRun(const char* run, std::size_t length)
+    {
+        const std::size_t room = m_out.size() - 2 > m_length ? m_out.size() - 2 - m_length : 0;
+        length = std::min(length, room);
+        std::memcpy(m_out.data() + m_length, run, length);
+        m_length += length;
     }
     // Ends the current token: stop words are dropped, an empty token counts nothing.
     void End(bool operatorsAllowed, bool& hadOperators, int& count)
@@ -189,7 +215,12 @@ int Tokenise(
             writer.Put('_');
             writer.End(operatorsAllowed, hadOperators, count);
         } else {
-            writer.Put(c);
+            // The rest of the word up to a blank or hyphen, copied at once.
+            std::size_t end = i + 1;
+            while (end < words.size() && words[end] != ' ' && words[end] != '-')
+                ++end;
+            writer.PutRun(words.data() + i, end - i);
+            i = end - 1;
         }
     }
     writer.End(operatorsAllowed, hadOperators, count);
@@ -216,9 +247,9 @@ int ParseFullTextQuery(std::span<char> words, std::span<char> tokens, const char
         return 0;
     }
     WordsWriter writer(words);
-    Normalise(writer, query, operatorsAllowed, hadOperators);
+    const bool special = Normalise(writer, query, operatorsAllowed, hadOperators);
     const std::string_view normalised = writer.Text();
-    if (normalised.find_first_of(" -") == std::string_view::npos)
+    if (!special || normalised.find_first_of(" -") == std::string_view::npos)
         return 0;
     return Tokenise(normalised, tokens, operatorsAllowed, hadOperators);
 }

@@ -101,6 +101,13 @@ TEST(QueryText, LongQueriesStayInTheirBuffers)
     EXPECT_LE(parsed.words.size(), kQueryWordsMax);
     EXPECT_GT(parsed.count, 100);
 
+    // One word longer than the words' room: cut at the room, still one word.
+    const std::string longWord(kQueryWordsMax + 20, 'w');
+    const Parsed cut = Parse(longWord, true);
+    EXPECT_EQ(cut.words, longWord.substr(0, kQueryWordsMax));
+    EXPECT_EQ(cut.count, 0);
+    EXPECT_EQ(Parse(longWord + " x", false).words, longWord.substr(0, kQueryWordsMax));
+
     // Small buffers: the words are cut, a token that does not fit whole is dropped.
     std::array<char, 9> words {};
     std::array<char, 6> tokens {};
