@@ -926,7 +926,16 @@ EntryRecord* EntrRead(LdContainer& container, std::uint32_t n, int mode)
     if (n >= container.itemsWithoutKind)
         return nullptr;
     std::uint32_t length = 0;
-    const std::uint32_t offset = LdGetItemOffset(container, n, &length);
+    std::uint32_t offset = 0;
+    if (mode == kEntrReadDisplay) {
+        // A shown entry is read once, seldom next to the one read before it (a list reads its
+        // headwords in the other modes).
+        const LdItemPlace place = LdGetScatteredItemPlace(container, n);
+        offset = place.offset;
+        length = place.length;
+    } else {
+        offset = LdGetItemOffset(container, n, &length);
+    }
     if (offset == 0 || length == 0 || offset < container.dataBase)
         return nullptr;
     if (mode == kEntrReadHeadword)
