@@ -944,23 +944,26 @@ EntryRecord* EntrRead(LdContainer& container, std::uint32_t n, int mode)
         length = std::min<std::uint32_t>(length, container.secondCap);
     if (mode == kEntrReadFirstPart || mode == kEntrReadAllMarked || mode == kEntrReadDisplay)
         container.lastEntryRead = n;
-    if (!EntrReadAhead(container, offset, length))
-        return nullptr;
-
     if (mode == kEntrReadDisplay && TextWideUnpackable()) {
-        // Read straight into the record's copy of the stored bytes.
-        if (length < 2)
+        // Read straight from the file into the record's copy of the stored bytes: the read-ahead
+        // window, there for the headwords of a list, would only copy an entry shown once.
+        if (container.file == INVALID_HANDLE_VALUE || offset > container.fileSize
+            || length > container.fileSize - offset || length < 2)
             return nullptr;
         try {
             EntryRecordPtr record = TakeRecord(length);
             const std::span<std::uint8_t> bytes = ReserveForDisplay(*record, length);
-            if (!EntrReadBytes(container, bytes.data(), length))
+            DWORD bytesRead = 0;
+            if (!container.reader.ReadAt(offset, bytes.data(), length, &bytesRead)
+                || bytesRead != length)
                 return nullptr;
             return Decode(std::move(record), container, bytes, offset - container.dataBase, mode);
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
     }
+    if (!EntrReadAhead(container, offset, length))
+        return nullptr;
     std::uint8_t local[kLocalBufferSize];
     std::unique_ptr<std::uint8_t[]> allocated;
     std::uint8_t* buffer = local;
