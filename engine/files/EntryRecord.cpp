@@ -824,17 +824,6 @@ char EntrFieldFirstAscii(const EntryRecord& record, const char* slot)
     return byte != 0 ? ascii(byte) : EntrFieldAsciiFallback(record, slot);
 }
 
-const EntryDisplayText* EntrDisplayText(const EntryRecord& record, const char* slot)
-{
-    if (record.displayTexts.empty() || !slot)
-        return nullptr;
-    const auto at = reinterpret_cast<std::uintptr_t>(slot);
-    const auto tags = reinterpret_cast<std::uintptr_t>(record.displayTags.get());
-    if (at < tags || at - tags >= record.displayTexts.size())
-        return nullptr;
-    return &record.displayTexts[at - tags];
-}
-
 void EntryFieldKey::Prepare(const char* text)
 {
     key = text;
