@@ -824,17 +824,6 @@ char EntrFieldFirstAscii(const EntryRecord& record, const char* slot)
     return byte != 0 ? ascii(byte) : EntrFieldAsciiFallback(record, slot);
 }
 
-const EntryDisplayText* EntrDisplayText(const EntryRecord& record, const char* slot)
-{
-    if (record.displayTexts.empty() || !slot)
-        return nullptr;
-    const auto at = reinterpret_cast<std::uintptr_t>(slot);
-    const auto tags = reinterpret_cast<std::uintptr_t>(record.displayTags.get());
-    if (at < tags || at - tags >= record.displayTexts.size())
-        return nullptr;
-    return &record.displayTexts[at - tags];
-}
-
 void EntryFieldKey::Prepare(const char* text)
 {
     key = text;
@@ -926,7 +915,16 @@ EntryRecord* EntrRead(LdContainer& container, std::uint32_t n, int mode)
     if (n >= container.itemsWithoutKind)
         return nullptr;
     std::uint32_t length = 0;
-    const std::uint32_t offset = LdGetItemOffset(container, n, &length);
+    std::uint32_t offset = 0;
+    if (mode == kEntrReadDisplay) {
+        // A shown entry is read once, seldom next to the one read before it (a list reads its
+        // headwords in the other modes).
+        const LdItemPlace place = LdGetScatteredItemPlace(container, n);
+        offset = place.offset;
+        length = place.length;
+    } else {
+        offset = LdGetItemOffset(container, n, &length);
+    }
     if (offset == 0 || length == 0 || offset < container.dataBase)
         return nullptr;
     if (mode == kEntrReadHeadword)
@@ -935,23 +933,26 @@ EntryRecord* EntrRead(LdContainer& container, std::uint32_t n, int mode)
         length = std::min<std::uint32_t>(length, container.secondCap);
     if (mode == kEntrReadFirstPart || mode == kEntrReadAllMarked || mode == kEntrReadDisplay)
         container.lastEntryRead = n;
-    if (!EntrReadAhead(container, offset, length))
-        return nullptr;
-
     if (mode == kEntrReadDisplay && TextWideUnpackable()) {
-        // Read straight into the record's copy of the stored bytes.
-        if (length < 2)
+        // Read straight from the file into the record's copy of the stored bytes: the read-ahead
+        // window, there for the headwords of a list, would only copy an entry shown once.
+        if (container.file == INVALID_HANDLE_VALUE || offset > container.fileSize
+            || length > container.fileSize - offset || length < 2)
             return nullptr;
         try {
             EntryRecordPtr record = TakeRecord(length);
             const std::span<std::uint8_t> bytes = ReserveForDisplay(*record, length);
-            if (!EntrReadBytes(container, bytes.data(), length))
+            DWORD bytesRead = 0;
+            if (!container.reader.ReadAt(offset, bytes.data(), length, &bytesRead)
+                || bytesRead != length)
                 return nullptr;
             return Decode(std::move(record), container, bytes, offset - container.dataBase, mode);
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
     }
+    if (!EntrReadAhead(container, offset, length))
+        return nullptr;
     std::uint8_t local[kLocalBufferSize];
     std::unique_ptr<std::uint8_t[]> allocated;
     std::uint8_t* buffer = local;

@@ -121,7 +121,17 @@ const char* EntrFieldText(const EntryRecord& record, const char* slot);
 char EntrFieldFirstAscii(const EntryRecord& record, const char* slot);
 
 // The display form of a field slot: its characters; null for a slot that holds engine text.
-const EntryDisplayText* EntrDisplayText(const EntryRecord& record, const char* slot);
+// Inline: the formatter asks it of every field it shows.
+inline const EntryDisplayText* EntrDisplayText(const EntryRecord& record, const char* slot)
+{
+    // One unsigned comparison: a slot below the tags wraps round to far more than their count,
+    // and a record that kept no field in display form has none.
+    const auto at = reinterpret_cast<std::uintptr_t>(slot)
+        - reinterpret_cast<std::uintptr_t>(record.displayTags.get());
+    if (!slot || at >= record.displayTexts.size())
+        return nullptr;
+    return &record.displayTexts[at];
+}
 inline const char16_t* EntrDisplayChars(const EntryRecord& record, const EntryDisplayText& text)
 {
     return record.displayChars.get() + text.charsAt;

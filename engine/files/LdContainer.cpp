@@ -739,6 +739,25 @@ bool DataPlace(const LdContainer& c, std::uint32_t offset, std::uint32_t next, L
     return true;
 }
 
+// The table values of paged item n (below u16Count - 1) from its page's start and the slot
+// pair `slot`, `nextSlot` (entries n and n + 1 of the slot table); false when a page start
+// cannot be read or the values go back or do not fit 32 bits.
+bool PagedValues(LdContainer& c, std::uint32_t n, std::uint32_t page, std::uint32_t slot,
+    std::uint32_t nextSlot, std::uint32_t& offset, std::uint32_t& next)
+{
+    std::uint32_t nextPage = page; // read again only when item n + 1 starts another page
+    if ((n + 1) / c.pageSize != n / c.pageSize
+        && !ReadTableU32(c, (n + 1) / c.pageSize, nextPage))
+        return false;
+    const std::uint64_t start = page + static_cast<std::uint64_t>(kPagedOffsetUnit) * slot;
+    const std::uint64_t end = nextPage + static_cast<std::uint64_t>(kPagedOffsetUnit) * nextSlot;
+    if (start > 0xFFFFFFFFu || end < start || end > 0xFFFFFFFFu)
+        return false;
+    offset = static_cast<std::uint32_t>(start);
+    next = static_cast<std::uint32_t>(end);
+    return true;
+}
+
 } // namespace
 
 std::uint32_t LdGetItemOffset(LdContainer& c, std::uint32_t n, std::uint32_t* length)
@@ -753,19 +772,9 @@ std::uint32_t LdGetItemOffset(LdContainer& c, std::uint32_t n, std::uint32_t* le
         std::uint32_t page = 0;
         std::uint32_t slot = 0;
         std::uint32_t nextSlot = 0;
-        if (!ReadTableU32(c, n / c.pageSize, page) || !ReadSlotPair(c, n, slot, nextSlot))
+        if (!ReadTableU32(c, n / c.pageSize, page) || !ReadSlotPair(c, n, slot, nextSlot)
+            || !PagedValues(c, n, page, slot, nextSlot, offset, next))
             return 0;
-        std::uint32_t nextPage = page; // read again only when item n + 1 starts another page
-        if ((n + 1) / c.pageSize != n / c.pageSize
-            && !ReadTableU32(c, (n + 1) / c.pageSize, nextPage))
-            return 0;
-        const std::uint64_t start = page + static_cast<std::uint64_t>(kPagedOffsetUnit) * slot;
-        const std::uint64_t end
-            = nextPage + static_cast<std::uint64_t>(kPagedOffsetUnit) * nextSlot;
-        if (start > 0xFFFFFFFFu || end < start || end > 0xFFFFFFFFu)
-            return 0;
-        offset = static_cast<std::uint32_t>(start);
-        next = static_cast<std::uint32_t>(end);
     } else {
         if (c.u32Count == 0 || n >= c.u32Count - 1)
             return 0;
@@ -812,6 +821,20 @@ LdItemPlace LdGetScatteredItemPlace(LdContainer& c, std::uint32_t n)
                 && DataPlace(c, offset, next, place))
                 return place;
         }
+    } else if ((c.openFlags & kLdOpenPaged) && c.offsets16.empty() && c.cache && c.u16Count != 0
+        && n < c.u16Count - 1) {
+        // The slot pair straight from the file: through the cache it would take a block (and
+        // a window piece of the index walk's) for two values read once.
+        std::uint8_t both[4];
+        std::uint32_t page = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t next = 0;
+        if (ReadTableU32(c, n / c.pageSize, page)
+            && ReadAt(c.reader, c.u16TableOffset + 2ull * n, both, sizeof both)
+            && PagedValues(c, n, page, LoadLe16(both), LoadLe16(both + 2), offset, next)
+            && DataPlace(c, offset, next, place))
+            return place;
+        return {};
     }
     place.offset = LdGetItemOffset(c, n, &place.length);
     return place;

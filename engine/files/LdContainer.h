@@ -206,10 +206,10 @@ struct LdItemPlace {
     std::uint32_t length = 0;
 };
 // LdGetItemOffset's place of item n for items asked once each and far apart from each other
-// (the posting lists of a full-text index): an unpaged table left on disk gives the item's two
-// offsets in one read straight from the file, not through the block cache, whose places are
-// kept for the index cells. Any other table, or an entry that names another item, goes the
-// plain way.
+// (the posting lists of a full-text index, the entry a lookup shows): an unpaged table left on
+// disk gives the item's two offsets in one read straight from the file, a paged one its two
+// slots, not through the block cache, whose places are kept for the index cells. Any other
+// table, or an entry that names another item, goes the plain way.
 LdItemPlace LdGetScatteredItemPlace(LdContainer& container, std::uint32_t n);
 // LdReadItemPart of item n whose place the caller knows already.
 std::size_t LdReadPlacedItemPart(std::uint32_t n, LdContainer& container, LdItemPlace place,

@@ -227,7 +227,8 @@ TEST(LdContainer, ItemOffsetsOnDiskAsInMemory)
 
 // The place read for items asked far apart gives what LdGetItemOffset gives, for every item
 // and past the last: tables on disk and in memory, paged and unpaged, with aliases (the sample's
-// item 9), a scrambled table offset, and data cut off (the last items then have no place).
+// item 9), a scrambled table offset or slot, and data cut off (the last items then have no
+// place).
 TEST(LdContainer, ScatteredItemPlacesAreThePlainOnes)
 {
     testsupport::TempDir dir;
@@ -247,8 +248,18 @@ TEST(LdContainer, ScatteredItemPlacesAreThePlainOnes)
         std::uint32_t flags;
         bool cutOff = false;
     };
+    // The paged sample with slot table entry 5 made `value`.
+    const auto withSlot5 = [](std::uint16_t value) {
+        Bytes bytes = BuildSample(kShapes[2]);
+        const std::uint32_t slots = LoadLe32(bytes.data() + kLdTablesOffsetField)
+            + 4 * LoadLe32(bytes.data() + kLdU32CountField) + 2 * 5;
+        bytes.at(slots) = static_cast<std::uint8_t>(value);
+        bytes.at(slots + 1) = static_cast<std::uint8_t>(value >> 8);
+        return bytes;
+    };
     const Case cases[] = {
         {"offsets going back", withEntry5(0x7FFFFFF0u), kLdOpenDirectTable},
+        {"paged, slots going back", withSlot5(0xFFF0u), kLdOpenDirectTable},
         {"alias past the items", withEntry5(0x80000000u | 200u), kLdOpenDirectTable},
         {"unpaged", BuildSample(kShapes[0]), kLdOpenDirectTable},
         {"unpaged, in memory", BuildSample(kShapes[0]),
