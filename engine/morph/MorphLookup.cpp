@@ -213,6 +213,17 @@ int MorphPlainQueryCodes(const char* query, int alphabet, std::uint8_t* out)
     return (folds & kPlainKeyFolded) == 0 ? 0 : PlainLettersCase(query, plainKey);
 }
 
+bool MorphFirstByteEndsLookup(const char* query, const MorphologyFile& file)
+{
+    if (!query || !file.firstCodesKnown || (file.alphabet != 0 && file.alphabet != kClassPlain))
+        return false;
+    // A small letter's plain key is its value, unmarked: the plain codes, the index key and the
+    // byte-form pack of a mixed-case query all begin with it, and AnalyseWord ends at once on a
+    // first code that the first-code table leaves out.
+    const unsigned code = TextPlainKeyTable()[static_cast<unsigned char>(query[0])];
+    return IsPlainLetterKey(code) && (code & kPlainKeyFolded) == 0 && !file.firstCodes[code];
+}
+
 int LookupWithMorphology(const char* query, MorphologyFile& file, MorphWork& work)
 {
     // Most queries are plain letters, blanks, hyphens and the like: their codes are read in one

@@ -44,8 +44,10 @@ void VariantsOfWord(
     const std::size_t length = std::strlen(word);
     MorphologyFile* file = SetMorphology(set, direction);
     if (work && file && length > 0 && length <= kMaxQueryChars && !std::strchr(word, ' ')) {
-        MorphWorkRestart(*work);
-        if (LookupWithMorphology(word, *file, *work) == 0) {
+        // Most words end the analysis at their first letter: no coding of the rest.
+        const bool noReading = MorphFirstByteEndsLookup(word, *file)
+            || (MorphWorkRestart(*work), LookupWithMorphology(word, *file, *work) == 0);
+        if (noReading) {
             if (variants.count < kMaxVariants) {
                 variants.texts[static_cast<std::size_t>(variants.count)].assign(word, length);
                 variants.kinds[static_cast<std::size_t>(variants.count)] = 1;

@@ -254,6 +254,41 @@ TEST(MorphAnalysis, FirstCodesAnswerAsTheWholeAnalysis)
     EXPECT_FALSE(infixes.file.firstCodesKnown);
 }
 
+// A query that its first byte alone answers finds nothing in the whole analysis either, whichever
+// preparation its tail takes (one pass, mixed case, cut, too long) in each encoding mode.
+TEST(MorphAnalysis, AFirstByteAnswersAsTheWholeLookup)
+{
+    LoadedMorphology toy(Build(Many()));
+    LoadedMorphology english(Build(SampleSource("kvmf_en.morph")));
+    LoadedMorphology german(Build(SampleSource("kvmf_de.morph")));
+    const std::string kTails[] = {"", "a", "aA", "A", "Ka", "emacht", " kb", "'s", "-ka", "x2",
+        "\\'a", ", kb", "a b c d e f g", std::string(130, 'k')};
+    const int previous = TextGetEncodingMode();
+    for (const int mode : {kEncodingEscapes, kEncodingCodePageOrPlain, kEncodingRaw}) {
+        TextSetEncodingMode(mode);
+        for (MorphologyFile* file : {&toy.file, &english.file, &german.file}) {
+            const bool known = file->firstCodesKnown;
+            int answered = 0;
+            for (unsigned byte = 1; byte < 256; ++byte) {
+                for (const std::string& tail : kTails) {
+                    const std::string query = static_cast<char>(byte) + tail;
+                    if (!MorphFirstByteEndsLookup(query.c_str(), *file))
+                        continue;
+                    SCOPED_TRACE(testing::Message() << query << " mode " << mode);
+                    ++answered;
+                    MorphWork work;
+                    file->firstCodesKnown = false;
+                    EXPECT_EQ(LookupWithMorphology(query.c_str(), *file, work), 0);
+                    file->firstCodesKnown = known;
+                }
+            }
+            EXPECT_EQ(answered > 0, known);
+        }
+    }
+    TextSetEncodingMode(previous);
+    EXPECT_FALSE(MorphFirstByteEndsLookup("Zebra", toy.file)); // a capital is left to the lookup
+}
+
 TEST(MorphAnalysis, CandidatesCarryTheirForms)
 {
     LoadedMorphology m(Build(kToySource));
