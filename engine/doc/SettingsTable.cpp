@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -69,9 +70,15 @@ void DocConfigCreate(int dictRows, int histRows, std::uint16_t groups,
     table->rows.reserve(static_cast<std::size_t>(std::clamp(dictRows, 0, kConfigListRows)
                             + std::clamp(histRows, 0, kConfigListRows))
         + kEngineRows.size() + extraRows.size());
-    const auto addList = [&](const char* name, int count) {
-        for (int index = 0; index < std::clamp(count, 0, kConfigListRows); ++index)
-            table->rows.push_back(ConfigRow {0, ConfigKeyName(name, index), {}});
+    // A list's keys ("Dict1" to "Dict64") written in place: ConfigKeyName's checks and number
+    // conversion for each of the 128 rows took more instructions than the rest of the table.
+    const auto addList = [&](std::string_view name, int count) {
+        char key[kConfigNameMax];
+        const auto digits = std::copy(name.begin(), name.end(), key);
+        for (int index = 0; index < std::clamp(count, 0, kConfigListRows); ++index) {
+            char* end = std::to_chars(digits, key + sizeof key, index + 1).ptr;
+            table->rows.emplace_back().name.assign(key, static_cast<std::size_t>(end - key));
+        }
     };
     addList("Dict", dictRows);
     addList("Hist", histRows);

@@ -129,6 +129,9 @@ bool VisitListedNamesToSearch(
 // path's last name in any case.
 enum class ListedName { Unknown, Present, Absent };
 ListedName ListedNameOf(const std::string& nativePath);
+// Whether the active scope's searches take its listings and its listing of the path's folder
+// lacks the path's last name in every case: the path is then taken not to exist, unasked.
+bool ListedAbsentToListedSearches(const std::string& nativePath);
 // What the file calls changed, told to the active scope (nothing without one): a name made (a
 // file, link or folder) and a name removed (a folder's listings beneath it are dropped too).
 void ListingNoteCreated(const std::string& nativePath);

@@ -241,6 +241,12 @@ ListedName ListedNameOf(const std::string& nativePath)
                                                        : ListedName::Present;
 }
 
+bool ListedAbsentToListedSearches(const std::string& nativePath)
+{
+    return t_active && t_active->searchesListed
+        && ListedNameOf(nativePath) == ListedName::Absent;
+}
+
 void ListingNoteCreated(const std::string& nativePath)
 {
     const std::string path(FolderKey(nativePath));

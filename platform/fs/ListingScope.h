@@ -16,7 +16,9 @@ public:
     // Whether the folder searches (FindFirstFileW) of the scope's thread read the folder each
     // time, or take the names the scope has listed (reading the folder once for the scope). A
     // scope inside one whose searches take the listings does so too. For an operation that
-    // reads only: a name another process makes meanwhile is not found by such a search.
+    // reads only: a name another process makes meanwhile is not found by such a search, nor by
+    // the scope's other file calls (opening, status) when its folder's listing lacks it in every
+    // case: an optional file probed for in a listed folder costs no system call.
     enum class Searches { ReadFolder, FromListings };
 
     explicit FsListingScope(Searches searches = Searches::ReadFolder);

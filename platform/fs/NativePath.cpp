@@ -173,9 +173,14 @@ namespace {
 
 // stat, or lstat for a link that leads nowhere (the link itself exists): true when there is an
 // entry by that name, as Exists tells, with its status. A name the thread's listing scope has
-// seen its folder lack in every case is no link either (errno stays stat's).
+// seen its folder lack in every case is no link either (errno stays stat's); where the scope's
+// searches take its listings, such a name is not asked for at all (errno ENOENT).
 bool StatEntry(const std::string& path, struct stat& status)
 {
+    if (fsinternal::ListedAbsentToListedSearches(path)) {
+        errno = ENOENT;
+        return false;
+    }
     if (::stat(path.c_str(), &status) == 0)
         return true;
     if (fsinternal::ListedNameOf(path) == fsinternal::ListedName::Absent)
@@ -211,7 +216,8 @@ Expected<std::string, PathError> ResolvePath(
     if (IsPlainPath(path)) {
         whole = WideToUtf8(path);
         std::replace(whole.begin(), whole.end(), '\\', '/');
-        const bool found = wanted ? StatEntry(whole, wanted->status) : Exists(whole);
+        // (A folder the thread's listing scope has read is there, as FolderExists tells.)
+        const bool found = wanted ? StatEntry(whole, wanted->status) : FolderExists(whole);
         if (found) {
             if (wanted)
                 wanted->exists = true;
@@ -262,7 +268,7 @@ Expected<std::string, PathError> ResolvePath(
         return finish(asGiven.empty() ? std::string(".") : asGiven);
     // A plain path was checked as given above (the same text).
     const bool checkedAsGiven = !whole.empty() && whole == asGiven;
-    if (!checkedAsGiven && Exists(asGiven))
+    if (!checkedAsGiven && FolderExists(asGiven))
         return finish(asGiven);
 
     // Data files were named without regard to case: find each component in any case, and keep

@@ -151,4 +151,45 @@ TEST(FsListingScope, OthersChangesAndNestedScopes)
     EXPECT_EQ(outer.FolderReads(), 1);
 }
 
+// A scope whose searches take its listings answers the file calls of its thread for a name its
+// folder's listing lacks (an optional file probed for) without asking the system: a name another
+// process makes meanwhile is not opened, even as written, until the scope ends. Names listed in
+// any case, and the thread's own, open as before.
+TEST(FsListingScope, ListedSearchesTakeAnUnlistedNameToBeMissing)
+{
+    TempDir folder;
+    fstest::WriteNativeFile(folder.File("alpha.txt"), "a");
+    const auto opens = [&folder](const std::string& name, DWORD* error = nullptr) {
+        const HANDLE file = CreateFileW(folder.WideFile(name).c_str(), GENERIC_READ, 0, nullptr,
+            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (error)
+            *error = GetLastError();
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        CloseHandle(file);
+        return true;
+    };
+    {
+        const FsListingScope scope(FsListingScope::Searches::FromListings);
+        DWORD error = 0;
+        EXPECT_FALSE(opens("beta.txt", &error)); // lists the folder
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        fstest::WriteNativeFile(folder.File("beta.txt"), "b"); // as another process would
+        EXPECT_FALSE(opens("beta.txt", &error));
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        EXPECT_TRUE(opens("alpha.txt"));
+        EXPECT_TRUE(opens("ALPHA.TXT"));
+        ASSERT_TRUE(CreateNew(folder, "Gamma.txt"));
+        EXPECT_TRUE(opens("gamma.TXT"));
+        EXPECT_EQ(scope.FolderReads(), 1);
+    }
+    {
+        const FsListingScope plain;
+        EXPECT_FALSE(Exists(folder, "delta.txt")); // lists the folder
+        fstest::WriteNativeFile(folder.File("delta.txt"), "d");
+        EXPECT_TRUE(opens("delta.txt"));
+    }
+    EXPECT_TRUE(opens("beta.txt"));
+}
+
 } // namespace
