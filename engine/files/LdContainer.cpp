@@ -556,15 +556,14 @@ private:
     mutable Held m_held;
 };
 
-// LdFindEntry's walk with the key built, through the cells of `cellAt` (as CellSource gives
-// them, without asking at each cell where they are held).
+// LdFindEntry's walk with the key built and its group (not 0) known, through the cells of
+// `cellAt` (as CellSource gives them, without asking at each cell where they are held). Inline
+// in each caller: a call a walk cost more than the checks the caller with the group spares.
 template <typename Cells>
-int FindWithKey(const Cells& cellAt, const LdKey& k, const LdContainer& c,
-    std::uint32_t searchFlags, std::span<std::uint32_t> items, int* plainFound)
+[[gnu::always_inline]] inline int FindWithKey(const Cells& cellAt, const LdKey& k,
+    std::uint32_t group, const LdContainer& c, std::uint32_t searchFlags,
+    std::span<std::uint32_t> items, int* plainFound)
 {
-    const std::uint32_t group = GroupOf(c, k.codes[0], k.length > 1 ? k.codes[1] : 0);
-    if (group == 0)
-        return 0;
     std::uint32_t base = 0;
     std::uint32_t cell = cellAt.Root(k.codes[0]);
     for (std::size_t i = 0;; ++i) {
@@ -616,11 +615,24 @@ int LdFindEntry(const char* text, LdKey& k, LdContainer& c, std::uint32_t search
         BuildKey(text, c, k);
     if (k.length == 0)
         return 0;
+    const std::uint32_t group = GroupOf(c, k.codes[0], k.length > 1 ? k.codes[1] : 0);
+    if (group == 0)
+        return 0;
     if (!c.cells.empty())
-        return FindWithKey(MemoryCells(c), k, c, searchFlags, items, plainFound);
+        return FindWithKey(MemoryCells(c), k, group, c, searchFlags, items, plainFound);
     if (!c.cache)
         return 0; // no cell can be read
-    return FindWithKey(CachedCells(c), k, c, searchFlags, items, plainFound);
+    return FindWithKey(CachedCells(c), k, group, c, searchFlags, items, plainFound);
+}
+
+int LdFindEntryInGroup(const LdKey& key, std::uint32_t group, LdContainer& c,
+    std::uint32_t searchFlags, std::span<std::uint32_t> items)
+{
+    if (!c.cells.empty())
+        return FindWithKey(MemoryCells(c), key, group, c, searchFlags, items, nullptr);
+    if (!c.cache)
+        return 0; // no cell can be read
+    return FindWithKey(CachedCells(c), key, group, c, searchFlags, items, nullptr);
 }
 
 namespace {

@@ -158,15 +158,25 @@ inline std::uint32_t LdDirectGroup(const LdContainer& container, int code0, int 
         + (static_cast<std::size_t>(code1) >> (kCodeBits - container.directBits));
     return index < container.direct.size() ? container.direct[index] : 0;
 }
-// True when `key`, built for the container's initial key class (LdFindEntry built it there or in
-// a container of the same class), cannot be in the container's index: it is empty, or no key
-// there begins with its first two codes. LdFindEntry of its text then finds nothing; this tells
-// it without the call (a dictionary split into parts by key holds a word's beginning in one).
-inline bool LdKeyOutsideIndex(const LdKey& key, const LdContainer& container)
+// The direct-table group of `key`, built for the container's initial key class (LdFindEntry
+// built it there or in a container of the same class): 0 when it cannot be in the container's
+// index, as it is empty or no key there begins with its first two codes. LdFindEntry of its text
+// then finds nothing; this tells it without the call (a dictionary split into parts by key holds
+// a word's beginning in one).
+inline std::uint32_t LdKeyGroup(const LdKey& key, const LdContainer& container)
 {
     return key.length == 0
-        || LdDirectGroup(container, key.codes[0], key.length > 1 ? key.codes[1] : 0) == 0;
+        ? 0
+        : LdDirectGroup(container, key.codes[0], key.length > 1 ? key.codes[1] : 0);
 }
+inline bool LdKeyOutsideIndex(const LdKey& key, const LdContainer& container)
+{
+    return LdKeyGroup(key, container) == 0;
+}
+// LdFindEntry of a key built for the container's initial key class whose group (LdKeyGroup, not
+// 0) the caller has: the walk alone, without the checks and the group LdFindEntry works out.
+int LdFindEntryInGroup(const LdKey& key, std::uint32_t group, LdContainer& container,
+    std::uint32_t searchFlags, std::span<std::uint32_t> items);
 
 // The item of the first headword at or below the deepest index node the key reaches; when no
 // headword begins with the key's first code, the first headword of the next first code, or the

@@ -78,11 +78,15 @@ std::uint32_t VariantOptionsOf(std::uint32_t wordOptions, std::uint32_t searchFl
 // One text's lookups: its index key, built once for every container of the same key class,
 // and its variants.
 struct TextLookups {
-    // A text's key is built at its first lookup; a part of a dictionary whose index holds no
-    // key that begins as the text's does is passed over from then on, before any call.
-    bool PassesOver(const LdContainer& container) const
+    // A text's key is built at its first lookup; from then on its group in a container is
+    // known before any call: a part of a dictionary whose index holds no key that begins as the
+    // text's does (group 0) is passed over, any other walked from its group. kKeyNotBuilt: not
+    // built for the container's key class yet.
+    static constexpr std::uint32_t kKeyNotBuilt = ~std::uint32_t {0};
+    std::uint32_t GroupIn(const LdContainer& container) const
     {
-        return key.initialClass == container.initialKeyClass && LdKeyOutsideIndex(key, container);
+        return key.initialClass == container.initialKeyClass ? LdKeyGroup(key, container)
+                                                             : kKeyNotBuilt;
     }
     // As made: no key, no variants.
     void Reset()
@@ -361,15 +365,20 @@ struct SlotText {
     bool fullTextToo; // false: a variant never looked up in the full-text word index
 };
 
-// FindInContainer of a text that the container's index may hold.
+// FindInContainer of a text that the container's index may hold; `group` is its key's group
+// there, TextLookups::kKeyNotBuilt when its key is not built for the container yet.
 [[gnu::noinline]] int FindInIndex(LdContainer& container, int direction, int slot,
     std::uint32_t options, const SlotText& word, std::vector<std::uint32_t>& out,
-    std::size_t limit, std::uint32_t numberOffset)
+    std::size_t limit, std::uint32_t numberOffset, std::uint32_t group)
 {
     std::array<std::uint32_t, kLdMaxItemsFound> items;
-    const int count = word.lookups
-        ? LdFindEntry(word.text, word.lookups->key, container, options, items, nullptr)
-        : LdFindEntry(word.text, container, options, items, nullptr);
+    int count = 0;
+    if (!word.lookups)
+        count = LdFindEntry(word.text, container, options, items, nullptr);
+    else if (group == TextLookups::kKeyNotBuilt)
+        count = LdFindEntry(word.text, word.lookups->key, container, options, items, nullptr);
+    else
+        count = LdFindEntryInGroup(word.lookups->key, group, container, options, items);
     if (count <= 0)
         return 0;
     const auto found = std::span<const std::uint32_t>(items).first(static_cast<std::size_t>(count));
@@ -391,9 +400,11 @@ inline int FindInContainer(LdContainer& container, int direction, int slot,
     std::uint32_t options, const SlotText& word, std::vector<std::uint32_t>& out,
     std::size_t limit, std::uint32_t numberOffset)
 {
-    if (word.lookups && word.lookups->PassesOver(container))
+    const std::uint32_t group
+        = word.lookups ? word.lookups->GroupIn(container) : TextLookups::kKeyNotBuilt;
+    if (group == 0)
         return 0;
-    return FindInIndex(container, direction, slot, options, word, out, limit, numberOffset);
+    return FindInIndex(container, direction, slot, options, word, out, limit, numberOffset, group);
 }
 
 // SlotFindWord of one text.
@@ -782,7 +793,7 @@ namespace {
             text.c_str(), out, kWordSearchIds, 0);
     }
     // The text and the key depend on the word alone (the key also on the part's initial key
-    // class, which LdFindEntry and PassesOver check): kept for the next part asked for the word.
+    // class, which LdFindEntry and GroupIn check): kept for the next part asked for the word.
     if (!context.queryTables.tables)
         context.queryTables.tables = std::make_unique<QueryTables>();
     QueryTables::OneSlotWord& last = context.queryTables.tables->oneSlotWord;

@@ -336,7 +336,8 @@ TEST_F(SplitDictionarySearch, SlotGroupsFollowTheSlotsFromQueryToQuery)
 TEST_F(SplitDictionarySearch, AKeptKeyServesEveryContainer)
 {
     // A text's key kept across the containers of both directions answers as a key built for
-    // each container alone (and tells the parts that cannot hold the text as the lookup does), also where a container's keys start in another class (the second
+    // each container alone (and tells the parts that cannot hold the text as the lookup does, or
+    // its group in the others), also where a container's keys start in another class (the second
     // part's word index is given one here).
     for (int direction = 0; direction < 2; ++direction) {
         LdContainer& second = *m_set->Slot(direction, m_parts[direction][1])->data;
@@ -362,9 +363,18 @@ TEST_F(SplitDictionarySearch, AKeptKeyServesEveryContainer)
                         EXPECT_EQ(alone, withKept);
                         // The key now built for this container tells a part that cannot hold
                         // the text without a lookup; it never passes one over that finds it.
-                        if (LdKeyOutsideIndex(kept, *container)) {
+                        // Any other part is walked from the key's group as a whole lookup does.
+                        const std::uint32_t group = LdKeyGroup(kept, *container);
+                        if (group == 0) {
+                            EXPECT_TRUE(LdKeyOutsideIndex(kept, *container));
                             EXPECT_EQ(count, 0);
                             ++passedOver;
+                        } else {
+                            std::array<std::uint32_t, kLdMaxItemsFound> inGroup {};
+                            EXPECT_EQ(
+                                LdFindEntryInGroup(kept, group, *container, options, inGroup),
+                                count);
+                            EXPECT_EQ(inGroup, alone);
                         }
                     }
                 }
