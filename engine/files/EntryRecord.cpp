@@ -234,6 +234,24 @@ void UnscrambleField(std::uint8_t* bytes, std::size_t count, const EntryFieldKey
                  : UnscrambleBytes<false, false>(bytes, count, key, keyAt);
 }
 
+// UnscrambleField for a field of a display read's copy of the stored bytes (`count` takes in the
+// zero bytes behind it), with a key prepared for blocks: the field ends inside the blocks, at
+// those zero bytes at the latest, since a block starts at each fifteenth byte and reads sixteen.
+void UnscrambleDisplayField(std::uint8_t* bytes, std::size_t count, const EntryFieldKey& key,
+    std::size_t keyAt, unsigned flags)
+{
+    static_assert(kPackSlackBytes >= EntryFieldKey::kBlock);
+    bool ended = false;
+    const bool permute1 = (flags & kFieldFlagPermute1) != 0;
+    const bool permute2 = (flags & kFieldFlagPermute2) != 0;
+    if (permute1)
+        permute2 ? UnscrambleBlocks<true, true>(bytes, count, key, keyAt, ended)
+                 : UnscrambleBlocks<true, false>(bytes, count, key, keyAt, ended);
+    else
+        permute2 ? UnscrambleBlocks<false, true>(bytes, count, key, keyAt, ended)
+                 : UnscrambleBlocks<false, false>(bytes, count, key, keyAt, ended);
+}
+
 // What the records freed on this thread leave for the next ones: one record with its tables
 // and buffers, and the blocks of its groups. Decoding an entry then allocates nothing once a few
 // entries were read. Bounded: a record whose tables grew past the limits below is freed whole,
@@ -254,10 +272,13 @@ struct RecordSpares {
     static constexpr std::size_t kKeptKeys = 8;
     EntryFieldKey keys[kKeptKeys];
     std::size_t nextKey = 0;
+    // The keys last found for the first and the second key string: a container's records all
+    // ask for the same two.
+    const EntryFieldKey* lastFound[2] = {};
 
     // The key string at `text` prepared: a kept one prepared from it, else one prepared now in
     // the place of the oldest, never in the place of `inUse`.
-    const EntryFieldKey& Key(const char* text, const EntryFieldKey* inUse);
+    const EntryFieldKey& Key(const char* text, const EntryFieldKey* inUse, bool second);
     std::vector<std::unique_ptr<EntryPart>> parts;
     std::vector<std::unique_ptr<EntrySenseBlock>> senses;
     std::vector<std::unique_ptr<EntryRelationBlock>> relations;
@@ -271,17 +292,23 @@ bool PreparedFrom(const EntryFieldKey& prepared, const char* text)
         && text[prepared.length] == 0;
 }
 
-const EntryFieldKey& RecordSpares::Key(const char* text, const EntryFieldKey* inUse)
+const EntryFieldKey& RecordSpares::Key(const char* text, const EntryFieldKey* inUse, bool second)
 {
+    const EntryFieldKey*& last = lastFound[second ? 1 : 0];
+    if (last && PreparedFrom(*last, text))
+        return *last;
     for (const EntryFieldKey& kept : keys) {
-        if (PreparedFrom(kept, text))
+        if (PreparedFrom(kept, text)) {
+            last = &kept;
             return kept;
+        }
     }
     if (&keys[nextKey] == inUse)
         nextKey = (nextKey + 1) % kKeptKeys;
     EntryFieldKey& fresh = keys[nextKey];
     nextKey = (nextKey + 1) % kKeptKeys;
     fresh.Prepare(text);
+    last = &fresh;
     return fresh;
 }
 
@@ -403,9 +430,8 @@ private:
         char16_t* chars = record.displayChars.get() + m_displayUsed;
         const std::uint8_t* cursor = in;
         bool codes = false;
-        const char16_t* behind = TextUnpackWide(chars,
-            record.displayChars.get() + record.displayCapacity, cursor, inEnd,
-            static_cast<unsigned>(initialClass) | kPackWideCodes | kPackWideSlack, &codes);
+        const char16_t* behind = TextUnpackWideField(chars,
+            record.displayChars.get() + record.displayCapacity, cursor, inEnd, initialClass, codes);
         if (!behind)
             return false;
         EntryDisplayText text;
@@ -462,7 +488,7 @@ private:
             if (!key)
                 return;
             if (m_spares) {
-                prepared = &m_spares->Key(key, second ? m_preparedA : m_preparedB);
+                prepared = &m_spares->Key(key, second ? m_preparedA : m_preparedB, second);
             } else {
                 EntryFieldKey& own = second ? m_keyRunB : m_keyRunA;
                 own.Prepare(key);
@@ -470,8 +496,12 @@ private:
             }
             keyAt = m_keyStart % prepared->length;
         }
-        UnscrambleField(m_bytes.data() + m_at, Remaining() + (m_display ? kPackSlackBytes : 0),
-            *prepared, keyAt, flags);
+        if (m_display && prepared->repeated && std::endian::native == std::endian::little)
+            UnscrambleDisplayField(
+                m_bytes.data() + m_at, Remaining() + kPackSlackBytes, *prepared, keyAt, flags);
+        else
+            UnscrambleField(m_bytes.data() + m_at, Remaining() + (m_display ? kPackSlackBytes : 0),
+                *prepared, keyAt, flags);
     }
 
     // Decodes one stored field into the string buffer. False when no field is left in the record;

@@ -666,38 +666,23 @@ bool TextWideUnpackable()
     return TextGetEncodingMode() == kEncodingEscapes && !TextAnyLettersSuppressed();
 }
 
-char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*& in,
-    const std::uint8_t* inEnd, unsigned flags, bool* codes)
+namespace {
+
+// The reading of TextUnpackWide once its input and output are checked: `limit` codes whose bytes
+// are all present at `in`, eight-byte windows read from the stream while fewer than `windowBits`
+// of its bits lie in front of them, the class `current` first.
+template <bool TakeCodes>
+[[gnu::always_inline]] inline char16_t* UnpackWide(char16_t* out, const std::uint8_t*& in,
+    std::size_t limit, std::size_t windowBits, int current, bool* codes)
 {
-    const bool takeCodes = (flags & kPackWideCodes) != 0;
     bool sawCode = false;
     // With the separators taken, characters 2 and 5 stand for them alone, and each ASCII
     // character for the one byte of the engine text that it is: an escape that reads as an ASCII
     // character or as none (a character outside the repertoire, an accented letter) is refused.
-    const auto outsideTaken = [takeCodes](unsigned value) { return !takeCodes || value >= 0x80; };
-    int current = InitialClass(flags);
-    if (!out || !in || end < out || (flags & kPackByteForm) || current < kWideClassFirst
-        || current >= kCodeUnicode)
-        return nullptr;
+    const auto outsideTaken = [](unsigned value) { return !TakeCodes || value >= 0x80; };
     const WideClassTable& table = WideClasses();
-    const auto& classes = takeCodes ? table.cellsTakingCodes : table.cells;
+    const auto& classes = TakeCodes ? table.cellsTakingCodes : table.cells;
     const std::uint8_t* const bytes = in;
-    const std::size_t available = inEnd > in ? static_cast<std::size_t>(inEnd - in) : 0;
-    const std::size_t limit = available * 4 / 3; // codes whose bytes are all present
-    // Each character takes a code at least: with a place for every code the output never fills.
-    if (static_cast<std::size_t>(end - out) < limit)
-        return nullptr;
-    // Where an eight-byte window no longer fits in the input, in bits of the stream (0 when it
-    // never does). Before it a window holds nine codes, all inside the stream. With the slack
-    // behind the input, a window may start at any of its bytes: the codes read from it that
-    // reach past the stream stand for nothing (the text ends in front of them or is refused
-    // below), and a round takes nine codes at most, so nine places more than the stream's codes
-    // keep the output from filling.
-    const bool slack = (flags & kPackWideSlack) != 0
-        && static_cast<std::size_t>(end - out) >= limit + 9;
-    const std::size_t windowBits = slack ? 8 * available
-        : available >= 8                 ? 8 * (available - 7)
-                                         : 0;
     const auto put = [&out](std::uint32_t cell) {
         if (cell & kWideRefused)
             return false;
@@ -784,7 +769,7 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
                     ended = true;
                     break;
                 }
-                if (takeCodes && (twelve >> 6) == kSeparatorFirst + 4) {
+                if (TakeCodes && (twelve >> 6) == kSeparatorFirst + 4) {
                     *out++ = static_cast<char16_t>(kTextSeparators[4]);
                     sawCode = true;
                     bit += 6;
@@ -811,7 +796,7 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
         }
         if (code <= kSeparatorLast) {
             if (code == kSeparatorFirst + 4) {
-                if (!takeCodes)
+                if (!TakeCodes)
                     return nullptr;
                 sawCode = true;
             }
@@ -867,6 +852,49 @@ char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*
     if (codes)
         *codes = sawCode;
     return out;
+}
+
+} // namespace
+
+char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*& in,
+    const std::uint8_t* inEnd, unsigned flags, bool* codes)
+{
+    const int current = InitialClass(flags);
+    if (!out || !in || end < out || (flags & kPackByteForm) || current < kWideClassFirst
+        || current >= kCodeUnicode)
+        return nullptr;
+    const std::size_t available = inEnd > in ? static_cast<std::size_t>(inEnd - in) : 0;
+    const std::size_t limit = available * 4 / 3; // codes whose bytes are all present
+    // Each character takes a code at least: with a place for every code the output never fills.
+    if (static_cast<std::size_t>(end - out) < limit)
+        return nullptr;
+    // Where an eight-byte window no longer fits in the input, in bits of the stream (0 when it
+    // never does). Before it a window holds nine codes, all inside the stream. With the slack
+    // behind the input, a window may start at any of its bytes: the codes read from it that
+    // reach past the stream stand for nothing (the text ends in front of them or is refused
+    // below), and a round takes nine codes at most, so nine places more than the stream's codes
+    // keep the output from filling.
+    const bool slack = (flags & kPackWideSlack) != 0
+        && static_cast<std::size_t>(end - out) >= limit + 9;
+    const std::size_t windowBits = slack ? 8 * available
+        : available >= 8                 ? 8 * (available - 7)
+                                         : 0;
+    return (flags & kPackWideCodes) != 0
+        ? UnpackWide<true>(out, in, limit, windowBits, current, codes)
+        : UnpackWide<false>(out, in, limit, windowBits, current, codes);
+}
+
+char16_t* TextUnpackWideField(char16_t* out, const char16_t* end, const std::uint8_t*& in,
+    const std::uint8_t* inEnd, int initialClass, bool& codes)
+{
+    const int current = initialClass == 0 ? kClassPlain : initialClass;
+    if (in >= inEnd || current < kWideClassFirst || current >= kCodeUnicode)
+        return nullptr;
+    const auto available = static_cast<std::size_t>(inEnd - in);
+    const std::size_t limit = available * 4 / 3;
+    if (end - out < static_cast<std::ptrdiff_t>(limit + 9))
+        return nullptr; // never for a display read's field
+    return UnpackWide<true>(out, in, limit, 8 * available, current, &codes);
 }
 
 std::size_t TextIndexKey(

@@ -73,6 +73,14 @@ bool TextWideUnpackable();
 char16_t* TextUnpackWide(char16_t* out, const char16_t* end, const std::uint8_t*& in,
     const std::uint8_t* inEnd, unsigned flags, bool* codes = nullptr);
 
+// TextUnpackWide with kPackWideCodes and kPackWideSlack, for the fields of an entry record's
+// display read (the slack bytes and the room made once for the whole record): `in` and `out`
+// are not null, and null is returned too when `out` has fewer than nine places more than the
+// input holds codes. `initialClass` as the low byte of TextUnpackWide's flags; `codes` is set
+// when the text holds an embedded code.
+char16_t* TextUnpackWideField(char16_t* out, const char16_t* end, const std::uint8_t*& in,
+    const std::uint8_t* inEnd, int initialClass, bool& codes);
+
 // The index key of a headword: one code a byte, at most `size` - 2 codes, terminated by 0.
 // `hadCapitals` (when given) becomes 1 if a capital was folded, else 0. Returns the number of
 // codes.

@@ -830,10 +830,16 @@ TEST(EntryRecord, DisplayReadsHoldWhatFullReadsHold)
     // key strings, a cut or a damaged record, and whatever record was read before it.
     const KeyedContainer keyed(kKeyA, kKeyB);
     const KeyedContainer plain(nullptr, nullptr);
+    // A key string longer than the keys prepared for reading blocks at a time.
+    std::string longKey;
+    while (longKey.size() <= EntryFieldKey::kMaxKey)
+        longKey += kKeyA;
+    const KeyedContainer longKeyed(longKey.c_str(), kKeyB);
     std::vector<std::pair<std::string, Bytes>> records = {
         {"full", Scrambled(FullEntry(), 32, kKeyA, kKeyB)},
         {"long", Scrambled(LongEntry(), 32, kKeyA, kKeyB)},
         {"three parts", Scrambled(TwoOrThreeParts(3), 32, kKeyA, kKeyB)},
+        {"full, long key", Scrambled(FullEntry(), 32, longKey.c_str(), kKeyB)},
     };
     // A text that sets the current class in front of its first character.
     const std::string setsClass = std::string("\\") + TextAccentMark(kAccentFirst + 1)
@@ -859,8 +865,9 @@ TEST(EntryRecord, DisplayReadsHoldWhatFullReadsHold)
     }
     std::size_t shownFields = 0;
     for (const auto& [what, bytes] : records) {
-        for (const KeyedContainer* container : {&keyed, &plain}) {
-            SCOPED_TRACE(testing::Message() << what << (container == &plain ? ", no keys" : ""));
+        for (const KeyedContainer* container : {&keyed, &plain, &longKeyed}) {
+            SCOPED_TRACE(testing::Message() << what << (container == &plain ? ", no keys" : "")
+                                            << (container == &longKeyed ? ", long key" : ""));
             Bytes first = bytes;
             Bytes second = bytes;
             RecordPtr eager(EntrDecode(container->container, first, 32, kEntrReadAll));

@@ -788,10 +788,24 @@ TEST(PackedText, WideUnpackingWritesOnlyThePlacesOfTheCodes)
     }
 }
 
+// What TextUnpackWideField gives for `packed` read from its start to `cut` bytes, as UnpackWide
+// gives it, and whether it saw an embedded code.
+std::u16string UnpackWideField(const Bytes& packed, std::size_t cut, std::size_t* read, bool* codes)
+{
+    std::u16string out(256, u'#');
+    const std::uint8_t* cursor = packed.data();
+    const char16_t* end = TextUnpackWideField(
+        out.data(), out.data() + out.size(), cursor, packed.data() + cut, 0, *codes);
+    *read = static_cast<std::size_t>(cursor - packed.data());
+    if (!end)
+        return u"(refused)";
+    return std::u16string(out.data(), static_cast<std::size_t>(end - out.data()));
+}
+
 // With the slack behind the input, the bytes there are read but never taken: at every cut, with
 // the text's own bytes behind the cut and then bytes of every bit set, or with zero bytes, a text
 // reads as it reads without the slack, or is refused as it is, and the reader stops in the same
-// place.
+// place; so does the reader of a display read's fields (the codes taken, with the slack).
 TEST(PackedText, WideUnpackingWithSlackReadsAsWithout)
 {
     std::vector<const char*> texts(std::begin(kEveryCodeTexts), std::end(kEveryCodeTexts));
@@ -813,6 +827,18 @@ TEST(PackedText, WideUnpackingWithSlackReadsAsWithout)
                     std::size_t slackRead = 0;
                     EXPECT_EQ(UnpackWide(input, cut, flags | kPackWideSlack, &slackRead), expected);
                     EXPECT_EQ(slackRead, read);
+                    if (flags != kPackWideCodes)
+                        continue;
+                    std::u16string out(256, u'#');
+                    const std::uint8_t* cursor = input.data();
+                    bool codes = false;
+                    TextUnpackWide(out.data(), out.data() + out.size(), cursor, input.data() + cut,
+                        flags | kPackWideSlack, &codes);
+                    std::size_t fieldRead = 0;
+                    bool fieldCodes = false;
+                    EXPECT_EQ(UnpackWideField(input, cut, &fieldRead, &fieldCodes), expected);
+                    EXPECT_EQ(fieldRead, read);
+                    EXPECT_EQ(fieldCodes, codes);
                 }
             }
         }
