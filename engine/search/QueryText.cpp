@@ -53,6 +53,15 @@ bool IsShortLiteral(std::string_view query)
     return false;
 }
 
+// Copies of `run` what fits in `out` below `limit`, at `length`; returns the length after it.
+std::size_t PutRunBelow(
+    std::span<char> out, std::size_t length, std::size_t limit, const char* run, std::size_t count)
+{
+    count = std::min(count, limit > length ? limit - length : 0);
+    std::memcpy(out.data() + length, run, count);
+    return length + count;
+}
+
 class WordsWriter {
 public:
     explicit WordsWriter(std::span<char> out)
@@ -71,9 +80,7 @@ public:
     // As Put for each byte of the run: what passes the limit is left out.
     void PutRun(const char* run, std::size_t length)
     {
-        length = std::min(length, m_limit - std::min(m_length, m_limit));
-        std::memcpy(m_out.data() + m_length, run, length);
-        m_length += length;
+        m_length = PutRunBelow(m_out, m_length, m_limit, run, length);
     }
     void Finish()
     {
@@ -160,10 +167,7 @@ public:
     // As Put for each byte of the run: what finds no room is left out.
     void PutRun(const char* run, std::size_t length)
     {
-        const std::size_t room = m_out.size() - 2 > m_length ? m_out.size() - 2 - m_length : 0;
-        length = std::min(length, room);
-        std::memcpy(m_out.data() + m_length, run, length);
-        m_length += length;
+        m_length = PutRunBelow(m_out, m_length, m_out.size() - 2, run, length);
     }
     // Ends the current token: stop words are dropped, an empty token counts nothing.
     void End(bool operatorsAllowed, bool& hadOperators, int& count)
