@@ -1756,7 +1756,11 @@ int FtxDeferEvaluation(DictionarySet& set, bool bothDirections, DictContext& con
         // Without a hit among the entries found, whether the direction has any (and so whether
         // the other takes over) needs its whole evaluation. When it has some, the direction
         // stays and the list is not cut: the other direction's hits of the entries found are
-        // all the marks there, and its whole evaluation waits until the list is read.
+        // all the marks there, and its whole evaluation waits until the list is read. Those hits
+        // are needed at once even for the entries of the current direction: a posting list also
+        // names the entries of its counterpart dictionary in the other direction, so the other
+        // direction's lists mark the entry shown as well (on FreeDict three typed lookups in
+        // four), and a cut of the other direction's hits takes those marks away again.
         first = evaluate(0, &entries);
         if (first.empty()) {
             evaluateWhole();

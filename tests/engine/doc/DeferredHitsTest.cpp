@@ -170,7 +170,64 @@ protected:
         }
     }
 
+    // The lookups left pending, their marks asked in another order than the entries found (those
+    // of the direction the lookup did not end in first, the rest from the last found back) or
+    // not at all before the whole list: every entry found has the marks, and the whole list the
+    // hits and count, that the lookup at once gives. Counts the entries of the lookup's own
+    // direction that the other direction's lists mark too (the lookup in its direction alone
+    // lacks those marks).
+    void ExpectSameAskedLater(const std::vector<Case>& cases, std::size_t capacity)
+    {
+        const auto hitsOf = [](std::vector<FtxHit> list, std::uint32_t entry) {
+            list.push_back(FtxHit {});
+            return EntryOf(list.data(), entry);
+        };
+        context().hitCapacity = capacity;
+        for (const Case& c : cases) {
+            const std::string label = WideToUtf8(c.word) + " from " + std::to_string(c.direction)
+                + " under " + std::to_string(capacity);
+            context().direction = static_cast<std::uint8_t>(c.direction);
+            std::vector<std::uint32_t> ids;
+            DictSearchWord(context(), c.word, kSearchEachWord, ids);
+            const int direction = context().direction;
+            const std::vector<FtxHit> whole = ListOf(context().hits);
+            const int count = context().hitCount;
+            m_cut += whole.size() + 1 >= capacity ? 1 : 0;
+            const std::uint32_t flags = context().searchFlags;
+            context().searchFlags &= ~kSearchBothDirections;
+            std::vector<std::uint32_t> alone;
+            DictSearchWord(context(), c.word, kSearchEachWord, alone);
+            const std::vector<FtxHit> aloneWhole = ListOf(context().hits);
+            context().searchFlags = flags;
+            for (const std::uint32_t id : ids) {
+                m_otherMarks += EntryIdDecode(id).direction == direction
+                        && hitsOf(whole, id).size() > hitsOf(aloneWhole, id).size()
+                    ? 1
+                    : 0;
+            }
+            std::vector<std::uint32_t> asked(ids.rbegin(), ids.rend());
+            std::stable_partition(asked.begin(), asked.end(),
+                [direction](std::uint32_t id) { return EntryIdDecode(id).direction != direction; });
+            for (const bool marksFirst : {true, false}) {
+                context().direction = static_cast<std::uint8_t>(c.direction);
+                std::vector<std::uint32_t> later;
+                DictSearchWord(context(), c.word, kSearchEachWord | kSearchDeferFullText, later);
+                EXPECT_EQ(later, ids) << label;
+                EXPECT_EQ(context().direction, direction) << label;
+                for (const std::uint32_t id : marksFirst ? asked : std::vector<std::uint32_t> {}) {
+                    EXPECT_EQ(EntryOf(LookupEntryHits(context(), id), id), hitsOf(whole, id))
+                        << label << " entry " << std::hex << id;
+                }
+                LookupCompleteHits(context());
+                EXPECT_EQ(context().pendingHits, nullptr) << label;
+                EXPECT_EQ(ListOf(context().hits), whole) << label;
+                EXPECT_EQ(context().hitCount, count) << label;
+            }
+        }
+    }
+
     DocOptions m_options;
+    int m_otherMarks = 0; // entries found that the other direction's lists mark too
     int m_withHits = 0;
     int m_withOutside = 0;
     int m_cut = 0; // lookups whose list the capacity cut
@@ -451,6 +508,60 @@ TEST_F(DeferredHits, TheHitsUpToAnEntryAreThoseOfTheWholeLists)
     }
     EXPECT_GE(withHits, 8);
     EXPECT_GE(cut, 30); // stops within the lists, not only before or past them
+}
+
+// A word's posting lists in one direction also name the entries of the other direction's
+// counterpart dictionary, so the other direction's evaluation adds marks to the entries found of
+// the lookup's own direction (the entry shown among them), and a cut of the other direction's
+// hits takes them away again: neither direction's hits of an entry found can be left out of what
+// a pending lookup gives, whenever they are asked for.
+TEST_F(DeferredHits, BothDirectionsMarkTheFreeDictEntriesFoundWhenAskedLater)
+{
+    Open(PDK_FREEDICT_FIXTURE_FOLDER);
+    for (const std::size_t capacity : {kFtxDefaultHitCapacity, std::size_t {12}}) {
+        ExpectSameAskedLater(
+            {
+                {u"house", 0},
+                {u"house music", 0},
+                {u"of the house", 0},
+                {u"set", 0},
+                {u"position", 0},
+                {u"House-Musik", 0},
+                {u"House-Musik", 1},
+                {u"Haus", 0},
+                {u"Haus", 1},
+                {u"Pr\u00e4gung", 1},
+                {u"Heureka!", 1}, // found in its direction, hits only in the other
+                {u"des Hauses", 1},
+                {u"house Haus", 0}, // entries found in both directions
+            },
+            capacity);
+    }
+    // "house": the other direction's hit of the entry shown, which the capacity of 12 cuts.
+    EXPECT_EQ(m_otherMarks, 1);
+    EXPECT_GE(m_cut, 1);
+}
+
+TEST_F(DeferredHits, BothDirectionsMarkTheSampleEntriesFoundWhenAskedLater)
+{
+    Open(docfixtures::SampleProgramFolder());
+    for (const std::size_t capacity : {kFtxDefaultHitCapacity, std::size_t {12}}) {
+        ExpectSameAskedLater(
+            {
+                {u"home", 0},
+                {u"river", 0},
+                {u"house", 0},
+                {u"houses", 0},
+                {u"Haus", 0},
+                {u"Haus", 1},
+                {u"Fluss", 1},
+                {u"in the house", 0},
+                {u"House-Musik", 0}, // entries found in both directions
+            },
+            capacity);
+    }
+    EXPECT_GE(m_otherMarks, 6);
+    EXPECT_GE(m_cut, 3);
 }
 
 TEST_F(DeferredHits, APendingListEndsWhenTheHitsAreReplaced)
