@@ -375,7 +375,9 @@ private:
 
     void Field(int code) { Field(code, Template(code)); }
 
-    void Field(int code, const CompiledTemplate* templ)
+    // Kept in the layout walk: most of an entry's fields that are not a single text (lists,
+    // sense numbers) come through here.
+    [[gnu::always_inline]] void Field(int code, const CompiledTemplate* templ)
     {
         if (!templ)
             return;

@@ -321,8 +321,9 @@ inline bool EntrPutLiteralTemplate(EntrOutput& state, const CompiledTemplate& te
     return true;
 }
 
-// EntrExpandCompiledChars with its most common case taken here, without the call.
-inline bool EntrExpandCompiledCharsInline(int fieldId, EntrOutput& state,
+// EntrExpandCompiledChars with its most common case taken here, without the call (nor one to
+// this function: the formatter calls it for nearly every field it shows).
+[[gnu::always_inline]] inline bool EntrExpandCompiledCharsInline(int fieldId, EntrOutput& state,
     const CompiledTemplate& templ, const EntrCharsValue& value, const EntrCharsValue* second)
 {
     return EntrPutPlainField(fieldId, state, templ, value, second)

@@ -107,7 +107,7 @@ ByteBlock PermuteBlock(ByteBlock b)
 // Returns how many bytes were taken; sets `ended` when the field ended among them (at a zero
 // byte, or behind a group whose last code is the end code), nothing behind its end written.
 template <bool Permute1, bool Permute2>
-std::size_t UnscrambleBlocks(std::uint8_t* bytes, std::size_t count, const EntryFieldKey& run,
+[[gnu::always_inline]] inline std::size_t UnscrambleBlocks(std::uint8_t* bytes, std::size_t count, const EntryFieldKey& run,
     std::size_t& keyAt, bool& ended)
 {
     constexpr std::size_t kTaken = 5 * kFieldEndGroup;

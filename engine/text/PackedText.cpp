@@ -632,7 +632,7 @@ struct WideClassTable {
 // Plain letters and symbols are their own characters; an accented letter of classes 40-55 is
 // written as its escape, which reads back as the repertoire's character. The blank marks, the
 // special signs and the numbered class read back in ways of their own: refused.
-const WideClassTable& WideClasses()
+[[gnu::always_inline]] inline const WideClassTable& WideClasses()
 {
     static const WideClassTable table = [] {
         WideClassTable cells {};
