@@ -44,8 +44,8 @@ void VariantsOfWord(
     const std::size_t length = std::strlen(word);
     MorphologyFile* file = SetMorphology(set, direction);
     if (work && file && length > 0 && length <= kMaxQueryChars && !std::strchr(word, ' ')) {
-        // Most words end the analysis at their first letter: no coding of the rest.
-        const bool noReading = MorphFirstByteEndsLookup(word, *file)
+        // Most words end the analysis at their first letters: no coding of the rest.
+        const bool noReading = MorphLeadEndsLookup(word, *file)
             || (MorphWorkRestart(*work), LookupWithMorphology(word, *file, *work) == 0);
         if (noReading) {
             if (variants.count < kMaxVariants) {
