@@ -221,14 +221,26 @@ bool MorphLeadEndsLookup(const char* query, MorphologyFile& file)
     if (!query || !file.firstCodesKnown || (file.alphabet != 0 && file.alphabet != kClassPlain))
         return false;
     // A small letter's plain key is its value, unmarked: the plain codes, the index key and the
-    // byte-form pack of a mixed-case query all begin with it, and AnalyseWord ends at once on a
+    // byte-form pack of a mixed-case query all code it so, and AnalyseWord ends at once on a
     // first code that the first-code table leaves out.
     const std::uint8_t* plainKey = TextPlainKeyTable();
     const auto smallLetter = [plainKey](char byte) -> std::uint8_t {
         const unsigned code = plainKey[static_cast<unsigned char>(byte)];
         return IsPlainLetterKey(code) && (code & kPlainKeyFolded) == 0 ? code : 0;
     };
-    const std::uint8_t first = smallLetter(query[0]);
+    // A capital's plain key is its small letter's value, marked. The plain codes and the index
+    // key code an ASCII capital (one character in every encoding mode) as that value; the
+    // byte-form pack of a mixed-case query puts the plain class's code before it, at which the
+    // analysis ends at once when no stem or prefix begins with that code.
+    const auto firstLetter = [&file, plainKey, smallLetter](char byte) -> std::uint8_t {
+        const unsigned code = plainKey[static_cast<unsigned char>(byte)];
+        if ((code & kPlainKeyFolded) == 0 || !IsPlainLetterKey(code))
+            return smallLetter(byte);
+        return static_cast<unsigned char>(byte) < 0x80 && !file.firstCodes[kClassPlain]
+            ? static_cast<std::uint8_t>(code & ~unsigned {kPlainKeyFolded})
+            : 0;
+    };
+    const std::uint8_t first = firstLetter(query[0]);
     if (first == 0)
         return false;
     if (!file.firstCodes[first])

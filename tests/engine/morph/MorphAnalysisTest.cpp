@@ -300,7 +300,11 @@ TEST(MorphAnalysis, LeadingLettersAnswerAsTheWholeLookup)
     };
     constexpr LeadCase kCases[] = {
         {"zebra", true}, // no stem, no prefix begins with z
-        {"Zebra", false}, // a capital is left to the lookup
+        {"Zebra", true}, // a capital is its small letter
+        {"Mxyz", true},
+        {"MxYz", true}, // mixed case: the capitals' pack ends at its first code
+        {"Machen", false},
+        {"Gxyz", false},
         {"mxyz", true}, // leaves the trie at its second letter
         {"smile", true},
         {"eat", true},
