@@ -1,6 +1,7 @@
 #include "engine/morph/MorphLookup.h"
 
 #include "engine/morph/MorphAnalysis.h"
+#include "engine/morph/MorphTrie.h"
 #include "engine/morph/MorphologyFile.h"
 #include "engine/text/EngineText.h"
 #include "engine/text/PackedText.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr char kKeptInWord[] = "' .-&/0123456789";
 constexpr std::size_t kMaxSpaces = 6;
+// The letters of a query that MorphLeadEndsLookup walks the trie with at most.
+constexpr std::size_t kLeadCodes = 8;
 
 void CutAt(char* text, char at)
 {
@@ -213,15 +216,58 @@ int MorphPlainQueryCodes(const char* query, int alphabet, std::uint8_t* out)
     return (folds & kPlainKeyFolded) == 0 ? 0 : PlainLettersCase(query, plainKey);
 }
 
-bool MorphFirstByteEndsLookup(const char* query, const MorphologyFile& file)
+bool MorphLeadEndsLookup(const char* query, MorphologyFile& file)
 {
     if (!query || !file.firstCodesKnown || (file.alphabet != 0 && file.alphabet != kClassPlain))
         return false;
     // A small letter's plain key is its value, unmarked: the plain codes, the index key and the
-    // byte-form pack of a mixed-case query all begin with it, and AnalyseWord ends at once on a
+    // byte-form pack of a mixed-case query all code it so, and AnalyseWord ends at once on a
     // first code that the first-code table leaves out.
-    const unsigned code = TextPlainKeyTable()[static_cast<unsigned char>(query[0])];
-    return IsPlainLetterKey(code) && (code & kPlainKeyFolded) == 0 && !file.firstCodes[code];
+    const std::uint8_t* plainKey = TextPlainKeyTable();
+    const auto smallLetter = [plainKey](char byte) -> std::uint8_t {
+        const unsigned code = plainKey[static_cast<unsigned char>(byte)];
+        return IsPlainLetterKey(code) && (code & kPlainKeyFolded) == 0 ? code : 0;
+    };
+    // A capital's plain key is its small letter's value, marked. The plain codes and the index
+    // key code an ASCII capital (one character in every encoding mode) as that value; the
+    // byte-form pack of a mixed-case query puts the plain class's code before it, at which the
+    // analysis ends at once when no stem or prefix begins with that code.
+    const auto firstLetter = [&file, plainKey, smallLetter](char byte) -> std::uint8_t {
+        const unsigned code = plainKey[static_cast<unsigned char>(byte)];
+        if ((code & kPlainKeyFolded) == 0 || !IsPlainLetterKey(code))
+            return smallLetter(byte);
+        return static_cast<unsigned char>(byte) < 0x80 && !file.firstCodes[kClassPlain]
+            ? static_cast<std::uint8_t>(code & ~unsigned {kPlainKeyFolded})
+            : 0;
+    };
+    const std::uint8_t first = firstLetter(query[0]);
+    if (first == 0)
+        return false;
+    if (!file.firstCodes[first])
+        return true;
+    // Past the first code only the plain pass may find a stem (no prefix begins there): it walks
+    // the trie from the root along the word's codes, each of these letters its own value in any
+    // preparation (an ASCII byte is one character in every encoding mode). A walk that leaves
+    // the trie before any stem end finds nothing, whatever follows; most words leave it within
+    // two or three codes.
+    if (file.prefixFirstCodes[first])
+        return false;
+    std::uint32_t link = 0;
+    for (std::size_t at = 0; at < kLeadCodes; ++at) {
+        const auto byte = static_cast<unsigned char>(query[at]);
+        const std::uint8_t code = at == 0 ? first : byte < 0x80 ? smallLetter(query[at]) : 0;
+        if (code == 0)
+            return false;
+        switch (StepIntoTrie(file, link, code)) {
+        case TrieStep::Left:
+            return true;
+        case TrieStep::StemEnd:
+            return false;
+        case TrieStep::On:
+            break;
+        }
+    }
+    return false;
 }
 
 int LookupWithMorphology(const char* query, MorphologyFile& file, MorphWork& work)

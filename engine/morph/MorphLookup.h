@@ -14,10 +14,14 @@ inline constexpr std::size_t kMaxQueryChars = 127;
 // Analyses `query` (engine text); returns the candidate count (0 to 8) left in `work`.
 int LookupWithMorphology(const char* query, MorphologyFile& file, MorphWork& work);
 
-// True when LookupWithMorphology would find nothing for `query` by its first byte alone: a small
-// plain letter (where plain letters run), which every preparation of the query codes as its own
-// value, and at which no stem and no prefix of `file` begins. Spares the coding of the rest.
-bool MorphFirstByteEndsLookup(const char* query, const MorphologyFile& file);
+// True when LookupWithMorphology would find nothing for `query` by its first letters alone (where
+// plain letters run): a small plain letter (or an ASCII capital, taken as its small letter) at
+// which no stem and no prefix of `file` begins, or such a letter and small ASCII letters after it
+// whose walk of the trie leaves it with no stem ending on the way, the first beginning no prefix
+// either. Every preparation of the query codes each such letter as its small letter's value (a
+// capital in a mixed-case query aside, at whose class code the analysis ends), so no pass of the
+// analysis finds a stem. Spares the coding of the rest and the analysis.
+bool MorphLeadEndsLookup(const char* query, MorphologyFile& file);
 
 // Cuts a query (engine text) where the analysed word ends: at a character that is not a letter
 // (apostrophes, blanks, ".-&/" and digits aside), at the sixth blank, or after a full stop and

@@ -115,6 +115,7 @@ void MakeFirstCodes(MorphologyFile& file)
 {
     file.firstCodesKnown = false;
     file.firstCodes.fill(false);
+    file.prefixFirstCodes.fill(false);
     // An infix taken out at the word's start would put another code first.
     if ((file.options & kOptionInfixRetries) != 0)
         return;
@@ -147,8 +148,14 @@ void MakeFirstCodes(MorphologyFile& file)
         }
         MorphListReader prefixes(file, list);
         std::size_t prefixLength = 0;
-        while (const std::uint8_t* prefix = prefixes.Next(prefixLength))
+        while (const std::uint8_t* prefix = prefixes.Next(prefixLength)) {
             file.firstCodes[prefix[0]] = true;
+            // An empty prefix lets the sequence's next prefix begin the word.
+            if (prefixLength == 0)
+                file.prefixFirstCodes.fill(true);
+            else
+                file.prefixFirstCodes[prefix[0]] = true;
+        }
     }
     file.firstCodesKnown = true;
 }
@@ -156,4 +163,17 @@ void MakeFirstCodes(MorphologyFile& file)
 bool HasTrieChild(MorphologyFile& file, std::uint32_t link, std::uint8_t code)
 {
     return code != 0 && IsChild(ReadMorphCell(file, link + code), code);
+}
+
+TrieStep StepIntoTrie(MorphologyFile& file, std::uint32_t& link, std::uint8_t code)
+{
+    const std::uint32_t cell = ReadMorphCell(file, link + code);
+    if (!IsChild(cell, code))
+        return TrieStep::Left;
+    link = LinkOf(cell);
+    // WalkChain's first test: a node whose first cell is no information cell at position 0
+    // holds no stem end.
+    const std::uint32_t first = ReadMorphCell(file, link + file.infoOffset);
+    return (first & kCellInfoBit) != 0 && (first & kCellCodeMask) == 0 ? TrieStep::StemEnd
+                                                                        : TrieStep::On;
 }

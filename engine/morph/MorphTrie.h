@@ -44,6 +44,12 @@ void MakeFirstCodes(MorphologyFile& file);
 // Whether code `code` starts a child of the node with link `link`.
 bool HasTrieChild(MorphologyFile& file, std::uint32_t link, std::uint8_t code);
 
+// One step of CollectEndingMatches' walk, by code `code` from the node with link `link` (0: the
+// root): Left when the node has no such child, StemEnd when the child holds information cells
+// (stem ends that may match), else On, with `link` the child's.
+enum class TrieStep { Left, StemEnd, On };
+TrieStep StepIntoTrie(MorphologyFile& file, std::uint32_t& link, std::uint8_t code);
+
 // The low 5 bits of a class extra value as an infix position (0 when the value is 0 or has bit
 // 0x20 or 0x40).
 inline std::uint32_t InfixPositionOf(std::uint32_t extra)

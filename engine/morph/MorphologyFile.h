@@ -68,6 +68,9 @@ struct MorphologyFile {
     // sequence starts with. Unknown (every word analysed) for a file that takes infixes out
     // ahead of the stem, or one not loaded.
     std::array<bool, 256> firstCodes {};
+    // Of those, the first codes that a prefix sequence's pass may go on from (any code when a
+    // first prefix is empty): a word beginning otherwise is analysed by the plain pass alone.
+    std::array<bool, 256> prefixFirstCodes {};
     bool firstCodesKnown = false;
     // The cells [0, heldCells) lie in `pages` at their own places: a file of one page, once
     // that page is read (it is never evicted, there being more slots than pages); 0 otherwise.

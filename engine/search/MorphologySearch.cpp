@@ -85,8 +85,8 @@ std::vector<CitationForm> MorphPhraseCitations(
 {
     std::vector<CitationForm> forms;
     MorphologyFile* file = SetMorphology(set, direction);
-    // Most phrases end the analysis at their first letter: no coding of the rest.
-    if (!file || !phrase || MorphFirstByteEndsLookup(phrase, *file))
+    // Most phrases end the analysis at their first letters: no coding of the rest.
+    if (!file || !phrase || MorphLeadEndsLookup(phrase, *file))
         return forms;
     if (!kept) {
         PhraseCitationsOwnWork(*file, phrase, forms);

@@ -100,7 +100,7 @@ struct TextLookups {
 
     LdKey key;
     // The text's variants in each direction once made, for the set they were made for (null:
-    // none made yet in this query).
+    // none made yet in this query); null variants for a set: the text is its own only form.
     std::array<const WordVariants*, 2> variants {};
     std::array<const DictionarySet*, 2> variantsSet {};
 };
@@ -292,29 +292,33 @@ public:
         return QueryTables::Next(tables.groups, tables.groupCount);
     }
 
-    // The variants of a word (a phrase's when it holds a blank) in a direction (0 or 1), whose
-    // lookups are `lookups`: the running query's kept ones, made and kept when it has none (a
-    // query runs).
-    static const WordVariants& Variants(
-        DictionarySet& set, int direction, const char* word, TextLookups& lookups)
+    // The variants of a word (a phrase's when it holds a blank; `length` bytes) in a direction
+    // (0 or 1), whose lookups are `lookups`: the running query's kept ones, made and kept when it
+    // has none (a query runs). Null for a word that is its own only form (WordIsItsOwnForm):
+    // nearly every word, whose one variant is not copied and compared with the word.
+    static const WordVariants* Variants(DictionarySet& set, int direction, const char* word,
+        std::size_t length, TextLookups& lookups)
     {
         const auto at = static_cast<std::size_t>(direction);
         if (lookups.variantsSet[at] == &set)
-            return *lookups.variants[at];
+            return lookups.variants[at];
         QueryTables& tables = *s_current->m_tables;
+        if (!tables.morphWork)
+            tables.morphWork = MakeMorphWork();
+        lookups.variantsSet[at] = &set;
+        lookups.variants[at] = nullptr;
+        if (WordIsItsOwnForm(set, direction, word, length, *tables.morphWork))
+            return nullptr;
         if (tables.variants.empty())
             tables.variants.reserve(kHeldSearches);
         FoundVariants& found = QueryTables::Next(tables.variants, tables.variantCount);
         found.variants.count = 0;
-        lookups.variantsSet[at] = &set;
         lookups.variants[at] = &found.variants;
-        if (!tables.morphWork)
-            tables.morphWork = MakeMorphWork();
-        if (std::strchr(word, ' '))
+        if (std::memchr(word, ' ', length))
             VariantsOfPhrase(found.variants, set, direction, word, tables.morphWork.get());
         else
             VariantsOfWord(found.variants, set, direction, word, tables.morphWork.get());
-        return found.variants;
+        return &found.variants;
     }
 
 private:
@@ -588,10 +592,10 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
     if (!QueryLookups::Running())
         own.emplace(context);
     TextLookups* wordLookups = QueryLookups::Text(wordView);
-    static const WordVariants kNoVariants;
-    const WordVariants& variants = (context.searchFlags & kSearchMorphology)
-        ? QueryLookups::Variants(*set, direction, word, *wordLookups)
-        : kNoVariants;
+    const bool morphology = (context.searchFlags & kSearchMorphology) != 0;
+    const WordVariants* variants = morphology
+        ? QueryLookups::Variants(*set, direction, word, wordView.size(), *wordLookups)
+        : nullptr;
     SlotSearch search;
     search.wordOptions = FindOptionsOfSearchFlags(context.searchFlags);
     search.variantOptions = VariantOptionsOf(search.wordOptions, context.searchFlags);
@@ -601,13 +605,18 @@ int FindInSlots(DictContext& context, DictionarySet* set, int mode, int directio
     // what the word found there (its full-text lookup being no wider than the word's), and those
     // ids are in the list already: most words are their own citation form.
     const bool sameOptions = search.wordOptions == search.variantOptions;
-    for (int i = 0; i < variants.count; ++i) {
+    if (morphology && !variants) {
+        // The word is its only variant (kind 1).
+        if (!sameOptions)
+            search.texts[static_cast<std::size_t>(search.count++)] = {word, wordLookups, true};
+    }
+    for (int i = 0; variants && i < variants->count; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        const std::string& text = variants.texts[at];
+        const std::string& text = variants->texts[at];
         if (sameOptions && text == wordView)
             continue;
-        search.texts[static_cast<std::size_t>(search.count++)]
-            = {text.c_str(), QueryLookups::Text(text), variants.kinds[at] != kVariantWithoutFullText};
+        search.texts[static_cast<std::size_t>(search.count++)] = {
+            text.c_str(), QueryLookups::Text(text), variants->kinds[at] != kVariantWithoutFullText};
     }
     const std::size_t before = out.size();
     const auto searchAll = [&](bool stopAtFirst) {

@@ -33,28 +33,32 @@ bool VariantAdd(WordVariants& variants, const std::string& text, int kind)
 
 static_assert(kMaxQueryChars <= kVariantTextMax); // a word the expansion takes whole fits
 
+bool WordIsItsOwnForm(DictionarySet& set, int direction, const char* word, std::size_t length,
+    MorphWork& work)
+{
+    // The expansion would analyse such a word the same way and list it alone.
+    MorphologyFile* file = SetMorphology(set, direction);
+    if (!file || length == 0 || length > kMaxQueryChars || std::memchr(word, ' ', length))
+        return false;
+    // Most words end the analysis at their first letters: no coding of the rest.
+    return MorphLeadEndsLookup(word, *file)
+        || (MorphWorkRestart(work), LookupWithMorphology(word, *file, work) == 0);
+}
+
 void VariantsOfWord(
     WordVariants& variants, DictionarySet& set, int direction, const char* word, MorphWork* work)
 {
     if (!word)
         return;
-    // One word that the query expansion would take whole and that has no reading (nearly every
-    // word a lookup asks for) is its own only form: the expansion would analyse it the same way
-    // and list it alone. A word with readings is expanded below, its analysis made again.
+    // A word with readings is expanded below, its analysis made again.
     const std::size_t length = std::strlen(word);
-    MorphologyFile* file = SetMorphology(set, direction);
-    if (work && file && length > 0 && length <= kMaxQueryChars && !std::strchr(word, ' ')) {
-        // Most words end the analysis at their first letter: no coding of the rest.
-        const bool noReading = MorphFirstByteEndsLookup(word, *file)
-            || (MorphWorkRestart(*work), LookupWithMorphology(word, *file, *work) == 0);
-        if (noReading) {
-            if (variants.count < kMaxVariants) {
-                variants.texts[static_cast<std::size_t>(variants.count)].assign(word, length);
-                variants.kinds[static_cast<std::size_t>(variants.count)] = 1;
-                ++variants.count;
-            }
-            return;
+    if (work && WordIsItsOwnForm(set, direction, word, length, *work)) {
+        if (variants.count < kMaxVariants) {
+            variants.texts[static_cast<std::size_t>(variants.count)].assign(word, length);
+            variants.kinds[static_cast<std::size_t>(variants.count)] = 1;
+            ++variants.count;
         }
+        return;
     }
     std::array<char, kQueryCitationBytes> list;
     MorphQueryCitations(set, direction, word, list, work);

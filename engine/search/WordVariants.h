@@ -3,6 +3,7 @@
 // phrase's lemmas) that the word search looks up besides the word itself.
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,11 @@ bool VariantAdd(WordVariants& variants, const std::string& text, int kind);
 // `work`, when given, is a kept work (MakeMorphWork).
 void VariantsOfWord(WordVariants& variants, DictionarySet& set, int direction, const char* word,
     MorphWork* work = nullptr);
+// True when `word` (`length` bytes) is its own only form: one word that the query expansion takes
+// whole and finds no reading of, which VariantsOfWord gives alone, kind 1 (nearly every word a
+// lookup asks for). `work` is a kept work.
+bool WordIsItsOwnForm(DictionarySet& set, int direction, const char* word, std::size_t length,
+    MorphWork& work);
 // The citation forms of a phrase's lemmas; nothing for a phrase with "+", a leading or trailing
 // "-", or a trailing "..."; `work` as above.
 void VariantsOfPhrase(WordVariants& variants, DictionarySet& set, int direction,

@@ -249,20 +249,25 @@ TEST(MorphAnalysis, FirstCodesAnswerAsTheWholeAnalysis)
     EXPECT_TRUE(toy.file.firstCodesKnown);
     EXPECT_TRUE(toy.file.firstCodes['g' - 'a' + 1]); // no stem, but the G prefix "ge"
     EXPECT_FALSE(toy.file.firstCodes['z' - 'a' + 1]);
+    EXPECT_TRUE(toy.file.prefixFirstCodes['g' - 'a' + 1]);
+    EXPECT_TRUE(toy.file.prefixFirstCodes['u' - 'a' + 1]);
+    EXPECT_FALSE(toy.file.prefixFirstCodes['m' - 'a' + 1]); // a stem's alone
     // A file that takes infixes out may put any code first: each word is analysed.
     LoadedMorphology infixes(Build("options 1\n" + std::string(kToySource)));
     EXPECT_FALSE(infixes.file.firstCodesKnown);
 }
 
-// A query that its first byte alone answers finds nothing in the whole analysis either, whichever
-// preparation its tail takes (one pass, mixed case, cut, too long) in each encoding mode.
-TEST(MorphAnalysis, AFirstByteAnswersAsTheWholeLookup)
+// A query that its first letters alone answer finds nothing in the whole analysis either,
+// whichever preparation its tail takes (one pass, mixed case, cut, too long) in each encoding
+// mode, whether its first letters leave the trie at once or further on.
+TEST(MorphAnalysis, LeadingLettersAnswerAsTheWholeLookup)
 {
     LoadedMorphology toy(Build(Many()));
     LoadedMorphology english(Build(SampleSource("kvmf_en.morph")));
     LoadedMorphology german(Build(SampleSource("kvmf_de.morph")));
     const std::string kTails[] = {"", "a", "aA", "A", "Ka", "emacht", " kb", "'s", "-ka", "x2",
-        "\\'a", ", kb", "a b c d e f g", std::string(130, 'k')};
+        "\\'a", ", kb", "a b c d e f g", std::string(130, 'k'), "ach", "achen", "w", "wim", "xit",
+        "at", "mxyz", "nd", "ent", "ice", "immt"};
     const int previous = TextGetEncodingMode();
     for (const int mode : {kEncodingEscapes, kEncodingCodePageOrPlain, kEncodingRaw}) {
         TextSetEncodingMode(mode);
@@ -272,7 +277,7 @@ TEST(MorphAnalysis, AFirstByteAnswersAsTheWholeLookup)
             for (unsigned byte = 1; byte < 256; ++byte) {
                 for (const std::string& tail : kTails) {
                     const std::string query = static_cast<char>(byte) + tail;
-                    if (!MorphFirstByteEndsLookup(query.c_str(), *file))
+                    if (!MorphLeadEndsLookup(query.c_str(), *file))
                         continue;
                     SCOPED_TRACE(testing::Message() << query << " mode " << mode);
                     ++answered;
@@ -286,7 +291,40 @@ TEST(MorphAnalysis, AFirstByteAnswersAsTheWholeLookup)
         }
     }
     TextSetEncodingMode(previous);
-    EXPECT_FALSE(MorphFirstByteEndsLookup("Zebra", toy.file)); // a capital is left to the lookup
+
+    // The toy's stems begin with k, q, r, l, o, m(ach), s(w), e(x), x(t), h and w; its prefixes
+    // with g(e) and u(n).
+    struct LeadCase {
+        const char* query;
+        bool ends;
+    };
+    constexpr LeadCase kCases[] = {
+        {"zebra", true}, // no stem, no prefix begins with z
+        {"Zebra", true}, // a capital is its small letter
+        {"Mxyz", true},
+        {"MxYz", true}, // mixed case: the capitals' pack ends at its first code
+        {"Machen", false},
+        {"Gxyz", false},
+        {"mxyz", true}, // leaves the trie at its second letter
+        {"smile", true},
+        {"eat", true},
+        {"machen", false}, // a stem ends on the way
+        {"swim", false},
+        {"exit", false},
+        {"kx", false}, // a stem of one letter
+        {"gxyz", false}, // a prefix may begin it: the prefix passes are left to the lookup
+        {"uxyz", false},
+        {"mac", false}, // the walk ends with the word, inside the trie
+        {"ma-xy", false}, // a letter other than a small plain one ends what is walked
+    };
+    for (const LeadCase& c : kCases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(MorphLeadEndsLookup(c.query, toy.file), c.ends);
+        MorphWork work;
+        if (c.ends) {
+            EXPECT_EQ(LookupWithMorphology(c.query, toy.file, work), 0);
+        }
+    }
 }
 
 TEST(MorphAnalysis, CandidatesCarryTheirForms)
