@@ -85,7 +85,7 @@ StatementValue PersistValue(const StatementValue& value)
     return kept;
 }
 
-int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morphology)
+int ReadParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morphology)
 {
     CloseParadigmFile(file);
     std::uint8_t header[kDataFileHeaderSize];
@@ -103,8 +103,13 @@ int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morph
         return -1;
     }
     file.morphology = morphology;
+    return 0;
+}
+
+int RunParadigmDefinitions(ParadigmFile& file)
+{
     file.slots.assign(file.slotCount, StatementValue {});
-    file.work.assign(static_cast<std::size_t>(workBytes), 0);
+    file.work.assign(static_cast<std::size_t>(std::uint64_t {file.workUnits} * kWorkUnitBytes), 0);
     file.workUsed = 0;
     file.tables.assign(file.tableCount, TableRecord {});
     file.tablesUsed = 0;
@@ -113,7 +118,15 @@ int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morph
         return -1;
     }
     FillLabelRows(file);
+    file.defined = true;
     return 0;
+}
+
+int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morphology)
+{
+    if (ReadParadigmFile(name, file, morphology) != 0)
+        return -1;
+    return RunParadigmDefinitions(file);
 }
 
 void CloseParadigmFile(ParadigmFile& file)
@@ -133,4 +146,5 @@ void CloseParadigmFile(ParadigmFile& file)
     file.labelCounts.fill(0);
     file.labelValues = {};
     file.morphology = nullptr;
+    file.defined = false;
 }
