@@ -379,6 +379,28 @@ TEST(ParadigmFile, LabelRowsHoldAtMostSixteenStrings)
         EXPECT_EQ(file.labelCounts[row], 0);
 }
 
+// A companion larger than the opening's first read (its pool read from the file past the bytes
+// read with the header) holds its long labels whole.
+TEST(ParadigmFile, ALargeCompanionKeepsItsLabelsWhole)
+{
+    std::string list = "(definitions (e 0 (j";
+    std::vector<std::string> labels;
+    for (int i = 0; i < 16; ++i) {
+        labels.push_back(std::string(500, static_cast<char>('a' + i)));
+        list += " \"" + labels.back() + "\"";
+    }
+    list += ")))";
+    const std::vector<std::uint8_t> bytes = Assemble(list);
+    ASSERT_GT(bytes.size(), 4096u);
+    testsupport::TempDir dir;
+    const std::string path = WriteFile(dir, "large.mdf", bytes);
+    ParadigmFile file;
+    ASSERT_EQ(OpenParadigmFile(path.c_str(), file, nullptr), 0);
+    ASSERT_EQ(file.labelCounts[0], labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(file.labels[0][i], labels[i]);
+}
+
 TEST(ParadigmAssembler, RefusesWhatTheInterpreterRejects)
 {
     std::string deep = "(definitions ";
@@ -676,8 +698,8 @@ TEST(MorphDirection, RunsTheCompanionDefinitionsWhenFirstAsked)
             WriteParadigmFile(Image({kStmtDefine, 18, kStmtNumber, 5, kStmtEnd})), false},
         {"more tables than table records",
             WriteParadigmFile(Image({kStmtDefine, 1, kOpTable, 4, kStmtNothing, kStmtNothing,
-                kStmtNothing, kStmtNothing, kStmtDefine, 2, kOpTable, 4, kStmtNothing,
-                kStmtNothing, kStmtNothing, kStmtNothing, kStmtEnd})),
+                kStmtNothing, kStmtNothing, kStmtDefine, 2, kOpTable, 4, kStmtNothing, kStmtNothing,
+                kStmtNothing, kStmtNothing, kStmtEnd})),
             false},
     };
     testsupport::TempDir dir;
