@@ -25,6 +25,13 @@ std::uint32_t DirectionMorphology::Load(const char* folder, const char* language
     return capabilities;
 }
 
+ParadigmFile* DirectionMorphology::Paradigms()
+{
+    if (paradigms && !paradigms->defined && RunParadigmDefinitions(*paradigms) != 0)
+        paradigms.reset();
+    return paradigms.get();
+}
+
 void DirectionMorphology::Unload()
 {
     if (file) {

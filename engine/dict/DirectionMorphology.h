@@ -20,6 +20,13 @@ struct DirectionMorphology {
     std::uint32_t Load(const char* folder, const char* language);
     void Unload();
 
+    // The companion with its definition statements run, run here the first time; null when none
+    // is loaded or its definitions fail (then the companion is freed). Loading only reads the
+    // companion: the definitions are most of a morphology's loading, and only the inflection
+    // tables read what they make, never a lookup, so a set's opening leaves them to the first
+    // table asked. Whatever reads the companion's slots, labels or tables takes it from here.
+    ParadigmFile* Paradigms();
+
     std::unique_ptr<MorphologyFile> file; // null when not loaded
-    std::unique_ptr<ParadigmFile> paradigms; // null when not loaded
+    std::unique_ptr<ParadigmFile> paradigms; // null when not loaded; read, maybe not yet run
 };

@@ -14,7 +14,7 @@ std::uint32_t LoadDirectionMorphology(
     const std::string base = std::string(folder) + "kvmf_" + language;
     if (LoadMorphologyFile((base + ".pdk").c_str(), morphology) != 0)
         return 0;
-    if (OpenParadigmFile((base + ".mdf").c_str(), paradigm, &morphology) != 0)
+    if (ReadParadigmFile((base + ".mdf").c_str(), paradigm, &morphology) != 0)
         return kMorphCapabilityMorphology;
     return kMorphCapabilityMorphology | kMorphCapabilityParadigms;
 }

@@ -13,7 +13,9 @@ inline constexpr std::uint32_t kMorphCapabilityParadigms = 0x10;
 
 // `folder` (engine text) ends with a separator; `language` is the two-letter code. Returns the
 // capability bits of what loaded: 0 when the morphology file did not (then neither is held);
-// without 0x10 when only the companion failed (then only the companion is freed).
+// without 0x10 when only the companion could not be read (then only the companion is freed).
+// The companion is read, not run: its holder runs its definitions (RunParadigmDefinitions)
+// before the first table is asked of it.
 std::uint32_t LoadDirectionMorphology(
     const char* folder, const char* language, MorphologyFile& morphology, ParadigmFile& paradigm);
 

@@ -33,9 +33,11 @@ constexpr Restriction kRestrictions[] = {
 constexpr std::uint32_t kMaxCellCount = kCellLinkMask + 256; // a link, a code and the chain
 constexpr std::size_t kLetterListBytes = 256;
 
-// A file no larger than this is read whole for its tables as it is loaded; a larger one has the
-// tables that lie end to end read in one go.
-constexpr std::uint64_t kReadWholeBytes = 16 * 1024;
+// The loading reads this much from the file's start with its header: a file no larger is read
+// whole for its tables in that read; a larger one has the tables that lie end to end read in one
+// go. On the stack, which the opening's deeper frames reach below it anyway: on the heap it
+// spread the later allocations over more pages.
+constexpr std::size_t kOpeningReadBytes = 4096;
 
 bool ReadAt(HANDLE file, std::uint64_t offset, void* out, std::size_t count)
 {
@@ -135,13 +137,23 @@ void ReadLetterList(MorphologyFile& m)
     m.letters = text[0] ? text : "A";
 }
 
-bool LoadTables(MorphologyFile& m, const std::uint8_t* header, std::uint64_t fileSize)
+// `head` holds the file's first bytes, read as it was opened (the header first): all of them when
+// the read stopped short of kOpeningReadBytes, as a read stops short only at the file's end, so a
+// small file takes neither a status call for its size nor a read for its tables.
+bool LoadTables(MorphologyFile& m, std::span<const std::uint8_t> head)
 {
+    const std::uint8_t* const header = head.data();
+    std::uint64_t fileSize = head.size();
+    if (head.size() >= kOpeningReadBytes) {
+        LARGE_INTEGER size {};
+        if (!GetFileSizeEx(m.file, &size) || size.QuadPart < 0)
+            return false;
+        fileSize = static_cast<std::uint64_t>(size.QuadPart);
+    }
     const PinnedFile pin(m.file);
     OpeningReads reads(pin);
-    const bool small = fileSize <= kReadWholeBytes;
-    if (small)
-        reads.ReadAhead(kExtensionAt, fileSize);
+    const bool small = fileSize <= head.size();
+    reads.Keep(0, head);
     std::uint8_t extension[kExtensionSize];
     if (!reads.Read(kExtensionAt, extension, sizeof extension))
         return false;
@@ -229,10 +241,13 @@ MorphologyFile::~MorphologyFile()
 int LoadMorphologyFile(const char* name, MorphologyFile& m)
 {
     CloseMorphologyFile(m);
-    std::uint8_t header[kDataFileHeaderSize];
-    m.file = LdOpenFile(header, name, kTypeAny); // the type code of this file is not compared
+    std::uint8_t head[kOpeningReadBytes];
+    std::size_t headRead = 0;
+    // The type code of this file is not compared.
+    m.file = LdOpenFileWithHead(std::span(head), headRead, name, kTypeAny);
     if (m.file == INVALID_HANDLE_VALUE)
         return -1;
+    const std::uint8_t* const header = head;
     m.alphabet = header[kMorphAlphabetField];
     m.infoOffset = header[kMorphInfoOffsetField];
     m.keptByte = header[kMorphKeptByteField];
@@ -242,9 +257,7 @@ int LoadMorphologyFile(const char* name, MorphologyFile& m)
     m.kept1 = LoadLe32(header + kMorphKept1Field);
     m.kept2 = LoadLe32(header + kMorphKept2Field);
 
-    LARGE_INTEGER size {};
-    if (!GetFileSizeEx(m.file, &size) || size.QuadPart < 0
-        || !LoadTables(m, header, static_cast<std::uint64_t>(size.QuadPart))) {
+    if (!LoadTables(m, std::span(head, headRead))) {
         CloseMorphologyFile(m);
         return -1;
     }

@@ -7,11 +7,15 @@
 #include "platform/fs/FileApi.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 
-// A file no larger than this is read whole as it is opened, not a read a pool's head and body.
-constexpr std::uint64_t kReadWholeBytes = 16 * 1024;
+// The opening reads this much from the file's start with its header: a file no larger is read
+// whole in that read, not a read a pool's head and body. On the stack, which the opening's
+// deeper frames reach below it anyway: on the heap it spread the later allocations over more
+// pages.
+constexpr std::size_t kOpeningReadBytes = 4096;
 
 // Each pool: u16 used length, u16 spare count (units of 3 bytes), then the statements.
 bool ReadPool(const OpeningReads& reads, std::uint64_t& at, std::uint64_t fileSize,
@@ -34,16 +38,22 @@ bool ReadPool(const OpeningReads& reads, std::uint64_t& at, std::uint64_t fileSi
     return true;
 }
 
-bool ReadPools(HANDLE handle, ParadigmFile& file)
+// `head` holds the file's first bytes, read as it was opened: all of them when the read stopped
+// short of kOpeningReadBytes (a read stops short only at the file's end), so a small file takes
+// neither a status call for its size nor a read of its own. What lies past `head` is read from
+// the file.
+bool ReadPools(HANDLE handle, std::span<const std::uint8_t> head, ParadigmFile& file)
 {
-    LARGE_INTEGER size {};
-    if (!GetFileSizeEx(handle, &size) || size.QuadPart < 0)
-        return false;
-    const auto fileSize = static_cast<std::uint64_t>(size.QuadPart);
+    std::uint64_t fileSize = head.size();
+    if (head.size() >= kOpeningReadBytes) {
+        LARGE_INTEGER size {};
+        if (!GetFileSizeEx(handle, &size) || size.QuadPart < 0)
+            return false;
+        fileSize = static_cast<std::uint64_t>(size.QuadPart);
+    }
     const PinnedFile pin(handle);
     OpeningReads reads(pin);
-    if (fileSize <= kReadWholeBytes)
-        reads.ReadAhead(kPoolsAt, fileSize);
+    reads.Keep(0, head);
     std::uint64_t at = kPoolsAt;
     return ReadPool(reads, at, fileSize, file.pools[0])
         && ReadPool(reads, at, fileSize, file.pools[1]);
@@ -85,14 +95,16 @@ StatementValue PersistValue(const StatementValue& value)
     return kept;
 }
 
-int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morphology)
+int ReadParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morphology)
 {
     CloseParadigmFile(file);
-    std::uint8_t header[kDataFileHeaderSize];
-    HANDLE handle = LdOpenFile(header, name, kTypeMorphology);
+    std::uint8_t head[kOpeningReadBytes];
+    std::size_t headRead = 0;
+    HANDLE handle = LdOpenFileWithHead(std::span(head), headRead, name, kTypeMorphology);
     if (handle == INVALID_HANDLE_VALUE)
         return -1;
-    const bool read = ReadPools(handle, file);
+    const std::uint8_t* const header = head;
+    const bool read = ReadPools(handle, std::span(head, headRead), file);
     CloseHandle(handle);
     file.slotCount = LoadLe16(header + kParadigmSlotCountField);
     file.tableCount = LoadLe16(header + kParadigmTableCountField);
@@ -103,8 +115,13 @@ int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morph
         return -1;
     }
     file.morphology = morphology;
+    return 0;
+}
+
+int RunParadigmDefinitions(ParadigmFile& file)
+{
     file.slots.assign(file.slotCount, StatementValue {});
-    file.work.assign(static_cast<std::size_t>(workBytes), 0);
+    file.work.assign(static_cast<std::size_t>(std::uint64_t {file.workUnits} * kWorkUnitBytes), 0);
     file.workUsed = 0;
     file.tables.assign(file.tableCount, TableRecord {});
     file.tablesUsed = 0;
@@ -113,7 +130,15 @@ int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morph
         return -1;
     }
     FillLabelRows(file);
+    file.defined = true;
     return 0;
+}
+
+int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morphology)
+{
+    if (ReadParadigmFile(name, file, morphology) != 0)
+        return -1;
+    return RunParadigmDefinitions(file);
 }
 
 void CloseParadigmFile(ParadigmFile& file)
@@ -133,4 +158,5 @@ void CloseParadigmFile(ParadigmFile& file)
     file.labelCounts.fill(0);
     file.labelValues = {};
     file.morphology = nullptr;
+    file.defined = false;
 }

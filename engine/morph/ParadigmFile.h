@@ -70,9 +70,16 @@ struct ParadigmFile {
     std::array<std::uint8_t, kLabelRows> labelCounts {};
     std::array<StatementValue, kLabelRows> labelValues {}; // keep `labels` alive
     MorphologyFile* morphology = nullptr;
+    bool defined = false; // the definition statements have run (RunParadigmDefinitions)
 };
 
 // Loads `name` (engine text) into `file`, remembering the morphology file of the same direction.
 // 0 on success; -1 when the file cannot be read, breaks a bound, or its definitions fail.
 int OpenParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morphology);
+// OpenParadigmFile in two steps. ReadParadigmFile reads the pools and checks the counts (0, or
+// -1 as OpenParadigmFile); RunParadigmDefinitions, on a file read so, makes its slots, work area
+// and tables and runs the definition statements (0, or -1 with the file closed when they fail).
+// Nothing reads a file's tables, slots or labels before its definitions have run.
+int ReadParadigmFile(const char* name, ParadigmFile& file, MorphologyFile* morphology);
+int RunParadigmDefinitions(ParadigmFile& file);
 void CloseParadigmFile(ParadigmFile& file);

@@ -131,10 +131,11 @@ int MorphWordTabs(DictContext& context, int direction, const char* word, const T
         || (context.searchFlags & kSearchMorphology) == 0)
         return 0;
     DirectionMorphology& morphology = set->morphology[direction];
-    if (!morphology.file || !morphology.paradigms)
+    ParadigmFile* const paradigms = morphology.file ? morphology.Paradigms() : nullptr;
+    if (!paradigms)
         return 0;
     out.morphology = morphology.file.get();
-    out.paradigm = morphology.paradigms.get();
+    out.paradigm = paradigms;
     out.textUsed = 0;
     const int tabs = MorfMakeTabs(out, word, nullptr, filter);
     RunTabStatements(out, word);

@@ -631,32 +631,40 @@ struct WideClassTable {
 
 // Plain letters and symbols are their own characters; an accented letter of classes 40-55 is
 // written as its escape, which reads back as the repertoire's character. The blank marks, the
-// special signs and the numbered class read back in ways of their own: refused.
+// special signs and the numbered class read back in ways of their own: refused. Built at compile
+// time from the same constants as TextLetterChar, TextSymbolChar and TextRepertoireChar: a start
+// maps only the pages of it that its texts' classes reach instead of filling all of it.
+constexpr WideClassTable kWideClasses = [] {
+    const auto listed = [](const auto& list, int code) -> std::uint32_t {
+        return code <= static_cast<int>(sizeof(list) - 1)
+            ? static_cast<unsigned char>(list[code - 1])
+            : 0;
+    };
+    WideClassTable cells {};
+    for (auto& row : cells.cells)
+        for (std::uint32_t& cell : row)
+            cell = kWideRefused;
+    for (int letter = 1; letter < kCodeSetClass; ++letter) {
+        cells.cells[kClassPlain - kWideClassFirst][letter] = listed(kTextLetters, letter);
+        cells.cells[kClassSymbol - kWideClassFirst][letter] = listed(kTextSymbols, letter);
+        for (int cls = kAccentFirst; cls <= kAccentHebrew; ++cls)
+            cells.cells[cls - kWideClassFirst][letter] = kTextRepertoire[kTextRepertoireRowWidth
+                    * static_cast<std::size_t>(letter)
+                + static_cast<std::size_t>(cls - kAccentFirst)];
+    }
+    for (int cls = kWideClassFirst; cls < 64; ++cls) {
+        for (int letter = 0; letter < 64; ++letter) {
+            const std::uint32_t cell = cells.cells[cls - kWideClassFirst][letter];
+            const bool taken = cell >= 0x80 || cls == kClassPlain || cls == kClassSymbol;
+            cells.cellsTakingCodes[cls - kWideClassFirst][letter] = taken ? cell : kWideRefused;
+        }
+    }
+    return cells;
+}();
+
 [[gnu::always_inline]] inline const WideClassTable& WideClasses()
 {
-    static const WideClassTable table = [] {
-        WideClassTable cells {};
-        for (auto& row : cells.cells)
-            for (std::uint32_t& cell : row)
-                cell = kWideRefused;
-        for (int letter = 1; letter < kCodeSetClass; ++letter) {
-            cells.cells[kClassPlain - kWideClassFirst][letter]
-                = static_cast<unsigned char>(TextLetterChar(letter));
-            cells.cells[kClassSymbol - kWideClassFirst][letter]
-                = static_cast<unsigned char>(TextSymbolChar(letter));
-            for (int cls = kAccentFirst; cls <= kAccentHebrew; ++cls)
-                cells.cells[cls - kWideClassFirst][letter] = TextRepertoireChar(letter, cls);
-        }
-        for (int cls = kWideClassFirst; cls < 64; ++cls) {
-            for (int letter = 0; letter < 64; ++letter) {
-                const std::uint32_t cell = cells.cells[cls - kWideClassFirst][letter];
-                const bool taken = cell >= 0x80 || cls == kClassPlain || cls == kClassSymbol;
-                cells.cellsTakingCodes[cls - kWideClassFirst][letter] = taken ? cell : kWideRefused;
-            }
-        }
-        return cells;
-    }();
-    return table;
+    return kWideClasses;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/engine/morph/MorphFixtures.h"
 
+#include "engine/dict/DirectionMorphology.h"
 #include "engine/files/DataFileFormat.h"
 #include "engine/morph/MorphContext.h"
 #include "engine/morph/MorphDirection.h"
@@ -378,6 +379,28 @@ TEST(ParadigmFile, LabelRowsHoldAtMostSixteenStrings)
         EXPECT_EQ(file.labelCounts[row], 0);
 }
 
+// A companion larger than the opening's first read (its pool read from the file past the bytes
+// read with the header) holds its long labels whole.
+TEST(ParadigmFile, ALargeCompanionKeepsItsLabelsWhole)
+{
+    std::string list = "(definitions (e 0 (j";
+    std::vector<std::string> labels;
+    for (int i = 0; i < 16; ++i) {
+        labels.push_back(std::string(500, static_cast<char>('a' + i)));
+        list += " \"" + labels.back() + "\"";
+    }
+    list += ")))";
+    const std::vector<std::uint8_t> bytes = Assemble(list);
+    ASSERT_GT(bytes.size(), 4096u);
+    testsupport::TempDir dir;
+    const std::string path = WriteFile(dir, "large.mdf", bytes);
+    ParadigmFile file;
+    ASSERT_EQ(OpenParadigmFile(path.c_str(), file, nullptr), 0);
+    ASSERT_EQ(file.labelCounts[0], labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(file.labels[0][i], labels[i]);
+}
+
 TEST(ParadigmAssembler, RefusesWhatTheInterpreterRejects)
 {
     std::string deep = "(definitions ";
@@ -658,6 +681,49 @@ TEST(MorphDirection, LoadsBothFilesOrWhatExists)
     UnloadDirectionMorphology(morphology, paradigm);
     EXPECT_EQ(morphology.file, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(paradigm.slots.empty());
+}
+
+// A direction reads its companion as it loads and runs the definitions the first time they are
+// asked for: then a good companion has its labels, and one whose definitions fail is dropped
+// (asked again, it stays dropped) while the morphology file stays.
+TEST(MorphDirection, RunsTheCompanionDefinitionsWhenFirstAsked)
+{
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> companion;
+        bool runs;
+    } cases[] = {
+        {"the sample", Assemble(SampleSource("kvmf_de.paradigm")), true},
+        {"a slot number past the descriptor count",
+            WriteParadigmFile(Image({kStmtDefine, 18, kStmtNumber, 5, kStmtEnd})), false},
+        {"more tables than table records",
+            WriteParadigmFile(Image({kStmtDefine, 1, kOpTable, 4, kStmtNothing, kStmtNothing,
+                kStmtNothing, kStmtNothing, kStmtDefine, 2, kOpTable, 4, kStmtNothing, kStmtNothing,
+                kStmtNothing, kStmtNothing, kStmtEnd})),
+            false},
+    };
+    testsupport::TempDir dir;
+    const std::string folder = dir.Path() + "/";
+    WriteFile(dir, "kvmf_de.pdk", Build(SampleSource("kvmf_de.morph")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(dir, "kvmf_de.mdf", c.companion);
+        DirectionMorphology direction;
+        EXPECT_EQ(direction.Load(folder.c_str(), "de"),
+            kMorphCapabilityMorphology | kMorphCapabilityParadigms);
+        for (int asked = 0; asked < 2; ++asked) {
+            ParadigmFile* const paradigms = direction.Paradigms();
+            ASSERT_EQ(paradigms != nullptr, c.runs);
+            EXPECT_NE(direction.file, nullptr);
+            if (!c.runs) {
+                EXPECT_EQ(direction.paradigms, nullptr);
+                continue;
+            }
+            EXPECT_EQ(paradigms->morphology, direction.file.get());
+            EXPECT_EQ(paradigms->labelCounts[0], 4);
+            EXPECT_STREQ(paradigms->labels[2][0], "#6");
+        }
+    }
 }
 
 } // namespace

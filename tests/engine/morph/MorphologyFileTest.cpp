@@ -45,6 +45,33 @@ TEST(MorphologyFile, LoadsTheToyFileAndMapsCategories)
     EXPECT_EQ(ReadMorphCell(m.file, 0xFFFFFFFFu), 0u);
 }
 
+// A file larger than the loading's first read (its tables read from the file, not from the bytes
+// read with the header) analyses the words it shares with the sample as the sample does, and
+// the words that lie at its tables' end.
+TEST(MorphologyFile, ALargeFileLoadsAsTheSmallOneDoes)
+{
+    const std::string sample = SampleSource("kvmf_de.morph");
+    std::string large = sample;
+    std::vector<std::string> added;
+    for (int i = 0; i < 600; ++i) {
+        const std::string stem = std::string("q") + static_cast<char>('a' + i / 26 % 26)
+            + static_cast<char>('a' + i % 26) + "x";
+        added.push_back(stem);
+        large += "stem \"" + stem + "\" noun noun-er-sg\n";
+    }
+    const std::vector<std::uint8_t> largeBytes = Build(large);
+    ASSERT_GT(largeBytes.size(), 4096u);
+    LoadedMorphology small(Build(sample));
+    LoadedMorphology big(largeBytes);
+    EXPECT_EQ(big.file.letters, small.file.letters);
+    for (const char* word : {"Häuser", "Haus", "Männer", "Kinder", "ging", "gegangen"}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(Citations(big.file, word), Citations(small.file, word));
+    }
+    EXPECT_NE(Citations(big.file, "Qaax"), "");
+    EXPECT_NE(Citations(big.file, "Qxbx"), "");
+}
+
 TEST(MorphologyFile, GermanLetterListComesFromTheFile)
 {
     LoadedMorphology m(Build(SampleSource("kvmf_de.morph")));

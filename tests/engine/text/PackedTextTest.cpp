@@ -618,6 +618,33 @@ TEST(PackedText, WideUnpackingReadsAsTheEngineText)
     }
 }
 
+// Every letter of the plain, the symbol and each accented class reads straight as its engine text
+// reads, none refused, and with the embedded codes taken as ExpectCodesReadAsTheEngineText
+// checks: the class table of the straight reading holds each of its cells.
+TEST(PackedText, WideUnpackingReadsEveryLetterOfEveryClass)
+{
+    std::vector<int> classes = {kClassPlain, kClassSymbol};
+    for (int accent = kAccentFirst; accent <= kAccentHebrew; ++accent)
+        classes.push_back(accent);
+    for (const int cls : classes) {
+        for (int letter = 1; letter < kCodeSetClass; ++letter) {
+            char text[16] {};
+            TextPutLetter(text, cls, letter, 0, text + sizeof(text) - 1);
+            if (text[0] == 0)
+                continue; // a cell the encoding has no text for
+            SCOPED_TRACE(testing::Message() << "class " << cls << " letter " << letter << " \""
+                                            << text << '"');
+            const Bytes packed = Pack(text);
+            std::size_t wideRead = 0;
+            std::size_t plainRead = 0;
+            EXPECT_EQ(UnpackWide(packed, packed.size(), 0, &wideRead),
+                UnpackThenRead(packed, packed.size(), 0, &plainRead));
+            EXPECT_EQ(wideRead, plainRead);
+            ExpectCodesReadAsTheEngineText(packed, packed.size(), 0);
+        }
+    }
+}
+
 // With the embedded codes taken, a text reads as its engine text with its codes where they stand;
 // characters whose escapes read as ASCII characters or as none are refused, at every cut.
 TEST(PackedText, WideUnpackingKeepsEmbeddedCodesAsTheEngineText)
