@@ -458,7 +458,7 @@ private:
     }
 
     // Expands a field's template with values given as the characters that their engine text
-    // reads as (no special sign), where the template only writes its values; false, with
+    // reads as, where the template only writes its values; false, with
     // nothing written, where they have to be written from their engine text.
     [[gnu::always_inline]] bool ExpandChars(int fieldId, const CompiledTemplate* templ,
         const EntrCharsValue& value, const EntrCharsValue* second = nullptr)

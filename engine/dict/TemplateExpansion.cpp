@@ -4,6 +4,7 @@
 #include "engine/dict/FieldCodes.h"
 #include "engine/dict/ViewTemplates.h"
 #include "engine/files/FtxFormat.h"
+#include "engine/text/AccentTable.h"
 #include "engine/text/EngineText.h"
 #include "engine/text/TextEscape.h"
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -20,6 +22,21 @@ constexpr char kCodeStart = 0x02;
 constexpr char kCodeEnd = 0x05;
 constexpr char kValueSeparators[] = " -,:;/~`[]{}#%*+=!?\"'";
 constexpr char kSpecialSignLetters[] = "abcfghijklmnp";
+// The characters of the special signs that end a word (kSpecialSignLetters), a bit each from
+// kWordEndingSignFirst on.
+constexpr char16_t kWordEndingSignFirst = 0x2000;
+constexpr std::uint64_t kWordEndingSigns = [] {
+    std::uint64_t bits = 0;
+    for (const char c : std::string_view(kSpecialSignLetters)) {
+        std::size_t letter = 1;
+        while (kTextLetters[letter - 1] != c)
+            ++letter;
+        const char16_t ch = kTextRepertoire[kTextRepertoireRowWidth * letter
+            + static_cast<std::size_t>(kClassSpecial - kAccentFirst)];
+        bits |= std::uint64_t {1} << (ch - kWordEndingSignFirst);
+    }
+    return bits;
+}();
 // Embedded codes nest; a value nested deeper than this is written as plain text.
 constexpr int kMaxCodeDepth = 8;
 constexpr char16_t kHitOpen[] = {kMarkupCode, u'c', u'!'};
@@ -769,11 +786,15 @@ private:
         return {hits.data() + (first - hits.begin()), hits.data() + (last - hits.begin())};
     }
 
-    // How FormatValue reads a character of such a value: an ASCII character as its byte, any
-    // other as a character of a word.
+    // How FormatValue reads a character of such a value: an ASCII character as its byte, a
+    // special sign that ends a word as a separator (such characters stand for nothing else
+    // there), any other as a character of a word.
     static std::uint8_t CharKind(char16_t ch)
     {
-        return ch < 0x80 ? kValueCharKinds[ch] : kValueUpper;
+        if (ch < 0x80)
+            return kValueCharKinds[ch];
+        const unsigned sign = ch - kWordEndingSignFirst;
+        return sign < 64 && (kWordEndingSigns >> sign & 1) != 0 ? kValueSeparator : kValueUpper;
     }
 
     // The characters of [chars, chars + count) in front of the first code 2, the words among them

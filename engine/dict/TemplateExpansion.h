@@ -249,11 +249,12 @@ struct EntrCharsValue {
 };
 
 // The same through a compiled template whose values are only written, with the values given as
-// their characters (`second` may be null): for values whose text holds no special sign, the
-// output, hit words marked, is the same as the template's with their engine text. False, with
-// nothing written and the field not counted, where a value has to be formatted from its engine
-// text: a template that reads its values, an embedded code whose letters are escapes or whose
-// template reads its value, codes nested too deep, codes to expand inside a word.
+// their characters (`second` may be null; a character that a special sign reads as stands for
+// that sign, as TextUnpackWide writes them): the output, hit words marked, is the same as the
+// template's with their engine text. False, with nothing written and the field not counted,
+// where a value has to be formatted from its engine text: a template that reads its values, an
+// embedded code whose letters are escapes or whose template reads its value, codes nested too
+// deep, codes to expand inside a word.
 bool EntrExpandCompiledChars(int fieldId, EntrOutput& state, const CompiledTemplate& templ,
     const EntrCharsValue& value, const EntrCharsValue* second);
 

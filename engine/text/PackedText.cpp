@@ -622,6 +622,59 @@ constexpr std::uint32_t kWideRefused = 0x10000;
 constexpr int kWideClassFirst = kAccentFirst;
 constexpr int kWideClassCount = 64 - kWideClassFirst;
 
+// The character a special sign reads as, 0 for none.
+constexpr std::uint32_t SpecialSignChar(int letter)
+{
+    return kTextRepertoire[kTextRepertoireRowWidth * static_cast<std::size_t>(letter)
+        + static_cast<std::size_t>(kClassSpecial - kAccentFirst)];
+}
+
+// The characters that special signs read as, a bit each: those of U+0080-U+00FF, then those of
+// U+2000-U+213F. The bit of a character, kNoSignBit outside the two ranges.
+constexpr std::size_t kSignLatinFirst = 0x80;
+constexpr std::size_t kSignGeneralFirst = 0x2000;
+constexpr std::size_t kSignGeneralCount = 0x140;
+constexpr std::size_t kNoSignBit = 0x80 + kSignGeneralCount;
+constexpr std::size_t SignBit(std::size_t ch)
+{
+    if (ch - kSignLatinFirst < 0x80)
+        return ch - kSignLatinFirst;
+    if (ch - kSignGeneralFirst < kSignGeneralCount)
+        return 0x80 + ch - kSignGeneralFirst;
+    return kNoSignBit;
+}
+
+constexpr bool EverySpecialSignHasABit()
+{
+    for (int letter = 1; letter < kCodeSetClass; ++letter) {
+        const std::size_t ch = SpecialSignChar(letter);
+        if (ch != 0 && SignBit(ch) == kNoSignBit)
+            return false;
+    }
+    return true;
+}
+static_assert(EverySpecialSignHasABit());
+
+constexpr std::array<std::uint64_t, kNoSignBit / 64> kSpecialSignBits = [] {
+    std::array<std::uint64_t, kNoSignBit / 64> bits {};
+    for (int letter = 1; letter < kCodeSetClass; ++letter) {
+        const std::size_t bit = SignBit(SpecialSignChar(letter));
+        if (bit != kNoSignBit)
+            bits[bit / 64] |= std::uint64_t {1} << (bit % 64);
+    }
+    return bits;
+}();
+
+// Whether `value` is a character that a special sign reads as. TextUnpackWide refuses such a
+// character given by its digits (code 63), so that each one it writes stands for a special
+// sign: a reader of the characters tells the signs from them as a reader of the engine text
+// tells them from their escapes. ("\p" characters are 0x100-0x107D: never one of them.)
+[[gnu::always_inline]] inline bool IsSpecialSignChar(unsigned value)
+{
+    const std::size_t bit = SignBit(value);
+    return bit != kNoSignBit && (kSpecialSignBits[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
 struct WideClassTable {
     std::uint32_t cells[kWideClassCount][64];
     // The same with the embedded-code separator taken (kPackWideCodes): a character below 0x80
@@ -629,9 +682,9 @@ struct WideClassTable {
     std::uint32_t cellsTakingCodes[kWideClassCount][64];
 };
 
-// Plain letters and symbols are their own characters; an accented letter of classes 40-55 is
-// written as its escape, which reads back as the repertoire's character. The blank marks, the
-// special signs and the numbered class read back in ways of their own: refused. Built at compile
+// Plain letters and symbols are their own characters; an accented letter of classes 40-55 and a
+// special sign are written as their escapes, which read back as the repertoire's characters. The
+// blank marks and the numbered class read back in ways of their own: refused. Built at compile
 // time from the same constants as TextLetterChar, TextSymbolChar and TextRepertoireChar: a start
 // maps only the pages of it that its texts' classes reach instead of filling all of it.
 constexpr WideClassTable kWideClasses = [] {
@@ -651,6 +704,7 @@ constexpr WideClassTable kWideClasses = [] {
             cells.cells[cls - kWideClassFirst][letter] = kTextRepertoire[kTextRepertoireRowWidth
                     * static_cast<std::size_t>(letter)
                 + static_cast<std::size_t>(cls - kAccentFirst)];
+        cells.cells[kClassSpecial - kWideClassFirst][letter] = SpecialSignChar(letter);
     }
     for (int cls = kWideClassFirst; cls < 64; ++cls) {
         for (int letter = 0; letter < 64; ++letter) {
@@ -687,7 +741,10 @@ template <bool TakeCodes>
     // With the separators taken, characters 2 and 5 stand for them alone, and each ASCII
     // character for the one byte of the engine text that it is: an escape that reads as an ASCII
     // character or as none (a character outside the repertoire, an accented letter) is refused.
-    const auto outsideTaken = [](unsigned value) { return !TakeCodes || value >= 0x80; };
+    // A character outside the repertoire that a special sign reads as is refused always.
+    const auto outsideTaken = [](unsigned value) {
+        return (!TakeCodes || value >= 0x80) && !IsSpecialSignChar(value);
+    };
     const WideClassTable& table = WideClasses();
     const auto& classes = TakeCodes ? table.cellsTakingCodes : table.cells;
     const std::uint8_t* const bytes = in;

@@ -63,10 +63,11 @@ bool TextWideUnpackable();
 // never at or past `end`, not terminated; in TextWideUnpackable's state. Advances `in` as
 // TextUnpack would and returns the position behind the last character. Null, with `in` left
 // as it was, for text that holds what a reader of the engine text must see for itself: the
-// embedded-code separator (0x02), an empty byte, a special sign, a class whose mark is a blank,
-// a character outside the repertoire whose digits are broken, a class code without its letter,
-// or codes that run out before the end code; and when `out` has fewer places than the input
-// holds codes. With kPackWideCodes in `flags` the embedded-code separator
+// embedded-code separator (0x02), an empty byte, a class whose mark is a blank, a character
+// outside the repertoire whose digits are broken or that a special sign reads as (so that each
+// such character written is a special sign's), a class code without its letter, or codes that
+// run out before the end code; and when `out` has fewer places than the input holds codes.
+// With kPackWideCodes in `flags` the embedded-code separator
 // is taken (see there), and `codes` (when given) is set when the text holds one. With
 // kPackWideSlack the bytes behind `inEnd` are read as that says where `out` has nine places more
 // than the input holds codes (a refused text may have written them).

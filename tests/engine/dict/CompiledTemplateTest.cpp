@@ -451,7 +451,8 @@ TEST(CompiledTemplate, ValuesAsCharactersWriteWhatTheirTextWrites)
         {"%s?-else?.", true}, {"%c%s", false}, {"%r", true}, {"<%r> %s/%t", true},
         {"\\'e%s", false}};
     const char* values[] = {"", "a", "Abc", "one two,three", "caf\\'e na\\:ive \\u02C8x",
-        "\\u0000z\\uFFFF", "x\x05y", "(brackets) [and] {braces}", longValue.c_str()};
+        "\\u0000z\\uFFFF", "x\x05y", "(brackets) [and] {braces}", "\\sjsigns\\sk\\sc \\sx\\sP",
+        longValue.c_str()};
     const char* seconds[] = {nullptr, "", "second \\:a"};
     for (const auto& t : templates) {
         CompiledTemplate compiled;
@@ -625,7 +626,7 @@ TEST(CompiledTemplate, CodeContentsOfEveryLength)
 
 // The words of a value that the full-text query hit are marked on the characters' road as on the
 // engine text's: each field below (plain words, escapes, labels, notes, links, nested and
-// unclosed codes, a second text) is written with every single word hit, every two neighbouring
+// unclosed codes, a second text, special signs that end a word and others) is written with every single word hit, every two neighbouring
 // words, all of them, words of its second text, and hits of the neighbouring fields, items and
 // parts only, at every output size, through field templates that write the value once, twice
 // (once as it stands) or with a second text.
@@ -654,6 +655,10 @@ TEST(CompiledTemplate, MarkedValuesAsCharactersWriteWhatTheirTextWrites)
         {"x\x05y \x02" "cz\x05", nullptr},
         {"to go", "gehen \x02" "c(ist)\x05 fahren"},
         {"\x02" "nBrit.\x05 lorry", "Lastwagen"},
+        {"\\sjquoted\\sk words\\sc and\\smdash\\sn\\sp \\sa\\sbx", nullptr},
+        {"5\\sN a \\sxword\\so with\\sdsigns\\sO inside", nullptr},
+        {"\x02" "c\\shinner\\si\x05tail\\sl end", nullptr},
+        {"go\\sc", "gehen\\sm fahren"},
     };
     const char* templates[] = {"%s", "|d3|l2%s|l.|n1", "%r = %s", "|l1|b+%s|b.|l.|h1|l2%t|l.|n1"};
     // The value's place: part 5, item 2 of field kFieldId; and places next to it.

@@ -566,8 +566,8 @@ bool ExpectCodesReadAsTheEngineText(const Bytes& packed, std::size_t cut, unsign
 } // namespace
 
 // Reading packed text straight to characters gives what its engine text reads as, and stops
-// where the unpacking stops; what it refuses is what reads otherwise (embedded codes, special
-// signs) or is broken.
+// where the unpacking stops; what it refuses is what reads otherwise (embedded codes, a special
+// sign's character given by number) or is broken.
 TEST(PackedText, WideUnpackingReadsAsTheEngineText)
 {
     const struct {
@@ -590,7 +590,12 @@ TEST(PackedText, WideUnpackingReadsAsTheEngineText)
         {"a \x02"
          "cnote\x05 b",
             0, false},
-        {"special \\sa sign", 0, false},
+        {"special signs \\sa\\sc\\sj quoted\\sk, \\sN \\so \\sx", 0, true},
+        {"a special sign of no character \\sP", 0, true},
+        {"\\u00A8 \\u00B4 \\u2015 \\u2040 next to the signs' characters", 0, true},
+        {"the character of a special sign by number \\u2026", 0, false},
+        {"\\u00A9", 0, false},
+        {"\\u20AC", 0, false},
         {"numbered \\pab \\pZ9, and one of no number \\pa!", 0, true},
         // An initial class the text leaves at once.
         {"abc", kClassSpecial, true},
@@ -618,12 +623,12 @@ TEST(PackedText, WideUnpackingReadsAsTheEngineText)
     }
 }
 
-// Every letter of the plain, the symbol and each accented class reads straight as its engine text
-// reads, none refused, and with the embedded codes taken as ExpectCodesReadAsTheEngineText
+// Every letter of the plain, the symbol, the special sign and each accented class reads straight
+// as its engine text reads, none refused, and with the embedded codes taken as ExpectCodesReadAsTheEngineText
 // checks: the class table of the straight reading holds each of its cells.
 TEST(PackedText, WideUnpackingReadsEveryLetterOfEveryClass)
 {
-    std::vector<int> classes = {kClassPlain, kClassSymbol};
+    std::vector<int> classes = {kClassPlain, kClassSymbol, kClassSpecial};
     for (int accent = kAccentFirst; accent <= kAccentHebrew; ++accent)
         classes.push_back(accent);
     for (const int cls : classes) {
@@ -663,7 +668,9 @@ TEST(PackedText, WideUnpackingKeepsEmbeddedCodesAsTheEngineText)
         {"\\u0041 written as an escape", false},
         {"\\u0002 and \\u0005", false},
         {"\\u0000", false},
-        {"special \\sa sign", false},
+        {"special \\sa sign \x02" "c\\sk\x05", true},
+        {"special sign of no character \\sP", false},
+        {"special sign by number \\u201A", false},
         {"numbered \\pab \x02" "c\\pZ9\x05", true},
         {"numbered, of no number \\pa!", false},
     };
@@ -689,7 +696,7 @@ TEST(PackedText, WideUnpackingOfRandomCodesAgreesWithTheEngineText)
         return seed >> 8;
     };
     // Codes drawn so that runs of plain letters, class pairs and escapes all come up.
-    const int kinds[] = {1, 5, 26, 31, 32, 33, 37, 61, 62, 63, 40, 44, 52, 55};
+    const int kinds[] = {1, 5, 26, 31, 32, 33, 37, 61, 62, 63, 40, 44, 52, 55, 59};
     std::size_t taken = 0;
     std::size_t takenWithCodes = 0;
     for (int round = 0; round < 4000; ++round) {
