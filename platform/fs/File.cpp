@@ -213,24 +213,15 @@ bool CopyTemplatePermissions(HANDLE templateFile, int descriptor)
 
 } // namespace
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
-    LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD creationDisposition,
-    DWORD flagsAndAttributes, HANDLE templateFile)
+namespace {
+
+// The open() flags of an access and a creation disposition; false for a disposition that is
+// unknown or needs a write access it lacks.
+bool OpenFlags(DWORD access, DWORD creationDisposition, int& flags)
 {
-    if (!fileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
-    struct stat status { };
-    bool exists = false;
-    const std::optional<std::string> path = fsinternal::NativePathStatus(fileName, status, exists);
-    if (!path)
-        return INVALID_HANDLE_VALUE;
-    const int statusError = exists ? 0 : errno; // the status call's, of the path returned
     const bool canRead = (access & GENERIC_READ) != 0;
     const bool canWrite = (access & GENERIC_WRITE) != 0;
-
-    int flags = O_CLOEXEC;
+    flags = O_CLOEXEC;
     switch (creationDisposition) {
     case CREATE_NEW:
         flags |= O_CREAT | O_EXCL;
@@ -244,15 +235,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
         flags |= O_CREAT;
         break;
     case TRUNCATE_EXISTING:
-        if (!canWrite) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return INVALID_HANDLE_VALUE;
-        }
+        if (!canWrite)
+            return false;
         flags |= O_TRUNC;
         break;
     default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
+        return false;
     }
     if (canRead && canWrite)
         flags |= O_RDWR;
@@ -262,6 +250,102 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
         flags |= O_PATH; // attributes and times only: needs no permission to read
     else
         flags |= O_RDONLY;
+    return true;
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode)
+{
+    int descriptor;
+    do {
+        descriptor = ::open(path, flags, mode);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+HANDLE InsertFile(UniqueFd descriptor, std::string nativePath, DWORD access)
+{
+    return HandleTableInsert(std::make_shared<FileObject>(std::move(descriptor),
+        std::move(nativePath), (access & GENERIC_READ) != 0, (access & GENERIC_WRITE) != 0));
+}
+
+// The usual open, of a file that must exist, named by a plain path: opened as given first,
+// without asking its status. An open that succeeds found the path as given, which is what the
+// path resolves to; a folder opened for reading or for nothing is told by the descriptor's
+// status (one opened for writing fails with EISDIR). nullopt when the full way is to be taken,
+// with `openError` for it: ENOENT or ENOTDIR, which a status call of the path would give too,
+// or 0 after any other failure (no permission, a loop of links), which the full way takes as
+// if nothing had been tried, so that its errors stay the same.
+std::optional<HANDLE> OpenAsGiven(std::string& nativePath, DWORD access, int flags, int& openError)
+{
+    // A name the listing scope's searches have seen its folder lack in every case is not asked
+    // for: the full way would find it in no case either, in a folder that is there (it was
+    // listed), and fail as for a missing file.
+    if (fsinternal::ListedAbsentToListedSearches(nativePath)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    openError = 0;
+    UniqueFd descriptor(OpenRetrying(nativePath.c_str(), flags, 0));
+    if (!descriptor.Valid()) {
+        if (errno == EISDIR) {
+            SetLastError(ERROR_ACCESS_DENIED); // folders are not opened as files
+            return INVALID_HANDLE_VALUE;
+        }
+        if (errno == ENOENT || errno == ENOTDIR)
+            openError = errno;
+        return std::nullopt;
+    }
+    if ((flags & O_ACCMODE) == O_RDONLY || (flags & O_PATH) != 0) {
+        struct stat status { };
+        if (::fstat(descriptor.Get(), &status) != 0) {
+            SetLastErrorFromErrno(errno);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    const HANDLE handle = InsertFile(std::move(descriptor), std::move(nativePath), access);
+    SetLastError(NO_ERROR);
+    return handle;
+}
+
+} // namespace
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
+    LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD creationDisposition,
+    DWORD flagsAndAttributes, HANDLE templateFile)
+{
+    if (!fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    int flags = 0;
+    const bool flagsValid = OpenFlags(access, creationDisposition, flags);
+    const bool mustExist
+        = creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING;
+    const std::u16string_view name(fileName);
+    std::string plain;
+    int plainError = 0;
+    if (flagsValid && mustExist && !fsinternal::AnyFaultSet()
+        && fsinternal::PlainNativePath(name, plain)) {
+        if (const std::optional<HANDLE> opened = OpenAsGiven(plain, access, flags, plainError))
+            return *opened;
+    }
+
+    struct stat status { };
+    bool exists = false;
+    const fsinternal::PlainPathMissing missing {plain, plainError};
+    const std::optional<std::string> path
+        = fsinternal::NativePathStatus(name, status, exists, plainError != 0 ? &missing : nullptr);
+    if (!path)
+        return INVALID_HANDLE_VALUE;
+    const int statusError = exists ? 0 : errno; // the status call's, of the path returned
+    if (!flagsValid) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
 
     if (FsFaultFires(FsOperation::Open, *path))
         return INVALID_HANDLE_VALUE;
@@ -269,8 +353,6 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
     // A file to open that has no entry by its name, nor a folder to hold one, fails as the
     // opening would, with its status call's error (an optional file probed for by opening it
     // costs that one call).
-    const bool mustExist
-        = creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING;
     if (mustExist && !exists && (statusError == ENOENT || statusError == ENOTDIR)) {
         SetLastErrorFromErrno(statusError, *path);
         return INVALID_HANDLE_VALUE;
@@ -282,10 +364,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
         return INVALID_HANDLE_VALUE;
     }
     const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-    UniqueFd descriptor;
-    do {
-        descriptor.Reset(::open(path->c_str(), flags, mode));
-    } while (!descriptor.Valid() && errno == EINTR);
+    UniqueFd descriptor(OpenRetrying(path->c_str(), flags, mode));
     if (!descriptor.Valid()) {
         if (errno == EEXIST)
             SetLastError(ERROR_FILE_EXISTS);
@@ -305,8 +384,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/,
     }
     if (!existed)
         fsinternal::ListingNoteCreated(*path);
-    const HANDLE handle = HandleTableInsert(
-        std::make_shared<FileObject>(std::move(descriptor), *path, canRead, canWrite));
+    const HANDLE handle = InsertFile(std::move(descriptor), *path, access);
     const bool reportsExisting
         = creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
     SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : NO_ERROR);

@@ -58,11 +58,25 @@ ParsedPath ParsePath(std::u16string_view path);
 // the last error set when the drive or share is not in the table.
 bool PrefixRoot(const ParsedPath& parsed, std::string& root, std::string* message);
 
+// The native form of a path that converts as a whole, character for character with '\' written
+// as '/' (no drive or share, no empty, "." or ".." component, no separator at its end): what
+// NativePath gives for it when it exists as given. False, `native` untouched, for other paths.
+bool PlainNativePath(std::u16string_view path, std::string& native);
+
+// What a caller found opening a plain path as given, without creating: the path's native form
+// (PlainNativePath) and the open's error, ENOENT or ENOTDIR. A status call of the same path
+// walks it the same way and would fail the same.
+struct PlainPathMissing {
+    const std::string& native;
+    int error;
+};
+
 // NativePath, and the status of the path it gives (stat, or lstat for a link that leads
 // nowhere) in `status`; `exists` false (errno telling why) when there is nothing by that name.
-// A path that exists as given is looked at once.
-std::optional<std::string> NativePathStatus(
-    std::u16string_view windowsOrNativePath, struct stat& status, bool& exists);
+// A path that exists as given is looked at once; one a caller found missing (`missing`, of this
+// path) is not looked at again by stat.
+std::optional<std::string> NativePathStatus(std::u16string_view windowsOrNativePath,
+    struct stat& status, bool& exists, const PlainPathMissing* missing = nullptr);
 
 // The Windows error number for an errno value.
 DWORD ErrorFromErrno(int error);

@@ -56,31 +56,6 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
     return best;
 }
 
-// A path that converts as a whole, character for character with "\\" written as "/": no drive or
-// share, no empty, "." or ".." component, no separator at its end and no surrogate. Its native
-// form is then what the component by component conversion gives.
-bool IsPlainPath(std::u16string_view path)
-{
-    if (path.size() >= 2
-        && (path[1] == u':' || (IsPathSeparator(path[0]) && IsPathSeparator(path[1]))))
-        return false;
-    if (IsPathSeparator(path.back()))
-        return false;
-    std::size_t componentStart = IsPathSeparator(path[0]) ? 1 : 0;
-    for (std::size_t i = componentStart; i <= path.size(); ++i) {
-        if (i < path.size() && !IsPathSeparator(path[i])) {
-            if (path[i] >= 0xD800 && path[i] <= 0xDFFF)
-                return false;
-            continue;
-        }
-        const std::u16string_view component = path.substr(componentStart, i - componentStart);
-        if (component.empty() || component == u"." || component == u"..")
-            return false;
-        componentStart = i + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 namespace fsinternal {
@@ -174,15 +149,19 @@ namespace {
 // stat, or lstat for a link that leads nowhere (the link itself exists): true when there is an
 // entry by that name, as Exists tells, with its status. A name the thread's listing scope has
 // seen its folder lack in every case is no link either (errno stays stat's); where the scope's
-// searches take its listings, such a name is not asked for at all (errno ENOENT).
-bool StatEntry(const std::string& path, struct stat& status)
+// searches take its listings, such a name is not asked for at all (errno ENOENT). A nonzero
+// `statError` is what stat is known to fail with (see NativePathStatus), and stat is not asked.
+bool StatEntry(const std::string& path, struct stat& status, int statError = 0)
 {
-    if (fsinternal::ListedAbsentToListedSearches(path)) {
+    // (With `statError`, a name not asked for is Absent below, and errno is ENOENT as here.)
+    if (statError != 0) {
+        errno = statError;
+    } else if (fsinternal::ListedAbsentToListedSearches(path)) {
         errno = ENOENT;
         return false;
-    }
-    if (::stat(path.c_str(), &status) == 0)
+    } else if (::stat(path.c_str(), &status) == 0) {
         return true;
+    }
     if (fsinternal::ListedNameOf(path) == fsinternal::ListedName::Absent)
         return false;
     return ::lstat(path.c_str(), &status) == 0;
@@ -198,6 +177,7 @@ bool FolderExists(const std::string& folder)
 struct StatusWanted {
     struct stat& status;
     bool& exists;
+    const fsinternal::PlainPathMissing* missing; // see NativePathStatus
 };
 
 // ToNativePath; with `wanted`, also the status of the path returned. A plain path is then
@@ -213,11 +193,13 @@ Expected<std::string, PathError> ResolvePath(
     // Most paths name a file that exists as given: one conversion, one check.
     std::string whole;
     int wholeError = 0; // errno of the check of `whole` when it found nothing
-    if (IsPlainPath(path)) {
-        whole = WideToUtf8(path);
-        std::replace(whole.begin(), whole.end(), '\\', '/');
+    const fsinternal::PlainPathMissing* missing = wanted ? wanted->missing : nullptr;
+    if (missing)
+        whole = missing->native;
+    if (missing || fsinternal::PlainNativePath(path, whole)) {
         // (A folder the thread's listing scope has read is there, as FolderExists tells.)
-        const bool found = wanted ? StatEntry(whole, wanted->status) : FolderExists(whole);
+        const bool found = wanted ? StatEntry(whole, wanted->status, missing ? missing->error : 0)
+                                  : FolderExists(whole);
         if (found) {
             if (wanted)
                 wanted->exists = true;
@@ -315,12 +297,54 @@ Expected<std::string, PathError> ToNativePath(std::u16string_view path)
 
 namespace fsinternal {
 
-std::optional<std::string> NativePathStatus(
-    std::u16string_view windowsOrNativePath, struct stat& status, bool& exists)
+bool PlainNativePath(std::u16string_view path, std::string& native)
+{
+    if (path.empty()
+        || (path.size() >= 2
+            && (path[1] == u':' || (IsPathSeparator(path[0]) && IsPathSeparator(path[1])))))
+        return false;
+    // One pass, a byte a character, for the usual ASCII path; each component is checked at its
+    // end (a separator at the path's end leaves an empty one).
+    std::string converted(path.size(), '\0');
+    bool ascii = true;
+    std::size_t componentStart = 0;
+    if (IsPathSeparator(path[0])) {
+        converted[0] = '/';
+        componentStart = 1;
+    }
+    for (std::size_t i = componentStart; i <= path.size(); ++i) {
+        const char16_t c = i < path.size() ? path[i] : u'/';
+        if (!IsPathSeparator(c)) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                return false;
+            ascii = ascii && c < 0x80;
+            converted[i] = static_cast<char>(c);
+            continue;
+        }
+        const std::size_t length = i - componentStart;
+        if (length == 0
+            || (length <= 2 && path[componentStart] == u'.'
+                && (length == 1 || path[componentStart + 1] == u'.')))
+            return false;
+        if (i < path.size())
+            converted[i] = '/';
+        componentStart = i + 1;
+    }
+    if (ascii) {
+        native = std::move(converted);
+    } else {
+        native = WideToUtf8(path);
+        std::replace(native.begin(), native.end(), '\\', '/');
+    }
+    return true;
+}
+
+std::optional<std::string> NativePathStatus(std::u16string_view windowsOrNativePath,
+    struct stat& status, bool& exists, const PlainPathMissing* missing)
 {
     exists = false;
     Expected<std::string, PathError> native
-        = ResolvePath(windowsOrNativePath, StatusWanted {status, exists});
+        = ResolvePath(windowsOrNativePath, StatusWanted {status, exists, missing});
     if (!native) {
         SetLastError(native.error().code);
         return std::nullopt;

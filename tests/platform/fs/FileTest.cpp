@@ -11,6 +11,7 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,24 +106,161 @@ TEST(FsFile, OpenFailuresSayWhy)
     std::filesystem::create_directory(dir.File("folder"));
     fstest::WriteNativeFile(dir.File("plain.txt"), "x");
     std::filesystem::create_symlink(dir.File("gone.txt"), dir.File("dangling.txt"));
+    std::filesystem::create_directory_symlink(dir.File("folder"), dir.File("folder-link"));
+    constexpr DWORD kRead = GENERIC_READ;
+    constexpr DWORD kWrite = GENERIC_WRITE;
+    constexpr DWORD kBoth = GENERIC_READ | GENERIC_WRITE;
+    constexpr DWORD kAttributes = 0;
     struct Case {
         const char* what;
         std::u16string path;
+        DWORD access;
+        DWORD disposition;
         DWORD error;
     };
     const Case cases[] = {
-        {"missing folder on the way", dir.WideFile("none/a.txt"), ERROR_PATH_NOT_FOUND},
-        {"a file on the way", dir.WideFile("plain.txt/a.txt"), ERROR_PATH_NOT_FOUND},
-        {"missing file in a folder", dir.WideFile("folder/a.txt"), ERROR_FILE_NOT_FOUND},
-        {"a link that leads nowhere", dir.WideFile("dangling.txt"), ERROR_FILE_NOT_FOUND},
-        {"a folder is not a file", dir.WideFile("folder"), ERROR_ACCESS_DENIED},
-        {"unmapped drive", u"Q:\\a.txt", ERROR_PATH_NOT_FOUND},
+        {"missing folder on the way", dir.WideFile("none/a.txt"), kRead, OPEN_EXISTING,
+            ERROR_PATH_NOT_FOUND},
+        {"missing folder, to write", dir.WideFile("none/a.txt"), kWrite, OPEN_EXISTING,
+            ERROR_PATH_NOT_FOUND},
+        {"missing folder, to truncate", dir.WideFile("none/a.txt"), kBoth, TRUNCATE_EXISTING,
+            ERROR_PATH_NOT_FOUND},
+        {"missing folder, attributes only", dir.WideFile("none/a.txt"), kAttributes, OPEN_EXISTING,
+            ERROR_PATH_NOT_FOUND},
+        {"missing folder, to create in", dir.WideFile("none/a.txt"), kWrite, CREATE_ALWAYS,
+            ERROR_PATH_NOT_FOUND},
+        {"a file on the way", dir.WideFile("plain.txt/a.txt"), kRead, OPEN_EXISTING,
+            ERROR_PATH_NOT_FOUND},
+        {"a file on the way, to write", dir.WideFile("plain.txt/a.txt"), kBoth, OPEN_EXISTING,
+            ERROR_PATH_NOT_FOUND},
+        {"missing file in a folder", dir.WideFile("folder/a.txt"), kRead, OPEN_EXISTING,
+            ERROR_FILE_NOT_FOUND},
+        {"missing file, to write", dir.WideFile("folder/a.txt"), kWrite, OPEN_EXISTING,
+            ERROR_FILE_NOT_FOUND},
+        {"missing file, to truncate", dir.WideFile("FOLDER/a.txt"), kWrite, TRUNCATE_EXISTING,
+            ERROR_FILE_NOT_FOUND},
+        {"missing file, attributes only", dir.WideFile("folder/a.txt"), kAttributes, OPEN_EXISTING,
+            ERROR_FILE_NOT_FOUND},
+        {"a link that leads nowhere", dir.WideFile("dangling.txt"), kRead, OPEN_EXISTING,
+            ERROR_FILE_NOT_FOUND},
+        {"a link that leads nowhere, to write", dir.WideFile("dangling.txt"), kWrite, OPEN_EXISTING,
+            ERROR_FILE_NOT_FOUND},
+        {"a folder is not a file", dir.WideFile("folder"), kRead, OPEN_EXISTING,
+            ERROR_ACCESS_DENIED},
+        {"a folder, to write", dir.WideFile("folder"), kWrite, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+        {"a folder, to truncate", dir.WideFile("folder"), kBoth, TRUNCATE_EXISTING,
+            ERROR_ACCESS_DENIED},
+        {"a folder, attributes only", dir.WideFile("folder"), kAttributes, OPEN_EXISTING,
+            ERROR_ACCESS_DENIED},
+        {"a folder in another case", dir.WideFile("FOLDER"), kRead, OPEN_EXISTING,
+            ERROR_ACCESS_DENIED},
+        {"a folder, to open or create", dir.WideFile("folder"), kBoth, OPEN_ALWAYS,
+            ERROR_ACCESS_DENIED},
+        {"a link to a folder", dir.WideFile("folder-link"), kRead, OPEN_EXISTING,
+            ERROR_ACCESS_DENIED},
+        {"unmapped drive", u"Q:\\a.txt", kRead, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+        {"unknown disposition", dir.WideFile("plain.txt"), kRead, 99, ERROR_INVALID_PARAMETER},
+        {"truncate without writing", dir.WideFile("plain.txt"), kRead, TRUNCATE_EXISTING,
+            ERROR_INVALID_PARAMETER},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Open(c.path, GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+        OpenFile file(Open(c.path, c.access, c.disposition));
+        EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(GetLastError(), c.error);
     }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("none"))) << "no folder made on the way";
+    EXPECT_EQ(fstest::ReadNativeFile(dir.File("plain.txt")), "x");
+}
+
+// Every access opens the file the path names, as given or in another case, through a link too;
+// the last error says the open went well.
+TEST(FsFile, OpenExistingFindsTheNamedFile)
+{
+    TempDir dir;
+    fstest::WriteNativeFile(dir.File("Data/Words.txt"), "words");
+    std::filesystem::create_symlink(dir.File("Data/Words.txt"), dir.File("link.txt"));
+    const struct {
+        const char* what;
+        std::u16string path;
+    } names[] = {
+        {"as given", dir.WideFile("Data/Words.txt")},
+        {"in another case", dir.WideFile("DATA\\words.TXT")},
+        {"through '.'", dir.WideFile("Data/./Words.txt")},
+        {"through a link", dir.WideFile("link.txt")},
+    };
+    for (const DWORD access : {DWORD {GENERIC_READ}, DWORD {GENERIC_READ | GENERIC_WRITE}}) {
+        for (const auto& name : names) {
+            SCOPED_TRACE(std::string(name.what) + (access & GENERIC_WRITE ? ", to write" : ""));
+            SetLastError(ERROR_GEN_FAILURE);
+            OpenFile file(Open(name.path, access, OPEN_EXISTING));
+            ASSERT_TRUE(file.IsOpen());
+            EXPECT_EQ(GetLastError(), NO_ERROR);
+            char buffer[8] = {};
+            DWORD done = 0;
+            ASSERT_TRUE(ReadFile(file.handle, buffer, sizeof buffer, &done, nullptr));
+            EXPECT_EQ(std::string(buffer, done), "words");
+        }
+    }
+    for (const DWORD access : {DWORD {GENERIC_WRITE}, DWORD {0}}) {
+        OpenFile file(Open(dir.WideFile("data/WORDS.txt"), access, OPEN_EXISTING));
+        EXPECT_TRUE(file.IsOpen()) << access;
+        EXPECT_EQ(GetLastError(), NO_ERROR);
+    }
+    {
+        OpenFile file(Open(dir.WideFile("data/words.txt"), GENERIC_WRITE, TRUNCATE_EXISTING));
+        EXPECT_TRUE(file.IsOpen());
+    }
+    EXPECT_EQ(fstest::ReadNativeFile(dir.File("Data/Words.txt")), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("data"))) << "no file made in another case";
+}
+
+// A file its user may neither read nor write: opening it to read or to write is denied, for its
+// attributes only is not. Root may open anything, so as root the opens run as another user.
+TEST(FsFile, OpenChecksThePermissions)
+{
+    TempDir dir;
+    fstest::WriteNativeFile(dir.File("locked.bin"), "secret");
+    std::filesystem::permissions(dir.File("locked.bin"), std::filesystem::perms::none);
+    std::filesystem::permissions(dir.Path(),
+        std::filesystem::perms::owner_all | std::filesystem::perms::group_exec
+            | std::filesystem::perms::others_exec);
+    const std::u16string path = dir.WideFile("locked.bin");
+    // The number of opens that went otherwise than expected.
+    const auto mismatches = [&path] {
+        struct Case {
+            DWORD access;
+            DWORD disposition;
+            bool opens;
+        };
+        const Case cases[] = {
+            {GENERIC_READ, OPEN_EXISTING, false},
+            {GENERIC_WRITE, OPEN_EXISTING, false},
+            {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, false},
+            {GENERIC_WRITE, TRUNCATE_EXISTING, false},
+            {0, OPEN_EXISTING, true},
+        };
+        int failed = 0;
+        for (const Case& c : cases) {
+            OpenFile file(Open(path, c.access, c.disposition));
+            if (file.IsOpen() != c.opens || (!c.opens && GetLastError() != ERROR_ACCESS_DENIED))
+                ++failed;
+        }
+        return failed;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(mismatches(), 0);
+    } else {
+        EXPECT_EXIT(
+            {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    std::_Exit(2);
+                std::_Exit(mismatches());
+            },
+            testing::ExitedWithCode(0), "");
+    }
+    std::filesystem::permissions(dir.File("locked.bin"), std::filesystem::perms::owner_read);
+    EXPECT_EQ(fstest::ReadNativeFile(dir.File("locked.bin")), "secret");
 }
 
 TEST(FsFile, ReadsWritesSeeksAndSizes)
