@@ -317,7 +317,8 @@ public:
         if (std::memchr(word, ' ', length))
             VariantsOfPhrase(found.variants, set, direction, word, tables.morphWork.get());
         else
-            VariantsOfWord(found.variants, set, direction, word, tables.morphWork.get());
+            VariantsOfWordWithReadings(
+                found.variants, set, direction, word, tables.morphWork.get());
         return &found.variants;
     }
 

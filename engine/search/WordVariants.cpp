@@ -60,6 +60,12 @@ void VariantsOfWord(
         }
         return;
     }
+    VariantsOfWordWithReadings(variants, set, direction, word, work);
+}
+
+void VariantsOfWordWithReadings(WordVariants& variants, DictionarySet& set, int direction,
+    const char* word, MorphWork* work)
+{
     std::array<char, kQueryCitationBytes> list;
     MorphQueryCitations(set, direction, word, list, work);
     for (const char* form = list.data(); *form; form += std::strlen(form) + 1) {

@@ -39,6 +39,10 @@ void VariantsOfWord(WordVariants& variants, DictionarySet& set, int direction, c
 // lookup asks for). `work` is a kept work.
 bool WordIsItsOwnForm(DictionarySet& set, int direction, const char* word, std::size_t length,
     MorphWork& work);
+// VariantsOfWord for a word WordIsItsOwnForm has found not to be its own only form (so not
+// analysed again): its citation forms from the query expansion.
+void VariantsOfWordWithReadings(WordVariants& variants, DictionarySet& set, int direction,
+    const char* word, MorphWork* work);
 // The citation forms of a phrase's lemmas; nothing for a phrase with "+", a leading or trailing
 // "-", or a trailing "..."; `work` as above.
 void VariantsOfPhrase(WordVariants& variants, DictionarySet& set, int direction,
